@@ -1,0 +1,7 @@
+// Environment switches. A switch is on when the variable is set, non-empty and
+// does not begin with '0'. Variables with their own rules read getenv directly.
+#pragma once
+
+bool env_switch_on(const char* name);
+// The variable's value, or nullptr when unset or empty.
+const char* env_value(const char* name);
