@@ -13,6 +13,7 @@ struct BusRecord {
   VdpState* vdp;          // 0      (record offset 65,824)
   u8 z80_ram[8192];       // 8
   u32 bank;               // 8,200  9-bit Z80 bank register
+  u8 pad_8204[4];         // 8,204
   u8 busreq;              // 8,208
   u8 reset_off;           // 8,209
   u8 reset_pending;       // 8,210
@@ -53,6 +54,7 @@ static_assert(std::is_standard_layout_v<MachineRecord>);
 static_assert(sizeof(MachineRecord) == 90576);
 static_assert(offsetof(MachineRecord, bus) == 65824);
 static_assert(offsetof(MachineRecord, z80) == 90488);
+static_assert(offsetof(MachineRecord, vdp) + offsetof(VdpState, dma_read) == 65792);
 // Offsets of the bus fields within the whole record, as the formats give them.
 static_assert(offsetof(MachineRecord, bus) + offsetof(BusRecord, z80_ram) == 65832);
 static_assert(offsetof(MachineRecord, bus) + offsetof(BusRecord, bank) == 74024);
@@ -83,6 +85,8 @@ static_assert(offsetof(MachineRecord, bus) + offsetof(BusRecord, sram_enabled) =
 static_assert(offsetof(MachineRecord, z80) + offsetof(Z80State, cycles) == 90528);
 static_assert(offsetof(MachineRecord, z80) + offsetof(Z80State, pc) == 90532);
 static_assert(offsetof(MachineRecord, z80) + offsetof(Z80State, ei_delay) == 90560);
+static_assert(offsetof(MachineRecord, z80) + offsetof(Z80State, im) == 90561);
+static_assert(offsetof(MachineRecord, z80) + offsetof(Z80State, data_bus) == 90562);
 static_assert(offsetof(MachineRecord, z80) + offsetof(Z80State, state) == 90563);
 static_assert(offsetof(MachineRecord, z80) + offsetof(Z80State, line_carry) == 90568);
 static_assert(offsetof(MachineRecord, z80) + offsetof(Z80State, line_clock) == 90572);
