@@ -1,0 +1,144 @@
+#include "runtime/sound/wav_capture.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "runtime/common/le.h"
+#include "runtime/sound/audio_output.h"
+
+namespace {
+
+struct WavCapture {
+  std::FILE* file;
+  u32 data_bytes;  // sample bytes known to be in the file
+  u32 max_data_bytes;
+};
+
+WavCapture g_wav = {nullptr, 0, kWavMaxDataBytes};
+
+// Rewrites the header for what the file really holds and closes it. Whatever
+// happened before, the data chunk on disk ends where the header says.
+void wav_finish(const char* why) {
+  if (g_wav.file == nullptr) return;
+  std::FILE* f = g_wav.file;
+  g_wav.file = nullptr;
+  const u32 bytes = g_wav.data_bytes;
+  int ok = 1;
+  // A failed write may have left part of a frame behind the counted bytes.
+  if (ftruncate(fileno(f), static_cast<off_t>(kWavHeaderBytes) + bytes) != 0) ok = 0;
+  if (std::fseek(f, 0, SEEK_SET) != 0 || !wav_write_header(f, kAudioInternalRate, bytes)) ok = 0;
+  if (std::fclose(f) != 0) ok = 0;
+  if (why != nullptr) std::fprintf(stderr, "[WAV] %s; capture finished at %u bytes\n", why, bytes);
+  if (!ok) std::fprintf(stderr, "[WAV] could not finalise the capture header: %s\n", std::strerror(errno));
+  std::fprintf(stderr, "[audio] WAV capture stopped: %u bytes\n", bytes);
+}
+
+}  // namespace
+
+int wav_write_header(std::FILE* stream, int rate, u32 data_bytes) {
+  u8 h[kWavHeaderBytes];
+  std::memcpy(h + 0, "RIFF", 4);
+  le_store32(h + 4, data_bytes + 36u);
+  std::memcpy(h + 8, "WAVE", 4);
+  std::memcpy(h + 12, "fmt ", 4);
+  le_store32(h + 16, 16);
+  le_store16(h + 20, 1);  // PCM
+  le_store16(h + 22, 2);  // channels
+  le_store32(h + 24, static_cast<u32>(rate));
+  le_store32(h + 28, static_cast<u32>(rate) * 4u);
+  le_store16(h + 32, 4);   // block align
+  le_store16(h + 34, 16);  // bits per sample
+  std::memcpy(h + 36, "data", 4);
+  le_store32(h + 40, data_bytes);
+  return std::fwrite(h, 1, sizeof(h), stream) == sizeof(h) ? 1 : 0;
+}
+
+int wav_capture_start(const char* path) {
+  wav_finish(nullptr);
+  if (path == nullptr) return -1;
+  std::FILE* f = std::fopen(path, "wb");
+  if (f == nullptr) return -1;
+  // Unbuffered, so every write reports what the file really took.
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  if (!wav_write_header(f, kAudioInternalRate, 0)) {
+    std::fclose(f);
+    return -1;
+  }
+  g_wav.file = f;
+  g_wav.data_bytes = 0;
+  std::fprintf(stderr, "[audio] WAV capture started: %s\n", path);
+  return 0;
+}
+
+void wav_capture_stop() { wav_finish(nullptr); }
+
+int wav_capture_active() { return g_wav.file != nullptr ? 1 : 0; }
+
+u32 wav_capture_bytes() { return g_wav.file != nullptr ? g_wav.data_bytes : 0; }
+
+void wav_capture_set_max_data_bytes(u32 bytes) {
+  if (bytes > kWavMaxDataBytes) bytes = kWavMaxDataBytes;
+  g_wav.max_data_bytes = bytes & ~3u;
+}
+
+void wav_capture_write(const void* data, u32 bytes) {
+  if (g_wav.file == nullptr || bytes == 0) return;
+  const u32 room = g_wav.max_data_bytes - g_wav.data_bytes;
+  const bool capped = bytes > room;
+  const u32 take = capped ? (room & ~3u) : bytes;
+  if (take > 0) {
+    const size_t put = std::fwrite(data, 1, take, g_wav.file);
+    g_wav.data_bytes += static_cast<u32>(put);
+    if (put != take) {
+      char why[160];
+      std::snprintf(why, sizeof(why), "short write (%zu of %u bytes: %s)", put, take,
+                    std::strerror(errno));
+      // Keep whole frames only; the header then describes exactly the data.
+      g_wav.data_bytes &= ~3u;
+      wav_finish(why);
+      return;
+    }
+  }
+  if (capped) {
+    wav_finish("size limit of a WAV file reached");
+  }
+}
+
+int audio_delivery_dump_write(const char* path) {
+  if (path == nullptr) return -1;
+  std::FILE* f = std::fopen(path, "w");
+  if (f == nullptr) {
+    std::fprintf(stderr, "[audio] cannot create delivery log %s: %s\n", path, std::strerror(errno));
+    return -1;
+  }
+  DeliveryStats st;
+  audio_delivery_stats(&st);
+  const DeliveryRings* r = audio_delivery_rings();
+  std::fprintf(f, "# audio delivery rings \xE2\x80\x94 queue depth at flush entry + anomaly events\n");
+  std::fprintf(f, "# stats: flushes=%u dropped=%u turbo_dropped=%u underruns=%u min_queued=%u\n",
+               st.flushes, st.dropped, st.turbo_dropped, st.underruns, st.min_queued);
+  const u32 ek = r->event_total < kAudioEventRingSize ? r->event_total : kAudioEventRingSize;
+  std::fprintf(f, "# events (oldest first, ring holds last %u of %u total):\n", ek, r->event_total);
+  for (u32 i = 0; i < ek; ++i) {
+    const DeliveryEvent& e =
+        r->events[(r->event_index + kAudioEventRingSize - ek + i) % kAudioEventRingSize];
+    std::fprintf(f, "EVENT %s frame=%u flush=%u %s=%u\n", "UNDERRUN", e.frame, e.flush, "dt_us",
+                 e.value);
+  }
+  const u32 dk = r->depth_total < kAudioDepthRingSize ? r->depth_total : kAudioDepthRingSize;
+  std::fprintf(f, "# depth ring (oldest first, last %u of %u realtime flushes):\n", dk,
+               r->depth_total);
+  for (u32 i = 0; i < dk; ++i) {
+    const DepthSample& d =
+        r->depth[(r->depth_index + kAudioDepthRingSize - dk + i) % kAudioDepthRingSize];
+    std::fprintf(f, "DEPTH frame=%u queued=%u dt_us=%u\n", d.frame, d.queued, d.dt_us);
+  }
+  const bool write_failed = std::ferror(f) != 0;
+  if (std::fclose(f) != 0 || write_failed) {
+    std::fprintf(stderr, "[audio] delivery log %s: write failed\n", path);
+    return -1;
+  }
+  return 0;
+}

@@ -1,0 +1,30 @@
+// WAV capture of the mixed sound (223,721 Hz stereo s16, before the master
+// volume) and the text dump of the audio delivery rings.
+#pragma once
+#include <cstdio>
+
+#include "runtime/common/types.h"
+
+constexpr u32 kWavHeaderBytes = 44;
+// Largest data chunk whose RIFF size (data + 36) still fits 32 bits, kept to
+// whole stereo frames.
+constexpr u32 kWavMaxDataBytes = (0xFFFFFFFFu - 36u) & ~3u;
+
+// 0 when the capture runs, -1 when the file cannot be created (nothing printed:
+// the caller reports). A running capture is finished first.
+int wav_capture_start(const char* path);
+void wav_capture_stop();
+int wav_capture_active();
+// Appends sample bytes to the running capture (no-op when none runs). Counts
+// only what reached the file; a short write or the size cap finishes the
+// capture with a "[WAV]" line.
+void wav_capture_write(const void* data, u32 bytes);
+// Data bytes written to the running capture (0 when none runs).
+u32 wav_capture_bytes();
+// Lowers the data-size cap (clamped to kWavMaxDataBytes, rounded to frames).
+void wav_capture_set_max_data_bytes(u32 bytes);
+// Writes the 44 header bytes at the stream's position; 1 when all reached it.
+int wav_write_header(std::FILE* stream, int rate, u32 data_bytes);
+
+// 0 when written, -1 when the file cannot be created.
+int audio_delivery_dump_write(const char* path);
