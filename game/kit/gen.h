@@ -1,0 +1,149 @@
+// The kit every generated routine is written with. A routine reads like the
+// 68000 code it stands for: register and flag updates through the helpers
+// below, every memory operand through the bus access layer, one charge per
+// instruction (with its sync test), and calls, returns and jumps through the
+// dispatch functions so that tail calls, unwinding, work-RAM code and
+// floor-run targets behave alike everywhere.
+//
+// Routines keep no state of their own: everything lives in g_regs and memory.
+// Nothing here allocates or holds a C++ object across a call that can yield.
+#pragma once
+#include "runtime/bus/bus_access.h"
+#include "runtime/common/types.h"
+#include "runtime/engine/dispatch.h"
+#include "runtime/engine/registers.h"
+#include "runtime/engine/scheduler.h"
+#include "runtime/interp/m68k_cc.h"
+
+namespace gen {
+
+// ---- Registers -----------------------------------------------------------
+
+inline u32& d(int n) { return g_regs.d[n]; }
+inline u32& a(int n) { return g_regs.a[n]; }
+inline u32& sp() { return g_regs.a[7]; }
+inline u16& sr() { return g_regs.sr; }
+
+// Byte and word results replace only the low bits of a data register.
+inline void set_d8(int n, u32 v) { g_regs.d[n] = (g_regs.d[n] & 0xFFFFFF00u) | (v & 0xFFu); }
+inline void set_d16(int n, u32 v) { g_regs.d[n] = (g_regs.d[n] & 0xFFFF0000u) | (v & 0xFFFFu); }
+inline void set_d(int n, int size, u32 v) {
+  if (size == 0) set_d8(n, v);
+  else if (size == 1) set_d16(n, v);
+  else g_regs.d[n] = v;
+}
+// Address registers are always written whole; word sources sign-extend.
+inline void set_a16(int n, u32 v) { g_regs.a[n] = u32(s32(s16(u16(v)))); }
+
+inline u32 d8(int n) { return g_regs.d[n] & 0xFFu; }
+inline u32 d16(int n) { return g_regs.d[n] & 0xFFFFu; }
+
+// ---- Flags ---------------------------------------------------------------
+
+inline bool flag_c() { return g_regs.sr & kCcC; }
+inline bool flag_v() { return g_regs.sr & kCcV; }
+inline bool flag_z() { return g_regs.sr & kCcZ; }
+inline bool flag_n() { return g_regs.sr & kCcN; }
+inline bool flag_x() { return g_regs.sr & kCcX; }
+
+// MOVE/TST/CLR/AND/OR/...: N and Z from the value, V and C cleared, X kept.
+inline void flags_logic(u32 v, int size) { m68k_flags_logic(g_regs.sr, v, size); }
+
+// Condition tests of Bcc/DBcc/Scc on the current flags.
+inline bool cc_eq() { return flag_z(); }
+inline bool cc_ne() { return !flag_z(); }
+inline bool cc_mi() { return flag_n(); }
+inline bool cc_pl() { return !flag_n(); }
+inline bool cc_cs() { return flag_c(); }
+inline bool cc_cc() { return !flag_c(); }
+inline bool cc_vs() { return flag_v(); }
+inline bool cc_vc() { return !flag_v(); }
+inline bool cc_hi() { return !flag_c() && !flag_z(); }
+inline bool cc_ls() { return flag_c() || flag_z(); }
+inline bool cc_ge() { return flag_n() == flag_v(); }
+inline bool cc_lt() { return flag_n() != flag_v(); }
+inline bool cc_gt() { return !flag_z() && flag_n() == flag_v(); }
+inline bool cc_le() { return flag_z() || flag_n() != flag_v(); }
+
+// ---- Memory --------------------------------------------------------------
+
+inline u32 rd8(u32 address) { return m68k_read8(address); }
+inline u32 rd16(u32 address) { return m68k_read16(address); }
+inline u32 rd32(u32 address) { return m68k_read32(address); }
+inline void wr8(u32 address, u32 v) { m68k_write8(address, u8(v)); }
+inline void wr16(u32 address, u32 v) { m68k_write16(address, u16(v)); }
+inline void wr32(u32 address, u32 v) { m68k_write32(address, v); }
+inline u32 rd(u32 address, int size) {
+  return size == 0 ? rd8(address) : size == 1 ? rd16(address) : rd32(address);
+}
+inline void wr(u32 address, int size, u32 v) {
+  if (size == 0) wr8(address, v);
+  else if (size == 1) wr16(address, v);
+  else wr32(address, v);
+}
+
+// Stack pushes and pops of longs (MOVE.L x,-(A7) / MOVE.L (A7)+,x). The
+// caller charges the instruction and sets flags where the instruction does.
+inline void push32(u32 v) {
+  g_regs.a[7] -= 4;
+  wr32(g_regs.a[7], v);
+}
+inline u32 pop32() {
+  const u32 v = rd32(g_regs.a[7]);
+  g_regs.a[7] += 4;
+  return v;
+}
+
+// Argument n (0-based) of the game's calling convention, relative to A7 at
+// the point of the read (the first argument is the long at 4(A7) on entry).
+inline u32 arg_addr(u32 offset) { return g_regs.a[7] + offset; }
+
+// ---- Cycle charge --------------------------------------------------------
+
+// One instruction of n cycles: instruction count, frame cycles and the
+// accumulator, then the sync test.
+inline void charge(u32 n) { m68k_charge(n); }
+
+// ---- Calls, returns, jumps -----------------------------------------------
+
+// A JSR/BSR to a routine known at translation time. site is the address of
+// the call instruction, ret the address after it, target the callee's entry
+// and routine its native function (null while the callee is not translated:
+// the call then goes by address, to the floor). cycles is the call's charge,
+// made after the callee. Returns true when the calling routine must return
+// at once (an unwind is in progress); it must then do nothing further.
+bool call(u32 site, u32 ret, u32 target, NativeRoutine routine, u32 cycles);
+
+// A JSR (An): the target is a run-time value, dispatched by address.
+bool call_dynamic(u32 site, u32 ret, u32 target, u32 cycles);
+
+// RTS with the site's stack adjustment d (0 at most sites): charges 16 and,
+// when the carry plus d reaches a whole long, starts an unwind. The routine
+// returns natively right after.
+void rts(s32 adjust = 0);
+
+// RTE: SR and PC from the stack, charge 20, active unwind counter = 1. The
+// routine returns natively right after.
+void rte();
+
+// A jump into another routine, once the jump instruction has been charged
+// (for Bcc before its test): the carry takes d, the target goes to the
+// innermost dispatch frame, and the routine returns natively right after.
+void tail(u32 target, s32 adjust = 0);
+
+// The one computed jump: charge 14, dispatch the target, then the routine
+// returns natively.
+void jump_computed(u32 target);
+
+}  // namespace gen
+
+// Call helpers that return from the calling routine when an unwind is in
+// progress, so a routine reads as a straight list of its instructions.
+#define GEN_CALL(site, ret, target, routine, cycles) \
+  do {                                                \
+    if (gen::call(site, ret, target, routine, cycles)) return; \
+  } while (0)
+#define GEN_CALL_DYNAMIC(site, ret, target, cycles) \
+  do {                                               \
+    if (gen::call_dynamic(site, ret, target, cycles)) return; \
+  } while (0)
