@@ -1,0 +1,31 @@
+#include "runtime/vdp/palette.h"
+
+PaletteTable g_palette;
+
+namespace {
+
+// Output level of each 3-bit CRAM component at the three brightnesses.
+constexpr u8 kNormal[8] = {0, 49, 87, 119, 146, 174, 206, 255};
+constexpr u8 kShadow[8] = {0, 27, 49, 71, 87, 103, 119, 130};
+constexpr u8 kHighlight[8] = {130, 146, 157, 174, 190, 206, 228, 255};
+
+inline u32 argb_of(const u8* levels, u32 r, u32 g, u32 b) {
+  return kPaletteOpaqueBlack | u32(levels[r]) << 16 | u32(levels[g]) << 8 | u32(levels[b]);
+}
+
+}  // namespace
+
+void palette_update(void* /*context*/, int index, u16 colour) {
+  if (index < 0 || index > 63) return;
+  const u32 r = (colour >> 1) & 7;
+  const u32 g = (colour >> 5) & 7;
+  const u32 b = (colour >> 9) & 7;
+  g_palette.argb[index] = argb_of(kNormal, r, g, b);
+  g_palette.argb[index + 64] = argb_of(kShadow, r, g, b);
+  g_palette.argb[index + 128] = argb_of(kHighlight, r, g, b);
+}
+
+void palette_map_line(const u8* in, u32* out, int width) {
+  if (width > kVdpLinePixels) width = kVdpLinePixels;
+  for (int i = 0; i < width; ++i) out[i] = g_palette.argb[in[i]];
+}

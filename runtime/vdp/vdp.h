@@ -1,0 +1,135 @@
+// Video display processor: ports, registers, DMA, line timing, renderer.
+//
+// The VDP is a leaf: it reaches 68000 memory only through the dma_read
+// callback of its record and reports CRAM stores through cram_changed. All
+// work is synchronous; a DMA is complete when the port write that started it
+// returns. Every entry point taking a VdpState runs on the main thread only.
+#pragma once
+#include "runtime/common/types.h"
+#include "runtime/vdp/palette.h"
+#include "runtime/vdp/vdp_state.h"
+
+// ---------------------------------------------------------------------------
+// Ports, registers and DMA (vdp_ports.cpp, vdp_dma.cpp)
+
+// Clears the whole record (callbacks included), zeroes the pending DMA stall
+// and sets the auto-increment (register 15) to 2.
+void vdp_reset(VdpState* v);
+
+void vdp_control_write(VdpState* v, u16 word);
+void vdp_data_write(VdpState* v, u16 word);
+u16 vdp_data_read(VdpState* v);
+u16 vdp_status_read(VdpState* v);
+// Same words as the reads above, without any side effect.
+u16 vdp_data_peek(const VdpState* v);
+u16 vdp_status_peek(const VdpState* v);
+u16 vdp_hv_counter(const VdpState* v);
+
+// Starts whatever DMA the registers select (called after each complete
+// address command) and the 68000-to-VDP transfer itself.
+void vdp_dma(VdpState* v);
+void vdp_dma_68k(VdpState* v);
+
+// 68000 cycles owed for 68000 DMA transfers. The bus takes them after every
+// port write; the rollback section gets and sets them.
+u32 vdp_dma_stall_take();
+u32 vdp_dma_stall_get();
+void vdp_dma_stall_set(u32 cycles);
+
+// ---------------------------------------------------------------------------
+// Port event ring, read by the command server.
+
+enum VdpEventKind : u8 {
+  kVdpEventRegister = 1,
+  kVdpEventCommand = 2,
+  kVdpEventData = 3,
+  kVdpEventDma68k = 4,
+  kVdpEventFillArmed = 5,
+  kVdpEventCopy = 6,
+  kVdpEventDmaDisabled = 7,
+};
+
+struct VdpEvent {
+  u32 seq;
+  u8 kind;
+  u8 code;  // register index for kind 1
+  u8 reason;
+  u8 in_vblank;
+  u16 line;
+  u16 address;
+  u16 value;
+  u16 increment;
+  u16 length;  // registers 20:19 as written (0 stays 0)
+  u32 source;
+};
+
+constexpr u32 kVdpEventRingSize = 16384;
+constexpr u32 kVdpEventRingMask = kVdpEventRingSize - 1;
+
+struct VdpEventRing {
+  VdpEvent entries[kVdpEventRingSize];  // entry of seq s at s & kVdpEventRingMask
+  u32 next_seq;  // seq of the next event; starts at 0, never reset or saved
+};
+
+extern VdpEventRing g_vdp_events;
+
+// ---------------------------------------------------------------------------
+// Line timing and mode queries (vdp_timing.cpp)
+
+constexpr int kVdpLineHint = 1;  // result bit 0: horizontal interrupt due
+constexpr int kVdpLineVint = 2;  // result bit 1: vertical interrupt due
+
+// Per-scanline step (line 0-261), called before the line's 68000 slice.
+int vdp_line_timing(VdpState* v, int line);
+int vdp_active_height(const VdpState* v);  // 224, or 240 in 30-row mode
+int vdp_interlace2(const VdpState* v);     // 1 in interlace mode 2
+int vdp_output_height(const VdpState* v);  // active height, doubled in interlace mode 2
+
+// ---------------------------------------------------------------------------
+// Scanline renderer (vdp_render.cpp, vdp_sprites.cpp)
+
+// Renders output line `line` (0..H-1, or 0..2H-1 in interlace mode 2) into
+// `out` (kVdpLinePixels entries) and returns the output width.
+int vdp_render_line(VdpState* v, int line, u8* out);
+
+// Sprite evaluation only, for frames without a scanline callback: keeps the
+// overflow and collision flags exact. Does nothing while the display is off.
+void vdp_sprite_pass(VdpState* v, int line);
+
+// Evaluates and draws the sprites of `line` into the sprite line buffers for
+// output pixels 0..width-1; offset is the output pixel of x = 0.
+void vdp_sprite_line(VdpState* v, int line, int width, int offset);
+
+// Sprite pixels of the current line, by output pixel.
+//   pixel: 0 = nothing drawn, else bit 7 priority, bit 6 set, bits 5-0 colour
+//          index (palette x 16 + colour). A drawn pixel is what the collision
+//          test looks for.
+//   ops:   bit 0 a shadow operator fell here, bit 1 a highlight operator.
+struct SpriteLineBuffers {
+  u8 pixel[kVdpLinePixels];
+  u8 ops[kVdpLinePixels];
+};
+constexpr u8 kSpritePixelDrawn = 0x40;
+constexpr u8 kSpritePixelPriority = 0x80;
+constexpr u8 kSpriteOpShadow = 1;
+constexpr u8 kSpriteOpHighlight = 2;
+
+extern SpriteLineBuffers g_vdp_sprite_buffers;
+
+int vdp_output_width(const VdpState* v);  // O
+int vdp_active_width(const VdpState* v);  // W: 320 or 256
+
+// Output options (process globals, set by the host every frame).
+void vdp_set_extra_width(s32 pixels_per_side);
+s32 vdp_set_min_width(s32 width);   // returns the stored value (clamped 0..512)
+int vdp_set_black_bars(int flag);   // returns the stored 0/1
+void vdp_set_plane_b_diag(s32 on);
+int vdp_set_sprite_limit_off(int flag);  // returns the stored 0/1
+int vdp_sprite_limit_off();
+
+const char* vdp_renderer_name();
+
+// Extension tables that this machine never fills: they always answer absent.
+const u32* vdp_extra_palette(const VdpState* v);  // null
+int vdp_tile_palettes_present(const VdpState* v);  // 0
+u16 vdp_tile_palette_color(const VdpState* v, int index);  // 0

@@ -1,0 +1,47 @@
+// Helpers shared by the plane renderer and the sprite evaluator.
+#pragma once
+#include <cstring>
+
+#include "runtime/vdp/vdp.h"
+
+namespace vdp_detail {
+
+// Cell geometry: 8 x 8 cells of 32-byte patterns, or 8 x 16 cells of 64-byte
+// patterns in interlace mode 2.
+struct CellGeometry {
+  int height;         // 8 or 16
+  int shift;          // log2 of height
+  int pattern_shift;  // log2 of the pattern size: 5 or 6
+};
+
+inline CellGeometry cell_geometry(const VdpState* v) {
+  if (vdp_interlace2(v)) return {16, 4, 6};
+  return {8, 3, 5};
+}
+
+inline u16 vram_word(const u8* vram, u32 address) {
+  address &= 0xFFFE;
+  return u16(vram[address] << 8 | vram[address + 1]);
+}
+
+// The eight pixels of one pattern row as eight bytes in memory order (pixel
+// 0 first), each 0-15. `address` must be 4-aligned and below $10000.
+inline u64 pattern_row(const u8* vram, u32 address) {
+  u32 be;
+  std::memcpy(&be, vram + address, 4);
+  // be holds the pattern bytes in memory order; spread each byte into a
+  // 16-bit lane and split its nibbles so the left pixel comes first.
+  u64 x = be;
+  x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+  x = (x | x << 8) & 0x00FF00FF00FF00FFull;
+  return ((x >> 4) & 0x000F000F000F000Full) | ((x & 0x000F000F000F000Full) << 8);
+}
+
+// 0x01 in every byte whose pixel is non-zero.
+inline u64 opaque_mask(u64 px) {
+  return (px | px >> 1 | px >> 2 | px >> 3) & 0x0101010101010101ull;
+}
+
+inline u64 reverse_pixels(u64 px) { return __builtin_bswap64(px); }
+
+}  // namespace vdp_detail
