@@ -5,10 +5,8 @@
 #pragma once
 #include "runtime/bus/machine_record.h"
 #include "runtime/common/types.h"
+#include "runtime/engine/tick_types.h"
 
-// Master clocks per video frame, and the absolute 68000-side time base the
-// Timer B model runs on.
-constexpr u64 kMasterClocksPerFrame = 896040;
 constexpr u32 kTimerBUnit = 16128;  // master clocks per Timer B count
 constexpr u32 kSramMaxSize = 16384;
 
@@ -28,21 +26,7 @@ u8 pad_read(BusRecord* bus, int port);
 void pad_set_buttons(int port, u16 buttons);
 void pad_set_six_button(int port, int flag);
 
-// Pad button bits of port_buttons (1 = pressed).
-enum : u16 {
-  kPadUp = 1u << 0,
-  kPadDown = 1u << 1,
-  kPadLeft = 1u << 2,
-  kPadRight = 1u << 3,
-  kPadB = 1u << 4,
-  kPadC = 1u << 5,
-  kPadA = 1u << 6,
-  kPadStart = 1u << 7,
-  kPadX = 1u << 8,
-  kPadY = 1u << 9,
-  kPadZ = 1u << 10,
-  kPadMode = 1u << 11,
-};
+// Pad button bits of port_buttons are the FrameInput bits (kPadUp ...).
 
 // Cartridge SRAM window. The header window ("RA" at $1B0) wins over a later
 // sram_set_range. The window is mapped only after the game enables it.
@@ -59,3 +43,6 @@ void ym_write_model(BusRecord* bus, int port, u8 value, u64 time);
 // (frame_cycles x 7 + master_clock_base) and the absolute time of the model.
 u32 bus_sound_stamp();
 u64 bus_absolute_clock();
+// Z80-side absolute time of the model: video_frame_count x 896,040 +
+// z80_clock_in_frame().
+u64 bus_z80_absolute_clock();

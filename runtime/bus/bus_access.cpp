@@ -1,0 +1,282 @@
+// The bus access layer: every 68000 access of generated code and of the
+// interpreter passes here. Each access steps the watchdog, lands in the ring,
+// counts bus cycles and runs the slice budget test, which may suspend the game
+// fiber; the memory operation happens only after the fiber is resumed.
+#include "runtime/bus/bus_access.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "diag/crash_report.h"
+#include "game/spec.h"
+#include "runtime/bus/bus.h"
+#include "runtime/bus/memory.h"
+#include "runtime/engine/fiber.h"
+#include "runtime/engine/registers.h"
+#include "runtime/engine/scheduler.h"
+#include "runtime/engine/scheduler_state.h"
+
+BusRing g_bus_ring;
+u64 budget_yield_count;
+BusWriteObserverFn g_bus_write_observer;
+
+namespace {
+
+constexpr u32 kSpinLimit = 256;  // consecutive same-address reads before a yield
+constexpr u32 kPollLimit = 256;  // mailbox reads that end a slice before giving up
+constexpr u32 kBusCyclesPerAccess = 10;
+
+u32 g_io_log_enabled;
+u32 g_io_log_lines;
+
+inline u32 mask24(u32 a) { return a & 0xFFFFFF; }
+
+inline void ring_put(u32 a, u8 kind) {
+  BusRingEntry& e = g_bus_ring.entries[g_bus_ring.cursor & 63];
+  e.address = a;
+  e.kind = kind;
+  ++g_bus_ring.cursor;
+  ++g_bus_ring.total;
+}
+
+// The budget test; budget_check itself returns at once outside a slice or
+// inside a scheduler-run handler, the pre-test only spares the call.
+inline void budget_test() {
+  if (g_sched.in_slice && !g_sched.vblank_service) budget_check();
+}
+
+// Ends the current slice early from inside an access (busy-wait detectors).
+void detector_yield(const char* reason, u32 yield_reason) {
+  int local = 0;
+  stack_guard(reason, &local);
+  g_sched.yield_reason = yield_reason;
+  fiber_switch(g_scheduler_fiber);
+}
+
+inline bool io_port(u32 a) { return a >= 0xA10000 && a <= 0xA1001F; }
+
+inline void observe(u32 a, u8 value) {
+  g_bus_write_observer(mask24(a), value, g_sched.frame_cycles);
+}
+
+inline bool z80_ram_window(u32 a) { return a >= 0xA00000 && a <= 0xA0FFFF && (a & 0xFFFF) < 0x2000; }
+
+}  // namespace
+
+void bus_watchdog(u32 a, int is_write) {
+  u32 count = ++g_sched.bus_watchdog_count;
+  if (count < kBusWatchdogLimit) return;
+  char message[96];
+  std::snprintf(message, sizeof message, "watchdog: %u bus accesses without yield", count);
+  crash_report(message, &g_regs, a, is_write, g_sched.frame_count);
+  bus_ring_dump();
+  std::exit(2);
+}
+
+void spin_read_check(u32 a, int reset) {
+  if (reset || g_sched.vblank_service) {
+    g_sched.spin_address = 0;
+    g_sched.spin_count = 0;
+    return;
+  }
+  if (a != g_sched.spin_address) {
+    g_sched.spin_address = a;
+    g_sched.spin_count = 1;
+    return;
+  }
+  if (++g_sched.spin_count > kSpinLimit) {
+    g_sched.spin_count = 0;
+    if (g_scheduler_fiber && g_sched.in_slice) detector_yield("spin-read", kYieldSpinRead);
+  }
+}
+
+u16 m68k_read16(u32 a) {
+  a = mask24(a);
+  bus_watchdog(a, 0);
+  ring_put(a, kBusR16);
+  if (a == 0xA11100) {
+    // The bus-grant state is sampled before a possible yield.
+    u16 v = bus_read16(&g_machine.bus, a);
+    g_sched.bus_cycles += kBusCyclesPerAccess;
+    budget_test();
+    return v;
+  }
+  spin_read_check(a, 0);
+  g_sched.bus_cycles += kBusCyclesPerAccess;
+  budget_test();
+  return bus_read16(&g_machine.bus, a);
+}
+
+u32 m68k_read32(u32 a) {
+  a = mask24(a);
+  bus_watchdog(a, 0);
+  ring_put(a, kBusR32);
+  spin_read_check(a, 0);
+  g_sched.bus_cycles += kBusCyclesPerAccess;
+  budget_test();
+  u32 hi = bus_read16(&g_machine.bus, a);
+  u32 lo = bus_read16(&g_machine.bus, mask24(a + 2));
+  return (hi << 16) | lo;
+}
+
+u8 m68k_read8(u32 a) {
+  a = mask24(a);
+  bus_watchdog(a, 0);
+  ring_put(a, kBusR8);
+  if (a == 0xA11100) {
+    u16 v = bus_read16(&g_machine.bus, a);
+    g_sched.bus_cycles += kBusCyclesPerAccess;
+    g_sched.poll_address = 0;
+    g_sched.poll_count = 0;
+    budget_test();
+    return u8(v >> 8);
+  }
+  if (a == 0xA01FFD || a == 0xA01FFF) {
+    // Z80 mailbox poll: the game waits on the sound driver, so the slice
+    // ends early; after 256 polls the read gives up and returns 0.
+    if (!g_sched.in_slice || g_sched.vblank_service) return 0;
+    if (a == g_sched.poll_address) {
+      if (++g_sched.poll_count > kPollLimit) return 0;
+    } else {
+      g_sched.poll_address = a;
+      g_sched.poll_count = 1;
+    }
+    detector_yield("z80-poll", kYieldZ80Poll);
+  } else {
+    g_sched.poll_address = 0;
+    g_sched.poll_count = 0;
+  }
+  g_sched.bus_cycles += kBusCyclesPerAccess;
+  budget_test();
+  u16 w = bus_read16(&g_machine.bus, a & ~1u);
+  u8 result = (a & 1) ? u8(w) : u8(w >> 8);
+  if (g_io_log_enabled && io_port(a) && g_io_log_lines < kIoLogMaxLines) {
+    std::fprintf(stderr, "[IO-R] $%06X => 0x%02X (vblk=%d frame=%llu)\n", a, result,
+                 int(g_sched.vblank_service), (unsigned long long)g_sched.frame_count);
+    ++g_io_log_lines;
+  }
+  return result;
+}
+
+void m68k_write16(u32 a, u16 v) {
+  a = mask24(a);
+  bus_watchdog(a, 1);
+  ring_put(a, kBusW16);
+  g_sched.bus_cycles += kBusCyclesPerAccess;
+  budget_test();
+  if (g_bus_write_observer) {
+    observe(a, u8(v >> 8));
+    observe(a + 1, u8(v));
+  }
+  bus_write16(&g_machine.bus, a, v);
+}
+
+void m68k_write32(u32 a, u32 v) {
+  a = mask24(a);
+  bus_watchdog(a, 1);
+  ring_put(a, kBusW32);
+  g_sched.bus_cycles += kBusCyclesPerAccess;
+  budget_test();
+  if (g_bus_write_observer) {
+    observe(a, u8(v >> 24));
+    observe(a + 1, u8(v >> 16));
+    observe(a + 2, u8(v >> 8));
+    observe(a + 3, u8(v));
+  }
+  bus_write16(&g_machine.bus, a, u16(v >> 16));
+  bus_write16(&g_machine.bus, mask24(a + 2), u16(v));
+}
+
+void m68k_write8(u32 a, u8 b) {
+  a = mask24(a);
+  bus_watchdog(a, 1);
+  ring_put(a, kBusW8);
+  if (g_io_log_enabled && io_port(a) && g_io_log_lines < kIoLogMaxLines) {
+    std::fprintf(stderr, "[IO-W] $%06X <= 0x%02X (vblk=%d frame=%llu)\n", a, b,
+                 int(g_sched.vblank_service), (unsigned long long)g_sched.frame_count);
+    ++g_io_log_lines;
+  }
+  g_sched.bus_cycles += kBusCyclesPerAccess;
+  budget_test();
+  if (g_bus_write_observer) observe(a, b);
+  bus_write8(&g_machine.bus, a, b);
+}
+
+void m68k_push_return(u32 r) {
+  u32 top = g_spec ? g_spec->main_stack_top : 0;
+  if (top != 0 && g_regs.a[7] > top) g_regs.a[7] = top;
+  g_regs.a[7] -= 4;
+  u32 s = mask24(g_regs.a[7]);
+  r = mask24(r);
+  bus_watchdog(s, 1);
+  ring_put(s, kBusW32);
+  g_sched.bus_cycles += kBusCyclesPerAccess;
+  budget_test();
+  if (g_bus_write_observer) {
+    observe(s, 0);
+    observe(s + 1, u8(r >> 16));
+    observe(s + 2, u8(r >> 8));
+    observe(s + 3, u8(r));
+  }
+  bus_write16(&g_machine.bus, s, u16(r >> 16));
+  bus_write16(&g_machine.bus, mask24(s + 2), u16(r));
+}
+
+const char* bus_access_kind_name(u32 kind) {
+  static const char* const kNames[] = {"R8", "R16", "R32", "W8", "W16", "W32"};
+  return kind < 6 ? kNames[kind] : "??";
+}
+
+void bus_ring_dump() {
+  u64 total = g_bus_ring.total;
+  u32 n = total < 64 ? u32(total) : 64;
+  std::fprintf(stderr, "\n  Bus ring (last %u of %llu accesses):\n", n, (unsigned long long)total);
+  for (u32 i = 0; i < n; ++i) {
+    const BusRingEntry& e = g_bus_ring.entries[(g_bus_ring.cursor - n + i) & 63];
+    std::fprintf(stderr, "    [%2u] %s $%06X\n", i, bus_access_kind_name(e.kind), e.address);
+  }
+}
+
+void bus_set_write_observer(BusWriteObserverFn observer) { g_bus_write_observer = observer; }
+
+void bus_io_log_set(int enabled) {
+  g_io_log_enabled = enabled != 0;
+  g_io_log_lines = 0;
+}
+int bus_io_log_enabled() { return int(g_io_log_enabled); }
+u32 bus_io_log_lines() { return g_io_log_lines; }
+
+u8 mem_peek8(u32 a) { return bus_peek8(&g_machine.bus, mask24(a)); }
+u16 mem_peek16(u32 a) { return bus_peek16(&g_machine.bus, mask24(a)); }
+u32 mem_peek32(u32 a) {
+  u32 lo = bus_peek16(&g_machine.bus, mask24(a + 2));
+  u32 hi = bus_peek16(&g_machine.bus, mask24(a));
+  return (hi << 16) | lo;
+}
+
+void mem_poke16(u32 a, u16 v) {
+  a = mask24(a);
+  if (a >= 0xFF0000) {
+    g_work_ram.bytes[a & 0xFFFF] = u8(v >> 8);
+    g_work_ram.bytes[(a + 1) & 0xFFFF] = u8(v);
+  } else if (z80_ram_window(a)) {
+    g_machine.bus.z80_ram[a & 0x1FFF] = u8(v >> 8);
+  } else {
+    bus_write16(&g_machine.bus, a, v);
+  }
+}
+
+void mem_poke8(u32 a, u8 b) {
+  a = mask24(a);
+  if (a >= 0xFF0000)
+    g_work_ram.bytes[a & 0xFFFF] = b;
+  else if (z80_ram_window(a))
+    g_machine.bus.z80_ram[a & 0x1FFF] = b;
+  else
+    bus_write8(&g_machine.bus, a, b);
+}
+
+void mem_poke32(u32 a, u32 v) {
+  mem_poke16(a, u16(v >> 16));
+  mem_poke16(mask24(mask24(a) + 2), u16(v));
+}
