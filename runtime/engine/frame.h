@@ -1,0 +1,32 @@
+// One emulated frame per gameplay tick: input into the pads, 262 scanlines
+// of 68000 slice, interrupts, Z80 and rendering, then the frame's sound.
+#pragma once
+#include "runtime/common/types.h"
+#include "runtime/engine/tick_types.h"
+
+constexpr u32 kMasterClocksPerLine = 3420;
+constexpr u32 kMasterClocksPerFrame = kMasterClocksPerLine * 262;  // 896,040
+constexpr u32 kZ80CyclesPerLine = 228;
+constexpr u32 kZ80MasterClocks = 15;
+constexpr u32 kSoundFrameClocks = 895780;
+
+// Per-line state of the frame loop.
+extern u32 current_line;
+extern u32 line_start_clock;   // line x 3,420
+extern u32 z80_line_clock;     // Z80 cycles run in this line x 15
+extern u32 video_frame_count;  // +1 per run_frame
+
+int gameplay_tick(const FrameInput* input, const AudioBuffers* audio,
+                  const TickCallbacks* callbacks);
+void run_frame(void (*scanline)(void* context, int line, const u32* argb, int width),
+               void* context);
+
+const FrameInput* tick_input_state();
+void tick_input_set(const FrameInput* input);
+u32 tick_counter_get();
+void tick_counter_set(u32 value);
+
+void frame_log_step();
+void frame_end_cycles();
+void frame_reset_bus_cycles();
+void frame_reset_poll_trackers();

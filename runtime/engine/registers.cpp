@@ -1,0 +1,3 @@
+#include "runtime/engine/registers.h"
+
+M68kRegisterFile g_regs{};
