@@ -1,0 +1,39 @@
+// Mouse control of the game's two menu screens (synthesised pad presses),
+// the menu predicate, and the native entry thunks of the game's reset and
+// interrupt routines.
+#pragma once
+#include "game/spec.h"
+#include "runtime/common/types.h"
+
+struct MouseMenuState {
+  s32 screen;  // -1 none, 1 or 2
+  s32 target;
+  s32 last_cursor;
+  s32 move;
+  s32 cool;
+  s32 click;
+  s32 press;
+  u16 pad;
+  u32 calls;
+};
+
+// What the state machine reads of the game each tick.
+struct MouseMenuView {
+  u8 play_byte;     // $FF5FFB: 200 while a level is played
+  u8 reg12_shadow;  // $FF0020
+  u8 cursor;        // $FF6017
+  int active_width; // VDP active width
+};
+
+extern MouseMenuState g_mouse_menu;
+
+void mouse_menu_reset(MouseMenuState* st);
+// The per-tick logic over an explicit view and state.
+void mouse_menu_step(MouseMenuState* st, const MouseMenuView& view, int x, int y, int left,
+                     int right, MouseMenuResult* result);
+// C++ '%' can be negative; the cursor walk needs the mathematical modulo.
+int mouse_menu_mod(int a, int n);
+
+void mouse_menu_update(int x, int y, int left, int right, MouseMenuResult* result);
+void mouse_menu_poll(int x, int y, int left, int right, MouseMenuResult* result);
+int in_menu_screen();

@@ -1,0 +1,77 @@
+// Presentation: logical size, aspect, side crop, fitted copy with edge bars
+// and the HUD band, plus the framebuffers the scanline callback fills.
+#pragma once
+#include "runtime/common/types.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+constexpr int kFbStride = 512;
+constexpr int kFbRows = 480;
+
+struct PresentLayout {
+  s32 fb_stride;
+  s32 widescreen_columns;
+  u32* raw_fb;
+  u32* display_fb;
+  s32 black_bars;
+  s32 logical_w, logical_h;
+  s32 frame_w, frame_h;
+};
+
+extern PresentLayout g_present;
+extern int g_interlace_display;  // 0 tv, 1 raw
+extern int g_widescreen_flag;
+extern int g_custom_width;       // only a custom widescreen renderer sets it
+extern int g_plane_b_diag;
+extern int g_menu_active;        // last result of the game's menu predicate
+
+struct PresentRect {
+  int x, y, w, h;
+};
+struct PresentCopy {
+  PresentRect src;
+  PresentRect dst;
+};
+// At most three copies: two edge bars and the picture, or playfield + HUD.
+struct PresentPlan {
+  int count;
+  PresentCopy op[3];
+};
+
+// What the plan depends on, gathered so that the decisions are testable
+// without a renderer.
+struct PresentInputs {
+  int aspect;         // settings aspect id
+  int active_width;   // VDP active width (320 or 256)
+  int menu;           // the game shows a menu screen
+  int hud_stretch;
+  int hud_rows;
+  int side_crop;      // columns dropped per side by the cropped copy
+  int logical_w, logical_h;
+  int frame_w, frame_h;
+};
+
+int aspect_width_for_height_id(int aspect, int h);
+int aspect_width_for_height(int h);  // with the settings aspect
+// Logical size for a frame: halves interlaced frames in tv mode, widens for
+// non-native aspects.
+void present_logical_size_compute(int frame_w, int frame_h, int aspect, int interlace_mode,
+                                  int* w, int* h);
+void present_plan_cropped(PresentPlan* plan, PresentRect src, int n, int lw, int lh);
+void present_plan_fitted(PresentPlan* plan, PresentRect src, int active, int lw, int lh, bool bars);
+void present_plan_frame(PresentPlan* plan, const PresentInputs& in, PresentRect src);
+
+// Start-up: widescreen flag, aspect and HUD rows from settings and the
+// environment; prints the aspect line.
+void video_env_config();
+// SDL side.
+void present_logical_size(SDL_Renderer* renderer);
+void present_frame(SDL_Renderer* renderer, SDL_Texture* texture, PresentRect src);
+void present_copy_cropped(SDL_Renderer* r, SDL_Texture* t, PresentRect src, int n, int lw, int lh);
+void present_copy_fitted(SDL_Renderer* r, SDL_Texture* t, PresentRect src, int active, int lw,
+                         int lh, bool bars);
+void video_options_sync();
+int widescreen_flag_set(int flag);
+int widescreen_custom_mode_set(const char* name, int w, int h);
+void present_forget_logical_size();

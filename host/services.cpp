@@ -1,0 +1,116 @@
+#include "host/services.h"
+
+#include <cstdio>
+#include <cstring>
+
+HostServices g_host_services = {};
+
+namespace {
+// A missing feature is announced once per kind so that a held key does not
+// flood the console.
+void say_once(bool* said, const char* line) {
+  if (*said) return;
+  *said = true;
+  std::fputs(line, stderr);
+}
+bool g_said_save, g_said_menu, g_said_script, g_said_shot, g_said_dump;
+}  // namespace
+
+int host_input_script_load(const char* path) {
+  if (g_host_services.input_script_load) return g_host_services.input_script_load(path);
+  std::fprintf(stderr, "[input_script] input scripts are not available in this build (%s ignored)\n",
+               path ? path : "");
+  g_said_script = true;
+  return 0;
+}
+
+int host_input_script_active() {
+  return g_host_services.input_script_active ? g_host_services.input_script_active() : 0;
+}
+
+u16 host_input_script_held(int port) {
+  return g_host_services.input_script_held ? g_host_services.input_script_held(port) : 0;
+}
+
+int host_input_script_drives_player(int player) {
+  return g_host_services.input_script_drives_player
+             ? g_host_services.input_script_drives_player(player)
+             : 0;
+}
+
+int host_input_script_mouse(int* x, int* y) {
+  return g_host_services.input_script_mouse ? g_host_services.input_script_mouse(x, y) : 0;
+}
+
+void host_input_script_take_clicks(int* left, int* right) {
+  *left = 0;
+  *right = 0;
+  if (g_host_services.input_script_take_clicks) g_host_services.input_script_take_clicks(left, right);
+}
+
+int host_crash_report_load_symbols(const char* csv_path) {
+  return g_host_services.crash_report_load_symbols
+             ? g_host_services.crash_report_load_symbols(csv_path)
+             : 0;
+}
+
+int host_command_server_available() {
+  return g_host_services.cmd_server_start && g_host_services.cmd_server_poll ? 1 : 0;
+}
+
+int host_native_save(const char* name) {
+  if (g_host_services.native_save) return g_host_services.native_save(name);
+  say_once(&g_said_save, "[SAVE] save states are not available in this build\n");
+  return 0;
+}
+
+int host_native_load(const char* name) {
+  if (g_host_services.native_load) return g_host_services.native_load(name);
+  say_once(&g_said_save, "[SAVE] save states are not available in this build\n");
+  return 0;
+}
+
+void host_slot_thumbnail_write(int slot) {
+  if (g_host_services.slot_thumbnail_write) g_host_services.slot_thumbnail_write(slot);
+}
+
+int host_slot_menu_open() {
+  if (g_host_services.slot_menu_open) return g_host_services.slot_menu_open();
+  say_once(&g_said_menu, "[rewind] the save-state and rewind menus are not available in this build\n");
+  return 0;
+}
+
+int host_rewind_menu_open() {
+  if (g_host_services.rewind_menu_open) return g_host_services.rewind_menu_open();
+  say_once(&g_said_menu, "[rewind] the save-state and rewind menus are not available in this build\n");
+  return 0;
+}
+
+int host_screenshot_write(const char* path) {
+  if (g_host_services.screenshot_write) return g_host_services.screenshot_write(path);
+  say_once(&g_said_shot, "[SCREENSHOT] screenshots are not available in this build\n");
+  return 0;
+}
+
+int host_png_write(const char* path, const u32* argb, int w, int h, int stride) {
+  if (g_host_services.png_write) return g_host_services.png_write(path, argb, w, h, stride);
+  say_once(&g_said_shot, "[SCREENSHOT] PNG output is not available in this build\n");
+  return -1;
+}
+
+void host_chip_dumps(bool with_z80) {
+  if (!g_host_services.chip_ring_dump && !g_host_services.snd_ring_dump) {
+    say_once(&g_said_dump, "[CHIP] chip and sound ring dumps are not available in this build\n");
+    return;
+  }
+  if (g_host_services.chip_ring_dump) g_host_services.chip_ring_dump("chip_ring.txt");
+  if (g_host_services.snd_ring_dump) g_host_services.snd_ring_dump("snd_ring.txt");
+  if (with_z80 && g_host_services.z80_ram_dump) g_host_services.z80_ram_dump("z80_ram.bin");
+}
+
+bool host_state_digest_available() { return g_host_services.machine_state_digest != nullptr; }
+
+u64 host_machine_state_digest(StateDigestParts* parts) {
+  if (parts) std::memset(parts, 0, sizeof(*parts));
+  return g_host_services.machine_state_digest ? g_host_services.machine_state_digest(parts) : 0;
+}

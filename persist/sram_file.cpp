@@ -1,0 +1,120 @@
+#include "persist/sram_file.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/bus/bus.h"
+#include "runtime/bus/machine_record.h"
+#include "runtime/common/atomic_file.h"
+#include "runtime/common/fnv.h"
+#include "runtime/common/paths.h"
+
+SramFileState g_sram_file = {};
+
+void sram_file_name_for(const char* rom_path, char* out, u32 cap) {
+  if (cap == 0) return;
+  const char* base = rom_path ? rom_path : "";
+  const char* slash = std::strrchr(base, '/');
+  const char* back = std::strrchr(base, '\\');
+  const char* cut = slash;
+  if (back && (!cut || back > cut)) cut = back;
+  if (cut) base = cut + 1;
+  char name[256];
+  std::size_t n = std::strlen(base);
+  if (n > 255) n = 255;
+  std::memcpy(name, base, n);
+  name[n] = '\0';
+  char* dot = std::strrchr(name, '.');
+  if (dot) *dot = '\0';
+  n = std::strlen(name);
+  const char* ext = ".srm";
+  for (std::size_t i = 0; ext[i] && n < 255; ++i) name[n++] = ext[i];
+  name[n] = '\0';
+  std::snprintf(out, cap, "%s", name);
+}
+
+u64 sram_hash() {
+  u32 size = sram_size(&g_machine.bus);
+  if (size == 0) return kFnvOffsetBasis;
+  return fnv1a64(kFnvOffsetBasis, sram_data(&g_machine.bus), size);
+}
+
+void sram_load(const char* rom_path) {
+  g_sram_file = SramFileState{};
+  const u32 size = sram_size(&g_machine.bus);
+  if (size == 0) return;
+  g_sram_file.present = true;
+  char name[256];
+  sram_file_name_for(rom_path, name, sizeof(name));
+  std::snprintf(g_sram_file.path, sizeof(g_sram_file.path), "%s", path_beside_exe(name));
+  FILE* f = std::fopen(g_sram_file.path, "rb");
+  if (!f) {
+    std::fprintf(stderr, "[SRAM] no save file yet (%s) \xE2\x80\x94 starting fresh\n", g_sram_file.path);
+  } else {
+    long len = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) len = std::ftell(f);
+    if (len != long(size)) {
+      std::fprintf(stderr,
+                   "[SRAM] IGNORING %s \xE2\x80\x94 file %ld B != cart SRAM %zu B "
+                   "(truncated/oversized/foreign); starting fresh\n",
+                   g_sram_file.path, len, std::size_t(size));
+    } else {
+      std::fseek(f, 0, SEEK_SET);
+      std::size_t got = std::fread(sram_data(&g_machine.bus), 1, size, f);
+      std::fprintf(stderr, "[SRAM] loaded %zu/%zu bytes from %s\n", got, std::size_t(size),
+                   g_sram_file.path);
+    }
+    std::fclose(f);
+  }
+  g_sram_file.last_hash = sram_hash();
+  g_sram_file.dirty = false;
+}
+
+void sram_flush() {
+  if (!g_sram_file.present) return;
+  char tmp[520];
+  std::snprintf(tmp, sizeof(tmp), "%s.tmp", g_sram_file.path);
+  FILE* f = std::fopen(tmp, "wb");
+  if (!f) {
+    std::fprintf(stderr, "[SRAM] flush failed to open %s\n", g_sram_file.path);
+    return;
+  }
+  const u32 size = sram_size(&g_machine.bus);
+  bool good = std::fwrite(sram_data(&g_machine.bus), 1, size, f) == size;
+  // Flush, sync and close; all must succeed before the old file is replaced.
+  if (!atomic_file_close_synced(f)) good = false;
+  if (good && atomic_file_rename(tmp, g_sram_file.path)) {
+    g_sram_file.dirty = false;
+    std::fprintf(stderr, "[SRAM] flushed %zu bytes to %s\n", std::size_t(size), g_sram_file.path);
+    return;
+  }
+  std::fprintf(stderr, "[SRAM] atomic flush failed: %s\n", g_sram_file.path);
+}
+
+int sram_settle_check(u32 frame) {
+  if (!g_sram_file.present) return 0;
+  const u64 h = sram_hash();
+  if (h != g_sram_file.last_hash) {
+    g_sram_file.last_hash = h;
+    g_sram_file.changed_frame = frame;
+    g_sram_file.dirty = true;
+    return 0;
+  }
+  if (g_sram_file.dirty && u32(frame - g_sram_file.changed_frame) >= kSramSettleFrames) {
+    sram_flush();
+    return g_sram_file.dirty ? 0 : 1;
+  }
+  return 0;
+}
+
+int sram_flush_on_exit() {
+  if (!g_sram_file.present) return 0;
+  const u64 h = sram_hash();
+  if (h != g_sram_file.last_hash) {
+    g_sram_file.last_hash = h;
+    g_sram_file.dirty = true;
+  }
+  if (!g_sram_file.dirty) return 0;
+  sram_flush();
+  return g_sram_file.dirty ? 0 : 1;
+}

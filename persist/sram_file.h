@@ -1,0 +1,28 @@
+// Cartridge battery RAM kept in "<ROM base name>.srm" beside the executable.
+#pragma once
+#include "runtime/common/types.h"
+
+struct SramFileState {
+  bool present;      // the cartridge has an SRAM window
+  char path[512];    // resolved .srm path
+  u64 last_hash;     // sram_hash of the contents as last seen
+  bool dirty;        // changed since the last successful write
+  u32 changed_frame; // host frame at which the last change was seen
+};
+
+extern SramFileState g_sram_file;
+
+constexpr u32 kSramSettleFrames = 30;
+
+// The .srm file name for a ROM path: base name, last extension replaced.
+void sram_file_name_for(const char* rom_path, char* out, u32 cap);
+void sram_load(const char* rom_path);
+u64 sram_hash();
+void sram_flush();
+// The per-frame settle rule: a new hash marks the SRAM dirty and restarts
+// the wait; 30 frames without change write it. Returns 1 when it flushed.
+int sram_settle_check(u32 frame);
+// Every exit path: write the contents when they differ from what was last
+// written (covers a change in the very last frame, which no settle check
+// has seen yet). Returns 1 when it flushed.
+int sram_flush_on_exit();
