@@ -16,6 +16,12 @@
 // the callbacks afterwards.
 void z80_core_reset(Z80State* z);
 
+// The console's reset pulse (the 68000 holding and releasing the Z80 reset),
+// applied by the scheduler before the next step: IFF1, IFF2, HALT, IRQ line
+// and NMI request cleared, PC $0000, EI delay 0, interrupt mode 0, data-bus
+// byte $FF. Every other register, the callbacks and the counters stay.
+void z80_core_reset_pulse(Z80State* z);
+
 // One instruction plus interrupt acceptance; every T-state spent is added to
 // z->cycles.
 void z80_core_step(Z80State* z);

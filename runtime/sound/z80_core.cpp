@@ -32,6 +32,14 @@ void z80_core_reset(Z80State* z) {
   z->state &= static_cast<u8>(~(kZ80Iff1 | kZ80Iff2 | kZ80Halt | kZ80IrqLine | kZ80Nmi));
 }
 
+void z80_core_reset_pulse(Z80State* z) {
+  z->state &= static_cast<u8>(~(kZ80Iff1 | kZ80Iff2 | kZ80Halt | kZ80IrqLine | kZ80Nmi));
+  z->pc = 0x0000;
+  z->ei_delay = 0;
+  z->im = 0;
+  z->data_bus = 0xFF;
+}
+
 u8 z80_core_flags(const Z80State* z) { return get_f(z); }
 void z80_core_set_flags(Z80State* z, u8 flags) { set_f(z, flags); }
 
