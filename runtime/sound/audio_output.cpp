@@ -47,6 +47,28 @@ u64 audio_ticks_to_us(u64 ticks, u64 counter_hz) {
   return static_cast<u64>(static_cast<unsigned __int128>(ticks) * 1000000u / counter_hz);
 }
 
+DrcBridgeConfig audio_bridge_config(int internal_rate, int device_rate) {
+  DrcBridgeConfig cfg;
+  cfg.channels = 2;
+  cfg.in_rate = internal_rate;
+  cfg.out_rate = device_rate;
+  cfg.taps = 32;
+  cfg.phases = 512;
+  cfg.target_ms = 50;
+  cfg.max_ms = 150;
+  cfg.gain = 0.02;
+  cfg.max_adjust = 0.005;
+  cfg.smoothing = 75;
+  cfg.slew = 0.75;
+  cfg.deadband_ms = 1.0;
+  cfg.preroll_ms = 200;
+  cfg.conceal = 1;
+  cfg.min_period_ms = 5;
+  cfg.max_period_ms = 25;
+  cfg.crossfade_ms = 4;
+  return cfg;
+}
+
 int audio_open(int internal_rate) {
   if (g_out.device != 0) audio_close();
   SDL_AudioSpec want;
@@ -66,24 +88,7 @@ int audio_open(int internal_rate) {
     return -1;
   }
 
-  DrcBridgeConfig cfg;
-  cfg.channels = 2;
-  cfg.in_rate = internal_rate;
-  cfg.out_rate = have.freq;
-  cfg.taps = 32;
-  cfg.phases = 512;
-  cfg.target_ms = 50;
-  cfg.max_ms = 150;
-  cfg.gain = 0.02;
-  cfg.max_adjust = 0.005;
-  cfg.smoothing = 75;
-  cfg.slew = 0.75;
-  cfg.deadband_ms = 1.0;
-  cfg.preroll_ms = 200;
-  cfg.conceal = 1;
-  cfg.min_period_ms = 5;
-  cfg.max_period_ms = 25;
-  cfg.crossfade_ms = 4;
+  const DrcBridgeConfig cfg = audio_bridge_config(internal_rate, have.freq);
   // The device is still paused, so the callback cannot be inside the bridge.
   if (rab_init(&g_out.bridge, &cfg) != kRabOk) {
     std::fprintf(stderr, "audio: rab_init (DRC bridge) failed\n");

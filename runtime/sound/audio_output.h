@@ -81,5 +81,7 @@ const DeliveryRings* audio_delivery_rings();
 int audio_volume();        // 1/256 units
 int audio_psg_divisor();
 int audio_device_open();   // 1 while a device is open
+// The bridge settings the output uses for a device running at device_rate.
+DrcBridgeConfig audio_bridge_config(int internal_rate, int device_rate);
 // Performance-counter ticks to microseconds without 64-bit overflow.
 u64 audio_ticks_to_us(u64 ticks, u64 counter_hz);

@@ -65,8 +65,14 @@ int rab_init(DrcBridge* bridge, const DrcBridgeConfig* config) {
   bridge->config = c;
   bridge->half_taps = c.taps / 2;
 
+  // Tables and rings far beyond any sane configuration are refused outright
+  // rather than left to the allocator's optimism.
+  constexpr double kMaxTableCoefs = 64.0 * 1024 * 1024;
+  constexpr double kMaxRingSamples = 1024.0 * 1024 * 1024;
   const size_t table_len = static_cast<size_t>(c.phases) * static_cast<size_t>(c.taps);
-  bridge->table = static_cast<float*>(std::malloc(table_len * sizeof(float)));
+  if (static_cast<double>(c.phases) * c.taps <= kMaxTableCoefs) {
+    bridge->table = static_cast<float*>(std::malloc(table_len * sizeof(float)));
+  }
   if (bridge->table == nullptr) return kRabNoTable;
   build_table(bridge);
 
@@ -75,10 +81,9 @@ int rab_init(DrcBridge* bridge, const DrcBridgeConfig* config) {
   if (c.max_ms > span_ms) span_ms = c.max_ms;
   double span = std::floor(span_ms * c.in_rate / 1000.0);
   if (!(span >= 0.0)) span = 0.0;
-  // A capacity beyond what an allocation could hold counts as a failed one.
   const double cap = static_cast<double>(c.taps) + span + 2.0;
   void* ring = nullptr;
-  if (cap < 4.0e12) {
+  if (cap * c.channels <= kMaxRingSamples) {
     bridge->capacity = static_cast<s64>(cap);
     ring = std::calloc(static_cast<size_t>(bridge->capacity) * static_cast<size_t>(c.channels),
                        sizeof(float));

@@ -1,0 +1,165 @@
+// The bridge's depth controller in virtual time: a producer pushing one
+// emulated frame (3,732 frames at 223,721 Hz) per 1/59.94 s and a consumer
+// pulling 1,024 frames per 1,024/48,000 s, with no wall clock and no SDL.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "runtime/sound/audio_output.h"
+#include "runtime/sound/resampler.h"
+#include "tests/sound/resampler_signal.h"
+
+namespace {
+
+constexpr double kIn = 223721.0;
+constexpr double kOut = 48000.0;
+constexpr int kFrameBlock = 3732;
+constexpr int kPullFrames = 1024;
+constexpr double kFramePeriod = 1.0 / 59.94;
+constexpr double kPullPeriod = kPullFrames / kOut;
+
+struct PullRecord {
+  double t;        // virtual seconds
+  double fill_ms;  // depth as the pull began
+  double adjust;   // correction after the pull
+  double rms;      // left-channel level of the pulled block
+};
+
+struct Simulation {
+  DrcBridge b;
+  ToneSource tone{440.0, kIn, 12000.0};
+  double push_period;
+  double t_push = 0.0;
+  double t_pull = 0.0;
+  std::vector<PullRecord> pulls;
+
+  // rate_offset: the producer runs this much faster (positive) or slower than
+  // its nominal 59.94 frames a second.
+  explicit Simulation(double rate_offset) : push_period(kFramePeriod / (1.0 + rate_offset)) {
+    const DrcBridgeConfig c = audio_bridge_config(223721, 48000);
+    init_code = rab_init(&b, &c);
+  }
+  ~Simulation() { rab_free(&b); }
+  int init_code;
+
+  // Runs until virtual time t_end. Pushes due inside [stall_from, stall_from +
+  // stall_len) are held back until the stall ends (a hitch of the frame loop).
+  void run(double t_end, double stall_from = -1.0, double stall_len = 0.0) {
+    std::vector<s16> in(kFrameBlock * 2);
+    std::vector<s16> out(kPullFrames * 2);
+    while (t_push < t_end || t_pull < t_end) {
+      if (t_push <= t_pull) {
+        if (stall_from >= 0.0 && t_push >= stall_from && t_push < stall_from + stall_len) {
+          t_push = stall_from + stall_len;
+          continue;
+        }
+        tone.fill(in.data(), kFrameBlock);
+        rab_push(&b, in.data(), kFrameBlock);
+        t_push += push_period;
+      } else {
+        PullRecord r;
+        r.t = t_pull;
+        r.fill_ms = rab_depth_ms(&b);
+        rab_pull(&b, out.data(), kPullFrames);
+        r.adjust = b.adjust;
+        r.rms = rms(left_channel(out, 0, kPullFrames));
+        pulls.push_back(r);
+        t_pull += kPullPeriod;
+      }
+    }
+  }
+
+  // Mean depth and correction over pulls in [from, to).
+  void window_means(double from, double to, double* fill_ms, double* adjust) const {
+    double f = 0.0, a = 0.0;
+    int n = 0;
+    for (const PullRecord& r : pulls) {
+      if (r.t >= from && r.t < to) {
+        f += r.fill_ms;
+        a += r.adjust;
+        ++n;
+      }
+    }
+    *fill_ms = n ? f / n : 0.0;
+    *adjust = n ? a / n : 0.0;
+  }
+};
+
+// Relative surplus of the producer over the consumer's nominal intake.
+double producer_surplus(double rate_offset) {
+  return kFrameBlock * (1.0 + rate_offset) / kFramePeriod / kIn - 1.0;
+}
+
+TEST(ResamplerControl, NominalPacingSettlesAtFiftyMillisecondsWithoutGlitches) {
+  Simulation sim(0.0);
+  ASSERT_EQ(sim.init_code, kRabOk);
+  sim.run(120.0);
+  double fill = 0.0, adjust = 0.0;
+  sim.window_means(90.0, 120.0, &fill, &adjust);
+  EXPECT_NEAR(fill, 50.0, 2.0);
+  EXPECT_NEAR(adjust, producer_surplus(0.0), 2e-4);
+  for (const PullRecord& r : sim.pulls) ASSERT_LE(std::fabs(r.adjust), 0.005 + 1e-12);
+  EXPECT_EQ(sim.b.underruns, 0u);
+  EXPECT_EQ(sim.b.conceal_events, 0u);
+  EXPECT_EQ(sim.b.overflow_drops, 0u);
+}
+
+// The controller is proportional: to cancel a surplus r it needs a standing
+// depth error r / gain, so the depth settles at 50 x (1 + r / 0.02) ms and the
+// correction at r, inside its +/-0.5 % clamp. Offsets of a few tenths of a
+// percent therefore settle a few milliseconds off 50 ms; within +/-0.08 % they
+// stay within 50 +/- 2 ms.
+TEST(ResamplerControl, ProducerRateOffsetsSettleAtTheProportionalEquilibrium) {
+  const double offsets[] = {-0.003, -0.001, -0.0005, 0.0005, 0.001, 0.003};
+  for (double off : offsets) {
+    Simulation sim(off);
+    ASSERT_EQ(sim.init_code, kRabOk);
+    // Draining from the 200 ms preroll at the clamped rate takes up to ~70 s.
+    sim.run(150.0);
+    const double r = producer_surplus(off);
+    const double expect_fill = 50.0 * (1.0 + r / 0.02);
+    double fill = 0.0, adjust = 0.0;
+    sim.window_means(120.0, 150.0, &fill, &adjust);
+    EXPECT_NEAR(fill, expect_fill, 2.0) << "offset " << off;
+    EXPECT_NEAR(adjust, r, 2e-4) << "offset " << off;
+    std::printf("  offset %+.2f %%: depth %.2f ms (model %.2f), correction %+.5f\n", off * 100, fill,
+                expect_fill, adjust);
+    if (std::fabs(r) <= 0.0008) {
+      EXPECT_NEAR(fill, 50.0, 2.0) << "offset " << off;
+    }
+    for (const PullRecord& p : sim.pulls) ASSERT_LE(std::fabs(p.adjust), 0.005 + 1e-12);
+    EXPECT_EQ(sim.b.underruns, 0u) << "offset " << off;
+    EXPECT_EQ(sim.b.conceal_events, 0u) << "offset " << off;
+    EXPECT_EQ(sim.b.overflow_drops, 0u) << "offset " << off;
+  }
+}
+
+TEST(ResamplerControl, AHundredMillisecondStallIsConcealedWithoutUnderrun) {
+  Simulation sim(0.0);
+  ASSERT_EQ(sim.init_code, kRabOk);
+  sim.run(60.0);
+  ASSERT_EQ(sim.b.conceal_events, 0u);
+  const double stall_at = sim.t_push;
+  sim.run(65.0, stall_at, 0.100);
+  EXPECT_EQ(sim.b.underruns, 0u);
+  EXPECT_EQ(sim.b.conceal_events, 1u);
+  // Roughly the 50 ms the queue could not cover plus the refill to target.
+  EXPECT_GT(sim.b.concealed_frames, static_cast<u64>(0.040 * kOut));
+  EXPECT_LT(sim.b.concealed_frames, static_cast<u64>(0.200 * kOut));
+  std::printf("  concealed %llu frames\n", static_cast<unsigned long long>(sim.b.concealed_frames));
+  // The tone never drops out: every pulled block around the stall keeps its level.
+  const double tone_rms = 12000.0 / std::sqrt(2.0);
+  for (const PullRecord& p : sim.pulls) {
+    if (p.t > stall_at - 0.1 && p.t < stall_at + 0.5) {
+      EXPECT_GT(p.rms, 0.8 * tone_rms) << "at t=" << p.t;
+      EXPECT_LT(p.rms, 1.2 * tone_rms) << "at t=" << p.t;
+    }
+  }
+  // And it recovers to the target depth afterwards.
+  double fill = 0.0, adjust = 0.0;
+  sim.window_means(stall_at + 3.0, 65.0, &fill, &adjust);
+  EXPECT_NEAR(fill, 50.0, 3.0);
+}
+
+}  // namespace
