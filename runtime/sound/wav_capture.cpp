@@ -106,19 +106,10 @@ void wav_capture_write(const void* data, u32 bytes) {
   }
 }
 
-int audio_delivery_dump_write(const char* path) {
-  if (path == nullptr) return -1;
-  std::FILE* f = std::fopen(path, "w");
-  if (f == nullptr) {
-    std::fprintf(stderr, "[audio] cannot create delivery log %s: %s\n", path, std::strerror(errno));
-    return -1;
-  }
-  DeliveryStats st;
-  audio_delivery_stats(&st);
-  const DeliveryRings* r = audio_delivery_rings();
+void audio_delivery_dump_format(std::FILE* f, const DeliveryStats* st, const DeliveryRings* r) {
   std::fprintf(f, "# audio delivery rings \xE2\x80\x94 queue depth at flush entry + anomaly events\n");
   std::fprintf(f, "# stats: flushes=%u dropped=%u turbo_dropped=%u underruns=%u min_queued=%u\n",
-               st.flushes, st.dropped, st.turbo_dropped, st.underruns, st.min_queued);
+               st->flushes, st->dropped, st->turbo_dropped, st->underruns, st->min_queued);
   const u32 ek = r->event_total < kAudioEventRingSize ? r->event_total : kAudioEventRingSize;
   std::fprintf(f, "# events (oldest first, ring holds last %u of %u total):\n", ek, r->event_total);
   for (u32 i = 0; i < ek; ++i) {
@@ -135,6 +126,18 @@ int audio_delivery_dump_write(const char* path) {
         r->depth[(r->depth_index + kAudioDepthRingSize - dk + i) % kAudioDepthRingSize];
     std::fprintf(f, "DEPTH frame=%u queued=%u dt_us=%u\n", d.frame, d.queued, d.dt_us);
   }
+}
+
+int audio_delivery_dump_write(const char* path) {
+  if (path == nullptr) return -1;
+  std::FILE* f = std::fopen(path, "w");
+  if (f == nullptr) {
+    std::fprintf(stderr, "[audio] cannot create delivery log %s: %s\n", path, std::strerror(errno));
+    return -1;
+  }
+  DeliveryStats st;
+  audio_delivery_stats(&st);
+  audio_delivery_dump_format(f, &st, audio_delivery_rings());
   const bool write_failed = std::ferror(f) != 0;
   if (std::fclose(f) != 0 || write_failed) {
     std::fprintf(stderr, "[audio] delivery log %s: write failed\n", path);

@@ -26,5 +26,9 @@ void wav_capture_set_max_data_bytes(u32 bytes);
 // Writes the 44 header bytes at the stream's position; 1 when all reached it.
 int wav_write_header(std::FILE* stream, int rate, u32 data_bytes);
 
-// 0 when written, -1 when the file cannot be created.
+struct DeliveryStats;
+struct DeliveryRings;
+// 0 when written, -1 when the file cannot be created or written.
 int audio_delivery_dump_write(const char* path);
+// The log's lines for the given statistics and rings.
+void audio_delivery_dump_format(std::FILE* f, const DeliveryStats* stats, const DeliveryRings* rings);
