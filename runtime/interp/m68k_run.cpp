@@ -1,0 +1,336 @@
+// Cycle charge and the run entry points of the interpreter.
+#include <cstring>
+
+#include "runtime/bus/bus_access.h"
+#include "runtime/bus/memory.h"
+#include "runtime/engine/dispatch.h"
+#include "runtime/engine/registers.h"
+#include "runtime/engine/scheduler.h"
+#include "runtime/interp/m68k_interp.h"
+#include "runtime/interp/m68k_interp_internal.h"
+
+s32 m68k_ea_cycles(int ea, int size) {
+  if (ea < 0) return 0;
+  const bool l = size == 2;
+  switch ((ea >> 3) & 7) {
+    case 0:
+    case 1: return 0;
+    case 2:
+    case 3: return l ? 8 : 4;
+    case 4: return l ? 10 : 6;
+    case 5: return l ? 12 : 8;
+    case 6: return l ? 14 : 10;
+    default:
+      switch (ea & 7) {
+        case 0: return l ? 12 : 8;
+        case 1: return l ? 16 : 12;
+        case 2: return l ? 12 : 8;
+        case 3: return l ? 14 : 10;
+        case 4: return l ? 8 : 4;
+        default: return 0;
+      }
+  }
+}
+
+s32 m68k_insn_cycles(const DecodedInsn* d) {
+  const int size = d->size;
+  const bool l = size == 2;
+  const s32 ea = m68k_ea_cycles(d->src_ea, size);
+  s32 n;
+  switch (d->kind) {
+    case kInsnMove: n = ea + m68k_ea_cycles(d->dst_ea, size) + 4; break;
+    case kInsnMoveq:
+    case kInsnNop:
+    case kInsnExt:
+    case kInsnSwap:
+    case kInsnMoveUsp: n = 4; break;
+    case kInsnJsr: n = ea + 18; break;
+    case kInsnBsr: n = 18; break;
+    case kInsnJmp: n = ea + 10; break;
+    case kInsnBra:
+    case kInsnBcc: n = 10; break;
+    case kInsnDbcc:
+    case kInsnUnlk: n = 12; break;
+    case kInsnRts:
+    case kInsnLink: n = 16; break;
+    case kInsnRte:
+    case kInsnRtr: n = 20; break;
+    case kInsnMovea: n = ea + 4; break;
+    case kInsnMovem: {
+      const s32 regs = __builtin_popcount(d->words[1]);
+      n = l ? ea + 8 * regs + 12 : ea + 4 * regs + 8;
+      break;
+    }
+    case kInsnLea: n = ea ? ea : 4; break;
+    case kInsnPea:
+    case kInsnMoveCcr: n = ea + 12; break;
+    case kInsnTst:
+    case kInsnClr:
+    case kInsnNeg:
+    case kInsnNegx:
+    case kInsnNot: n = l ? 6 : 4; break;
+    case kInsnOri:
+    case kInsnAndi:
+    case kInsnSubi:
+    case kInsnAddi:
+    case kInsnEori: n = l ? 16 : 8; break;
+    case kInsnCmpi: n = l ? 14 : 8; break;
+    case kInsnAdd:
+    case kInsnSub:
+    case kInsnAnd:
+    case kInsnOr:
+    case kInsnEor:
+    case kInsnCmp: n = ea + (l ? 6 : 4); break;
+    case kInsnAdda:
+    case kInsnSuba:
+    case kInsnCmpa: n = ea + (l ? 6 : 8); break;
+    case kInsnAddq:
+    case kInsnSubq:
+    case kInsnAddx:
+    case kInsnSubx: n = l ? 8 : 4; break;
+    case kInsnLsl:
+    case kInsnLsr:
+    case kInsnAsl:
+    case kInsnAsr:
+    case kInsnRol:
+    case kInsnRor:
+    case kInsnRoxl:
+    case kInsnRoxr: {
+      // Read off the opcode even for memory forms, where bits 11-9 hold the
+      // shift type and bit 5 belongs to the addressing mode.
+      const u16 op = d->words[0];
+      if (op & 0x20) {
+        n = l ? 16 : 14;
+      } else {
+        const s32 c = (op >> 9) & 7;
+        n = 6 + 2 * (c ? c : 8) + (l ? 2 : 0);
+      }
+      break;
+    }
+    case kInsnScc:
+    case kInsnNbcd:
+    case kInsnMoveSr: n = 6; break;
+    case kInsnMuls:
+    case kInsnMulu: n = 70; break;
+    case kInsnDivs: n = 150; break;
+    case kInsnDivu: n = 140; break;
+    case kInsnAbcd:
+    case kInsnSbcd:
+    case kInsnExg:
+    case kInsnBtst: n = 6; break;
+    case kInsnBchg:
+    case kInsnBclr:
+    case kInsnBset: n = 8; break;
+    case kInsnTas: n = 4; break;
+    case kInsnOriCcr:
+    case kInsnOriSr:
+    case kInsnAndiCcr:
+    case kInsnAndiSr:
+    case kInsnEoriCcr:
+    case kInsnEoriSr:
+    case kInsnCmpm: n = ea + 4; break;
+    default: return 0;  // kinds that halt are never charged
+  }
+  return n < 0 ? 4 : n;
+}
+
+// Decoded ROM instructions by address. ROM code is decoded once; an entry is
+// used only while the image still holds the words it was decoded from, so a
+// reloaded image never runs stale decodes. Work-RAM code is decoded afresh
+// every time since the game may rewrite it.
+namespace {
+struct CachedInsn {
+  DecodedInsn insn;
+  s32 cycles;
+};
+constexpr u32 kDecodeCacheEntries = 1u << 16;
+CachedInsn g_decode_cache[kDecodeCacheEntries];
+}  // namespace
+
+void m68k_interp_flush_decode_cache() { std::memset(g_decode_cache, 0, sizeof(g_decode_cache)); }
+
+static inline bool cache_entry_current(const CachedInsn& e, u32 pc) {
+  if (u32(e.insn.pc) != pc || e.insn.length == 0) return false;
+  const u8* p = g_rom.bytes + pc;
+  for (s32 i = 0; i < e.insn.word_count; ++i, p += 2)
+    if (e.insn.words[i] != u16((p[0] << 8) | p[1])) return false;
+  return true;
+}
+
+// Decodes the instruction at pc into *out (a copy: the caller's record must
+// not change under it if a nested run reuses the cache entry while this
+// instruction is suspended in a bus access).
+static inline s32 fetch_insn(u32 pc, DecodedInsn* out) {
+  if (pc < 0x400000 - 16) {
+    CachedInsn& e = g_decode_cache[(pc >> 1) & (kDecodeCacheEntries - 1)];
+    if (!cache_entry_current(e, pc)) {
+      m68k_decode(m68k_interp_fetch_context(), pc, &e.insn);
+      e.cycles = m68k_insn_cycles(&e.insn);
+    }
+    *out = e.insn;
+    return e.cycles;
+  }
+  m68k_decode(m68k_interp_fetch_context(), pc, out);
+  return m68k_insn_cycles(out);
+}
+
+static inline bool in_code_area(u32 pc) { return pc < 0x400000 || pc >= 0xFF0000; }
+
+static inline void charge(u32 next_pc, s32 cycles) {
+  g_regs.pc = next_pc & 0xFFFFFF;
+  m68k_charge(u32(cycles));
+}
+
+// State a suspended run keeps in the process-wide records. A run started
+// while another is suspended (an interrupt handler's RAM or exception run
+// during a capsule's bus access) saves it and puts it back, so the suspended
+// run is judged by its own instructions only.
+namespace {
+struct SuspendedRunState {
+  InterpState state;
+  JumpTargetList targets;
+};
+int g_active_runs = 0;
+
+struct RunReport {
+  u32 halt_pc;
+  u16 halt_opcode;
+};
+
+enum RunKind { kRunSubroutine, kRunException, kRunRam };
+}  // namespace
+
+static InterpStatus run_loop(u32 start, u32* exit_pc, RunKind kind) {
+  g_interp.run_insn_count = 0;
+  g_jump_targets.count = 0;
+  g_regs.pc = start & 0xFFFFFF;
+  if (exit_pc) *exit_pc = 0;
+  s32 depth = 0;
+  DecodedInsn d;
+  for (;;) {
+    const u32 pc = g_regs.pc & 0xFFFFFF;
+    if (kind == kRunException ? pc >= 0x400000 : !in_code_area(pc)) {
+      g_interp.halt_pc = pc;
+      return kInterpOutside;
+    }
+    const s32 cycles = fetch_insn(pc, &d);
+    if (kind != kRunException) {
+      if (depth == 0 && (d.kind == kInsnRts || d.kind == kInsnRtr)) {
+        const u32 at = d.kind == kInsnRts ? g_regs.a[7] : g_regs.a[7] + 2;
+        const u32 ret = m68k_read32(at) & 0xFFFFFF;
+        if (exit_pc) *exit_pc = ret;
+        return kInterpDone;
+      }
+      if (kind == kRunRam && d.kind == kInsnRte) {
+        // A return from interrupt out of RAM code: drop the return addresses
+        // of the interpreted calls still open and let the enclosing native
+        // return sequence finish the RTE.
+        g_regs.a[7] += u32(depth) * 4;
+        unwind_active() = 1;
+        m68k_charge(u32(cycles));
+        return kInterpDone;
+      }
+    } else if (depth == 0 && d.kind == kInsnRte) {
+      return kInterpDone;
+    }
+    g_interp.bad_ea = 0;
+    u32 next = 0;
+    if (m68k_execute(&d, &next)) return kInterpHalted;
+    if (g_interp.bad_ea) {
+      g_interp.halt_pc = u32(d.pc) & 0xFFFFFF;
+      g_interp.halt_opcode = d.words[0];
+      return kInterpHalted;
+    }
+    charge(next, cycles);
+    if (d.kind == kInsnJsr || d.kind == kInsnBsr)
+      ++depth;
+    else if (d.kind == kInsnRts || d.kind == kInsnRtr)
+      --depth;
+    if (++g_interp.run_insn_count > kInterpRunawayLimit) {
+      g_interp.halt_pc = g_regs.pc & 0xFFFFFF;
+      return kInterpRunaway;
+    }
+  }
+}
+
+static InterpStatus run_guarded(u32 pc, u32* exit_pc, RunKind kind, RunReport* report,
+                                JumpTargetList* targets) {
+  const bool nested = g_active_runs > 0;
+  SuspendedRunState saved;
+  if (nested) {
+    saved.state = g_interp;
+    saved.targets.count = g_jump_targets.count;
+    std::memcpy(saved.targets.address, g_jump_targets.address,
+                g_jump_targets.count * sizeof(u32));
+  }
+  ++g_active_runs;
+  const InterpStatus st = run_loop(pc, exit_pc, kind);
+  --g_active_runs;
+  if (report) {
+    report->halt_pc = g_interp.halt_pc;
+    report->halt_opcode = g_interp.halt_opcode;
+  }
+  if (targets) {
+    targets->count = g_jump_targets.count;
+    std::memcpy(targets->address, g_jump_targets.address, g_jump_targets.count * sizeof(u32));
+  }
+  if (nested) {
+    g_interp = saved.state;
+    g_jump_targets.count = saved.targets.count;
+    std::memcpy(g_jump_targets.address, saved.targets.address,
+                saved.targets.count * sizeof(u32));
+  }
+  return st;
+}
+
+InterpStatus m68k_interp_run_subroutine(u32 pc, u32* exit_pc) {
+  return run_guarded(pc, exit_pc, kRunSubroutine, nullptr, nullptr);
+}
+
+InterpStatus m68k_interp_run_subroutine_report(u32 pc, u32* exit_pc, u32* halt_pc,
+                                               u16* halt_opcode, JumpTargetList* targets) {
+  RunReport r = {0, 0};
+  const InterpStatus st = run_guarded(pc, exit_pc, kRunSubroutine, &r, targets);
+  if (halt_pc) *halt_pc = r.halt_pc;
+  if (halt_opcode) *halt_opcode = r.halt_opcode;
+  return st;
+}
+
+InterpStatus m68k_interp_run_exception(u32 pc) {
+  return run_guarded(pc, nullptr, kRunException, nullptr, nullptr);
+}
+
+InterpStatus m68k_interp_run_ram(u32 pc, u32* exit_pc) {
+  return run_guarded(pc, exit_pc, kRunRam, nullptr, nullptr);
+}
+
+InterpStatus m68k_interp_run_ram_report(u32 pc, u32* exit_pc, u32* halt_pc, u16* halt_opcode) {
+  RunReport r = {0, 0};
+  const InterpStatus st = run_guarded(pc, exit_pc, kRunRam, &r, nullptr);
+  if (halt_pc) *halt_pc = r.halt_pc;
+  if (halt_opcode) *halt_opcode = r.halt_opcode;
+  return st;
+}
+
+InterpStatus m68k_interp_step() {
+  const u32 pc = g_regs.pc & 0xFFFFFF;
+  if (!in_code_area(pc)) {
+    g_interp.halt_pc = pc;
+    return kInterpOutside;
+  }
+  DecodedInsn d;
+  const s32 cycles = fetch_insn(pc, &d);
+  ++g_active_runs;
+  g_interp.bad_ea = 0;
+  u32 next = 0;
+  const s32 st = m68k_execute(&d, &next);
+  --g_active_runs;
+  if (st) return kInterpHalted;
+  if (g_interp.bad_ea) {
+    g_interp.halt_pc = pc;
+    g_interp.halt_opcode = d.words[0];
+    return kInterpHalted;
+  }
+  charge(next, cycles);
+  return kInterpDone;
+}
