@@ -1,0 +1,66 @@
+// Shared set-up of the bus tests: a freshly initialised machine, empty
+// memories, a cleared scheduler record and an empty sound-write queue.
+#pragma once
+#include <cstring>
+#include <vector>
+
+#include "runtime/bus/bus.h"
+#include "runtime/bus/bus_access.h"
+#include "runtime/bus/machine.h"
+#include "runtime/bus/memory.h"
+#include "runtime/common/le.h"
+#include "runtime/engine/frame.h"
+#include "runtime/engine/registers.h"
+#include "runtime/engine/scheduler.h"
+// The sound queue's header defines its own copy of the frame loop's line
+// length; renamed here so that both headers fit in one test.
+#define kMasterClocksPerLine kSoundQueueClocksPerLine
+#include "runtime/sound/audio_queue.h"
+#undef kMasterClocksPerLine
+#include "runtime/vdp/vdp.h"
+#include "tests/support/fixture_image.h"
+
+inline void bus_test_reset() {
+  std::memset(&g_work_ram, 0, sizeof g_work_ram);
+  std::memset(&g_rom, 0, sizeof g_rom);
+  std::memset(&g_regs, 0, sizeof g_regs);
+  scheduler_state_reset();
+  video_frame_count = 0;
+  current_line = 0;
+  line_start_clock = 0;
+  z80_line_clock = 0;
+  machine_init();
+  audio_queue_reset();
+  g_bus_ring = BusRing{};
+  bus_set_write_observer(nullptr);
+  bus_io_log_set(0);
+}
+
+inline void bus_test_load_rom(const FixtureImage& img) {
+  std::memcpy(g_rom.bytes, img.bytes().data(), img.size());
+  g_rom.size = u32(img.size());
+}
+
+// Every queued sound write, oldest first.
+inline std::vector<AudioWriteEntry> queued_writes() {
+  std::vector<AudioWriteEntry> out;
+  AudioWriteEntry e;
+  for (u64 i = 0; audio_queue_peek(i, &e); ++i) out.push_back(e);
+  return out;
+}
+
+// The machine's stored bytes plus work RAM: what "changes nothing" compares.
+inline std::vector<u8> machine_snapshot() {
+  std::vector<u8> bytes(kMachineRecordSize + kWorkRamSize);
+  machine_record_serialize(g_machine, bytes.data());
+  std::memcpy(bytes.data() + kMachineRecordSize, g_work_ram.bytes, kWorkRamSize);
+  return bytes;
+}
+
+// Offset of the first differing byte, -1 when equal (sizes must match).
+inline long first_difference(const std::vector<u8>& a, const std::vector<u8>& b) {
+  if (a.size() != b.size()) return long(a.size() < b.size() ? a.size() : b.size());
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return long(i);
+  return -1;
+}
