@@ -250,3 +250,24 @@ int widescreen_custom_mode_set(const char*, int, int) {
   // Needs a custom widescreen renderer, which this game does not have.
   return 0;
 }
+
+WindowPlan window_plan(int setting_scale, int aspect, bool check_desktop, int usable_w,
+                       int usable_h) {
+  WindowPlan p{};
+  int scale = setting_scale < 1 ? 1 : (setting_scale > 8 ? 8 : setting_scale);
+  int base_w = aspect != 0 ? aspect_width_for_height_id(aspect, 224) : 320;
+  if (base_w < 1) base_w = 320;
+  const int base_h = 224;
+  p.w = base_w * scale;
+  p.h = base_h * scale;
+  if (check_desktop && usable_w > 0 && usable_h > 0) {
+    while (scale > 1 && (base_w * scale > usable_w || base_h * scale > usable_h)) --scale;
+    p.w = base_w * scale;
+    p.h = base_h * scale;
+    if (p.w > usable_w) p.w = usable_w;
+    if (p.h > usable_h) p.h = usable_h;
+    p.report = scale != setting_scale;
+  }
+  p.scale = scale;
+  return p;
+}

@@ -75,3 +75,13 @@ void video_options_sync();
 int widescreen_flag_set(int flag);
 int widescreen_custom_mode_set(const char* name, int w, int h);
 void present_forget_logical_size();
+
+// Window size at start-up: settings scale clamped to 1..8, width from the
+// aspect, shrunk to the usable desktop when check_desktop (windowed or
+// benchmarking) and the desktop size is known (usable_w, usable_h > 0).
+struct WindowPlan {
+  int w, h;
+  int scale;
+  bool report;  // print the "window scale a -> b" line
+};
+WindowPlan window_plan(int setting_scale, int aspect, bool check_desktop, int usable_w, int usable_h);

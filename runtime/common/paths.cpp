@@ -9,7 +9,7 @@ namespace {
 char g_exe_dir[kPathBufferSize] = "./";
 char g_path_buf[kPathBufferSize];
 bool g_filled = false;
-bool g_ok = false;
+int g_status = 0;
 }  // namespace
 
 int paths_dir_of(const char* module_path, char* out, std::size_t cap) {
@@ -33,7 +33,7 @@ int paths_dir_of(const char* module_path, char* out, std::size_t cap) {
 }
 
 int paths_init() {
-  if (g_filled) return g_ok ? 1 : 0;
+  if (g_filled) return g_status;
   g_filled = true;
   // readlink neither terminates its result nor says it was cut short except
   // by filling the whole buffer, so read into one byte more than we allow.
@@ -42,7 +42,7 @@ int paths_init() {
   if (n <= 0) {
     std::fprintf(stderr, "[paths] cannot read the executable's path; using ./\n");
     std::memcpy(g_exe_dir, "./", 3);
-    g_ok = false;
+    g_status = 0;
     return 0;
   }
   if (static_cast<std::size_t>(n) > kPathBufferSize - 1) {
@@ -51,8 +51,8 @@ int paths_init() {
                  "move the program to a shorter directory\n",
                  kPathBufferSize - 1);
     std::memcpy(g_exe_dir, "./", 3);
-    g_ok = false;
-    return 0;
+    g_status = -1;
+    return -1;
   }
   module[n] = '\0';
   char dir[kPathBufferSize];
@@ -63,11 +63,11 @@ int paths_init() {
                  "move the program to a shorter directory\n",
                  std::strlen(module), kPathBufferSize - 1 - kPathNameRoom);
     std::memcpy(g_exe_dir, "./", 3);
-    g_ok = false;
-    return 0;
+    g_status = -1;
+    return -1;
   }
   std::memcpy(g_exe_dir, dir, std::strlen(dir) + 1);
-  g_ok = true;
+  g_status = 1;
   return 1;
 }
 
@@ -96,6 +96,6 @@ int paths_set_exe_dir_for_test(const char* dir) {
   if (n + 1 > sizeof(g_exe_dir)) return 0;
   std::memcpy(g_exe_dir, dir, n + 1);
   g_filled = true;
-  g_ok = true;
+  g_status = 1;
   return 1;
 }

@@ -8,9 +8,10 @@ constexpr std::size_t kPathBufferSize = 512;
 constexpr std::size_t kPathNameRoom = 96;
 
 // Fills the executable's directory (with its final '/') from /proc/self/exe.
-// Returns 1 on success; 0 when the path cannot be read or is too long for the
-// 512-byte buffers (the directory then falls back to "./"). Prints its own
-// failure line. Safe to call more than once.
+// Returns 1 on success; 0 when the path cannot be read (the directory falls
+// back to "./"); -1 when it is too long for the 512-byte buffers, which the
+// program must treat as fatal: every file name beside it would be cut short.
+// Prints its own failure line. Safe to call more than once.
 int paths_init();
 // The executable's directory including the final separator, "./" when it is
 // unknown. Fills itself on first use.

@@ -1,0 +1,917 @@
+#include "host/app.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/spec.h"
+#include "host/color_model.h"
+#include "host/input.h"
+#include "host/mouse_menu.h"
+#include "host/options.h"
+#include "host/pacer.h"
+#include "host/present.h"
+#include "host/records.h"
+#include "host/rom_file.h"
+#include "host/services.h"
+#include "host/settings.h"
+#include "persist/sram_file.h"
+#include "runtime/bus/bus.h"
+#include "runtime/bus/bus_access.h"
+#include "runtime/bus/machine.h"
+#include "runtime/bus/machine_record.h"
+#include "runtime/bus/memory.h"
+#include "runtime/common/env.h"
+#include "runtime/common/paths.h"
+#include "runtime/engine/dispatch.h"
+#include "runtime/engine/frame.h"
+#include "runtime/engine/interrupts.h"
+#include "runtime/engine/scheduler.h"
+#include "runtime/interp/evidence.h"
+#include "runtime/interp/floor.h"
+#include "runtime/interp/m68k_interp.h"
+#include "runtime/sound/audio_chips.h"
+#include "runtime/sound/audio_output.h"
+#include "runtime/sound/click_detector.h"
+#include "runtime/sound/wav_capture.h"
+#include "runtime/vdp/vdp.h"
+
+MouseLatches g_mouse = {};
+
+namespace {
+
+constexpr int kAudioInternalRateHz = 223721;
+
+// Per-frame sound of the tick, owned here and lent to gameplay_tick.
+s16 g_fm_buf[kFmBufferFrames * 2];
+s16 g_psg_buf[kPsgBufferSamples];
+u32 g_fm_count = 0;
+u32 g_psg_count = 0;
+const AudioBuffers g_audio_buffers = {g_fm_buf, kFmBufferFrames, &g_fm_count,
+                                      g_psg_buf, kPsgBufferSamples, &g_psg_count};
+
+bool g_cursor_shown = true;
+FILE* g_predrc_fm = nullptr;
+FILE* g_predrc_psg = nullptr;
+bool g_predrc_checked = false;
+
+// Four counters of the "[VBLA]" summary; nothing in this build advances them.
+u64 g_cvblank_fires = 0;
+int g_vbla_exit = 0;
+int g_vbla_music = 0;
+int g_loc_b88 = 0;
+
+const TickCallbacks kInteractive = {pre_frame_interactive, scanline_to_framebuffer, nullptr,
+                                    post_frame_drain_audio, nullptr};
+const TickCallbacks kReplay = {pre_frame_replay, scanline_to_framebuffer, nullptr,
+                               post_frame_discard, nullptr};
+const TickCallbacks kProbeReplay = {pre_frame_replay, nullptr, nullptr, nullptr, nullptr};
+
+u64 us_between(u64 a, u64 b, u64 freq) { return b > a ? (b - a) * 1000000ull / freq : 0; }
+
+void set_cursor(bool shown) {
+  if (shown == g_cursor_shown) return;
+  SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+  g_cursor_shown = shown;
+}
+
+}  // namespace
+
+void pre_frame_interactive(void*) {
+  g_mouse_menu_pad = 0;
+  int sl = 0, sr = 0;
+  host_input_script_take_clicks(&sl, &sr);
+  if (g_settings.mouse_menus && g_spec && g_spec->mouse_menu_hook) {
+    int sx = 0, sy = 0;
+    if (host_input_script_mouse(&sx, &sy)) {
+      g_mouse.x = sx;
+      g_mouse.y = sy;
+    }
+    MouseMenuResult r{0, 0};
+    g_spec->mouse_menu_hook(g_mouse.x, g_mouse.y, g_mouse.left | sl, g_mouse.right | sr, &r);
+    g_mouse.left = g_mouse.right = 0;
+    if (r.active) {
+      g_mouse_menu_pad = r.pad;
+      set_cursor(true);
+    } else {
+      set_cursor(false);
+    }
+  } else {
+    g_mouse.left = g_mouse.right = 0;
+  }
+  video_options_sync();
+}
+
+void pre_frame_replay(void*) { video_options_sync(); }
+
+void scanline_to_framebuffer(void*, int line, const u32* argb, int width) {
+  g_present.frame_w = g_custom_width ? g_custom_width : width;
+  if (line < 0 || line >= kFbRows) return;
+  int n = width < g_present.fb_stride ? width : g_present.fb_stride;
+  if (n <= 0) return;
+  std::memcpy(g_present.raw_fb + std::size_t(line) * std::size_t(g_present.fb_stride), argb,
+              std::size_t(n) * sizeof(u32));
+}
+
+int post_frame_drain_audio(void*) {
+  if (!g_predrc_checked) {
+    g_predrc_checked = true;
+    const char* base = env_value("QUARVEL_AUDIO_PREDRC");
+    if (base) {
+      char name[600];
+      std::snprintf(name, sizeof(name), "%s.fm.s16", base);
+      g_predrc_fm = std::fopen(name, "wb");
+      std::snprintf(name, sizeof(name), "%s.psg.s16", base);
+      g_predrc_psg = std::fopen(name, "wb");
+      std::fprintf(stderr, "[PREDRC] dumping pre-resample mixer output to %s.{fm,psg}.s16\n", base);
+    }
+  }
+  // Samples are written as the host holds them; this host is little-endian.
+  if (g_predrc_fm && g_fm_count) std::fwrite(g_fm_buf, sizeof(s16), std::size_t(g_fm_count) * 2, g_predrc_fm);
+  if (g_predrc_psg && g_psg_count) std::fwrite(g_psg_buf, sizeof(s16), g_psg_count, g_predrc_psg);
+  boop_feed_fm(g_fm_buf, g_fm_count);
+  boop_feed_psg(g_psg_buf, g_psg_count);
+  u8 mode = (g_spec && g_spec->game_mode_addr) ? mem_peek8(g_spec->game_mode_addr) : 0;
+  u32 vcount = (g_spec && g_spec->vblank_counter_addr) ? mem_peek32(g_spec->vblank_counter_addr) : 0;
+  boop_frame_end(vcount, 0, mode);
+  return 1;
+}
+
+int post_frame_discard(void*) { return 1; }
+
+namespace {
+
+struct App {
+  HostOptions opts;
+  u32 frame_limit = 0;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  bool texture_whole = false;
+  bool benchmarking = false;
+  bool command_server = false;
+  ColorModel color_model;
+  bool color_enabled = false;
+  Pacer pacer;
+  PacerClock clock;
+  u64 bench_counter = 0;
+  double bench_cpu = 0.0;
+  u64 bench_cycles = 0;
+  bool digest_every = false;
+  const char* present_dump_path = nullptr;
+  u32 present_dump_frame = 0;
+  bool present_dump_done = false;
+  s32 hash_mode_last = -1;
+  u32 hash_mode_seq = 0;
+};
+
+App g_app;
+
+// Files a run writes on its way out, whichever way it ends.
+void write_exec_coverage(const char* path) {
+  FILE* f = std::fopen(path, "w");
+  if (!f) {
+    std::fprintf(stderr, "[EXECCOV] cannot open '%s' for writing\n", path);
+    return;
+  }
+  std::fprintf(f,
+               "# executed-PC coverage from the Tier-3 interpreter (m68k_interp). One word-aligned "
+               "address per line.\n");
+  std::fprintf(f,
+               "# force_interp=%d \xE2\x80\x94 with QUARVEL_FORCE_INTERP=1 this is the\n# complete set "
+               "for the run; otherwise it is floor capsules only.\n",
+               force_interp_enabled());
+  long n = m68k_interp_write_coverage(f);
+  std::fclose(f);
+  if (n < 0)
+    std::fprintf(stderr,
+                 "[EXECCOV] nothing was interpreted this run; '%s' has no addresses. Set "
+                 "QUARVEL_FORCE_INTERP=1 to interpret the whole program.\n",
+                 path);
+  else
+    std::fprintf(stderr, "[EXECCOV] wrote %ld executed PCs to %s\n", n, path);
+}
+
+void screenshot_at_exit() {
+  const char* shot = env_value("QUARVEL_SCREENSHOT_AT_EXIT");
+  if (!shot) return;
+  char path[600];
+  std::snprintf(path, sizeof(path), "%s", shot);
+  host_screenshot_write(path);
+}
+
+bool fullscreen_now(SDL_Window* w) {
+  Uint32 f = SDL_GetWindowFlags(w);
+  return (f & SDL_WINDOW_FULLSCREEN) != 0;  // covers the desktop variant too
+}
+
+void toggle_fullscreen() {
+  if (!g_app.window) return;
+  if (fullscreen_now(g_app.window))
+    SDL_SetWindowFullscreen(g_app.window, 0);
+  else
+    SDL_SetWindowFullscreen(g_app.window, g_settings.fullscreen == 2 ? SDL_WINDOW_FULLSCREEN
+                                                                     : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  present_logical_size(g_app.renderer);
+}
+
+void save_slot(int n) {
+  char name[64];
+  std::snprintf(name, sizeof(name), "native_save_%d.bin", n);
+  if (host_native_save(name)) host_slot_thumbnail_write(n);
+}
+
+void load_slot(int n) {
+  char name[64];
+  std::snprintf(name, sizeof(name), "native_save_%d.bin", n);
+  host_native_load(name);
+}
+
+// Hotkeys of one key-down event. Returns false on quit.
+bool handle_key(const SDL_KeyboardEvent& k, int* menu_request) {
+  const SDL_Keycode sym = k.keysym.sym;
+  const Uint16 mod = k.keysym.mod;
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+  const bool ctrl = (mod & KMOD_CTRL) != 0;
+  const bool alt = (mod & KMOD_ALT) != 0;
+  const bool gui = (mod & KMOD_GUI) != 0;
+  if (sym == SDLK_ESCAPE) return false;
+  if ((sym == SDLK_RETURN && alt) || (sym == SDLK_f && (ctrl || gui)) || sym == SDLK_F11) {
+    toggle_fullscreen();
+    return true;
+  }
+  if (sym == SDLK_F12) {
+    host_chip_dumps(false);
+    return true;
+  }
+  if (sym >= SDLK_F1 && sym <= SDLK_F9) {
+    const int n = int(sym - SDLK_F1) + 1;
+    if ((sym == SDLK_F7 || sym == SDLK_F8) && !k.repeat && !shift && !ctrl) {
+      *menu_request = (sym == SDLK_F7) ? 2 : 1;
+      return true;
+    }
+    if (shift)
+      save_slot(n);
+    else
+      load_slot(n);
+  }
+  return true;
+}
+
+enum LoopEnd { kEndLimit = 1, kEndUserQuit = 2, kEndTickStopped = 3, kEndServerQuit = 4, kEndScriptExit = 5 };
+
+void cmd_poll(CommandPollResult* r) {
+  std::memset(r, 0, sizeof(*r));
+  if (g_app.command_server && g_host_services.cmd_server_poll) g_host_services.cmd_server_poll(r);
+}
+
+// Input script requests and EXIT after each pass. Returns true on EXIT.
+bool script_step(u32 frame_counter) {
+  if (!host_input_script_active() || !g_host_services.input_script_step) return false;
+  g_host_services.input_script_step(frame_counter, mem_peek8, mem_peek16, mem_poke8, mem_poke16,
+                                    mem_poke32);
+  char path[260];
+  const HostServices& s = g_host_services;
+  if (s.input_script_take_save && s.input_script_take_save(path, sizeof(path))) host_native_save(path);
+  if (s.input_script_take_load && s.input_script_take_load(path, sizeof(path))) host_native_load(path);
+  if (s.input_script_take_ram_dump && s.input_script_take_ram_dump(path, sizeof(path)) && s.ram_dump_write)
+    s.ram_dump_write(path);
+  if (s.input_script_take_vram_dump && s.input_script_take_vram_dump(path, sizeof(path)) &&
+      s.vram_dump_write)
+    s.vram_dump_write(path);
+  if (s.input_script_take_screenshot && s.input_script_take_screenshot(path, sizeof(path)))
+    host_screenshot_write(path);
+  return s.input_script_exit_requested && s.input_script_exit_requested();
+}
+
+void upload_and_present(const u32* source) {
+  present_logical_size(g_app.renderer);
+  SDL_SetRenderDrawColor(g_app.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(g_app.renderer);
+  const int pitch = 4 * g_present.fb_stride;
+  if (g_app.texture_whole) {
+    SDL_UpdateTexture(g_app.texture, nullptr, source, pitch);
+  } else {
+    SDL_Rect r{0, 0, g_present.frame_w, g_present.frame_h};
+    if (r.w > 0 && r.h > 0) SDL_UpdateTexture(g_app.texture, &r, source, pitch);
+  }
+  present_frame(g_app.renderer, g_app.texture, PresentRect{0, 0, g_present.frame_w, g_present.frame_h});
+}
+
+void present_dump_maybe(u32 frame_counter) {
+  if (!g_app.present_dump_path || g_app.present_dump_done || frame_counter != g_app.present_dump_frame)
+    return;
+  g_app.present_dump_done = true;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(g_app.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  u32* pixels = static_cast<u32*>(std::malloc(std::size_t(w) * std::size_t(h) * 4));
+  if (!pixels) return;
+  if (SDL_RenderReadPixels(g_app.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, w * 4) == 0) {
+    if (host_png_write(g_app.present_dump_path, pixels, w, h, w) == 0)
+      std::fprintf(stderr, "[PRESENT-DUMP] wrote %s %dx%d at frame %u\n", g_app.present_dump_path, w,
+                   h, frame_counter);
+    else
+      std::fprintf(stderr, "[PRESENT-DUMP] write failed: %s\n", g_app.present_dump_path);
+  }
+  std::free(pixels);
+}
+
+// The frame loop. Returns how it ended; *frames_out is the frame counter.
+LoopEnd frame_loop(u32* frames_out, int* running_out) {
+  const HostOptions& o = g_app.opts;
+  int running = 1;
+  u32 frame = 0;
+  u16 prev_menu = 0;
+  int last_turbo = o.turbo ? 1 : 0;
+  u64 prev_conceals = 0;
+  const u64 freq = SDL_GetPerformanceFrequency();
+  LoopEnd end = kEndLimit;
+  for (;;) {
+    if (g_app.frame_limit && frame >= g_app.frame_limit) {
+      end = kEndLimit;
+      break;
+    }
+    const u64 t0 = SDL_GetPerformanceCounter();
+    CommandPollResult cmd;
+    cmd_poll(&cmd);
+    if (cmd.quit) {
+      end = kEndServerQuit;
+      running = 0;
+      break;
+    }
+    if (cmd.set_input) {
+      g_cmd_pad_override = true;
+      g_cmd_pad_mask = u8(cmd.pad_mask);
+    }
+    if (cmd.release) {
+      g_cmd_pad_override = false;
+      g_cmd_pad_mask = 0;
+    }
+    if (g_app.command_server && g_host_services.cmd_server_paused && g_host_services.cmd_server_paused()) {
+      SDL_Event e;
+      bool quit = false;
+      while (SDL_PollEvent(&e)) {
+        gamepad_handle_event(&e);
+        if (e.type == SDL_QUIT) quit = true;
+      }
+      if (quit) {
+        end = kEndUserQuit;
+        running = 0;
+        break;
+      }
+      if (!running) {
+        end = kEndLimit;
+        break;
+      }
+      cmd_poll(&cmd);
+      if (cmd.quit) {
+        end = kEndServerQuit;
+        running = 0;
+        break;
+      }
+      SDL_Delay(5);
+      continue;
+    }
+    int menu_request = 0;
+    bool user_quit = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_MOUSEMOTION) {
+        g_mouse.x = e.motion.x;
+        g_mouse.y = e.motion.y;
+      } else if (e.type == SDL_MOUSEBUTTONDOWN &&
+                 (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT)) {
+        g_mouse.x = e.button.x;
+        g_mouse.y = e.button.y;
+        if (e.button.button == SDL_BUTTON_LEFT) g_mouse.left = 1;
+        else g_mouse.right = 1;
+      }
+      gamepad_handle_event(&e);
+      if (e.type == SDL_QUIT) {
+        user_quit = true;
+        break;
+      }
+      if (e.type == SDL_KEYDOWN && !handle_key(e.key, &menu_request)) {
+        user_quit = true;
+        break;
+      }
+    }
+    if (user_quit) {
+      running = 0;
+      end = kEndUserQuit;
+      break;
+    }
+    if (!running) {
+      end = kEndLimit;
+      break;
+    }
+    // Menus.
+    const u16 buttons = u16(pad_menu_buttons());
+    int opened = 0;
+    const bool rewind_combo = (buttons & 3) == 3 && (prev_menu & 3) != 3;
+    const bool slot_combo = (buttons & 5) == 5 && (prev_menu & 5) != 5;
+    if (rewind_combo) opened = host_rewind_menu_open();
+    else if (slot_combo) opened = host_slot_menu_open();
+    else if (menu_request == 1) opened = host_rewind_menu_open();
+    else if (menu_request == 2) opened = host_slot_menu_open();
+    prev_menu = buttons;
+    if (opened && g_host_services.state_menu_run) {
+      g_host_services.state_menu_run(g_app.renderer, g_app.texture, &running, last_turbo);
+      if (!running) {
+        end = kEndUserQuit;
+        break;
+      }
+      prev_menu = u16(pad_menu_buttons());
+      continue;
+    }
+    const int qs = pad_quicksave_take();
+    const int ql = pad_quickload_take();
+    if (qs) save_slot(qs);
+    else if (ql) load_slot(ql);
+
+    const u8* keys = SDL_GetKeyboardState(nullptr);
+    int turbo = (keys[SDL_SCANCODE_TAB] || pad_turbo_held() || o.turbo) ? 1 : 0;
+    if (o.measure_frames) turbo = 0;
+    last_turbo = turbo;
+    audio_set_enabled(turbo ? 0 : 1);
+    const u64 t_input = SDL_GetPerformanceCounter();
+
+    // Simulation.
+    std::memset(g_fm_buf, 0, std::size_t(g_fm_count) * 4);
+    std::memset(g_psg_buf, 0, std::size_t(g_psg_count) * 2);
+    g_fm_count = g_psg_count = 0;
+    g_current_tick_frame = frame;
+    FrameInput input;
+    frame_input_build(&input);
+    const bool probe = g_host_services.rb_probe_wanted && g_host_services.rb_probe_wanted();
+    if (probe && g_host_services.rb_probe_arm) g_host_services.rb_probe_arm();
+    const int ok = gameplay_tick(&input, &g_audio_buffers, &kInteractive);
+    if (ok) {
+      if (probe && g_host_services.rb_probe) g_host_services.rb_probe();
+      if (g_app.digest_every && g_host_services.rb_state_digest) g_host_services.rb_state_digest();
+    }
+    const u64 t_sim = SDL_GetPerformanceCounter();
+    g_present.frame_w = g_custom_width ? g_custom_width : vdp_output_width(&g_machine.vdp);
+    g_present.frame_h = vdp_output_height(&g_machine.vdp);
+    const u64 t_layout = SDL_GetPerformanceCounter();
+    u32 index = frame;
+    if (!ok) {
+      std::fprintf(stderr, "[session] tick stopped by the post-drain hook (reverse-debug quit)\n");
+      running = 0;
+      end = kEndTickStopped;
+      break;
+    }
+    frame_log_write(index);
+    if (o.snd_dump_frame > 0 && index == u32(o.snd_dump_frame)) {
+      host_chip_dumps(true);
+      std::fprintf(stderr, "[CHIP-TRACE] auto-dumped chip_ring at frame %u\n", index);
+    }
+    if (g_app.command_server) {
+      if (g_host_services.frame_ring_capture) g_host_services.frame_ring_capture(index);
+      if (g_host_services.fm_trace_frame_end) g_host_services.fm_trace_frame_end();
+    }
+    if (g_host_services.mem_write_log_frame_end) g_host_services.mem_write_log_frame_end();
+    if (cmd.run_frames > 0) {
+      for (u32 i = 0; i < cmd.run_frames; ++i) {
+        ++index;
+        g_current_tick_frame = index;
+        std::memset(g_fm_buf, 0, sizeof(g_fm_buf));
+        std::memset(g_psg_buf, 0, sizeof(g_psg_buf));
+        g_fm_count = g_psg_count = 0;
+        frame_input_build(&input);
+        if (!gameplay_tick(&input, &g_audio_buffers, &kReplay)) {
+          running = 0;
+          break;
+        }
+        if (g_app.command_server && g_host_services.frame_ring_capture)
+          g_host_services.frame_ring_capture(index);
+      }
+      if (g_app.command_server && g_host_services.cmd_reply_frames_run)
+        g_host_services.cmd_reply_frames_run(int(cmd.run_frames));
+    }
+    const u64 t_post = SDL_GetPerformanceCounter();
+
+    // Sound.
+    if (!turbo || wav_capture_active())
+      audio_push_frame(index, turbo ? 0 : 1, g_fm_buf, g_fm_count, g_psg_buf, g_psg_count);
+    if (g_app.command_server && !turbo && index != 0 && index % 300 == 0) {
+      const u32 q = audio_queued_bytes();
+      std::fprintf(stderr,
+                   "[AUDIO-Q] frame=%u  queued=%u bytes (%.1f frames worth)  psg_count=%zu  "
+                   "fm_count=%zu\n",
+                   index, q, g_psg_count ? double(q) / (4.0 * g_psg_count) : 0.0,
+                   std::size_t(g_psg_count), std::size_t(g_fm_count));
+    }
+    frame = index + 1;
+    const u64 t_audio = SDL_GetPerformanceCounter();
+
+    // Persistence.
+    if (script_step(frame)) {
+      *frames_out = frame;
+      *running_out = running;
+      return kEndScriptExit;
+    }
+    if (o.hash_frames > 0 && frame % u32(o.hash_frames) == 0)
+      std::fprintf(stderr, "[FBHASH] frame=%u w=%d h=%d hash=0x%016llX\n", frame, g_present.frame_w,
+                   g_present.frame_h, (unsigned long long)framebuffer_hash());
+    if (o.hash_on_mode && g_spec && g_spec->game_mode_addr) {
+      const s32 m = mem_peek8(g_spec->game_mode_addr);
+      if (m != g_app.hash_mode_last) {
+        g_app.hash_mode_last = m;
+        std::fprintf(stderr, "[MODEHASH] seq=%u mode=0x%02X frame=%u w=%d h=%d hash=0x%016llX\n",
+                     g_app.hash_mode_seq++, unsigned(m), frame, g_present.frame_w, g_present.frame_h,
+                     (unsigned long long)framebuffer_hash());
+      }
+    }
+    if (!g_app.benchmarking) sram_settle_check(frame);
+    const u64 t_persist = SDL_GetPerformanceCounter();
+
+    // Presentation and pacing.
+    const u32* source = g_present.raw_fb;
+    if (!g_app.benchmarking) {
+      if (g_app.color_enabled) {
+        color_model_apply(&g_app.color_model, g_present.raw_fb, g_present.display_fb,
+                          g_present.frame_w, g_present.frame_h, g_present.fb_stride);
+        source = g_present.display_fb;
+      }
+      upload_and_present(source);
+      present_dump_maybe(frame);
+    }
+    if (turbo || o.runtime_uncapped)
+      pacer_disarm(&g_app.pacer);
+    else
+      pacer_wait(&g_app.pacer, g_app.clock);
+    const u64 t_pacer = SDL_GetPerformanceCounter();
+    if (!g_app.benchmarking) SDL_RenderPresent(g_app.renderer);
+    if (g_host_services.rewind_capture)
+      g_host_services.rewind_capture(source, g_present.fb_stride, g_present.frame_w, g_present.frame_h);
+    const u64 t_present = SDL_GetPerformanceCounter();
+
+    if (!turbo && !g_app.benchmarking) {
+      AudioTiming at{};
+      audio_host_timing(&at);
+      HostTimingEntry pass{};
+      pass.frame = index;
+      pass.total_us = u32(us_between(t0, t_present, freq));
+      pass.phase_us[kPhaseInput] = u32(us_between(t0, t_input, freq));
+      pass.phase_us[kPhaseSimulation] = u32(us_between(t_input, t_sim, freq));
+      pass.phase_us[kPhaseLayout] = u32(us_between(t_sim, t_layout, freq));
+      pass.phase_us[kPhasePost] = u32(us_between(t_layout, t_post, freq));
+      pass.phase_us[kPhaseAudio] = u32(us_between(t_post, t_audio, freq));
+      pass.phase_us[kPhasePersistence] = u32(us_between(t_audio, t_persist, freq));
+      pass.phase_us[kPhasePacer] = u32(us_between(t_persist, t_pacer, freq));
+      pass.phase_us[kPhasePresent] = u32(us_between(t_pacer, t_present, freq));
+      pass.conceals = at.conceals;
+      pass.repeated = at.repeated;
+      pass.lock_us = at.lock_us;
+      pass.callback_us = at.callback_us;
+      pass.fill_us = at.fill_us;
+      host_timing_note(&g_host_timing, &prev_conceals, pass);
+    }
+  }
+  *frames_out = frame;
+  *running_out = running;
+  return end;
+}
+
+void print_benchmark_record(u32 frames) {
+  const HostOptions& o = g_app.opts;
+  const u64 now = SDL_GetPerformanceCounter();
+  BenchmarkFigures f{};
+  f.game = (g_spec && g_spec->short_name) ? g_spec->short_name : "game";
+  f.frames = frames;
+  f.seconds = double(now - g_app.bench_counter) / double(SDL_GetPerformanceFrequency());
+  f.cpu_seconds = process_cpu_seconds() - g_app.bench_cpu;
+  f.cpu_cycles = process_cpu_cycles() - g_app.bench_cycles;
+  StateDigestParts parts;
+  f.state_digest = host_machine_state_digest(&parts);
+  f.audio_digest = host_state_digest_available()
+                       ? benchmark_audio_digest(parts.part[7], parts.part[8], parts.part[9])
+                       : 0;
+  if (!host_state_digest_available())
+    std::fprintf(stderr, "[bench] machine state digests are not available in this build; "
+                         "state_fnv1a64 and audio_state_fnv1a64 read 0\n");
+  f.vdp_plane_impl = vdp_renderer_name();
+  f.workload_scope = o.benchmark_frames ? "uncapped-core"
+                                        : (o.runtime_uncapped ? "uncapped-runtime" : "paced-runtime");
+  f.requested_frames = o.measure_frames ? o.measure_frames : u32(o.benchmark_frames);
+  DeliveryStats ds{};
+  audio_delivery_stats(&ds);
+  f.audio_flushes = ds.flushes;
+  f.mixed_fm_frames = ds.total_fm_frames;
+  f.mixed_psg_frames = ds.total_psg_frames;
+  audio_bridge_totals(&f.audio_pushed_frames, &f.audio_overflow_drops);
+  char line[1024];
+  benchmark_record_format(line, sizeof(line), f);
+  std::fputs(line, stdout);
+  std::fflush(stdout);
+}
+
+int startup_fail(int status) { return status; }
+
+}  // namespace
+
+int host_main(int argc, char** argv) {
+  App& app = g_app;
+  // 1. Executable directory, defaults, options.
+  if (paths_init() < 0) return 1;
+  input_defaults_init();
+  const char* message = nullptr;
+  int status = options_parse(argc, argv, env_switch_on("QUARVEL_YIELD_LOG"), &app.opts, &message);
+  if (status != 0) {
+    std::fputs(message, stderr);
+    return status;
+  }
+  HostOptions& o = app.opts;
+  if (o.psg_vol_div_given) {
+    audio_set_psg_divisor(o.psg_vol_div);
+    options_report_psg_div(stderr, o.psg_vol_div, audio_psg_divisor() == o.psg_vol_div);
+  }
+  if (o.fresh_evidence) evidence_request_fresh();
+  if (o.audio_backend_seen) std::fprintf(stderr, "[audio] --audio-backend is obsolete (one backend)\n");
+  g_script_start = o.script_start;
+  g_script_right = o.script_right;
+  app.frame_limit = options_frame_limit(o);
+  app.benchmarking = o.benchmark_frames != 0;
+
+  // 2. Settings.
+  settings_defaults();
+  settings_load(path_beside_exe("settings.ini"));
+  if (g_spec->settings_hook) g_spec->settings_hook(path_beside_exe("settings.ini"));
+
+  // 3.-5. The ROM image.
+  char chosen[512];
+  const char* rom_path = o.rom_path;
+  if (!rom_path) {
+    if (!file_dialog_choose_rom(g_spec->title, chosen, sizeof(chosen))) {
+      std::fprintf(stderr, "Usage: %s <rom.bin>  (or install zenity/kdialog for a file picker)\n",
+                   argv[0]);
+      return 1;
+    }
+    rom_path = chosen;
+  }
+  u8* rom = nullptr;
+  long rom_size = 0;
+  status = rom_read_file(rom_path, &rom, &rom_size);
+  if (status != 0) return status;
+  char identity_msg[400];
+  if (rom_identity_check(rom, rom_size, g_spec->title, g_spec->rom_size, g_spec->rom_crc32,
+                         identity_msg, sizeof(identity_msg))) {
+    std::fputs(identity_msg, stderr);
+    std::free(rom);
+    return 1;
+  }
+  // 6.-7. Input script and symbols.
+  if (o.input_script) host_input_script_load(o.input_script);
+  char sym_path[640];
+  symbols_path_for_rom(rom_path, sym_path, sizeof(sym_path));
+  const int symbols = host_crash_report_load_symbols(sym_path);
+  if (symbols > 0) std::fprintf(stderr, "[crash_report] loaded %d symbols from %s\n", symbols, sym_path);
+
+  // 8.-13. SDL, window, renderer, texture.
+  if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
+    return startup_fail(1);
+  }
+  gamepads_open(int(g_spec->player_count));
+  const char* title = (g_spec->title && *g_spec->title) ? g_spec->title : "Vemo Quarvel";
+  video_env_config();
+  {
+    const bool check_desktop = app.benchmarking || g_settings.fullscreen == 0;
+    SDL_Rect usable{0, 0, 0, 0};
+    bool have_desktop = check_desktop && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
+                        usable.h > 0;
+    WindowPlan wp = window_plan(g_settings.window_scale, g_settings.aspect, have_desktop,
+                                usable.w, usable.h);
+    if (wp.report)
+      std::fprintf(stderr, "[VIDEO] window scale %d -> %d to fit %dx%d desktop\n",
+                   g_settings.window_scale, wp.scale, usable.w, usable.h);
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (app.benchmarking) {
+      flags |= SDL_WINDOW_HIDDEN;
+    } else {
+      flags |= (getenv("KTV_SCRIPT") && getenv("KTV_TEST_HIDDEN")) ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+      if (g_settings.fullscreen == 2) flags |= SDL_WINDOW_FULLSCREEN;
+      else if (g_settings.fullscreen == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    app.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, wp.w, wp.h, flags);
+    if (!app.window) {
+      std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
+      return startup_fail(1);
+    }
+    std::fprintf(stderr, "[VIDEO] window %dx%d (%s)\n", wp.w, wp.h,
+                 g_settings.aspect ? aspect_name(g_settings.aspect) : "4:3");
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, g_settings.linear_filter ? "1" : "0");
+  const bool want_vsync = !app.benchmarking && !o.runtime_uncapped;
+  app.renderer = SDL_CreateRenderer(app.window, -1,
+                                    SDL_RENDERER_ACCELERATED | (want_vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+  if (!app.renderer) app.renderer = SDL_CreateRenderer(app.window, -1, SDL_RENDERER_ACCELERATED);
+  // Headless displays (dummy driver, bare X servers) offer only the software
+  // renderer; it presents the same picture.
+  if (!app.renderer) app.renderer = SDL_CreateRenderer(app.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!app.renderer) {
+    std::fprintf(stderr, "SDL_CreateRenderer: %s\n", SDL_GetError());
+    return startup_fail(1);
+  }
+  {
+    SDL_RendererInfo info{};
+    const char* name = "(unknown)";
+    int vsync = 0;
+    if (SDL_GetRendererInfo(app.renderer, &info) == 0) {
+      if (info.name) name = info.name;
+      vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) ? 1 : 0;
+    }
+    std::fprintf(stderr, "%s name=%s vsync=%d\n",
+                 app.benchmarking ? "QUARVELRECOMP_BENCHMARK_RENDERER" : "[VIDEO] renderer", name, vsync);
+  }
+  present_logical_size(app.renderer);
+  app.texture = SDL_CreateTexture(app.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  g_present.fb_stride, kFbRows);
+  if (!app.texture) {
+    std::fprintf(stderr, "SDL_CreateTexture: %s\n", SDL_GetError());
+    return startup_fail(1);
+  }
+  {
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    app.texture_whole = SDL_GetTextureScaleMode(app.texture, &mode) != 0 || mode != SDL_ScaleModeNearest;
+  }
+  // 14. Audio.
+  if (!app.benchmarking) {
+    if (audio_open(kAudioInternalRateHz) != 0 && o.measure_frames) {
+      std::fprintf(stderr, "--measure-runtime requires a working audio device/mixer\n");
+      SDL_Quit();
+      return 2;
+    }
+    audio_set_volume(g_settings.volume);
+  }
+  // 15.-17. Machine, runtime, colour model, SRAM.
+  machine_init();
+  runtime_init(rom, std::size_t(rom_size));
+  audio_chips_init();
+  boop_reset();
+  {
+    const char* screen = env_value("QUARVEL_SCREEN");
+    int kind = kColorRaw;
+    if (screen && color_model_parse(screen, &kind) && kind != kColorRaw) {
+      color_model_build(&app.color_model, kind, -1.0);
+      app.color_enabled = true;
+      std::fprintf(stderr,
+                   "[VIDEO-SCREEN] present-time color model '%s' ENABLED (present-only; raw VDP "
+                   "output unchanged + still the oracle)\n",
+                   screen);
+    } else {
+      color_model_build(&app.color_model, kColorRaw, -1.0);
+    }
+  }
+  sram_from_header(&g_machine.bus);
+  sram_set_range(&g_machine.bus, g_spec->sram_start, g_spec->sram_end);
+  sram_load(rom_path);
+  std::free(rom);
+  rom = nullptr;
+
+  // 18. debug.ini.
+  DebugIni ini;
+  debug_ini_load(path_beside_exe("debug.ini"), &ini);
+  g_interlace_display = interlace_display_choose(o.interlace_display, ini.interlace_display,
+                                                 g_interlace_display, stderr);
+  const double fps = target_fps_choose(o.target_fps, ini.target_fps, stderr);
+  if (ini.exists) {
+    s32 port = 0;
+    if (command_port_choose(o.port, ini.port, &port, stderr)) {
+      if (host_command_server_available()) {
+        g_host_services.cmd_server_start(port);
+        app.command_server = true;
+      } else {
+        std::fprintf(stderr, "[cmd] the command server is not available in this build (port %d)\n", port);
+      }
+    }
+  }
+  g_pacing_accurate = pacing_choose(o.pacing, ini.pacing, g_pacing_accurate ? kPacingAccurate : kPacingFiber,
+                                    stderr) == kPacingAccurate;
+
+  // 19.-20. Logs and capture.
+  if (o.mem_write_log) {
+    MemWriteLogSpec spec;
+    mem_write_log_spec_parse(o.mem_write_log, &spec);
+    int armed = 0;
+    if (g_host_services.mem_write_log_arm)
+      armed = g_host_services.mem_write_log_arm(spec.lo, spec.hi, spec.count, spec.frames,
+                                                path_beside_exe("mem_write_log_native.log"));
+    if (!armed) std::fprintf(stderr, "[MEM-WRITE-LOG] failed to arm (spec=%s)\n", o.mem_write_log);
+  }
+  if (o.wav && wav_capture_start(o.wav) != 0) std::fprintf(stderr, "[WAV] failed to open %s\n", o.wav);
+  if (o.framelog) frame_log_open(o.framelog);
+  if (o.yield_log) {
+    const char* env = std::getenv("QUARVEL_YIELD_LOG");
+    char path[512];
+    if (!env || !*env || std::strcmp(env, "1") == 0)
+      std::snprintf(path, sizeof(path), "%s", path_beside_exe("yield_log_native.log"));
+    else
+      std::snprintf(path, sizeof(path), "%s", env);
+    g_yield_log = std::fopen(path, "w");
+    if (g_yield_log) {
+      std::fputs("# frame cycle_acc v_vblank_count vbla_routine\n", g_yield_log);
+      std::fprintf(stderr, "[yield-log] writing %s\n", path);
+    } else {
+      std::fprintf(stderr, "[yield-log] cannot open %s\n", path);
+    }
+  }
+  // 21.-22. Probe and rewind.
+  if (g_host_services.rb_probe_set_replay) g_host_services.rb_probe_set_replay(&kProbeReplay);
+  app.digest_every = env_switch_on("QUARVEL_RB_DIGEST_EVERY");
+  {
+    int enabled = g_settings.rewind_enabled;
+    if (g_spec->save_unavailable && g_spec->save_unavailable()) enabled = 0;
+    if (g_host_services.rewind_init)
+      g_host_services.rewind_init(exe_dir(), enabled, g_settings.rewind_depth, g_settings.rewind_interval);
+  }
+  app.present_dump_path = env_value("QUARVEL_PRESENT_DUMP");
+  {
+    const char* pf = std::getenv("QUARVEL_PRESENT_FRAME");
+    app.present_dump_frame = pf ? u32(std::atoi(pf)) : 0;
+  }
+
+  // 23. Into the loop.
+  audio_set_enabled(o.turbo ? 0 : 1);
+  host_timing_clear(&g_host_timing);
+  app.clock = pacer_sdl_clock();
+  pacer_init(&app.pacer, app.clock.frequency, fps);
+  if (o.benchmark_frames || o.measure_frames) {
+    app.bench_counter = SDL_GetPerformanceCounter();
+    app.bench_cpu = process_cpu_seconds();
+    app.bench_cycles = process_cpu_cycles();
+  }
+
+  u32 frames = 0;
+  int running = 1;
+  const LoopEnd end = frame_loop(&frames, &running);
+
+  if (end == kEndScriptExit) {
+    // The script's EXIT ends the run at once, but nothing written so far may
+    // be lost: the capture header, the requested exit files and the SRAM.
+    host_timing_dump(&g_host_timing, stderr);
+    const int code = g_host_services.input_script_exit_code ? g_host_services.input_script_exit_code() : 0;
+    std::fprintf(stderr, "[input_script] exiting per script directive (code=%d)\n", code);
+    screenshot_at_exit();
+    if (o.exec_coverage_out) write_exec_coverage(o.exec_coverage_out);
+    sram_flush_on_exit();
+    if (wav_capture_active()) wav_capture_stop();
+    frame_log_close();
+    return code;
+  }
+  switch (end) {
+    case kEndUserQuit:
+      if (app.window) SDL_HideWindow(app.window);
+      audio_close();
+      host_timing_dump(&g_host_timing, stderr);
+      if (host_timing_dump_enabled())
+        std::fprintf(stderr, "[session] loop ended: running=%d frame=%u\n", 0, frames);
+      break;
+    case kEndLimit:
+      host_timing_dump(&g_host_timing, stderr);
+      std::fprintf(stderr, "[session] loop ended: running=%d frame=%u\n", running, frames);
+      break;
+    default:
+      host_timing_dump(&g_host_timing, stderr);
+      std::fprintf(stderr, "[session] loop ended: running=%d frame=%u\n", 0, frames);
+      break;
+  }
+
+  // Shutdown.
+  if (env_switch_on("QUARVEL_RUN_DONE"))
+    std::fprintf(stderr, "RUN_DONE frames=%u state=%016llx\n", frames,
+                 (unsigned long long)host_machine_state_digest(nullptr));
+  screenshot_at_exit();
+  if (g_host_services.rb_probe_summary) g_host_services.rb_probe_summary();
+  if (app.frame_limit) std::fprintf(stderr, "[DONE] %u frames completed\n", frames);
+  if (o.benchmark_frames || o.measure_frames) print_benchmark_record(frames);
+  if (end != kEndUserQuit || host_timing_dump_enabled()) {
+    std::fprintf(stderr,
+                 "[INTERP] hybrid_jmp/call_interpret: %d total calls, %d unique true-miss addrs, %llu "
+                 "raw miss events\n",
+                 int(computed_jump_count), int(unique_miss_count()),
+                 (unsigned long long)floor_call_count());
+    std::fprintf(stderr, "[VBLA] cvblank_fires=%llu VBla_Exit=%d VBla_Music=%d loc_B88=%d\n",
+                 (unsigned long long)g_cvblank_fires, g_vbla_exit, g_vbla_music, g_loc_b88);
+  }
+  if (o.exec_coverage_out) write_exec_coverage(o.exec_coverage_out);
+  // Also catches a change made in the very last frame, which no settle
+  // check has seen yet.
+  sram_flush_on_exit();
+  if (app.command_server && g_host_services.cmd_server_stop) g_host_services.cmd_server_stop();
+  frame_log_close();
+  if (wav_capture_active()) wav_capture_stop();
+  if (g_host_services.rewind_shutdown) g_host_services.rewind_shutdown();
+  runtime_shutdown();
+  audio_close();
+  if (app.texture) SDL_DestroyTexture(app.texture);
+  gamepads_close();
+  if (app.renderer) SDL_DestroyRenderer(app.renderer);
+  if (app.window) SDL_DestroyWindow(app.window);
+  SDL_Quit();
+  if (o.measure_frames && frames != o.measure_frames) return 2;
+  return 0;
+}

@@ -1,0 +1,153 @@
+#include "host/rom_file.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/common/crc32.h"
+
+int rom_read_file(const char* path, u8** bytes_out, long* size_out) {
+  *bytes_out = nullptr;
+  *size_out = 0;
+  FILE* f = std::fopen(path, "rb");
+  if (!f) {
+    std::perror("fopen");
+    return 1;
+  }
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  if (size < 1 || size > kRomMaxBytes) {
+    std::fprintf(stderr, "ROM size out of range: %ld bytes\n", size < 0 ? 0L : size);
+    std::fclose(f);
+    return 1;
+  }
+  std::fseek(f, 0, SEEK_SET);
+  u8* buf = static_cast<u8*>(std::malloc(std::size_t(size)));
+  if (!buf) {
+    std::fclose(f);
+    return 1;
+  }
+  if (std::fread(buf, 1, std::size_t(size), f) != std::size_t(size)) {
+    std::fprintf(stderr, "ROM read error\n");
+    std::free(buf);
+    std::fclose(f);
+    return 1;
+  }
+  std::fclose(f);
+  *bytes_out = buf;
+  *size_out = size;
+  return 0;
+}
+
+int rom_identity_check(const u8* bytes, long size, const char* title, u32 expected_size,
+                       u32 expected_crc, char* out, std::size_t cap) {
+  const char* t = (title && *title) ? title : "game";
+  if (expected_size != 0 && u64(size) != expected_size) {
+    std::snprintf(out, cap,
+                  "ROM identity mismatch for %s: size=%u, expected=%u. Refusing to execute "
+                  "address-specific recompiled code.\n",
+                  t, u32(size), expected_size);
+    return 1;
+  }
+  if (expected_crc != 0) {
+    const u32 crc = rom_crc32(bytes, std::size_t(size));
+    if (crc != expected_crc) {
+      std::snprintf(out, cap,
+                    "ROM identity mismatch for %s: CRC32=%08X, expected=%08X. Refusing to execute "
+                    "address-specific recompiled code.\n",
+                    t, crc, expected_crc);
+      return 1;
+    }
+  }
+  if (cap) out[0] = '\0';
+  return 0;
+}
+
+int run_capture(const char* const* argv, char* out, std::size_t cap) {
+  if (cap == 0) return 0;
+  out[0] = '\0';
+  int fds[2];
+  if (pipe(fds) != 0) return 0;
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return 0;
+  }
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    execvp(argv[0], const_cast<char* const*>(argv));
+    _exit(127);  // not installed: the parent treats it as a cancel
+  }
+  close(fds[1]);
+  std::size_t used = 0;
+  bool overflow = false;
+  char chunk[512];
+  for (;;) {
+    ssize_t n = read(fds[0], chunk, sizeof(chunk));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      if (used + 1 < cap) out[used++] = chunk[i];
+      else overflow = true;
+    }
+  }
+  close(fds[0]);
+  out[used] = '\0';
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (used > 0 && out[used - 1] == '\n') out[--used] = '\0';
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && used == 0) {
+    out[0] = '\0';
+    return -1;
+  }
+  // A cut path would name another file; refuse it like a cancel.
+  if (overflow || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || used == 0) {
+    out[0] = '\0';
+    return 0;
+  }
+  return 1;
+}
+
+int file_dialog_choose_rom(const char* title, char* out, std::size_t cap) {
+  char dialog_title[256];
+  std::snprintf(dialog_title, sizeof(dialog_title), "Select %s ROM",
+                (title && *title) ? title : "Quarvel/Holvane");
+  const char* zenity[] = {"zenity",
+                          "--file-selection",
+                          "--title",
+                          dialog_title,
+                          "--file-filter=Quarvel/Holvane ROM | *.bin *.hv *.qvl *.smd",
+                          "--file-filter=All Files | *",
+                          nullptr};
+  int r = run_capture(zenity, out, cap);
+  if (r == 1) return access(out, F_OK) == 0 ? 1 : 0;
+  if (r == 0) return 0;  // the user cancelled: do not offer a second chooser
+  const char* kdialog[] = {"kdialog",
+                           "--title",
+                           dialog_title,
+                           "--getopenfilename",
+                           ".",
+                           "*.bin *.hv *.qvl *.smd|Quarvel/Holvane ROM\n*|All Files",
+                           nullptr};
+  if (run_capture(kdialog, out, cap) == 1 && access(out, F_OK) == 0) return 1;
+  out[0] = '\0';
+  return 0;
+}
+
+void symbols_path_for_rom(const char* rom_path, char* out, std::size_t cap) {
+  const char* slash = std::strrchr(rom_path, '/');
+  const char* back = std::strrchr(rom_path, '\\');
+  const char* cut = slash;
+  if (back && (!cut || back > cut)) cut = back;
+  int dir_len = cut ? int(cut - rom_path + 1) : 0;
+  std::snprintf(out, cap, "%.*sannotations_from_disasm.csv", dir_len, rom_path);
+}

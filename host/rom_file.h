@@ -1,0 +1,27 @@
+// Choosing, reading and identifying the ROM image.
+#pragma once
+#include <cstddef>
+
+#include "runtime/common/types.h"
+
+constexpr long kRomMaxBytes = 8 * 1024 * 1024;
+
+// Reads the whole file into a fresh buffer (caller frees with std::free).
+// Returns 0 to go on, else the exit status after printing the message.
+int rom_read_file(const char* path, u8** bytes_out, long* size_out);
+// Size and CRC-32 against the expected values (0 = not checked). Returns 0
+// when the image matches; otherwise 1 with the message in out.
+int rom_identity_check(const u8* bytes, long size, const char* title, u32 expected_size,
+                       u32 expected_crc, char* out, std::size_t cap);
+
+// Runs a desktop file chooser (zenity, else kdialog) without a shell.
+// Returns 1 with the chosen path in out, 0 when cancelled or no chooser ran.
+int file_dialog_choose_rom(const char* title, char* out, std::size_t cap);
+// The argument-vector runner behind it: runs argv[0] found on PATH, reads
+// all its standard output (one trailing newline stripped). Returns 1 when
+// the program exited with 0 and printed something, -1 when it could not be
+// started (not installed), 0 otherwise (cancel, failure, over-long output).
+int run_capture(const char* const* argv, char* out, std::size_t cap);
+
+// Symbol table path beside the ROM: its directory part + the CSV name.
+void symbols_path_for_rom(const char* rom_path, char* out, std::size_t cap);
