@@ -1,0 +1,252 @@
+#include "runtime/engine/scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/engine/engine_harness.h"
+
+namespace {
+
+// ---- budget arithmetic
+
+void steady_program() {
+  for (;;) eh::step_with_bus(8);
+}
+
+TEST(Slice, FullBudgetPerSliceAndYieldReason) {
+  eh::start(&steady_program);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(eh::slice(), 488u) << i;
+    EXPECT_EQ(g_sched.yield_reason, u32(kYieldBudget));
+    EXPECT_EQ(g_sched.in_slice, 0u);
+    EXPECT_EQ(g_sched.slice_length, 488u);
+  }
+  EXPECT_EQ(g_sched.cycle_acc, 3u * 488u);
+}
+
+TEST(Slice, DebtIsPaidBeforeTheGameRuns) {
+  eh::start(&steady_program);
+  g_sched.interrupt_debt = 600;
+  g_sched.debt_kind = 6;
+  EXPECT_EQ(eh::slice(), 0u);
+  EXPECT_EQ(g_sched.interrupt_debt, 112u);
+  EXPECT_EQ(g_sched.debt_kind, 6u);
+  EXPECT_EQ(eh::slice(), 376u);
+  EXPECT_EQ(g_sched.slice_length, 376u);
+  EXPECT_EQ(g_sched.interrupt_debt, 0u);
+  EXPECT_EQ(g_sched.debt_kind, 0u);
+  EXPECT_EQ(eh::slice(), 488u);
+
+  // A debt that is exactly one slice clears its kind on the spot.
+  g_sched.interrupt_debt = 488;
+  g_sched.debt_kind = 4;
+  EXPECT_EQ(eh::slice(), 0u);
+  EXPECT_EQ(g_sched.debt_kind, 0u);
+}
+
+u32 overshoot_first = 0;
+void overshoot_program() {
+  eh::step_with_bus(overshoot_first);
+  steady_program();
+}
+
+TEST(Slice, OvershootIsNotCarried) {
+  overshoot_first = 518;
+  eh::start(&overshoot_program);
+  EXPECT_EQ(eh::slice(), 518u);
+  EXPECT_EQ(g_sched.slice_budget, -30);
+  EXPECT_EQ(eh::slice(), 488u);
+}
+
+void waiting_program() {
+  eh::step_with_bus(8);
+  add_wait_cycles(100);
+  steady_program();
+}
+
+TEST(Slice, WaitCyclesCountAgainstTheBudgetOnly) {
+  eh::start(&waiting_program);
+  // 8 + 100 waited + 48 x 8 reaches the budget; the wait is not charged to
+  // cycle_acc.
+  EXPECT_EQ(eh::slice(), 492u);
+  EXPECT_EQ(g_sched.cycle_acc, 392u);
+  // Outside a slice the wait adds to the frame but not to the slice's
+  // undivided share.
+  add_wait_cycles(50);
+  EXPECT_EQ(g_sched.unscaled_wait_cycles, 0u);
+}
+
+// ---- sync points: budget only from the third frame's worth of cycles on
+
+void charge_only_program() {
+  for (;;) {
+    for (int i = 0; i < 100; ++i) m68k_charge(8);
+    m68k_read16(0xFF0000);
+  }
+}
+
+TEST(SyncPoint, EarlyPhaseRunsPastTheBudgetUntilABusAccess) {
+  eh::start(&charge_only_program);
+  EXPECT_EQ(eh::slice(), 800u);
+  g_sched.cycle_acc = kLateBudgetCycles;
+  EXPECT_EQ(eh::slice(), 488u);
+}
+
+void charge_forever_program() {
+  for (;;) m68k_charge(8);
+}
+
+TEST(SyncPoint, ExactlyAtTheThresholdTestsTheBudget) {
+  struct Case {
+    u32 start_below_threshold;
+    u32 expected_slice;
+  };
+  // The 61st charge of 8 lands exactly on the threshold with the budget
+  // spent; one cycle less and the test comes a charge later.
+  const Case cases[] = {{488, 488}, {487, 488}, {489, 496}};
+  for (const Case& c : cases) {
+    eh::start(&charge_forever_program);
+    g_sched.sync_threshold = 300000;
+    g_sched.cycle_acc = 300000 - c.start_below_threshold;
+    EXPECT_EQ(eh::slice(), c.expected_slice) << c.start_below_threshold;
+  }
+}
+
+// ---- the game fiber's entry
+
+void returning_program() { eh::step_with_bus(4); }
+
+TEST(GameFiber, ReturningResetRoutineParksWithReason7) {
+  eh::start(&returning_program);
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 4; ++i) {
+    run_slice(488);
+    EXPECT_EQ(g_sched.yield_reason, u32(kYieldParked));
+    EXPECT_EQ(g_sched.game_fiber_alive, 1u);
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  const std::string line = "[GAME] DRAVO entry point returned unexpectedly!\n";
+  ASSERT_NE(err.find(line), std::string::npos) << err;
+  EXPECT_EQ(err.find(line), err.rfind(line));
+}
+
+u32 seen_a7 = 0, seen_sr = 0;
+void register_program() {
+  seen_a7 = g_regs.a[7];
+  seen_sr = g_regs.sr;
+  steady_program();
+}
+
+TEST(GameFiber, ColdStartTakesTheResetStackPointerFromTheRom) {
+  eh::start(&register_program);
+  g_rom.bytes[0] = 0x00;
+  g_rom.bytes[1] = 0xFF;
+  g_rom.bytes[2] = 0xFE;
+  g_rom.bytes[3] = 0x00;
+  run_slice(488);
+  EXPECT_EQ(seen_a7, 0x00FFFE00u);
+  EXPECT_EQ(seen_sr, 0x2700u);
+  std::memset(g_rom.bytes, 0, 4);
+}
+
+TEST(GameFiber, NoSliceWhileParkedWaitingOrDead) {
+  eh::start(&steady_program);
+  EXPECT_EQ(eh::slice(), 488u);
+  g_sched.waiting_for_vint = 1;
+  EXPECT_EQ(eh::slice(), 0u);
+  g_sched.waiting_for_vint = 0;
+  g_sched.parked = 1;
+  EXPECT_EQ(eh::slice(), 0u);
+  EXPECT_EQ(game_parked(), 1);
+  EXPECT_EQ(set_park_hook(0), 0);
+  EXPECT_EQ(eh::slice(), 488u);
+  g_sched.game_fiber_alive = 0;
+  EXPECT_EQ(eh::slice(), 0u);
+}
+
+void poll_program() {
+  for (;;) {
+    m68k_charge(10);
+    irq_poll_yield();
+  }
+}
+
+TEST(GameFiber, IrqPollEndsEverySlice) {
+  eh::start(&poll_program);
+  EXPECT_EQ(eh::slice(), 10u);
+  EXPECT_EQ(g_sched.yield_reason, u32(kYieldIrqPoll));
+  EXPECT_EQ(eh::slice(), 10u);
+}
+
+// ---- stack guard
+
+__attribute__((noinline)) void descend(int levels) {
+  volatile u8 frame[64 * 1024];
+  frame[0] = u8(levels);
+  frame[sizeof frame - 1] = frame[0];
+  eh::step_with_bus(488);  // a budget yield at every level
+  if (levels > 0) descend(levels - 1);
+  frame[1] = frame[0];  // keeps the frame alive: no sibling call
+}
+
+void descend_program() {
+  descend(int(kStackGuardLimit / (64 * 1024)) + 64);
+  steady_program();
+}
+
+void shallow_program() {
+  descend(56);  // about 3.5 MiB
+  steady_program();
+}
+
+TEST(StackGuard, OneLinePerNewMegabyte) {
+  eh::start(&shallow_program);
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 70; ++i) run_slice(488);
+  std::string err = testing::internal::GetCapturedStderr();
+  int lines = 0;
+  for (size_t p = err.find("[STACK] reason=cycle-budget used="); p != std::string::npos;
+       p = err.find("[STACK] reason=cycle-budget used=", p + 1))
+    ++lines;
+  EXPECT_EQ(lines, 3) << err;
+}
+
+using StackGuardDeathTest = ::testing::Test;
+TEST_F(StackGuardDeathTest, RunawayStackExitsWithStatus2) {
+  EXPECT_EXIT(
+      {
+        eh::start(&descend_program);
+        for (int i = 0; i < 1000; ++i) run_slice(488);
+      },
+      ::testing::ExitedWithCode(2), "game fiber stack runaway: [0-9]+ bytes used at cycle-budget");
+}
+
+// ---- instruction watchdog: a handler that never returns
+
+void endless_handler() {
+  for (;;) m68k_charge(4);
+}
+
+using WatchdogDeathTest = ::testing::Test;
+TEST_F(WatchdogDeathTest, InstructionWatchdogExitsWithStatus2) {
+  EXPECT_EXIT(
+      {
+        eh::start(&steady_program);
+        eh::vblank_body = &endless_handler;
+        g_sched.cycle_acc = g_sched.sync_threshold;
+        g_regs.sr = 0x2000;
+        raise_interrupt(6, nullptr);
+      },
+      ::testing::ExitedWithCode(2),
+      "OWN-DIAG\\] cpuPC=.*instruction watchdog: 20000000 native insns without yielding");
+}
+
+TEST(Watchdog, QuietBelowTheLimit) {
+  eh::start(&steady_program);
+  g_insn_count = g_slice_start_insn + kInstructionWatchdogLimit - 1;
+  instruction_watchdog();  // returns: one instruction short
+  SUCCEED();
+}
+
+}  // namespace
