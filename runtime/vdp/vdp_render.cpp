@@ -120,7 +120,7 @@ void draw_plane(const LineSetup& s, int layer, u32 name_base, int hscroll, u8* d
       vs_index = (2 * k + layer) % 40;
       if (k < (W - 1) >> 4) end = std::min(x1, (k + 1) * 16);
     }
-    const int row = (s.line + (v->vsram[vs_index] & 0x3FF)) & s.height_mask;
+    const int row = (s.line + v->vsram[vs_index]) & s.height_mask;
     PlaneRow pr;
     pr.row_address = name_base + u32(row >> s.cell_shift) * u32(s.plane_w_cells) * 2;
     pr.column_mask = s.width_mask;
