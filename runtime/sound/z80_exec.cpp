@@ -302,6 +302,7 @@ inline bool cond(const Z80State* z, unsigned cc) {
   return (cc & 1) ? set : !set;
 }
 
+// Conditional relative jump (JR cc, DJNZ): 5 more cycles when taken.
 inline void jr(Z80State* z, bool taken) {
   s8 e = static_cast<s8>(fetch(z));
   if (taken) {
@@ -531,7 +532,12 @@ void z80_core_exec(Z80State* z, u8 op) {
       jr(z, z->b != 0);
       break;
     }
-    case 0x18: jr(z, true); break;
+    case 0x18: {  // JR e: the table already holds the whole 12
+      s8 e = static_cast<s8>(fetch(z));
+      z->pc = static_cast<u16>(z->pc + e);
+      z->wz = z->pc;
+      break;
+    }
     case 0x20: jr(z, !(z->f & kRZ)); break;
     case 0x28: jr(z, (z->f & kRZ) != 0); break;
     case 0x30: jr(z, !(z->f & kRC)); break;
