@@ -1,0 +1,190 @@
+#include "host/options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+  int status;
+  std::string message;
+  HostOptions opts;
+};
+
+Parsed parse(std::vector<std::string> args, bool yield_env = false) {
+  args.insert(args.begin(), "quarvel");
+  Parsed p{};
+  const char* msg = nullptr;
+  // argv strings must outlive the options that point into them; keep copies.
+  static std::vector<std::vector<std::string>> keep;
+  keep.push_back(args);
+  std::vector<char*> kept;
+  for (auto& a : keep.back()) kept.push_back(a.data());
+  kept.push_back(nullptr);
+  p.status = options_parse(int(kept.size()) - 1, kept.data(), yield_env, &p.opts, &msg);
+  p.message = msg ? msg : "";
+  return p;
+}
+
+const char* kMeasureRange = "--measure-runtime requires 1..1000000 frames\n";
+
+TEST(Options, RejectedCommandLinesExitWithTheirMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--measure-runtime", "0"}, 2, kMeasureRange},
+      {{"--measure-runtime", "-5"}, 2, kMeasureRange},
+      {{"--measure-runtime", "12x"}, 2, kMeasureRange},
+      {{"--measure-runtime", "1000001"}, 2, kMeasureRange},
+      {{"--measure-runtime", "+5"}, 2, kMeasureRange},
+      {{"--measure-runtime", "99999999999"}, 2, kMeasureRange},
+      {{"--measure-runtime"}, 2, "--measure-runtime requires a positive frame count\n"},
+      {{"--benchmark"}, 2, "--benchmark requires a positive frame count\n"},
+      {{"--benchmark", "0"}, 2, "--benchmark requires a positive frame count\n"},
+      {{"--benchmark", "abc"}, 2, "--benchmark requires a positive frame count\n"},
+      {{"--benchmark", "-3"}, 2, "--benchmark requires a positive frame count\n"},
+      {{"--runtime-uncapped"}, 2, "--runtime-uncapped requires --measure-runtime\n"},
+      {{"--measure-runtime", "10", "--turbo"}, 2,
+       "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n"},
+      {{"--max-frames", "5", "--measure-runtime", "10"}, 2,
+       "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n"},
+      {{"--benchmark", "7", "--measure-runtime", "10"}, 2,
+       "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n"},
+      {{"--widescreen"}, 2, "--widescreen requires off, fit, stage, or W:H and a custom renderer\n"},
+      {{"--widescreen", "fit"}, 2,
+       "--widescreen requires off, fit, stage, or W:H and a custom renderer\n"},
+      {{"--port", "70000"}, 2, "--port requires a port number in 1..65535\n"},
+      {{"--port", "-1"}, 2, "--port requires a port number in 1..65535\n"},
+  };
+  for (const Case& c : cases) {
+    Parsed p = parse(c.args);
+    std::string joined;
+    for (auto& a : c.args) joined += a + " ";
+    EXPECT_EQ(p.status, c.status) << joined;
+    EXPECT_EQ(p.message, c.message) << joined;
+  }
+}
+
+TEST(Options, AcceptedCommandLines) {
+  Parsed p = parse({"--measure-runtime", "1000000"});
+  ASSERT_EQ(p.status, 0) << p.message;
+  EXPECT_EQ(p.opts.measure_frames, 1000000u);
+  EXPECT_EQ(p.opts.max_frames, 1000000);
+  EXPECT_EQ(options_frame_limit(p.opts), 1000000u);
+
+  // The checks run after all arguments: uncapped before the measurement is fine.
+  p = parse({"--runtime-uncapped", "--measure-runtime", "10"});
+  ASSERT_EQ(p.status, 0) << p.message;
+  EXPECT_TRUE(p.opts.runtime_uncapped);
+  EXPECT_EQ(p.opts.measure_frames, 10u);
+
+  // A benchmark turns turbo on and sets the limit.
+  p = parse({"--benchmark", "300", "rom.bin"});
+  ASSERT_EQ(p.status, 0);
+  EXPECT_TRUE(p.opts.turbo);
+  EXPECT_EQ(options_frame_limit(p.opts), 300u);
+  EXPECT_STREQ(p.opts.rom_path, "rom.bin");
+
+  // --max-frames as the last argument is ignored: no limit.
+  p = parse({"rom.bin", "--max-frames"});
+  ASSERT_EQ(p.status, 0);
+  EXPECT_EQ(options_frame_limit(p.opts), 0u);
+
+  // The last non-option argument is the ROM; unknown dashes are ignored.
+  p = parse({"first.bin", "--bogus", "second.bin", "--launcher", "--no-launcher"});
+  ASSERT_EQ(p.status, 0);
+  EXPECT_STREQ(p.opts.rom_path, "second.bin");
+}
+
+TEST(Options, ValuesAndPrefixForms) {
+  Parsed p = parse({"--max-frames", "12abc", "--script-start", "100", "--script-right", "x",
+                    "--hash-frames", "1", "--pacing=accurate", "--interlace-display=",
+                    "--target-fps", "50.5", "--port", "5000", "--psg-vol-div", "99",
+                    "--audio-backend=foo", "--fresh-evidence", "--yield-log", "--wav", "out.wav",
+                    "--framelog", "f.log", "--exec-coverage-out", "cov.txt", "--hash-on-mode",
+                    "--snd-dump-frame", "42", "--input-script", "s.txt", "--mem-write-log",
+                    "0xFF0000-0xFF0010@5"});
+  ASSERT_EQ(p.status, 0) << p.message;
+  const HostOptions& o = p.opts;
+  EXPECT_EQ(o.max_frames, 12);
+  EXPECT_EQ(o.script_start, 100);
+  EXPECT_EQ(o.script_right, 0);  // a non-number reads as 0
+  EXPECT_EQ(o.hash_frames, 1);
+  EXPECT_STREQ(o.pacing, "accurate");
+  EXPECT_STREQ(o.interlace_display, "");
+  EXPECT_DOUBLE_EQ(o.target_fps, 50.5);
+  EXPECT_EQ(o.port, 5000);
+  EXPECT_TRUE(o.psg_vol_div_given);
+  EXPECT_EQ(o.psg_vol_div, 99);
+  EXPECT_TRUE(o.audio_backend_seen);
+  EXPECT_TRUE(o.fresh_evidence);
+  EXPECT_TRUE(o.yield_log);
+  EXPECT_STREQ(o.wav, "out.wav");
+  EXPECT_STREQ(o.framelog, "f.log");
+  EXPECT_STREQ(o.exec_coverage_out, "cov.txt");
+  EXPECT_TRUE(o.hash_on_mode);
+  EXPECT_EQ(o.snd_dump_frame, 42);
+  EXPECT_STREQ(o.input_script, "s.txt");
+  EXPECT_EQ(o.rom_path, nullptr);
+
+  // The yield log can come from the environment alone.
+  EXPECT_TRUE(parse({}, true).opts.yield_log);
+  EXPECT_FALSE(parse({}, false).opts.yield_log);
+}
+
+TEST(Options, IntegerPrefixReading) {
+  struct Case {
+    const char* text;
+    s32 value;
+  };
+  const Case cases[] = {{"42", 42},       {"  -7", -7},  {"+3x", 3},    {"abc", 0},
+                        {"", 0},          {"80 remark", 80}, {"99999999999", 2147483647},
+                        {"-99999999999", -2147483647 - 1}};
+  for (const Case& c : cases) EXPECT_EQ(parse_int_prefix(c.text), c.value) << c.text;
+}
+
+std::string capture(void (*fn)(FILE*)) {
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* f = open_memstream(&buf, &len);
+  fn(f);
+  std::fclose(f);
+  std::string s(buf, len);
+  std::free(buf);
+  return s;
+}
+
+TEST(Options, PsgDivisorReportSaysWhenTheValueWasRejected) {
+  EXPECT_EQ(capture([](FILE* f) { options_report_psg_div(f, 16, true); }),
+            "[audio] PSG vol div = 16\n");
+  std::string rejected = capture([](FILE* f) { options_report_psg_div(f, 0, false); });
+  EXPECT_NE(rejected.find("PSG vol div = 0 rejected"), std::string::npos) << rejected;
+}
+
+TEST(Options, MemoryWriteLogSpecification) {
+  MemWriteLogSpec s;
+  mem_write_log_spec_parse("0xFF0000-0xFF00FF,16,,0100-0x200@25", &s);
+  ASSERT_EQ(s.count, 3);
+  EXPECT_EQ(s.lo[0], 0xFF0000u);
+  EXPECT_EQ(s.hi[0], 0xFF00FFu);
+  EXPECT_EQ(s.lo[1], 16u);
+  EXPECT_EQ(s.hi[1], 16u);
+  EXPECT_EQ(s.lo[2], 0100u);  // leading 0: octal
+  EXPECT_EQ(s.hi[2], 0x200u);
+  EXPECT_EQ(s.frames, 25);
+
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += std::to_string(i) + ",";
+  mem_write_log_spec_parse(many.c_str(), &s);
+  EXPECT_EQ(s.count, 32);
+  EXPECT_EQ(s.frames, 0);
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+#include "host/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host/options.h"
+
+namespace {
+
+FILE* text_file(const std::string& text) {
+  FILE* f = std::tmpfile();
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::rewind(f);
+  return f;
+}
+
+// One settings.ini exercising the dialect's corners.
+const char* kSettingsFixture =
+    "window_scale = 5\n"                 // before any section: ignored
+    "[Video]\n"                          // wrong case: not the video section
+    "window_scale=7\n"
+    "[video]\n"
+    "  window_scale\t=  3  \r\n"
+    "fullscreen=7\n"
+    "linear_filter=1\n"
+    "aspect =  16:9  \n"
+    "hud_stretch=5\n"
+    "hud_rows=-4\n"
+    "mouse_menus=0\n"
+    "# a comment\n"
+    "; another = comment\n"
+    "no equals sign here\n"
+    "unknown_key=1\n"
+    "[video\n"                           // no ']': ignored, section stays video
+    "widescreen_cells=12\n"
+    "[audio]\n"
+    "volume=80 remark after a blank\n"
+    "[launcher]\n"
+    "skip_launcher=1\n"
+    "[mods.widescreen]\n"
+    "enabled=2\n"
+    "aspect=21:9\n"
+    "[rewind]\n"
+    "enabled=2\n"
+    "depth=100\n"
+    "interval=3\n"
+    "interval=4\n"                       // the last one wins
+    "[input.p1]\n"
+    "pad.A=axis:2:-\n"
+    "pad.B=none\n"
+    "pad.C=axis:1\n"
+    "pad.Start=button:9\n"
+    "key.start=99\n"                     // button names are case-sensitive
+    "key.Start=40\n"
+    "key.Bogus=5\n"
+    "pad_type=1\n"
+    "deadzone=150\n"
+    "[input.p2]\n"
+    "device=1\n"
+    "[input.p7]\n"                       // no such player: ignored
+    "device=3\n"
+    "[somewhere]\n"
+    "volume=5\n";
+
+TEST(Settings, DefaultsBeforeAnyFile) {
+  SettingsBlock s{};
+  input_defaults_fill(&s);
+  settings_defaults_fill(&s);
+  EXPECT_EQ(s.window_scale, 2);
+  EXPECT_EQ(s.widescreen_cells, 8);
+  EXPECT_EQ(s.hud_stretch, 1);
+  EXPECT_EQ(s.hud_rows, 40);
+  EXPECT_EQ(s.mouse_menus, 1);
+  EXPECT_EQ(s.volume, 100);
+  EXPECT_EQ(s.rewind_enabled, 1);
+  EXPECT_EQ(s.rewind_depth, 60);
+  EXPECT_EQ(s.rewind_interval, 6);
+  // Devices: P1 keyboard and pad, P2 nothing, P3-P6 pad only.
+  const s32 devices[6] = {3, 0, 2, 2, 2, 2};
+  for (int p = 0; p < 6; ++p) {
+    EXPECT_EQ(s.player[p].device, devices[p]) << p;
+    EXPECT_EQ(s.player[p].deadzone, 25);
+    EXPECT_EQ(s.player[p].pad_type, 0);
+  }
+  const s32 p1_keys[12] = {82, 81, 80, 79, 29, 27, 6, 40, 4, 22, 7, 42};
+  const s32 p2_keys[12] = {12, 14, 13, 15, 17, 16, 54, 229, 24, 18, 19, 56};
+  const s32 pad[12] = {11, 12, 13, 14, 1, 0, 2, 6, 3, 9, 10, 4};
+  for (int b = 0; b < 12; ++b) {
+    EXPECT_EQ(s.player[0].key[b], p1_keys[b]) << button_name(b);
+    EXPECT_EQ(s.player[1].key[b], p2_keys[b]) << button_name(b);
+    EXPECT_EQ(s.player[2].key[b], 0);
+    EXPECT_EQ(s.player[4].pad[b].kind, kBindButton);
+    EXPECT_EQ(s.player[4].pad[b].index, pad[b]) << button_name(b);
+  }
+}
+
+TEST(Settings, FixtureCoversTheDialect) {
+  SettingsBlock s{};
+  input_defaults_fill(&s);
+  settings_defaults_fill(&s);
+  FILE* f = text_file(kSettingsFixture);
+  settings_read(f, &s);
+  std::fclose(f);
+  EXPECT_EQ(s.window_scale, 3);
+  EXPECT_EQ(s.fullscreen, 2);  // 7 clamps to 2
+  EXPECT_EQ(s.linear_filter, 1);
+  EXPECT_EQ(s.aspect, 3);      // trimmed "16:9"
+  EXPECT_EQ(s.hud_stretch, 1);
+  EXPECT_EQ(s.hud_rows, -4);   // clamped later, by the presentation set-up
+  EXPECT_EQ(s.mouse_menus, 0);
+  EXPECT_EQ(s.widescreen_cells, 12);
+  EXPECT_EQ(s.volume, 80);
+  EXPECT_EQ(s.skip_launcher, 1);
+  EXPECT_EQ(s.ws_mod_enabled, 0);  // only exactly 1 turns the mod on
+  EXPECT_EQ(s.ws_mod_aspect, 2);
+  EXPECT_EQ(s.rewind_enabled, 1);  // any non-zero turns rewind on
+  EXPECT_EQ(s.rewind_depth, 100);
+  EXPECT_EQ(s.rewind_interval, 4);
+
+  const PlayerInputRecord& p1 = s.player[0];
+  EXPECT_EQ(p1.pad[kBtnA].kind, kBindAxis);
+  EXPECT_EQ(p1.pad[kBtnA].index, 2);
+  EXPECT_EQ(p1.pad[kBtnA].sign, -1);
+  EXPECT_EQ(p1.pad[kBtnB].kind, kBindNone);  // "none" unbinds
+  EXPECT_EQ(p1.pad[kBtnC].kind, kBindAxis);
+  EXPECT_EQ(p1.pad[kBtnC].index, 1);
+  EXPECT_EQ(p1.pad[kBtnC].sign, 1);
+  EXPECT_EQ(p1.pad[kBtnStart].kind, kBindButton);
+  EXPECT_EQ(p1.pad[kBtnStart].index, 9);
+  EXPECT_EQ(p1.key[kBtnStart], 40);
+  EXPECT_EQ(p1.pad_type, 1);
+  EXPECT_EQ(p1.deadzone, 150);
+  EXPECT_EQ(s.player[1].device, 1);
+  EXPECT_EQ(s.player[2].device, 2);  // [input.p7] did not leak anywhere
+}
+
+TEST(Settings, FullscreenClampAndMissingFile) {
+  SettingsBlock s{};
+  settings_defaults_fill(&s);
+  FILE* f = text_file("[video]\nfullscreen=-1\n");
+  settings_read(f, &s);
+  std::fclose(f);
+  EXPECT_EQ(s.fullscreen, 0);
+  EXPECT_EQ(settings_load("/nonexistent/dir/settings.ini"), 0);
+}
+
+TEST(Settings, AspectAndWidescreenNames) {
+  struct Case {
+    const char* text;
+    int id;
+  };
+  const Case aspects[] = {{"", 0},     {nullptr, 0}, {"off", 1},   {"4x3", 1},  {"4:3", 1},
+                          {"16:10", 2}, {"16:9", 3},  {"21:9", 4},  {"32:9", 5}, {"16x9", 0},
+                          {"Native", 0}, {"native", 0}};
+  for (const Case& c : aspects) EXPECT_EQ(aspect_parse(c.text), c.id) << (c.text ? c.text : "null");
+  EXPECT_STREQ(aspect_name(3), "16:9");
+  EXPECT_STREQ(aspect_name(9), "native");
+  int num = -1, den = -1;
+  aspect_ratio(2, &num, &den);
+  EXPECT_EQ(num, 16);
+  EXPECT_EQ(den, 10);
+  aspect_ratio(6, &num, nullptr);
+  EXPECT_EQ(num, 0);
+  const Case mods[] = {{nullptr, -1}, {"adaptive", 0}, {"fit", 0}, {"16:9", 1},
+                       {"21:9", 2},   {"32:9", 3},     {"wide", -1}};
+  for (const Case& c : mods) EXPECT_EQ(ws_mod_parse(c.text), c.id) << (c.text ? c.text : "null");
+}
+
+TEST(Settings, ButtonMasksAreNotInBitOrder) {
+  const u16 masks[12] = {0x001, 0x002, 0x004, 0x008, 0x040, 0x010,
+                         0x020, 0x080, 0x100, 0x200, 0x400, 0x800};
+  for (int id = 0; id < 12; ++id) EXPECT_EQ(button_mask(id), masks[id]) << button_name(id);
+  EXPECT_EQ(button_mask(12), 0);
+  EXPECT_STREQ(button_name(4), "A");
+  EXPECT_STREQ(button_name(12), "?");
+}
+
+// debug.ini: same trimming, no sections, no comments; later lines win.
+TEST(DebugIni, KeysAndChoices) {
+  DebugIni ini;
+  FILE* f = text_file(
+      "  port =  5001 \r\n"
+      "port=6000\n"
+      "# port=7000 is not a comment here\n"
+      "target_fps = 50.0\n"
+      "pacing= accurate \n"
+      "interlace_display=raw\n"
+      "Port=1\n"
+      "nothing here\n");
+  debug_ini_read(f, &ini);
+  std::fclose(f);
+  EXPECT_TRUE(ini.exists);
+  EXPECT_EQ(ini.port, 6000);
+  EXPECT_DOUBLE_EQ(ini.target_fps, 50.0);
+  EXPECT_STREQ(ini.pacing, "accurate");
+  EXPECT_STREQ(ini.interlace_display, "raw");
+
+  DebugIni missing;
+  debug_ini_load("/nonexistent/debug.ini", &missing);
+  EXPECT_FALSE(missing.exists);
+
+  DebugIni empty;
+  FILE* e = text_file("");
+  debug_ini_read(e, &empty);
+  std::fclose(e);
+  EXPECT_TRUE(empty.exists);  // an empty file still turns the server on
+}
+
+std::string run_to_text(void (*fn)(FILE*, void*), void* ctx) {
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* f = open_memstream(&buf, &len);
+  fn(f, ctx);
+  std::fclose(f);
+  std::string s(buf, len);
+  std::free(buf);
+  return s;
+}
+
+TEST(DebugIni, InterlacePacingRateAndPort) {
+  struct Interlace {
+    const char* option;
+    const char* ini;
+    int mode;
+    bool warns;
+  };
+  const Interlace cases[] = {
+      {nullptr, "", 0, false},    {nullptr, "raw", 1, false}, {"tv", "raw", 0, false},
+      {"full", nullptr, 1, false}, {"expanded", "", 1, false}, {"squash", "", 0, false},
+      {"", "raw", 0, false},      // "--interlace-display=" keeps the current mode silently
+      {"weird", "", 0, true},
+  };
+  for (const Interlace& c : cases) {
+    struct Ctx {
+      const Interlace* c;
+      int mode;
+    } ctx{&c, -1};
+    std::string out = run_to_text(
+        [](FILE* f, void* p) {
+          Ctx* x = static_cast<Ctx*>(p);
+          x->mode = interlace_display_choose(x->c->option, x->c->ini, 0, f);
+        },
+        &ctx);
+    EXPECT_EQ(ctx.mode, c.mode) << (c.option ? c.option : "null");
+    EXPECT_EQ(out.find("unknown interlace_display") != std::string::npos, c.warns) << out;
+    EXPECT_NE(out.find(c.mode ? "[display] interlace_display=raw\n" : "[display] interlace_display=tv\n"),
+              std::string::npos);
+  }
+
+  struct PacingCtx {
+    int mode;
+  } pc{};
+  std::string out = run_to_text(
+      [](FILE* f, void* p) { static_cast<PacingCtx*>(p)->mode = pacing_choose("Fiber", "accurate", 0, f); },
+      &pc);
+  EXPECT_EQ(pc.mode, kPacingFiber);
+  EXPECT_NE(out.find("[pacing] unknown mode 'Fiber'"), std::string::npos) << out;
+  out = run_to_text(
+      [](FILE* f, void* p) { static_cast<PacingCtx*>(p)->mode = pacing_choose(nullptr, "accurate", 0, f); },
+      &pc);
+  EXPECT_EQ(pc.mode, kPacingAccurate);
+  EXPECT_NE(out.find("[pacing] mode=accurate\n"), std::string::npos);
+
+  FILE* sink = std::fopen("/dev/null", "w");
+  EXPECT_DOUBLE_EQ(target_fps_choose(0.0, 0.0, sink), 59.94005994005994);
+  EXPECT_DOUBLE_EQ(target_fps_choose(-5.0, 50.0, sink), 50.0);
+  EXPECT_DOUBLE_EQ(target_fps_choose(75.0, 50.0, sink), 75.0);
+
+  struct Port {
+    s32 option, ini;
+    int ok;
+    s32 port;
+  };
+  const Port ports[] = {{0, 0, 1, 4382}, {5000, 6000, 1, 5000},
+                        {0, 6000, 1, 6000}, {0, 70000, 0, 0}, {0, -5, 0, 0}};
+  for (const Port& p : ports) {
+    s32 got = -1;
+    EXPECT_EQ(command_port_choose(p.option, p.ini, &got, sink), p.ok) << p.ini;
+    EXPECT_EQ(got, p.port) << p.ini;
+  }
+  std::fclose(sink);
+}
+
+}  // namespace
