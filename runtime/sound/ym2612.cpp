@@ -615,3 +615,7 @@ int ym2612_restore(Ym2612* c, const u8* b, u64 size) {
   rebuild(c);
   return 1;
 }
+
+u32 ym2612_envelope_level(const Ym2612* c, int channel, int slot) {
+  return eg_output(c->op[(channel % 6) * 4 + (slot & 3)]);
+}

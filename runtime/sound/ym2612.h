@@ -81,3 +81,7 @@ void ym2612_save(const Ym2612* chip, u8* out);
 int ym2612_check(const u8* bytes, u64 size);
 // Checks, then replaces the chip's state; 0 leaves the chip as it was.
 int ym2612_restore(Ym2612* chip, const u8* bytes, u64 size);
+
+// The envelope attenuation an operator is heard at (SSG-EG inversion
+// included), 0 loudest to $3FF; slot 0-3 = S1-S4.
+u32 ym2612_envelope_level(const Ym2612* chip, int channel, int slot);
