@@ -122,6 +122,7 @@ void update_op_freq(Ym2612* c, int ch, int slot) {
   op.block = u8(block);
   op.kc = u8(block * 4 + kKeyCodeLow[fnum >> 7]);
   op.inc = phase_increment(fnum << 1, block, op.dt, op.mul, op.kc);
+  op.pm_tag = 0;
 }
 
 void update_channel_freq(Ym2612* c, int ch) {
@@ -256,6 +257,7 @@ void write_channel_reg(Ym2612* c, int ch, u32 reg, u8 v) {
     chn.right = (v >> 6) & 1;
     chn.ams = (v >> 4) & 3;
     chn.pms = v & 7;
+    for (int s = 0; s < 4; ++s) c->op[ch * 4 + s].pm_tag = 0;
   }
 }
 
@@ -355,9 +357,9 @@ inline s32 carrier9(s32 out14) { return out14 >> 5; }
 
 inline s32 clamp9(s32 v) { return v < -256 ? -256 : (v > 255 ? 255 : v); }
 
-// Vibrato offset (in half F-number steps) for one F-number.
-inline s32 pm_offset(u32 fnum, u32 pms, u32 lfo_step) {
-  const u32 pos = lfo_step >> 2;  // 32 positions per cycle
+// Vibrato offset (in half F-number steps) for one F-number at one of the 32
+// vibrato positions of the LFO cycle.
+inline s32 pm_offset(u32 fnum, u32 pms, u32 pos) {
   u32 q = pos & 7;
   if (pos & 8) q = 7 - q;
   const u32 tab = kPmTable[pms][q];
@@ -442,10 +444,18 @@ s32 channel_sample(Ym2612* c, int ch, u32 am) {
   chn.s2_prev = s16(o2);
 
   if (chn.pms && c->lfo_enable) {
+    // The vibrato position moves every fourth LFO step; increments are
+    // remade only then.
+    const u32 pos = c->lfo_step >> 2;
+    const u8 tag = u8(pos + 1);
     for (int s = 0; s < 4; ++s) {
       YmOperator& o = op[s];
-      const u32 fnum2 = u32(s32(o.fnum << 1) + pm_offset(o.fnum, chn.pms, c->lfo_step));
-      o.phase = (o.phase + phase_increment(fnum2, o.block, o.dt, o.mul, o.kc)) & 0xFFFFF;
+      if (o.pm_tag != tag) {
+        const u32 fnum2 = u32(s32(o.fnum << 1) + pm_offset(o.fnum, chn.pms, pos));
+        o.inc_pm = phase_increment(fnum2, o.block, o.dt, o.mul, o.kc);
+        o.pm_tag = tag;
+      }
+      o.phase = (o.phase + o.inc_pm) & 0xFFFFF;
     }
   } else {
     for (int s = 0; s < 4; ++s) op[s].phase = (op[s].phase + op[s].inc) & 0xFFFFF;

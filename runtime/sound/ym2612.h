@@ -39,6 +39,8 @@ struct YmOperator {
   u16 sl;        // sustain level in attenuation units
   u8 am_on;
   u8 ssg;        // low 4 bits of $90; bit 3 enables
+  u8 pm_tag;     // vibrato position + 1 that inc_pm was made for, 0 = stale
+  u32 inc_pm;    // phase increment at that vibrato position
 };
 
 struct YmChannel {

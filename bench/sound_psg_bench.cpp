@@ -1,0 +1,27 @@
+// Cost of one audio frame of PSG: three tones and white noise, 895,780 master
+// clocks (3,732 samples) through the chip, then drained.
+#include <benchmark/benchmark.h>
+
+#include "runtime/sound/psg.h"
+
+namespace {
+
+constexpr u32 kFrameClocks = 895780;
+
+void BM_PsgFrame(benchmark::State& state) {
+  psg_reset();
+  const u8 writes[] = {0x8E, 0x0F, 0x90, 0xA5, 0x1A, 0xB2, 0xC9, 0x07, 0xD4, 0xE4, 0xF3};
+  for (u8 w : writes) psg_write(w);
+  static s16 out[16384];
+  u64 samples = 0;
+  for (auto _ : state) {
+    psg_clock(kFrameClocks);
+    psg_drop_remainder();
+    samples += psg_drain(out, 16384);
+    benchmark::DoNotOptimize(out[0]);
+  }
+  state.counters["samples_per_frame"] = double(samples) / double(state.iterations());
+}
+BENCHMARK(BM_PsgFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
