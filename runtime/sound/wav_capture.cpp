@@ -37,8 +37,7 @@ void wav_finish(const char* why) {
 
 }  // namespace
 
-int wav_write_header(std::FILE* stream, int rate, u32 data_bytes) {
-  u8 h[kWavHeaderBytes];
+void wav_header_bytes(u8* h, int rate, u32 data_bytes) {
   std::memcpy(h + 0, "RIFF", 4);
   le_store32(h + 4, data_bytes + 36u);
   std::memcpy(h + 8, "WAVE", 4);
@@ -52,6 +51,11 @@ int wav_write_header(std::FILE* stream, int rate, u32 data_bytes) {
   le_store16(h + 34, 16);  // bits per sample
   std::memcpy(h + 36, "data", 4);
   le_store32(h + 40, data_bytes);
+}
+
+int wav_write_header(std::FILE* stream, int rate, u32 data_bytes) {
+  u8 h[kWavHeaderBytes];
+  wav_header_bytes(h, rate, data_bytes);
   return std::fwrite(h, 1, sizeof(h), stream) == sizeof(h) ? 1 : 0;
 }
 
@@ -97,6 +101,17 @@ void wav_capture_write(const void* data, u32 bytes) {
                     std::strerror(errno));
       // Keep whole frames only; the header then describes exactly the data.
       g_wav.data_bytes &= ~3u;
+      wav_finish(why);
+      return;
+    }
+    // Keep the sizes on disk current, so that a run that dies mid-capture
+    // still leaves a file whose header describes its data. pwrite leaves the
+    // append position alone.
+    u8 h[kWavHeaderBytes];
+    wav_header_bytes(h, kAudioInternalRate, g_wav.data_bytes);
+    if (pwrite(fileno(g_wav.file), h, sizeof(h), 0) != static_cast<ssize_t>(sizeof(h))) {
+      char why[160];
+      std::snprintf(why, sizeof(why), "header update failed (%s)", std::strerror(errno));
       wav_finish(why);
       return;
     }

@@ -90,8 +90,9 @@ TEST_F(WavTest, OneSecondOfFramesIsStoredExactlyAndTheHeaderHoldsTheCount) {
     all.insert(all.end(), block.begin(), block.end());
   }
   EXPECT_EQ(wav_capture_bytes(), 60u * 3732u * 4u);
-  // While running, the header on disk still says 0.
-  EXPECT_EQ(le_load32(read_file(path).data() + 40), 0u);
+  // Even while the capture runs the file on disk is complete and consistent,
+  // so a run that dies here leaves a playable file.
+  EXPECT_EQ(expect_consistent_wav(read_file(path)), 895680u);
   wav_capture_stop();
   const std::vector<u8> f = read_file(path);
   EXPECT_EQ(expect_consistent_wav(f), 895680u);
