@@ -91,6 +91,54 @@ double producer_surplus(double rate_offset) {
   return kFrameBlock * (1.0 + rate_offset) / kFramePeriod / kIn - 1.0;
 }
 
+// One controller step at a known depth (the bridge is not started, so pulls
+// do not move the reader and the depth stays put).
+TEST(ResamplerControl, EachPullMovesTheCorrectionByTheSmoothedErrorWithinItsSlewLimit) {
+  struct Case {
+    double depth_ms;
+    double err_before;
+    double err_after;
+    double adjust_after;
+  } cases[] = {
+      // 100 ms queued: err 1, smoothed moves 12/87 of the way, the slew caps the step.
+      {100.0, 0.0, 12.0 / 87.0, 0.00009},
+      // Inside the 1 ms deadband the error counts as 0 and the filter decays by 75/87.
+      {50.6, 0.5, 0.5 * 75.0 / 87.0, 0.00009},
+      {49.5, -0.5, -0.5 * 75.0 / 87.0, -0.00009},
+      // 25 ms: err -0.5, again capped by the slew.
+      {25.0, 0.0, -0.5 * 12.0 / 87.0, -0.00009},
+      // A small error asks for less than the slew allows: gain x smoothed error.
+      {51.5, 0.0, 0.03 * 12.0 / 87.0, 0.02 * 0.03 * 12.0 / 87.0},
+  };
+  for (const Case& tc : cases) {
+    Simulation sim(0.0);
+    ASSERT_EQ(sim.init_code, kRabOk);
+    const int frames = static_cast<int>(std::lrint(tc.depth_ms * kIn / 1000.0)) + 15;
+    std::vector<s16> in(static_cast<size_t>(frames) * 2, 0);
+    rab_push(&sim.b, in.data(), frames);
+    sim.b.err_smoothed = tc.err_before;
+    s16 out[2];
+    rab_pull(&sim.b, out, 1);
+    EXPECT_NEAR(sim.b.err_smoothed, tc.err_after, 1e-4) << tc.depth_ms;
+    EXPECT_NEAR(sim.b.adjust, tc.adjust_after, 2e-7) << tc.depth_ms;
+    EXPECT_DOUBLE_EQ(sim.b.step, kIn / kOut * (1.0 + sim.b.adjust));
+  }
+  // Held at 100 ms the correction climbs to its clamp and stays there.
+  Simulation sim(0.0);
+  const int frames = static_cast<int>(0.1 * kIn) + 15;
+  std::vector<s16> in(static_cast<size_t>(frames) * 2, 0);
+  rab_push(&sim.b, in.data(), frames);
+  s16 out[2];
+  double prev = 0.0;
+  for (int i = 0; i < 200; ++i) {
+    rab_pull(&sim.b, out, 1);
+    ASSERT_LE(sim.b.adjust - prev, 0.00009 + 1e-12);
+    ASSERT_LE(sim.b.adjust, 0.005 + 1e-12);
+    prev = sim.b.adjust;
+  }
+  EXPECT_NEAR(sim.b.adjust, 0.005, 1e-12);
+}
+
 TEST(ResamplerControl, NominalPacingSettlesAtFiftyMillisecondsWithoutGlitches) {
   Simulation sim(0.0);
   ASSERT_EQ(sim.init_code, kRabOk);
