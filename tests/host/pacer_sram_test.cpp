@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/pacer.h"
+#include "persist/sram_file.h"
+#include "runtime/bus/bus.h"
+#include "runtime/bus/machine.h"
+#include "runtime/bus/machine_record.h"
+#include "runtime/common/paths.h"
+
+namespace {
+
+// A counter that only moves when the pacer sleeps or polls it.
+struct FakeClock {
+  u64 now;
+  u64 step_per_poll;  // how far a busy-wait poll advances time
+  std::vector<u32> sleeps;
+};
+
+u64 fake_now(void* ctx) {
+  FakeClock* c = static_cast<FakeClock*>(ctx);
+  u64 t = c->now;
+  c->now += c->step_per_poll;
+  return t;
+}
+void fake_sleep(void* ctx, u32 ms) {
+  FakeClock* c = static_cast<FakeClock*>(ctx);
+  c->sleeps.push_back(ms);
+  c->now += u64(ms) * 1000;  // 1 MHz counter
+}
+
+TEST(Pacer, WaitsForTheDeadlineSetOneFrameEarlier) {
+  FakeClock fc{1000000, 1, {}};
+  PacerClock clock{fake_now, 1000000, fake_sleep, &fc};
+  Pacer p;
+  pacer_init(&p, 1000000, 59.94005994005994);
+  EXPECT_EQ(p.period_ticks, 16683u);  // 1e6 / 59.94 = 16683.33
+  EXPECT_NEAR(p.period_frac, 0.3333, 1e-3);
+
+  // First pass arms at now and does not wait.
+  pacer_wait(&p, clock);
+  EXPECT_TRUE(p.armed);
+  EXPECT_TRUE(fc.sleeps.empty());
+  const u64 first_deadline = p.deadline;
+  EXPECT_EQ(first_deadline, 1000000u + 16683u);
+
+  // Next pass 5 ms later: sleeps 11 - 1 = 10 ms coarse, then spins to the deadline.
+  fc.now = 1000000 + 5000;
+  pacer_wait(&p, clock);
+  ASSERT_EQ(fc.sleeps.size(), 1u);
+  EXPECT_EQ(fc.sleeps[0], 10u);
+  EXPECT_GE(fc.now, first_deadline);
+  EXPECT_LE(fc.now, first_deadline + 2);
+  EXPECT_EQ(p.deadline, first_deadline + 16683);
+  // The fraction carries: over 3000 on-time frames the deadlines advance by
+  // 3000 periods (50,050,000 ticks) give or take the one pending fraction.
+  const u64 start = p.deadline;
+  for (int i = 0; i < 3000; ++i) {
+    fc.now = p.deadline;  // arrive exactly on time
+    pacer_wait(&p, clock);
+  }
+  const u64 advanced = p.deadline - start;
+  EXPECT_GE(advanced, 50049999u);
+  EXPECT_LE(advanced, 50050000u);
+  EXPECT_TRUE(fc.sleeps.size() == 1u);  // on-time frames never sleep
+}
+
+TEST(Pacer, ShortWaitsSpinWithoutSleeping) {
+  FakeClock fc{0, 1, {}};
+  PacerClock clock{fake_now, 1000000, fake_sleep, &fc};
+  Pacer p;
+  pacer_init(&p, 1000000, 60.0);
+  pacer_wait(&p, clock);
+  fc.now = p.deadline - 2000;  // 2 ms early: no sleep
+  const u64 target = p.deadline;
+  pacer_wait(&p, clock);
+  EXPECT_TRUE(fc.sleeps.empty());
+  EXPECT_GE(fc.now, target);
+}
+
+TEST(Pacer, LateFrameResynchronisesInsteadOfCatchingUp) {
+  FakeClock fc{0, 1, {}};
+  PacerClock clock{fake_now, 1000000, fake_sleep, &fc};
+  Pacer p;
+  pacer_init(&p, 1000000, 60.0);
+  pacer_wait(&p, clock);
+  // A pause of many periods (window dragged).
+  fc.now = p.deadline + 200000;
+  const u64 resume = fc.now;
+  pacer_wait(&p, clock);
+  EXPECT_TRUE(fc.sleeps.empty());
+  EXPECT_EQ(p.deadline, resume + 16666);  // next deadline from now, not from the stale one
+  // Less than a period late: keeps the schedule (no resync).
+  const u64 d = p.deadline;
+  fc.now = d + 100;
+  pacer_wait(&p, clock);
+  EXPECT_GE(p.deadline, d + 16666);
+  EXPECT_LE(p.deadline, d + 16667);
+  // Disarming makes the next pass start over at now.
+  pacer_disarm(&p);
+  fc.now = 5;
+  pacer_wait(&p, clock);
+  EXPECT_EQ(p.deadline, 5u + 16666u);
+}
+
+class SramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qvl_sram_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_EQ(paths_set_exe_dir_for_test((dir_ + "/").c_str()), 1);
+    machine_init();
+    sram_set_range(&g_machine.bus, 0x200001, 0x203FFF);
+    ASSERT_EQ(sram_size(&g_machine.bus), 0x4000u);
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf " + dir_;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    paths_set_exe_dir_for_test(nullptr);
+  }
+  std::string file() const { return dir_ + "/game.srm"; }
+  bool file_exists() const { return access(file().c_str(), F_OK) == 0; }
+  std::string dir_;
+};
+
+TEST_F(SramTest, FileNamesFromRomPaths) {
+  char name[256];
+  sram_file_name_for("C:\\games\\Some Game.rev2.bin", name, sizeof(name));
+  EXPECT_STREQ(name, "Some Game.rev2.srm");
+  sram_file_name_for("/roms/x", name, sizeof(name));
+  EXPECT_STREQ(name, "x.srm");
+  sram_file_name_for("dir.d/plain", name, sizeof(name));
+  EXPECT_STREQ(name, "plain.srm");
+}
+
+TEST_F(SramTest, SettlesThirtyFramesAfterTheLastChange) {
+  sram_load("/roms/game.bin");
+  ASSERT_TRUE(g_sram_file.present);
+  EXPECT_EQ(g_sram_file.path, dir_ + "/game.srm");
+  u8* sram = sram_data(&g_machine.bus);
+  // Writes in frames 100, 110 and 120: one file write, in frame 150.
+  int flushed_at = -1;
+  int flushes = 0;
+  for (u32 frame = 1; frame <= 200; ++frame) {
+    if (frame == 100 || frame == 110 || frame == 120) sram[0] = u8(frame);
+    if (sram_settle_check(frame)) {
+      ++flushes;
+      flushed_at = int(frame);
+    }
+  }
+  EXPECT_EQ(flushes, 1);
+  EXPECT_EQ(flushed_at, 150);
+  ASSERT_TRUE(file_exists());
+  FILE* f = std::fopen(file().c_str(), "rb");
+  std::vector<u8> bytes(0x4000);
+  size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  EXPECT_EQ(n, 0x4000u);
+  EXPECT_EQ(bytes[0], 120);
+
+  // A fresh start reads the file back.
+  machine_init();
+  sram_set_range(&g_machine.bus, 0x200001, 0x203FFF);
+  sram_load("/roms/game.bin");
+  EXPECT_EQ(sram_data(&g_machine.bus)[0], 120);
+  EXPECT_FALSE(g_sram_file.dirty);
+}
+
+TEST_F(SramTest, ChangeInTheLastFrameIsFlushedOnExit) {
+  sram_load("game.bin");
+  u8* sram = sram_data(&g_machine.bus);
+  for (u32 frame = 1; frame <= 40; ++frame) sram_settle_check(frame);
+  EXPECT_FALSE(file_exists());  // nothing changed: nothing written
+  EXPECT_EQ(sram_flush_on_exit(), 0);
+  EXPECT_FALSE(file_exists());
+  // The last tick writes SRAM, and the loop ends before any settle check runs.
+  sram[5] = 0x5A;
+  EXPECT_FALSE(g_sram_file.dirty);
+  EXPECT_EQ(sram_flush_on_exit(), 1);
+  ASSERT_TRUE(file_exists());
+  FILE* f = std::fopen(file().c_str(), "rb");
+  u8 b[6] = {};
+  ASSERT_EQ(std::fread(b, 1, 6, f), 6u);
+  std::fclose(f);
+  EXPECT_EQ(b[5], 0x5A);
+  EXPECT_EQ(sram_flush_on_exit(), 0);  // already written
+}
+
+TEST_F(SramTest, WrongSizedFileIsIgnoredAndNoWindowMeansNoFile) {
+  FILE* f = std::fopen(file().c_str(), "wb");
+  std::fputs("short", f);
+  std::fclose(f);
+  sram_load("game.bin");
+  EXPECT_EQ(sram_data(&g_machine.bus)[0], 0);
+  EXPECT_TRUE(g_sram_file.present);
+
+  machine_init();  // no SRAM window
+  ASSERT_EQ(std::remove(file().c_str()), 0);
+  sram_load("game.bin");
+  EXPECT_FALSE(g_sram_file.present);
+  for (u32 frame = 1; frame < 100; ++frame) EXPECT_EQ(sram_settle_check(frame), 0);
+  EXPECT_EQ(sram_flush_on_exit(), 0);
+  EXPECT_FALSE(file_exists());
+}
+
+TEST_F(SramTest, FailedFlushStaysDirtyAndRetries) {
+  sram_load("game.bin");
+  // A directory where the temporary file should go makes every write fail,
+  // whatever the user's rights.
+  const std::string tmp = file() + ".tmp";
+  ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+  sram_data(&g_machine.bus)[0] = 1;
+  sram_settle_check(1);
+  EXPECT_EQ(sram_settle_check(31), 0);
+  EXPECT_TRUE(g_sram_file.dirty);
+  EXPECT_EQ(sram_settle_check(32), 0);  // retried every frame
+  EXPECT_TRUE(g_sram_file.dirty);
+  EXPECT_FALSE(file_exists());
+  ASSERT_EQ(rmdir(tmp.c_str()), 0);
+  EXPECT_EQ(sram_settle_check(33), 1);
+  EXPECT_FALSE(g_sram_file.dirty);
+  EXPECT_TRUE(file_exists());
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/rom_file.h"
+#include "runtime/common/crc32.h"
+#include "runtime/common/paths.h"
+
+namespace {
+
+std::string temp_dir() {
+  char tmpl[] = "/tmp/qvl_rom_XXXXXX";
+  EXPECT_NE(mkdtemp(tmpl), nullptr);
+  return tmpl;
+}
+
+void write_file(const std::string& path, size_t size, u8 fill = 0) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::vector<u8> bytes(size, fill);
+  if (size) ASSERT_EQ(std::fwrite(bytes.data(), 1, size, f), size);
+  std::fclose(f);
+}
+
+TEST(Crc32, StandardCheckValue) {
+  const char* text = "123456789";
+  EXPECT_EQ(rom_crc32(reinterpret_cast<const u8*>(text), 9), 0xCBF43926u);
+  EXPECT_EQ(rom_crc32(nullptr, 0), 0u);
+  // Running form over pieces matches the one-shot form.
+  u32 c = crc32_update(0, reinterpret_cast<const u8*>(text), 4);
+  c = crc32_update(c, reinterpret_cast<const u8*>(text) + 4, 5);
+  EXPECT_EQ(c, 0xCBF43926u);
+}
+
+TEST(RomFile, SizeLimitsAndReadErrors) {
+  const std::string dir = temp_dir();
+  struct Case {
+    const char* name;
+    long size;
+    int status;
+  };
+  const Case cases[] = {{"empty.bin", 0, 1}, {"one.bin", 1, 0}, {"max.bin", 8 * 1024 * 1024, 0},
+                        {"big.bin", 8 * 1024 * 1024 + 1, 1}};
+  for (const Case& c : cases) {
+    const std::string path = dir + "/" + c.name;
+    write_file(path, size_t(c.size), 0x11);
+    u8* bytes = nullptr;
+    long size = -1;
+    EXPECT_EQ(rom_read_file(path.c_str(), &bytes, &size), c.status) << c.name;
+    if (c.status == 0) {
+      ASSERT_NE(bytes, nullptr);
+      EXPECT_EQ(size, c.size);
+      EXPECT_EQ(bytes[c.size - 1], 0x11);
+    } else {
+      EXPECT_EQ(bytes, nullptr);
+    }
+    std::free(bytes);
+  }
+  u8* bytes = nullptr;
+  long size = 0;
+  EXPECT_EQ(rom_read_file((dir + "/missing.bin").c_str(), &bytes, &size), 1);
+  std::system(("rm -rf " + dir).c_str());
+}
+
+TEST(RomFile, IdentityChecks) {
+  std::vector<u8> image(0x100000, 0);
+  const u32 crc = rom_crc32(image.data(), image.size());
+  char msg[400];
+  struct Case {
+    long size;
+    u32 expected_size, expected_crc;
+    int status;
+    const char* starts;
+  };
+  const Case cases[] = {
+      {0x100000, 0x100000, 0, 0, ""},
+      {0x100000, 0x100000, crc, 0, ""},
+      {0x100001, 0x100000, crc, 1, "ROM identity mismatch for Dravo: size=1048577, expected=1048576."},
+      {0x100000, 0x100000, crc ^ 1, 1, "ROM identity mismatch for Dravo: CRC32="},
+      {0x123, 0, 0, 0, ""},  // no size set: anything goes
+  };
+  std::vector<u8> bigger(0x100001, 0);
+  for (const Case& c : cases) {
+    const u8* bytes = c.size == 0x100001 ? bigger.data() : image.data();
+    EXPECT_EQ(rom_identity_check(bytes, c.size, "Dravo", c.expected_size, c.expected_crc, msg,
+                                 sizeof(msg)),
+              c.status);
+    EXPECT_EQ(std::string(msg).rfind(c.starts, 0), 0u) << msg;
+  }
+  // The CRC message shows both values and the absent title reads "game".
+  rom_identity_check(image.data(), 0x100000, nullptr, 0x100000, 0xDEADBEEF, msg, sizeof(msg));
+  char expect[300];
+  std::snprintf(expect, sizeof(expect),
+                "ROM identity mismatch for game: CRC32=%08X, expected=DEADBEEF. Refusing to execute "
+                "address-specific recompiled code.\n",
+                crc);
+  EXPECT_STREQ(msg, expect);
+}
+
+TEST(FileChooser, RunsAnArgumentVectorAndReadsAllOutput) {
+  char out[64];
+  const char* echo[] = {"printf", "%s\n", "/path/with spaces;and $(no shell)", nullptr};
+  EXPECT_EQ(run_capture(echo, out, sizeof(out)), 1);
+  EXPECT_STREQ(out, "/path/with spaces;and $(no shell)");  // one newline stripped, nothing expanded
+  const char* two_newlines[] = {"printf", "a\n\n", nullptr};
+  EXPECT_EQ(run_capture(two_newlines, out, sizeof(out)), 1);
+  EXPECT_STREQ(out, "a\n");
+  const char* fails[] = {"sh", "-c", "echo /some/file; exit 1", nullptr};
+  EXPECT_EQ(run_capture(fails, out, sizeof(out)), 0);  // non-zero exit = cancel
+  EXPECT_STREQ(out, "");
+  const char* missing[] = {"qvl-no-such-chooser", nullptr};
+  EXPECT_EQ(run_capture(missing, out, sizeof(out)), -1);
+  // Output longer than the buffer is refused, not cut.
+  std::string longtext(200, 'x');
+  const char* longer[] = {"printf", "%s", longtext.c_str(), nullptr};
+  EXPECT_EQ(run_capture(longer, out, sizeof(out)), 0);
+  EXPECT_STREQ(out, "");
+}
+
+TEST(FileChooser, MissingChoosersCountAsCancel) {
+  const char* old = std::getenv("PATH");
+  std::string saved = old ? old : "";
+  const std::string empty = temp_dir();
+  setenv("PATH", empty.c_str(), 1);
+  char out[512] = "junk";
+  EXPECT_EQ(file_dialog_choose_rom("Dravo", out, sizeof(out)), 0);
+  EXPECT_STREQ(out, "");
+  setenv("PATH", saved.c_str(), 1);
+  std::system(("rm -rf " + empty).c_str());
+}
+
+TEST(Paths, DirectoryOfModulePath) {
+  struct Case {
+    const char* module;
+    const char* dir;
+    int ok;
+  };
+  const Case cases[] = {{"/opt/quarvel/quarvel", "/opt/quarvel/", 1},
+                        {"C:\\games\\quarvel.exe", "C:\\games\\", 1},
+                        {"/a\\b/c", "/a\\b/", 1},
+                        {"/a/b\\c", "/a/b\\", 1},
+                        {"quarvel", "./", 1},
+                        {"/quarvel", "/", 1}};
+  for (const Case& c : cases) {
+    char out[512];
+    EXPECT_EQ(paths_dir_of(c.module, out, sizeof(out)), c.ok) << c.module;
+    EXPECT_STREQ(out, c.dir) << c.module;
+  }
+  char small[8];
+  EXPECT_EQ(paths_dir_of("/a/very/long/dir/x", small, sizeof(small)), 0);
+  EXPECT_STREQ(small, "./");
+}
+
+TEST(Paths, BesideTheExecutableAndNeverCut) {
+  ASSERT_EQ(paths_init() >= 0, true);
+  const std::string dir = exe_dir();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_EQ(dir.back(), '/');
+  char self[600];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  ASSERT_GT(n, 0);
+  self[n] = '\0';
+  EXPECT_EQ(std::string(self).rfind(dir, 0), 0u);
+  EXPECT_EQ(std::string(path_beside_exe("settings.ini")), dir + "settings.ini");
+
+  // A name that would not fit makes the result empty, not a shortened name.
+  ASSERT_EQ(paths_set_exe_dir_for_test("/tmp/x/"), 1);
+  std::string huge(600, 'n');
+  EXPECT_STREQ(path_beside_exe(huge.c_str()), "");
+  EXPECT_STREQ(path_beside_exe("ok.txt"), "/tmp/x/ok.txt");
+  paths_set_exe_dir_for_test(nullptr);
+}
+
+TEST(RomFile, SymbolTableBesideTheRom) {
+  char out[640];
+  symbols_path_for_rom("/roms/dravo.bin", out, sizeof(out));
+  EXPECT_STREQ(out, "/roms/annotations_from_disasm.csv");
+  symbols_path_for_rom("dravo.bin", out, sizeof(out));
+  EXPECT_STREQ(out, "annotations_from_disasm.csv");
+  symbols_path_for_rom("C:\\roms\\dravo.bin", out, sizeof(out));
+  EXPECT_STREQ(out, "C:\\roms\\annotations_from_disasm.csv");
+}
+
+}  // namespace
