@@ -221,40 +221,37 @@ void fiber_switch(FiberRecord* target) {
     fiber_fatal("unsupported switch (only thread <-> created fiber)");
 
   if (s_current->is_thread) {
-    // Resume the created fiber.
+    // Resume the created fiber. All bookkeeping happens before the swap, and
+    // the swap is the last call, so it returns straight to our caller.
     FiberRecord* thread = s_current;
-    s_current = target;
     FiberCoroutine* co = target->coroutine;
-    if (!co) {
-      s_current = thread;
-      kit_failure("attempt to resume an invalid coroutine", kCoroInvalidCoroutine);
-    }
-    if (co->state != kCoroSuspended) {
-      s_current = thread;
+    if (!co) kit_failure("attempt to resume an invalid coroutine", kCoroInvalidCoroutine);
+    if (co->state != kCoroSuspended)
       kit_failure("attempt to resume a coroutine that is not suspended", kCoroNotSuspended);
-    }
+    (void)thread;
+    s_current = target;
     co->prev = s_running;
     if (s_running) s_running->state = kCoroNormal;
     co->state = kCoroRunning;
     s_running = co;
     qvl_fiber_swap(&co->back_context, &co->context);
-    s_running = co->prev;
-    if (s_running) s_running->state = kCoroRunning;
-    s_current = thread;
     return;
   }
 
-  // Yield from the created fiber back to the thread.
+  // Yield from the created fiber back to the thread; the resumer's state is
+  // put back here, before the swap, for the same reason.
   FiberCoroutine* co = s_current->coroutine;
   if (!co) kit_failure("attempt to yield an invalid coroutine", kCoroInvalidCoroutine);
-  volatile u8 probe = 0;
-  const u8* sp = const_cast<const u8*>(&probe);
+  const u8* sp = static_cast<const u8*>(__builtin_frame_address(0));
   if (co->guard_value != kCoroGuardValue || sp < co->stack_base ||
       sp >= co->stack_base + co->stack_size)
     kit_failure("coroutine stack overflow, try increasing the stack size", kCoroStackOverflow);
   if (co->state != kCoroRunning)
     kit_failure("attempt to yield a coroutine that is not running", kCoroNotRunning);
   co->state = kCoroSuspended;
+  s_running = co->prev;
+  if (s_running) s_running->state = kCoroRunning;
+  s_current = s_thread;
   qvl_fiber_swap(&co->context, &co->back_context);
 }
 

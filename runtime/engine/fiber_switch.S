@@ -34,9 +34,17 @@ qvl_fiber_swap:
         movq    40(%rsi), %r13
         movq    48(%rsi), %r14
         movq    56(%rsi), %r15
+        // Loading MXCSR and the x87 control word is slow; skip it when the
+        // target context uses the values that are current already.
+        movl    64(%rdi), %eax
+        cmpl    64(%rsi), %eax
+        je      1f
         ldmxcsr 64(%rsi)
+1:      movw    68(%rdi), %ax
+        cmpw    68(%rsi), %ax
+        je      2f
         fldcw   68(%rsi)
-        movq    8(%rsi), %rsp
+2:      movq    8(%rsi), %rsp
         jmpq    *0(%rsi)
         .size   qvl_fiber_swap, .-qvl_fiber_swap
 

@@ -118,7 +118,9 @@ void on_line(void* ctx, int line, const u32* argb, int width) {
   auto* e = static_cast<Events*>(ctx);
   e->seq.push_back(line);
   e->widths.push_back(width);
-  if (width > 0) EXPECT_EQ(argb[0], g_palette.argb[g_machine.vdp.reg[7] & 0x3F]);
+  if (width > 0) {
+    EXPECT_EQ(argb[0], g_palette.argb[g_machine.vdp.reg[7] & 0x3F]);
+  }
 }
 
 TEST_F(Frame, CallbacksInOrder) {

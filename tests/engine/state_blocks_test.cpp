@@ -179,7 +179,6 @@ TEST(ExecSection, WithoutAGameFiberOnlyTheHead) {
 
 // ---- a whole rollback of the engine's state repeats the frames after it
 
-u32 rng_state = 0;
 void mix_routine() {  // pseudo-random work on RAM, deterministic from RAM
   u16 v = m68k_read16(0xFF0100);
   u16 w = m68k_read16(0xFF0102);
