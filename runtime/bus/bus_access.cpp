@@ -46,7 +46,7 @@ inline void budget_test() {
 }
 
 // Ends the current slice early from inside an access (busy-wait detectors).
-void detector_yield(const char* reason, u32 yield_reason) {
+[[gnu::noinline]] void detector_yield(const char* reason, u32 yield_reason) {
   int local = 0;
   stack_guard(reason, &local);
   g_sched.yield_reason = yield_reason;
@@ -61,20 +61,24 @@ inline void observe(u32 a, u8 value) {
 
 inline bool z80_ram_window(u32 a) { return a >= 0xA00000 && a <= 0xA0FFFF && (a & 0xFFFF) < 0x2000; }
 
-}  // namespace
-
-void bus_watchdog(u32 a, int is_write) {
-  u32 count = ++g_sched.bus_watchdog_count;
-  if (count < kBusWatchdogLimit) return;
+[[gnu::cold, gnu::noinline]] void watchdog_trip(u32 a, int is_write) {
   char message[96];
-  std::snprintf(message, sizeof message, "watchdog: %u bus accesses without yield", count);
+  std::snprintf(message, sizeof message, "watchdog: %u bus accesses without yield",
+                g_sched.bus_watchdog_count);
   crash_report(message, &g_regs, a, is_write, g_sched.frame_count);
   bus_ring_dump();
   std::exit(2);
 }
 
-void spin_read_check(u32 a, int reset) {
-  if (reset || g_sched.vblank_service) {
+// The counter step every entry point takes; the report path stays out of line.
+inline void watchdog_step(u32 a, int is_write) {
+  if (++g_sched.bus_watchdog_count >= kBusWatchdogLimit) watchdog_trip(a, is_write);
+}
+
+// Same-address word/long read detector: the 257th consecutive read of one
+// address ends the slice (a busy-wait on a flag the scheduler side changes).
+inline void spin_step(u32 a) {
+  if (g_sched.vblank_service) {
     g_sched.spin_address = 0;
     g_sched.spin_count = 0;
     return;
@@ -90,9 +94,22 @@ void spin_read_check(u32 a, int reset) {
   }
 }
 
+}  // namespace
+
+void bus_watchdog(u32 a, int is_write) { watchdog_step(a, is_write); }
+
+void spin_read_check(u32 a, int reset) {
+  if (reset) {
+    g_sched.spin_address = 0;
+    g_sched.spin_count = 0;
+    return;
+  }
+  spin_step(a);
+}
+
 u16 m68k_read16(u32 a) {
   a = mask24(a);
-  bus_watchdog(a, 0);
+  watchdog_step(a, 0);
   ring_put(a, kBusR16);
   if (a == 0xA11100) {
     // The bus-grant state is sampled before a possible yield.
@@ -101,7 +118,7 @@ u16 m68k_read16(u32 a) {
     budget_test();
     return v;
   }
-  spin_read_check(a, 0);
+  spin_step(a);
   g_sched.bus_cycles += kBusCyclesPerAccess;
   budget_test();
   return bus_read16(&g_machine.bus, a);
@@ -109,9 +126,9 @@ u16 m68k_read16(u32 a) {
 
 u32 m68k_read32(u32 a) {
   a = mask24(a);
-  bus_watchdog(a, 0);
+  watchdog_step(a, 0);
   ring_put(a, kBusR32);
-  spin_read_check(a, 0);
+  spin_step(a);
   g_sched.bus_cycles += kBusCyclesPerAccess;
   budget_test();
   u32 hi = bus_read16(&g_machine.bus, a);
@@ -121,7 +138,7 @@ u32 m68k_read32(u32 a) {
 
 u8 m68k_read8(u32 a) {
   a = mask24(a);
-  bus_watchdog(a, 0);
+  watchdog_step(a, 0);
   ring_put(a, kBusR8);
   if (a == 0xA11100) {
     u16 v = bus_read16(&g_machine.bus, a);
@@ -160,7 +177,7 @@ u8 m68k_read8(u32 a) {
 
 void m68k_write16(u32 a, u16 v) {
   a = mask24(a);
-  bus_watchdog(a, 1);
+  watchdog_step(a, 1);
   ring_put(a, kBusW16);
   g_sched.bus_cycles += kBusCyclesPerAccess;
   budget_test();
@@ -173,7 +190,7 @@ void m68k_write16(u32 a, u16 v) {
 
 void m68k_write32(u32 a, u32 v) {
   a = mask24(a);
-  bus_watchdog(a, 1);
+  watchdog_step(a, 1);
   ring_put(a, kBusW32);
   g_sched.bus_cycles += kBusCyclesPerAccess;
   budget_test();
@@ -189,7 +206,7 @@ void m68k_write32(u32 a, u32 v) {
 
 void m68k_write8(u32 a, u8 b) {
   a = mask24(a);
-  bus_watchdog(a, 1);
+  watchdog_step(a, 1);
   ring_put(a, kBusW8);
   if (g_io_log_enabled && io_port(a) && g_io_log_lines < kIoLogMaxLines) {
     std::fprintf(stderr, "[IO-W] $%06X <= 0x%02X (vblk=%d frame=%llu)\n", a, b,
@@ -208,7 +225,7 @@ void m68k_push_return(u32 r) {
   g_regs.a[7] -= 4;
   u32 s = mask24(g_regs.a[7]);
   r = mask24(r);
-  bus_watchdog(s, 1);
+  watchdog_step(s, 1);
   ring_put(s, kBusW32);
   g_sched.bus_cycles += kBusCyclesPerAccess;
   budget_test();

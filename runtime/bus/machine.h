@@ -41,3 +41,6 @@ int machine_record_check(const MachineRecord& record);
 // and CRAM callbacks, bus VDP reference, Z80 callbacks and user) and, when
 // rebuild_palette is non-zero, rebuilds the palette from CRAM.
 void machine_rewire(int rebuild_palette);
+
+static_assert(kMachineBlockSize == 90584);
+static_assert(kMachineSectionSize == kMachineRecordSize + 24);
