@@ -109,7 +109,7 @@ int audio_open(int internal_rate) {
   g_stats.min_queued = 0xFFFFFFFFu;
   SDL_PauseAudioDevice(dev, 0);
   std::fprintf(stderr, "[audio] DRC bridge: %d Hz internal -> %d Hz device (preroll %.0f ms, conceal %s)\n",
-               internal_rate, have.freq, 200.0, "on");
+               internal_rate, have.freq, cfg.preroll_ms, cfg.conceal ? "on" : "off");
   return 0;
 }
 
