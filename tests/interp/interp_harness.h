@@ -78,3 +78,38 @@ inline InterpStatus call(u32 pc, u32* exit_pc = nullptr) {
 }
 
 }  // namespace ih
+
+#include "game/spec.h"
+#include "runtime/engine/dispatch.h"
+#include "runtime/engine/fiber.h"
+
+namespace ih {
+
+// A game fiber whose reset routine ($000200) runs `body`, for tests that need
+// slices, yields and interrupts around interpreted code.
+inline GameSpec fiber_spec;
+inline void (*fiber_body)() = nullptr;
+inline void fiber_reset_routine() {
+  if (fiber_body) fiber_body();
+}
+inline const DispatchEntry fiber_table[] = {
+    {0x000200, 0, &fiber_reset_routine},
+    {0, 0, nullptr},
+};
+
+inline void start_fiber(void (*body)(), const DispatchEntry* table = fiber_table, u32 count = 1) {
+  if (g_game_fiber) {
+    fiber_destroy(g_game_fiber);
+    g_game_fiber = nullptr;
+  }
+  dispatch_frames_set_head(nullptr);
+  scheduler_state_reset();
+  if (!g_scheduler_fiber) g_scheduler_fiber = fiber_convert_thread();
+  fiber_spec = kGameSpec;
+  g_spec = &fiber_spec;
+  dispatch_install_table(table, count);
+  fiber_body = body;
+  game_fiber_create(0);
+}
+
+}  // namespace ih
