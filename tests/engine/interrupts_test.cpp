@@ -7,6 +7,7 @@
 #include "runtime/bus/machine_record.h"
 #include "runtime/bus/z80_map.h"
 #include "runtime/engine/frame.h"
+#include "runtime/engine/scheduler.h"
 #include "tests/engine/engine_harness.h"
 
 namespace {
@@ -209,6 +210,93 @@ TEST_F(Interrupts, InterleaveHandsTheVblankToAWaitingGameFiber) {
   EXPECT_EQ(g_sched.pending_vblank, 0u);
   g_sched.pending_irq_level = 0;
   interrupts_set_interleave(0);
+}
+
+// ---- the WaitForVint hook
+
+int wakeups = 0;
+int wake_line = -1;
+u32 acc_after_wake = 0;
+bool handler_on_game_fiber = false;
+u32 handler_interleave = 0;
+u16 handler_sr = 0;
+
+void waiting_program() {
+  g_regs.sr = 0x2000;
+  g_regs.d[5] = 0x5555;
+  for (;;) {
+    eh::step_with_bus(8);
+    wait_for_vint_hook();
+    ++wakeups;
+    wake_line = int(current_line);
+    acc_after_wake = g_sched.cycle_acc;
+  }
+}
+
+void observing_vblank() {
+  vblank_body();
+  handler_on_game_fiber = fiber_current() == g_game_fiber;
+  handler_interleave = g_sched.interleave_active;
+  handler_sr = g_regs.sr;
+  g_regs.d[5] = 0;  // discarded when the handler ends
+}
+
+class WaitForVint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eh::start(&waiting_program);
+    eh::vblank_body = &observing_vblank;
+    g_machine.vdp.reg[1] = 0x60;
+    wakeups = 0;
+    wake_line = -1;
+    vblank_runs = 0;
+    inside = {};
+    handler_on_game_fiber = false;
+    g_pacing_accurate = 0;
+  }
+  void TearDown() override {
+    interrupts_set_interleave(0);
+    g_pacing_accurate = 0;
+  }
+};
+
+TEST_F(WaitForVint, SleepsUntilTheVblankHandlerRan) {
+  ASSERT_EQ(gameplay_tick(nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(vblank_runs, 1);
+  EXPECT_FALSE(handler_on_game_fiber);
+  EXPECT_EQ(inside.vblank_service, 1u);
+  EXPECT_EQ(wakeups, 1);
+  EXPECT_EQ(wake_line, 225);  // the slice after the VBlank line
+  EXPECT_EQ(acc_after_wake, 0u);  // fiber pacing clears cycle_acc at the wake
+  EXPECT_EQ(g_sched.yield_reason, u32(kYieldWaitForVint));
+  EXPECT_EQ(g_sched.waiting_for_vint, 1u);
+  EXPECT_EQ(g_regs.d[5], 0x5555u);
+  ASSERT_EQ(gameplay_tick(nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(wakeups, 2);
+}
+
+TEST_F(WaitForVint, AccuratePacingKeepsTheCycleCount) {
+  g_pacing_accurate = 1;
+  ASSERT_EQ(gameplay_tick(nullptr, nullptr, nullptr), 1);
+  // The first wake of the frame lifts cycle_acc to the sync threshold.
+  EXPECT_EQ(acc_after_wake, kInitialSyncThreshold);
+}
+
+TEST_F(WaitForVint, InterleavedHandlerRunsOnTheGameFiber) {
+  interrupts_set_interleave(1);
+  ASSERT_EQ(gameplay_tick(nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(vblank_runs, 1);
+  EXPECT_TRUE(handler_on_game_fiber);
+  EXPECT_EQ(handler_interleave, 1u);
+  EXPECT_EQ(inside.vblank_service, 0u);
+  EXPECT_EQ(inside.in_vblank, 1);
+  EXPECT_EQ(handler_sr & kSrIntMask, 0x0600);
+  EXPECT_EQ(g_sched.interleave_active, 0u);
+  EXPECT_EQ(g_sched.interrupt_debt, 0u);  // interleaved handlers make no debt
+  EXPECT_EQ(wakeups, 1);
+  EXPECT_EQ(wake_line, 225);
+  EXPECT_EQ(g_regs.d[5], 0x5555u);
+  EXPECT_EQ(g_regs.sr, 0x2000);
 }
 
 }  // namespace
