@@ -857,7 +857,7 @@ int host_main(int argc, char** argv) {
     std::fprintf(stderr, "[input_script] exiting per script directive (code=%d)\n", code);
     screenshot_at_exit();
     if (o.exec_coverage_out) write_exec_coverage(o.exec_coverage_out);
-    sram_flush_on_exit();
+    if (!app.benchmarking) sram_flush_on_exit();
     if (wav_capture_active()) wav_capture_stop();
     frame_log_close();
     return code;
@@ -899,8 +899,8 @@ int host_main(int argc, char** argv) {
   }
   if (o.exec_coverage_out) write_exec_coverage(o.exec_coverage_out);
   // Also catches a change made in the very last frame, which no settle
-  // check has seen yet.
-  sram_flush_on_exit();
+  // check has seen yet. A benchmark never writes the file.
+  if (!app.benchmarking) sram_flush_on_exit();
   if (app.command_server && g_host_services.cmd_server_stop) g_host_services.cmd_server_stop();
   frame_log_close();
   if (wav_capture_active()) wav_capture_stop();

@@ -1,0 +1,243 @@
+// Runs the built runner as a user would: a copy of the executable in a
+// temporary directory (it keeps its files beside itself) and a small
+// cartridge image that the interpreter drives.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/records.h"
+#include "tests/support/fixture_image.h"
+
+QVL_FIXTURE_BLOB(host_demo);
+
+#ifndef QVL_RUNNER_PATH
+#error "QVL_RUNNER_PATH must name the built runner"
+#endif
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class Runner {
+ public:
+  explicit Runner(const std::string& subdir = "") {
+    char tmpl[] = "/tmp/qvl_smoke_XXXXXX";
+    if (!mkdtemp(tmpl)) std::abort();
+    root_ = tmpl;
+    dir_ = root_ + subdir;
+    if (!subdir.empty()) {
+      std::string cmd = "mkdir -p '" + dir_ + "'";
+      if (std::system(cmd.c_str()) != 0) std::abort();
+    }
+    std::string cmd = "cp '" QVL_RUNNER_PATH "' '" + dir_ + "/quarvel'";
+    if (std::system(cmd.c_str()) != 0) std::abort();
+  }
+  ~Runner() {
+    std::string cmd = "rm -rf '" + root_ + "'";
+    (void)std::system(cmd.c_str());
+  }
+  const std::string& dir() const { return dir_; }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+  void write_rom(const std::string& name = "rom.bin") const {
+    FixtureImage img;
+    img.put_blob(fixture_host_demo, fixture_host_demo_size);
+    ASSERT_TRUE(img.save(path(name)));
+  }
+  void write_text(const std::string& name, const std::string& text) const {
+    std::ofstream(path(name), std::ios::binary) << text;
+  }
+
+  // env: "NAME=value ..." prefix; args: the command line after the program.
+  RunResult run(const std::string& env, const std::string& args, const std::string& wrapper = "") const {
+    const std::string out = path("stdout.txt"), err = path("stderr.txt");
+    std::string cmd = "cd '" + dir_ + "' && " + wrapper + " env " + env + " ./quarvel " + args +
+                      " >'" + out + "' 2>'" + err + "' </dev/null";
+    int raw = std::system(cmd.c_str());
+    RunResult r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = read_file(out);
+    r.err = read_file(err);
+    return r;
+  }
+
+ private:
+  std::string root_;
+  std::string dir_;
+};
+
+const char* kHeadless = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QUARVEL_FORCE_INTERP=1";
+
+std::string hash_line(const std::string& err, unsigned frame) {
+  std::regex re("\\[FBHASH\\] frame=" + std::to_string(frame) + " w=(\\d+) h=(\\d+) hash=0x([0-9A-F]{16})");
+  std::smatch m;
+  if (!std::regex_search(err, m, re)) return "";
+  return m.str(0);
+}
+
+// The cartridge shows nothing but its grey backdrop: every pixel the same.
+std::string backdrop_hash_line(unsigned frame) {
+  static std::vector<u32> fb(320 * 224, 0xFFAEAEAEu);  // colour $AAA: DAC level 5 = 174
+  char buf[128];
+  std::snprintf(buf, sizeof(buf), "[FBHASH] frame=%u w=320 h=224 hash=0x%016llX", frame,
+                (unsigned long long)framebuffer_hash_of(fb.data(), 320, 224, 320));
+  return buf;
+}
+
+TEST(Smoke, HeadlessBenchmarkInForcedInterpreterMode) {
+  Runner r;
+  r.write_rom();
+  RunResult a = r.run(kHeadless, "--benchmark 300 --hash-frames 100 rom.bin");
+  ASSERT_EQ(a.status, 0) << a.err;
+  std::smatch m;
+  std::regex record(
+      "^QUARVELRECOMP_BENCHMARK \\{\"game\":\"DRAVO\",\"frames\":300,\"seconds\":[0-9.]+,"
+      "\"fps\":[0-9.]+,\"ms_per_frame\":[0-9.]+,\"cpu_seconds\":[0-9.]+,\"cpu_fps\":[0-9.]+,"
+      "\"cpu_cycles\":[0-9]+,\"cycles_per_frame\":[0-9.]+,\"state_fnv1a64\":\"[0-9A-F]{16}\","
+      "\"audio_state_fnv1a64\":\"[0-9A-F]{16}\",\"vdp_plane_impl\":\"SCALAR\","
+      "\"workload_scope\":\"uncapped-core\",\"requested_frames\":300,\"complete\":true,"
+      "\"audio_flushes\":[0-9]+,\"mixed_fm_frames\":[0-9]+,\"mixed_psg_frames\":[0-9]+,"
+      "\"audio_pushed_frames\":0,\"audio_overflow_drops\":0\\}\n$");
+  EXPECT_TRUE(std::regex_match(a.out, record)) << a.out;
+  EXPECT_NE(a.err.find("[FORCE_INTERP]"), std::string::npos) << a.err;
+  EXPECT_NE(a.err.find("[DONE] 300 frames completed\n"), std::string::npos) << a.err;
+  EXPECT_NE(a.err.find("QUARVELRECOMP_BENCHMARK_RENDERER name="), std::string::npos);
+  EXPECT_NE(a.err.find("[INTERP] hybrid_jmp/call_interpret:"), std::string::npos);
+  // The program's picture reached the framebuffer, the same way every run.
+  EXPECT_EQ(hash_line(a.err, 300), backdrop_hash_line(300)) << a.err;
+  RunResult b = r.run(kHeadless, "--benchmark 300 --hash-frames 100 rom.bin");
+  ASSERT_EQ(b.status, 0);
+  EXPECT_EQ(hash_line(a.err, 200), hash_line(b.err, 200));
+  // A benchmark reads battery RAM but never writes it back.
+  EXPECT_NE(access(r.path("rom.srm").c_str(), F_OK), 0);
+}
+
+TEST(Smoke, PlainRunWritesBatteryRamAtExitAndReadsSettings) {
+  Runner r;
+  r.write_rom();
+  r.write_text("settings.ini", "[video]\nwindow_scale=1\naspect=16:9\n");
+  RunResult a = r.run(kHeadless, "--max-frames 40 rom.bin");
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_NE(a.err.find("[VIDEO] window 398x224 (16:9)"), std::string::npos) << a.err;
+  EXPECT_NE(a.err.find("[session] loop ended: running=1 frame=40\n"), std::string::npos) << a.err;
+  EXPECT_NE(a.err.find("[SRAM] no save file yet"), std::string::npos) << a.err;
+  EXPECT_NE(a.err.find("[VBLA] cvblank_fires=0 VBla_Exit=0 VBla_Music=0 loc_B88=0\n"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(stat(r.path("rom.srm").c_str(), &st), 0) << a.err;
+  EXPECT_EQ(st.st_size, 0x4000);
+  // The next start reads it back.
+  RunResult b = r.run(kHeadless, "--max-frames 1 rom.bin");
+  EXPECT_NE(b.err.find("[SRAM] loaded 16384/16384 bytes from " + r.path("rom.srm")), std::string::npos)
+      << b.err;
+}
+
+TEST(Smoke, MeasuredRunPrintsTheRecordAndCompletes) {
+  Runner r;
+  r.write_rom();
+  RunResult a = r.run(kHeadless, "--measure-runtime 30 --runtime-uncapped rom.bin");
+  if (a.status == 2 && a.err.find("requires a working audio device") != std::string::npos)
+    GTEST_SKIP() << "no audio device even with the dummy driver";
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_NE(a.out.find("\"frames\":30,"), std::string::npos) << a.out;
+  EXPECT_NE(a.out.find("\"workload_scope\":\"uncapped-runtime\",\"requested_frames\":30,\"complete\":true"),
+            std::string::npos)
+      << a.out;
+  EXPECT_NE(a.out.find("\"audio_flushes\":30,"), std::string::npos) << a.out;
+}
+
+TEST(Smoke, StartupFailuresAndTheirStatus) {
+  Runner r;
+  r.write_rom("good.bin");
+  r.write_text("empty.bin", "");
+  {
+    std::ofstream big(r.path("big.bin"), std::ios::binary);
+    big << std::string(0x100001, '\0');
+  }
+  struct Case {
+    const char* env;
+    const char* args;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"PATH=/nonexistent", "", 1, "Usage: ./quarvel <rom.bin>  (or install zenity/kdialog for a file picker)\n"},
+      {"", "empty.bin", 1, "ROM size out of range: 0 bytes\n"},
+      {"", "big.bin", 1,
+       "ROM identity mismatch for Dravo the Moth (Bootleg): size=1048577, expected=1048576. "
+       "Refusing to execute address-specific recompiled code.\n"},
+      {"", "missing.bin", 1, "fopen: No such file or directory\n"},
+      {"", "good.bin --benchmark", 2, "--benchmark requires a positive frame count\n"},
+      {"", "--measure-runtime 12x good.bin", 2, "--measure-runtime requires 1..1000000 frames\n"},
+      {"", "--port 99999 good.bin", 2, "--port requires a port number in 1..65535\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult res = r.run(std::string(kHeadless) + " " + c.env, c.args);
+    EXPECT_EQ(res.status, c.status) << c.args << "\n" << res.err;
+    EXPECT_NE(res.err.find(c.message), std::string::npos) << c.args << "\n" << res.err;
+  }
+}
+
+TEST(Smoke, OverLongInstallDirectoryStopsAtStartup) {
+  std::string deep;
+  while (deep.size() < 430) deep += "/a_rather_long_directory_name";
+  Runner r(deep);
+  r.write_rom();
+  RunResult res = r.run(kHeadless, "--max-frames 1 rom.bin");
+  EXPECT_EQ(res.status, 1) << res.err;
+  EXPECT_NE(res.err.find("[paths] executable directory is too long"), std::string::npos) << res.err;
+}
+
+TEST(Smoke, DebugIniAsksForTheCommandServer) {
+  Runner r;
+  r.write_rom();
+  r.write_text("debug.ini", "port=70000\n");
+  RunResult res = r.run(kHeadless, "--max-frames 2 rom.bin");
+  ASSERT_EQ(res.status, 0) << res.err;
+  EXPECT_NE(res.err.find("[cmd] port 70000 is outside 1..65535; command server not started"),
+            std::string::npos)
+      << res.err;
+  r.write_text("debug.ini", "");
+  res = r.run(kHeadless, "--max-frames 2 --port 5000 rom.bin");
+  EXPECT_NE(res.err.find("(port 5000)"), std::string::npos) << res.err;
+}
+
+TEST(Smoke, RealWindowUnderXvfb) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  Runner r;
+  r.write_rom();
+  r.write_text("settings.ini", "[video]\nwindow_scale=1\n");
+  RunResult res = r.run("SDL_AUDIODRIVER=dummy QUARVEL_FORCE_INTERP=1 QUARVEL_SCREEN=crt",
+                        "--max-frames 90 --hash-frames 90 rom.bin",
+                        "xvfb-run -a -s '-screen 0 1024x768x24'");
+  ASSERT_EQ(res.status, 0) << res.err;
+  EXPECT_NE(res.err.find("[VIDEO] window 320x224 (4:3)"), std::string::npos) << res.err;
+  EXPECT_NE(res.err.find("[VIDEO] renderer name="), std::string::npos) << res.err;
+  EXPECT_NE(res.err.find("present-time color model 'crt' ENABLED"), std::string::npos) << res.err;
+  EXPECT_NE(res.err.find("[session] loop ended: running=1 frame=90"), std::string::npos) << res.err;
+  // The colour model only touches the presented copy: the raw frame hash is
+  // the plain backdrop.
+  EXPECT_EQ(hash_line(res.err, 90), backdrop_hash_line(90)) << res.err;
+}
+
+}  // namespace
