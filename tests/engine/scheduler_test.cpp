@@ -77,6 +77,34 @@ TEST(Slice, WaitCyclesCountAgainstTheBudgetOnly) {
   EXPECT_EQ(g_sched.unscaled_wait_cycles, 0u);
 }
 
+// ---- cycle division (a GameSpec hook; absent in the production record)
+
+u32 divisor_value = 1;
+u32 divisor_hook() { return divisor_value; }
+
+void ten_cycle_program() {
+  for (;;) eh::step_with_bus(10);
+}
+
+TEST(Slice, CycleDivisorScalesChargedButNotWaitedCycles) {
+  struct Case {
+    u32 divisor;
+    u32 frame_delta, acc_delta;
+  };
+  // Divisor 2: each 10-cycle step counts 5 against the budget, so 98 steps
+  // run; a hook answering 0 counts as 1.
+  const Case cases[] = {{2, 490, 980}, {0, 490, 490}, {1, 490, 490}};
+  for (const Case& c : cases) {
+    eh::start(&ten_cycle_program);
+    eh::test_spec.cycle_divisor_hook = &divisor_hook;
+    divisor_value = c.divisor;
+    u32 acc = g_sched.cycle_acc;
+    EXPECT_EQ(eh::slice(), c.frame_delta) << c.divisor;
+    EXPECT_EQ(g_sched.cycle_acc - acc, c.acc_delta) << c.divisor;
+    EXPECT_EQ(g_sched.cycle_divisor, c.divisor ? c.divisor : 1u);
+  }
+}
+
 // ---- sync points: budget only from the third frame's worth of cycles on
 
 void charge_only_program() {
