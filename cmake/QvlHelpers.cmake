@@ -65,12 +65,20 @@ endfunction()
 function(qvl_area_tests area)
   cmake_parse_arguments(A "" "" "LIBS;LABELS" ${ARGN})
   qvl_m68k_fixtures(qvl_fixtures_${area} ${CMAKE_CURRENT_SOURCE_DIR}/asm)
+  # Shared helpers of one area's tests: tests/<area>/support/*.cpp.
+  file(GLOB support_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
+  set(area_support)
+  if(support_srcs)
+    add_library(qvl_${area}_test_support STATIC ${support_srcs})
+    target_link_libraries(qvl_${area}_test_support PUBLIC qvl_test_support ${A_LIBS} GTest::gtest)
+    set(area_support qvl_${area}_test_support)
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(t ${tests})
     get_filename_component(name ${t} NAME_WE)
     set(exe ${area}_${name})
     add_executable(${exe} ${t})
-    target_link_libraries(${exe} PRIVATE qvl_test_support qvl_fixtures_${area}
+    target_link_libraries(${exe} PRIVATE ${area_support} qvl_test_support qvl_fixtures_${area}
                           ${A_LIBS} GTest::gtest GTest::gtest_main)
     set(labels unit ${area} ${A_LABELS})
     gtest_discover_tests(${exe}
