@@ -191,12 +191,22 @@ u32 m68k_control_ea(const DecodedInsn* d, int ea, OperandCursor* cur) {
   return 0;
 }
 
-static void coverage_mark(u32 pc) {
-  if (!g_coverage_bitmap) {
-    g_coverage_bitmap = static_cast<u8*>(std::calloc(kCoverageBytes, 1));
-    if (!g_coverage_bitmap) return;
+static void coverage_allocate_and_mark(u32 pc) {
+  g_coverage_bitmap = static_cast<u8*>(std::calloc(kCoverageBytes, 1));
+  if (g_coverage_bitmap) g_coverage_bitmap[pc >> 4] |= u8(1u << ((pc >> 1) & 7));
+}
+
+// Loops run the same addresses again and again: test before storing, so the
+// common case is a load and a well-predicted branch.
+static inline void coverage_mark(u32 pc) {
+  u8* bm = g_coverage_bitmap;
+  if (__builtin_expect(!bm, 0)) {
+    coverage_allocate_and_mark(pc);
+    return;
   }
-  g_coverage_bitmap[pc >> 4] |= u8(1u << ((pc >> 1) & 7));
+  const u8 bit = u8(1u << ((pc >> 1) & 7));
+  u8& b = bm[pc >> 4];
+  if (!(b & bit)) b |= bit;
 }
 
 int m68k_interp_coverage_has(u32 address) {
@@ -221,6 +231,20 @@ long m68k_interp_write_coverage(FILE* stream) {
 
 void m68k_interp_coverage_clear() {
   if (g_coverage_bitmap) std::memset(g_coverage_bitmap, 0, kCoverageBytes);
+}
+
+// Register operands without the call.
+static inline u32 operand_read(const DecodedInsn* d, int ea, int size, OperandCursor* cur) {
+  if (ea < 8) return g_regs.d[ea];
+  if (ea < 16) return g_regs.a[ea - 8];
+  return m68k_ea_read(d, ea, size, cur, 0);
+}
+static inline void operand_write(const DecodedInsn* d, int ea, int size, OperandCursor* cur,
+                                 u32 v) {
+  if (ea < 8)
+    m68k_dreg_write(ea, v, size);
+  else
+    m68k_ea_write(d, ea, size, cur, v, 0);
 }
 
 // The read-modify-write pattern: the extension words are used twice, (An)+
@@ -367,8 +391,8 @@ s32 m68k_execute(const DecodedInsn* d, u32* next_pc) {
 
   switch (d->kind) {
     case kInsnMove: {
-      const u32 v = m68k_ea_read(d, d->src_ea, size, &cur, 0);
-      m68k_ea_write(d, d->dst_ea, size, &cur, v, 0);
+      const u32 v = operand_read(d, d->src_ea, size, &cur);
+      operand_write(d, d->dst_ea, size, &cur, v);
       m68k_flags_logic(sr, v, size);
       break;
     }
@@ -423,7 +447,7 @@ s32 m68k_execute(const DecodedInsn* d, u32* next_pc) {
     case kInsnNop:
       break;
     case kInsnMovea: {
-      const u32 v = m68k_ea_read(d, d->src_ea, size, &cur, 0);
+      const u32 v = operand_read(d, d->src_ea, size, &cur);
       g_regs.a[d->reg] = size == 1 ? u32(s32(s16(u16(v)))) : v;
       break;
     }
@@ -440,7 +464,7 @@ s32 m68k_execute(const DecodedInsn* d, u32* next_pc) {
       break;
     }
     case kInsnTst:
-      m68k_flags_logic(sr, m68k_ea_read(d, d->src_ea, size, &cur, 0), size);
+      m68k_flags_logic(sr, operand_read(d, d->src_ea, size, &cur), size);
       break;
     case kInsnClr:
       m68k_ea_write(d, d->src_ea, size, &cur, 0, 0);
@@ -523,7 +547,7 @@ s32 m68k_execute(const DecodedInsn* d, u32* next_pc) {
         const u32 res = add ? m68k_add(sr, v, dn, size) : m68k_sub(sr, v, dn, size);
         rmw_write(d, d->src_ea, size, &cur, &r, res);
       } else {
-        const u32 v = m68k_ea_read(d, d->src_ea, size, &cur, 0);
+        const u32 v = operand_read(d, d->src_ea, size, &cur);
         const u32 dn = g_regs.d[d->reg];
         const u32 res = add ? m68k_add(sr, dn, v, size) : m68k_sub(sr, dn, v, size);
         m68k_dreg_write(d->reg, res, size);
@@ -532,7 +556,7 @@ s32 m68k_execute(const DecodedInsn* d, u32* next_pc) {
     }
     case kInsnAdda:
     case kInsnSuba: {
-      u32 v = m68k_ea_read(d, d->src_ea, size, &cur, 0);
+      u32 v = operand_read(d, d->src_ea, size, &cur);
       if (size == 1) v = u32(s32(s16(u16(v))));
       if (d->kind == kInsnAdda)
         g_regs.a[d->reg] += v;
@@ -565,7 +589,7 @@ s32 m68k_execute(const DecodedInsn* d, u32* next_pc) {
         m68k_flags_logic(sr, res, size);
         rmw_write(d, d->src_ea, size, &cur, &r, res);
       } else {
-        const u32 v = m68k_ea_read(d, d->src_ea, size, &cur, 0);
+        const u32 v = operand_read(d, d->src_ea, size, &cur);
         const u32 res = is_and ? (v & dn) : (v | dn);
         m68k_flags_logic(sr, res, size);
         m68k_dreg_write(d->reg, res, size);
@@ -581,7 +605,7 @@ s32 m68k_execute(const DecodedInsn* d, u32* next_pc) {
       break;
     }
     case kInsnCmp:
-      m68k_cmp(sr, g_regs.d[d->reg], m68k_ea_read(d, d->src_ea, size, &cur, 0), size);
+      m68k_cmp(sr, g_regs.d[d->reg], operand_read(d, d->src_ea, size, &cur), size);
       break;
     case kInsnCmpa: {
       u32 v = m68k_ea_read(d, d->src_ea, size, &cur, 0);

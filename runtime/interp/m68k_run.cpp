@@ -142,6 +142,7 @@ namespace {
 struct CachedInsn {
   DecodedInsn insn;
   s32 cycles;
+  u8 raw[12];  // the image bytes it was decoded from (length <= 10)
 };
 constexpr u32 kDecodeCacheEntries = 1u << 16;
 CachedInsn g_decode_cache[kDecodeCacheEntries];
@@ -151,21 +152,27 @@ void m68k_interp_flush_decode_cache() { std::memset(g_decode_cache, 0, sizeof(g_
 
 static inline bool cache_entry_current(const CachedInsn& e, u32 pc) {
   if (u32(e.insn.pc) != pc || e.insn.length == 0) return false;
+  // One 8-byte and one 4-byte compare cover the longest instruction.
   const u8* p = g_rom.bytes + pc;
-  for (s32 i = 0; i < e.insn.word_count; ++i, p += 2)
-    if (e.insn.words[i] != u16((p[0] << 8) | p[1])) return false;
-  return true;
+  u64 a, b;
+  u32 c, x;
+  std::memcpy(&a, p, 8);
+  std::memcpy(&b, e.raw, 8);
+  std::memcpy(&c, p + 8, 4);
+  std::memcpy(&x, e.raw + 8, 4);
+  return a == b && c == x;
 }
 
 // Decodes the instruction at pc into *out (a copy: the caller's record must
 // not change under it if a nested run reuses the cache entry while this
 // instruction is suspended in a bus access).
 static inline s32 fetch_insn(u32 pc, DecodedInsn* out) {
-  if (pc < 0x400000 - 16) {
+  if (pc < kRomImageCapacity - 16) {
     CachedInsn& e = g_decode_cache[(pc >> 1) & (kDecodeCacheEntries - 1)];
     if (!cache_entry_current(e, pc)) {
       m68k_decode(m68k_interp_fetch_context(), pc, &e.insn);
       e.cycles = m68k_insn_cycles(&e.insn);
+      std::memcpy(e.raw, g_rom.bytes + pc, sizeof(e.raw));
     }
     *out = e.insn;
     return e.cycles;
