@@ -7,7 +7,6 @@
 
 #include "runtime/bus/memory.h"
 #include "runtime/common/le.h"
-#include "runtime/common/paths.h"
 #include "runtime/engine/registers.h"
 
 SymbolTable g_symbol_table;
@@ -182,7 +181,9 @@ void crash_report(const char* reason, const M68kRegisterFile* registers, u32 add
                   int is_write, u64 frame) {
   crash_report_write(stderr, reason, registers, address, is_write, frame);
   std::fflush(stderr);
-  std::FILE* log = std::fopen(path_beside_exe("last_error.log"), "a");
+  // The log sits in the process's current directory, not beside the
+  // executable: it is where a user who started the runner looks first.
+  std::FILE* log = std::fopen("last_error.log", "a");
   if (!log) return;
   char stamp[32];
   std::time_t now = std::time(nullptr);

@@ -217,8 +217,10 @@ using BusWatchdogDeathTest = BusAccess;
 TEST_F(BusWatchdogDeathTest, TenMillionAccessesWithoutYieldEndTheProcess) {
   char dir[] = "/tmp/qvl_bus_wdXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string exe_dir = std::string(dir) + "/";
-  ASSERT_TRUE(paths_set_exe_dir_for_test(exe_dir.c_str()));
+  std::string work_dir = std::string(dir) + "/";
+  char old_cwd[4096];
+  ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
+  ASSERT_EQ(chdir(dir), 0);
   g_sched.bus_watchdog_count = kBusWatchdogLimit - 2;
   m68k_read16(0xFF0000);  // 9,999,999: still fine
   EXPECT_EQ(g_sched.bus_watchdog_count, kBusWatchdogLimit - 1);
@@ -227,9 +229,9 @@ TEST_F(BusWatchdogDeathTest, TenMillionAccessesWithoutYieldEndTheProcess) {
               "watchdog: 10000000 bus accesses without yield(.|\n)*"
               "Last access: WRITE \\$123456(.|\n)*"
               "Bus ring \\(last 1 of 1 accesses\\):\n    \\[ 0\\] R16 \\$FF0000");
-  paths_set_exe_dir_for_test(nullptr);
-  // The report was also appended beside the executable.
-  std::string log = exe_dir + "last_error.log";
+  ASSERT_EQ(chdir(old_cwd), 0);
+  // The report was also appended to last_error.log in the current directory.
+  std::string log = work_dir + "last_error.log";
   std::FILE* f = std::fopen(log.c_str(), "r");
   ASSERT_NE(f, nullptr);
   char text[4096] = {};

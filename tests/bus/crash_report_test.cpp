@@ -223,8 +223,10 @@ TEST_F(CrashReport, TrailCopyAndReport) {
   EXPECT_NE(text.find("    [63] $001045\n"), std::string::npos);
 }
 
-TEST_F(CrashReport, AppendsTheSameReportBesideTheExecutable) {
-  ASSERT_TRUE(paths_set_exe_dir_for_test(dir_.c_str()));
+TEST_F(CrashReport, AppendsTheSameReportToTheLogInTheCurrentDirectory) {
+  char old_cwd[4096];
+  ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
   M68kRegisterFile r{};
   r.a[7] = 0xFF0000;
   testing::internal::CaptureStderr();
@@ -233,7 +235,7 @@ TEST_F(CrashReport, AppendsTheSameReportBesideTheExecutable) {
   testing::internal::CaptureStderr();
   crash_report("second", nullptr, 0x20, 1, 2);
   std::string err2 = testing::internal::GetCapturedStderr();
-  paths_set_exe_dir_for_test(nullptr);
+  ASSERT_EQ(chdir(old_cwd), 0);
   EXPECT_EQ(err1, report_text("first", &r, 0x10, 0, 1));
   std::string log = read_file(dir_ + "last_error.log");
   // Two blocks, each a dated header and the very same report.
