@@ -40,6 +40,13 @@
 
 MouseLatches g_mouse = {};
 
+// The game record refers to the mouse-menu hooks weakly so that programs
+// without the shell still link; a weak reference does not pull an object
+// out of a static library, so the runner names them here to carry them.
+__attribute__((used)) static void (*const kKeepMouseMenuPoll)(int, int, int, int, MouseMenuResult*) =
+    &mouse_menu_poll;
+__attribute__((used)) static int (*const kKeepInMenuScreen)() = &in_menu_screen;
+
 namespace {
 
 constexpr int kAudioInternalRateHz = 223721;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/app.h"
+#include "game/spec.h"
 #include "host/services.h"
 #include "runtime/bus/bus.h"
 #include "runtime/bus/machine_record.h"
@@ -72,6 +73,9 @@ TEST(ScriptExit, EarlyReturnStillFinishesFiles) {
   argv.push_back(nullptr);
   const int code = host_main(int(args.size()), argv.data());
   EXPECT_EQ(code, 7);
+  // The runner carries the game's mouse-menu hooks.
+  EXPECT_NE(g_spec->mouse_menu_hook, nullptr);
+  EXPECT_NE(g_spec->menu_screen_active, nullptr);
   EXPECT_EQ(g_steps, kExitAfter);
   EXPECT_EQ(g_last_frame, kExitAfter);  // the script sees the counter after each tick
 
