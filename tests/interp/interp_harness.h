@@ -66,7 +66,7 @@ inline s32 exec1(std::initializer_list<u16> words, u32* next = nullptr) {
 
 // Runs a subroutine the way a native JSR would reach it: the return address
 // $00ABCD sits at A7 = $FFFE00.
-constexpr u32 kReturnAddress = 0x00ABCD;
+constexpr u32 kReturnAddress = 0x00ABCE;
 constexpr u32 kStackTop = 0xFFFE00;
 inline InterpStatus call(u32 pc, u32* exit_pc = nullptr) {
   g_regs.a[7] = kStackTop;
