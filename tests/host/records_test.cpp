@@ -209,7 +209,7 @@ TEST(HostTiming, WhichPassesAreRecorded) {
 TEST(ProcessTime, CpuSecondsAdvanceWithWork) {
   const double t0 = process_cpu_seconds();
   volatile u64 x = 0;
-  for (u64 i = 0; i < 50000000; ++i) x += i;
+  for (u64 i = 0; i < 50000000; ++i) x = x + i;
   const double t1 = process_cpu_seconds();
   EXPECT_GT(t1, t0);
   const u64 c0 = process_cpu_cycles();

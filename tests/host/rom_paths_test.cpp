@@ -24,7 +24,9 @@ void write_file(const std::string& path, size_t size, u8 fill = 0) {
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::vector<u8> bytes(size, fill);
-  if (size) ASSERT_EQ(std::fwrite(bytes.data(), 1, size, f), size);
+  if (size) {
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, size, f), size);
+  }
   std::fclose(f);
 }
 
