@@ -148,6 +148,24 @@ int post_frame_drain_audio(void*) {
 
 int post_frame_discard(void*) { return 1; }
 
+HotkeyAction hotkey_action(int sym, int mod, bool repeat) {
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+  const bool ctrl = (mod & KMOD_CTRL) != 0;
+  const bool alt = (mod & KMOD_ALT) != 0;
+  const bool gui = (mod & KMOD_GUI) != 0;
+  if (sym == SDLK_ESCAPE) return {kHotkeyQuit, 0};
+  if ((sym == SDLK_RETURN && alt) || (sym == SDLK_f && (ctrl || gui)) || sym == SDLK_F11)
+    return {kHotkeyFullscreen, 0};
+  if (sym == SDLK_F12) return {kHotkeyChipDumps, 0};
+  if (sym >= SDLK_F1 && sym <= SDLK_F9) {
+    const int n = int(sym - SDLK_F1) + 1;
+    if ((sym == SDLK_F7 || sym == SDLK_F8) && !repeat && !shift && !ctrl)
+      return {sym == SDLK_F7 ? kHotkeySlotMenu : kHotkeyRewindMenu, 0};
+    return {shift ? kHotkeySave : kHotkeyLoad, n};
+  }
+  return {kHotkeyNone, 0};
+}
+
 namespace {
 
 struct App {
@@ -238,31 +256,30 @@ void load_slot(int n) {
 
 // Hotkeys of one key-down event. Returns false on quit.
 bool handle_key(const SDL_KeyboardEvent& k, int* menu_request) {
-  const SDL_Keycode sym = k.keysym.sym;
-  const Uint16 mod = k.keysym.mod;
-  const bool shift = (mod & KMOD_SHIFT) != 0;
-  const bool ctrl = (mod & KMOD_CTRL) != 0;
-  const bool alt = (mod & KMOD_ALT) != 0;
-  const bool gui = (mod & KMOD_GUI) != 0;
-  if (sym == SDLK_ESCAPE) return false;
-  if ((sym == SDLK_RETURN && alt) || (sym == SDLK_f && (ctrl || gui)) || sym == SDLK_F11) {
-    toggle_fullscreen();
-    return true;
-  }
-  if (sym == SDLK_F12) {
-    host_chip_dumps(false);
-    return true;
-  }
-  if (sym >= SDLK_F1 && sym <= SDLK_F9) {
-    const int n = int(sym - SDLK_F1) + 1;
-    if ((sym == SDLK_F7 || sym == SDLK_F8) && !k.repeat && !shift && !ctrl) {
-      *menu_request = (sym == SDLK_F7) ? 2 : 1;
-      return true;
-    }
-    if (shift)
-      save_slot(n);
-    else
-      load_slot(n);
+  const HotkeyAction act = hotkey_action(k.keysym.sym, k.keysym.mod, k.repeat != 0);
+  switch (act.kind) {
+    case kHotkeyQuit:
+      return false;
+    case kHotkeyFullscreen:
+      toggle_fullscreen();
+      break;
+    case kHotkeyChipDumps:
+      host_chip_dumps(false);
+      break;
+    case kHotkeySlotMenu:
+      *menu_request = 2;
+      break;
+    case kHotkeyRewindMenu:
+      *menu_request = 1;
+      break;
+    case kHotkeySave:
+      save_slot(act.slot);
+      break;
+    case kHotkeyLoad:
+      load_slot(act.slot);
+      break;
+    default:
+      break;
   }
   return true;
 }

@@ -12,6 +12,17 @@ void scanline_to_framebuffer(void* context, int line, const u32* argb, int width
 int post_frame_drain_audio(void* user);
 int post_frame_discard(void* user);
 
+enum HotkeyKind : int {
+  kHotkeyNone = 0, kHotkeyQuit, kHotkeyFullscreen, kHotkeyChipDumps, kHotkeySlotMenu,
+  kHotkeyRewindMenu, kHotkeySave, kHotkeyLoad,
+};
+struct HotkeyAction {
+  int kind;  // HotkeyKind
+  int slot;  // 1-9 for save and load
+};
+// What a key-down does: SDL key code, modifier state, auto-repeat flag.
+HotkeyAction hotkey_action(int sym, int mod, bool repeat);
+
 // Mouse latches the event loop fills and the interactive pre-frame consumes.
 struct MouseLatches {
   int x, y;

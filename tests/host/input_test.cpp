@@ -247,3 +247,44 @@ TEST_F(InputTest, PresenceNeedsKeyboardOrAnAttachedController) {
 }
 
 }  // namespace
+
+#include <SDL.h>
+
+#include "host/app.h"
+
+namespace {
+
+TEST(Hotkeys, KeyDownActions) {
+  struct Case {
+    int sym, mod;
+    bool repeat;
+    int kind, slot;
+  };
+  const Case cases[] = {
+      {SDLK_F7, 0, false, kHotkeySlotMenu, 0},
+      {SDLK_F8, 0, false, kHotkeyRewindMenu, 0},
+      {SDLK_F7, KMOD_LCTRL, false, kHotkeyLoad, 7},   // Ctrl turns the menu key into a load
+      {SDLK_F7, 0, true, kHotkeyLoad, 7},             // so does auto-repeat
+      {SDLK_F8, KMOD_RSHIFT, false, kHotkeySave, 8},
+      {SDLK_F3, KMOD_LSHIFT, false, kHotkeySave, 3},
+      {SDLK_F1, 0, false, kHotkeyLoad, 1},
+      {SDLK_F9, KMOD_ALT, true, kHotkeyLoad, 9},
+      {SDLK_ESCAPE, KMOD_SHIFT, true, kHotkeyQuit, 0},
+      {SDLK_RETURN, KMOD_LALT, false, kHotkeyFullscreen, 0},
+      {SDLK_RETURN, 0, false, kHotkeyNone, 0},
+      {SDLK_f, KMOD_RCTRL, false, kHotkeyFullscreen, 0},
+      {SDLK_f, KMOD_LGUI, false, kHotkeyFullscreen, 0},
+      {SDLK_f, 0, false, kHotkeyNone, 0},
+      {SDLK_F11, 0, true, kHotkeyFullscreen, 0},
+      {SDLK_F12, KMOD_CTRL, false, kHotkeyChipDumps, 0},
+      {SDLK_F10, 0, false, kHotkeyNone, 0},
+      {SDLK_TAB, 0, false, kHotkeyNone, 0},  // Tab works by being held, not by events
+  };
+  for (const Case& c : cases) {
+    HotkeyAction a = hotkey_action(c.sym, c.mod, c.repeat);
+    EXPECT_EQ(a.kind, c.kind) << SDL_GetKeyName(c.sym) << " mod " << c.mod << " repeat " << c.repeat;
+    EXPECT_EQ(a.slot, c.slot) << SDL_GetKeyName(c.sym);
+  }
+}
+
+}  // namespace
