@@ -310,3 +310,5 @@ int shadow_armed() { return g_shadow.armed; }
 int shadow_ladder_free() { return g_shadow.ladder_free; }
 ShadowTracker* shadow_tracker() { return &g_shadow.tracker; }
 u64 shadow_pending() { return g_shadow.fill - g_shadow.read; }
+
+void shadow_chip_state(u8* out) { ym2612_save(&g_shadow.chip, out); }

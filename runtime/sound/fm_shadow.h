@@ -47,3 +47,5 @@ int shadow_armed();
 int shadow_ladder_free();
 ShadowTracker* shadow_tracker();
 u64 shadow_pending();
+// The shadow chip's saved state (kYmStateBytes bytes).
+void shadow_chip_state(u8* out);
