@@ -15,6 +15,7 @@
         .type   qvl_fiber_swap, @function
         .p2align 4
 qvl_fiber_swap:
+        .cfi_startproc
         movq    (%rsp), %rax            // our return address
         leaq    8(%rsp), %rdx           // sp as it will be after the return
         movq    %rax, 0(%rdi)
@@ -46,15 +47,20 @@ qvl_fiber_swap:
         fldcw   68(%rsi)
 2:      movq    8(%rsi), %rsp
         jmpq    *0(%rsi)
+        .cfi_endproc
         .size   qvl_fiber_swap, .-qvl_fiber_swap
 
         .globl  qvl_fiber_start
         .type   qvl_fiber_start, @function
         .p2align 4
 qvl_fiber_start:
+        .cfi_startproc
+        // The outermost frame of a fiber: unwinders and debuggers stop here.
+        .cfi_undefined rip
         movq    %rbx, %rdi
         callq   *%r12
         ud2
+        .cfi_endproc
         .size   qvl_fiber_start, .-qvl_fiber_start
 
         .section .note.GNU-stack,"",@progbits
