@@ -516,6 +516,7 @@ void evidence_tick() {
 
 const char* evidence_build_id() { return g_ev.build_id; }
 const char* evidence_game_id() { return g_ev.game_id; }
+const char* evidence_build_info() { return g_ev.build_info; }
 u32 evidence_session(int set) {
   return (set >= 0 && set < kEvidenceSetCount) ? g_sets[set].session : 0;
 }

@@ -46,6 +46,7 @@ void evidence_clean_text(char* text);
 // Details read by tests and diagnostics.
 const char* evidence_build_id();
 const char* evidence_game_id();
+const char* evidence_build_info();
 u32 evidence_session(int set);
 int evidence_slot_count(int set);
 // Frames counted by evidence_tick so far in this launch.
