@@ -96,7 +96,7 @@ CoroResult coro_init(FiberCoroutine* co, void (*func)(FiberCoroutine*), void* us
 }
 
 [[noreturn]] void kit_failure(const char* what, CoroResult r) {
-  std::fprintf(stderr, "[fiber] minicoro: %s\n", what);
+  std::fprintf(stderr, "[fiber] coro: %s\n", what);
   fiber_fatal(coro_result_text(r));
 }
 
@@ -264,7 +264,7 @@ void fiber_destroy(FiberRecord* r) {
   }
   FiberCoroutine* co = r->coroutine;
   if (co->state != kCoroDead && co->state != kCoroSuspended)
-    std::fprintf(stderr, "[fiber] minicoro: %s\n",
+    std::fprintf(stderr, "[fiber] coro: %s\n",
                  "attempt to uninitialize a coroutine that is not dead or suspended");
   else
     co->state = kCoroDead;
@@ -283,7 +283,7 @@ int fiber_reset(FiberRecord* r, void (*entry)(void*), void* user) {
   if (!entry) return -1;
   FiberCoroutine* co = r->coroutine;
   if (co->state != kCoroDead && co->state != kCoroSuspended) {
-    std::fprintf(stderr, "[fiber] minicoro: %s\n",
+    std::fprintf(stderr, "[fiber] coro: %s\n",
                  "attempt to uninitialize a coroutine that is not dead or suspended");
     return -1;
   }
