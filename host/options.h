@@ -86,7 +86,7 @@ int command_port_choose(s32 option, s32 ini_value, s32* port_out, FILE* out);
 constexpr double kDefaultTargetFps = 59.94005994005994;
 constexpr s32 kDefaultCommandPort = 4382;
 
-// --mem-write-log SPEC split into ranges and a frame count.
+// The --mem-write-log argument ("A-B,C,...@frames") split into ranges and a frame count.
 struct MemWriteLogSpec {
   u32 lo[32];
   u32 hi[32];

@@ -168,7 +168,7 @@ TEST(Options, PsgDivisorReportSaysWhenTheValueWasRejected) {
   EXPECT_NE(rejected.find("PSG vol div = 0 rejected"), std::string::npos) << rejected;
 }
 
-TEST(Options, MemoryWriteLogSpecification) {
+TEST(Options, MemoryWriteLogRanges) {
   MemWriteLogSpec s;
   mem_write_log_spec_parse("0xFF0000-0xFF00FF,16,,0100-0x200@25", &s);
   ASSERT_EQ(s.count, 3);
