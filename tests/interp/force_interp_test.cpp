@@ -1,0 +1,82 @@
+// Forced-interpreter mode: the interpreter runs a whole fixture game from its
+// reset vector, with its VBlank handler, frame after frame.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "runtime/engine/frame.h"
+#include "runtime/interp/floor.h"
+#include "tests/interp/interp_harness.h"
+
+QVL_FIXTURE_BLOB(force_program);
+
+namespace {
+
+class ForceInterp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("QUARVEL_FORCE_INTERP", "1", 1);
+    unsetenv("QUARVEL_COSIM_WAITVBL_PC");
+    floor_reset();
+    ih::reset_machine();
+  }
+  void TearDown() override {
+    unsetenv("QUARVEL_FORCE_INTERP");
+    floor_reset();
+    g_spec = &kGameSpec;
+    dispatch_install_table(nullptr, 0);
+  }
+  void load(u32 reset_pc) {
+    FixtureImage img;
+    img.put_blob(fixture_force_program, fixture_force_program_size);
+    img.put32(4, reset_pc);
+    ih::load_image(img);
+  }
+};
+
+TEST_F(ForceInterp, RunsTheGameFromItsResetVectorWithItsVBlankHandler) {
+  load(0x200);
+  testing::internal::CaptureStderr();
+  ih::start_fiber(nullptr);
+  u32 last_loop = 0;
+  for (int frame = 1; frame <= 5; ++frame) {
+    ASSERT_EQ(gameplay_tick(nullptr, nullptr, nullptr), 1);
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(ih::ram16(0xFF0000), u16(frame));  // one VBlank per frame
+    const u32 loops = ih::ram32(0xFF0004);
+    EXPECT_GT(loops, last_loop);  // the main loop went on between them
+    last_loop = loops;
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[FORCE_INTERP] enabled \xE2\x80\x94 m68k_interp drives the game\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("[FORCE_INTERP] driving from reset PC $000200\n"), std::string::npos);
+  EXPECT_EQ(err.find("HALT"), std::string::npos);
+  // The whole game ran in the interpreter: its code is in the coverage map,
+  // the handler included.
+  EXPECT_TRUE(m68k_interp_coverage_has(0x200));
+  EXPECT_TRUE(m68k_interp_coverage_has(0x20E));
+  EXPECT_GT(g_insn_count, 1000u);
+}
+
+TEST_F(ForceInterp, HaltParksTheGameAfterOneMessage) {
+  load(0x400);
+  testing::internal::CaptureStderr();
+  ih::start_fiber(nullptr);
+  ASSERT_EQ(gameplay_tick(nullptr, nullptr, nullptr), 1);
+  ASSERT_EQ(gameplay_tick(nullptr, nullptr, nullptr), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string halt =
+      "[FORCE_INTERP] HALT st=1 at PC=$000408 op=$4E7A \xE2\x80\x94 parking (unimplemented "
+      "instruction: complete the interpreter)\n";
+  const size_t at = err.find(halt);
+  ASSERT_NE(at, std::string::npos) << err;
+  EXPECT_EQ(err.find("HALT", at + 1), std::string::npos);  // once only
+  EXPECT_EQ(g_sched.yield_reason, u32(kYieldParked));
+  EXPECT_EQ(ih::ram32(0xFF0008), 1u);
+  EXPECT_EQ(g_regs.pc, 0x408u);
+}
+
+}  // namespace
