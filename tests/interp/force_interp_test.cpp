@@ -73,7 +73,7 @@ TEST_F(ForceInterp, HaltParksTheGameAfterOneMessage) {
       "instruction: complete the interpreter)\n";
   const size_t at = err.find(halt);
   ASSERT_NE(at, std::string::npos) << err;
-  EXPECT_EQ(err.find("HALT", at + 1), std::string::npos);  // once only
+  EXPECT_EQ(err.find("HALT", at + halt.size()), std::string::npos);  // once only
   EXPECT_EQ(g_sched.yield_reason, u32(kYieldParked));
   EXPECT_EQ(ih::ram32(0xFF0008), 1u);
   EXPECT_EQ(g_regs.pc, 0x408u);
