@@ -316,6 +316,51 @@ TEST(Applier, ChipsInitResetsBothChips) {
   new_dump_lines();
 }
 
+std::vector<u8> take(u64 (*save)(u8*, u64)) {
+  std::vector<u8> v(static_cast<size_t>(save(nullptr, 0)));
+  EXPECT_EQ(save(v.data(), v.size()), v.size());
+  return v;
+}
+
+TEST(Applier, RollbackBetweenFramesReplaysTheSameSound) {
+  // Snapshot the chips and the queue between frames, with writes carried
+  // into the next frame and samples left undelivered; replaying from the
+  // snapshot gives the same frames.
+  fresh();
+  tone_writes(3000);
+  audio_queue_push(F + 700, 4, 0x9A);
+  audio_queue_push(F + 900, 0, 0x28);
+  audio_queue_push(F + 900, 1, 0x00);
+  apply(300, 1000);
+  ASSERT_EQ(audio_queue_pending(), 3u);
+  const auto fm_sec = take(fm_section_save);
+  const auto psg_sec = take(psg_section_save);
+  const auto evq = take(audio_queue_save);
+
+  auto play = [] {
+    std::vector<s16> all;
+    for (int i = 0; i < 3; ++i) {
+      if (i == 1) {
+        audio_queue_push(20000, 0, 0x28);
+        audio_queue_push(20000, 1, 0xF1);
+      }
+      const Frame f = apply();
+      all.insert(all.end(), f.fm.begin(), f.fm.end());
+      all.insert(all.end(), f.psg.begin(), f.psg.end());
+    }
+    return all;
+  };
+  const auto first = play();
+  const u64 fm_after = fm_fingerprint(), psg_after = psg_fingerprint();
+  ASSERT_EQ(fm_section_load(fm_sec.data(), fm_sec.size()), 1);
+  ASSERT_EQ(psg_section_load(psg_sec.data(), psg_sec.size()), 1);
+  ASSERT_EQ(audio_queue_load(evq.data(), evq.size()), 1);
+  const auto second = play();
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(fm_fingerprint(), fm_after);
+  EXPECT_EQ(psg_fingerprint(), psg_after);
+}
+
 TEST(Applier, CompareOrdersByStampThenArrival) {
   struct Case {
     u32 sa, aa, sb, ab;
