@@ -263,7 +263,7 @@ static inline void rmw_write(const DecodedInsn* d, int ea, int size, OperandCurs
   m68k_ea_write(d, ea, size, cur, v, 1);
 }
 
-static void exec_movem(const DecodedInsn* d) {
+static void m68k_movem(const DecodedInsn* d) {
   const u16 mask = d->words[1];
   const int mode = (d->src_ea >> 3) & 7, reg = d->src_ea & 7;
   const int size = d->size;
@@ -334,7 +334,7 @@ static void exec_movem(const DecodedInsn* d) {
 }
 
 // ABCD/SBCD/NBCD.
-static void exec_bcd(const DecodedInsn* d) {
+static void m68k_bcd(const DecodedInsn* d) {
   u16& sr = g_regs.sr;
   if (d->kind == kInsnNbcd) {
     OperandCursor cur = {d, 1, 2};
@@ -359,7 +359,7 @@ static void exec_bcd(const DecodedInsn* d) {
   m68k_write8(g_regs.a[rx], res);
 }
 
-static void exec_addx_subx(const DecodedInsn* d) {
+static void m68k_addx_subx(const DecodedInsn* d) {
   u16& sr = g_regs.sr;
   const int size = d->size;
   const int ry = d->src_ea & 7, rx = d->reg & 7;
@@ -376,6 +376,21 @@ static void exec_addx_subx(const DecodedInsn* d) {
   const u32 t = m68k_read_sized(size, g_regs.a[rx]);
   const u32 res = add ? m68k_addx(sr, t, s, size) : m68k_subx(sr, t, s, size);
   write_sized(size, g_regs.a[rx], res);
+}
+
+// DIVU/DIVS of Dn by the word operand.
+static void m68k_divide(const DecodedInsn* d, OperandCursor* cur) {
+  const u32 v = m68k_ea_read(d, d->src_ea, 1, cur, 0);
+  u32& dn = g_regs.d[d->reg];
+  dn = d->kind == kInsnDivu ? m68k_divu(g_regs.sr, dn, v) : m68k_divs(g_regs.sr, dn, v);
+}
+
+// Register shifts: an immediate count 1-8, or a data register's value modulo
+// 64.
+static void m68k_shift_reg(const DecodedInsn* d, int op) {
+  const u32 count = d->src_ea < 0 ? d->imm : (g_regs.d[d->src_ea & 7] & 63);
+  const u32 res = m68k_shift(g_regs.sr, op, g_regs.d[d->reg], count, d->size);
+  m68k_dreg_write(d->reg, res, d->size);
 }
 
 static const int kShiftOpOfKind[8] = {kShiftLsl, kShiftLsr, kShiftAsl, kShiftAsr,
@@ -452,7 +467,7 @@ s32 m68k_execute(const DecodedInsn* d, u32* next_pc) {
       break;
     }
     case kInsnMovem:
-      exec_movem(d);
+      m68k_movem(d);
       break;
     case kInsnLea:
       g_regs.a[d->reg] = m68k_control_ea(d, d->src_ea, &cur);
@@ -629,9 +644,7 @@ s32 m68k_execute(const DecodedInsn* d, u32* next_pc) {
         rmw_write(d, d->src_ea, 1, &cur, &r, res);
         break;
       }
-      const u32 count = d->src_ea < 0 ? d->imm : (g_regs.d[d->src_ea & 7] & 63);
-      const u32 res = m68k_shift(sr, op, g_regs.d[d->reg], count, size);
-      m68k_dreg_write(d->reg, res, size);
+      m68k_shift_reg(d, op);
       break;
     }
     case kInsnScc:
@@ -658,16 +671,13 @@ s32 m68k_execute(const DecodedInsn* d, u32* next_pc) {
       break;
     }
     case kInsnDivs:
-    case kInsnDivu: {
-      const u32 v = m68k_ea_read(d, d->src_ea, 1, &cur, 0);
-      u32& dn = g_regs.d[d->reg];
-      dn = d->kind == kInsnDivu ? m68k_divu(sr, dn, v) : m68k_divs(sr, dn, v);
+    case kInsnDivu:
+      m68k_divide(d, &cur);
       break;
-    }
     case kInsnAbcd:
     case kInsnSbcd:
     case kInsnNbcd:
-      exec_bcd(d);
+      m68k_bcd(d);
       break;
     case kInsnBtst:
     case kInsnBchg:
@@ -739,7 +749,7 @@ s32 m68k_execute(const DecodedInsn* d, u32* next_pc) {
     }
     case kInsnAddx:
     case kInsnSubx:
-      exec_addx_subx(d);
+      m68k_addx_subx(d);
       break;
     case kInsnOriCcr: sr = u16((sr | (d->imm & 0x1F)) & 0xA71F); break;
     case kInsnOriSr: sr = u16((sr | d->imm) & 0xA71F); break;

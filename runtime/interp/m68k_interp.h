@@ -144,7 +144,6 @@ struct InterpState {
   u32 halt_pc;
   u16 halt_opcode;
   u8 bad_ea;
-  u8 fetch_ready;
   u64 run_insn_count;
 };
 

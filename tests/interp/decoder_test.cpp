@@ -145,7 +145,9 @@ TEST_F(Decoder, InstructionWordsToRecords) {
     EXPECT_EQ(d.reg, c.reg);
     EXPECT_EQ(d.imm, c.imm);
     EXPECT_EQ(d.has_target, c.has_target);
-    if (c.has_target) EXPECT_EQ(d.target, c.target);
+    if (c.has_target) {
+      EXPECT_EQ(d.target, c.target);
+    }
   }
 }
 
