@@ -96,25 +96,10 @@ int vdp_render_line(VdpState* v, int line, u8* out);
 // overflow and collision flags exact. Does nothing while the display is off.
 void vdp_sprite_pass(VdpState* v, int line);
 
-// Evaluates and draws the sprites of `line` into the sprite line buffers for
-// output pixels 0..width-1; offset is the output pixel of x = 0.
+// Evaluates and draws the sprites of `line` into the renderer's sprite line
+// buffers for output pixels 0..width-1; offset is the output pixel of x = 0.
 void vdp_sprite_line(VdpState* v, int line, int width, int offset);
 
-// Sprite pixels of the current line, by output pixel.
-//   pixel: 0 = nothing drawn, else bit 7 priority, bit 6 set, bits 5-0 colour
-//          index (palette x 16 + colour). A drawn pixel is what the collision
-//          test looks for.
-//   ops:   bit 0 a shadow operator fell here, bit 1 a highlight operator.
-struct SpriteLineBuffers {
-  u8 pixel[kVdpLinePixels];
-  u8 ops[kVdpLinePixels];
-};
-constexpr u8 kSpritePixelDrawn = 0x40;
-constexpr u8 kSpritePixelPriority = 0x80;
-constexpr u8 kSpriteOpShadow = 1;
-constexpr u8 kSpriteOpHighlight = 2;
-
-extern SpriteLineBuffers g_vdp_sprite_buffers;
 
 int vdp_output_width(const VdpState* v);  // O
 int vdp_active_width(const VdpState* v);  // W: 320 or 256

@@ -8,6 +8,9 @@
 // bits, so a state loaded byte for byte renders exactly like a live one.
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "runtime/vdp/vdp.h"
 #include "runtime/vdp/vdp_render_internal.h"
@@ -43,11 +46,9 @@ LineGeometry line_geometry(const VdpState* v) {
   return g;
 }
 
-// Layer line buffers by output pixel. A tile is always stored as eight
-// bytes, so the last tile of a span may spill up to seven bytes past it;
-// spans are drawn left to right and the slack absorbs the tail.
-alignas(16) u8 g_layer_a[kVdpLinePixels + 16];
-alignas(16) u8 g_layer_b[kVdpLinePixels + 16];
+// Layer line buffers by output pixel.
+alignas(16) u8 g_layer_a[kVdpLinePixels];
+alignas(16) u8 g_layer_b[kVdpLinePixels];
 
 // One row of a name table: everything a span needs besides the x range.
 struct PlaneRow {
@@ -62,34 +63,130 @@ struct PatternInfo {
   int pattern_shift;  // log2 of the pattern size
 };
 
-// Draws pixels x0..x1-1 of one plane row into dst (dst[x] is pixel x).
-void draw_span(const u8* vram, u8* dst, int x0, int x1, const PlaneRow& row,
-               const PatternInfo& pat) {
-  int x = x0;
-  bool first = true;
-  while (x < x1) {
-    const int column = (x - row.scroll) & row.column_mask;
-    const int px0 = column & 7;
-    const u32 name_address = (row.row_address + u32(column >> 3) * 2) & 0xFFFF;
-    const u16 name = vram_word(vram, name_address);
-    int fy = row.fine_row;
-    if (name & 0x1000) fy ^= pat.cell_mask;
-    const u32 pattern_address = ((u32(name & 0x7FF) << pat.pattern_shift) + u32(fy) * 4) & 0xFFFF;
-    u64 px = pattern_row(vram, pattern_address);
-    if (name & 0x0800) px = reverse_pixels(px);
-    const u64 attr = u64(((name >> 8) & 0x80) | ((name >> 9) & 0x30));
-    px |= opaque_mask(px) * attr;
-    if (first && px0) {
-      const int n = std::min(8 - px0, x1 - x);
-      u8 bytes[8];
-      std::memcpy(bytes, &px, 8);
-      for (int k = 0; k < n; ++k) dst[x + k] = bytes[px0 + k];
-      x += n;
-    } else {
-      std::memcpy(dst + x, &px, 8);
-      x += 8;
-    }
-    first = false;
+// A layer's line is drawn in one batch: every span of it (plane pieces,
+// the window, the 16-pixel strips of two-cell vertical scroll) first
+// gathers its cells' pattern rows, then all cells are expanded at once and
+// each span is copied out of the tile-aligned result. Spans start on a
+// fresh tile, so a line needs at most 512 / 8 cells plus one per span.
+constexpr int kMaxSpans = 64;
+constexpr int kBatchTiles = kVdpLinePixels / 8 + 2 * kMaxSpans + 4;
+
+struct Span {
+  int x0;     // first pixel
+  int n;      // pixel count
+  int start;  // offset of pixel x0 in the expanded pixels
+};
+
+struct LayerBatch {
+  int tiles;
+  int spans;
+  Span span[kMaxSpans];
+};
+
+alignas(16) u32 g_batch_patterns[kBatchTiles];  // pattern rows as stored
+alignas(16) u8 g_batch_attrs[kBatchTiles];      // priority | mirror | palette x 16
+alignas(16) u8 g_batch_pixels[kBatchTiles * 8];
+
+// Attribute byte of a tile by name-word bits 15-11: bit 7 priority, bit 6
+// horizontal mirror (removed again after expansion), bits 5-4 palette.
+constexpr u8 kMirrorBit = 0x40;
+struct AttrTable {
+  u8 of[32];
+  constexpr AttrTable() : of() {
+    for (int i = 0; i < 32; ++i) of[i] = u8((i & 16) << 3 | (i & 1) << 6 | ((i >> 2) & 3) << 4);
+  }
+};
+constexpr AttrTable kAttr;
+
+// Gathers the cells covering pixels x0..x1-1 of one plane row. PatternShift
+// is 5 (32-byte patterns) or 6 (interlace mode 2, where only tile bits 9-0
+// reach the 16-bit address).
+template <int PatternShift>
+void batch_span(LayerBatch& b, const u8* vram, int x0, int x1, const PlaneRow& row,
+                const PatternInfo& pat) {
+  const int n = x1 - x0;
+  if (n <= 0) return;
+  const int column0 = (x0 - row.scroll) & row.column_mask;
+  const int px0 = column0 & 7;
+  const int tiles = (px0 + n + 7) >> 3;
+  const u32 cell_mask = u32(row.column_mask) >> 3;
+  const u32 row_address = row.row_address & 0xFFFF;
+  // Row offset inside the pattern, plain and vertically mirrored.
+  const u32 fine[2] = {u32(row.fine_row) * 4, u32(row.fine_row ^ pat.cell_mask) * 4};
+  u32 cell = u32(column0) >> 3;
+  u32* patterns = g_batch_patterns + b.tiles;
+  u8* attrs = g_batch_attrs + b.tiles;
+  for (int t = 0; t < tiles; ++t, cell = (cell + 1) & cell_mask) {
+    u16 raw;
+    std::memcpy(&raw, vram + ((row_address + cell * 2) & 0xFFFF), 2);
+    const u32 name = __builtin_bswap16(raw);
+    u32 address = (u32(name & 0x7FF) << PatternShift) + fine[(name >> 12) & 1];
+    if constexpr (PatternShift == 6) address &= 0xFFFF;
+    std::memcpy(patterns + t, vram + address, 4);
+    attrs[t] = kAttr.of[name >> 11];
+  }
+  b.span[b.spans++] = {x0, n, b.tiles * 8 + px0};
+  b.tiles += tiles;
+}
+
+void batch_span(LayerBatch& b, const u8* vram, int x0, int x1, const PlaneRow& row,
+                const PatternInfo& pat) {
+  if (pat.pattern_shift == 6) {
+    batch_span<6>(b, vram, x0, x1, row, pat);
+  } else {
+    batch_span<5>(b, vram, x0, x1, row, pat);
+  }
+}
+
+// Expands the gathered pattern rows (four bytes each, left pixel in the
+// high nibble of the first byte) into one byte per pixel, mirrors the
+// tiles that ask for it, adds priority and palette to every non-zero pixel
+// and places the spans.
+void batch_finish(LayerBatch& b, u8* dst) {
+  for (int t = b.tiles; t < ((b.tiles + 3) & ~3); ++t) {
+    g_batch_patterns[t] = 0;
+    g_batch_attrs[t] = 0;
+  }
+  int t = 0;
+#if defined(__SSE2__)
+  const __m128i low4 = _mm_set1_epi8(0x0F);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i mirror = _mm_set1_epi8(char(kMirrorBit));
+  const __m128i keep = _mm_set1_epi8(char(~kMirrorBit));
+  // Pixels of two tiles (eight bytes each) with their expanded attributes.
+  auto finish_pair = [&](__m128i px, __m128i a, u8* out) {
+    __m128i w = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0x1B), 0x1B);
+    w = _mm_or_si128(_mm_srli_epi16(w, 8), _mm_slli_epi16(w, 8));
+    const __m128i flip = _mm_cmpeq_epi8(_mm_and_si128(a, mirror), mirror);
+    px = _mm_or_si128(_mm_and_si128(flip, w), _mm_andnot_si128(flip, px));
+    a = _mm_and_si128(a, keep);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out),
+                    _mm_or_si128(px, _mm_andnot_si128(_mm_cmpeq_epi8(px, zero), a)));
+  };
+  for (; t < b.tiles; t += 4) {
+    const __m128i rows = _mm_load_si128(reinterpret_cast<const __m128i*>(g_batch_patterns + t));
+    const __m128i hi = _mm_and_si128(_mm_srli_epi16(rows, 4), low4);
+    const __m128i lo = _mm_and_si128(rows, low4);
+    u32 attr4;
+    std::memcpy(&attr4, g_batch_attrs + t, 4);
+    __m128i a = _mm_cvtsi32_si128(int(attr4));
+    a = _mm_unpacklo_epi8(a, a);
+    a = _mm_unpacklo_epi16(a, a);
+    finish_pair(_mm_unpacklo_epi8(hi, lo), _mm_unpacklo_epi32(a, a), g_batch_pixels + t * 8);
+    finish_pair(_mm_unpackhi_epi8(hi, lo), _mm_unpackhi_epi32(a, a), g_batch_pixels + t * 8 + 16);
+  }
+#else
+  for (; t < b.tiles; ++t) {
+    u64 px = pattern_row(reinterpret_cast<const u8*>(g_batch_patterns + t), 0);
+    const u8 a = g_batch_attrs[t];
+    if (a & kMirrorBit) px = reverse_pixels(px);
+    px |= opaque_mask(px) * u8(a & ~kMirrorBit);
+    std::memcpy(g_batch_pixels + t * 8, &px, 8);
+  }
+#endif
+  for (int k = 0; k < b.spans; ++k) {
+    const Span& sp = b.span[k];
+    std::memcpy(dst + sp.x0, g_batch_pixels + sp.start, size_t(sp.n));
   }
 }
 
@@ -105,10 +202,10 @@ struct LineSetup {
   bool two_cell_vscroll;
 };
 
-// Draws pixels x0..x1-1 of plane A (layer 0) or B (layer 1), splitting the
+// Gathers pixels x0..x1-1 of plane A (layer 0) or B (layer 1), splitting the
 // range where the two-cell vertical scroll changes.
-void draw_plane(const LineSetup& s, int layer, u32 name_base, int hscroll, u8* dst, int x0,
-                int x1) {
+void batch_plane(LayerBatch& b, const LineSetup& s, int layer, u32 name_base, int hscroll,
+                 int x0, int x1) {
   const VdpState* v = s.v;
   const int W = s.g->W;
   int x = x0;
@@ -126,7 +223,7 @@ void draw_plane(const LineSetup& s, int layer, u32 name_base, int hscroll, u8* d
     pr.column_mask = s.width_mask;
     pr.scroll = hscroll;
     pr.fine_row = row & s.pat.cell_mask;
-    draw_span(v->vram, dst, x, end, pr, s.pat);
+    batch_span(b, v->vram, x, end, pr, s.pat);
     x = end;
   }
 }
@@ -138,47 +235,88 @@ void fill_bars(u8* out, const LineGeometry& g, u8 bar) {
   std::memset(out + g.P + g.A, bar, size_t(g.O - g.P - g.A));
 }
 
+// One output pixel from its layer bytes (the rules the vector path follows).
+inline u8 composite_pixel(u8 pa, u8 pb, u8 ps, u8 op, u8 backdrop, bool shadow_highlight) {
+  u8 r = backdrop;
+  r = pb ? u8(pb & 63) : r;
+  r = pa ? u8(pa & 63) : r;
+  r = ps ? u8(ps & 63) : r;
+  r = (pb & 0x80) ? u8(pb & 63) : r;
+  r = (pa & 0x80) ? u8(pa & 63) : r;
+  r = (ps & 0x80) ? u8(ps & 63) : r;
+  if (!shadow_highlight) return r;
+  // Shadowed unless a high-priority opaque layer covers the pixel, and
+  // always under a shadow operator; a highlight operator lifts a lit pixel
+  // and cancels the shadow of a shadowed one.
+  const bool shadow = !((pa | pb | ps) & 0x80) || (op & kSpriteOpShadow);
+  const u8 add = (op & kSpriteOpHighlight) ? (shadow ? 0 : 128) : (shadow ? 64 : 0);
+  return u8(r + add);
+}
+
+#if defined(__SSE2__)
+inline __m128i select(__m128i mask, __m128i yes, __m128i no) {
+  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+#endif
+
 // Merges the layers with the sprite buffers over output pixels i0..i1-1.
+// Layer bytes are 0 when transparent, otherwise bit 7 priority and bits
+// 5-0 the index, so each priority step is a masked select; the loop stays
+// free of data-dependent branches, which random picture data would defeat.
 void composite(u8* out, int i0, int i1, u8 backdrop, bool shadow_highlight) {
   const u8* a = g_layer_a;
   const u8* b = g_layer_b;
-  const u8* s = g_vdp_sprite_buffers.pixel;
-  const u8* ops = g_vdp_sprite_buffers.ops;
-  if (!shadow_highlight) {
-    for (int i = i0; i < i1; ++i) {
-      const u8 pa = a[i], pb = b[i], ps = s[i];
-      u8 r = backdrop;
-      r = pb ? u8(pb & 63) : r;
-      r = pa ? u8(pa & 63) : r;
-      r = ps ? u8(ps & 63) : r;
-      r = (pb & 0x80) ? u8(pb & 63) : r;
-      r = (pa & 0x80) ? u8(pa & 63) : r;
-      r = (ps & 0x80) ? u8(ps & 63) : r;
-      out[i] = r;
+  const u8* s = g_sprite_buffers.pixel();
+  const u8* ops = g_sprite_buffers.ops;
+  int i = i0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ones = _mm_set1_epi8(-1);
+  const __m128i low6 = _mm_set1_epi8(0x3F);
+  const __m128i back = _mm_set1_epi8(char(backdrop));
+  const __m128i bit0 = _mm_set1_epi8(kSpriteOpShadow);
+  const __m128i bit1 = _mm_set1_epi8(kSpriteOpHighlight);
+  const __m128i v64 = _mm_set1_epi8(64);
+  const __m128i v128 = _mm_set1_epi8(char(128));
+  for (; i + 16 <= i1; i += 16) {
+    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    const __m128i ps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i ca = _mm_and_si128(pa, low6);
+    const __m128i cb = _mm_and_si128(pb, low6);
+    const __m128i cs = _mm_and_si128(ps, low6);
+    // Opaque: non-zero. High priority: bit 7, i.e. negative as a signed byte.
+    const __m128i oa = _mm_xor_si128(_mm_cmpeq_epi8(pa, zero), ones);
+    const __m128i ob = _mm_xor_si128(_mm_cmpeq_epi8(pb, zero), ones);
+    const __m128i os = _mm_xor_si128(_mm_cmpeq_epi8(ps, zero), ones);
+    const __m128i ha = _mm_cmpgt_epi8(zero, pa);
+    const __m128i hb = _mm_cmpgt_epi8(zero, pb);
+    const __m128i hs = _mm_cmpgt_epi8(zero, ps);
+    __m128i r = back;
+    r = select(ob, cb, r);
+    r = select(oa, ca, r);
+    r = select(os, cs, r);
+    r = select(hb, cb, r);
+    r = select(ha, ca, r);
+    r = select(hs, cs, r);
+    if (shadow_highlight) {
+      const __m128i op = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ops + i));
+      const __m128i covered = _mm_or_si128(_mm_or_si128(ha, hb), hs);
+      const __m128i shadow_op = _mm_cmpeq_epi8(_mm_and_si128(op, bit0), bit0);
+      const __m128i light_op = _mm_cmpeq_epi8(_mm_and_si128(op, bit1), bit1);
+      const __m128i shadow = _mm_or_si128(_mm_andnot_si128(covered, ones), shadow_op);
+      const __m128i add = _mm_or_si128(_mm_and_si128(_mm_andnot_si128(shadow, light_op), v128),
+                                       _mm_andnot_si128(light_op, _mm_and_si128(shadow, v64)));
+      r = _mm_add_epi8(r, add);
     }
-    return;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
   }
-  for (int i = i0; i < i1; ++i) {
-    const u8 pa = a[i], pb = b[i], ps = s[i], op = ops[i];
-    u8 r = backdrop;
-    r = pb ? u8(pb & 63) : r;
-    r = pa ? u8(pa & 63) : r;
-    r = ps ? u8(ps & 63) : r;
-    r = (pb & 0x80) ? u8(pb & 63) : r;
-    r = (pa & 0x80) ? u8(pa & 63) : r;
-    r = (ps & 0x80) ? u8(ps & 63) : r;
-    // Shadowed unless a high-priority opaque layer covers the pixel, and
-    // always under a shadow operator; a highlight operator lifts a lit pixel
-    // and cancels the shadow of a shadowed one.
-    const bool shadow = !((pa | pb | ps) & 0x80) || (op & kSpriteOpShadow);
-    const u8 add = (op & kSpriteOpHighlight) ? (shadow ? 0 : 128) : (shadow ? 64 : 0);
-    out[i] = u8(r + add);
-  }
+#endif
+  for (; i < i1; ++i) out[i] = composite_pixel(a[i], b[i], s[i], ops[i], backdrop, shadow_highlight);
 }
 
 }  // namespace
 
-SpriteLineBuffers g_vdp_sprite_buffers;
 
 int vdp_active_width(const VdpState* v) { return (v->reg[12] & 1) ? 320 : 256; }
 
@@ -282,11 +420,14 @@ int vdp_render_line(VdpState* v, int line, u8* out) {
   if (g.W == 320) win_base &= ~1u;
   win_base = (win_base * 0x400) & 0xFFFF;
 
-  // Layer A, left to right: plane, window, plane.
+  // Layer A: plane, window, plane.
+  LayerBatch batch;
+  batch.tiles = 0;
+  batch.spans = 0;
   if (wx1 <= wx0) {
-    draw_plane(s, 0, base_a, hs_a, layer_a, x_begin, x_end);
+    batch_plane(batch, s, 0, base_a, hs_a, x_begin, x_end);
   } else {
-    draw_plane(s, 0, base_a, hs_a, layer_a, x_begin, wx0);
+    batch_plane(batch, s, 0, base_a, hs_a, x_begin, wx0);
     const int win_cells = g.W == 320 ? 64 : 32;
     const int row = line & s.height_mask;
     PlaneRow pr;
@@ -294,11 +435,15 @@ int vdp_render_line(VdpState* v, int line, u8* out) {
     pr.column_mask = win_cells * 8 - 1;
     pr.scroll = 0;
     pr.fine_row = row & s.pat.cell_mask;
-    draw_span(v->vram, layer_a, wx0, wx1, pr, s.pat);
-    draw_plane(s, 0, base_a, hs_a, layer_a, wx1, x_end);
+    batch_span(batch, v->vram, wx0, wx1, pr, s.pat);
+    batch_plane(batch, s, 0, base_a, hs_a, wx1, x_end);
   }
+  batch_finish(batch, layer_a);
 
-  draw_plane(s, 1, base_b, hs_b, layer_b, x_begin, x_end);
+  batch.tiles = 0;
+  batch.spans = 0;
+  batch_plane(batch, s, 1, base_b, hs_b, x_begin, x_end);
+  batch_finish(batch, layer_b);
 
   composite(out, g.P, g.P + g.A, backdrop, (v->reg[12] & 0x08) != 0);
 

@@ -6,6 +6,29 @@
 
 namespace vdp_detail {
 
+// Sprite pixels of the current line, by output pixel.
+//   pixel: 0 = nothing drawn, else bit 7 priority, bit 6 set, bits 5-0 colour
+//          index (palette x 16 + colour). A drawn pixel is what the collision
+//          test looks for.
+//   ops:   bit 0 a shadow operator fell here, bit 1 a highlight operator.
+// The pixel row has kSpriteSlack bytes on each side so that a sprite
+// hanging over an edge is merged whole; `inside` marks the real pixels.
+constexpr int kSpriteSlack = 32;
+struct SpriteLineBuffers {
+  alignas(16) u8 pixel_row[kSpriteSlack + kVdpLinePixels + kSpriteSlack];
+  alignas(16) u8 inside_row[kSpriteSlack + kVdpLinePixels + kSpriteSlack];
+  alignas(16) u8 ops[kVdpLinePixels];
+  int inside_width;  // width that inside_row currently marks
+  u8* pixel() { return pixel_row + kSpriteSlack; }
+  u8* inside() { return inside_row + kSpriteSlack; }
+};
+constexpr u8 kSpritePixelDrawn = 0x40;
+constexpr u8 kSpritePixelPriority = 0x80;
+constexpr u8 kSpriteOpShadow = 1;
+constexpr u8 kSpriteOpHighlight = 2;
+
+extern SpriteLineBuffers g_sprite_buffers;
+
 // Cell geometry: 8 x 8 cells of 32-byte patterns, or 8 x 16 cells of 64-byte
 // patterns in interlace mode 2.
 struct CellGeometry {

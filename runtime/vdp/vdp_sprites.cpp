@@ -9,6 +9,9 @@
 // and the result always equals a fresh walk.
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "runtime/vdp/vdp.h"
 #include "runtime/vdp/vdp_render_internal.h"
@@ -21,13 +24,20 @@ constexpr u32 kSatBytes = 1024;
 constexpr int kMaxListed = 80;
 constexpr int kBucketLines = 512;
 
+// One listed sprite with everything a line needs precomputed.
 struct SpriteEntry {
-  int top;      // first output line covered
-  int rows;     // height in lines
-  int cells_w;  // width in cells
-  int cells_h;  // height in cells
-  u16 attr;
-  u16 x;
+  int top;         // first output line covered
+  int rows;        // height in lines
+  int x;           // table X (0 masks later sprites)
+  int span;        // width in pixels
+  int cells_w;     // width in cells
+  int cell_step;   // tile step between screen columns of cells
+  int first_cell;  // tile offset of the leftmost screen cell
+  u16 tile;
+  u8 attr_byte;    // kSpritePixelDrawn | priority | palette x 16
+  u8 hflip;
+  u8 vflip;
+  u8 palette3;     // may hold shadow/highlight operators
 };
 
 struct SpriteCache {
@@ -75,12 +85,22 @@ void cache_build(const VdpState* v, u32 base, int interlace2, int list_limit) {
   for (;;) {
     const u8* r = c.raw + link * 8;
     SpriteEntry& e = c.entries[c.count++];
+    const int cells_h = (r[2] & 3) + 1;
+    const u16 attr = u16(r[4] << 8 | r[5]);
     e.top = ((r[0] << 8 | r[1]) & 0x3FF) - origin;
     e.cells_w = ((r[2] >> 2) & 3) + 1;
-    e.cells_h = (r[2] & 3) + 1;
-    e.rows = e.cells_h * cell_h;
-    e.attr = u16(r[4] << 8 | r[5]);
-    e.x = u16((r[6] << 8 | r[7]) & 0x3FF);
+    e.rows = cells_h * cell_h;
+    e.x = (r[6] << 8 | r[7]) & 0x3FF;
+    e.span = e.cells_w * 8;
+    e.tile = attr & 0x7FF;
+    e.hflip = (attr & 0x0800) != 0;
+    e.vflip = (attr & 0x1000) != 0;
+    e.palette3 = ((attr >> 13) & 3) == 3;
+    e.attr_byte = u8(kSpritePixelDrawn | ((attr >> 8) & 0x80) | ((attr >> 9) & 0x30));
+    // Cells run down each column first; a mirrored sprite starts from its
+    // rightmost column.
+    e.cell_step = e.hflip ? -cells_h : cells_h;
+    e.first_cell = e.hflip ? (e.cells_w - 1) * cells_h : 0;
     const int next = r[3] & 0x7F;
     if (next == 0) break;
     if (++visited >= list_limit) break;
@@ -108,45 +128,98 @@ struct DrawContext {
   bool shadow_highlight;
 };
 
+#if defined(__SSE2__)
+// Merges up to 16 expanded sprite pixels into the line at `at`: opaque
+// pixels land where nothing is drawn yet, and an opaque pixel over a drawn
+// one is a collision; only pixels inside the line count. `bytes` is 8 or
+// 16. Returns the collision mask.
+inline __m128i merge_pixels(u8* at, const u8* inside_at, __m128i px, __m128i attr, int bytes) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i cur, in;
+  if (bytes == 16) {
+    cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(inside_at));
+  } else {
+    cur = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+    in = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(inside_at));
+  }
+  const __m128i opaque = _mm_andnot_si128(_mm_cmpeq_epi8(px, zero), in);
+  const __m128i free = _mm_cmpeq_epi8(cur, zero);
+  const __m128i draw = _mm_and_si128(opaque, free);
+  const __m128i out = _mm_or_si128(cur, _mm_and_si128(draw, _mm_or_si128(px, attr)));
+  if (bytes == 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), out);
+  } else {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), out);
+  }
+  return _mm_andnot_si128(free, opaque);
+}
+#endif
+
 // Draws one sprite's row on this line; earlier sprites keep their pixels.
 void draw_sprite(const DrawContext& d, const SpriteEntry& e) {
   VdpState* v = d.v;
-  u8* pixel = g_vdp_sprite_buffers.pixel;
-  u8* ops = g_vdp_sprite_buffers.ops;
-  int r = d.line - e.top;
-  if (e.attr & 0x1000) r = e.rows - 1 - r;
+  u8* pixel = g_sprite_buffers.pixel();
+  u8* ops = g_sprite_buffers.ops;
+  const int down = d.line - e.top;
+  const int r = e.vflip ? e.rows - 1 - down : down;
   const int cell_row = r >> d.cell_shift;
-  const int fine = r & d.cell_mask;
-  const bool hflip = (e.attr & 0x0800) != 0;
-  const int palette = (e.attr >> 13) & 3;
-  const u8 attr_byte = u8(kSpritePixelDrawn | ((e.attr >> 8) & 0x80) | (palette << 4));
-  const bool operators = d.shadow_highlight && palette == 3;
-  const int left = int(e.x) - 128 + d.offset;
+  const u32 fine = u32(r & d.cell_mask) * 4;
+  const u8 attr_byte = e.attr_byte;
+  const bool operators = d.shadow_highlight && e.palette3;
+  const int left = e.x - 128 + d.offset;
+  const int span = e.span;
+  if (left + span <= 0 || left >= d.width) return;
+
+  // Pattern rows of the sprite's cells on this line, left to right on
+  // screen, already mirrored for a flipped sprite.
+  const u32 flip_mask = 0u - u32(e.hflip);
+  const int tile0 = e.tile + e.first_cell + cell_row;
+  auto cell_row_bits = [&](int c) -> u32 {
+    if (c >= e.cells_w) return 0;
+    const int tile = tile0 + c * e.cell_step;
+    const u32 address = ((u32(tile & 0x7FF) << d.pattern_shift) + fine) & 0xFFFF;
+    u32 p;
+    std::memcpy(&p, v->vram + address, 4);
+    // Mirrored: bytes reversed and nibbles swapped. Selected without a
+    // branch, since neighbouring sprites flip independently.
+    u32 m = __builtin_bswap32(p);
+    m = ((m >> 4) & 0x0F0F0F0Fu) | ((m & 0x0F0F0F0Fu) << 4);
+    return (p & ~flip_mask) | (m & flip_mask);
+  };
+  const u32 row0 = cell_row_bits(0), row1 = cell_row_bits(1);
+  const u32 row2 = cell_row_bits(2), row3 = cell_row_bits(3);
+
+#if defined(__SSE2__)
+  // The slack around the pixel row takes whatever hangs over an edge.
+  if (!operators) {
+    const u8* inside = g_sprite_buffers.inside();
+    const __m128i low4 = _mm_set1_epi8(0x0F);
+    // Built in registers: a wide load right after narrow stores would stall.
+    const __m128i all = _mm_unpacklo_epi64(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(row0)), _mm_cvtsi32_si128(int(row1))),
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(row2)), _mm_cvtsi32_si128(int(row3))));
+    const __m128i hi = _mm_and_si128(_mm_srli_epi16(all, 4), low4);
+    const __m128i lo = _mm_and_si128(all, low4);
+    const __m128i attr = _mm_set1_epi8(char(attr_byte));
+    __m128i hit = merge_pixels(pixel + left, inside + left, _mm_unpacklo_epi8(hi, lo), attr,
+                               span >= 16 ? 16 : 8);
+    if (span > 16) {
+      hit = _mm_or_si128(hit, merge_pixels(pixel + left + 16, inside + left + 16,
+                                           _mm_unpackhi_epi8(hi, lo), attr, span - 16));
+    }
+    if (_mm_movemask_epi8(hit)) v->sprite_collision = 1;
+    return;
+  }
+#endif
+
   bool collided = false;
+  const u32 rows[4] = {row0, row1, row2, row3};
   for (int c = 0; c < e.cells_w; ++c) {
     const int i0 = left + 8 * c;
     if (i0 >= d.width || i0 + 8 <= 0) continue;
-    const int src_cell = hflip ? e.cells_w - 1 - c : c;
-    const u32 tile = (u32(e.attr & 0x7FF) + u32(src_cell * e.cells_h + cell_row)) & 0x7FF;
-    const u32 address = ((tile << d.pattern_shift) + u32(fine) * 4) & 0xFFFF;
-    u64 px = pattern_row(v->vram, address);
+    const u64 px = pattern_row(reinterpret_cast<const u8*>(rows + c), 0);
     if (!px) continue;
-    if (hflip) px = reverse_pixels(px);
-    if (!operators && i0 >= 0 && i0 + 8 <= d.width) {
-      const u64 m = opaque_mask(px);
-      u64 cur;
-      std::memcpy(&cur, pixel + i0, 8);
-      const u64 taken = (cur >> 6) & 0x0101010101010101ull;
-      if (m & taken) collided = true;
-      const u64 draw = m & ~taken;
-      if (draw) {
-        const u64 sel = draw * 0xFF;
-        const u64 val = px | draw * attr_byte;
-        cur = (cur & ~sel) | (val & sel);
-        std::memcpy(pixel + i0, &cur, 8);
-      }
-      continue;
-    }
     u8 bytes[8];
     std::memcpy(bytes, &px, 8);
     for (int k = 0; k < 8; ++k) {
@@ -171,10 +244,18 @@ void draw_sprite(const DrawContext& d, const SpriteEntry& e) {
 
 }  // namespace
 
+SpriteLineBuffers vdp_detail::g_sprite_buffers;
+
 void vdp_sprite_line(VdpState* v, int line, int width, int offset) {
   width = std::clamp(width, 0, kVdpLinePixels);
-  std::memset(g_vdp_sprite_buffers.pixel, 0, size_t(width));
-  std::memset(g_vdp_sprite_buffers.ops, 0, size_t(width));
+  SpriteLineBuffers& buf = g_sprite_buffers;
+  std::memset(buf.pixel(), 0, size_t(width));
+  std::memset(buf.ops, 0, size_t(width));
+  if (buf.inside_width != width) {
+    std::memset(buf.inside_row, 0, sizeof(buf.inside_row));
+    std::memset(buf.inside(), 0xFF, size_t(width));
+    buf.inside_width = width;
+  }
 
   const bool wide = (v->reg[12] & 1) != 0;
   const int interlace2 = vdp_interlace2(v);
@@ -222,7 +303,7 @@ void vdp_sprite_line(VdpState* v, int line, int width, int offset) {
     if (e.x == 0 && found > 1) return;
     draw_sprite(d, e);
     // The budget counts the whole width, clipped or not.
-    budget -= e.cells_w * 8;
+    budget -= e.span;
     if (budget < 1 && limits) {
       v->sprite_overflow = 1;
       return;
