@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "runtime/common/clock.h"
 #include "runtime/common/types.h"
 
 // One timed chip write. The two reserved bytes are always zero.
@@ -24,7 +25,6 @@ static_assert(sizeof(AudioWriteEntry) == 8);
 constexpr u32 kAudioQueueSlots = 262144;  // one slot always stays free
 constexpr u32 kAudioQueueMask = kAudioQueueSlots - 1;
 constexpr u8 kAudioPortPsg = 4;
-constexpr u32 kMasterClocksPerLine = 3420;
 
 // Program counter of the write being pushed: the Z80 PC for the Z80's own
 // YM/PSG addresses, $FFFF for writes through the 68000 map. The bus sets it

@@ -355,6 +355,28 @@ TEST_F(Executor, ReadModifyWriteUsesExtensionWordsTwiceAndStepsOnce) {
   EXPECT_EQ(g_regs.sr & Z, 0);  // the bit was set before
 }
 
+TEST_F(Executor, JumpTargetsAreCollectedFromCallsAndJumpsOnly) {
+  g_jump_targets.count = 0;
+  g_regs.a[0] = 0x4000;
+  g_regs.a[7] = 0xFFFE00;
+  u32 next = 0;
+  ASSERT_EQ(ih::exec1({0x4ED0}, &next), 0);  // JMP (A0)
+  EXPECT_EQ(next, 0x4000u);
+  ASSERT_EQ(ih::exec1({0x4EBA, 0x0100}, &next), 0);  // JSR (d16,PC)
+  EXPECT_EQ(next, 0x2102u);
+  EXPECT_EQ(ih::ram32(0xFFFDFC), 0x2004u);
+  ASSERT_EQ(ih::exec1({0x6000, 0x0010}), 0);  // BRA.W
+  ASSERT_EQ(ih::exec1({0x6700, 0x0010}), 0);  // BEQ.W
+  ASSERT_EQ(g_jump_targets.count, 2u);
+  EXPECT_EQ(g_jump_targets.address[0], 0x4000u);
+  EXPECT_EQ(g_jump_targets.address[1], 0x2102u);
+  for (u32 i = 0; i < 600; ++i) m68k_note_target(0x10000 + 2 * i);
+  EXPECT_EQ(g_jump_targets.count, kJumpTargetCapacity);
+  EXPECT_EQ(g_jump_targets.address[kJumpTargetCapacity - 1], 0x10000u + 2 * 509);
+  m68k_note_target(0x01004000);  // the same 24 bits as an entry: not added twice
+  EXPECT_EQ(g_jump_targets.count, kJumpTargetCapacity);
+}
+
 TEST_F(Executor, ConditionCodeHelpersAgreeWithTheDefinition) {
   u16 sr = 0;
   EXPECT_EQ(m68k_add(sr, 0x7FFF, 1, 1), 0x8000u);

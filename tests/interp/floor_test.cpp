@@ -265,6 +265,70 @@ TEST_F(Floor, FloorSwitchValues) {
   }
 }
 
+TEST_F(Floor, MissInWorkRamRunsTheRomCodeItsStubReaches) {
+  ih::set_ram16(0xFF8000, 0x4EF9);
+  ih::set_ram32(0xFF8002, 0x00001000);
+  EXPECT_EQ(miss(0xFF8000), "[FLOOR] ENABLED by game spec default\n");
+  EXPECT_EQ(ih::ram32(0xFF0010), 8u);
+  // The work-RAM address itself is above the ROM bound: only the ROM code
+  // it reached is recorded, as entered from it.
+  EXPECT_FALSE(evidence_has(kEvidenceFloorCoverage, 0xFF8000));
+  EXPECT_STREQ(evidence_note(kEvidenceFloorCoverage, 0x1040),
+               "session 1 frame 5 floor_entry $FF8000");
+}
+
+// A capsule on the game fiber is suspended at its bus accesses like native
+// code; a miss raised meanwhile (by a native handler between slices) gets no
+// capsule of its own.
+bool long_done = false;
+void long_capsule_body() {
+  g_regs.a[7] = 0xFFFE00;
+  m68k_push_return(0x000F10);
+  call_by_address(0x001800);
+  long_done = true;
+}
+const DispatchEntry kFiberTable[] = {
+    {0x000200, 0, &ih::fiber_reset_routine},
+    {0x000F00, 0, &r_noop},
+    {0x002000, 0, &r_noop},
+    {0, 0, nullptr},
+};
+
+TEST_F(Floor, CapsuleSpansSlicesAndBlocksNestedCapsules) {
+  be_store32(&g_rom.bytes[0], 0x00FFFE00);
+  long_done = false;
+  ih::start_fiber(&long_capsule_body, kFiberTable, 3);
+  g_sched.frame_count = 5;
+  testing::internal::CaptureStderr();
+  run_slice(488);
+  EXPECT_FALSE(long_done);
+  EXPECT_EQ(g_sched.floor_in_capsule, 1u);
+  const u32 partial = ih::ram32(0xFF0020);
+  EXPECT_GT(partial, 0u);
+  EXPECT_LT(partial, 300u);
+  // What a native interrupt handler's call would do now.
+  const M68kRegisterFile saved = g_regs;
+  g_regs.a[7] = 0xFFFF00;
+  g_sched.vblank_service = 1;
+  floor_handle_miss(0x001000);
+  g_sched.vblank_service = 0;
+  g_regs = saved;
+  EXPECT_EQ(ih::ram32(0xFF0010), 0u);  // it did not run
+  int slices = 1;
+  while (!long_done && slices < 1000) {
+    run_slice(488);
+    ++slices;
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(long_done);
+  EXPECT_GT(slices, 2);
+  EXPECT_EQ(ih::ram32(0xFF0020), 300u);
+  EXPECT_EQ(g_sched.floor_in_capsule, 0u);
+  EXPECT_NE(err.find("[dispatch] interior-label miss: $001000"), std::string::npos) << err;
+  EXPECT_TRUE(evidence_has(kEvidenceFloorCoverage, 0x1800));
+  dispatch_install_table(kTable, 5);
+}
+
 TEST_F(Floor, RamStubsAreFollowedAtMostFourHops) {
   // $FF8000: JMP $001234 (abs.L)
   ih::set_ram16(0xFF8000, 0x4EF9);

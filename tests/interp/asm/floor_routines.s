@@ -57,6 +57,15 @@ interior:
         nop
         rts
 
+| A long routine: 300 passes that each write work RAM, so it spans several
+| slices when run on the game fiber.
+        .org    0x1800
+long_loop:
+        move.w  #299, %d2
+1:      addq.l  #1, 0xFF0020
+        dbra    %d2, 1b
+        rts
+
         .org    0x2000
 entry_2000:
         rts
