@@ -3,6 +3,8 @@
 // as a miss and hands the address to the floor.
 #include "game/dispatch_table.h"
 
+#include "game/system/routines.h"
+
 const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x000200, 0, nullptr},  // reset_entry
     {0x00032A, 0, nullptr},  // restart_jump
@@ -145,10 +147,10 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x00EA72, 0, nullptr},  // start_song
     {0x00EA94, 0, nullptr},  // music_tick
     {0x00EF7E, 0, nullptr},  // music_init
-    {0x073B18, 0, nullptr},  // mul32
-    {0x073B3C, 0, nullptr},  // udiv32
-    {0x073B98, 0, nullptr},  // sdiv32
-    {0x073BC8, 0, nullptr},  // umod32
+    {0x073B18, 0, game::mul32},  // mul32
+    {0x073B3C, 0, game::udiv32},  // udiv32
+    {0x073B98, 0, game::sdiv32},  // sdiv32
+    {0x073BC8, 0, game::umod32},  // umod32
     {0, 0, nullptr},
 };
 

@@ -65,6 +65,49 @@ inline bool cc_lt() { return flag_n() != flag_v(); }
 inline bool cc_gt() { return !flag_z() && flag_n() == flag_v(); }
 inline bool cc_le() { return flag_z() || flag_n() != flag_v(); }
 
+// ---- Operations with their flags -----------------------------------------
+// Operand sizes as the condition-code helpers take them.
+constexpr int kB = 0, kW = 1, kL = 2;
+
+// MOVE/MOVEQ/CLR into a data register: the sized part replaced, N and Z from
+// the value, V and C cleared, X kept.
+inline void move_d(int n, int size, u32 v) {
+  set_d(n, size, v);
+  flags_logic(v, size);
+}
+// Flags of a MOVE to memory, TST, AND/OR/EOR/NOT results and the like.
+inline void tst(u32 v, int size) { flags_logic(v, size); }
+inline u32 add(int size, u32 dst, u32 src) { return m68k_add(g_regs.sr, dst, src, size); }
+inline u32 sub(int size, u32 dst, u32 src) { return m68k_sub(g_regs.sr, dst, src, size); }
+inline void cmp(int size, u32 dst, u32 src) { m68k_cmp(g_regs.sr, dst, src, size); }
+inline u32 neg(int size, u32 v) { return m68k_neg(g_regs.sr, v, size); }
+inline u32 shift(int op, int size, u32 v, u32 count) {
+  return m68k_shift(g_regs.sr, op, v, count, size);
+}
+// Logical results: N and Z from the sized result, V and C cleared, X kept.
+inline u32 logic(int size, u32 r) {
+  flags_logic(r, size);
+  return r & m68k_size_mask(size);
+}
+inline u32 mulu(u32 dn, u32 src) { return m68k_mulu(g_regs.sr, dn, src); }
+inline u32 divu(u32 dn, u32 src) { return m68k_divu(g_regs.sr, dn, src); }
+// SWAP Dn with its flags (N and Z of the whole long).
+inline void swap_d(int n) {
+  g_regs.d[n] = (g_regs.d[n] >> 16) | (g_regs.d[n] << 16);
+  flags_logic(g_regs.d[n], kL);
+}
+// BTST: only Z changes (set when the bit is 0).
+inline void btst(u32 v, u32 bit) {
+  g_regs.sr = u16((g_regs.sr & ~kCcZ) | (((v >> bit) & 1u) ? 0 : kCcZ));
+}
+// DBcc's counter step: the low word of Dn minus 1; true while the loop goes
+// on (the new low word is not $FFFF).
+inline bool dbf(int n) {
+  const u32 w = (g_regs.d[n] - 1) & 0xFFFFu;
+  set_d16(n, w);
+  return w != 0xFFFFu;
+}
+
 // ---- Memory --------------------------------------------------------------
 
 inline u32 rd8(u32 address) { return m68k_read8(address); }
@@ -87,6 +130,11 @@ inline void wr(u32 address, int size, u32 v) {
 inline void push32(u32 v) {
   g_regs.a[7] -= 4;
   wr32(g_regs.a[7], v);
+}
+// MOVE.L x,-(A7): the push with MOVE's flags.
+inline void push_move(u32 v) {
+  push32(v);
+  flags_logic(v, 2);
 }
 inline u32 pop32() {
   const u32 v = rd32(g_regs.a[7]);
