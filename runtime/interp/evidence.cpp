@@ -343,6 +343,9 @@ int evidence_write_file(int set, FILE* stream) {
 }
 
 void evidence_write_set(int set) {
+  // Files exist only for sets opened by evidence_init; a floor event before
+  // that (tests of other parts) has no header to write.
+  if (!g_ev.initialised) return;
   const EvidenceSet& s = g_sets[set];
   char path[600], tmp[610];
   set_path(path, sizeof(path), s.stem, "", ".toml");
