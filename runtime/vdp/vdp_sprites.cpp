@@ -249,8 +249,10 @@ SpriteLineBuffers vdp_detail::g_sprite_buffers;
 void vdp_sprite_line(VdpState* v, int line, int width, int offset) {
   width = std::clamp(width, 0, kVdpLinePixels);
   SpriteLineBuffers& buf = g_sprite_buffers;
+  const bool shadow_highlight = (v->reg[12] & 0x08) != 0;
   std::memset(buf.pixel(), 0, size_t(width));
-  std::memset(buf.ops, 0, size_t(width));
+  // Operators exist (and are read) only under shadow/highlight.
+  if (shadow_highlight) std::memset(buf.ops, 0, size_t(width));
   if (buf.inside_width != width) {
     std::memset(buf.inside_row, 0, sizeof(buf.inside_row));
     std::memset(buf.inside(), 0xFF, size_t(width));
@@ -289,7 +291,7 @@ void vdp_sprite_line(VdpState* v, int line, int width, int offset) {
   d.cell_shift = cg.shift;
   d.cell_mask = cg.height - 1;
   d.pattern_shift = cg.pattern_shift;
-  d.shadow_highlight = (v->reg[12] & 0x08) != 0;
+  d.shadow_highlight = shadow_highlight;
   const bool limits = vdp_sprite_limit_off() == 0;
 
   int budget = width;
