@@ -61,6 +61,23 @@ TEST_F(ForceInterp, RunsTheGameFromItsResetVectorWithItsVBlankHandler) {
   EXPECT_GT(g_insn_count, 1000u);
 }
 
+TEST_F(ForceInterp, WaitRoutineIsReplacedByTheWaitHook) {
+  setenv("QUARVEL_COSIM_WAITVBL_PC", "680", 1);
+  load(0x600);
+  testing::internal::CaptureStderr();
+  ih::start_fiber(nullptr);
+  for (int frame = 1; frame <= 5; ++frame) {
+    ASSERT_EQ(gameplay_tick(nullptr, nullptr, nullptr), 1);
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(ih::ram16(0xFF0000), u16(frame));
+    // One pass of the main loop per frame: the busy loop never ran.
+    EXPECT_EQ(ih::ram16(0xFF0002), u16(frame));
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(m68k_interp_coverage_has(0x680));
+  unsetenv("QUARVEL_COSIM_WAITVBL_PC");
+}
+
 TEST_F(ForceInterp, HaltParksTheGameAfterOneMessage) {
   load(0x400);
   testing::internal::CaptureStderr();

@@ -25,3 +25,17 @@ movec_start:
         move.l  %d0, 0xFF0008
         .word   0x4E7A, 0x0801          | MOVEC VBR,D0
         bra.s   movec_start
+
+| A game whose main loop waits for VBlank in a busy loop; with the wait
+| routine's address given, the engine's wait hook stands in for it.
+        .org    0x600
+wait_start:
+        move.w  #0x8164, 0xC00004
+        move.w  #0x2000, %sr
+wloop:  jsr     waitvbl
+        addq.w  #1, 0xFF0002
+        bra.s   wloop
+
+        .org    0x680
+waitvbl:
+        bra.s   waitvbl
