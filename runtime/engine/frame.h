@@ -1,11 +1,10 @@
 // One emulated frame per gameplay tick: input into the pads, 262 scanlines
 // of 68000 slice, interrupts, Z80 and rendering, then the frame's sound.
 #pragma once
+#include "runtime/common/clock.h"
 #include "runtime/common/types.h"
 #include "runtime/engine/tick_types.h"
 
-constexpr u32 kMasterClocksPerLine = 3420;
-constexpr u32 kMasterClocksPerFrame = kMasterClocksPerLine * 262;  // 896,040
 constexpr u32 kZ80CyclesPerLine = 228;
 constexpr u32 kZ80MasterClocks = 15;
 constexpr u32 kSoundFrameClocks = 895780;

@@ -12,9 +12,11 @@
 #include "runtime/common/le.h"
 #include "runtime/common/paths.h"
 #include "runtime/engine/dispatch.h"
+#include "runtime/engine/frame.h"
 #include "runtime/engine/registers.h"
 #include "runtime/interp/evidence.h"
 #include "runtime/interp/floor.h"
+#include "runtime/sound/audio_queue.h"
 
 SchedulerState g_sched = [] {
   SchedulerState s{};
@@ -218,7 +220,16 @@ void game_fiber_entry(void*) {
   }
 }
 
+namespace {
+u64 video_frame_count_u64() { return video_frame_count; }
+}  // namespace
+
 void runtime_init(const u8* rom, size_t length) {
+  // The sound-write queue keeps the frame loop's current line up to date and
+  // stamps its dumps with the video frame; the sound library cannot reach the
+  // engine by itself.
+  audio_queue_set_line_target(&current_line);
+  sound_set_frame_counter_source(&video_frame_count_u64);
   evidence_init(g_spec->short_name, g_spec->title, rom, length);
   std::remove(path_beside_exe("interp_fallbacks.log"));
   if (rom && length) {

@@ -12,11 +12,7 @@
 #include "runtime/engine/frame.h"
 #include "runtime/engine/registers.h"
 #include "runtime/engine/scheduler.h"
-// The sound queue's header defines its own copy of the frame loop's line
-// length; renamed here so that both headers fit in one test.
-#define kMasterClocksPerLine kSoundQueueClocksPerLine
 #include "runtime/sound/audio_queue.h"
-#undef kMasterClocksPerLine
 #include "runtime/vdp/vdp.h"
 #include "tests/support/fixture_image.h"
 
