@@ -355,6 +355,41 @@ TEST_F(Executor, ReadModifyWriteUsesExtensionWordsTwiceAndStepsOnce) {
   EXPECT_EQ(g_regs.sr & Z, 0);  // the bit was set before
 }
 
+TEST_F(Executor, IndexedAndPcRelativeOperands) {
+  // A0 = $FF1000; D1 = $FFFF0010 (as a word index $10); A2 = $20.
+  g_regs.a[0] = 0xFF1000;
+  g_regs.d[1] = 0xFFFF0010;
+  g_regs.a[2] = 0x20;
+  ih::set_ram32(0xFF1014, 0x11111111);
+  ih::set_ram32(0xFF101C, 0x22222222);
+  ASSERT_EQ(ih::exec1({0x2030, 0x1004}), 0);  // MOVE.L 4(A0,D1.W),D0
+  EXPECT_EQ(g_regs.d[0], 0x11111111u);
+  ASSERT_EQ(ih::exec1({0x2030, 0xA0FC}), 0);  // MOVE.L -4(A0,A2.W),D0
+  EXPECT_EQ(g_regs.d[0], 0x22222222u);
+  // A long index takes all 32 bits: $FF1000 + $10 + $100.
+  g_regs.d[0] = 0xCAFEF00D;
+  g_regs.d[1] = 0x00000100;
+  ASSERT_EQ(ih::exec1({0x2180, 0x1810}), 0);  // MOVE.L D0,$10(A0,D1.L)
+  EXPECT_EQ(ih::ram32(0xFF1110), 0xCAFEF00Du);
+  // A word index is sign-extended: $FF1000 + $10 - 2.
+  g_regs.d[1] = 0x1234FFFE;
+  ASSERT_EQ(ih::exec1({0x2180, 0x1010}), 0);  // MOVE.L D0,$10(A0,D1.W)
+  EXPECT_EQ(ih::ram32(0xFF100E), 0xCAFEF00Du);
+  // PC-relative: the base is the address of the extension word ($2002).
+  ih::put_words(0x2020, {0x1234, 0x5678});
+  ih::put_words(0x2030, {0x9ABC, 0xDEF0});
+  g_regs.d[1] = 0x0000000C;
+  ASSERT_EQ(ih::exec1({0x203A, 0x001E}), 0);  // MOVE.L $1E(PC),D0
+  EXPECT_EQ(g_regs.d[0], 0x12345678u);
+  ASSERT_EQ(ih::exec1({0x203B, 0x1022}), 0);  // MOVE.L $22(PC,D1.W),D0
+  EXPECT_EQ(g_regs.d[0], 0x9ABCDEF0u);
+  // A PC-relative destination is not writable: nothing happens, no halt.
+  const u64 accesses = g_bus_ring.total;
+  ASSERT_EQ(ih::exec1({0x25C0, 0x0010}), 0);  // MOVE.L D0,$10(PC)
+  EXPECT_EQ(g_interp.bad_ea, 0);
+  EXPECT_EQ(g_bus_ring.total, accesses);
+}
+
 TEST_F(Executor, JumpTargetsAreCollectedFromCallsAndJumpsOnly) {
   g_jump_targets.count = 0;
   g_regs.a[0] = 0x4000;
