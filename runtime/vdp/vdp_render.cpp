@@ -186,7 +186,13 @@ void batch_finish(LayerBatch& b, u8* dst) {
 #endif
   for (int k = 0; k < b.spans; ++k) {
     const Span& sp = b.span[k];
-    std::memcpy(dst + sp.x0, g_batch_pixels + sp.start, size_t(sp.n));
+    // The strips of two-cell vertical scroll are 16 pixels: copy those
+    // without a library call.
+    if (sp.n == 16) {
+      std::memcpy(dst + sp.x0, g_batch_pixels + sp.start, 16);
+    } else {
+      std::memcpy(dst + sp.x0, g_batch_pixels + sp.start, size_t(sp.n));
+    }
   }
 }
 
@@ -214,7 +220,8 @@ void batch_plane(LayerBatch& b, const LineSetup& s, int layer, u32 name_base, in
     int end = x1;
     if (s.two_cell_vscroll) {
       const int k = std::clamp(x, 0, W - 1) >> 4;
-      vs_index = (2 * k + layer) % 40;
+      vs_index = 2 * k + layer;
+      if (vs_index >= 40) vs_index -= 40;  // VSRAM columns wrap at 40
       if (k < (W - 1) >> 4) end = std::min(x1, (k + 1) * 16);
     }
     const int row = (s.line + v->vsram[vs_index]) & s.height_mask;
