@@ -140,6 +140,9 @@ struct JumpTargetList {
   u32 address[kJumpTargetCapacity];
 };
 
+// Process-wide interpreter state: where the last halt happened, the
+// forbidden-write flag the run loops test after every instruction, and the
+// instruction count of the current run.
 struct InterpState {
   u32 halt_pc;
   u16 halt_opcode;
@@ -184,7 +187,10 @@ void m68k_note_target(u32 address);
 s32 m68k_insn_cycles(const DecodedInsn* d);
 s32 m68k_ea_cycles(int ea, int size);
 
-// Run entry points.
+// Run entry points. A run started while another is suspended inside one of
+// its instructions (an interrupt handler's run during a capsule's bus access)
+// puts the suspended run's InterpState and JumpTargetList back when it ends;
+// its own halt details are then available only through the _report forms.
 InterpStatus m68k_interp_run_subroutine(u32 pc, u32* exit_pc);
 InterpStatus m68k_interp_run_exception(u32 pc);
 InterpStatus m68k_interp_run_ram(u32 pc, u32* exit_pc);
