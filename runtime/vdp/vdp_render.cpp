@@ -1,11 +1,13 @@
 // Scanline renderer: planes A and B, the window and the compositor.
 //
-// Each layer is drawn a whole tile row at a time into its own line buffer,
-// encoded as bit 7 priority, bits 5-0 colour index and 0 for a transparent
-// pixel; the compositor then merges the layers with the sprite buffers in a
-// few branch-free passes. Nothing is cached between lines: every table
-// address is computed from the registers of the moment and wrapped to 16
-// bits, so a state loaded byte for byte renders exactly like a live one.
+// Each layer's line is gathered cell by cell (name word and pattern row),
+// expanded to one byte per pixel in a vector pass and encoded as bit 7
+// priority, bits 5-0 colour index and 0 for a transparent pixel; the
+// compositor then merges the layers with the sprite buffers with masked
+// selects, free of data-dependent branches. Nothing is cached between
+// lines: every table address is computed from the registers of the moment
+// and wrapped to 16 bits, so a state loaded byte for byte renders exactly
+// like a live one.
 #include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
@@ -419,8 +421,8 @@ int vdp_render_line(VdpState* v, int line, u8* out) {
   u8* layer_a = g_layer_a + g.P + g.E;
   u8* layer_b = g_layer_b + g.P + g.E;
 
-  // Table bases wrap in 16 bits; the per-cell address is wrapped again in
-  // draw_span, so no register value can reach past VRAM.
+  // Table bases wrap in 16 bits and every name-table address is wrapped
+  // again per cell, so no register value can reach past VRAM.
   const u32 base_a = (u32(v->reg[2] >> 3) * 0x2000) & 0xFFFF;
   const u32 base_b = (u32(v->reg[4]) * 0x2000) & 0xFFFF;
   u32 win_base = u32(v->reg[3]);
