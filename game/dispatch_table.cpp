@@ -14,12 +14,12 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x0004FE, 0, nullptr},  // hblank_work
     {0x000512, 0, nullptr},  // main_startup
     {0x000552, 0, nullptr},  // set_frame_hook
-    {0x000568, 0, nullptr},  // game_memset_fast
-    {0x0006C2, 0, nullptr},  // game_memset_bytes
-    {0x0006FE, 0, nullptr},  // game_strlen
-    {0x000710, 0, nullptr},  // game_strcpy
-    {0x000724, 0, nullptr},  // number_to_text
-    {0x000E52, 0, nullptr},  // random_word
+    {0x000568, 0, game::game_memset_fast},  // game_memset_fast
+    {0x0006C2, 0, game::game_memset_bytes},  // game_memset_bytes
+    {0x0006FE, 0, game::game_strlen},  // game_strlen
+    {0x000710, 0, game::game_strcpy},  // game_strcpy
+    {0x000724, 0, game::number_to_text},  // number_to_text
+    {0x000E52, 0, game::random_word},  // random_word
     {0x000E90, 0, nullptr},  // setup_vdp
     {0x0010E2, 0, nullptr},  // set_mode_32_cells
     {0x001100, 0, nullptr},  // set_mode_40_cells
