@@ -63,11 +63,9 @@ void BM_InterpStepMix(benchmark::State& state) {
 }
 BENCHMARK(BM_InterpStepMix)->Unit(benchmark::kMillisecond);
 
-// The same loop inside one capsule (the floor's path): the run loop itself
-// rather than one step per call. The loop never returns, so each batch ends
-// by the runaway limit being lowered... instead it is driven by steps of a
-// capsule-sized budget: the program is entered by a subroutine run that
-// returns after one pass through the outer loop.
+// The same mix inside one capsule (the floor's path): the run loop itself
+// rather than one call per instruction. The capsule makes one pass of the
+// 64-iteration loop and returns through its final RTS.
 const u16 kCapsule[] = {
     // lea $FF1000,a0 / lea $FF2000,a1 / moveq #63,d7 / <loop as above> / rts
     0x41F9, 0x00FF, 0x1000, 0x43F9, 0x00FF, 0x2000, 0x7E3F, 0x2018, 0xD280, 0x32C1,
