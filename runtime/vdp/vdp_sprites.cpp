@@ -2,8 +2,8 @@
 //
 // Walking the linked sprite list for every line would cost up to 80
 // dependent table reads per line. Instead the walk is done once into a
-// parsed list with per-line buckets, kept together with a copy of the 1 KiB
-// of VRAM the walk can reach (a 7-bit link addresses 128 entries). Each line
+// parsed list with per-line buckets, kept together with a copy of the table
+// bytes the walk read (a 7-bit link reaches up to 128 entries). Each line
 // compares that copy with VRAM before trusting the lists, so any change to
 // the table - through the ports, a DMA or a raw state load - rebuilds them
 // and the result always equals a fresh walk.
@@ -46,6 +46,7 @@ struct SpriteCache {
   int interlace2;
   int list_limit;
   u8 raw[kSatBytes];
+  u32 used;  // bytes of raw the walk depends on
   int count;
   SpriteEntry entries[kMaxListed];
   u8 bucket_count[kBucketLines];
@@ -54,14 +55,17 @@ struct SpriteCache {
 
 SpriteCache g_cache;
 
+// Compares the part of the table the last walk read (entries 0 up to the
+// highest link it followed) with VRAM.
 bool cache_matches(const VdpState* v, u32 base, int interlace2, int list_limit) {
   if (!g_cache.valid || g_cache.sat_base != base || g_cache.interlace2 != interlace2 ||
       g_cache.list_limit != list_limit)
     return false;
-  if (base + kSatBytes <= 0x10000) return std::memcmp(g_cache.raw, v->vram + base, kSatBytes) == 0;
+  const u32 used = g_cache.used;
+  if (base + used <= 0x10000) return std::memcmp(g_cache.raw, v->vram + base, used) == 0;
   const u32 first = 0x10000 - base;
   return std::memcmp(g_cache.raw, v->vram + base, first) == 0 &&
-         std::memcmp(g_cache.raw + first, v->vram, kSatBytes - first) == 0;
+         std::memcmp(g_cache.raw + first, v->vram, used - first) == 0;
 }
 
 void cache_build(const VdpState* v, u32 base, int interlace2, int list_limit) {
@@ -80,10 +84,12 @@ void cache_build(const VdpState* v, u32 base, int interlace2, int list_limit) {
   const int cell_h = interlace2 ? 16 : 8;
 
   c.count = 0;
+  c.used = 8;
   int link = 0;
   int visited = 0;
   for (;;) {
     const u8* r = c.raw + link * 8;
+    c.used = std::max(c.used, u32(link) * 8 + 8);
     SpriteEntry& e = c.entries[c.count++];
     const int cells_h = (r[2] & 3) + 1;
     const u16 attr = u16(r[4] << 8 | r[5]);

@@ -261,6 +261,18 @@ TEST_F(VdpSprites, TableChangesShowOnTheNextLine) {
   EXPECT_EQ(line[100], 7);
 }
 
+TEST_F(VdpSprites, ChangeAtTheEndOfALongChainIsSeen) {
+  // Entries 0-78 off screen, entry 79 (reached through the whole chain) on
+  // line 30; only its X changes between the two renders.
+  for (int i = 0; i < 79; ++i) put_sprite(v.get(), kSat, i, 0, 0, 0, i + 1, name(1), 128);
+  sprite8(79, 30, 100, 6, 0);
+  EXPECT_EQ(render(30)[100], 6);
+  v->vram[kSat + 79 * 8 + 7] = u8(128 + 200);  // X low byte
+  const std::vector<u8> line = render(30);
+  EXPECT_EQ(line[100], 0);
+  EXPECT_EQ(line[200], 6);
+}
+
 TEST_F(VdpSprites, TableWrapsAt64K) {
   // Table at $FE00: link 64 reaches $10000, which is VRAM address 0.
   v->reg[5] = 0x7F;
