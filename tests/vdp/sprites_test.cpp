@@ -267,10 +267,10 @@ TEST_F(VdpSprites, ChangeAtTheEndOfALongChainIsSeen) {
   for (int i = 0; i < 79; ++i) put_sprite(v.get(), kSat, i, 0, 0, 0, i + 1, name(1), 128);
   sprite8(79, 30, 100, 6, 0);
   EXPECT_EQ(render(30)[100], 6);
-  v->vram[kSat + 79 * 8 + 7] = u8(128 + 200);  // X low byte
+  v->vram[kSat + 79 * 8 + 7] = u8(128 + 120);  // X low byte
   const std::vector<u8> line = render(30);
   EXPECT_EQ(line[100], 0);
-  EXPECT_EQ(line[200], 6);
+  EXPECT_EQ(line[120], 6);
 }
 
 TEST_F(VdpSprites, TableWrapsAt64K) {
