@@ -6,14 +6,14 @@
 #include "game/system/routines.h"
 
 const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
-    {0x000200, 0, nullptr},  // reset_entry
-    {0x00032A, 0, nullptr},  // restart_jump
-    {0x00032E, 0, nullptr},  // hblank_handler
-    {0x00033C, 0, nullptr},  // vblank_handler
-    {0x0004C0, 0, nullptr},  // vblank_work
-    {0x0004FE, 0, nullptr},  // hblank_work
-    {0x000512, 0, nullptr},  // main_startup
-    {0x000552, 0, nullptr},  // set_frame_hook
+    {0x000200, 0, game::reset_entry},  // reset_entry
+    {0x00032A, 0, game::restart_jump},  // restart_jump
+    {0x00032E, 0, game::hblank_handler},  // hblank_handler
+    {0x00033C, 0, game::vblank_handler},  // vblank_handler
+    {0x0004C0, 0, game::vblank_work},  // vblank_work
+    {0x0004FE, 0, game::hblank_work},  // hblank_work
+    {0x000512, 0, game::main_startup},  // main_startup
+    {0x000552, 0, game::set_frame_hook},  // set_frame_hook
     {0x000568, 0, game::game_memset_fast},  // game_memset_fast
     {0x0006C2, 0, game::game_memset_bytes},  // game_memset_bytes
     {0x0006FE, 0, game::game_strlen},  // game_strlen
@@ -41,18 +41,18 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x002040, 0, nullptr},  // put_tile_rect
     {0x0020E2, 0, nullptr},  // put_tile_map
     {0x002226, 0, nullptr},  // put_tile_map_dma
-    {0x0027BC, 0, nullptr},  // setup_z80
-    {0x0027FA, 0, nullptr},  // request_z80_bus
-    {0x002824, 0, nullptr},  // release_z80_bus
-    {0x00282E, 0, nullptr},  // hold_z80_reset
-    {0x002842, 0, nullptr},  // set_z80_bank
-    {0x002918, 0, nullptr},  // silence_psg
-    {0x002A2C, 0, nullptr},  // pads_init
-    {0x002A70, 0, nullptr},  // set_input_hook
-    {0x002A9C, 0, nullptr},  // pad_buttons
-    {0x002B48, 0, nullptr},  // read_three_button_pad
-    {0x002B92, 0, nullptr},  // pads_poll
-    {0x002DA4, 0, nullptr},  // wait_frames
+    {0x0027BC, 0, game::setup_z80},  // setup_z80
+    {0x0027FA, 0, game::request_z80_bus},  // request_z80_bus
+    {0x002824, 0, game::release_z80_bus},  // release_z80_bus
+    {0x00282E, 0, game::hold_z80_reset},  // hold_z80_reset
+    {0x002842, 0, game::set_z80_bank},  // set_z80_bank
+    {0x002918, 0, game::silence_psg},  // silence_psg
+    {0x002A2C, 0, game::pads_init},  // pads_init
+    {0x002A70, 0, game::set_input_hook},  // set_input_hook
+    {0x002A9C, 0, game::pad_buttons},  // pad_buttons
+    {0x002B48, 0, game::read_three_button_pad},  // read_three_button_pad
+    {0x002B92, 0, game::pads_poll},  // pads_poll
+    {0x002DA4, 0, game::wait_frames},  // wait_frames
     {0x002DC0, 0, nullptr},  // print_text
     {0x003112, 0, nullptr},  // print_lines
     {0x0031BC, 0, nullptr},  // sfx_init
