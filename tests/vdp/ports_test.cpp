@@ -146,8 +146,14 @@ TEST(VdpPorts, CramStoresMaskWrapAndNotify) {
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0], std::make_pair(3, u16(0x0EEE)));
   EXPECT_EQ(calls[1], std::make_pair(1, u16(0x0246)));
+  calls.clear();
   command(v.get(), kCramRead, 0x0086);
   EXPECT_EQ(vdp_data_read(v.get()), 0x0EEE);
+  EXPECT_TRUE(calls.empty());  // reads never notify
+  // An odd address selects the same entry and stores the word unswapped.
+  command(v.get(), kCramWrite, 0x0005);
+  vdp_data_write(v.get(), 0x0E02);
+  EXPECT_EQ(v->cram[2], 0x0E02);
   // Without a callback the store still happens.
   v->cram_changed = nullptr;
   command(v.get(), kCramWrite, 0x007E);
@@ -165,6 +171,10 @@ TEST(VdpPorts, VsramBoundsAndMask) {
   command(v.get(), kVsramRead, 0x004E);
   EXPECT_EQ(vdp_data_read(v.get()), 0x03FF);
   EXPECT_EQ(vdp_data_read(v.get()), 0x0000);  // beyond the 40 entries
+  command(v.get(), kVsramWrite, 0x0003);  // odd: entry 1, unswapped
+  vdp_data_write(v.get(), 0x0102);
+  EXPECT_EQ(v->vsram[1], 0x0102);
+  v->vsram[1] = 0;
   u16 all[40];
   std::memcpy(all, v->vsram, sizeof(all));
   for (int i = 0; i < 39; ++i) EXPECT_EQ(all[i], 0) << i;
