@@ -124,8 +124,10 @@ int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
         return 2;
       }
       ++i;
-      // Digits only: "12x", "-5" and "+5" are all refused.
-      if (!is_all_digits(next) || std::strlen(next) > 7) {
+      // Digits only: "12x", "-5" and "+5" are all refused. Leading zeros are
+      // still a whole number; strtoul saturates, so a long run of digits
+      // cannot wrap into the range.
+      if (!is_all_digits(next)) {
         *message = kMsgMeasureRange;
         return 2;
       }

@@ -45,6 +45,8 @@ TEST(Options, RejectedCommandLinesExitWithTheirMessage) {
       {{"--measure-runtime", "1000001"}, 2, kMeasureRange},
       {{"--measure-runtime", "+5"}, 2, kMeasureRange},
       {{"--measure-runtime", "99999999999"}, 2, kMeasureRange},
+      {{"--measure-runtime", "000000000"}, 2, kMeasureRange},
+      {{"--measure-runtime", "99999999999999999999999999"}, 2, kMeasureRange},
       {{"--measure-runtime"}, 2, "--measure-runtime requires a positive frame count\n"},
       {{"--benchmark"}, 2, "--benchmark requires a positive frame count\n"},
       {{"--benchmark", "0"}, 2, "--benchmark requires a positive frame count\n"},
@@ -78,6 +80,13 @@ TEST(Options, AcceptedCommandLines) {
   EXPECT_EQ(p.opts.measure_frames, 1000000u);
   EXPECT_EQ(p.opts.max_frames, 1000000);
   EXPECT_EQ(options_frame_limit(p.opts), 1000000u);
+
+  // Leading zeros do not change a whole decimal number.
+  for (const char* v : {"00000010", "0000000000000001000000"}) {
+    p = parse({"--measure-runtime", v});
+    ASSERT_EQ(p.status, 0) << v << ": " << p.message;
+    EXPECT_EQ(p.opts.measure_frames, std::strtoul(v, nullptr, 10)) << v;
+  }
 
   // The checks run after all arguments: uncapped before the measurement is fine.
   p = parse({"--runtime-uncapped", "--measure-runtime", "10"});
