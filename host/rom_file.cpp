@@ -1,6 +1,7 @@
 #include "host/rom_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,15 @@ int rom_read_file(const char* path, u8** bytes_out, long* size_out) {
   *size_out = 0;
   FILE* f = std::fopen(path, "rb");
   if (!f) {
+    std::perror("fopen");
+    return 1;
+  }
+  // Opening a directory for reading succeeds here, and its "size" would then
+  // be reported as a nonsense byte count; say what is wrong instead.
+  struct stat st {};
+  if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    errno = EISDIR;
     std::perror("fopen");
     return 1;
   }

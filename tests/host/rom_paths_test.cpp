@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,11 @@ TEST(RomFile, SizeLimitsAndReadErrors) {
   u8* bytes = nullptr;
   long size = 0;
   EXPECT_EQ(rom_read_file((dir + "/missing.bin").c_str(), &bytes, &size), 1);
+  // A directory is refused with the open error, not a made-up size.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(rom_read_file(dir.c_str(), &bytes, &size), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "fopen: " + std::string(std::strerror(EISDIR)) + "\n");
+  EXPECT_EQ(bytes, nullptr);
   std::system(("rm -rf " + dir).c_str());
 }
 
