@@ -1,0 +1,242 @@
+// The generated-code kit: the call site with its stack check, pop, charge
+// and unwind test; RTS with its stack adjustment; RTE; the charge's sync test.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "game/kit/gen.h"
+#include "runtime/bus/machine.h"
+#include "runtime/bus/memory.h"
+#include "runtime/common/le.h"
+#include "tests/engine/engine_harness.h"
+
+namespace {
+
+constexpr u32 kStack = 0xFFFE00;
+constexpr u32 kSlot = kStack - 4;
+
+// What the callee does to A7 before returning natively.
+s32 g_callee_a7_change = 0;
+u32 g_callee_runs = 0;
+u32 g_callee_unwind = 0;
+
+void callee() {
+  ++g_callee_runs;
+  gen::a(7) += u32(g_callee_a7_change);
+  if (g_callee_unwind) unwind_active() = g_callee_unwind;
+}
+
+const DispatchEntry kTable[] = {{0x001000, 0, &callee}, {0, 0, nullptr}};
+
+void fresh() {
+  machine_init();
+  std::memset(&g_work_ram, 0, sizeof g_work_ram);
+  g_regs = M68kRegisterFile{};
+  g_regs.a[7] = kStack;
+  scheduler_state_reset();
+  dispatch_frames_set_head(nullptr);
+  dispatch_install_table(kTable, 1);
+  g_callee_a7_change = 0;
+  g_callee_runs = 0;
+  g_callee_unwind = 0;
+  unsetenv("QUARVEL_STRICT_JSR_STACK");
+}
+
+struct StackCase {
+  s32 callee_change;  // A7 at the callee's return, relative to the slot
+  u32 a7_after;
+};
+
+TEST(KitCall, StackCheckOutcomesWithoutStrictMode) {
+  const StackCase kCases[] = {
+      {0, kStack},            // native RTS left A7 at the slot: popped
+      {4, kStack},            // the callee popped its own return address: kept
+      {-8, kSlot - 8 + 4},    // anything else: still popped by 4
+      {12, kSlot + 12 + 4},
+  };
+  for (bool dynamic : {false, true}) {
+    for (const StackCase& c : kCases) {
+      SCOPED_TRACE(testing::Message() << "dynamic " << dynamic << " change " << c.callee_change);
+      fresh();
+      g_callee_a7_change = c.callee_change;
+      g_sched.tail_stack_carry = 28;
+      const u32 cycles_before = g_sched.frame_cycles;
+      const bool unwinding = dynamic ? gen::call_dynamic(0x00050C, 0x00050E, 0x001000, 16)
+                                     : gen::call(0x000332, 0x000336, 0x001000, &callee, 18);
+      EXPECT_FALSE(unwinding);
+      EXPECT_EQ(g_callee_runs, 1u);
+      EXPECT_EQ(g_regs.a[7], c.a7_after);
+      // The return address went to the slot; the charge came after the callee.
+      EXPECT_EQ(be_load32(&g_work_ram.bytes[kSlot & 0xFFFF]), dynamic ? 0x00050Eu : 0x000336u);
+      EXPECT_EQ(g_sched.frame_cycles - cycles_before, dynamic ? 16u : 18u);
+      // The caller's carry is back once the callee has run with 0.
+      EXPECT_EQ(g_sched.tail_stack_carry, 28);
+    }
+  }
+}
+
+TEST(KitCall, CalleeRunsWithAZeroCarry) {
+  fresh();
+  g_sched.tail_stack_carry = 12;
+  static s32 seen = -1;
+  const DispatchEntry table[] = {
+      {0x001000, 0, [] { seen = g_sched.tail_stack_carry; }}, {0, 0, nullptr}};
+  dispatch_install_table(table, 1);
+  gen::call_dynamic(0x00050C, 0x00050E, 0x001000, 16);
+  EXPECT_EQ(seen, 0);
+  EXPECT_EQ(g_sched.tail_stack_carry, 12);
+}
+
+TEST(KitCall, UnwindAtACallSiteReturnsWithoutPopping) {
+  for (bool dynamic : {false, true}) {
+    fresh();
+    g_callee_unwind = 2;  // as if an RTE below had left two levels to unwind
+    const u32 cycles_before = g_sched.frame_cycles;
+    const bool unwinding = dynamic ? gen::call_dynamic(0x00050C, 0x00050E, 0x001000, 16)
+                                   : gen::call(0x000332, 0x000336, 0x001000, &callee, 18);
+    EXPECT_TRUE(unwinding);
+    EXPECT_EQ(unwind_active(), 1u);
+    EXPECT_EQ(g_regs.a[7], kSlot);  // not popped
+    EXPECT_EQ(g_sched.frame_cycles - cycles_before, dynamic ? 16u : 18u);
+  }
+}
+
+TEST(KitCall, UnwindCounterOfTheActiveContext) {
+  fresh();
+  g_sched.unwind_active_is_irq = 1;
+  g_callee_unwind = 1;
+  EXPECT_TRUE(gen::call(0x000332, 0x000336, 0x001000, &callee, 18));
+  EXPECT_EQ(g_sched.unwind_irq, 0u);
+  EXPECT_EQ(g_sched.unwind_main, 0u);
+}
+
+using KitStrictDeathTest = testing::Test;
+
+TEST_F(KitStrictDeathTest, StaticSiteMismatchExitsWithStatus3) {
+  for (const char* value : {"1", ""}) {
+    fresh();
+    g_callee_a7_change = -8;
+    EXPECT_EXIT(
+        {
+          setenv("QUARVEL_STRICT_JSR_STACK", value, 1);
+          gen::call(0x000332, 0x000336, 0x0004FE, &callee, 18);
+        },
+        testing::ExitedWithCode(3),
+        "^JSR stack mismatch at \\$000332 -> \\$0004FE: pre=\\$00FFFE00 slot=\\$00FFFDFC "
+        "post=\\$00FFFDF4\n$");
+  }
+}
+
+TEST_F(KitStrictDeathTest, DynamicSiteMismatchExitsWithStatus3) {
+  for (const char* value : {"yes", ""}) {
+    fresh();
+    g_callee_a7_change = 8;
+    EXPECT_EXIT(
+        {
+          setenv("QUARVEL_STRICT_JSR_STACK", value, 1);
+          gen::call_dynamic(0x00050C, 0x00050E, 0x001000, 16);
+        },
+        testing::ExitedWithCode(3),
+        "^dynamic JSR stack mismatch at \\$00050C: pre=\\$00FFFE00 slot=\\$00FFFDFC "
+        "post=\\$00FFFE04\n$");
+  }
+}
+
+TEST(KitCall, StrictModeAcceptsTheTwoGoodOutcomes) {
+  fresh();
+  setenv("QUARVEL_STRICT_JSR_STACK", "1", 1);
+  for (s32 change : {0, 4}) {
+    g_regs.a[7] = kStack;
+    g_callee_a7_change = change;
+    EXPECT_FALSE(gen::call(0x000332, 0x000336, 0x0004FE, &callee, 18));
+    EXPECT_EQ(g_regs.a[7], kStack);
+  }
+  unsetenv("QUARVEL_STRICT_JSR_STACK");
+}
+
+TEST(KitReturn, RtsCarryDecidesTheUnwind) {
+  struct Case {
+    s32 carry, adjust;
+    u32 unwind;
+    s32 carry_after;
+  };
+  const Case kCases[] = {{3, 0, 0, 3}, {4, 0, 1, 0}, {8, 0, 2, 0},
+                         {0, -12, 0, 0}, {16, -12, 1, 0}, {-4, 0, 0, -4}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.carry);
+    fresh();
+    g_sched.tail_stack_carry = c.carry;
+    const u32 a7 = g_regs.a[7];
+    const u32 before = g_sched.frame_cycles;
+    gen::rts(c.adjust);
+    EXPECT_EQ(unwind_active(), c.unwind);
+    EXPECT_EQ(g_sched.tail_stack_carry, c.carry_after);
+    EXPECT_EQ(g_regs.a[7], a7);  // the RTS pops nothing
+    EXPECT_EQ(g_sched.frame_cycles - before, 16u);
+  }
+}
+
+TEST(KitReturn, RteRestoresSrAndPcAndStartsTheUnwind) {
+  fresh();
+  g_regs.sr = 0x2700;
+  be_store16(&g_work_ram.bytes[0xFDF0], 0x2314);
+  be_store32(&g_work_ram.bytes[0xFDF2], 0x00012346);
+  g_regs.a[7] = 0xFFFDF0;
+  const u32 before = g_sched.frame_cycles;
+  const u64 insns = insn_count();
+  gen::rte();
+  EXPECT_EQ(g_regs.sr, 0x2314);
+  EXPECT_EQ(g_regs.pc, 0x00012346u);
+  EXPECT_EQ(g_regs.a[7], 0xFFFDF6u);
+  EXPECT_EQ(unwind_active(), 1u);
+  EXPECT_EQ(g_sched.frame_cycles - before, 20u);
+  EXPECT_EQ(insn_count() - insns, 1u);
+}
+
+TEST(KitJump, TailJumpAddsTheAdjustmentAndHandsTheTargetOver) {
+  fresh();
+  static u32 ran = 0;
+  ran = 0;
+  const DispatchEntry table[] = {{0x001000, 0, [] {
+                                    gen::charge(10);
+                                    gen::tail(0x002000, -44);
+                                  }},
+                                 {0x002000, 0, [] { ran = u32(g_sched.tail_stack_carry); }},
+                                 {0, 0, nullptr}};
+  dispatch_install_table(table, 2);
+  g_sched.tail_stack_carry = 44;
+  call_by_address(0x001000);
+  EXPECT_EQ(ran, 0u);  // the target ran next, with the carry the jump left
+}
+
+// The sync test of a charge: equal to the threshold calls sync_point, one
+// below does not. Seen on a real game fiber through sync_point's late budget
+// test, which yields once the slice's budget is spent.
+u32 g_acc_start = 0;
+volatile int g_after_charge = 0;
+
+void charge_body() {
+  g_sched.sync_threshold = kLateBudgetCycles;
+  g_sched.cycle_acc = g_acc_start;
+  gen::charge(600);
+  g_after_charge = 1;
+  for (;;) eh::step_with_bus(4);
+}
+
+TEST(KitCharge, SyncPointExactlyAtTheThreshold) {
+  for (u32 below : {0u, 1u}) {
+    SCOPED_TRACE(below);
+    g_acc_start = kLateBudgetCycles - 600 - below;
+    g_after_charge = 0;
+    eh::start(&charge_body);
+    eh::slice();
+    // At the threshold the charge's sync point ends the slice at once.
+    EXPECT_EQ(g_after_charge, below ? 1 : 0);
+    EXPECT_EQ(g_sched.yield_reason, u32(kYieldBudget));
+  }
+  dispatch_install_table(nullptr, 0);
+  g_spec = &kGameSpec;
+}
+
+}  // namespace
