@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diag/crash_report.h"
+
 HostServices g_host_services = {};
 
 namespace {
@@ -49,9 +51,10 @@ void host_input_script_take_clicks(int* left, int* right) {
 }
 
 int host_crash_report_load_symbols(const char* csv_path) {
+  // Crash reports are part of every build; only a test replaces the loader.
   return g_host_services.crash_report_load_symbols
              ? g_host_services.crash_report_load_symbols(csv_path)
-             : 0;
+             : crash_report_load_symbols(csv_path);
 }
 
 int host_command_server_available() {

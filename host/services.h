@@ -88,6 +88,7 @@ u16 host_input_script_held(int port);
 int host_input_script_drives_player(int player);
 int host_input_script_mouse(int* x, int* y);
 void host_input_script_take_clicks(int* left, int* right);
+// The diagnostics library's loader unless a test installed its own.
 int host_crash_report_load_symbols(const char* csv_path);
 int host_command_server_available();
 int host_native_save(const char* name);

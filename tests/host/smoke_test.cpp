@@ -198,6 +198,32 @@ TEST(Smoke, StartupFailuresAndTheirStatus) {
   }
 }
 
+TEST(Smoke, SymbolTableIsReadFromBesideTheRom) {
+  Runner r;
+  ASSERT_EQ(std::system(("mkdir -p '" + r.path("roms") + "'").c_str()), 0);
+  r.write_rom("rom.bin");
+  r.write_rom("roms/rom.bin");
+  r.write_text("annotations_from_disasm.csv", "address,name\n0x000200,reset\n00033C,vblank\n");
+  r.write_text("roms/annotations_from_disasm.csv", "000200,reset\n");
+  struct Case {
+    const char* rom;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"rom.bin", "[crash_report] loaded 2 symbols from annotations_from_disasm.csv\n"},
+      {"roms/rom.bin", "[crash_report] loaded 1 symbols from roms/annotations_from_disasm.csv\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult res = r.run(kHeadless, std::string("--max-frames 1 ") + c.rom);
+    ASSERT_EQ(res.status, 0) << res.err;
+    EXPECT_NE(res.err.find(c.line), std::string::npos) << c.rom << "\n" << res.err;
+  }
+  // Without a table beside the ROM nothing is said.
+  ASSERT_EQ(std::remove(r.path("annotations_from_disasm.csv").c_str()), 0);
+  RunResult res = r.run(kHeadless, "--max-frames 1 rom.bin");
+  EXPECT_EQ(res.err.find("[crash_report] loaded"), std::string::npos) << res.err;
+}
+
 TEST(Smoke, OverLongInstallDirectoryStopsAtStartup) {
   std::string deep;
   while (deep.size() < 430) deep += "/a_rather_long_directory_name";
