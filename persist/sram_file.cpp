@@ -43,10 +43,19 @@ void sram_load(const char* rom_path) {
   g_sram_file = SramFileState{};
   const u32 size = sram_size(&g_machine.bus);
   if (size == 0) return;
-  g_sram_file.present = true;
   char name[256];
   sram_file_name_for(rom_path, name, sizeof(name));
   std::snprintf(g_sram_file.path, sizeof(g_sram_file.path), "%s", path_beside_exe(name));
+  if (!g_sram_file.path[0]) {
+    // The name did not fit beside the executable; writing anyway would put
+    // the battery RAM into a file named ".tmp" in the current directory.
+    std::fprintf(stderr,
+                 "[SRAM] save file name for %s is too long beside the executable; "
+                 "battery RAM will not be kept\n",
+                 name);
+    return;
+  }
+  g_sram_file.present = true;
   FILE* f = std::fopen(g_sram_file.path, "rb");
   if (!f) {
     std::fprintf(stderr, "[SRAM] no save file yet (%s) \xE2\x80\x94 starting fresh\n", g_sram_file.path);

@@ -212,6 +212,28 @@ TEST_F(SramTest, WrongSizedFileIsIgnoredAndNoWindowMeansNoFile) {
   EXPECT_FALSE(file_exists());
 }
 
+TEST_F(SramTest, NameThatDoesNotFitBesideTheExecutableIsNeverWritten) {
+  // A deep install directory and a long ROM name together overflow the path.
+  std::string deep = dir_ + "/";
+  while (deep.size() < 400) deep += "deep_directory_level/";
+  ASSERT_EQ(paths_set_exe_dir_for_test(deep.c_str()), 1);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  const std::string rom = "/roms/" + std::string(150, 'n') + ".bin";
+  testing::internal::CaptureStderr();
+  sram_load(rom.c_str());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("battery RAM will not be kept"), std::string::npos) << err;
+  EXPECT_FALSE(g_sram_file.present);
+  sram_data(&g_machine.bus)[0] = 7;
+  for (u32 frame = 1; frame < 60; ++frame) EXPECT_EQ(sram_settle_check(frame), 0);
+  EXPECT_EQ(sram_flush_on_exit(), 0);
+  EXPECT_NE(access(".tmp", F_OK), 0);
+  EXPECT_NE(access("", F_OK), 0);
+  ASSERT_EQ(chdir(cwd), 0);
+}
+
 TEST_F(SramTest, FailedFlushStaysDirtyAndRetries) {
   sram_load("game.bin");
   // A directory where the temporary file should go makes every write fail,
