@@ -7,6 +7,7 @@
 #include <random>
 
 #include "runtime/vdp/vdp.h"
+#include "runtime/vdp/vdp_render_internal.h"
 
 namespace {
 
@@ -63,6 +64,14 @@ std::unique_ptr<VdpState> busy_scene(bool shadow_highlight, bool two_cell) {
   return v;
 }
 
+const char* level_name() {
+  switch (vdp_detail::simd_level()) {
+    case vdp_detail::kSimdAvx2: return "avx2";
+    case vdp_detail::kSimdSse2: return "sse2";
+    default: return "plain";
+  }
+}
+
 void render_frame(VdpState* v, u8* out) {
   const int h = vdp_active_height(v);
   for (int line = 0; line < h; ++line) {
@@ -75,8 +84,24 @@ void BM_RenderFrame(benchmark::State& state) {
   auto v = busy_scene(false, false);
   IndexLine out;
   for (auto _ : state) render_frame(v.get(), out);
+  state.SetLabel(level_name());
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame with the vector kernels held at a lower level.
+void BM_RenderFrameAtLevel(benchmark::State& state) {
+  const int level = vdp_detail::simd_set_level(int(state.range(0)));
+  auto v = busy_scene(false, false);
+  IndexLine out;
+  for (auto _ : state) render_frame(v.get(), out);
+  state.SetLabel(level_name());
+  vdp_detail::simd_set_level(vdp_detail::kSimdAvx2);
+  if (level != state.range(0)) state.SkipWithError("level not available on this CPU");
+}
+BENCHMARK(BM_RenderFrameAtLevel)
+    ->Arg(vdp_detail::kSimdPlain)
+    ->Arg(vdp_detail::kSimdSse2)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_RenderFrameShadowHighlight(benchmark::State& state) {
   auto v = busy_scene(true, false);

@@ -10,9 +10,6 @@
 // like a live one.
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "runtime/vdp/vdp.h"
 #include "runtime/vdp/vdp_render_internal.h"
@@ -85,13 +82,11 @@ struct LayerBatch {
   Span span[kMaxSpans];
 };
 
-alignas(16) u32 g_batch_patterns[kBatchTiles];  // pattern rows as stored
-alignas(16) u8 g_batch_attrs[kBatchTiles];      // priority | mirror | palette x 16
-alignas(16) u8 g_batch_pixels[kBatchTiles * 8];
+alignas(32) u32 g_batch_patterns[kBatchTiles];  // pattern rows as stored
+alignas(32) u8 g_batch_attrs[kBatchTiles];      // priority | mirror | palette x 16
+alignas(32) u8 g_batch_pixels[kBatchTiles * 8];
 
-// Attribute byte of a tile by name-word bits 15-11: bit 7 priority, bit 6
-// horizontal mirror (removed again after expansion), bits 5-4 palette.
-constexpr u8 kMirrorBit = 0x40;
+// Attribute byte of a tile by name-word bits 15-11 (see kMirrorBit).
 struct AttrTable {
   u8 of[32];
   constexpr AttrTable() : of() {
@@ -140,52 +135,9 @@ void batch_span(LayerBatch& b, const u8* vram, int x0, int x1, const PlaneRow& r
   }
 }
 
-// Expands the gathered pattern rows (four bytes each, left pixel in the
-// high nibble of the first byte) into one byte per pixel, mirrors the
-// tiles that ask for it, adds priority and palette to every non-zero pixel
-// and places the spans.
+// Expands the gathered cells and places the spans.
 void batch_finish(LayerBatch& b, u8* dst) {
-  for (int t = b.tiles; t < ((b.tiles + 3) & ~3); ++t) {
-    g_batch_patterns[t] = 0;
-    g_batch_attrs[t] = 0;
-  }
-  int t = 0;
-#if defined(__SSE2__)
-  const __m128i low4 = _mm_set1_epi8(0x0F);
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i mirror = _mm_set1_epi8(char(kMirrorBit));
-  const __m128i keep = _mm_set1_epi8(char(~kMirrorBit));
-  // Pixels of two tiles (eight bytes each) with their expanded attributes.
-  auto finish_pair = [&](__m128i px, __m128i a, u8* out) {
-    __m128i w = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0x1B), 0x1B);
-    w = _mm_or_si128(_mm_srli_epi16(w, 8), _mm_slli_epi16(w, 8));
-    const __m128i flip = _mm_cmpeq_epi8(_mm_and_si128(a, mirror), mirror);
-    px = _mm_or_si128(_mm_and_si128(flip, w), _mm_andnot_si128(flip, px));
-    a = _mm_and_si128(a, keep);
-    _mm_store_si128(reinterpret_cast<__m128i*>(out),
-                    _mm_or_si128(px, _mm_andnot_si128(_mm_cmpeq_epi8(px, zero), a)));
-  };
-  for (; t < b.tiles; t += 4) {
-    const __m128i rows = _mm_load_si128(reinterpret_cast<const __m128i*>(g_batch_patterns + t));
-    const __m128i hi = _mm_and_si128(_mm_srli_epi16(rows, 4), low4);
-    const __m128i lo = _mm_and_si128(rows, low4);
-    u32 attr4;
-    std::memcpy(&attr4, g_batch_attrs + t, 4);
-    __m128i a = _mm_cvtsi32_si128(int(attr4));
-    a = _mm_unpacklo_epi8(a, a);
-    a = _mm_unpacklo_epi16(a, a);
-    finish_pair(_mm_unpacklo_epi8(hi, lo), _mm_unpacklo_epi32(a, a), g_batch_pixels + t * 8);
-    finish_pair(_mm_unpackhi_epi8(hi, lo), _mm_unpackhi_epi32(a, a), g_batch_pixels + t * 8 + 16);
-  }
-#else
-  for (; t < b.tiles; ++t) {
-    u64 px = pattern_row(reinterpret_cast<const u8*>(g_batch_patterns + t), 0);
-    const u8 a = g_batch_attrs[t];
-    if (a & kMirrorBit) px = reverse_pixels(px);
-    px |= opaque_mask(px) * u8(a & ~kMirrorBit);
-    std::memcpy(g_batch_pixels + t * 8, &px, 8);
-  }
-#endif
+  simd_expand_tiles(g_batch_patterns, g_batch_attrs, b.tiles, g_batch_pixels);
   for (int k = 0; k < b.spans; ++k) {
     const Span& sp = b.span[k];
     // The strips of two-cell vertical scroll are 16 pixels: copy those
@@ -244,88 +196,7 @@ void fill_bars(u8* out, const LineGeometry& g, u8 bar) {
   std::memset(out + g.P + g.A, bar, size_t(g.O - g.P - g.A));
 }
 
-// One output pixel from its layer bytes (the rules the vector path follows).
-inline u8 composite_pixel(u8 pa, u8 pb, u8 ps, u8 op, u8 backdrop, bool shadow_highlight) {
-  u8 r = backdrop;
-  r = pb ? u8(pb & 63) : r;
-  r = pa ? u8(pa & 63) : r;
-  r = ps ? u8(ps & 63) : r;
-  r = (pb & 0x80) ? u8(pb & 63) : r;
-  r = (pa & 0x80) ? u8(pa & 63) : r;
-  r = (ps & 0x80) ? u8(ps & 63) : r;
-  if (!shadow_highlight) return r;
-  // Shadowed unless a high-priority opaque layer covers the pixel, and
-  // always under a shadow operator; a highlight operator lifts a lit pixel
-  // and cancels the shadow of a shadowed one.
-  const bool shadow = !((pa | pb | ps) & 0x80) || (op & kSpriteOpShadow);
-  const u8 add = (op & kSpriteOpHighlight) ? (shadow ? 0 : 128) : (shadow ? 64 : 0);
-  return u8(r + add);
-}
-
-#if defined(__SSE2__)
-inline __m128i select(__m128i mask, __m128i yes, __m128i no) {
-  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-}
-#endif
-
-// Merges the layers with the sprite buffers over output pixels i0..i1-1.
-// Layer bytes are 0 when transparent, otherwise bit 7 priority and bits
-// 5-0 the index, so each priority step is a masked select; the loop stays
-// free of data-dependent branches, which random picture data would defeat.
-void composite(u8* out, int i0, int i1, u8 backdrop, bool shadow_highlight) {
-  const u8* a = g_layer_a;
-  const u8* b = g_layer_b;
-  const u8* s = g_sprite_buffers.pixel();
-  const u8* ops = g_sprite_buffers.ops;
-  int i = i0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i ones = _mm_set1_epi8(-1);
-  const __m128i low6 = _mm_set1_epi8(0x3F);
-  const __m128i back = _mm_set1_epi8(char(backdrop));
-  const __m128i bit0 = _mm_set1_epi8(kSpriteOpShadow);
-  const __m128i bit1 = _mm_set1_epi8(kSpriteOpHighlight);
-  const __m128i v64 = _mm_set1_epi8(64);
-  const __m128i v128 = _mm_set1_epi8(char(128));
-  for (; i + 16 <= i1; i += 16) {
-    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-    const __m128i ps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i ca = _mm_and_si128(pa, low6);
-    const __m128i cb = _mm_and_si128(pb, low6);
-    const __m128i cs = _mm_and_si128(ps, low6);
-    // Opaque: non-zero. High priority: bit 7, i.e. negative as a signed byte.
-    const __m128i oa = _mm_xor_si128(_mm_cmpeq_epi8(pa, zero), ones);
-    const __m128i ob = _mm_xor_si128(_mm_cmpeq_epi8(pb, zero), ones);
-    const __m128i os = _mm_xor_si128(_mm_cmpeq_epi8(ps, zero), ones);
-    const __m128i ha = _mm_cmpgt_epi8(zero, pa);
-    const __m128i hb = _mm_cmpgt_epi8(zero, pb);
-    const __m128i hs = _mm_cmpgt_epi8(zero, ps);
-    __m128i r = back;
-    r = select(ob, cb, r);
-    r = select(oa, ca, r);
-    r = select(os, cs, r);
-    r = select(hb, cb, r);
-    r = select(ha, ca, r);
-    r = select(hs, cs, r);
-    if (shadow_highlight) {
-      const __m128i op = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ops + i));
-      const __m128i covered = _mm_or_si128(_mm_or_si128(ha, hb), hs);
-      const __m128i shadow_op = _mm_cmpeq_epi8(_mm_and_si128(op, bit0), bit0);
-      const __m128i light_op = _mm_cmpeq_epi8(_mm_and_si128(op, bit1), bit1);
-      const __m128i shadow = _mm_or_si128(_mm_andnot_si128(covered, ones), shadow_op);
-      const __m128i add = _mm_or_si128(_mm_and_si128(_mm_andnot_si128(shadow, light_op), v128),
-                                       _mm_andnot_si128(light_op, _mm_and_si128(shadow, v64)));
-      r = _mm_add_epi8(r, add);
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
-  }
-#endif
-  for (; i < i1; ++i) out[i] = composite_pixel(a[i], b[i], s[i], ops[i], backdrop, shadow_highlight);
-}
-
 }  // namespace
-
 
 int vdp_active_width(const VdpState* v) { return (v->reg[12] & 1) ? 320 : 256; }
 
@@ -454,7 +325,15 @@ int vdp_render_line(VdpState* v, int line, u8* out) {
   batch_plane(batch, s, 1, base_b, hs_b, x_begin, x_end);
   batch_finish(batch, layer_b);
 
-  composite(out, g.P, g.P + g.A, backdrop, (v->reg[12] & 0x08) != 0);
+  CompositeArgs c;
+  c.out = out;
+  c.a = g_layer_a;
+  c.b = g_layer_b;
+  c.s = g_sprite_buffers.pixel();
+  c.ops = g_sprite_buffers.ops;
+  c.backdrop = backdrop;
+  c.shadow_highlight = (v->reg[12] & 0x08) != 0;
+  simd_composite(c, g.P, g.P + g.A);
 
   if (g_options.plane_b_diag) {
     for (int x = x_begin; x < x_end; ++x) {

@@ -29,6 +29,37 @@ constexpr u8 kSpriteOpHighlight = 2;
 
 extern SpriteLineBuffers g_sprite_buffers;
 
+// Plane tile attribute byte: bit 7 priority, bits 5-4 palette, and bit 6
+// asking for a horizontal mirror (removed by the expansion).
+constexpr u8 kMirrorBit = 0x40;
+
+// Vector kernels (vdp_simd.cpp). The level is picked from the CPU once;
+// tests lower it to check every version against the plain model.
+constexpr int kSimdPlain = 0;
+constexpr int kSimdSse2 = 1;
+constexpr int kSimdAvx2 = 2;
+int simd_level();
+int simd_set_level(int wanted);  // clamped to what the CPU supports
+
+// Expands `tiles` pattern rows (four bytes each, left pixel in the high
+// nibble of the first byte) into eight pixel bytes each at out: mirrored
+// where the attribute asks, the attribute (without the mirror bit) added
+// to every non-zero pixel.
+void simd_expand_tiles(const u32* patterns, const u8* attrs, int tiles, u8* out);
+
+struct CompositeArgs {
+  u8* out;
+  const u8* a;    // plane A / window layer
+  const u8* b;    // plane B layer
+  const u8* s;    // sprite pixels
+  const u8* ops;  // sprite operators (read under shadow/highlight only)
+  u8 backdrop;
+  bool shadow_highlight;
+};
+// Output pixels i0..i1-1 from the layers: the priority order sprite-high,
+// A-high, B-high, sprite, A, B, backdrop, then shadow/highlight.
+void simd_composite(const CompositeArgs& c, int i0, int i1);
+
 // Cell geometry: 8 x 8 cells of 32-byte patterns, or 8 x 16 cells of 64-byte
 // patterns in interlace mode 2.
 struct CellGeometry {

@@ -132,6 +132,7 @@ struct DrawContext {
   int cell_mask;
   int pattern_shift;
   bool shadow_highlight;
+  bool vector;  // SSE2 merge allowed
 };
 
 #if defined(__SSE2__)
@@ -198,7 +199,7 @@ void draw_sprite(const DrawContext& d, const SpriteEntry& e) {
 
 #if defined(__SSE2__)
   // The slack around the pixel row takes whatever hangs over an edge.
-  if (!operators) {
+  if (!operators && d.vector) {
     const u8* inside = g_sprite_buffers.inside();
     const __m128i low4 = _mm_set1_epi8(0x0F);
     // Built in registers: a wide load right after narrow stores would stall.
@@ -298,6 +299,7 @@ void vdp_sprite_line(VdpState* v, int line, int width, int offset) {
   d.cell_mask = cg.height - 1;
   d.pattern_shift = cg.pattern_shift;
   d.shadow_highlight = shadow_highlight;
+  d.vector = simd_level() >= kSimdSse2;
   const bool limits = vdp_sprite_limit_off() == 0;
 
   int budget = width;

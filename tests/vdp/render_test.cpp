@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "runtime/vdp/vdp_render_internal.h"
 #include "tests/vdp/reference_render.h"
 #include "tests/vdp/vdp_test_util.h"
 
@@ -335,9 +336,23 @@ TEST_F(VdpRender, PlaneBDiagnosticMarksLeftEdge) {
 }
 
 // The fast renderer against the plain model, over random machine states:
-// random VRAM, every register byte, raw VSRAM words and output options.
-TEST(VdpRenderModel, RandomStatesMatchThePlainModel) {
-  std::mt19937 rng(20261214);
+// random VRAM, every register byte, raw VSRAM words and output options;
+// once for each vector level this CPU offers.
+class VdpRenderModel : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    if (vdp_detail::simd_set_level(GetParam()) != GetParam())
+      GTEST_SKIP() << "vector level " << GetParam() << " not available";
+  }
+  void TearDown() override { vdp_detail::simd_set_level(vdp_detail::kSimdAvx2); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Levels, VdpRenderModel,
+                         testing::Values(vdp_detail::kSimdPlain, vdp_detail::kSimdSse2,
+                                         vdp_detail::kSimdAvx2));
+
+TEST_P(VdpRenderModel, RandomStatesMatchThePlainModel) {
+  std::mt19937 rng(20261214 + GetParam());
   auto state = std::make_unique<VdpState>();
   auto model = std::make_unique<VdpState>();
   IndexLine fast, slow;
