@@ -17,7 +17,11 @@ class VdpSprites : public testing::Test {
     v->reg[7] = 0;
     for (int c = 1; c < 16; ++c) solid_tile(v.get(), c, c);
   }
-  void TearDown() override { vdp_set_sprite_limit_off(0); }
+  void TearDown() override {
+    vdp_set_sprite_limit_off(0);
+    vdp_set_extra_width(0);
+    vdp_set_min_width(0);
+  }
 
   std::vector<u8> render(int line) {
     IndexLine out;
@@ -161,6 +165,37 @@ TEST_F(VdpSprites, SpritePassKeepsFlagsWithoutPixels) {
   EXPECT_EQ(v->sprite_collision, 0);
   vdp_sprite_pass(v.get(), 4);
   EXPECT_EQ(v->sprite_collision, 1);
+}
+
+TEST_F(VdpSprites, ExtraColumnsShowSpritesBeyondTheEdge) {
+  // Two sprites overlapping at picture x = -28..-21: off screen without
+  // extra columns, inside the line with 32 extra pixels per side. The
+  // sprite-only pass must agree with the full render.
+  sprite8(0, 4, -28, 1, 1);
+  sprite8(1, 4, -24, 2, 0);
+  struct Case {
+    int extra, min_width;
+    u8 collision;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{32, 0, 1}, Case{32, 420, 1}, Case{20, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.extra << " " << c.min_width);
+    vdp_set_extra_width(c.extra);
+    vdp_set_min_width(c.min_width);
+    v->sprite_collision = 0;
+    const std::vector<u8> line = render(4);
+    EXPECT_EQ(v->sprite_collision, c.collision);
+    if (c.extra == 32) {
+      const size_t x0 = size_t((int(line.size()) - 384) / 2 + 32 - 28);  // picture x = -28
+      EXPECT_EQ(line[x0], 1);
+      EXPECT_EQ(line[x0 + 4], 1);
+      EXPECT_EQ(line[x0 + 8], 2);
+    }
+    v->sprite_collision = 0;
+    vdp_sprite_pass(v.get(), 4);
+    EXPECT_EQ(v->sprite_collision, c.collision);
+  }
+  vdp_set_extra_width(0);
+  vdp_set_min_width(0);
 }
 
 TEST_F(VdpSprites, CellOrderAndFlips) {
