@@ -100,7 +100,6 @@ void vdp_sprite_pass(VdpState* v, int line);
 // buffers for output pixels 0..width-1; offset is the output pixel of x = 0.
 void vdp_sprite_line(VdpState* v, int line, int width, int offset);
 
-
 int vdp_output_width(const VdpState* v);  // O
 int vdp_active_width(const VdpState* v);  // W: 320 or 256
 
