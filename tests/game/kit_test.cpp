@@ -240,3 +240,54 @@ TEST(KitCharge, SyncPointExactlyAtTheThreshold) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KitRegisters, SizedWritesAndAddressRegisters) {
+  fresh();
+  g_regs.d[3] = 0x12345678;
+  gen::set_d16(3, 0xABCDEF);
+  EXPECT_EQ(g_regs.d[3], 0x1234CDEFu);
+  gen::set_d8(3, 0x1FF);
+  EXPECT_EQ(g_regs.d[3], 0x1234CDFFu);
+  gen::set_a16(2, 0x8000);
+  EXPECT_EQ(g_regs.a[2], 0xFFFF8000u);
+  gen::set_a16(2, 0x7FFF);
+  EXPECT_EQ(g_regs.a[2], 0x00007FFFu);
+  // MOVE into a data register: N and Z of the sized value, V and C cleared, X kept.
+  g_regs.sr = 0x2700 | kCcX | kCcV | kCcC;
+  gen::move_d(3, gen::kW, 0x8000);
+  EXPECT_EQ(g_regs.sr, 0x2700 | kCcX | kCcN);
+  EXPECT_EQ(g_regs.d[3], 0x12348000u);
+}
+
+TEST(KitFlags, DivuAndBtstAndDbf) {
+  struct Div {
+    u32 dn, src, result;
+    u16 flags;
+  };
+  const Div kDivs[] = {
+      {0x00050007, 0, 0x00050007, kCcX},                // zero divisor: NZVC cleared
+      {0x00100000, 0x10, 0x00100000, kCcX | kCcN | kCcV},  // quotient above $FFFF
+      {100, 7, (2u << 16) | 14, kCcX},
+      {5, 7, (5u << 16) | 0, kCcX | kCcZ},
+      {0x7FFF8000, 0xFFFF, (0x7FFF8000u % 0xFFFF) << 16 | (0x7FFF8000u / 0xFFFF), kCcX | kCcN},
+  };
+  for (const Div& c : kDivs) {
+    g_regs.sr = 0x2700 | kCcX | kCcN | kCcZ | kCcV | kCcC;
+    EXPECT_EQ(gen::divu(c.dn, c.src), c.result);
+    EXPECT_EQ(g_regs.sr, 0x2700 | c.flags) << std::hex << c.dn << " / " << c.src;
+  }
+  g_regs.sr = 0x2700 | kCcN | kCcC;
+  gen::btst(0x10, 4);
+  EXPECT_EQ(g_regs.sr, 0x2700 | kCcN | kCcC);
+  gen::btst(0x10, 3);
+  EXPECT_EQ(g_regs.sr, 0x2700 | kCcN | kCcC | kCcZ);
+  g_regs.d[4] = 0xAAAA0001;
+  EXPECT_TRUE(gen::dbf(4));
+  EXPECT_EQ(g_regs.d[4], 0xAAAA0000u);
+  EXPECT_FALSE(gen::dbf(4));
+  EXPECT_EQ(g_regs.d[4], 0xAAAAFFFFu);
+}
+
+}  // namespace

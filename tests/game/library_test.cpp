@@ -7,6 +7,8 @@
 
 #include "game/system/routines.h"
 #include "runtime/bus/machine_record.h"
+#include "game/kit/gen.h"
+#include "tests/engine/engine_harness.h"
 #include "tests/game/support/diff_harness.h"
 
 QVL_FIXTURE_BLOB(library);
@@ -186,6 +188,42 @@ TEST(Library, RandomWordFromSeedAndCounter) {
     EXPECT_EQ(o.native->regs.d[1] & 0xFFFF, u32(t));
     EXPECT_EQ(dh::ram16(0xFF0354), r);
   }
+}
+
+}  // namespace
+
+// game_strlen ends the slice on every taken pass of its scan.
+namespace {
+
+u32 g_len_result = 0;
+volatile int g_len_done = 0;
+
+void strlen_body() {
+  gen::push32(0xFF8100);
+  gen::push32(0x000800);
+  call_with_frame(&game::game_strlen);
+  g_len_result = gen::d(0);
+  g_len_done = 1;
+}
+
+TEST(Library, StrlenEndsOneSliceAPass) {
+  for (const char* text : {"", "abc"}) {
+    SCOPED_TRACE(text);
+    eh::start(&strlen_body);
+    for (u32 i = 0; i <= std::strlen(text); ++i) dh::set_ram8(0xFF8100 + i, u8(text[i]));
+    g_regs.a[7] = 0xFFFE00;
+    g_len_done = 0;
+    u32 poll_yields = 0;
+    for (int s = 0; s < 10 && !g_len_done; ++s) {
+      eh::slice();
+      if (g_sched.yield_reason == kYieldIrqPoll) ++poll_yields;
+    }
+    EXPECT_EQ(g_len_done, 1);
+    EXPECT_EQ(g_len_result, u32(std::strlen(text)));
+    EXPECT_EQ(poll_yields, u32(std::strlen(text)));
+  }
+  dispatch_install_table(nullptr, 0);
+  g_spec = &kGameSpec;
 }
 
 }  // namespace
