@@ -20,27 +20,27 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x000710, 0, game::game_strcpy},  // game_strcpy
     {0x000724, 0, game::number_to_text},  // number_to_text
     {0x000E52, 0, game::random_word},  // random_word
-    {0x000E90, 0, nullptr},  // setup_vdp
-    {0x0010E2, 0, nullptr},  // set_mode_32_cells
-    {0x001100, 0, nullptr},  // set_mode_40_cells
-    {0x00116C, 0, nullptr},  // set_auto_increment
-    {0x0011E2, 0, nullptr},  // wait_dma_done
-    {0x00120A, 0, nullptr},  // wait_next_vblank
-    {0x00129C, 0, nullptr},  // set_hscroll
-    {0x0012E4, 0, nullptr},  // set_vscroll
-    {0x001318, 0, nullptr},  // dma_to_vram
-    {0x00140C, 0, nullptr},  // dma_fill_vram
-    {0x001654, 0, nullptr},  // load_palette_line
-    {0x0016A4, 0, nullptr},  // palette_fade_step
-    {0x001B50, 0, nullptr},  // sprite_list_reset
-    {0x001C6C, 0, nullptr},  // sprite_list_add
-    {0x001DC8, 0, nullptr},  // sprite_list_flush
-    {0x001E90, 0, nullptr},  // load_tiles
-    {0x001F3C, 0, nullptr},  // load_font
-    {0x001F5A, 0, nullptr},  // put_tile
-    {0x002040, 0, nullptr},  // put_tile_rect
-    {0x0020E2, 0, nullptr},  // put_tile_map
-    {0x002226, 0, nullptr},  // put_tile_map_dma
+    {0x000E90, 0, game::setup_vdp},  // setup_vdp
+    {0x0010E2, 0, game::set_mode_32_cells},  // set_mode_32_cells
+    {0x001100, 0, game::set_mode_40_cells},  // set_mode_40_cells
+    {0x00116C, 0, game::set_auto_increment},  // set_auto_increment
+    {0x0011E2, 0, game::wait_dma_done},  // wait_dma_done
+    {0x00120A, 0, game::wait_next_vblank},  // wait_next_vblank
+    {0x00129C, 0, game::set_hscroll},  // set_hscroll
+    {0x0012E4, 0, game::set_vscroll},  // set_vscroll
+    {0x001318, 0, game::dma_to_vram},  // dma_to_vram
+    {0x00140C, 0, game::dma_fill_vram},  // dma_fill_vram
+    {0x001654, 0, game::load_palette_line},  // load_palette_line
+    {0x0016A4, 0, game::palette_fade_step},  // palette_fade_step
+    {0x001B50, 0, game::sprite_list_reset},  // sprite_list_reset
+    {0x001C6C, 0, game::sprite_list_add},  // sprite_list_add
+    {0x001DC8, 0, game::sprite_list_flush},  // sprite_list_flush
+    {0x001E90, 0, game::load_tiles},  // load_tiles
+    {0x001F3C, 0, game::load_font},  // load_font
+    {0x001F5A, 0, game::put_tile},  // put_tile
+    {0x002040, 0, game::put_tile_rect},  // put_tile_rect
+    {0x0020E2, 0, game::put_tile_map},  // put_tile_map
+    {0x002226, 0, game::put_tile_map_dma},  // put_tile_map_dma
     {0x0027BC, 0, game::setup_z80},  // setup_z80
     {0x0027FA, 0, game::request_z80_bus},  // request_z80_bus
     {0x002824, 0, game::release_z80_bus},  // release_z80_bus
@@ -53,8 +53,8 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x002B48, 0, game::read_three_button_pad},  // read_three_button_pad
     {0x002B92, 0, game::pads_poll},  // pads_poll
     {0x002DA4, 0, game::wait_frames},  // wait_frames
-    {0x002DC0, 0, nullptr},  // print_text
-    {0x003112, 0, nullptr},  // print_lines
+    {0x002DC0, 0, game::print_text},  // print_text
+    {0x003112, 0, game::print_lines},  // print_lines
     {0x0031BC, 0, nullptr},  // sfx_init
     {0x00325E, 0, nullptr},  // sfx_tick
     {0x0034BC, 0, nullptr},  // sfx_channel_set
