@@ -213,11 +213,13 @@ void present_copy_fitted(SDL_Renderer* r, SDL_Texture* t, PresentRect src, int a
   run_plan(r, t, plan);
 }
 
-void present_frame(SDL_Renderer* renderer, SDL_Texture* texture, PresentRect src) {
+PresentInputs present_inputs_now() {
   PresentInputs in{};
   in.aspect = g_settings.aspect;
   in.active_width = vdp_active_width(&g_machine.vdp);
-  in.menu = (g_spec && g_spec->menu_screen_active) ? g_menu_active : 0;
+  // The tick may have left or entered a menu screen since the pre-frame
+  // callback asked; the picture being shown is the one after the tick.
+  in.menu = (g_spec && g_spec->menu_screen_active) ? g_spec->menu_screen_active() : 0;
   in.hud_stretch = g_settings.hud_stretch;
   in.hud_rows = g_settings.hud_rows;
   in.side_crop = g_spec ? int(g_spec->side_crop_columns) : 0;
@@ -225,6 +227,11 @@ void present_frame(SDL_Renderer* renderer, SDL_Texture* texture, PresentRect src
   in.logical_h = g_present.logical_h;
   in.frame_w = g_present.frame_w;
   in.frame_h = g_present.frame_h;
+  return in;
+}
+
+void present_frame(SDL_Renderer* renderer, SDL_Texture* texture, PresentRect src) {
+  const PresentInputs in = present_inputs_now();
   PresentPlan plan{};
   present_plan_frame(&plan, in, src);
   run_plan(renderer, texture, plan);

@@ -61,6 +61,9 @@ void present_logical_size_compute(int frame_w, int frame_h, int aspect, int inte
 void present_plan_cropped(PresentPlan* plan, PresentRect src, int n, int lw, int lh);
 void present_plan_fitted(PresentPlan* plan, PresentRect src, int active, int lw, int lh, bool bars);
 void present_plan_frame(PresentPlan* plan, const PresentInputs& in, PresentRect src);
+// The inputs as they stand when a frame is presented (after its tick): the
+// game's menu predicate is asked now, not when the tick began.
+PresentInputs present_inputs_now();
 
 // Start-up: widescreen flag, aspect and HUD rows from settings and the
 // environment; prints the aspect line.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "game/spec.h"
 #include "host/color_model.h"
 #include "host/settings.h"
 
@@ -166,6 +167,27 @@ TEST(Present, EnvironmentSelectsWidescreenAspect) {
   video_env_config();
   EXPECT_EQ(g_present.widescreen_columns, 16);
   unsetenv("QUARVEL_ASPECT");
+}
+
+int g_fake_menu = 0;
+int fake_menu_screen() { return g_fake_menu; }
+
+TEST(Present, MenuPredicateIsAskedWhenTheFrameIsPresented) {
+  GameSpec spec = kGameSpec;
+  spec.menu_screen_active = fake_menu_screen;
+  g_spec = &spec;
+  // The tick starts on a menu screen and leaves it: the presented frame is
+  // no longer a menu, and the other way round.
+  for (int before : {1, 0}) {
+    g_fake_menu = before;
+    video_options_sync();
+    g_fake_menu = !before;
+    EXPECT_EQ(present_inputs_now().menu, !before) << before;
+  }
+  spec.menu_screen_active = nullptr;
+  g_fake_menu = 1;
+  EXPECT_EQ(present_inputs_now().menu, 0);
+  g_spec = &kGameSpec;
 }
 
 TEST(ColorModel, ListedEntries) {
