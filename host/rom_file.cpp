@@ -127,7 +127,18 @@ int run_capture(const char* const* argv, char* out, std::size_t cap) {
   return 1;
 }
 
+namespace {
+bool env_set(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+}  // namespace
+
 int file_dialog_choose_rom(const char* title, char* out, std::size_t cap) {
+  if (cap) out[0] = '\0';
+  // Without a desktop session no chooser can open a window; starting one
+  // would only add its own complaints above the usage line.
+  if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) return 0;
   char dialog_title[256];
   std::snprintf(dialog_title, sizeof(dialog_title), "Select %s ROM",
                 (title && *title) ? title : "Quarvel/Holvane");

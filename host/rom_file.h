@@ -15,7 +15,8 @@ int rom_identity_check(const u8* bytes, long size, const char* title, u32 expect
                        u32 expected_crc, char* out, std::size_t cap);
 
 // Runs a desktop file chooser (zenity, else kdialog) without a shell.
-// Returns 1 with the chosen path in out, 0 when cancelled or no chooser ran.
+// Returns 1 with the chosen path in out, 0 when cancelled or no chooser ran
+// (none is started without a desktop session: DISPLAY or WAYLAND_DISPLAY).
 int file_dialog_choose_rom(const char* title, char* out, std::size_t cap);
 // The argument-vector runner behind it: runs argv[0] found on PATH, reads
 // all its standard output (one trailing newline stripped). Returns 1 when

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/rom_file.h"
@@ -134,13 +136,59 @@ TEST(FileChooser, RunsAnArgumentVectorAndReadsAllOutput) {
 TEST(FileChooser, MissingChoosersCountAsCancel) {
   const char* old = std::getenv("PATH");
   std::string saved = old ? old : "";
+  const char* old_display = std::getenv("DISPLAY");
+  const std::string saved_display = old_display ? old_display : "";
   const std::string empty = temp_dir();
   setenv("PATH", empty.c_str(), 1);
+  setenv("DISPLAY", ":7", 1);  // a session, so that the choosers are looked for
   char out[512] = "junk";
   EXPECT_EQ(file_dialog_choose_rom("Dravo", out, sizeof(out)), 0);
   EXPECT_STREQ(out, "");
   setenv("PATH", saved.c_str(), 1);
+  if (old_display) setenv("DISPLAY", saved_display.c_str(), 1); else unsetenv("DISPLAY");
   std::system(("rm -rf " + empty).c_str());
+}
+
+TEST(FileChooser, PicksAFileOnlyInADesktopSession) {
+  const std::string dir = temp_dir();
+  const std::string rom = dir + "/picked rom.bin";
+  const std::string marker = dir + "/chooser_ran";
+  write_file(rom, 4);
+  {
+    FILE* f = std::fopen((dir + "/zenity").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "#!/bin/sh\n: > '%s'\nprintf '%%s\\n' '%s'\n", marker.c_str(), rom.c_str());
+    std::fclose(f);
+    ASSERT_EQ(chmod((dir + "/zenity").c_str(), 0755), 0);
+  }
+  auto saved = [](const char* name) {
+    const char* v = std::getenv(name);
+    return std::pair<bool, std::string>(v != nullptr, v ? v : "");
+  };
+  const auto path = saved("PATH"), display = saved("DISPLAY"), wayland = saved("WAYLAND_DISPLAY");
+  setenv("PATH", dir.c_str(), 1);
+  struct Case {
+    const char* display;
+    const char* wayland;
+    int result;
+  };
+  const Case cases[] = {{nullptr, nullptr, 0}, {"", "", 0}, {":7", nullptr, 1}, {nullptr, "wayland-0", 1}};
+  for (const Case& c : cases) {
+    std::remove(marker.c_str());
+    if (c.display) setenv("DISPLAY", c.display, 1); else unsetenv("DISPLAY");
+    if (c.wayland) setenv("WAYLAND_DISPLAY", c.wayland, 1); else unsetenv("WAYLAND_DISPLAY");
+    char out[512] = "junk";
+    EXPECT_EQ(file_dialog_choose_rom("Dravo", out, sizeof(out)), c.result);
+    EXPECT_EQ(std::string(out), c.result ? rom : "");
+    EXPECT_EQ(access(marker.c_str(), F_OK) == 0, c.result == 1) << "chooser started without a session";
+  }
+  auto restore = [](const char* name, const std::pair<bool, std::string>& v) {
+    if (v.first) setenv(name, v.second.c_str(), 1); else unsetenv(name);
+  };
+  restore("PATH", path);
+  restore("DISPLAY", display);
+  restore("WAYLAND_DISPLAY", wayland);
+  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(Paths, DirectoryOfModulePath) {
