@@ -197,3 +197,40 @@ TEST(Boot, RestartJumpGoesBackToTheReset) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Boot, WorkRoutinesAsSubroutines) {
+  struct Case {
+    u32 entry;
+    NativeRoutine routine;
+    u32 request, fade, hook;
+    u32 own_cycles;  // total without floor-run callees (0: a floor-run callee charges)
+  };
+  const Case kCases[] = {
+      {0x0004C0, &game::vblank_work, 0, 0, 0, 20 + 30 + 30 + 16},
+      {0x0004C0, &game::vblank_work, 1, 0, sysfix::kFrameHookCode, 0},
+      {0x0004C0, &game::vblank_work, 1, 3, 0, 0},
+      {0x0004FE, &game::hblank_work, 0, 0, 0, 30 + 16},
+      {0x0004FE, &game::hblank_work, 0, 0, sysfix::kFrameHookCode, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.entry << " request " << c.request);
+    sysfix::load();
+    dh::set_ram8(0xFF0348, 0);  // no pad read, so the charges are the routine's
+    dh::set_ram8(0xFF0349, 0);
+    dh::set_ram32(0xFF0350, c.request);
+    dh::set_ram16(sysfix::kFadeResult, u16(c.fade));
+    dh::set_ram32(c.entry == 0x0004C0 ? 0xFF0000 : 0xFF0004, c.hook);
+    const dh::Outcome o = dh::run(c.entry, c.routine);
+    EXPECT_EQ(o.difference, "");
+    if (c.own_cycles) {
+      // vblank_work's pads_poll with both ports off: 66 + 26 + 60.
+      const u32 pads = c.entry == 0x0004C0 ? 66 + 26 + 60 : 0;
+      EXPECT_EQ(o.native_cycles, c.own_cycles + pads);
+    }
+    EXPECT_EQ(dh::ram16(sysfix::kFrameHookCalls), c.hook ? 1 : 0);
+  }
+}
+
+}  // namespace
