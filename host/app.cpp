@@ -820,11 +820,14 @@ int host_main(int argc, char** argv) {
   if (o.mem_write_log) {
     MemWriteLogSpec spec;
     mem_write_log_spec_parse(o.mem_write_log, &spec);
-    int armed = 0;
-    if (g_host_services.mem_write_log_arm)
-      armed = g_host_services.mem_write_log_arm(spec.lo, spec.hi, spec.count, spec.frames,
-                                                path_beside_exe("mem_write_log_native.log"));
-    if (!armed) std::fprintf(stderr, "[MEM-WRITE-LOG] failed to arm (spec=%s)\n", o.mem_write_log);
+    if (!g_host_services.mem_write_log_arm) {
+      // Not a fault in the user's ranges: the logger is simply not built in.
+      std::fprintf(stderr, "[MEM-WRITE-LOG] the memory-write log is not available in this build (spec=%s)\n",
+                   o.mem_write_log);
+    } else if (!g_host_services.mem_write_log_arm(spec.lo, spec.hi, spec.count, spec.frames,
+                                                  path_beside_exe("mem_write_log_native.log"))) {
+      std::fprintf(stderr, "[MEM-WRITE-LOG] failed to arm (spec=%s)\n", o.mem_write_log);
+    }
   }
   if (o.wav && wav_capture_start(o.wav) != 0) std::fprintf(stderr, "[WAV] failed to open %s\n", o.wav);
   if (o.framelog) frame_log_open(o.framelog);
