@@ -66,7 +66,8 @@ struct PatternInfo {
 // the window, the 16-pixel strips of two-cell vertical scroll) first
 // gathers its cells' pattern rows, then all cells are expanded at once and
 // each span is copied out of the tile-aligned result. Spans start on a
-// fresh tile, so a line needs at most 512 / 8 cells plus one per span.
+// fresh tile, so a line needs at most 512 / 8 cells plus two per span (a
+// partial cell at each end).
 constexpr int kMaxSpans = 64;
 constexpr int kBatchTiles = kVdpLinePixels / 8 + 2 * kMaxSpans + 4;
 
