@@ -58,10 +58,14 @@ int paths_init() {
   char dir[kPathBufferSize];
   if (!paths_dir_of(module, dir, sizeof(dir)) ||
       std::strlen(dir) + kPathNameRoom >= kPathBufferSize) {
+    // Report the directory's own length (through its final '/'), which is
+    // what the user has to shorten, not that of the whole program path.
+    const char* last = std::strrchr(module, '/');
+    const std::size_t dir_len = last ? std::size_t(last - module) + 1 : std::strlen(module);
     std::fprintf(stderr,
                  "[paths] executable directory is too long (%zu characters, at most %zu); "
                  "move the program to a shorter directory\n",
-                 std::strlen(module), kPathBufferSize - 1 - kPathNameRoom);
+                 dir_len, kPathBufferSize - 1 - kPathNameRoom);
     std::memcpy(g_exe_dir, "./", 3);
     g_status = -1;
     return -1;

@@ -231,7 +231,11 @@ TEST(Smoke, OverLongInstallDirectoryStopsAtStartup) {
   r.write_rom();
   RunResult res = r.run(kHeadless, "--max-frames 1 rom.bin");
   EXPECT_EQ(res.status, 1) << res.err;
-  EXPECT_NE(res.err.find("[paths] executable directory is too long"), std::string::npos) << res.err;
+  // The count is the directory's length, the part the user has to shorten.
+  const std::string line = "[paths] executable directory is too long (" +
+                           std::to_string(r.dir().size() + 1) + " characters, at most 415); " +
+                           "move the program to a shorter directory\n";
+  EXPECT_NE(res.err.find(line), std::string::npos) << res.err;
 }
 
 TEST(Smoke, DebugIniAsksForTheCommandServer) {
