@@ -85,7 +85,11 @@ TEST(BootFrames, ResetRunsNativelyAndVblanksServicePadsAndHook) {
   for (u32 a = 0xFFA000; a < 0xFFA100; ++a) dh::set_ram8(a, 0xA5);
 
   FrameInput input{};
-  input.pad[0] = kPadStart;
+  // A six-button pad on port 1 with an extra button held: the poll's one
+  // TH edge a frame still reads it as a three-button pad.
+  input.pad[0] = kPadStart | kPadX;
+  input.six_button[0] = 1;
+  input.pad[1] = kPadLeft | kPadC;
   input.active_ports = 3;
   for (int f = 0; f < 30; ++f) ASSERT_EQ(gameplay_tick(&input, nullptr, nullptr), 1);
 
@@ -107,6 +111,7 @@ TEST(BootFrames, ResetRunsNativelyAndVblanksServicePadsAndHook) {
   EXPECT_GT(hook_calls, 5u);
   EXPECT_LT(hook_calls, vblanks);
   EXPECT_EQ(dh::ram16(0xFF0338), kPadStart);
+  EXPECT_EQ(dh::ram16(0xFF033A), kPadLeft | kPadC);
   EXPECT_EQ(dh::ram32(0xFF0000), sysfix::kFrameHookCode);
   // The flow's frame waits went to the floor's wait stand-in, one per loop.
   EXPECT_GT(dh::ram32(kFlowLoops), 5u);
@@ -117,6 +122,7 @@ TEST(BootFrames, ResetRunsNativelyAndVblanksServicePadsAndHook) {
   ASSERT_EQ(gameplay_tick(&input, nullptr, nullptr), 1);
   EXPECT_EQ(dh::ram32(0xFF55EA), vblanks + 1);
   EXPECT_EQ(dh::ram16(sysfix::kFrameHookCalls), hook_calls + 1);
+  EXPECT_EQ(dh::ram16(0xFF0338), kPadStart);
 
   dispatch_install_table(nullptr, 0);
   g_spec = &kGameSpec;
