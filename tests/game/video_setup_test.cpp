@@ -24,7 +24,10 @@ FixtureImage setup_image() {
 
 TEST(VideoSetup, SetupVdpConfiguresTheVdpAndMatchesItsCode) {
   vt::load(setup_image());
-  // Memory the set-up must clear or leave alone.
+  // Registers and memory the set-up must set, clear or leave alone.
+  for (u32 n = 0; n < 24; ++n) vt::vdp().reg[n] = 0;
+  for (u32 n = 0; n < 19; ++n) dh::set_ram8(0xFF0014 + n, 0xCC);
+  dh::set_ram16(0xFF0356, 0);
   std::memset(vt::vdp().vram, 0x5A, sizeof vt::vdp().vram);
   for (u32 i = 0; i < 40; ++i) vt::vdp().vsram[i] = u16(0x100 + i);
   for (u32 i = 0; i < 64; ++i) vt::vdp().cram[i] = 0x0EEE;

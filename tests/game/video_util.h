@@ -43,15 +43,27 @@ inline FixtureImage code_image() {
   return img;
 }
 
-// Loads the image with the production dispatch table, gives the registers
-// recognisable values and puts the shadow of register 15 where the VDP is.
+inline VdpState& vdp() { return g_machine.vdp; }
+
+// The game's VDP configuration as setup_vdp leaves it: registers 0-18 and
+// their shadow, and the plane size words.
+constexpr u8 kRegisterDefaults[19] = {0x14, 0x74, 0x30, 0x2C, 0x07, 0x5E, 0x00,
+                                      0x00, 0x00, 0x00, 0x01, 0x00, 0x81, 0x2E,
+                                      0x00, 0x02, 0x11, 0x00, 0xFF};
+
+// Loads the image with the production dispatch table, configures the VDP
+// as the game runs it and gives the registers recognisable values.
 inline void load(const FixtureImage& img) {
   dh::load(img);
+  for (u32 n = 0; n < 19; ++n) {
+    vdp().reg[n] = kRegisterDefaults[n];
+    dh::set_ram8(0xFF0014 + n, kRegisterDefaults[n]);
+  }
+  dh::set_ram16(0xFF0356, 64);
+  dh::set_ram16(0xFF0358, 64);
   for (int r = 0; r < 8; ++r) g_regs.d[r] = 0x11111111u * u32(r + 1);
   for (int r = 0; r < 7; ++r) g_regs.a[r] = 0x00FF4000u + 0x100u * u32(r);
 }
-
-inline VdpState& vdp() { return g_machine.vdp; }
 
 inline u16 vram16(u32 a) { return u16(vdp().vram[a & 0xFFFF] << 8 | vdp().vram[(a + 1) & 0xFFFF]); }
 
