@@ -331,7 +331,7 @@ int vdp_render_line(VdpState* v, int line, u8* out) {
   c.a = g_layer_a;
   c.b = g_layer_b;
   c.s = g_sprite_buffers.pixel();
-  c.ops = g_sprite_buffers.ops;
+  c.ops = g_sprite_buffers.ops();
   c.backdrop = backdrop;
   c.shadow_highlight = (v->reg[12] & 0x08) != 0;
   simd_composite(c, g.P, g.P + g.A);

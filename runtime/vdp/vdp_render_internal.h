@@ -11,15 +11,18 @@ namespace vdp_detail {
 //          index (palette x 16 + colour). A drawn pixel is what the collision
 //          test looks for.
 //   ops:   bit 0 a shadow operator fell here, bit 1 a highlight operator.
-// The pixel row has kSpriteSlack bytes on each side so that a sprite
-// hanging over an edge is merged whole; `inside` marks the real pixels.
+// The rows have kSpriteSlack bytes on each side so that a sprite hanging
+// over an edge is merged whole; `inside` marks the real pixels, and nothing
+// outside them is ever set.
 constexpr int kSpriteSlack = 32;
+constexpr int kSpriteRow = kSpriteSlack + kVdpLinePixels + kSpriteSlack;
 struct SpriteLineBuffers {
-  alignas(16) u8 pixel_row[kSpriteSlack + kVdpLinePixels + kSpriteSlack];
-  alignas(16) u8 inside_row[kSpriteSlack + kVdpLinePixels + kSpriteSlack];
-  alignas(16) u8 ops[kVdpLinePixels];
+  alignas(16) u8 pixel_row[kSpriteRow];
+  alignas(16) u8 ops_row[kSpriteRow];
+  alignas(16) u8 inside_row[kSpriteRow];
   int inside_width;  // width that inside_row currently marks
   u8* pixel() { return pixel_row + kSpriteSlack; }
+  u8* ops() { return ops_row + kSpriteSlack; }
   u8* inside() { return inside_row + kSpriteSlack; }
 };
 constexpr u8 kSpritePixelDrawn = 0x40;

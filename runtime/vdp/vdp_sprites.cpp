@@ -161,13 +161,48 @@ inline __m128i merge_pixels(u8* at, const u8* inside_at, __m128i px, __m128i att
   }
   return _mm_andnot_si128(free, opaque);
 }
+
+// The same for a palette-3 sprite under shadow/highlight: colours 14 and
+// 15 where nothing is drawn yet become highlight and shadow operators
+// instead of pixels. A collision is tested before that choice.
+inline __m128i merge_operators(u8* at, u8* ops_at, const u8* inside_at, __m128i px, __m128i attr,
+                               int bytes) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i cur, in, ops;
+  if (bytes == 16) {
+    cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(inside_at));
+    ops = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ops_at));
+  } else {
+    cur = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+    in = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(inside_at));
+    ops = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ops_at));
+  }
+  const __m128i opaque = _mm_andnot_si128(_mm_cmpeq_epi8(px, zero), in);
+  const __m128i free = _mm_cmpeq_epi8(cur, zero);
+  const __m128i place = _mm_and_si128(opaque, free);
+  const __m128i light = _mm_and_si128(place, _mm_cmpeq_epi8(px, _mm_set1_epi8(14)));
+  const __m128i dark = _mm_and_si128(place, _mm_cmpeq_epi8(px, _mm_set1_epi8(15)));
+  const __m128i draw = _mm_andnot_si128(_mm_or_si128(light, dark), place);
+  const __m128i out = _mm_or_si128(cur, _mm_and_si128(draw, _mm_or_si128(px, attr)));
+  ops = _mm_or_si128(ops, _mm_or_si128(_mm_and_si128(light, _mm_set1_epi8(kSpriteOpHighlight)),
+                                       _mm_and_si128(dark, _mm_set1_epi8(kSpriteOpShadow))));
+  if (bytes == 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), out);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ops_at), ops);
+  } else {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), out);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(ops_at), ops);
+  }
+  return _mm_andnot_si128(free, opaque);
+}
 #endif
 
 // Draws one sprite's row on this line; earlier sprites keep their pixels.
 void draw_sprite(const DrawContext& d, const SpriteEntry& e) {
   VdpState* v = d.v;
   u8* pixel = g_sprite_buffers.pixel();
-  u8* ops = g_sprite_buffers.ops;
+  u8* ops = g_sprite_buffers.ops();
   const int down = d.line - e.top;
   const int r = e.vflip ? e.rows - 1 - down : down;
   const int cell_row = r >> d.cell_shift;
@@ -198,8 +233,8 @@ void draw_sprite(const DrawContext& d, const SpriteEntry& e) {
   const u32 row2 = cell_row_bits(2), row3 = cell_row_bits(3);
 
 #if defined(__SSE2__)
-  // The slack around the pixel row takes whatever hangs over an edge.
-  if (!operators && d.vector) {
+  // The slack around the rows takes whatever hangs over an edge.
+  if (d.vector) {
     const u8* inside = g_sprite_buffers.inside();
     const __m128i low4 = _mm_set1_epi8(0x0F);
     // Built in registers: a wide load right after narrow stores would stall.
@@ -209,11 +244,22 @@ void draw_sprite(const DrawContext& d, const SpriteEntry& e) {
     const __m128i hi = _mm_and_si128(_mm_srli_epi16(all, 4), low4);
     const __m128i lo = _mm_and_si128(all, low4);
     const __m128i attr = _mm_set1_epi8(char(attr_byte));
-    __m128i hit = merge_pixels(pixel + left, inside + left, _mm_unpacklo_epi8(hi, lo), attr,
-                               span >= 16 ? 16 : 8);
-    if (span > 16) {
-      hit = _mm_or_si128(hit, merge_pixels(pixel + left + 16, inside + left + 16,
-                                           _mm_unpackhi_epi8(hi, lo), attr, span - 16));
+    const __m128i left16 = _mm_unpacklo_epi8(hi, lo);
+    const __m128i right16 = _mm_unpackhi_epi8(hi, lo);
+    const int first = span >= 16 ? 16 : 8;
+    __m128i hit;
+    if (!operators) {
+      hit = merge_pixels(pixel + left, inside + left, left16, attr, first);
+      if (span > 16) {
+        hit = _mm_or_si128(hit, merge_pixels(pixel + left + 16, inside + left + 16, right16, attr,
+                                             span - 16));
+      }
+    } else {
+      hit = merge_operators(pixel + left, ops + left, inside + left, left16, attr, first);
+      if (span > 16) {
+        hit = _mm_or_si128(hit, merge_operators(pixel + left + 16, ops + left + 16,
+                                                inside + left + 16, right16, attr, span - 16));
+      }
     }
     if (_mm_movemask_epi8(hit)) v->sprite_collision = 1;
     return;
@@ -259,7 +305,7 @@ void vdp_sprite_line(VdpState* v, int line, int width, int offset) {
   const bool shadow_highlight = (v->reg[12] & 0x08) != 0;
   std::memset(buf.pixel(), 0, size_t(width));
   // Operators exist (and are read) only under shadow/highlight.
-  if (shadow_highlight) std::memset(buf.ops, 0, size_t(width));
+  if (shadow_highlight) std::memset(buf.ops(), 0, size_t(width));
   if (buf.inside_width != width) {
     std::memset(buf.inside_row, 0, sizeof(buf.inside_row));
     std::memset(buf.inside(), 0xFF, size_t(width));
