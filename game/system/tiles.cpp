@@ -289,9 +289,9 @@ void put_tile() {
   charge(12);
   a(0) = rd32(sp() + 12);  // the tile argument, whole
   charge(16);
-  arg_word_long(2, 8);  // base
-  arg_word_zero(0, 18);  // x
-  arg_word_zero(1, 22);  // y
+  arg_word_long(2, 8);                                   // base
+  arg_word_zero(0, 18);                                  // x
+  arg_word_zero(1, 22);                                  // y
   d(1) = m68k_mulu(g_regs.sr, d(1), rd16(kPlaneWidth));  // MULU PlaneSize,D1
   charge(66);
   d(0) = vk::add(d(0), d(1), 2);
@@ -335,11 +335,11 @@ void put_tile_rect() {
   vk::movem_push(kRectSaved);
   charge(8 + 8 * 10);
   arg_word_long(2, 44);  // base
-  arg_word(3, 50);  // first tile word
+  arg_word(3, 50);       // first tile word
   arg_word_zero(4, 54);  // x
   arg_word_long(5, 56);  // y
   arg_word_zero(6, 62);  // width
-  arg_word(7, 66);  // height
+  arg_word(7, 66);       // height
   if (!rect_increment(0x002060, 0x002066)) return;
   if (!rect_multiply(0x002088, 0x00208E)) return;
   set_a16(0, rd16(sp() + 50));  // MOVEA.W 50(A7),A0: the first tile word
@@ -387,13 +387,13 @@ void put_tile_rect() {
 void put_tile_map() {
   vk::movem_push(kRectSaved);
   charge(8 + 8 * 10);
-  arg_word_long(2, 44);  // base
+  arg_word_long(2, 44);    // base
   d(3) = rd32(sp() + 52);  // attribute bits (low word used)
   vk::nz(d(3), 2);
   charge(16);
-  arg_word_zero(4, 58);  // x
-  arg_word_long(5, 60);  // y
-  arg_word_zero(6, 66);  // width
+  arg_word_zero(4, 58);    // x
+  arg_word_long(5, 60);    // y
+  arg_word_zero(6, 66);    // width
   d(7) = rd32(sp() + 68);  // height (low word used)
   vk::nz(d(7), 2);
   charge(16);
@@ -493,69 +493,78 @@ void put_tile_map_dma() {
   charge(6);
 
   s32 adjust = 0;
-  for (;;) {
-    set_d16(0, a(2));  // MOVE.W A2,D0
+  // MOVE.W A2,D0; CMP.W D0,D5: rows left while the counter is below the
+  // height (unsigned); tested before the first row and after every row.
+  const auto rows_left = [] {
+    set_d16(0, a(2));
     vk::nz(d16(0), 1);
     charge(4);
-    vk::cmp(d16(5), d16(0), 1);  // CMP.W D0,D5
+    vk::cmp(d16(5), d16(0), 1);
     charge(4);
-    charge(10);  // BCC to the exit
-    if (cc_cc()) break;
-
-    d(0) = 0;
-    vk::nz(0, 2);
-    charge(4);
-    set_d16(0, d16(6));
-    vk::nz(d16(0), 1);
-    charge(4);
-    push32(d(0));  // length
-    vk::nz(d(0), 2);
-    charge(12);
-    d(0) = 0;
-    vk::nz(0, 2);
-    charge(4);
-    set_d16(0, d16(2));
-    vk::nz(d16(0), 1);
-    charge(4);
-    push32(d(0));  // VRAM address
-    vk::nz(d(0), 2);
-    charge(12);
-    push32(d(3));  // source
-    vk::nz(d(3), 2);
-    charge(12);
-    push32(0);  // target VRAM
-    vk::nz(0, 2);
-    charge(22);
-    GEN_CALL(0x00226A, 0x002270, 0x001318, dma_to_vram, 20);
-
-    d(0) = 0;  // the next plane row
-    vk::nz(0, 2);
-    charge(4);
-    set_d16(0, rd16(kPlaneWidth));
-    vk::nz(d16(0), 1);
+    charge(10);  // BCC to the exit / BCS back to the row
+    return !cc_cc();
+  };
+  if (rows_left()) {
+    d(2) &= 0xFFFF;  // ANDI.L #$FFFF,D2: the address as a clean long
+    vk::nz(d(2), 2);
     charge(16);
-    d(0) = vk::add(d(0), d(0), 2);
-    charge(8);
-    d(0) &= 0x1FFFE;
-    vk::nz(d(0), 2);
-    charge(16);
-    set_d16(2, vk::add(d16(2), d16(0), 1));
-    charge(4);
-    d(0) = 0;  // CLR.L D0: the next source row
-    vk::nz(0, 2);
-    charge(6);
-    set_d16(0, d16(7));
-    vk::nz(d16(0), 1);
-    charge(4);
-    d(0) = vk::add(d(0), d(0), 2);
-    charge(8);
-    d(3) = vk::add(d(3), d(0), 2);
-    charge(8);
-    sp() += 16;
-    charge(8);
-    adjust -= 16;
-    set_d16(5, vk::add(d16(5), 1, 1));
-    charge(4);
+    for (;;) {
+      d(0) = 0;
+      vk::nz(0, 2);
+      charge(4);
+      set_d16(0, d16(6));
+      vk::nz(d16(0), 1);
+      charge(4);
+      push32(d(0));  // length
+      vk::nz(d(0), 2);
+      charge(12);
+      d(0) = 0;
+      vk::nz(0, 2);
+      charge(4);
+      set_d16(0, d16(2));
+      vk::nz(d16(0), 1);
+      charge(4);
+      push32(d(0));  // VRAM address
+      vk::nz(d(0), 2);
+      charge(12);
+      push32(d(3));  // source
+      vk::nz(d(3), 2);
+      charge(12);
+      push32(0);  // target VRAM
+      vk::nz(0, 2);
+      charge(22);
+      GEN_CALL(0x00226A, 0x002270, 0x001318, dma_to_vram, 20);
+
+      d(0) = 0;  // the next plane row
+      vk::nz(0, 2);
+      charge(4);
+      set_d16(0, rd16(kPlaneWidth));
+      vk::nz(d16(0), 1);
+      charge(16);
+      d(0) = vk::add(d(0), d(0), 2);
+      charge(8);
+      d(0) &= 0x1FFFE;
+      vk::nz(d(0), 2);
+      charge(16);
+      set_d16(2, vk::add(d16(2), d16(0), 1));
+      charge(4);
+      d(0) = 0;  // CLR.L D0: the next source row
+      vk::nz(0, 2);
+      charge(6);
+      set_d16(0, d16(7));
+      vk::nz(d16(0), 1);
+      charge(4);
+      d(0) = vk::add(d(0), d(0), 2);
+      charge(8);
+      d(3) = vk::add(d(3), d(0), 2);
+      charge(8);
+      sp() += 16;
+      charge(8);
+      adjust -= 16;
+      set_d16(5, vk::add(d16(5), 1, 1));
+      charge(4);
+      if (!rows_left()) break;
+    }
   }
   vk::movem_pop(kMapDmaSaved);
   charge(12 + 8 * 7);

@@ -6,8 +6,8 @@
 namespace game {
 
 using namespace gen;
-using vk::D;
 using vk::A;
+using vk::D;
 
 namespace {
 

@@ -13,15 +13,14 @@ using vk::D;
 namespace {
 
 constexpr u32 kShadow = 0xFF0014;
-constexpr u32 kShadowMode = 0xFF0020;  // register 12
+constexpr u32 kShadowMode = 0xFF0020;       // register 12
 constexpr u32 kShadowIncrement = 0xFF0023;  // register 15
 constexpr u32 kPlaneWidth = 0xFF0356;
 constexpr u32 kPlaneHeight = 0xFF0358;
 
 // Immediates of the nineteen MOVE.B #imm,abs.L stores of the set-up.
-constexpr u8 kRegisterDefaults[19] = {0x14, 0x74, 0x30, 0x2C, 0x07, 0x5E, 0x00,
-                                      0x00, 0x00, 0x00, 0x01, 0x00, 0x81, 0x2E,
-                                      0x00, 0x02, 0x11, 0x00, 0xFF};
+constexpr u8 kRegisterDefaults[19] = {0x14, 0x74, 0x30, 0x2C, 0x07, 0x5E, 0x00, 0x00, 0x00, 0x00,
+                                      0x01, 0x00, 0x81, 0x2E, 0x00, 0x02, 0x11, 0x00, 0xFF};
 
 constexpr u32 kSaved = D(2) | D(3) | D(4) | D(5) | A(2) | A(3);
 

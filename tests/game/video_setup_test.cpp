@@ -53,8 +53,7 @@ TEST(VideoSetup, SetupVdpConfiguresTheVdpAndMatchesItsCode) {
     ASSERT_EQ(v.vram[a], font ? font_byte(a - 0xA000) : 0) << std::hex << "VRAM $" << a;
   }
   for (u32 line = 0; line < 4; ++line)
-    for (u32 c = 0; c < 16; ++c)
-      EXPECT_EQ(v.cram[16 * line + c], palette_word(line, c) & 0x0EEE);
+    for (u32 c = 0; c < 16; ++c) EXPECT_EQ(v.cram[16 * line + c], palette_word(line, c) & 0x0EEE);
   EXPECT_EQ(v.vsram[0], 0);
   EXPECT_EQ(v.vsram[1], 0);
   for (u32 i = 2; i < 40; ++i) EXPECT_EQ(v.vsram[i], 0x100 + i);

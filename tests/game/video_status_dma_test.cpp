@@ -90,12 +90,21 @@ FixtureImage dma_image() {
 
 TEST(VideoDma, TransfersToEachTargetAsProgrammed) {
   const DmaCase kCases[] = {
-      {0, 0xFF8000, 0xC000, 0x0800,
-       {0x8F02, 0x9300, 0x9404, 0x9500, 0x96C0, 0x977F, 0x4000, 0x0083}, 596},
+      {0,
+       0xFF8000,
+       0xC000,
+       0x0800,
+       {0x8F02, 0x9300, 0x9404, 0x9500, 0x96C0, 0x977F, 0x4000, 0x0083},
+       596},
       {1, 0x074C28, 0, 32, {0x8F02, 0x9310, 0x9400, 0x9514, 0x96A6, 0x9703, 0xC000, 0x0080}, 552},
       {2, 0xFF8100, 6, 4, {0x8F02, 0x9302, 0x9400, 0x9580, 0x96C0, 0x977F, 0x4006, 0x0090}, 592},
       // Odd lengths drop their last byte.
-      {0, 0xFF8000, 0x1234, 7, {0x8F02, 0x9303, 0x9400, 0x9500, 0x96C0, 0x977F, 0x5234, 0x0080}, 596},
+      {0,
+       0xFF8000,
+       0x1234,
+       7,
+       {0x8F02, 0x9303, 0x9400, 0x9500, 0x96C0, 0x977F, 0x5234, 0x0080},
+       596},
       // Targets 3-255 load the registers and start nothing.
       {3, 0xFF8000, 0xC000, 0x40, {0x8F02, 0x9320, 0x9400, 0x9500, 0x96C0, 0x977F}, 492},
       {0x1FF, 0xFF8000, 0xC000, 0x40, {0x8F02, 0x9320, 0x9400, 0x9500, 0x96C0, 0x977F}, 492},
@@ -119,7 +128,8 @@ TEST(VideoDma, TransfersToEachTargetAsProgrammed) {
       EXPECT_EQ(o.native->regs.d[0], c.words[6] << 16 | c.words[7]);
     } else if (c.target == 1) {
       for (u32 i = 0; i < 16; ++i)
-        EXPECT_EQ(vt::vdp().cram[i], u16((0x21 * 2 * i + 3) << 8 | u8(0x21 * (2 * i + 1) + 3)) & 0x0EEE);
+        EXPECT_EQ(vt::vdp().cram[i],
+                  u16((0x21 * 2 * i + 3) << 8 | u8(0x21 * (2 * i + 1) + 3)) & 0x0EEE);
     } else if (c.target == 2) {
       EXPECT_EQ(vt::vdp().vsram[3], u16(dh::ram16(0xFF8100) & 0x03FF));
       EXPECT_EQ(vt::vdp().vsram[4], u16(dh::ram16(0xFF8102) & 0x03FF));
@@ -139,8 +149,8 @@ TEST(VideoDma, FillWritesTheByteOverTheRange) {
   const u32 mark = vt::event_mark();
   const dh::Outcome o = vt::both(0x00140C, &game::dma_fill_vram, {0x1000, 4, 0x12AB});
   EXPECT_EQ(o.difference, "");
-  EXPECT_EQ(vt::run_words(mark), (std::vector<u32>{0x9304, 0x9400, 0x9780, 0x8F01, 0x5000, 0x0080,
-                                                   vt::data(0xAB00)}));
+  EXPECT_EQ(vt::run_words(mark),
+            (std::vector<u32>{0x9304, 0x9400, 0x9780, 0x8F01, 0x5000, 0x0080, vt::data(0xAB00)}));
   const u8* m = vt::vdp().vram;
   EXPECT_EQ(m[0x0FFF], 0x55);
   EXPECT_EQ(m[0x1000], 0xAB);

@@ -47,9 +47,8 @@ inline VdpState& vdp() { return g_machine.vdp; }
 
 // The game's VDP configuration as setup_vdp leaves it: registers 0-18 and
 // their shadow, and the plane size words.
-constexpr u8 kRegisterDefaults[19] = {0x14, 0x74, 0x30, 0x2C, 0x07, 0x5E, 0x00,
-                                      0x00, 0x00, 0x00, 0x01, 0x00, 0x81, 0x2E,
-                                      0x00, 0x02, 0x11, 0x00, 0xFF};
+constexpr u8 kRegisterDefaults[19] = {0x14, 0x74, 0x30, 0x2C, 0x07, 0x5E, 0x00, 0x00, 0x00, 0x00,
+                                      0x01, 0x00, 0x81, 0x2E, 0x00, 0x02, 0x11, 0x00, 0xFF};
 
 // Loads the image with the production dispatch table, configures the VDP
 // as the game runs it and gives the registers recognisable values.

@@ -272,10 +272,11 @@ pd_body:
         move.w  d6,d7
         lsr.w   #1,d7
         clr.l   d5
-pd_test:
         move.w  a2,d0
         cmp.w   d0,d5
         bcc.s   pd_exit
+        andi.l  #0xFFFF,d2
+pd_row:
         moveq   #0,d0
         move.w  d6,d0
         move.l  d0,-(sp)
@@ -297,7 +298,9 @@ pd_dma_back:
         add.l   d0,d3
         lea     16(sp),sp
         addq.w  #1,d5
-        bra.s   pd_test
+        move.w  a2,d0
+        cmp.w   d0,d5
+        bcs.s   pd_row
 pd_exit:
         movem.l (sp)+,d2-d7/a2
         rts
