@@ -1,6 +1,7 @@
 // VDP set-up and the register shadow routines: their port words, what they
 // leave in VDP memory and the shadow, their charges, and agreement with
 // their 68000 code in the interpreter.
+#include "runtime/bus/bus_access.h"
 #include "tests/game/video_util.h"
 
 namespace {
@@ -91,6 +92,23 @@ TEST(VideoSetup, SetupVdpChargesItsOwnInstructionsPlusItsCallees) {
   const u32 expected = 3280 + 418 + 64 + 126 + 336 + 596 + 4 * 672 + (232 + 236 + 232) +
                        (172 + 176 + 172) + 116 + 6 * 80;
   EXPECT_EQ(vt::charges(&game::setup_vdp), expected);
+}
+
+// Changes register 4's shadow byte when the last shadow byte is stored, i.e.
+// after the immediate stores and before the register loop reads them back.
+void change_shadow_after_stores(u32 address, u8, u32) {
+  if ((address & 0xFFFFFF) == 0xFF0026) mem_poke8(0xFF0018, 0x05);
+}
+
+TEST(VideoSetup, RegisterLoopReadsTheShadowBackFromRam) {
+  vt::load(setup_image());
+  const u32 mark = vt::event_mark();
+  bus_set_write_observer(&change_shadow_after_stores);
+  vt::charges(&game::setup_vdp);
+  bus_set_write_observer(nullptr);
+  EXPECT_EQ(vt::vdp().reg[4], 0x05);
+  EXPECT_EQ(vt::port_words(mark)[4], 0x8405u);
+  EXPECT_EQ(dh::ram8(0xFF0018), 0x05);
 }
 
 TEST(VideoSetup, ModeRoutinesChangeOnlyRegisterTwelveThroughTheShadow) {

@@ -153,8 +153,12 @@ TEST(VideoText, ClipsAtThePlaneEdgeOnlyWhenXIsWithinIt) {
     const std::vector<u32> w = vt::run_words(mark);
     ASSERT_EQ(w.size(), 3u + c.drawn);
     for (u32 i = 0; i < c.drawn; ++i) EXPECT_EQ(vt::vram16(c.first + 2 * i), 0xE562);
-    if (c.drawn) EXPECT_EQ(vt::vdp().vram[c.first + 2 * c.drawn], 0x66);
-    if (c.x == 60) EXPECT_EQ(vt::vdp().vram[0xC000 + 2 * 4 * 64], 0x66);  // no wrap into row 4
+    if (c.drawn) {
+      EXPECT_EQ(vt::vdp().vram[c.first + 2 * c.drawn], 0x66);
+    }
+    if (c.x == 60) {
+      EXPECT_EQ(vt::vdp().vram[0xC000 + 2 * 4 * 64], 0x66);  // no wrap into row 4
+    }
   }
 }
 
