@@ -10,6 +10,11 @@
 
 #include "runtime/common/le.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define QVL_FIBER_ASAN 1
+#endif
+
 extern "C" void qvl_fiber_swap(FiberContext* save, const FiberContext* load);
 extern "C" void qvl_fiber_start();
 
@@ -99,6 +104,32 @@ CoroResult coro_init(FiberCoroutine* co, void (*func)(FiberCoroutine*), void* us
   std::fprintf(stderr, "[fiber] coro: %s\n", what);
   fiber_fatal(coro_result_text(r));
 }
+
+// Under AddressSanitizer the shadow of a fiber stack describes the frames
+// that live there. When those frames are discarded wholesale (a fresh or reset
+// coroutine, a stack replaced by a snapshot, an unmapped stack whose addresses
+// may be reused) their redzones must not outlive them.
+void stack_forget_frames(const FiberRecord* r) {
+#ifdef QVL_FIBER_ASAN
+  __asan_unpoison_memory_region(r->stack_low, size_t(r->stack_high - r->stack_low));
+#else
+  (void)r;
+#endif
+}
+
+// A snapshot copies a suspended stack as raw bytes, redzones of live frames
+// included, which a checked copy would report as overflows.
+#ifdef QVL_FIBER_ASAN
+[[gnu::no_sanitize_address, gnu::noinline]] void stack_copy_out(u8* out, uintptr_t from,
+                                                                 size_t n) {
+  const volatile u8* s = reinterpret_cast<const volatile u8*>(from);
+  for (size_t i = 0; i < n; ++i) out[i] = s[i];
+}
+#else
+void stack_copy_out(u8* out, uintptr_t from, size_t n) {
+  std::memcpy(out, reinterpret_cast<const void*>(from), n);
+}
+#endif
 
 bool valid(const FiberRecord* r) { return r && r->magic == kFiberMagic; }
 bool valid_created(const FiberRecord* r) {
@@ -203,6 +234,7 @@ FiberRecord* fiber_create(size_t a, size_t b, void (*entry)(void*), void* user) 
   }
   r->stack_low = r->base + header + guard;
   r->stack_high = r->base + total;
+  stack_forget_frames(r);
   if (!coro_place(r)) {
     munmap(mem, total);
     std::free(r);
@@ -268,6 +300,7 @@ void fiber_destroy(FiberRecord* r) {
                  "attempt to uninitialize a coroutine that is not dead or suspended");
   else
     co->state = kCoroDead;
+  stack_forget_frames(r);
   munmap(r->base, r->total_size);
   r->magic = 0;
   std::free(r);
@@ -290,6 +323,7 @@ int fiber_reset(FiberRecord* r, void (*entry)(void*), void* user) {
   co->state = kCoroDead;
   r->entry = entry;
   r->user = user;
+  stack_forget_frames(r);
   if (!coro_place(r)) fiber_fatal("fiber_reset could not re-initialise the coroutine in place");
   return 0;
 }
@@ -393,7 +427,7 @@ size_t fiber_snapshot_save(FiberRecord* r, u8* out, size_t capacity) {
   le_store64(out + 32, copy_length);
   le_store64(out + 40, kFiberContextSize);
   context_store(out + 48, r->coroutine->context);
-  std::memcpy(out + kFiberSnapshotHeader, reinterpret_cast<const void*>(start), copy_length);
+  stack_copy_out(out + kFiberSnapshotHeader, start, copy_length);
   return copy_length + kFiberSnapshotHeader;
 }
 
@@ -420,6 +454,7 @@ int fiber_snapshot_load(FiberRecord* r, const u8* in, size_t length) {
   context_fetch(in + 48, &ctx);
   if (ctx.rsp < copy_start || ctx.rsp > high) return -4;
 
+  stack_forget_frames(r);
   std::memcpy(reinterpret_cast<void*>(copy_start), in + kFiberSnapshotHeader, copy_length);
   FiberCoroutine* co = r->coroutine;
   co->context = ctx;

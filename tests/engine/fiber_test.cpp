@@ -351,22 +351,28 @@ void switch_to_other(void* user) {
 
 using FiberDeathTest = ::testing::Test;
 
+// The guard fault kills the process with SIGSEGV; under AddressSanitizer its
+// own fault handler reports the same fault and exits with status 1.
+#if defined(__SANITIZE_ADDRESS__)
+#define EXPECT_GUARD_FAULT(statement) \
+  EXPECT_EXIT(statement, ::testing::ExitedWithCode(1), "SEGV on unknown address|stack-overflow")
+#else
+#define EXPECT_GUARD_FAULT(statement) \
+  EXPECT_EXIT(statement, ::testing::KilledBySignal(SIGSEGV), "")
+#endif
+
 TEST_F(FiberDeathTest, TouchingTheGuardRegionDies) {
-  EXPECT_EXIT(
-      {
-        thread();
-        FiberRecord* f = nullptr;
-        f = fiber_create(kSmallStack, 0, &touch_guard, &f);
-        fiber_switch(f);
-      },
-      ::testing::KilledBySignal(SIGSEGV), "");
-  EXPECT_EXIT(
-      {
-        thread();
-        FiberRecord* f = fiber_create(kSmallStack, 0, &overflow_entry, nullptr);
-        fiber_switch(f);
-      },
-      ::testing::KilledBySignal(SIGSEGV), "");
+  EXPECT_GUARD_FAULT({
+    thread();
+    FiberRecord* f = nullptr;
+    f = fiber_create(kSmallStack, 0, &touch_guard, &f);
+    fiber_switch(f);
+  });
+  EXPECT_GUARD_FAULT({
+    thread();
+    FiberRecord* f = fiber_create(kSmallStack, 0, &overflow_entry, nullptr);
+    fiber_switch(f);
+  });
 }
 
 TEST_F(FiberDeathTest, MisuseIsFatal) {
