@@ -15,7 +15,7 @@ void say_once(bool* said, const char* line) {
   *said = true;
   std::fputs(line, stderr);
 }
-bool g_said_save, g_said_menu, g_said_script, g_said_shot, g_said_dump;
+bool g_said_script, g_said_shot, g_said_dump;
 }  // namespace
 
 int host_input_script_load(const char* path) {
@@ -61,15 +61,19 @@ int host_command_server_available() {
   return g_host_services.cmd_server_start && g_host_services.cmd_server_poll ? 1 : 0;
 }
 
+// Saves, loads and menus come from single key presses, so each request is
+// answered: a user must never take a later silent press for a save.
 int host_native_save(const char* name) {
   if (g_host_services.native_save) return g_host_services.native_save(name);
-  say_once(&g_said_save, "[SAVE] save states are not available in this build\n");
+  std::fprintf(stderr, "[SAVE] save states are not available in this build; %s not saved\n",
+               name ? name : "");
   return 0;
 }
 
 int host_native_load(const char* name) {
   if (g_host_services.native_load) return g_host_services.native_load(name);
-  say_once(&g_said_save, "[SAVE] save states are not available in this build\n");
+  std::fprintf(stderr, "[LOAD] save states are not available in this build; %s not loaded\n",
+               name ? name : "");
   return 0;
 }
 
@@ -79,13 +83,13 @@ void host_slot_thumbnail_write(int slot) {
 
 int host_slot_menu_open() {
   if (g_host_services.slot_menu_open) return g_host_services.slot_menu_open();
-  say_once(&g_said_menu, "[rewind] the save-state and rewind menus are not available in this build\n");
+  std::fputs("[SAVE] the save-slot menu is not available in this build\n", stderr);
   return 0;
 }
 
 int host_rewind_menu_open() {
   if (g_host_services.rewind_menu_open) return g_host_services.rewind_menu_open();
-  say_once(&g_said_menu, "[rewind] the save-state and rewind menus are not available in this build\n");
+  std::fputs("[rewind] the rewind menu is not available in this build\n", stderr);
   return 0;
 }
 
