@@ -105,6 +105,13 @@ TEST(VideoDma, TransfersToEachTargetAsProgrammed) {
        7,
        {0x8F02, 0x9303, 0x9400, 0x9500, 0x96C0, 0x977F, 0x5234, 0x0080},
        596},
+      // A length of one byte programs 0 words (65,536 for the VDP).
+      {0,
+       0xFF8000,
+       0x0000,
+       1,
+       {0x8F02, 0x9300, 0x9400, 0x9500, 0x96C0, 0x977F, 0x4000, 0x0080},
+       596},
       // Targets 3-255 load the registers and start nothing.
       {3, 0xFF8000, 0xC000, 0x40, {0x8F02, 0x9320, 0x9400, 0x9500, 0x96C0, 0x977F}, 492},
       {0x1FF, 0xFF8000, 0xC000, 0x40, {0x8F02, 0x9320, 0x9400, 0x9500, 0x96C0, 0x977F}, 492},
@@ -121,7 +128,11 @@ TEST(VideoDma, TransfersToEachTargetAsProgrammed) {
     EXPECT_EQ(vt::run_words(mark), c.words);
     EXPECT_EQ(o.native->regs.a[0], 0xC00004u);
     const u32 words = (c.length & 0xFFFF) >> 1;
-    if ((c.target & 0xFF) == 0) {
+    if ((c.target & 0xFF) == 0 && words == 0) {
+      // The VDP's own business from here (length 0 is 65,536 words).
+      EXPECT_EQ(vt::vdp().reg[19], 0);
+      EXPECT_EQ(vt::vdp().reg[20], 0);
+    } else if ((c.target & 0xFF) == 0) {
       for (u32 i = 0; i < 2 * words; ++i)
         ASSERT_EQ(vt::vdp().vram[(c.destination + i) & 0xFFFF], u8(i * 13 + 5)) << i;
       EXPECT_EQ(vt::vdp().vram[(c.destination + 2 * words) & 0xFFFF], 0x99);
