@@ -18,8 +18,8 @@ inline u32 dma_source_68k(const VdpState* v) {
   return ((u32(v->reg[23] & 0x7F) << 16) | (u32(v->reg[22]) << 8) | v->reg[21]) * 2;
 }
 
-void record(const VdpState* v, u8 kind, u8 code, u8 reason, u16 address, u16 value, u16 length,
-            u32 source) {
+void record(const VdpState* v, u8 kind, u8 code, u8 reason, u16 address, u16 value, u16 increment,
+            u16 length, u32 source) {
   const u32 seq = g_vdp_events.next_seq++;
   VdpEvent& e = g_vdp_events.entries[seq & kVdpEventRingMask];
   e.seq = seq;
@@ -30,7 +30,7 @@ void record(const VdpState* v, u8 kind, u8 code, u8 reason, u16 address, u16 val
   e.line = v->line;
   e.address = address;
   e.value = value;
-  e.increment = v->reg[15];
+  e.increment = increment;
   e.length = length;
   e.source = source;
 }
@@ -107,14 +107,16 @@ void vdp_control_write(VdpState* v, u16 word) {
     v->cmd_pending = 0;
     v->address = u16(((word & 3) << 14) | (v->address & 0x3FFF));
     v->code = u8((((word >> 4) & 0xF) << 2) | (v->code & 3));
-    record(v, kVdpEventCommand, v->code, 0, v->address, word, 0, 0);
+    record(v, kVdpEventCommand, v->code, 0, v->address, word, v->reg[15], 0, 0);
     vdp_dma(v);
     return;
   }
   if ((word & 0xC000) == 0x8000) {
     const int index = (word >> 8) & 31;
     if (index < 24) v->reg[index] = u8(word);
-    record(v, kVdpEventRegister, u8(index), 0, 0, word & 0xFF, 0, 0);
+    // A register write carries no increment: its event holds only the
+    // index and the byte.
+    record(v, kVdpEventRegister, u8(index), 0, 0, word & 0xFF, 0, 0, 0);
     v->code = 0;
     return;
   }
@@ -125,7 +127,7 @@ void vdp_control_write(VdpState* v, u16 word) {
 
 void vdp_data_write(VdpState* v, u16 word) {
   v->cmd_pending = 0;
-  record(v, kVdpEventData, v->code, v->fill_pending ? 3 : 0, v->address, word, 0, 0);
+  record(v, kVdpEventData, v->code, v->fill_pending ? 3 : 0, v->address, word, v->reg[15], 0, 0);
   const u16 inc = v->reg[15];
   if (v->fill_pending) {
     // The first word lands whole (as a VRAM write); every later step writes
@@ -182,24 +184,24 @@ u16 vdp_hv_counter(const VdpState* v) {
 void vdp_dma(VdpState* v) {
   if (!(v->code & 0x20)) return;
   if (!(v->reg[1] & 0x10)) {
-    record(v, kVdpEventDmaDisabled, v->code, 1, v->address, 0, dma_length_raw(v),
+    record(v, kVdpEventDmaDisabled, v->code, 1, v->address, 0, v->reg[15], dma_length_raw(v),
            dma_source_68k(v));
     return;
   }
   const u8 kind = v->reg[23] & 0xC0;
   if (kind == 0x80) {
-    record(v, kVdpEventFillArmed, v->code, 0, v->address, 0, dma_length_raw(v), 0);
+    record(v, kVdpEventFillArmed, v->code, 0, v->address, 0, v->reg[15], dma_length_raw(v), 0);
     v->fill_pending = 1;
     return;
   }
   if (kind == 0xC0) {
-    record(v, kVdpEventCopy, v->code, 0, v->address, 0, dma_length_raw(v),
+    record(v, kVdpEventCopy, v->code, 0, v->address, 0, v->reg[15], dma_length_raw(v),
            u32(v->reg[22]) << 8 | v->reg[21]);
     dma_copy(v);
     return;
   }
-  record(v, kVdpEventDma68k, v->code, v->dma_read ? 0 : 2, v->address, 0, dma_length_raw(v),
-         dma_source_68k(v));
+  record(v, kVdpEventDma68k, v->code, v->dma_read ? 0 : 2, v->address, 0, v->reg[15],
+         dma_length_raw(v), dma_source_68k(v));
   v->dma_busy = 1;
   vdp_dma_68k(v);
   v->dma_busy = 0;

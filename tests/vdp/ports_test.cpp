@@ -70,17 +70,27 @@ TEST(VdpPorts, RegisterAndCommandEvents) {
   EXPECT_EQ(reg.value, 0x42);
   EXPECT_EQ(reg.line, 77);
   EXPECT_EQ(reg.in_vblank, 1);
-  EXPECT_EQ(reg.increment, 2);
+  // A register write records no address, increment, length or source.
+  EXPECT_EQ(reg.reason, 0);
+  EXPECT_EQ(reg.address, 0);
+  EXPECT_EQ(reg.increment, 0);
+  EXPECT_EQ(reg.length, 0);
+  EXPECT_EQ(reg.source, 0u);
+  // Not even when the write is to the increment register itself.
+  vdp_control_write(v.get(), 0x8F04);
+  EXPECT_EQ(last_event().increment, 0);
+  EXPECT_EQ(v->reg[15], 4);
 
   vdp_control_write(v.get(), 0x4321);  // first word: no event
-  EXPECT_EQ(g_vdp_events.next_seq, seq0 + 1);
-  vdp_control_write(v.get(), 0x0002);
   EXPECT_EQ(g_vdp_events.next_seq, seq0 + 2);
+  vdp_control_write(v.get(), 0x0002);
+  EXPECT_EQ(g_vdp_events.next_seq, seq0 + 3);
   const VdpEvent& cmd = last_event();
   EXPECT_EQ(cmd.kind, kVdpEventCommand);
   EXPECT_EQ(cmd.code, 1);
   EXPECT_EQ(cmd.address, 0x8321);
   EXPECT_EQ(cmd.value, 0x0002);
+  EXPECT_EQ(cmd.increment, 4);
 }
 
 TEST(VdpPorts, EventRingWrapsBySequence) {
