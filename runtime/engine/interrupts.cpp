@@ -69,6 +69,12 @@ void scheduler_run_handler(int level, VdpState* vdp) {
   s.vblank_service = 1;
   s.master_clock_base = z80_clock_in_frame() - s.frame_cycles * 7;
 
+  // The game fiber can be stopped between an RTS that set the main counter
+  // and the native returns that consume it (the RTS's own charge may end the
+  // slice), so its unwind state is put back afterwards, not cleared.
+  const u32 saved_unwind_main = s.unwind_main;
+  const u32 saved_unwind_irq = s.unwind_irq;
+  const u32 saved_unwind_is_irq = s.unwind_active_is_irq;
   unwind_active() = 0;
   s.unwind_active_is_irq = 1;
   s.unwind_irq = 0;
@@ -89,8 +95,9 @@ void scheduler_run_handler(int level, VdpState* vdp) {
   s.master_clock_base = saved_base;
   if (level == 6) vdp->in_vblank = saved_in_vblank;
 
-  s.unwind_active_is_irq = 0;
-  s.unwind_main = 0;
+  s.unwind_main = saved_unwind_main;
+  s.unwind_irq = saved_unwind_irq;
+  s.unwind_active_is_irq = saved_unwind_is_irq;
   s.vblank_service = 0;
 
   irq_ram_restore(saved_ram);

@@ -195,8 +195,45 @@ TEST_F(Interrupts, HandlerRunsInServiceModeWithTheInterruptCounter) {
   EXPECT_EQ(g_sched.waiting_for_vint, 0u);
   EXPECT_EQ(g_sched.vblank_service, 0u);
   EXPECT_EQ(g_sched.unwind_active_is_irq, 0u);
-  EXPECT_EQ(g_sched.unwind_main, 0u);
+  EXPECT_EQ(g_sched.unwind_main, 3u);  // the game fiber's pending unwind is kept
+  EXPECT_EQ(g_sched.unwind_irq, 0u);   // the handler's RTE does not leak out
   EXPECT_EQ(g_sched.master_clock_base, 0u);
+}
+
+// A translated RTS that takes extra bytes off the stack sets the main unwind
+// counter and then charges its cycles; that charge can end the slice. The
+// native levels still to return must survive the handlers that run before the
+// game fiber resumes.
+u32 unwind_after_resume = 0xFFFFFFFF;
+u32 active_after_resume = 0xFFFFFFFF;
+void unwinding_program() {
+  eh::step_with_bus(8);
+  unwind_active() = 2;
+  eh::step_with_bus(488);  // the budget ends the slice here
+  unwind_after_resume = unwind_active();
+  active_after_resume = g_sched.unwind_active_is_irq;
+  unwind_active() = 0;
+  steady_program();
+}
+
+TEST_F(Interrupts, PendingUnwindOfTheGameFiberSurvivesHandlers) {
+  for (int level : {6, 4}) {
+    eh::start(&unwinding_program);
+    eh::vblank_body = &vblank_body;
+    eh::hblank_body = &hblank_body;
+    unwind_after_resume = active_after_resume = 0xFFFFFFFF;
+    run_slice(488);
+    ASSERT_EQ(g_sched.unwind_main, 2u);
+    g_regs.sr = 0x2000;
+    raise_interrupt(level, nullptr);
+    SCOPED_TRACE(level);
+    EXPECT_EQ(inside.unwind_is_irq, 1u);
+    EXPECT_EQ(g_sched.unwind_active_is_irq, 0u);
+    EXPECT_EQ(g_sched.unwind_main, 2u);
+    run_slice(488);
+    EXPECT_EQ(unwind_after_resume, 2u);
+    EXPECT_EQ(active_after_resume, 0u);
+  }
 }
 
 TEST_F(Interrupts, InterleaveHandsTheVblankToAWaitingGameFiber) {
