@@ -270,7 +270,9 @@ void pad_set_six_button(int port, int flag) {
 
 namespace {
 int sram_accept(BusRecord* bus, u32 start, u32 end) {
-  if (end <= start || end - start + 1 > kSramMaxSize) return 0;
+  // Compared as end - start so that a range spanning all 32 bits cannot wrap
+  // its length to 0 and pass as a window the 16 KiB array cannot back.
+  if (end <= start || end - start > kSramMaxSize - 1) return 0;
   bus->sram_present = 1;
   bus->sram_start = start;
   bus->sram_end = end;

@@ -411,6 +411,10 @@ TEST_F(SramWindow, HeaderDefinesTheWindow) {
       {"16,385 bytes", 0x200000, 0x204000, 0},
       {"end before start", 0x200000, 0x1FFFFF, 0},
       {"end equal to start", 0x200000, 0x200000, 0},
+      // end - start + 1 wraps to 0 in 32 bits: no window, not an empty one
+      {"end at the top of 32 bits", 0x000000, 0xFFFFFFFF, 0},
+      {"odd start rounded to 0, end at the top", 0x000001, 0xFFFFFFFF, 0},
+      {"far past 16 KiB", 0x200000, 0xFFFFFFF0, 0},
   };
   for (const HeaderCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -418,6 +422,7 @@ TEST_F(SramWindow, HeaderDefinesTheWindow) {
     header(c.start, c.end);
     sram_from_header(&g_machine.bus);
     EXPECT_EQ(sram_size(&g_machine.bus), c.size);
+    EXPECT_EQ(g_machine.bus.sram_present, u8(c.size != 0 ? 1 : 0));
     if (c.size) {
       EXPECT_EQ(g_machine.bus.sram_start, c.start & ~1u);
       EXPECT_EQ(g_machine.bus.sram_end, c.end);
@@ -441,6 +446,11 @@ TEST_F(SramWindow, SetRangeOnlyWithoutHeaderWindow) {
   // The first window stays.
   sram_set_range(&g_machine.bus, 0x200000, 0x2000FF);
   EXPECT_EQ(g_machine.bus.sram_start, 0x300000u);
+  // A range whose length wraps in 32 bits defines no window.
+  bus_test_reset();
+  sram_set_range(&g_machine.bus, 1, 0xFFFFFFFF);
+  EXPECT_EQ(g_machine.bus.sram_present, 0);
+  EXPECT_EQ(sram_size(&g_machine.bus), 0u);
   EXPECT_EQ(sram_data(&g_machine.bus), g_machine.bus.sram);
 }
 
