@@ -1,8 +1,8 @@
 // Crash reports: a fixed block of text (reason, frame, last bus access, 68000
 // registers, a scan of the 68000 stack for return addresses, the execution
 // trail, the symbol table's state) written to standard error and appended,
-// under a time stamp, to last_error.log beside the executable. Callers end
-// the process themselves afterwards.
+// under a time stamp, to last_error.log in the process's current directory.
+// Callers end the process themselves afterwards.
 #pragma once
 #include <cstdio>
 
