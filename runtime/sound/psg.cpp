@@ -96,6 +96,12 @@ int psg_state_valid(const u8* b, u32 remainder) {
   for (int i = 0; i < 4; ++i) {
     if (b[23 + i] > 15) return 0;
   }
+  // A step never leaves a counter at 0 or below; a crafted negative one
+  // could reach the most negative value and overflow on its next decrement.
+  for (int i = 0; i < 4; ++i) {
+    const s32 counter = s32(le_load32(b + (i < 3 ? 8 + 4 * i : 28)));
+    if (counter < 1) return 0;
+  }
   if (b[27] > 7) return 0;
   if (b[34] > 1 || b[35] > 1) return 0;
   if (b[36] > 7) return 0;

@@ -299,6 +299,10 @@ TEST(Psg, MalformedSectionsAreRefusedWithoutChange) {
       {"noise output 2", 35, 1, 2},               {"latch 8", 36, 1, 8},
       {"filter beyond 16 bits", 40, 4, 40000},    {"raw sum beyond four channels", 44, 4, 40000},
       {"remainder 240", 48, 4, 240},
+      {"tone counter at the most negative value", 8, 4, 0x80000000u},
+      {"tone counter 0", 12, 4, 0},
+      {"tone counter -1", 16, 4, 0xFFFFFFFFu},
+      {"noise counter at the most negative value", 28, 4, 0x80000000u},
   };
   std::vector<std::pair<std::string, std::vector<u8>>> cases;
   for (const auto& f : fields) {
@@ -360,6 +364,7 @@ TEST(Psg, SaveFileBlockRoundTripAndRefusals) {
       {"attenuation 16", 23, 16, kPsgBlockBytes}, {"tone period high bits", 1, 0x04, kPsgBlockBytes},
       {"noise control 9", 27, 9, kPsgBlockBytes}, {"latch 12", 36, 12, kPsgBlockBytes},
       {"remainder 300", 49, 1, kPsgBlockBytes},   {"short block", 0, good[0], kPsgBlockBytes - 1},
+      {"negative tone counter", 11, 0x80, kPsgBlockBytes}, {"negative noise counter", 31, 0x80, kPsgBlockBytes},
   };
   psg_clock(240 * 3);
   const u64 live = psg_fingerprint();
