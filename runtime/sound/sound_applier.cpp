@@ -158,9 +158,10 @@ void apply_sound_writes(u32 frame_clocks, s16* fm_buffer, u64 fm_capacity, u64* 
   if (frame_clocks > psg_pos) psg_clock(frame_clocks - psg_pos);
   if (!g_app.sw.no_leftover) psg_drop_remainder();
 
-  // Deliver.
-  const u64 h = std::min(fm_pending(), fm_capacity);
-  const u64 m = std::min(psg_pending(), psg_capacity);
+  // Deliver. Without a buffer nothing is delivered, whatever the capacity
+  // says: the samples wait in the chip and the count must not claim them.
+  const u64 h = fm_buffer ? std::min(fm_pending(), fm_capacity) : 0;
+  const u64 m = psg_buffer ? std::min(psg_pending(), psg_capacity) : 0;
   if (fm_buffer && h > 0) fm_drain(fm_buffer, h);
   if (psg_buffer && m > 0) psg_drain(psg_buffer, m);
   if (fm_buffer && h > 0) shadow_substitute(fm_buffer, h);

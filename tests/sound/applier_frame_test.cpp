@@ -288,6 +288,22 @@ TEST(Applier, NullCountOutputsAndUnknownPorts) {
   EXPECT_EQ(psg_pending(), 0u);
   new_dump_lines();
 
+  // A missing buffer delivers nothing and its count says so; the samples wait
+  // in the chip for the next call that brings a buffer.
+  fresh();
+  u64 fm_count = 99, psg_count = 99;
+  apply_sound_writes(F, nullptr, 4096, &fm_count, psg.data(), 16384, &psg_count);
+  EXPECT_EQ(fm_count, 0u);
+  EXPECT_EQ(psg_count, 3732u);
+  const u64 waiting = fm_pending();
+  EXPECT_TRUE(waiting == 888 || waiting == 889) << waiting;
+  apply_sound_writes(F, fm.data(), 4096, &fm_count, nullptr, 16384, &psg_count);
+  EXPECT_EQ(fm_pending(), 0u);
+  EXPECT_TRUE(fm_count == waiting + 888 || fm_count == waiting + 889) << fm_count;
+  EXPECT_EQ(psg_count, 0u);
+  EXPECT_EQ(psg_pending(), 3732u);
+  new_dump_lines();
+
   // A port above 4 is dumped at its time and writes nothing.
   fresh();
   audio_queue_push(1000, 5, 0x28);
