@@ -49,9 +49,13 @@ void game_main() {
 
 int handler_line = -1;
 u8 handler_in_vblank = 0;
+u32 handler_z80_clock = 0xFFFFFFFF;  // z80_line_clock when the handler ran
+u8 handler_z80_irq = 0;
 void vblank_work() {
   handler_line = int(current_line);
   handler_in_vblank = g_machine.vdp.in_vblank;
+  handler_z80_clock = z80_line_clock;
+  handler_z80_irq = g_machine.z80.state & kZ80IrqLine;
   m68k_write16(kVblankFlag, 1);
   m68k_charge(16);
   bump(kVblankCount);
@@ -204,6 +208,80 @@ TEST_F(Frame, MaskedVblankRunsAfterTheSliceThatLowersTheMask) {
   EXPECT_EQ(handler_line, 230);
   EXPECT_EQ(handler_in_vblank, 1);  // forced on inside the handler
   EXPECT_EQ(ram16(kVblankCount), 1);
+}
+
+// Within a line: slice, pending-VBlank check, Z80, then the line's own
+// interrupts. The Z80 runs JR $ (12 cycles), so its last step in a line
+// starts at cycle 216.
+TEST_F(Frame, LineOrderSliceDeliveryZ80ThenInterrupts) {
+  BusRecord& bus = g_machine.bus;
+  auto run_z80 = [&] {
+    bus.z80_ram[0] = 0x18;
+    bus.z80_ram[1] = 0xFE;
+    bus.reset_off = 1;
+    bus.busreq = 0;
+    g_machine.z80.state = 0;
+    g_machine.z80.line_carry = 0;
+  };
+  run_z80();
+  ASSERT_EQ(gameplay_tick(nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(handler_line, 224);
+  EXPECT_EQ(handler_z80_clock, 216u * 15u);  // after the Z80's part of the line
+  EXPECT_NE(handler_z80_irq, 0);             // the Z80's IRQ line goes up first
+
+  // A VBlank held back by the mask runs before the Z80's part of the line
+  // whose slice lowered the mask.
+  main_sr = 0x2700;
+  eh::start(&game_main, table, 5);
+  eh::vblank_body = &vblank_work;
+  g_machine.vdp.reg[1] = 0x60;
+  run_z80();
+  eh::program = [] {
+    g_regs.sr = 0x2700;
+    for (;;) {
+      eh::step_with_bus(8);
+      if (current_line >= 230) g_regs.sr = 0x2500;
+    }
+  };
+  ASSERT_EQ(gameplay_tick(nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(handler_line, 230);
+  EXPECT_EQ(handler_z80_clock, 0u);
+}
+
+// Without a scanline callback no line is rendered, but the sprite pass still
+// runs: 17 sprites on one line of a 32-cell screen overflow, and two opaque
+// ones on the same pixels collide.
+TEST_F(Frame, SpriteStatusChangesWithoutAScanlineCallback) {
+  for (bool with_callback : {false, true}) {
+    eh::start(&game_main, table, 5);
+    eh::vblank_body = &vblank_work;
+    VdpState& v = g_machine.vdp;
+    v.reg[1] = 0x60;
+    v.reg[5] = 0xBC00 / 0x200;
+    v.reg[12] = 0;  // 32 cells: 16 sprites per line
+    for (u32 i = 0x20; i < 0x40; ++i) v.vram[i] = 0x11;  // tile 1 opaque
+    for (u32 i = 0; i < 17; ++i) {
+      u8* e = &v.vram[0xBC00 + i * 8];
+      const u32 x = 128 + (i < 2 ? 0 : 8 * i);  // sprites 0 and 1 overlap
+      e[0] = 0;
+      e[1] = 128 + 10;  // line 10
+      e[2] = 0;         // 1 x 1 cell
+      e[3] = u8(i < 16 ? i + 1 : 0);
+      e[4] = 0;
+      e[5] = 1;  // tile 1
+      e[6] = u8(x >> 8);
+      e[7] = u8(x);
+    }
+    v.sprite_overflow = 0;
+    v.sprite_collision = 0;
+    Events e;
+    TickCallbacks cb{nullptr, &on_line, &e, nullptr, nullptr};
+    ASSERT_EQ(gameplay_tick(nullptr, nullptr, with_callback ? &cb : nullptr), 1);
+    SCOPED_TRACE(with_callback);
+    EXPECT_EQ(e.seq.size(), with_callback ? 224u : 0u);
+    EXPECT_EQ(v.sprite_overflow, 1);
+    EXPECT_EQ(v.sprite_collision, 1);
+  }
 }
 
 TEST_F(Frame, HblankEveryLineOrDroppedByTheMask) {
