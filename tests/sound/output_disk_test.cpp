@@ -1,7 +1,7 @@
 // End to end through SDL's disk audio driver, which writes whatever the
 // device callback produced to a file: a tone pushed frame by frame through
 // audio_push_frame must come out, after the preroll's silence and the gain
-// ramp, as the same tone at 48 kHz.
+// ramp, as the same tone at 48 kHz, scaled by the master volume.
 #include <gtest/gtest.h>
 #include <SDL.h>
 #include <sys/stat.h>
@@ -31,7 +31,8 @@ TEST(OutputDisk, AToneComesOutAtFortyEightKilohertzAfterThePreroll) {
   setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
   audio_set_psg_divisor(1);
-  audio_set_volume(100);
+  // Half volume: what plays is the mix x 128 / 256.
+  audio_set_volume(50);
   ::testing::internal::CaptureStderr();
   const int opened = audio_open(kAudioInternalRate);
   const std::string log = ::testing::internal::GetCapturedStderr();
@@ -43,8 +44,8 @@ TEST(OutputDisk, AToneComesOutAtFortyEightKilohertzAfterThePreroll) {
   for (int i = 0; i < 500 && file_size(path) < 4 * 4096; ++i) SDL_Delay(10);
   ASSERT_GE(file_size(path), 4 * 4096) << "the disk device never pulled";
 
-  const double amplitude = 8000.0;
-  ToneSource tone{1000.0, kAudioInternalRate, amplitude};
+  const double amplitude = 8000.0;  // as played
+  ToneSource tone{1000.0, kAudioInternalRate, 2.0 * amplitude};
   std::vector<s16> stereo(3732 * 2);
   std::vector<s16> psg(3732);
   const u64 hz = SDL_GetPerformanceFrequency();
@@ -61,6 +62,7 @@ TEST(OutputDisk, AToneComesOutAtFortyEightKilohertzAfterThePreroll) {
   audio_close();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   audio_set_psg_divisor(8);
+  audio_set_volume(100);
 
   std::ifstream in(path, std::ios::binary);
   std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
