@@ -2,6 +2,7 @@
 // levels against the chip's documented figures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -51,6 +52,8 @@ TEST(Ym2612Tone, DetuneMovesThePhaseIncrementByTheTableUnits) {
   } cases[] = {
       {2047, 7, 3, 22}, {2047, 7, 7, -22}, {2047, 7, 1, 8}, {2047, 7, 5, -8},
       {100, 0, 2, 1},   {100, 0, 3, 2},    {100, 0, 4, 0},  {1083, 4, 2, 6},
+      // A subtractive detune larger than the increment wraps within 17 bits.
+      {1, 0, 7, 0x20000 - 2},
   };
   for (const Case& k : cases) {
     u32 inc[2];
@@ -409,6 +412,38 @@ TEST(Ym2612Lfo, TremoloDepthFollowsAms) {
       hi = std::max(hi, double(peak));
     }
     EXPECT_NEAR(20.0 * std::log10(hi / lo), k.db, 0.25) << "AMS " << int(k.ams);
+  }
+}
+
+TEST(Ym2612Lfo, RateSettingsGiveTheirCycleFrequencies) {
+  // The same quarter-cycle tone as above, full tremolo depth: the loudest
+  // peak comes back once per LFO cycle, so the distance between the starts of
+  // two loudest stretches is one cycle. Frequencies from the chip's dividers.
+  const double hz[8] = {3.853, 5.405, 5.861, 6.211, 6.712, 9.458, 52.02, 83.23};
+  for (u8 rate = 0; rate < 8; ++rate) {
+    Ym2612 c = fresh();
+    Op s1;
+    s1.am_d1r = 0x80;
+    s1.dt_mul = 4;
+    single_tone(&c, 0, 1024, 7, s1);
+    set_alg(&c, 0, 7, 0, 0xC0, 3, 0);
+    reg(&c, 0, 0x22, u8(0x08 | rate));
+    const int cycle_guess = int(kSampleRate / hz[rate]);
+    const auto v = run(&c, 4 * (3 * cycle_guess / 4 + 8));
+    std::vector<s32> peaks;
+    for (size_t w = 0; w + 4 <= v.size(); w += 4) {
+      s32 peak = 0;
+      for (size_t i = w; i < w + 4; ++i) peak = std::max(peak, v[i]);
+      peaks.push_back(peak);
+    }
+    const s32 loudest = *std::max_element(peaks.begin(), peaks.end());
+    std::vector<size_t> starts;
+    for (size_t k = 1; k < peaks.size(); ++k) {
+      if (peaks[k] == loudest && peaks[k - 1] != loudest) starts.push_back(k);
+    }
+    ASSERT_GE(starts.size(), 2u) << "rate " << int(rate);
+    const double cycle = 4.0 * double(starts[1] - starts[0]);
+    EXPECT_NEAR(kSampleRate / cycle / hz[rate], 1.0, 0.005) << "rate " << int(rate);
   }
 }
 
