@@ -116,6 +116,8 @@ void machine_record_serialize(const MachineRecord& record, u8* out) {
   });
 }
 
+constexpr u32 kZ80LineCycles = 228;
+
 int machine_record_check(const MachineRecord& m) {
   const BusRecord& b = m.bus;
   if (!is_flag(b.sram_present) || !is_flag(b.sram_enabled)) return refuse("SRAM flags");
@@ -136,6 +138,10 @@ int machine_record_check(const MachineRecord& m) {
     return refuse("VDP command state");
   if (v.line >= kVdpLines) return refuse("VDP line");
   if (m.z80.im > 2 || m.z80.state > 0x1F) return refuse("Z80 interrupt state");
+  // The carry is what the last instruction of a line ran past its 228
+  // cycles, always less than a line; a larger one would silence the Z80 for
+  // as many lines as it takes to pay it off.
+  if (m.z80.line_carry >= kZ80LineCycles) return refuse("Z80 line carry");
   return 1;
 }
 

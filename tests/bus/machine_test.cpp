@@ -205,6 +205,8 @@ const BadField kBadFields[] = {
     {"VDP line 262", 65782, 2, 262},
     {"Z80 interrupt mode 3", 90561, 1, 3},
     {"Z80 state bits above 4", 90563, 1, 0x20},
+    {"Z80 line carry of a whole line", 90568, 4, 228},
+    {"Z80 line carry near 2^32", 90568, 4, 0xFFFFFFF0},
 };
 
 void put_field(u8* p, int width, u64 v) {
