@@ -9,32 +9,57 @@
 #include "tests/interp/interp_harness.h"
 
 QVL_FIXTURE_BLOB(families);
+QVL_FIXTURE_BLOB(families_more);
 
 namespace {
 
 struct Family {
   const char* name;
+  const std::uint8_t* blob;
+  const std::size_t* blob_size;
   u32 entry;
   u32 results;  // work-RAM address of the stored longs
   std::vector<u32> expected;
 };
 
 const Family kFamilies[] = {
-    {"moves and addressing modes", 0x1000, 0xFF0100,
+    {"moves and addressing modes", fixture_families, &fixture_families_size, 0x1000, 0xFF0100,
      {0x11223344, 0x2708, 0x00008899, 0x00001804, 0x00000003, 0xFFFE0003, 0xFFFFFFFE, 0x2708,
       0x00000080, 0x11221234, 0x2704, 0x00FF02FC, 0xCAFEBABE, 0x11225555, 0x00000002}},
-    {"arithmetic and logic", 0x1100, 0xFF0400,
+    {"arithmetic and logic", fixture_families, &fixture_families_size, 0x1100, 0xFF0400,
      {0x270A, 0x80000000, 0x2715, 0x00000000, 0x2719, 0x000000FF, 0x2714, 0x2710, 0xF0F000F0,
       0xF0F000FF, 0x2714, 0x2719, 0xFFFFFFFF, 0xFFFF0000, 0x2719, 0x0000FF9C, 0x80000082, 0x2714,
       0x00FF04FE, 0x2718, 0xFFFFFF80, 0xFF80FFFF}},
-    {"branches, loops, calls and jumps", 0x1200, 0xFF0600,
+    {"branches, loops, calls and jumps", fixture_families, &fixture_families_size, 0x1200, 0xFF0600,
      {10, 0x0000FFFF, 10, 20, 40, 0x0B, 1, 2, 0xFF, 0xFF}},
-    {"frames, condition codes, bits and multiplies", 0x1300, 0xFF0700,
+    {"frames, condition codes, bits and multiplies", fixture_families, &fixture_families_size, 0x1300, 0xFF0700,
      {1, 3, 0x00FFFE00, 0x00FFFDF4, 0x00FFFDFC, 0, 0x00FFFE00, 0x00001234, 0x00FFFE00,
       0x00001234, 0x271F, 0x2710, 0x270F, 0x00000085, 0xFFFFFFEB, 0x0002FFFD, 0x2704,
       0x80000000, 0x2708, 0x00FFFE84}},
-    {"extended, decimal and shifts", 0x1400, 0xFF0900,
+    {"extended, decimal and shifts", fixture_families, &fixture_families_size, 0x1400, 0xFF0900,
      {0, 2, 0x2700, 0x00002000, 0x00FF0B00, 0x2711, 2, 0x2708, 0x0000F000, 0x2700, 0x0000000F}},
+    {"every condition and four branches", fixture_families_more, &fixture_families_more_size,
+     0x1000, 0xFF0100,
+     {0xFF00FF00, 0xFF00FF00, 0x00FF00FF, 0xFF00FF00,   // N V
+      0xFF0000FF, 0x00FF00FF, 0xFF00FF00, 0xFF0000FF,   // Z C
+      0xFF00FF00, 0xFF00FF00, 0xFF0000FF, 0x00FF00FF,   // N
+      0x0000000A}},
+    {"multi-word and decimal arithmetic", fixture_families_more, &fixture_families_more_size,
+     0x1100, 0xFF0200,
+     {0x2700, 0x00000000, 0xFFFFFFFF, 0x00FF0300, 0x00FF0308, 0x2719, 0xFFFFFFFF, 0xFFFFFFFF,
+      0x2704, 0x2700, 0x00000025, 0x2719, 0x00000099, 0x270A, 0x00018000}},
+    {"rotates through X, edge counts and memory shifts", fixture_families_more,
+     &fixture_families_more_size, 0x1200, 0xFF0400,
+     {0x2711, 0x00000003, 0x2708, 0x00000080, 0x2717, 0x00000000, 0x2719, 0xFFFFFFFF, 0x2718,
+      0x00000081, 0x2715, 0x00000000, 0x2711, 0x2709, 0x2715, 0x270A, 0x00FF0482,
+      0x00008000}},
+    {"divides, compares, MOVEM words, SR forms, bits and RTR", fixture_families_more,
+     &fixture_families_more_size, 0x1300, 0xFF0500,
+     {0x2710, 0x00010021, 0x2710, 0xFFFF0004, 0x271A, 0x00010000, 0x2710, 0x00000006,
+      0x2710, 0x00018000, 0x2719, 0x00FF0582, 0x00FF0592, 0xFFFF8000, 0x00007FFF,
+      0x00FF05A4, 0x22224444, 0x00FF05A0, 0x2716, 0xA71F, 0x00FF1234, 0x2704, 0x00000002,
+      0x2700, 0x2704, 0x271B, 0x2718, 0xFF01800F, 0x2714, 0xFF00800F, 0x2701, 0x00008000,
+      0x271F}},
 };
 
 TEST(Families, EachFamilyMatchesItsWorkedOutResults) {
@@ -42,7 +67,7 @@ TEST(Families, EachFamilyMatchesItsWorkedOutResults) {
     SCOPED_TRACE(f.name);
     ih::reset_machine();
     FixtureImage img;
-    img.put_blob(fixture_families, fixture_families_size);
+    img.put_blob(f.blob, *f.blob_size);
     ih::load_image(img);
     g_regs.sr = 0x2700;
     u32 exit_pc = 0;
@@ -64,7 +89,7 @@ TEST(Families, SingleStepsGiveTheSameResults) {
     SCOPED_TRACE(f.name);
     ih::reset_machine();
     FixtureImage img;
-    img.put_blob(fixture_families, fixture_families_size);
+    img.put_blob(f.blob, *f.blob_size);
     ih::load_image(img);
     g_regs.sr = 0x2700;
     g_regs.a[7] = ih::kStackTop;
