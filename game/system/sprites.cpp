@@ -66,12 +66,14 @@ void sprite_list_add() {
   charge(16);
 
   // The list holds 80 entries and its own write pointer follows them: an
-  // add that finds the list full (or the pointer outside it) writes nothing
-  // and leaves the count at its cap, so neither the pointer nor the RAM past
-  // it is overwritten. Both values are looked at without a bus cycle.
+  // add whose pointer is not on one of the 80 entries (the list is full, or
+  // the pointer lies elsewhere) writes nothing, so neither the pointer nor
+  // the RAM past it is overwritten. The count never passes 80: after a reset
+  // it includes the blank entry that the first add overwrites, so it can
+  // reach its cap while the last entry is still free. Both values are looked
+  // at without a bus cycle.
   const u32 at = a(0) & 0xFFFFFFu;
-  const bool room = at >= kList && at <= kListLastEntry && mem_peek16(kCount) < kListEntries;
-  if (room) {
+  if (at >= kList && at <= kListLastEntry) {
     set_d16(3, vk::add(d16(3), 128, 1));  // word 0: y + 128
     charge(8);
     wr16(a(0), d16(3));
@@ -110,9 +112,11 @@ void sprite_list_add() {
     charge(8);
     advance_next();
 
-    const u32 count = rd16(kCount);  // ADDQ.W #1,SpriteListCount
-    wr16(kCount, vk::add(count, 1, 1));
-    charge(20);
+    if (mem_peek16(kCount) < kListEntries) {
+      const u32 count = rd16(kCount);  // ADDQ.W #1,SpriteListCount
+      wr16(kCount, vk::add(count, 1, 1));
+      charge(20);
+    }
   }
 
   d(2) = pop32();

@@ -238,15 +238,29 @@ TEST(VideoSprites, AddBeyondTheEightiethEntryWritesNothing) {
   EXPECT_EQ(vt::vdp().vram[0xBE80], 0x77);
 }
 
-TEST(VideoSprites, ResetCountsTheBlankEntryTowardsTheCap) {
+TEST(VideoSprites, AfterAResetTheEightiethAddStillFillsTheLastEntry) {
   vt::load(vt::code_image());
   dh::set_ram32(kNext, kList);
   vt::charges(&game::sprite_list_reset);
-  for (u32 k = 0; k < 85; ++k) vt::call(&game::sprite_list_add, {k, k, 0, k, 0});
-  // The blank entry counts: 79 adds reach 80, the pointer stays in the list.
+  // The first add overwrites the blank entry, so 80 adds fill the 80
+  // entries while the count, which started at 1, stays at its cap of 80.
+  for (u32 k = 0; k < 80; ++k) vt::call(&game::sprite_list_add, {k, k, 0, 0x200 + k, 0});
   EXPECT_EQ(dh::ram16(kCount), 80);
-  EXPECT_EQ(dh::ram32(kNext), kList + 8 * 79);
-  EXPECT_EQ(dh::ram16(kList + 8 * 78 + 4), 78);
+  EXPECT_EQ(dh::ram32(kNext), kNext);
+  for (u32 k = 0; k < 80; ++k) ASSERT_EQ(dh::ram16(kList + 8 * k + 4), 0x200 + k) << k;
+  // Further adds change nothing outside the stack.
+  dh::set_ram32(kNext + 4, 0xCAFEF00D);
+  const WorkRam before = g_work_ram;
+  const u32 sp = g_regs.a[7];
+  for (u32 k = 0; k < 5; ++k) vt::call(&game::sprite_list_add, {k, k, 0, 0x300 + k, 0});
+  EXPECT_EQ(std::memcmp(before.bytes, g_work_ram.bytes, (sp - 64) & 0xFFFF), 0);
+  // The flush uploads the 80 entries, the last one included, and no more.
+  for (u32 a = 0xBC00; a < 0xBE90; ++a) vt::vdp().vram[a] = 0x77;
+  vt::charges(&game::sprite_list_flush);
+  EXPECT_EQ(vt::vram16(0xBC00 + 8 * 79 + 4), 0x200 + 79);
+  EXPECT_EQ(vt::vram16(0xBC00 + 8 * 79 + 6), 128 + 79);
+  EXPECT_EQ(vt::vdp().vram[0xBE80], 0x77);
+  EXPECT_EQ(dh::ram16(kCount), 0);
 }
 
 TEST(VideoSprites, AddWithThePointerOutsideTheListWritesNothing) {
