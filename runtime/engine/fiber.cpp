@@ -131,6 +131,28 @@ void stack_copy_out(u8* out, uintptr_t from, size_t n) {
 }
 #endif
 
+// AddressSanitizer keeps its own idea of which stack is running; each switch
+// tells it where the next context's stack is, and the arriving side finishes
+// the switch, learning the thread stack's bounds on the way.
+#ifdef QVL_FIBER_ASAN
+const void* s_thread_stack_bottom = nullptr;
+size_t s_thread_stack_size = 0;
+
+inline void switch_begin(void** fake_stack, const void* bottom, size_t size) {
+  __sanitizer_start_switch_fiber(fake_stack, bottom, size);
+}
+inline void switch_end_on_fiber(void* fake_stack) {
+  __sanitizer_finish_switch_fiber(fake_stack, &s_thread_stack_bottom, &s_thread_stack_size);
+}
+inline void switch_end_on_thread(void* fake_stack) {
+  __sanitizer_finish_switch_fiber(fake_stack, nullptr, nullptr);
+}
+#else
+inline void switch_begin(void**, const void*, size_t) {}
+inline void switch_end_on_fiber(void*) {}
+inline void switch_end_on_thread(void*) {}
+#endif
+
 bool valid(const FiberRecord* r) { return r && r->magic == kFiberMagic; }
 bool valid_created(const FiberRecord* r) {
   return valid(r) && r->is_thread == 0 && r->coroutine;
@@ -143,6 +165,7 @@ size_t page_size() {
 size_t align_up(size_t v, size_t a) { return (v + a - 1) / a * a; }
 
 void fiber_trampoline(FiberCoroutine* co) {
+  switch_end_on_fiber(nullptr);
   auto* record = static_cast<FiberRecord*>(co->user_data);
   record->entry(record->user);
   fiber_fatal("fiber entry returned (it is contracted to loop forever)");
@@ -266,7 +289,10 @@ void fiber_switch(FiberRecord* target) {
     if (s_running) s_running->state = kCoroNormal;
     co->state = kCoroRunning;
     s_running = co;
+    void* fake_stack = nullptr;
+    switch_begin(&fake_stack, target->stack_low, size_t(target->stack_high - target->stack_low));
     qvl_fiber_swap(&co->back_context, &co->context);
+    switch_end_on_thread(fake_stack);
     return;
   }
 
@@ -284,7 +310,12 @@ void fiber_switch(FiberRecord* target) {
   s_running = co->prev;
   if (s_running) s_running->state = kCoroRunning;
   s_current = s_thread;
+  void* fake_stack = nullptr;
+#ifdef QVL_FIBER_ASAN
+  switch_begin(&fake_stack, s_thread_stack_bottom, s_thread_stack_size);
+#endif
   qvl_fiber_swap(&co->context, &co->back_context);
+  switch_end_on_fiber(fake_stack);
 }
 
 void fiber_destroy(FiberRecord* r) {
