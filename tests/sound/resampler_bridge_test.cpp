@@ -2,6 +2,7 @@
 // behaviour and the interpolator's frequency response.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -203,6 +204,74 @@ TEST(ResamplerPull, DrainConcealsOrHoldsDependingOnTheSwitch) {
       for (double v : tail) ASSERT_EQ(v, 0.0);
     }
   }
+}
+
+// Stereo frames of a sine whose period is exactly `period` input frames, on
+// top of a level that climbs by `drift` per frame from `base`.
+std::vector<s16> periodic_signal(int frames, int period, double amplitude, double base = 0.0,
+                                 double drift = 0.0) {
+  std::vector<s16> v(static_cast<size_t>(frames) * 2);
+  for (int i = 0; i < frames; ++i) {
+    const double x = base + drift * i + amplitude * std::sin(2.0 * M_PI * (i % period) / period);
+    v[2 * i] = v[2 * i + 1] = static_cast<s16>(std::lrint(x));
+  }
+  return v;
+}
+
+TEST(ResamplerConceal, PeriodSearchPicksTheFirstBestLagWithinTheHistoryItHas) {
+  struct Case {
+    int pushed;  // frames of history
+    int period;  // of the pushed tone
+    double expect;
+  } cases[] = {
+      {45000, 2000, 2000.0},  // coarse steps of 10 miss it; the refinement lands on it
+      // The coarse grid lands exactly on four periods before the refinement
+      // could reach one: the first lag with the highest score wins.
+      {45000, 1337, 5348.0},
+      {45000, 5000, 5000.0},
+      {4000, 2000, 2000.0},  // longest lag cut to what the history holds
+      {2000, 2000, 1118.0},  // not even one search window behind the shortest lag
+  };
+  for (const Case& tc : cases) {
+    Bridge br(default_config());
+    ASSERT_EQ(br.init_code, kRabOk);
+    const std::vector<s16> in = periodic_signal(tc.pushed, tc.period, 12000.0);
+    rab_push(&br.b, in.data(), tc.pushed);
+    const s64 anchor = static_cast<s64>(br.b.written) - br.b.half_taps - 1;
+    EXPECT_EQ(rab_find_period(&br.b, anchor), tc.expect)
+        << tc.pushed << " frames of period " << tc.period;
+  }
+}
+
+// A looped period of a signal whose level drifts does not meet itself at the
+// loop's end; the cross-fade into the signal one period earlier must hide the
+// seam at every wrap.
+TEST(ResamplerConceal, LoopWrapsAreCrossFadedWithoutASeam) {
+  Bridge br(default_config());
+  ASSERT_EQ(br.init_code, kRabOk);
+  const int pushed = preroll_frames() + 200;
+  // -10,000 climbing to about +8,000, with a 6,000 sine of period 2,000 frames:
+  // over one period the level moves by 800, the sine by at most 19 a frame.
+  const std::vector<s16> in = periodic_signal(pushed, 2000, 6000.0, -10000.0, 0.4);
+  rab_push(&br.b, in.data(), pushed);
+  const int total = 30 * 1024;  // the 200 ms queued (9,600 frames), then a long dry spell
+  std::vector<s16> out(static_cast<size_t>(total) * 2);
+  for (int done = 0; done < total; done += 1024) rab_pull(&br.b, out.data() + 2 * done, 1024);
+  ASSERT_EQ(br.b.conceal_events, 1u);
+  ASSERT_GT(br.b.concealed_frames, 15000u);
+  ASSERT_GT(br.b.period, 0.0);
+  // Output frames per loop: several wraps happen in the concealed stretch.
+  const double loop_frames = br.b.period / br.b.step;
+  ASSERT_GT(br.b.concealed_frames, static_cast<u64>(4 * loop_frames));
+  // The first concealed frame jumps back one period by design; from then on
+  // every step must stay close to the signal's own slope (about 90 a frame at
+  // 48 kHz), far below the 800-level step an unblended wrap would make.
+  const size_t first = static_cast<size_t>(total) - br.b.concealed_frames;
+  int worst = 0;
+  for (size_t i = first + 1; i < static_cast<size_t>(total); ++i) {
+    worst = std::max(worst, std::abs(out[2 * i] - out[2 * (i - 1)]));
+  }
+  EXPECT_LT(worst, 200) << "seam at a concealment loop wrap (period " << br.b.period << ")";
 }
 
 // A continuous tone through the bridge with the rate correction held at 0, so
