@@ -86,8 +86,7 @@ void palette_fade_step() {
     set_d16(1, d16(1) | 0xC000);
     vk::nz(d16(1), 1);
     charge(8);
-    d(1) = (d(1) << 16) | (d(1) >> 16);
-    vk::nz(d(1), 2);
+    swap_d(1);
     charge(4);
     set_d16(1, 0);
     vk::nz(0, 1);

@@ -43,11 +43,9 @@ void sprite_list_reset() {
 }
 
 void sprite_list_add() {
-  push32(d(3));
-  vk::nz(d(3), 2);
+  push_move(d(3));
   charge(12);
-  push32(d(2));
-  vk::nz(d(2), 2);
+  push_move(d(2));
   charge(12);
   d(0) = rd32(sp() + 20);  // size
   vk::nz(d(0), 2);
@@ -119,11 +117,9 @@ void sprite_list_add() {
     }
   }
 
-  d(2) = pop32();
-  vk::nz(d(2), 2);
+  vk::pop_move(2);
   charge(12);
-  d(3) = pop32();
-  vk::nz(d(3), 2);
+  vk::pop_move(3);
   charge(12);
   rts();
 }

@@ -11,7 +11,7 @@ using vk::D;
 
 namespace {
 
-constexpr u32 kPlaneWidth = 0xFF0356;
+using vk::kPlaneWidth;
 constexpr u32 kTextPalette = 0xFF5F22;
 constexpr u32 kFontTileBase = 0xFF73AC;
 
@@ -107,8 +107,7 @@ inline void push_print_args(bool y_from_d5) {
     set_d16(5, d16(4));  // MOVE.W D4,D5
     vk::nz(d16(5), 1);
     charge(4);
-    push32(d(5));
-    vk::nz(d(5), 2);
+    push_move(d(5));
     charge(12);
   } else {
     push_word(d16(4));
@@ -123,9 +122,7 @@ inline void push_print_args(bool y_from_d5) {
 }  // namespace
 
 void print_text() {
-  push32(a(6));  // LINK A6,#-200
-  a(6) = sp();
-  sp() -= 200;
+  vk::link(200);  // LINK A6,#-200
   charge(16);
   vk::movem_push(kSaved);
   charge(8 + 8 * 8);
@@ -301,16 +298,13 @@ void print_text() {
   charge(8);
   vk::movem_load(a(6) - 232, kSaved);
   charge(16 + 8 * 8);
-  sp() = a(6);  // UNLK A6
-  a(6) = pop32();
+  vk::unlk();
   charge(12);
   rts(-60);
 }
 
 void print_lines() {
-  push32(a(6));  // LINK A6,#-40
-  a(6) = sp();
-  sp() -= 40;
+  vk::link(40);  // LINK A6,#-40
   charge(16);
   vk::movem_push(kSaved);
   charge(8 + 8 * 8);
@@ -400,8 +394,7 @@ void print_lines() {
   charge(10);  // BRA to the return sequence
   vk::movem_load(a(6) - 72, kSaved);
   charge(16 + 8 * 8);
-  sp() = a(6);
-  a(6) = pop32();
+  vk::unlk();
   charge(12);
   rts(adjust);
 }

@@ -12,13 +12,11 @@ using vk::D;
 
 namespace {
 
-constexpr u32 kPlaneWidth = 0xFF0356;
+using vk::kPlaneWidth;
 
 constexpr u32 kTilesSaved = D(2) | D(3) | D(4) | D(5);
 constexpr u32 kRectSaved = D(2) | D(3) | D(4) | D(5) | D(6) | D(7) | A(2) | A(3) | A(4) | A(5);
 constexpr u32 kMapDmaSaved = D(2) | D(3) | D(4) | D(5) | D(6) | D(7) | A(2);
-
-inline u32 swap32(u32 v) { return (v << 16) | (v >> 16); }
 
 // MOVE.L off(A7),Dn; ANDI.L #$FFFF,Dn: a word argument zero-extended.
 inline void arg_word_long(int n, u32 offset) {
@@ -65,11 +63,9 @@ inline bool rect_multiply(u32 site_mul, u32 ret_mul) {
   set_d16(0, rd16(kPlaneWidth));
   vk::nz(d16(0), 1);
   charge(16);
-  push32(d(0));  // the width, as a long
-  vk::nz(d(0), 2);
+  push_move(d(0));  // the width, as a long
   charge(12);
-  push32(d(5));  // y, zero-extended
-  vk::nz(d(5), 2);
+  push_move(d(5));  // y, zero-extended
   charge(12);
   if (call(site_mul, ret_mul, 0x073B18, mul32, 20)) return false;
   d(0) = vk::add(d(0), d(4), 2);  // ADD.L D4,D0
@@ -96,8 +92,7 @@ inline void row_command() {
   charge(8);
   d(0) = vk::add(d(0), 0x4000, 2);
   charge(16);
-  d(0) = swap32(d(0));
-  vk::nz(d(0), 2);
+  swap_d(0);
   charge(4);
   d(1) = d(2);
   vk::nz(d(1), 2);
@@ -164,8 +159,7 @@ void load_tiles() {
     charge(16);
     d(0) = vk::add(d(0), 0x4000, 2);
     charge(16);
-    d(0) = swap32(d(0));
-    vk::nz(d(0), 2);
+    swap_d(0);
     charge(4);
     d(1) = 0;
     vk::nz(0, 2);
@@ -198,9 +192,7 @@ void load_tiles() {
     charge(10);
     for (;;) {
       charge(10);  // DBF D5
-      const u32 left = d16(5);
-      set_d16(5, left - 1);
-      if (left == 0) break;
+      if (!dbf(5)) break;
       for (int i = 0; i < 8; ++i) {  // MOVE.L (A0)+,(A1)
         const u32 v = rd32(a(0));
         a(0) += 4;
@@ -226,8 +218,7 @@ void load_tiles() {
     d(0) &= 0xFFE0;
     vk::nz(d(0), 2);
     charge(16);
-    push32(d(0));
-    vk::nz(d(0), 2);
+    push_move(d(0));
     charge(12);
     d(1) = 0;
     vk::nz(0, 2);
@@ -238,14 +229,11 @@ void load_tiles() {
     d(1) &= 0xFFE0;
     vk::nz(d(1), 2);
     charge(16);
-    push32(d(1));
-    vk::nz(d(1), 2);
+    push_move(d(1));
     charge(12);
-    push32(d(4));  // source
-    vk::nz(d(4), 2);
+    push_move(d(4));  // source
     charge(12);
-    push32(0);  // CLR.L -(A7): target VRAM
-    vk::nz(0, 2);
+    vk::clr_push();  // CLR.L -(A7): target VRAM
     charge(22);
     GEN_CALL(0x001EC4, 0x001ECA, 0x001318, dma_to_vram, 20);
     sp() += 16;  // ADDA.W #16,A7
@@ -264,8 +252,7 @@ void load_font() {
   set_d8(0, rd8(sp() + 11));  // the use-DMA byte
   vk::nz(d8(0), 0);
   charge(12);
-  push32(d(0));
-  vk::nz(d(0), 2);
+  push_move(d(0));
   charge(12);
   vk::pea(0x80);  // 128 tiles
   charge(16);
@@ -284,8 +271,7 @@ void load_font() {
 }
 
 void put_tile() {
-  push32(d(2));
-  vk::nz(d(2), 2);
+  push_move(d(2));
   charge(12);
   a(0) = rd32(sp() + 12);  // the tile argument, whole
   charge(16);
@@ -308,8 +294,7 @@ void put_tile() {
   charge(16);
   set_d16(1, vk::add(d16(1), 0x4000, 1));
   charge(8);
-  d(1) = swap32(d(1));
-  vk::nz(d(1), 2);
+  swap_d(1);
   charge(4);
   d(2) = 14;
   vk::nz(14, 2);
@@ -325,8 +310,7 @@ void put_tile() {
   wr16(vk::kVdpData, a(0));
   vk::nz(a(0), 1);
   charge(16);
-  d(2) = pop32();
-  vk::nz(d(2), 2);
+  vk::pop_move(2);
   charge(12);
   rts();
 }
@@ -436,16 +420,12 @@ void put_tile_map() {
           vk::nz(d16(0), 1);
           charge(8);
           charge(10);  // DBF D1
-          const u32 left = d16(1);
-          set_d16(1, left - 1);
-          if (left == 0) break;
+          if (!dbf(1)) break;
         }
       }
       row_stride();
       charge(10);  // DBF D7
-      const u32 left = d16(7);
-      set_d16(7, left - 1);
-      if (left == 0) break;
+      if (!dbf(7)) break;
     }
   }
   vk::movem_pop(kRectSaved);
@@ -515,8 +495,7 @@ void put_tile_map_dma() {
       set_d16(0, d16(6));
       vk::nz(d16(0), 1);
       charge(4);
-      push32(d(0));  // length
-      vk::nz(d(0), 2);
+      push_move(d(0));  // length
       charge(12);
       d(0) = 0;
       vk::nz(0, 2);
@@ -524,14 +503,11 @@ void put_tile_map_dma() {
       set_d16(0, d16(2));
       vk::nz(d16(0), 1);
       charge(4);
-      push32(d(0));  // VRAM address
-      vk::nz(d(0), 2);
+      push_move(d(0));  // VRAM address
       charge(12);
-      push32(d(3));  // source
-      vk::nz(d(3), 2);
+      push_move(d(3));  // source
       charge(12);
-      push32(0);  // target VRAM
-      vk::nz(0, 2);
+      vk::clr_push();  // target VRAM
       charge(22);
       GEN_CALL(0x00226A, 0x002270, 0x001318, dma_to_vram, 20);
 

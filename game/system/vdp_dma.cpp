@@ -69,8 +69,7 @@ inline void vram_address_high() {
   charge(16);
   d(1) = vk::add(d(1), 0x4000, 2);
   charge(16);
-  d(1) = (d(1) << 16) | (d(1) >> 16);
-  vk::nz(d(1), 2);
+  swap_d(1);
   charge(4);
   set_d16(1, 0);
   vk::nz(0, 1);
@@ -157,8 +156,7 @@ void dma_to_vram() {
     set_d16(1, d16(1) | d16(5));
     vk::nz(d16(1), 1);
     charge(4);
-    d(1) = (d(1) << 16) | (d(1) >> 16);
-    vk::nz(d(1), 2);
+    swap_d(1);
     charge(4);
     set_d16(1, 0);
     vk::nz(0, 1);
@@ -246,8 +244,7 @@ void dma_fill_vram() {
   charge(16);
   d(3) = vk::add(d(3), 0x4000, 2);
   charge(16);
-  d(3) = (d(3) << 16) | (d(3) >> 16);
-  vk::nz(d(3), 2);
+  swap_d(3);
   charge(4);
   set_d16(3, 0);
   vk::nz(0, 1);
@@ -292,8 +289,7 @@ void dma_fill_vram() {
 }
 
 void load_palette_line() {
-  push32(d(2));  // MOVE.L D2,-(A7)
-  vk::nz(d(2), 2);
+  push_move(d(2));  // MOVE.L D2,-(A7)
   charge(12);
   d(2) = rd32(sp() + 8);  // line
   vk::nz(d(2), 2);
@@ -313,8 +309,7 @@ void load_palette_line() {
   d(0) = d(2);
   vk::nz(d(0), 2);
   charge(4);
-  d(0) = (d(0) << 16) | (d(0) >> 16);
-  vk::nz(d(0), 2);
+  swap_d(0);
   charge(4);
   set_d16(0, 0);
   vk::nz(0, 1);
@@ -352,12 +347,9 @@ void load_palette_line() {
     vk::nz(d16(0), 1);
     charge(8);
     charge(10);  // DBF D1
-    const u32 count = d16(1);
-    set_d16(1, count - 1);
-    if (count == 0) break;
+    if (!dbf(1)) break;
   }
-  d(2) = pop32();
-  vk::nz(d(2), 2);
+  vk::pop_move(2);
   charge(12);
   rts();
 }

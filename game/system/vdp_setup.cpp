@@ -15,7 +15,7 @@ namespace {
 constexpr u32 kShadow = 0xFF0014;
 constexpr u32 kShadowMode = 0xFF0020;       // register 12
 constexpr u32 kShadowIncrement = 0xFF0023;  // register 15
-constexpr u32 kPlaneWidth = 0xFF0356;
+using vk::kPlaneWidth;
 constexpr u32 kPlaneHeight = 0xFF0358;
 
 // Immediates of the nineteen MOVE.B #imm,abs.L stores of the set-up.
@@ -26,8 +26,7 @@ constexpr u32 kSaved = D(2) | D(3) | D(4) | D(5) | A(2) | A(3);
 
 // CLR.L -(A7)
 inline void clr_push() {
-  push32(0);
-  vk::nz(0, 2);
+  vk::clr_push();
   charge(22);
 }
 // CLR.L (A7)

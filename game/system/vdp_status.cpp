@@ -25,13 +25,11 @@ inline bool status_pass(u32 bit) {
 
 // MOVE.L D2,-(A7) at entry of the scroll writers.
 inline void save_d2() {
-  push32(d(2));
-  vk::nz(d(2), 2);
+  push_move(d(2));
   charge(12);
 }
 inline void restore_d2() {
-  d(2) = pop32();
-  vk::nz(d(2), 2);
+  vk::pop_move(2);
   charge(12);
 }
 
@@ -104,8 +102,7 @@ void set_hscroll() {
   charge(16);
   d(1) = vk::add(d(1), 0x4000, 2);
   charge(16);
-  d(1) = (d(1) << 16) | (d(1) >> 16);  // SWAP
-  vk::nz(d(1), 2);
+  swap_d(1);  // SWAP
   charge(4);
   set_d16(1, 0);  // CLR.W
   vk::nz(0, 1);
@@ -154,8 +151,7 @@ void set_vscroll() {
     set_d16(0, vk::add(d16(0), 2, 1));
     charge(4);
   }
-  d(0) = (d(0) << 16) | (d(0) >> 16);
-  vk::nz(d(0), 2);
+  swap_d(0);
   charge(4);
   set_d16(0, 0);
   vk::nz(0, 1);

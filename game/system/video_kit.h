@@ -8,6 +8,8 @@ namespace vk {
 
 constexpr u32 kVdpData = 0xC00000;
 constexpr u32 kVdpCtrl = 0xC00004;
+// PlaneSize's width word: the row stride of every name-table writer.
+constexpr u32 kPlaneWidth = 0xFF0356;
 
 // MOVEM register masks: bits 0-7 D0-D7, bits 8-15 A0-A7.
 constexpr u32 D(int n) { return 1u << n; }
@@ -58,20 +60,30 @@ inline void cmp(u32 d, u32 s, int size) { m68k_cmp(g_regs.sr, d, s, size); }
 inline u32 shift(int op, u32 v, u32 count, int size) {
   return m68k_shift(g_regs.sr, op, v, count, size);
 }
-// BTST: only Z changes.
-inline void btst(u32 v, u32 bit) {
-  if ((v >> bit) & 1u)
-    g_regs.sr = u16(g_regs.sr & ~kCcZ);
-  else
-    g_regs.sr = u16(g_regs.sr | kCcZ);
+inline void btst(u32 v, u32 bit) { gen::btst(v, bit); }
+
+// Stack forms of constant and register pushes and pops. The caller charges.
+// PEA: no flags.
+inline void pea(u32 v) { gen::push32(v); }
+// MOVE.L #imm,-(A7) / MOVE.L Dn,-(A7): flags from the value.
+inline void move_push(u32 v) { gen::push_move(v); }
+// CLR.L -(A7)
+inline void clr_push() { gen::push_move(0); }
+// MOVE.L (A7)+,Dn
+inline void pop_move(int n) {
+  g_regs.d[n] = gen::pop32();
+  nz(g_regs.d[n], 2);
 }
 
-// Stack forms of constant pushes: PEA (no flags), MOVE.L #imm,-(A7) and
-// CLR.L -(A7) (flags from the value). The caller charges.
-inline void pea(u32 v) { gen::push32(v); }
-inline void move_push(u32 v) {
-  gen::push32(v);
-  nz(v, 2);
+// LINK A6,#-size and UNLK A6 (no flags).
+inline void link(u32 size) {
+  gen::push32(g_regs.a[6]);
+  g_regs.a[6] = g_regs.a[7];
+  g_regs.a[7] -= size;
+}
+inline void unlk() {
+  g_regs.a[7] = g_regs.a[6];
+  g_regs.a[6] = gen::pop32();
 }
 
 }  // namespace vk
