@@ -241,10 +241,16 @@ TEST_F(OutputDevice, DisablingEmptiesTheBridgeAndDropsRealtimeBlocks) {
   EXPECT_EQ(pushed, 0u) << "played while disabled";
   EXPECT_EQ(s1.flushes, s0.flushes + 1);
   EXPECT_EQ(s1.turbo_dropped, s0.turbo_dropped) << "a disabled realtime drop is not a turbo drop";
+  SDL_Delay(2);
   audio_set_enabled(1);
   audio_push_frame(3, 1, b.fm.data(), 889, b.psg.data(), 3732);
   audio_bridge_totals(&pushed, &drops);
   EXPECT_EQ(pushed, 3732u);
+  // Enabling restarts the bridge too: the disabled push's time is forgotten.
+  const DeliveryRings* r = audio_delivery_rings();
+  const DepthSample& s = r->depth[(r->depth_index + kAudioDepthRingSize - 1) % kAudioDepthRingSize];
+  EXPECT_EQ(s.frame, 3u);
+  EXPECT_EQ(s.dt_us, 0u);
 }
 
 TEST_F(OutputDevice, CloseStopsEverythingAndTheCallbackFallsSilent) {
