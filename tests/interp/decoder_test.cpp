@@ -5,6 +5,8 @@
 #include "runtime/interp/m68k_interp.h"
 #include "tests/interp/interp_harness.h"
 
+QVL_FIXTURE_BLOB(decode_lengths);
+
 namespace {
 
 struct DecodeCase {
@@ -148,6 +150,31 @@ TEST_F(Decoder, InstructionWordsToRecords) {
     if (c.has_target) {
       EXPECT_EQ(d.target, c.target);
     }
+  }
+}
+
+// Every family in every addressing mode it takes, as the assembler laid it
+// out: each decode must end exactly where the next instruction starts, keep
+// every word it consumed, and never take a 68000 instruction for an
+// undefined word.
+TEST_F(Decoder, LengthsAgreeWithTheAssembler) {
+  FixtureImage img;
+  img.put_blob(fixture_decode_lengths, fixture_decode_lengths_size);
+  ih::load_image(img);
+  const u32 count = be_load32(&g_rom.bytes[0xF000]);
+  ASSERT_GT(count, 1000u);
+  const FetchContext* ctx = m68k_interp_fetch_context();
+  for (u32 i = 0; i < count; ++i) {
+    const u32 at = be_load32(&g_rom.bytes[0xF004 + 4 * i]);
+    const u32 next = be_load32(&g_rom.bytes[0xF008 + 4 * i]);
+    SCOPED_TRACE(testing::Message() << "instruction " << i << " at $" << std::hex << at
+                                    << " opcode $" << be_load16(&g_rom.bytes[at]));
+    DecodedInsn d;
+    ASSERT_EQ(m68k_decode(ctx, at, &d), 1);
+    EXPECT_EQ(u32(d.length), next - at);
+    EXPECT_EQ(d.word_count * 2, d.length);
+    for (s32 w = 0; w < d.word_count; ++w) EXPECT_EQ(d.words[w], be_load16(&g_rom.bytes[at + 2 * w]));
+    EXPECT_NE(d.kind, u32(kInsnInvalid));
   }
 }
 
