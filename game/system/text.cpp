@@ -14,6 +14,8 @@ namespace {
 using vk::kPlaneWidth;
 constexpr u32 kTextPalette = 0xFF5F22;
 constexpr u32 kFontTileBase = 0xFF73AC;
+constexpr u32 kTileSlots = 100;  // print_text's tile buffer, in words
+constexpr u32 kLineBytes = 40;   // print_lines' line buffer
 
 constexpr u32 kSaved = D(2) | D(3) | D(4) | D(5) | D(6) | D(7) | A(2) | A(3);
 
@@ -185,6 +187,11 @@ void print_text() {
     d(4) = vk::sub(d(4), d(1), 2);
     charge(8);
   }
+
+  // The tile buffer holds 100 words and the frame link and return address
+  // lie right above it: a longer count (a long string placed beyond the
+  // plane's right edge, which the clip lets through) is cut to the buffer.
+  if (d(4) > kTileSlots) d(4) = kTileSlots;
 
   d(1) = rd32(kFontTileBase);
   vk::nz(d(1), 2);
@@ -374,8 +381,11 @@ void print_lines() {
     charge(10);  // BNE to the copy
     if (cc_eq()) break;
     {
+      // The line buffer keeps its last byte for the terminating zero and the
+      // frame link lies right above it: the bytes of a line beyond 39 are
+      // read but dropped.
       const u32 v = string_byte(d(2));  // MOVE.B 0(A2,D2.L),-40(A6,D1.L)
-      wr8(a(6) - 40 + d(1), v);
+      if (d(1) < kLineBytes - 1) wr8(a(6) - 40 + d(1), v);
       vk::nz(v, 0);
       charge(24);
     }

@@ -162,6 +162,51 @@ TEST(VideoText, ClipsAtThePlaneEdgeOnlyWhenXIsWithinIt) {
   }
 }
 
+// Callers keep to 100 characters per print and 39 per line; a text beyond
+// that is drawn cut to those limits and leaves the printer's stack frames,
+// the frame link above them and the caller's arguments as they were.
+TEST(VideoText, OverlongPrintsAreCutToTheirBuffers) {
+  struct Case {
+    bool lines;   // print_lines instead of print_text
+    u32 length;   // characters in the (only) line
+    u32 x;        // column argument
+    u32 drawn;    // cells drawn
+  };
+  const Case kCases[] = {
+      {false, 110, 70, 100},  // beyond the plane's width: nothing is clipped
+      {false, 100, 70, 100},
+      {true, 45, 0, 39},
+      {true, 39, 0, 39},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << (c.lines ? "print_lines " : "print_text ") << c.length);
+    vt::load(vt::code_image());
+    std::memset(vt::vdp().vram, 0x66, sizeof vt::vdp().vram);
+    printer_state(3, 0x560);
+    std::vector<u8> s(c.length);
+    for (u32 i = 0; i < c.length; ++i) s[i] = u8(0xC0 + i % 6);
+    if (c.lines) s.push_back('F');
+    put_string(kString, s);
+    const u32 sp = g_regs.a[7];
+    dh::push_args({0xC000, kString, 0, c.x, 0});
+    const WorkRam args = g_work_ram;
+    vt::charges(c.lines ? &game::print_lines : &game::print_text);
+    // The return address the harness pushed and the arguments are intact.
+    EXPECT_EQ(std::memcmp(args.bytes + ((sp - 20) & 0xFFFF), g_work_ram.bytes + ((sp - 20) & 0xFFFF),
+                          20),
+              0);
+    EXPECT_EQ(dh::ram32(sp - 24), dh::kReturnAddress);
+    EXPECT_EQ(g_regs.a[6], 0x00FF4600u);
+    EXPECT_EQ(g_regs.a[7], sp - 24);
+    for (int r = 2; r <= 7; ++r) EXPECT_EQ(g_regs.d[r], 0x11111111u * u32(r + 1));
+    const u32 x = c.x + (c.lines ? 1 : 0);
+    for (u32 i = 0; i < c.drawn; ++i)
+      ASSERT_EQ(vt::vram16(0xC000 + 2 * (x + i)), 0xE560 + i % 6) << "cell " << i;
+    EXPECT_EQ(vt::vdp().vram[0xC000 + 2 * (x + c.drawn)], 0x66);
+    g_regs.a[7] = sp;
+  }
+}
+
 // Own charges of print_text for a string: entry, cut, loop, the call.
 u32 print_text_own(const std::vector<u8>& s, u32 count, bool cut) {
   u32 n = 302 + (cut ? 18 : 0) + (count ? 4 : 0) + 334;
