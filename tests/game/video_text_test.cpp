@@ -167,10 +167,10 @@ TEST(VideoText, ClipsAtThePlaneEdgeOnlyWhenXIsWithinIt) {
 // the frame link above them and the caller's arguments as they were.
 TEST(VideoText, OverlongPrintsAreCutToTheirBuffers) {
   struct Case {
-    bool lines;   // print_lines instead of print_text
-    u32 length;   // characters in the (only) line
-    u32 x;        // column argument
-    u32 drawn;    // cells drawn
+    bool lines;  // print_lines instead of print_text
+    u32 length;  // characters in the (only) line
+    u32 x;       // column argument
+    u32 drawn;   // cells drawn
   };
   const Case kCases[] = {
       {false, 110, 70, 100},  // beyond the plane's width: nothing is clipped
@@ -192,9 +192,9 @@ TEST(VideoText, OverlongPrintsAreCutToTheirBuffers) {
     const WorkRam args = g_work_ram;
     vt::charges(c.lines ? &game::print_lines : &game::print_text);
     // The return address the harness pushed and the arguments are intact.
-    EXPECT_EQ(std::memcmp(args.bytes + ((sp - 20) & 0xFFFF), g_work_ram.bytes + ((sp - 20) & 0xFFFF),
-                          20),
-              0);
+    EXPECT_EQ(
+        std::memcmp(args.bytes + ((sp - 20) & 0xFFFF), g_work_ram.bytes + ((sp - 20) & 0xFFFF), 20),
+        0);
     EXPECT_EQ(dh::ram32(sp - 24), dh::kReturnAddress);
     EXPECT_EQ(g_regs.a[6], 0x00FF4600u);
     EXPECT_EQ(g_regs.a[7], sp - 24);
