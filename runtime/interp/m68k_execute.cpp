@@ -463,7 +463,7 @@ s32 m68k_execute(const DecodedInsn* d, u32* next_pc) {
       break;
     case kInsnMovea: {
       const u32 v = operand_read(d, d->src_ea, size, &cur);
-      g_regs.a[d->reg] = size == 1 ? u32(s32(s16(u16(v)))) : v;
+      g_regs.a[d->reg] = m68k_sign_extend(v, size);
       break;
     }
     case kInsnMovem:

@@ -297,6 +297,33 @@ TEST_F(Executor, WritesToAnAddressRegisterSetBadEa) {
   EXPECT_EQ(g_regs.d[0], 1u);
 }
 
+// MOVEA sign-extends byte and word sources into the whole address register
+// and leaves the condition codes alone. The byte form is the line-1 word
+// with an address-register destination.
+TEST_F(Executor, MoveaSignExtendsByteAndWordSources) {
+  const struct {
+    const char* text;
+    u16 opcode;
+    u32 d0;
+    u32 a0_out;
+  } cases[] = {
+      {"MOVEA.B D0,A0", 0x1040, 0x12345680, 0xFFFFFF80},
+      {"MOVEA.B D0,A0 positive", 0x1040, 0x1234567F, 0x0000007F},
+      {"MOVEA.W D0,A0", 0x3040, 0x12348000, 0xFFFF8000},
+      {"MOVEA.L D0,A0", 0x2040, 0x12348000, 0x12348000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    g_regs.d[0] = c.d0;
+    g_regs.a[0] = 0x00FF1000;
+    g_regs.sr = 0x2700 | X | Z;
+    ASSERT_EQ(ih::exec1({c.opcode}), 0);
+    EXPECT_EQ(g_regs.a[0], c.a0_out);
+    EXPECT_EQ(g_regs.sr, 0x2700 | X | Z);
+    EXPECT_EQ(g_interp.bad_ea, 0);
+  }
+}
+
 // The stack pointer stays even: a byte push or pop moves A7 by 2, as on the
 // processor, while other address registers step by 1.
 TEST_F(Executor, ByteStackAccessesKeepA7Even) {
