@@ -18,6 +18,7 @@ constexpr u32 kStepOffset = 0x180;  // each step array lies $180 above its level
 constexpr u32 kFirst = 0xFF0328;
 constexpr u32 kLast = 0xFF032A;
 constexpr u32 kStepsLeft = 0xFF032C;
+constexpr u32 kLastColourIndex = 63;
 
 constexpr u32 kSaved = D(2) | D(3) | D(4) | D(5) | A(2) | A(3) | A(4) | A(5);
 
@@ -116,7 +117,10 @@ void palette_fade_step() {
     vk::cmp(d16(3), rd16(kLast), 1);  // CMP.W FadeLastColour,D3
     charge(16);
     charge(10);  // BHI past the loop
-    if (!cc_hi()) {
+    // The level and step arrays hold colours 0-63: a range reaching beyond
+    // them would step the next array's words as levels and, with a last
+    // colour of $FFFF, never end. Colours above 63 are left alone.
+    if (!cc_hi() && d16(3) <= kLastColourIndex) {
       d(4) = 0;
       vk::nz(0, 2);
       charge(4);
@@ -176,7 +180,7 @@ void palette_fade_step() {
         vk::cmp(d16(5), d16(3), 1);  // CMP.W D3,D5
         charge(4);
         charge(10);  // BCC: while the last colour is at or above i
-        if (!cc_cc()) break;
+        if (!cc_cc() || d16(3) > kLastColourIndex) break;
       }
     }
     const u32 left = rd16(kStepsLeft);  // SUBQ.W #1,FadeStepsLeft

@@ -127,6 +127,37 @@ TEST(VideoFade, OnlyLevelBitsEightToTenReachTheScreenAndLevelsWrap) {
   EXPECT_EQ(vt::vdp().cram[7], colour_word(0, 1, 6));
 }
 
+TEST(VideoFade, ColoursBeyondSixtyThreeAreNeitherSteppedNorWritten) {
+  struct Case {
+    u32 first, last;
+    u32 colours;  // colours written
+  };
+  const Case kCases[] = {{64, 70, 0}, {62, 200, 2}, {0, 0xFFFF, 64}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.first << "-" << c.last);
+    vt::load(vt::code_image());
+    for (u32 a = kBlue; a < kFirst; a += 2) dh::set_ram16(a, 0x0100);
+    fade_range(c.first, c.last, 1);
+    const WorkRam before = g_work_ram;
+    const u32 mark = vt::event_mark();
+    vt::charges(&game::palette_fade_step);
+    EXPECT_EQ(vt::port_words(mark).size(), 3u + c.colours);
+    // Each level array holds 64 colours; what lies past the last one (the
+    // next array, the range words, the rest of RAM) is not stepped.
+    for (u32 i = 0; i < 64; ++i) {
+      const bool stepped = i >= c.first && i <= c.last;
+      ASSERT_EQ(dh::ram16(kBlue + 2 * i), stepped ? 0x0200 : 0x0100) << i;
+      ASSERT_EQ(dh::ram16(kGreen + 2 * i), stepped ? 0x0200 : 0x0100) << i;
+      ASSERT_EQ(dh::ram16(kRed + 2 * i), stepped ? 0x0200 : 0x0100) << i;
+    }
+    EXPECT_EQ(std::memcmp(before.bytes + (kBlueStep & 0xFFFF),
+                          g_work_ram.bytes + (kBlueStep & 0xFFFF), kStepsLeft - kBlueStep),
+              0);
+    EXPECT_EQ(std::memcmp(before.bytes + 0x0330, g_work_ram.bytes + 0x0330, 0xF000 - 0x0330), 0);
+    EXPECT_EQ(dh::ram16(kStepsLeft), 0);
+  }
+}
+
 // ---- Sprite list ------------------------------------------------------------
 
 constexpr u32 kList = 0xFF035A, kNext = 0xFF05DA, kCount = 0xFF0330;
