@@ -178,6 +178,39 @@ TEST_F(Decoder, LengthsAgreeWithTheAssembler) {
   }
 }
 
+// The same instructions one at a time in the executor, operands in work RAM:
+// only the kinds that stand for exceptions or rare instructions halt.
+TEST_F(Decoder, EveryAssembledInstructionExecutesUnlessItsKindHalts) {
+  FixtureImage img;
+  img.put_blob(fixture_decode_lengths, fixture_decode_lengths_size);
+  ih::load_image(img);
+  const u32 count = be_load32(&g_rom.bytes[0xF000]);
+  u32 halted = 0;
+  for (u32 i = 0; i < count; ++i) {
+    const u32 at = be_load32(&g_rom.bytes[0xF004 + 4 * i]);
+    SCOPED_TRACE(testing::Message() << "instruction " << i << " at $" << std::hex << at
+                                    << " opcode $" << be_load16(&g_rom.bytes[at]));
+    for (int r = 0; r < 8; ++r) {
+      g_regs.d[r] = u32(r + 1);
+      g_regs.a[r] = 0xFF8000 + 0x100 * u32(r);
+    }
+    g_regs.sr = 0x2700;
+    DecodedInsn d;
+    m68k_decode(m68k_interp_fetch_context(), at, &d);
+    const bool halts = d.kind == kInsnStop || d.kind == kInsnTrap || d.kind == kInsnTrapv ||
+                       d.kind == kInsnReset || d.kind == kInsnIllegal || d.kind == kInsnChk ||
+                       d.kind == kInsnMovep;
+    const s32 st = ih::exec_at(at);
+    EXPECT_EQ(st, halts ? 1 : 0);
+    EXPECT_EQ(g_interp.bad_ea, 0);
+    if (st) {
+      ++halted;
+      EXPECT_EQ(g_interp.halt_pc, at);
+    }
+  }
+  EXPECT_EQ(halted, 9u);  // CHK twice, MOVEP twice, STOP, TRAP, TRAPV, RESET, ILLEGAL
+}
+
 TEST_F(Decoder, FormFlags) {
   ih::put_words(0x1000, {0xC109, 0xC101, 0x40C0, 0x46C0, 0xE1D0, 0xE188});
   DecodedInsn d;
