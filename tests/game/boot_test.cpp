@@ -2,6 +2,7 @@
 // frame-hook setter against their 68000 code, and the edge cases of boot.
 #include <gtest/gtest.h>
 
+#include "game/kit/gen.h"
 #include "game/system/routines.h"
 #include "runtime/bus/bus_access.h"
 #include "tests/game/support/diff_harness.h"
@@ -168,6 +169,20 @@ TEST(Boot, MainStartupRunsTheSetUpRoutinesInOrder) {
   EXPECT_EQ(g_machine.bus.busreq, 0);
   EXPECT_EQ(g_machine.bus.reset_off, 0);
   EXPECT_EQ(o.native->sound.size(), 12u);  // silence_psg
+}
+
+void rts_only() { gen::rts(); }
+
+TEST(Boot, MainStartupChargesItsOwnInstructionsAndItsCallees) {
+  // setup_vdp and the game's flow charge only their RTS here.
+  sysfix::load_with({{0x000E90, 0, &rts_only}, {0x00366C, 0, &rts_only}});
+  const dh::Outcome o = dh::run(0x000512, &game::main_startup);
+  EXPECT_EQ(o.difference, "");
+  constexpr u32 kOwn = 20 + 4 * 28 + 5 * 20 + 16;
+  constexpr u32 kSilencePsg = 596;
+  constexpr u32 kPadsInit = 234 + 404 + 58;  // with its 16-byte aligned fill
+  constexpr u32 kSetupZ80 = 212 + 126 + (78 + 18 * 0x2000) + 36 + 278 + 36;
+  EXPECT_EQ(o.native_cycles, kOwn + 16 + kSilencePsg + kPadsInit + kSetupZ80 + 16);
 }
 
 TEST(Boot, SetFrameHookAndItsRemoval) {

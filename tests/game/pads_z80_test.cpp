@@ -2,6 +2,7 @@
 // 68000 code and through the real pad model of the bus.
 #include <gtest/gtest.h>
 
+#include "game/kit/gen.h"
 #include "game/system/routines.h"
 #include "runtime/bus/bus.h"
 #include "runtime/bus/bus_access.h"
@@ -266,6 +267,59 @@ TEST(Pads, SetInputHookAndWaitFrames) {
     if (c.calls == 0) {
       EXPECT_EQ(o.native_cycles, 74u);
     }
+  }
+}
+
+// Callees that charge only their RTS, so that a run's total is the
+// routine's own charges plus 16 per callee run. (They record nothing, so
+// these runs are not compared with the fixture's recording stand-ins.)
+void rts_only() { gen::rts(); }
+
+TEST(Pads, PollChargesItsStatedCostsPerPath) {
+  struct Case {
+    const char* what;
+    u8 flag1, flag2;
+    u16 pad0, pad1;  // buttons held now (the slots held 0 before)
+    u16 slot2_before;
+    u32 cycles;
+  };
+  constexpr u32 kEnter = 66, kLeave = 60, kRead = 198, kNoPortRead = 54, kHookRts = 16;
+  constexpr u32 kPort1 = 110, kPort2 = 104, kHookTest = 14, kBit3 = 30, kFlag2 = 26;
+  constexpr u32 kHook1 = 110, kHook2 = 104, kAdaptorSetUp = 20, kSlot = 164, kSlotEnd = 22;
+  constexpr u32 kAdaptorHook = 110;
+  const Case kCases[] = {
+      {"port 1 changed", 1, 1, kPadStart, 0, 0,
+       kEnter + kPort1 + kRead + kHookTest + kHook1 + kHookRts + kBit3 + kFlag2 + kPort2 + kRead +
+           kHookTest + kBit3 + kLeave},
+      {"port 2 changed", 1, 1, 0, kPadA, 0,
+       kEnter + kPort1 + kRead + kHookTest + kBit3 + kFlag2 + kPort2 + kRead + kHookTest + kHook2 +
+           kHookRts + kBit3 + kLeave},
+      {"port 1 adaptor, slot 2 released", 9, 0, 0, 0, 0x0011,
+       kEnter + kPort1 + kRead + kHookTest + kBit3 + kAdaptorSetUp +
+           3 * (kSlot + kNoPortRead + kHookTest + kSlotEnd) + kAdaptorHook + kHookRts + kFlag2 +
+           kLeave},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    sysfix::load_with({{sysfix::kInputHookCode, 0, &rts_only}});
+    dh::set_ram8(0xFF0348, c.flag1);
+    dh::set_ram8(0xFF0349, c.flag2);
+    dh::set_ram32(0xFF55E6, sysfix::kInputHookCode);
+    dh::set_ram16(0xFF033C, c.slot2_before);
+    m68k_write8(0xA10009, 0x40);
+    m68k_write8(0xA1000B, 0x40);
+    pad_set_buttons(0, c.pad0);
+    pad_set_buttons(1, c.pad1);
+    EXPECT_EQ(dh::run_native(&game::pads_poll), c.cycles);
+  }
+}
+
+TEST(Pads, WaitFramesChargesThirtyAFrame) {
+  for (u32 count : {0u, 1u, 3u}) {
+    SCOPED_TRACE(count);
+    sysfix::load_with({{0x00120A, 0, &rts_only}});
+    dh::push_args({count});
+    EXPECT_EQ(dh::run_native(&game::wait_frames), 74 + count * (30 + 16));
   }
 }
 

@@ -7,6 +7,8 @@
 //   $008100 input hook: arguments to $FF9010/$FF9014/$FF9018, calls +1 at $FF901C
 // setup_vdp ($000E90) and game_main_flow ($00366C) are plain RTS here.
 #pragma once
+#include <initializer_list>
+
 #include "runtime/engine/dispatch.h"
 #include "tests/support/fixture_image.h"
 
@@ -26,5 +28,11 @@ FixtureImage image();
 const DispatchEntry* table(u32* count);
 // Loads image() with table() through the differential harness.
 void load();
+// table() with native routines placed at the given addresses (replacing an
+// entry there or inserted in address order), for runs whose callees must
+// charge nothing but their own native instructions. One table per process.
+const DispatchEntry* table_with(std::initializer_list<DispatchEntry> natives, u32* count);
+// Loads image() with table_with(natives).
+void load_with(std::initializer_list<DispatchEntry> natives);
 
 }  // namespace sysfix
