@@ -210,6 +210,23 @@ TEST(KitJump, TailJumpAddsTheAdjustmentAndHandsTheTargetOver) {
   EXPECT_EQ(ran, 0u);  // the target ran next, with the carry the jump left
 }
 
+TEST(KitJump, ComputedJumpChargesFourteenAndDispatchesTheTarget) {
+  fresh();
+  static u32 ran = 0;
+  ran = 0;
+  const DispatchEntry table[] = {{0x00B2C6, 0, [] { ran += 1; }}, {0, 0, nullptr}};
+  dispatch_install_table(table, 1);
+  const u32 jumps = computed_jump_count;
+  const u32 before = g_sched.frame_cycles;
+  const u64 insns = insn_count();
+  gen::jump_computed(0x00B2C6);
+  EXPECT_EQ(ran, 1u);
+  EXPECT_EQ(computed_jump_count, jumps + 1);
+  EXPECT_EQ(g_sched.frame_cycles - before, 14u);
+  EXPECT_EQ(insn_count() - insns, 1u);
+  EXPECT_EQ(dispatch_frames_head(), nullptr);
+}
+
 // The sync test of a charge: equal to the threshold calls sync_point, one
 // below does not. Seen on a real game fiber through sync_point's late budget
 // test, which yields once the slice's budget is spent.
