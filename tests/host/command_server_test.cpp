@@ -15,9 +15,7 @@
 #include "host/input.h"
 #include "host/services.h"
 #include "runtime/common/paths.h"
-#include "tests/support/fixture_image.h"
-
-QVL_FIXTURE_BLOB(host_demo);
+#include "tests/host/support/in_process_runner.h"
 
 namespace {
 
@@ -46,16 +44,8 @@ void fake_stop() { ++g_stops; }
 void fake_capture(u32 frame) { g_captured.push_back(frame); }
 
 TEST(CommandServer, FrameLoopDrivesTheServer) {
-  char tmpl[] = "/tmp/qvl_cmd_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
-  ASSERT_EQ(paths_set_exe_dir_for_test((dir + "/").c_str()), 1);
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("QUARVEL_FORCE_INTERP", "1", 1);
-  FixtureImage img;
-  img.put_blob(fixture_host_demo, fixture_host_demo_size);
-  ASSERT_TRUE(img.save(dir + "/rom.bin"));
+  const std::string dir = in_process_runner_dir("qvl_cmd");
+  ASSERT_FALSE(dir.empty());
   std::ofstream(dir + "/debug.ini") << "port = 0\n";  // 0 falls back to the default port
 
   g_host_services.cmd_server_start = fake_start;
@@ -66,11 +56,7 @@ TEST(CommandServer, FrameLoopDrivesTheServer) {
   g_host_services.frame_ring_capture = fake_capture;
 
   const std::string rom = dir + "/rom.bin";
-  std::vector<std::string> args = {"quarvel", "--turbo", rom};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  EXPECT_EQ(host_main(int(args.size()), argv.data()), 0);
+  EXPECT_EQ(in_process_runner_main({"quarvel", "--turbo", rom}), 0);
 
   EXPECT_EQ(g_port, 4382);
   EXPECT_EQ(g_polls, 10);

@@ -14,9 +14,7 @@
 #include "host/app.h"
 #include "host/services.h"
 #include "runtime/common/paths.h"
-#include "tests/support/fixture_image.h"
-
-QVL_FIXTURE_BLOB(host_demo);
+#include "tests/host/support/in_process_runner.h"
 
 namespace {
 
@@ -40,28 +38,17 @@ int fake_arm(const u32* lo, const u32* hi, int count, int frames, const char* pa
 void fake_frame_end() { ++g_frame_ends; }
 
 TEST(MemWriteLog, StartupArmsWithTheParsedSpecAndReportsARefusal) {
-  char tmpl[] = "/tmp/qvl_mwl_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
-  ASSERT_EQ(paths_set_exe_dir_for_test((dir + "/").c_str()), 1);
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("QUARVEL_FORCE_INTERP", "1", 1);
-  FixtureImage img;
-  img.put_blob(fixture_host_demo, fixture_host_demo_size);
-  ASSERT_TRUE(img.save(dir + "/rom.bin"));
+  const std::string dir = in_process_runner_dir("qvl_mwl");
+  ASSERT_FALSE(dir.empty());
 
   g_host_services.mem_write_log_arm = fake_arm;
   g_host_services.mem_write_log_frame_end = fake_frame_end;
 
   const std::string spec = "0xFF0010-0xFF001F,0x200001,010@25";
   const std::string rom = dir + "/rom.bin";
-  std::vector<std::string> args = {"quarvel", "--max-frames", "6", "--mem-write-log", spec, rom};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
   testing::internal::CaptureStderr();
-  const int status = host_main(int(args.size()), argv.data());
+  const int status =
+      in_process_runner_main({"quarvel", "--max-frames", "6", "--mem-write-log", spec, rom});
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 0) << err;
 

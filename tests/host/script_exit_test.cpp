@@ -21,9 +21,7 @@
 #include "runtime/bus/machine_record.h"
 #include "runtime/common/le.h"
 #include "runtime/common/paths.h"
-#include "tests/support/fixture_image.h"
-
-QVL_FIXTURE_BLOB(host_demo);
+#include "tests/host/support/in_process_runner.h"
 
 namespace {
 
@@ -48,16 +46,8 @@ std::string read_file(const std::string& path) {
 }
 
 TEST(ScriptExit, EarlyReturnStillFinishesFiles) {
-  char tmpl[] = "/tmp/qvl_exit_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
-  ASSERT_EQ(paths_set_exe_dir_for_test((dir + "/").c_str()), 1);
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("QUARVEL_FORCE_INTERP", "1", 1);
-  FixtureImage img;
-  img.put_blob(fixture_host_demo, fixture_host_demo_size);
-  ASSERT_TRUE(img.save(dir + "/rom.bin"));
+  const std::string dir = in_process_runner_dir("qvl_exit");
+  ASSERT_FALSE(dir.empty());
 
   g_host_services.input_script_load = [](const char*) { return 1; };
   g_host_services.input_script_active = fake_active;
@@ -66,12 +56,8 @@ TEST(ScriptExit, EarlyReturnStillFinishesFiles) {
   g_host_services.input_script_exit_code = fake_exit_code;
 
   const std::string wav = dir + "/out.wav", cov = dir + "/cov.txt", rom = dir + "/rom.bin";
-  std::vector<std::string> args = {"quarvel", "--input-script", "script.txt", "--wav", wav,
-                                   "--exec-coverage-out", cov, rom};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const int code = host_main(int(args.size()), argv.data());
+  const int code = in_process_runner_main(
+      {"quarvel", "--input-script", "script.txt", "--wav", wav, "--exec-coverage-out", cov, rom});
   EXPECT_EQ(code, 7);
   // The runner carries the game's mouse-menu hooks.
   EXPECT_NE(g_spec->mouse_menu_hook, nullptr);
