@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "bench/game_bench_support.h"
 #include "game/kit/gen.h"
 #include "game/system/routines.h"
 #include "runtime/bus/machine.h"
@@ -17,42 +18,16 @@
 
 namespace {
 
-void setup() {
-  scheduler_state_reset();
-  machine_init();
-  std::memset(&g_work_ram, 0, sizeof g_work_ram);
-  g_regs = M68kRegisterFile{};
-  dispatch_frames_set_head(nullptr);
-}
-
-// The watchdogs count instructions and accesses between slices; a
-// benchmark is not a hang, so every call starts them afresh.
-inline void quiet_watchdogs() {
-  g_insn_count = 0;
-  g_slice_start_insn = 0;
-  g_sched.cycle_acc = 0;
-  g_sched.bus_watchdog_count = 0;
-}
-
-// Calls a routine the way a JSR does (arguments, return address) and
-// returns its charged cycles.
-u32 call(NativeRoutine routine, std::initializer_list<u32> args) {
-  g_regs.a[7] = 0xFFFE00;
-  const u32* p = args.end();
-  while (p != args.begin()) gen::push32(*--p);
-  gen::push32(0x000800);
-  quiet_watchdogs();
-  const u32 before = g_sched.frame_cycles;
-  call_with_frame(routine);
-  return g_sched.frame_cycles - before;
-}
+using game_bench::call;
+using game_bench::quiet_watchdogs;
+using game_bench::report;
+using game_bench::setup;
 
 void run(benchmark::State& state, NativeRoutine routine, std::initializer_list<u32> args) {
   setup();
   u32 cycles = 0;
   for (auto _ : state) cycles = call(routine, args);
-  state.counters["m68k_cycles"] = cycles;
-  state.SetItemsProcessed(state.iterations());
+  report(state, cycles);
 }
 
 void BM_Mul32(benchmark::State& s) { run(s, &game::mul32, {0x12345678, 0x9ABC}); }

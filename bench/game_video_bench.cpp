@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "bench/game_bench_support.h"
 #include "game/kit/gen.h"
 #include "game/system/routines.h"
 #include "runtime/bus/machine.h"
@@ -18,37 +19,9 @@
 
 namespace {
 
-void setup() {
-  scheduler_state_reset();
-  machine_init();
-  std::memset(&g_work_ram, 0, sizeof g_work_ram);
-  g_regs = M68kRegisterFile{};
-  dispatch_frames_set_head(nullptr);
-  dispatch_install_table(nullptr, 0);
-}
-
-inline void quiet_watchdogs() {
-  g_insn_count = 0;
-  g_slice_start_insn = 0;
-  g_sched.cycle_acc = 0;
-  g_sched.bus_watchdog_count = 0;
-}
-
-u32 call(NativeRoutine routine, std::initializer_list<u32> args) {
-  g_regs.a[7] = 0xFFFE00;
-  const u32* p = args.end();
-  while (p != args.begin()) gen::push32(*--p);
-  gen::push32(0x000800);
-  quiet_watchdogs();
-  const u32 before = g_sched.frame_cycles;
-  call_with_frame(routine);
-  return g_sched.frame_cycles - before;
-}
-
-void report(benchmark::State& state, u32 cycles) {
-  state.counters["m68k_cycles"] = cycles;
-  state.SetItemsProcessed(state.iterations());
-}
+using game_bench::call;
+using game_bench::report;
+using game_bench::setup;
 
 void BM_SetupVdp(benchmark::State& state) {
   setup();
