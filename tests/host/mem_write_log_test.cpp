@@ -1,7 +1,7 @@
 // Runs the whole program in this process with a stand-in memory-write logger
 // that refuses to arm, to show what the start-up hands it (the parsed ranges,
 // the frame count and the log file beside the executable), that the refusal
-// is reported with the whole specification, and that the per-frame countdown
+// is reported with the whole range text, and that the per-frame countdown
 // runs once per presented frame.
 #include <gtest/gtest.h>
 
