@@ -1,9 +1,11 @@
 #include "runtime/engine/state_blocks.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "game/spec.h"
+#include "runtime/bus/bus_access.h"
 #include "runtime/common/fnv.h"
 #include "runtime/common/le.h"
 #include "runtime/engine/dispatch.h"
@@ -147,6 +149,14 @@ size_t sched_section_save(u8* d, size_t capacity) {
 
 int sched_section_load(const u8* d, size_t length) {
   if (!d || length != kSchedSectionSize) return 0;
+  // Sections are taken between ticks, when no interrupt handler is running
+  // on the scheduler fiber and the bus watchdog has not tripped; a section
+  // claiming either would leave the game fiber unable to yield and end the
+  // program on the next frame.
+  if (le_load32(d + 60) != 0 || le_load32(d + 160) >= kBusWatchdogLimit) {
+    std::fprintf(stderr, "[LOAD] sched section refused: a handler running or the bus watchdog tripped\n");
+    return 0;
+  }
   SchedulerState& s = g_sched;
   s.frame_count = le_load64(d + 0);
   s.cycle_acc = le_load32(d + 8);

@@ -94,6 +94,9 @@ TEST(SchedSection, RoundTripAndRefusals) {
   g_sched.zero_34 = 0;
   g_sched.zero_112 = 0;
   g_sched.unwind_active_is_irq = 1;
+  // Between ticks no handler runs and the watchdog has not tripped.
+  g_sched.vblank_service = 0;
+  g_sched.bus_watchdog_count = 12345;
   EXPECT_EQ(sched_section_save(nullptr, 0), 168u);
   std::vector<u8> a(168), b(168);
   EXPECT_EQ(sched_section_save(a.data(), 167), 0u);
@@ -108,6 +111,14 @@ TEST(SchedSection, RoundTripAndRefusals) {
   EXPECT_EQ(sched_section_load(a.data(), 167), 0);
   EXPECT_EQ(sched_section_load(longer.data(), 169), 0);
   EXPECT_EQ(sched_section_load(nullptr, 168), 0);
+  std::vector<u8> in_handler(a);
+  le_store32(&in_handler[60], 1);
+  std::vector<u8> tripped(a);
+  le_store32(&tripped[160], kBusWatchdogLimit);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(sched_section_load(in_handler.data(), 168), 0);
+  EXPECT_EQ(sched_section_load(tripped.data(), 168), 0);
+  testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::memcmp(&g_sched, &before, sizeof before), 0);
 
   scheduler_state_reset();
