@@ -2,8 +2,17 @@
 
 #include <SDL.h>
 
+namespace {
+constexpr double kPacerMaxPeriodTicks = 9007199254740992.0;  // 2^53
+}  // namespace
+
 void pacer_init(Pacer* p, u64 frequency, double fps) {
   double period = double(frequency) / fps;
+  // A tiny rate gives a period beyond what the counter arithmetic can hold
+  // (the conversion to ticks would be undefined, and the wait multiplies the
+  // ticks left by 1,000); such a rate waits the longest period it can.
+  if (!(period < kPacerMaxPeriodTicks)) period = kPacerMaxPeriodTicks;
+  if (!(period >= 0.0)) period = 0.0;
   p->armed = false;
   p->deadline = 0;
   p->period_ticks = u64(period);
