@@ -210,6 +210,8 @@ static void slot_place(s32* slots, s32 slot_count, u32 address, s32 index) {
   slots[i] = index + 1;
 }
 
+constexpr size_t kEvidenceNoteMax = 511;
+
 int evidence_set_insert(int set, u32 address, const char* note) {
   EvidenceSet& s = g_sets[set];
   if (evidence_set_find(set, address) >= 0) return 0;
@@ -232,11 +234,22 @@ int evidence_set_insert(int set, u32 address, const char* note) {
       return 0;
     }
   }
+  // Notes also come from files: cleaned, trimmed and cut to the length of
+  // the runner's own notes, so the line written for an entry always fits the
+  // loader's line buffer and reads back as the same note.
   char* copy = nullptr;
   if (note && note[0]) {
-    copy = strdup(note);
-    if (!copy) return 0;
-    evidence_clean_text(copy);
+    char text[kEvidenceNoteMax + 1];
+    size_t n = std::strlen(note);
+    if (n > kEvidenceNoteMax) n = kEvidenceNoteMax;
+    std::memcpy(text, note, n);
+    text[n] = 0;
+    evidence_clean_text(text);
+    const char* trimmed = trim_whitespace(text);
+    if (trimmed[0]) {
+      copy = strdup(trimmed);
+      if (!copy) return 0;
+    }
   }
   s.entries[s.count] = {address, copy};
   slot_place(s.slots, s.slot_count, address, s.count);
@@ -460,7 +473,7 @@ int evidence_add(int set, u32 address, u64 frame, const char* extra_note) {
   if (set < 0 || set >= kEvidenceSetCount) return 0;
   address &= 0xFFFFFF;
   if (evidence_set_find(set, address) >= 0) return 0;
-  char note[512];
+  char note[kEvidenceNoteMax + 1];
   const bool extra = extra_note && extra_note[0];
   std::snprintf(note, sizeof(note), "session %u frame %llu%s%s", g_sets[set].session,
                 (unsigned long long)frame, extra ? " " : "", extra ? extra_note : "");
