@@ -9,6 +9,7 @@
 #include "game/spec.h"
 #include "host/settings.h"
 #include "runtime/bus/machine_record.h"
+#include "runtime/common/env.h"
 #include "runtime/vdp/vdp.h"
 
 namespace {
@@ -154,8 +155,7 @@ void video_env_config() {
   if (s.hud_rows > 224) s.hud_rows = 224;
   const char* wc = std::getenv("QUARVEL_WIDESCREEN_COLUMNS");
   if (wc && *wc && std::atoi(wc) > 0) g_present.widescreen_columns = std::atoi(wc);
-  const char* diag = std::getenv("QUARVEL_WS_BGDIAG");
-  if (diag && *diag && diag[0] != '0') {
+  if (env_switch_on("QUARVEL_WS_BGDIAG")) {
     g_plane_b_diag = 1;
     std::fprintf(stderr,
                  "[VIDEO-WIDESCREEN] Plane B diagnostic ON (constant hscroll + wrap marker)\n");

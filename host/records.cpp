@@ -12,6 +12,7 @@
 #include "game/spec.h"
 #include "host/present.h"
 #include "runtime/bus/memory.h"
+#include "runtime/common/env.h"
 #include "runtime/common/fnv.h"
 #include "runtime/common/le.h"
 
@@ -124,8 +125,7 @@ void host_timing_note(HostTimingRecord* r, u64* prev_conceals, const HostTimingE
 }
 
 bool host_timing_dump_enabled() {
-  const char* v = std::getenv("QUARVEL_HOST_TIMING_DUMP");
-  return v && *v && v[0] != '0';
+  return env_switch_on("QUARVEL_HOST_TIMING_DUMP");
 }
 
 void host_timing_dump_to(const HostTimingRecord* r, FILE* out) {

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "runtime/common/atomic_file.h"
+#include "runtime/common/env.h"
 #include "runtime/common/paths.h"
 
 #ifndef QVL_ENGINE_GIT_REV
@@ -439,8 +440,7 @@ void evidence_open_set(int set) {
 void evidence_init(const char* game_id, const char* title, const u8* rom, size_t rom_length) {
   if (g_ev.initialised) return;
   g_ev.initialised = 1;
-  const char* fresh = std::getenv("QUARVEL_EVIDENCE_FRESH");
-  if (fresh && fresh[0] && fresh[0] != '0') g_ev.fresh_requested = 1;
+  if (env_switch_on("QUARVEL_EVIDENCE_FRESH")) g_ev.fresh_requested = 1;
 
   filter_game_id(g_ev.game_id, sizeof(g_ev.game_id), game_id);
   if (!g_ev.game_id[0]) copy_text(g_ev.game_id, sizeof(g_ev.game_id), "game");

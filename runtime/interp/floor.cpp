@@ -12,6 +12,7 @@
 #include "runtime/bus/bus_access.h"
 #include "runtime/bus/machine_record.h"
 #include "runtime/bus/memory.h"
+#include "runtime/common/env.h"
 #include "runtime/engine/dispatch.h"
 #include "runtime/engine/interrupts.h"
 #include "runtime/engine/registers.h"
@@ -251,8 +252,7 @@ int dispatch_ram_code(u32 address) {
 
 int force_interp_enabled() {
   if (g_floor.force_switch < 0) {
-    const char* v = std::getenv("QUARVEL_FORCE_INTERP");
-    g_floor.force_switch = (v && v[0] != 0 && v[0] != '0') ? 1 : 0;
+    g_floor.force_switch = env_switch_on("QUARVEL_FORCE_INTERP") ? 1 : 0;
     if (g_floor.force_switch)
       std::fprintf(stderr,
                    "[FORCE_INTERP] enabled \xE2\x80\x94 m68k_interp drives the game\n");
