@@ -1,6 +1,6 @@
-// Fills the host's hook table (host/services.h) with this build's
-// subsystems. Called once by the program's main before host_main; whole-
-// program tests call host_main directly and may install fakes instead.
+// Fills g_host_services with the subsystems built into the runner. Called
+// once by the executable's main before host_main; tests that run host_main
+// install their own stand-ins instead (or call this).
 #pragma once
 
 void install_host_services();
