@@ -45,8 +45,8 @@ constexpr u32 BlockMap = 0xFF5E1E;          // ROM address, one word per cell
 constexpr u32 TileCodeMap = 0xFF6010;       // ROM address, one byte per cell
 constexpr u32 MapWidth = 0xFF99B6;          // cells: 260 main map, 19 sub-area
 constexpr u32 MapHeight = 0xFF7388;         // cells: 27 main map, 15 sub-area
-constexpr u32 SubAreaFlag = 0xFF5F16;
-constexpr u32 SubAreaMark = 0xFF5F2E;       // byte
+constexpr u32 SubAreaFlag = 0xFF5F16;       // also VerticalScrollMode
+constexpr u32 SubAreaMark = 0xFF5F2E;       // byte; also FloorCode4State
 
 // View.
 constexpr u32 ScrollX = 0xFF87BA;
@@ -79,36 +79,13 @@ constexpr u32 SpriteListFlushed = 0xFF5EFA;
 constexpr u32 LastScrollX = 0xFF5F06;
 constexpr u32 LastScrollY = 0xFF9116;
 constexpr u32 TileAnimCounter = 0xFF5F0A;
-constexpr u32 SpriteSlotCounter = 0xFF73A4;
-constexpr u32 SpriteSlotNext = 0xFF73A7;    // byte: the counter's low byte
 constexpr u32 LevelPalette = 0xFF7394;      // ROM address of line 0's colours
 
-// Object lists (counts are signed u32).
-constexpr u32 PickupList = 0xFF91F2;        // PickupRecord, 40 bytes each
-constexpr u32 PickupCount = 0xFF747A;
-constexpr u32 PickupIndex = 0xFF91E6;
-constexpr u32 EnemyList = 0xFF55F2;         // EnemyRecord, 104 bytes each
-constexpr u32 EnemyCount = 0xFF9CEA;
-constexpr u32 EnemyIndex = 0xFF91EA;
-constexpr u32 EnemyShotList = 0xFF99BE;     // EnemyShotRecord, 40 bytes each
-constexpr u32 EnemyShotCount = 0xFF9D02;
-constexpr u32 PlayerShotList = 0xFF95EE;    // PlayerShotRecord, 48 bytes each
-constexpr u32 PlayerShotCount = 0xFF9CF2;
-constexpr u32 PlatformList = 0xFF88EA;      // PlatformRecord, 52 bytes each
-constexpr u32 PlatformCount = 0xFF5EFE;
-constexpr u32 EnemyKeyTable = 0xFF5F30;     // 50 x u32 cell keys, 0 = free
-constexpr u32 PickupKeyTable = 0xFF911E;    // 50 x u32
-constexpr u32 PlatformKeyTable = 0xFF5E2E;  // 50 x u32
-constexpr u32 kKeyTableEntries = 50;
-constexpr u32 kPickupRecordSize = 40;
-constexpr u32 kEnemyRecordSize = 104;
-constexpr u32 kEnemyShotRecordSize = 40;
-constexpr u32 kPlayerShotRecordSize = 48;
-constexpr u32 kPlatformRecordSize = 52;
+// Object lists, key tables, SpriteSlotCounter and the PlayerSlot base and
+// size: see the world object lists' section below.
+constexpr u32 PickupIndex = 0xFF91E6;       // setup_level's removal index
 
-// PlayerSlot records: slot s at PlayerSlots + kPlayerSlotSize x s.
-constexpr u32 PlayerSlots = 0xFF87C6;
-constexpr u32 kPlayerSlotSize = 144;
+// PlayerSlot records (PlayerSlots + PlayerSlotSize x s), their fields.
 namespace slot {
 constexpr u32 ScreenX = 0;
 constexpr u32 ScreenY = 4;
@@ -124,7 +101,6 @@ constexpr u32 Refill = 128;     // the animated-tile refill field
 constexpr u32 Field132 = 132;
 constexpr u32 Field136 = 136;
 }  // namespace slot
-constexpr u32 player_slot(u32 s, u32 field) { return PlayerSlots + kPlayerSlotSize * s + field; }
 
 // Front-end input hooks.
 constexpr u32 MenuCursor = 0xFF6014;
@@ -141,6 +117,51 @@ constexpr u32 SfxChannels = 0xFF73BA;     // 16 records of 10 bytes
 constexpr u32 SongPointer = 0xFF9D1E;     // ROM address of the song
 constexpr u32 MusicPlayFlag = 0xFF9D22;   // u16
 constexpr u32 MusicChannels = 0xFF9D24;   // 6 records of 12 bytes
+
+// ---- World object lists and collision -------------------------------------
+// The five lists: record i at Base + i x Size; Count is a signed long; Room is
+// the number of whole records that fit before the next variable of the game.
+
+constexpr u32 PickupList = 0xFF91F2;
+constexpr u32 PickupSize = 40;
+constexpr u32 PickupRoom = 25;
+constexpr u32 PickupCount = 0xFF747A;
+constexpr u32 EnemyList = 0xFF55F2;
+constexpr u32 EnemySize = 104;
+constexpr u32 EnemyRoom = 20;
+constexpr u32 EnemyCount = 0xFF9CEA;
+constexpr u32 EnemyIndex = 0xFF91EA;        // update_enemies' walk index (long)
+constexpr u32 EnemyShotList = 0xFF99BE;
+constexpr u32 EnemyShotSize = 40;
+constexpr u32 EnemyShotRoom = 20;
+constexpr u32 EnemyShotCount = 0xFF9D02;
+constexpr u32 PlayerShotList = 0xFF95EE;
+constexpr u32 PlayerShotSize = 48;
+constexpr u32 PlayerShotRoom = 20;
+constexpr u32 PlayerShotCount = 0xFF9CF2;
+constexpr u32 PlatformList = 0xFF88EA;
+constexpr u32 PlatformSize = 52;
+constexpr u32 PlatformRoom = 40;
+constexpr u32 PlatformCount = 0xFF5EFE;
+
+// Cell-key tables: 50 longs each, 0 = free.
+constexpr u32 PickupKeyTable = 0xFF911E;
+constexpr u32 EnemyKeyTable = 0xFF5F30;
+constexpr u32 PlatformKeyTable = 0xFF5E2E;
+constexpr u32 KeyTableLongs = 50;
+
+constexpr u32 PickupAnimClock = 0xFF6050;
+constexpr u32 SpriteSlotCounter = 0xFF73A4;  // low byte at +3 is the next sprite link
+constexpr u32 SpriteSlotLow = 0xFF73A7;
+constexpr u32 VerticalScrollMode = 0xFF5F16;  // alias of SubAreaFlag
+constexpr u32 FloorCode4State = 0xFF5F2E;     // byte; alias of SubAreaMark
+constexpr u32 PlayerSlots = 0xFF87C6;         // slot s at + 144 x s
+constexpr u32 PlayerSlotSize = 144;
+constexpr u32 ScreenOffsetX = 0x0B40EE;       // ROM word
+constexpr u32 ScreenOffsetY = 0x0B40F2;       // ROM word
+
+// The address of a PlayerSlot field.
+constexpr u32 player_slot(u32 s, u32 field) { return PlayerSlots + PlayerSlotSize * s + field; }
 
 // ---- Test fixtures (no routine of the game uses this area) ----------------
 
