@@ -15,21 +15,25 @@ TEST(FixtureRunner, BootsToTheTitleFlowAndLogsTheStandIns) {
   fg::runner_boot();
   ASSERT_TRUE(fg::runner_frames(20));
   EXPECT_EQ(fg::runner_frame_count(), 20u);
-  const u32 vblanks = fg::ram32(ram::FrameCounter);
-  EXPECT_GE(vblanks, 10u);
+  EXPECT_GE(fg::ram32(ram::FrameCounter), 10u);
 
-  const std::vector<fg::LoggedCall> log = fg::call_log();
-  ASSERT_GE(log.size(), 3u);
-  // The boot flow's own entry, then the title once a frame, each called from
-  // the flow's loop (the JSR at $003674 returns to $00367A).
-  EXPECT_EQ(log[0].id, id_of("game_main_flow"));
-  for (size_t i = 1; i < log.size(); ++i) {
-    EXPECT_EQ(log[i].id, id_of("title_menu_screen")) << i;
-    EXPECT_EQ(log[i].ret, 0x00367Au) << i;
-    if (i > 1) {
-      EXPECT_EQ(log[i].frame, log[i - 1].frame + 1) << i;
-    }
-  }
+  // The game's flow ran the title (a stand-in here) from its first call
+  // site and waits in the pre-game picture for Start.
+  std::vector<fg::LoggedCall> log = fg::call_log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].id, id_of("title_menu_screen"));
+  EXPECT_EQ(log[0].ret, 0x0036F8u);
+  ASSERT_TRUE(fg::runner_frames(10));
+  EXPECT_EQ(fg::call_log().size(), 1u);
+
+  // Start ends the picture; the flow goes on to set up the first level.
+  const u32 frame = fg::ram32(ram::FrameCounter) & 0xFFFF;
+  ASSERT_TRUE(fg::runner_frames(1, kPadStart));
+  ASSERT_TRUE(fg::runner_frames(10));
+  log = fg::call_log();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[1].id, id_of("setup_level"));
+  EXPECT_GE(log[1].frame, frame);
   EXPECT_EQ(fg::call_count(), log.size());
   fg::runner_finish();
 }
@@ -54,11 +58,15 @@ TEST(FixtureRunner, PadsReachWorkRamAndTheRunIsRepeatable) {
 TEST(FixtureRunner, ClearingTheLogStartsItOver) {
   fg::runner_boot();
   ASSERT_TRUE(fg::runner_frames(20));
+  ASSERT_EQ(fg::call_count(), 1u);
   fg::call_log_clear();
   EXPECT_EQ(fg::call_count(), 0u);
   EXPECT_TRUE(fg::call_log().empty());
-  ASSERT_TRUE(fg::runner_frames(2));
-  EXPECT_EQ(fg::call_log().size(), 2u);
+  ASSERT_TRUE(fg::runner_frames(1, kPadStart));
+  ASSERT_TRUE(fg::runner_frames(10));
+  const std::vector<fg::LoggedCall> log = fg::call_log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log[0].id, id_of("setup_level"));
   fg::runner_finish();
 }
 
