@@ -11,6 +11,8 @@
 #include "runtime/common/le.h"
 #include "runtime/engine/scheduler.h"
 #include "runtime/interp/floor.h"
+#include "runtime/vdp/vdp.h"
+#include "tests/game/support/path_timing.h"
 
 namespace dh {
 namespace {
@@ -143,6 +145,16 @@ const DispatchEntry* production_without(std::initializer_list<u32> absent, u32* 
   return s_table;
 }
 
+const DispatchEntry* production_with(std::initializer_list<DispatchEntry> replaced, u32* count) {
+  for (u32 i = 0; i <= kDispatchEntryCount; ++i) {
+    s_table[i] = kDispatchTable[i];
+    for (const DispatchEntry& r : replaced)
+      if (s_table[i].address == r.address) s_table[i].routine = r.routine;
+  }
+  *count = kDispatchEntryCount;
+  return s_table;
+}
+
 void push_args(std::initializer_list<u32> args) {
   const u32* end = args.end();
   for (const u32* p = end; p != args.begin();) push_long(*--p);
@@ -225,6 +237,15 @@ Outcome run(u32 entry, NativeRoutine native, Kind kind) {
   Outcome o;
   auto start = std::make_shared<State>();
   capture(start.get());
+
+  if (kind == Kind::kSubroutine) {
+    push_long(kReturnAddress);
+    const u32 events = g_vdp_events.next_seq;  // the tests' port logs see two runs
+    o.path_cycles = path_cycles(entry);
+    g_vdp_events.next_seq = events;
+    leave_context();
+    restore(*start);
+  }
 
   const u32 before = g_sched.frame_cycles;
   native_once(native, kind);

@@ -41,7 +41,8 @@
 // code for them; give load() a table to choose which callees are native.
 // Native cycles are g_sched.frame_cycles after minus before (bus accesses add
 // to bus_cycles only), callees included; the interpreter's figure is reported
-// for information and never compared.
+// for information and never compared. path_cycles is the figure to hold
+// native_cycles against.
 #pragma once
 #include <initializer_list>
 #include <memory>
@@ -78,6 +79,10 @@ struct Outcome {
   std::string difference;  // "" when the two end states match
   u32 native_cycles = 0;   // instruction charges of the native run
   u32 interp_cycles = 0;   // the interpreter's own charges (informational)
+  // 68000 time of the path the fixture's code takes from the same start
+  // (path_timing.h; subroutines only), -1 when not known. With every callee
+  // native and no DMA wait in native_cycles, the two must be equal.
+  s64 path_cycles = -1;
   s32 interp_status = 0;   // InterpStatus of the interpreter run
   u32 interp_exit_pc = 0;  // return address the interpreter stopped at
   std::shared_ptr<State> native;  // end states, for further checks
@@ -96,6 +101,12 @@ void load(const FixtureImage& image, const DispatchEntry* table = nullptr, u32 c
 // fixture's code. Returns a table for load(); its entry count in *count.
 // One table per process: each call rewrites the previous one.
 const DispatchEntry* production_without(std::initializer_list<u32> absent, u32* count);
+
+// The production dispatch table with the routines at the listed entries'
+// addresses replaced by the entries' routines (for example callees that only
+// record their arguments and charge nothing). Same table as
+// production_without: one per process.
+const DispatchEntry* production_with(std::initializer_list<DispatchEntry> replaced, u32* count);
 
 // Pushes the caller's long arguments, the last one first, so that the first
 // one ends up at 4(A7) once the return address is pushed.
