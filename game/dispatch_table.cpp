@@ -77,7 +77,7 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x007D00, 0, nullptr},  // update_platforms
     {0x0080D0, 0, game::remove_platform},  // remove_platform
     {0x0081A8, 0, nullptr},  // player_map_collision
-    {0x0089B6, 0, nullptr},  // object_map_collision
+    {0x0089B6, 0, game::object_map_collision},  // object_map_collision
     {0x008CF8, 0, nullptr},  // player_pickup_check
     {0x009470, 0, nullptr},  // enemy_hit_check
     {0x00969A, 0, nullptr},  // draw_health_meter
