@@ -81,8 +81,8 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x0089B6, 0, game::object_map_collision},  // object_map_collision
     {0x008CF8, 0, nullptr},  // player_pickup_check
     {0x009470, 0, nullptr},  // enemy_hit_check
-    {0x00969A, 0, nullptr},  // draw_health_meter
-    {0x009838, 0, nullptr},  // draw_status_bar
+    {0x00969A, 0, game::draw_health_meter},  // draw_health_meter
+    {0x009838, 0, game::draw_status_bar},  // draw_status_bar
     {0x009F8A, 0, nullptr},  // title_menu_screen
     {0x00A76E, 0, nullptr},  // continue_screen
     {0x00AAEE, 0, game::game_over_screen},  // game_over_screen
