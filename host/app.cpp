@@ -500,6 +500,9 @@ LoopEnd frame_loop(u32* frames_out, int* running_out) {
     if (cmd.run_frames > 0) {
       // Ticks the probe does not record would make its replay diverge.
       if (g_host_services.rb_probe_cancel) g_host_services.rb_probe_cancel();
+      // The reply tells how many extra frames really ran, also when a tick
+      // ended them early.
+      u32 ran = 0;
       for (u32 i = 0; i < cmd.run_frames; ++i) {
         ++index;
         g_current_tick_frame = index;
@@ -511,11 +514,12 @@ LoopEnd frame_loop(u32* frames_out, int* running_out) {
           running = 0;
           break;
         }
+        ++ran;
         if (g_app.command_server && g_host_services.frame_ring_capture)
           g_host_services.frame_ring_capture(index);
       }
       if (g_app.command_server && g_host_services.cmd_reply_frames_run)
-        g_host_services.cmd_reply_frames_run(int(cmd.run_frames));
+        g_host_services.cmd_reply_frames_run(int(ran));
     }
     const u64 t_post = SDL_GetPerformanceCounter();
 
@@ -690,7 +694,12 @@ int host_main(int argc, char** argv) {
     return 1;
   }
   // 6.-7. Input script and symbols.
-  if (o.input_script) host_input_script_load(o.input_script);
+  // A script that does not load would leave a run with a frame limit ending
+  // in success having tested nothing; the loader has said why.
+  if (o.input_script && !host_input_script_load(o.input_script)) {
+    std::free(rom);
+    return 2;
+  }
   char sym_path[640];
   symbols_path_for_rom(rom_path, sym_path, sizeof(sym_path));
   const int symbols = host_crash_report_load_symbols(sym_path);
@@ -795,6 +804,7 @@ int host_main(int argc, char** argv) {
   sram_from_header(&g_machine.bus);
   sram_set_range(&g_machine.bus, g_spec->sram_start, g_spec->sram_end);
   sram_load(rom_path);
+  if (!app.benchmarking) sram_crash_flush_arm();
   std::free(rom);
   rom = nullptr;
 
