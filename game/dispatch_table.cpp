@@ -6,6 +6,7 @@
 #include "game/collision/routines.h"
 #include "game/flow/routines.h"
 #include "game/level_setup/graphics_and_hooks.h"
+#include "game/level_setup/frame_hooks.h"
 #include "game/objects/routines.h"
 #include "game/system/routines.h"
 
@@ -144,7 +145,7 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x00DC94, 0, game::clear_planes},  // clear_planes
     {0x00DD56, 0, game::reset_game_variables},  // reset_game_variables
     {0x00DDB4, 0, nullptr},  // level_frame_hook
-    {0x00E862, 0, nullptr},  // music_frame_hook
+    {0x00E862, 0, game::music_frame_hook},  // music_frame_hook
     {0x00E870, 0, game::screen_input_hook},  // screen_input_hook
     {0x00E944, 0, game::sequence_input_hook},  // sequence_input_hook
     {0x00EA40, 0, nullptr},  // ym_port_write
