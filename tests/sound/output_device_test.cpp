@@ -130,7 +130,8 @@ TEST_F(OutputDevice, RealtimeOffMixesAndCapturesButPlaysNothing) {
   audio_set_volume(0);  // the capture must still get the full-level mix
   const Block b(889, 3732);
   std::vector<s16> expect(3732 * 2);
-  mixer_mix(expect.data(), b.fm.data(), 889, b.psg.data(), 3732, 8);
+  MixerPhase phase = audio_mixer_phase();
+  mixer_mix(expect.data(), b.fm.data(), 889, b.psg.data(), 3732, 8, &phase);
 
   DeliveryStats s0, s1;
   audio_delivery_stats(&s0);
