@@ -108,9 +108,10 @@ void rab_free(DrcBridge* bridge) {
 }
 
 namespace {
-// Correction per second of integrated relative depth error: with the
-// proportional gain of 0.02 the loop settles in about 20 s, lightly damped.
-constexpr double kIntegralGain = 0.004;
+// Integral gain per unit of proportional gain, per second: with the gain of
+// 0.02 the loop settles in about 20 s, lightly damped. A gain of 0 holds the
+// correction at 0.
+constexpr double kIntegralPerGain = 0.2;
 }  // namespace
 
 void rab_reset(DrcBridge* b) {
@@ -278,12 +279,13 @@ void rab_pull(DrcBridge* b, s16* out, int n) {
   // The integral term takes over the standing correction that a producer
   // running off its nominal rate needs, so the depth returns to its target
   // instead of settling off it by that rate error / gain.
-  if (b->started) {
-    const double reach = c.max_adjust / kIntegralGain;
+  const double ki = c.gain * kIntegralPerGain;
+  if (b->started && ki > 0.0) {
+    const double reach = c.max_adjust / ki;
     b->integral = clamp_d(b->integral + err * n / c.out_rate, -reach, reach);
   }
-  const double desired = clamp_d(b->err_smoothed * c.gain + b->integral * kIntegralGain,
-                                 -c.max_adjust, c.max_adjust);
+  const double desired =
+      clamp_d(b->err_smoothed * c.gain + b->integral * ki, -c.max_adjust, c.max_adjust);
   const double max_step = c.slew / 100.0 * 0.012;
   b->adjust += clamp_d(desired - b->adjust, -max_step, max_step);
   b->step = (c.in_rate / c.out_rate) * (1.0 + b->adjust);
