@@ -80,7 +80,7 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x0081A8, 0, nullptr},  // player_map_collision
     {0x0089B6, 0, game::object_map_collision},  // object_map_collision
     {0x008CF8, 0, nullptr},  // player_pickup_check
-    {0x009470, 0, nullptr},  // enemy_hit_check
+    {0x009470, 0, game::enemy_hit_check},  // enemy_hit_check
     {0x00969A, 0, nullptr},  // draw_health_meter
     {0x009838, 0, nullptr},  // draw_status_bar
     {0x009F8A, 0, nullptr},  // title_menu_screen
