@@ -68,7 +68,7 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x004D6A, 0, nullptr},  // player_update
     {0x0053B0, 0, nullptr},  // player_act_and_draw
     {0x006CA0, 0, game::reset_player_slot},  // reset_player_slot
-    {0x006D60, 0, nullptr},  // update_pickups
+    {0x006D60, 0, game::update_pickups},  // update_pickups
     {0x00707C, 0, game::remove_pickup},  // remove_pickup
     {0x00712A, 0, nullptr},  // update_enemies
     {0x00769E, 0, game::remove_enemy},  // remove_enemy
