@@ -1,5 +1,8 @@
 #include "persist/sram_file.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -79,25 +82,54 @@ void sram_load(const char* rom_path) {
   g_sram_file.dirty = false;
 }
 
+namespace {
+
+// A failing flush is retried every frame: say why once, then stay quiet
+// until a write works again.
+void flush_failed(const char* step, int err) {
+  if (g_sram_file.write_failed) return;
+  g_sram_file.write_failed = true;
+  std::fprintf(stderr, "[SRAM] cannot save battery RAM to %s (%s: %s); retrying quietly\n",
+               g_sram_file.path, step, std::strerror(err));
+}
+
+}  // namespace
+
 void sram_flush() {
   if (!g_sram_file.present) return;
-  char tmp[520];
-  std::snprintf(tmp, sizeof(tmp), "%s.tmp", g_sram_file.path);
+  // One temporary name per process: two runners beside one executable must
+  // never write into the same temporary file.
+  char tmp[540];
+  std::snprintf(tmp, sizeof(tmp), "%s.%ld.tmp", g_sram_file.path, long(getpid()));
   FILE* f = std::fopen(tmp, "wb");
   if (!f) {
-    std::fprintf(stderr, "[SRAM] flush failed to open %s\n", g_sram_file.path);
+    flush_failed("open", errno);
     return;
   }
   const u32 size = sram_size(&g_machine.bus);
-  bool good = std::fwrite(sram_data(&g_machine.bus), 1, size, f) == size;
-  // Flush, sync and close; all must succeed before the old file is replaced.
-  if (!atomic_file_close_synced(f)) good = false;
-  if (good && atomic_file_rename(tmp, g_sram_file.path)) {
-    g_sram_file.dirty = false;
-    std::fprintf(stderr, "[SRAM] flushed %zu bytes to %s\n", std::size_t(size), g_sram_file.path);
-    return;
+  int err = 0;
+  const char* step = nullptr;
+  if (std::fwrite(sram_data(&g_machine.bus), 1, size, f) != size) {
+    err = errno;
+    step = "write";
   }
-  std::fprintf(stderr, "[SRAM] atomic flush failed: %s\n", g_sram_file.path);
+  // Flush, sync and close; all must succeed before the old file is replaced.
+  if (!atomic_file_close_synced(f) && !step) {
+    err = errno;
+    step = "sync";
+  }
+  if (!step) {
+    if (atomic_file_rename(tmp, g_sram_file.path)) {
+      g_sram_file.dirty = false;
+      g_sram_file.write_failed = false;
+      std::fprintf(stderr, "[SRAM] flushed %zu bytes to %s\n", std::size_t(size), g_sram_file.path);
+      return;
+    }
+    err = errno;
+    step = "rename";
+  }
+  std::remove(tmp);
+  flush_failed(step, err);
 }
 
 int sram_settle_check(u32 frame) {
@@ -125,5 +157,10 @@ int sram_flush_on_exit() {
   }
   if (!g_sram_file.dirty) return 0;
   sram_flush();
-  return g_sram_file.dirty ? 0 : 1;
+  if (g_sram_file.dirty) {
+    std::fprintf(stderr, "[SRAM] battery RAM could not be saved to %s; its latest changes are lost\n",
+                 g_sram_file.path);
+    return 0;
+  }
+  return 1;
 }

@@ -8,6 +8,7 @@ struct SramFileState {
   u64 last_hash;     // sram_hash of the contents as last seen
   bool dirty;        // changed since the last successful write
   u32 changed_frame; // host frame at which the last change was seen
+  bool write_failed; // the last flush failed (its reason was printed)
 };
 
 extern SramFileState g_sram_file;
@@ -24,5 +25,6 @@ void sram_flush();
 int sram_settle_check(u32 frame);
 // Every exit path: write the contents when they differ from what was last
 // written (covers a change in the very last frame, which no settle check
-// has seen yet). Returns 1 when it flushed.
+// has seen yet). Returns 1 when it flushed; a failed write says in one line
+// that the battery RAM was not saved.
 int sram_flush_on_exit();

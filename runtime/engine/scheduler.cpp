@@ -118,6 +118,10 @@ void run_slice(u32 n) {
   fiber_switch(g_game_fiber);
   g_slice_start_insn = g_insn_count;
   s.in_slice = 0;
+  // A game fiber parked for good makes no accesses of its own, but the
+  // interrupt handlers still do; without a reset here they would add up to a
+  // watchdog report although nothing is stuck.
+  if (s.yield_reason == kYieldParked) s.bus_watchdog_count = 0;
 }
 
 void irq_poll_yield() {
