@@ -3,6 +3,8 @@
 // as a miss and hands the address to the floor.
 #include "game/dispatch_table.h"
 
+#include "game/collision/routines.h"
+#include "game/objects/routines.h"
 #include "game/system/routines.h"
 
 const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
@@ -63,17 +65,17 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x003882, 0, nullptr},  // play_level
     {0x004D6A, 0, nullptr},  // player_update
     {0x0053B0, 0, nullptr},  // player_act_and_draw
-    {0x006CA0, 0, nullptr},  // reset_player_slot
+    {0x006CA0, 0, game::reset_player_slot},  // reset_player_slot
     {0x006D60, 0, nullptr},  // update_pickups
-    {0x00707C, 0, nullptr},  // remove_pickup
+    {0x00707C, 0, game::remove_pickup},  // remove_pickup
     {0x00712A, 0, nullptr},  // update_enemies
-    {0x00769E, 0, nullptr},  // remove_enemy
+    {0x00769E, 0, game::remove_enemy},  // remove_enemy
     {0x0077DC, 0, nullptr},  // update_enemy_shots
     {0x007968, 0, nullptr},  // update_player_shots
-    {0x007BA0, 0, nullptr},  // remove_enemy_shot
-    {0x007C3C, 0, nullptr},  // remove_player_shot
+    {0x007BA0, 0, game::remove_enemy_shot},  // remove_enemy_shot
+    {0x007C3C, 0, game::remove_player_shot},  // remove_player_shot
     {0x007D00, 0, nullptr},  // update_platforms
-    {0x0080D0, 0, nullptr},  // remove_platform
+    {0x0080D0, 0, game::remove_platform},  // remove_platform
     {0x0081A8, 0, nullptr},  // player_map_collision
     {0x0089B6, 0, nullptr},  // object_map_collision
     {0x008CF8, 0, nullptr},  // player_pickup_check

@@ -726,7 +726,12 @@ int host_main(int argc, char** argv) {
     return 1;
   }
   // 6.-7. Input script and symbols.
-  if (o.input_script) host_input_script_load(o.input_script);
+  // A script that does not load would leave a run with a frame limit ending
+  // in success having tested nothing; the loader has said why.
+  if (o.input_script && !host_input_script_load(o.input_script)) {
+    std::free(rom);
+    return 2;
+  }
   char sym_path[640];
   symbols_path_for_rom(rom_path, sym_path, sizeof(sym_path));
   const int symbols = host_crash_report_load_symbols(sym_path);

@@ -1,4 +1,8 @@
 // The runner's executable: everything lives in the host library.
 #include "host/app.h"
+#include "host/services_install.h"
 
-int main(int argc, char** argv) { return host_main(argc, argv); }
+int main(int argc, char** argv) {
+  install_host_services();
+  return host_main(argc, argv);
+}

@@ -1,0 +1,427 @@
+// Input script loader, parser and per-frame player.
+#include "diag/input_script.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "diag/crash_report.h"
+#include "runtime/engine/registers.h"
+
+InputScript g_input_script;
+
+namespace {
+
+constexpr int kKeywordChars = 63;
+constexpr int kOperandChars = 259;
+constexpr int kAssertReasonSize = 160;
+constexpr u32 kExitStatusMax = 255;
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 99;
+}
+
+struct Number {
+  bool negative;
+  bool too_large;  // the magnitude does not fit in 32 bits
+  u64 magnitude;
+};
+
+// Reads a number the way the script language defines it: leading white
+// space and a sign, then digits up to the first one that does not fit the
+// base; no digit at all reads as 0. base 0 picks hexadecimal after "0x",
+// octal after a leading "0", else decimal; base 16 takes an optional "0x".
+Number read_number(const char* s, int base) {
+  Number n{false, false, 0};
+  while (is_space(*s)) ++s;
+  if (*s == '+' || *s == '-') n.negative = *s++ == '-';
+  const bool hex_prefix = s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && digit_value(s[2]) < 16;
+  if (base == 0) base = hex_prefix ? 16 : (s[0] == '0' ? 8 : 10);
+  if (base == 16 && hex_prefix) s += 2;
+  for (; digit_value(*s) < base; ++s) {
+    n.magnitude = n.magnitude * u64(base) + u64(digit_value(*s));
+    if (n.magnitude > 0xFFFFFFFFull) {
+      n.too_large = true;
+      n.magnitude = 0x100000000ull;  // keeps the product small; the value is settled
+    }
+  }
+  return n;
+}
+
+// Unsigned 32-bit operand: a value too large reads as $FFFFFFFF, a negative
+// one wraps modulo 2^32.
+u32 read_unsigned(const char* s, int base) {
+  const Number n = read_number(s, base);
+  if (n.too_large) return 0xFFFFFFFFu;
+  return n.negative ? u32(0u - u32(n.magnitude)) : u32(n.magnitude);
+}
+
+// Signed 32-bit operand, saturating at the 32-bit limits.
+s32 read_signed(const char* s) {
+  const Number n = read_number(s, 0);
+  if (n.negative) return n.too_large || n.magnitude > 0x80000000ull ? INT32_MIN : s32(-s64(n.magnitude));
+  return n.too_large || n.magnitude > 0x7FFFFFFFull ? INT32_MAX : s32(n.magnitude);
+}
+
+// Copies the next token of at most max characters into out; a longer run
+// of non-space characters leaves its remainder for the next token.
+bool next_token(const char** s, char* out, int max) {
+  const char* p = *s;
+  while (is_space(*p)) ++p;
+  if (!*p) return false;
+  int n = 0;
+  while (*p && !is_space(*p) && n < max) out[n++] = *p++;
+  out[n] = 0;
+  *s = p;
+  return true;
+}
+
+void copy_path(char* out, const char* text) {
+  std::snprintf(out, kScriptPathSize, "%s", text);
+}
+
+int parse_error(int line_number, const char* line) {
+  std::fprintf(stderr, "input_script: parse error at line %d: %s\n", line_number, line);
+  return 0;
+}
+
+bool take_request(ScriptRequest* r, char* out, std::size_t cap) {
+  if (r->path[0] == 0) return false;
+  if (out && cap > 0) std::snprintf(out, cap, "%s", r->path);
+  r->path[0] = 0;
+  return true;
+}
+
+void set_request(ScriptRequest* r, const char* path) { copy_path(r->path, path); }
+
+// Reads one piece of the file: the rest of a line up to 255 characters,
+// without its line feed. A line of exactly 255 characters is one piece; a
+// longer one leaves its remainder as the next piece. Returns false at the
+// end of the file.
+bool read_piece(std::FILE* f, char* buf) {
+  int n = 0, c = 0;
+  while (n < kScriptPieceChars && (c = std::getc(f)) != EOF && c != '\n') buf[n++] = char(c);
+  buf[n] = 0;
+  if (c == EOF && n == 0) return false;
+  if (n == kScriptPieceChars) {
+    c = std::getc(f);
+    if (c != '\n' && c != EOF) std::ungetc(c, f);
+  }
+  return true;
+}
+
+[[noreturn]] void assertion_failed(const ScriptDirective& d, u32 got, u64 frame) {
+  char reason[kAssertReasonSize];
+  if (d.kind == kScriptAssertRam8)
+    std::snprintf(reason, sizeof reason, "input_script line %d: ASSERT_RAM8 $%06X expected $%02X got $%02X",
+                  d.source_line, d.operand1, d.operand2 & 0xFF, got);
+  else
+    std::snprintf(reason, sizeof reason,
+                  "input_script line %d: ASSERT_RAM16 $%06X expected $%04X got $%04X", d.source_line,
+                  d.operand1, d.operand2 & 0xFFFF, got);
+  crash_report(reason, &g_regs, d.operand1, 0, frame);
+  // Nothing else of the run may happen (no request, no SRAM flush, no
+  // shutdown), but what trace files hold so far reaches the disk.
+  std::fflush(nullptr);
+  std::_Exit(3);
+}
+
+}  // namespace
+
+int input_script_button(const char* name, u8* mask) {
+  static const struct {
+    const char* name;
+    u8 mask;
+  } kButtons[] = {{"UP", 0x01}, {"DOWN", 0x02}, {"LEFT", 0x04}, {"RIGHT", 0x08},
+                  {"B", 0x10},  {"C", 0x20},    {"A", 0x40},    {"START", 0x80}};
+  for (const auto& b : kButtons) {
+    if (strcasecmp(name, b.name) == 0) {
+      if (mask) *mask = b.mask;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int input_script_parse_line(char* line, int line_number) {
+  InputScript& s = g_input_script;
+  if (char* hash = std::strchr(line, '#')) *hash = 0;
+  std::size_t len = std::strlen(line);
+  while (len > 0 && is_space(line[len - 1])) line[--len] = 0;
+  while (is_space(*line)) ++line;
+  if (!*line) return 1;
+  if (s.count >= kScriptMaxDirectives) {
+    std::fprintf(stderr, "input_script: too many directives (>%d)\n", kScriptMaxDirectives);
+    return 0;
+  }
+  ScriptDirective& d = s.directives[s.count];
+  std::memset(&d, 0, sizeof d);
+  d.source_line = line_number;
+
+  char keyword[kKeywordChars + 1], op1[kOperandChars + 1], op2[kOperandChars + 1];
+  const char* cursor = line;
+  int tokens = 0;
+  if (next_token(&cursor, keyword, kKeywordChars)) ++tokens;
+  if (tokens == 1 && next_token(&cursor, op1, kOperandChars)) ++tokens;
+  if (tokens == 2 && next_token(&cursor, op2, kOperandChars)) ++tokens;
+  const int operands = tokens - 1;
+  auto is = [&](const char* word) { return strcasecmp(keyword, word) == 0; };
+  const int player = s.current_player;
+
+  if (is("PLAYER")) {
+    if (operands != 1 || op1[1] != 0 || op1[0] < '1' || op1[0] > '6') return parse_error(line_number, line);
+    s.current_player = op1[0] - '1';
+    s.driven[s.current_player] = 1;
+    return 1;
+  }
+  if (is("WAIT")) {
+    if (operands < 1) return parse_error(line_number, line);
+    d.kind = kScriptWait;
+    d.operand1 = read_unsigned(op1, 0);
+  } else if (is("HOLD") || is("PRESS")) {
+    const bool press = is("PRESS");
+    if (operands < (press ? 2 : 1) || !input_script_button(op1, &d.buttons))
+      return parse_error(line_number, line);
+    d.kind = press ? kScriptPress : kScriptHold;
+    d.operand1 = u32(player);
+    if (press) d.operand2 = read_unsigned(op2, 0);
+    s.driven[player] = 1;
+  } else if (is("RELEASE")) {
+    d.buttons = 0xFF;
+    if (operands >= 1 && !input_script_button(op1, &d.buttons)) return parse_error(line_number, line);
+    d.kind = kScriptRelease;
+    d.operand1 = u32(player);
+  } else if (is("ASSERT_RAM8") || is("WAIT_RAM8") || is("ASSERT_RAM16") || is("WAIT_RAM16") ||
+             is("WRITE_RAM8") || is("WRITE_RAM16") || is("WRITE_RAM32")) {
+    if (operands < 2) return parse_error(line_number, line);
+    d.kind = is("ASSERT_RAM8")    ? kScriptAssertRam8
+             : is("WAIT_RAM8")    ? kScriptWaitRam8
+             : is("ASSERT_RAM16") ? kScriptAssertRam16
+             : is("WAIT_RAM16")   ? kScriptWaitRam16
+             : is("WRITE_RAM8")   ? kScriptWriteRam8
+             : is("WRITE_RAM16")  ? kScriptWriteRam16
+                                  : kScriptWriteRam32;
+    d.operand1 = read_unsigned(op1, 16);
+    d.operand2 = read_unsigned(op2, 16);
+  } else if (is("SCREENSHOT")) {
+    d.kind = kScriptScreenshot;
+    copy_path(d.path, operands >= 1 ? op1 : "screenshot.png");
+  } else if (is("MOUSE")) {
+    if (operands < 2) return parse_error(line_number, line);
+    d.kind = kScriptMouse;
+    d.operand1 = u32(read_signed(op1));
+    d.operand2 = u32(read_signed(op2));
+  } else if (is("CLICK")) {
+    d.kind = kScriptClick;
+    d.operand1 = operands >= 1 && strcasecmp(op1, "RIGHT") == 0 ? 1 : 0;
+  } else if (is("SAVE_STATE") || is("LOAD_STATE") || is("DUMP_RAM") || is("DUMP_VRAM")) {
+    if (operands < 1) return parse_error(line_number, line);
+    d.kind = is("SAVE_STATE")   ? kScriptSaveState
+             : is("LOAD_STATE") ? kScriptLoadState
+             : is("DUMP_RAM")   ? kScriptDumpRam
+                                : kScriptDumpVram;
+    copy_path(d.path, op1);
+  } else if (is("EXIT")) {
+    d.kind = kScriptExit;
+    d.operand1 = operands >= 1 ? read_unsigned(op1, 0) : 0;
+    // The process status keeps only 8 bits: EXIT 256 would read as success.
+    if (d.operand1 > kExitStatusMax) {
+      std::fprintf(stderr, "input_script: parse error at line %d: %s (EXIT status must be 0..255)\n",
+                   line_number, line);
+      return 0;
+    }
+  } else {
+    return parse_error(line_number, line);
+  }
+  ++s.count;
+  return 1;
+}
+
+int input_script_load(const char* path) {
+  std::memset(&g_input_script, 0, sizeof g_input_script);
+  if (!path) return 0;
+  std::FILE* f = std::fopen(path, "r");
+  if (!f) {
+    std::fprintf(stderr, "input_script: cannot open '%s'\n", path);
+    return 0;
+  }
+  char piece[kScriptPieceChars + 1];
+  int line_number = 0;
+  while (read_piece(f, piece)) {
+    if (!input_script_parse_line(piece, ++line_number)) {
+      std::fclose(f);
+      return 0;
+    }
+  }
+  std::fclose(f);
+  g_input_script.active = true;
+  std::fprintf(stderr, "input_script: loaded %d directives from %s\n", int(g_input_script.count), path);
+  return 1;
+}
+
+void input_script_step(u32 frame_number, u8 (*peek8)(u32), u16 (*peek16)(u32), void (*poke8)(u32, u8),
+                       void (*poke16)(u32, u16), void (*poke32)(u32, u32)) {
+  InputScript& s = g_input_script;
+  if (!s.active) return;
+  const u64 frame = frame_number;
+  const unsigned long long f = frame;
+  // Presses run out on every step, also while a WAIT holds the script.
+  for (int p = 0; p < kScriptPlayers; ++p) {
+    for (int b = 0; b < 8; ++b) {
+      if (s.release_frame[p][b] != 0 && s.release_frame[p][b] <= frame) {
+        s.held[p] = u8(s.held[p] & ~(1u << b));
+        s.release_frame[p][b] = 0;
+      }
+    }
+  }
+  // The host ends the run after an EXIT; should a step still come, the
+  // directives after it stay unrun all the same.
+  if (s.exit_requested || frame < s.resume_frame) return;
+  while (s.cursor < s.count) {
+    const ScriptDirective& d = s.directives[s.cursor];
+    switch (d.kind) {
+      case kScriptWait:
+        ++s.cursor;
+        s.resume_frame = frame + d.operand1;
+        if (frame < s.resume_frame) return;
+        continue;
+      case kScriptHold:
+      case kScriptRelease:
+      case kScriptPress: {
+        u8& held = s.held[d.operand1];
+        for (int b = 0; b < 8; ++b) {
+          if (!(d.buttons & (1u << b))) continue;
+          u64& timer = s.release_frame[d.operand1][b];
+          const bool down = d.kind == kScriptHold || (d.kind == kScriptPress && d.operand2 > 0);
+          held = down ? u8(held | (1u << b)) : u8(held & ~(1u << b));
+          timer = d.kind == kScriptPress && d.operand2 > 0 ? frame + d.operand2 : 0;
+        }
+        break;
+      }
+      case kScriptAssertRam8:
+      case kScriptWaitRam8:
+      case kScriptAssertRam16:
+      case kScriptWaitRam16: {
+        const bool byte = d.kind == kScriptAssertRam8 || d.kind == kScriptWaitRam8;
+        const u32 got = byte ? (peek8 ? peek8(d.operand1) : 0) : (peek16 ? peek16(d.operand1) : 0);
+        const u32 want = d.operand2 & (byte ? 0xFFu : 0xFFFFu);
+        if (got != want) {
+          if (d.kind == kScriptWaitRam8 || d.kind == kScriptWaitRam16) return;
+          assertion_failed(d, got, frame);
+        }
+        break;
+      }
+      case kScriptWriteRam8:
+        if (poke8) poke8(d.operand1, u8(d.operand2));
+        std::fprintf(stderr, "[input_script] WRITE_RAM8 at frame %llu ($%06X=$%02X)\n", f, d.operand1,
+                     d.operand2 & 0xFF);
+        break;
+      case kScriptWriteRam16:
+        if (poke16) poke16(d.operand1, u16(d.operand2));
+        std::fprintf(stderr, "[input_script] WRITE_RAM16 at frame %llu ($%06X=$%04X)\n", f, d.operand1,
+                     d.operand2 & 0xFFFF);
+        break;
+      case kScriptWriteRam32:
+        if (poke32) poke32(d.operand1, d.operand2);
+        std::fprintf(stderr, "[input_script] WRITE_RAM32 at frame %llu ($%06X=$%08X)\n", f, d.operand1,
+                     d.operand2);
+        break;
+      case kScriptScreenshot:
+        set_request(&s.screenshot_request, d.path);
+        std::fprintf(stderr, "[input_script] SCREENSHOT requested at frame %llu (path=%s)\n", f, d.path);
+        break;
+      case kScriptSaveState:
+        set_request(&s.save_request, d.path);
+        std::fprintf(stderr, "[input_script] SAVE_STATE requested at frame %llu (path=%s)\n", f, d.path);
+        break;
+      case kScriptLoadState:
+        set_request(&s.load_request, d.path);
+        std::fprintf(stderr, "[input_script] LOAD_STATE requested at frame %llu (path=%s)\n", f, d.path);
+        break;
+      case kScriptDumpRam:
+        set_request(&s.ram_dump_request, d.path);
+        std::fprintf(stderr, "[input_script] DUMP_RAM requested at frame %llu (path=%s)\n", f, d.path);
+        break;
+      case kScriptDumpVram:
+        set_request(&s.vram_dump_request, d.path);
+        std::fprintf(stderr, "[input_script] DUMP_VRAM requested at frame %llu (path=%s)\n", f, d.path);
+        break;
+      case kScriptMouse:
+        s.mouse_x = s32(d.operand1);
+        s.mouse_y = s32(d.operand2);
+        s.mouse_set = true;
+        std::fprintf(stderr, "[input_script] MOUSE %d,%d at frame %llu\n", s.mouse_x, s.mouse_y, f);
+        break;
+      case kScriptClick:
+        if (d.operand1 == 1)
+          s.right_click = 1;
+        else
+          s.left_click = 1;
+        std::fprintf(stderr, "[input_script] CLICK %s at frame %llu\n", d.operand1 == 1 ? "RIGHT" : "LEFT",
+                     f);
+        break;
+      case kScriptExit:
+        s.exit_code = d.operand1;
+        s.exit_requested = true;
+        std::fprintf(stderr, "[input_script] EXIT %d at frame %llu\n", int(d.operand1), f);
+        ++s.cursor;
+        return;
+      default:
+        break;
+    }
+    ++s.cursor;
+  }
+}
+
+int input_script_active() { return g_input_script.active ? 1 : 0; }
+
+u16 input_script_held(int player) {
+  if (!g_input_script.active || player < 0 || player >= kScriptPlayers) return 0;
+  return g_input_script.held[player];
+}
+
+int input_script_drives_player(int player) {
+  if (!g_input_script.active || player < 0 || player >= kScriptPlayers) return 0;
+  return g_input_script.driven[player] ? 1 : 0;
+}
+
+int input_script_mouse(int* x, int* y) {
+  if (!g_input_script.active || !g_input_script.mouse_set) return 0;
+  if (x) *x = g_input_script.mouse_x;
+  if (y) *y = g_input_script.mouse_y;
+  return 1;
+}
+
+void input_script_take_clicks(int* left, int* right) {
+  if (left) *left = g_input_script.left_click;
+  if (right) *right = g_input_script.right_click;
+  g_input_script.left_click = 0;
+  g_input_script.right_click = 0;
+}
+
+bool input_script_take_screenshot(char* out, std::size_t cap) {
+  return take_request(&g_input_script.screenshot_request, out, cap);
+}
+bool input_script_take_save(char* out, std::size_t cap) {
+  return take_request(&g_input_script.save_request, out, cap);
+}
+bool input_script_take_load(char* out, std::size_t cap) {
+  return take_request(&g_input_script.load_request, out, cap);
+}
+bool input_script_take_ram_dump(char* out, std::size_t cap) {
+  return take_request(&g_input_script.ram_dump_request, out, cap);
+}
+bool input_script_take_vram_dump(char* out, std::size_t cap) {
+  return take_request(&g_input_script.vram_dump_request, out, cap);
+}
+
+int input_script_exit_requested() { return g_input_script.exit_requested ? 1 : 0; }
+int input_script_exit_code() { return int(g_input_script.exit_code); }

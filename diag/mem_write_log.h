@@ -1,0 +1,43 @@
+// Memory-write log: every 68000 write that falls into chosen address ranges,
+// one line per byte with the writer's stack context and the frame's cycle,
+// into a text file that closes itself after a number of presented frames.
+// Armed from the command line (--mem-write-log) or by the command server.
+#pragma once
+#include <cstdio>
+
+#include "runtime/common/types.h"
+
+constexpr int kMemWriteLogMaxRanges = 32;
+// The command server's form always has a limit; 0 or less becomes this.
+constexpr int kMemWriteLogCommandFrames = 600;
+
+struct MemWriteLog {
+  bool active;
+  std::FILE* file;     // open for writing while armed
+  s32 frame_limit;     // presented frames until it closes; 0: no limit
+  s32 frames_logged;   // presented frames ended since arming (wall_frame)
+  s32 range_count;     // 1..32 while armed
+  u32 range_lo[kMemWriteLogMaxRanges];
+  u32 range_hi[kMemWriteLogMaxRanges];  // inclusive, range_lo <= range_hi
+};
+
+extern MemWriteLog g_mem_write_log;
+
+// Command-line form: count inclusive ranges of 24-bit addresses (a reversed
+// range is swapped), frames > 0 a limit, path truncated and written. 1 when
+// armed; 0 for a count outside 1..32 (nothing changes) or a file that cannot
+// be opened (the log is then stopped).
+int mem_write_log_arm(const u32* lo, const u32* hi, int count, int frames, const char* path);
+// Command server's form: single addresses, frames below 1 become 600, the
+// file is mem_write_log_native.log in the current directory. 1 when armed.
+int mem_write_log_arm_addresses(const u32* addresses, int count, int frames);
+// Closes the log (if open) and prints how many frames it covered.
+void mem_write_log_stop();
+// Host, after every presented frame: counts it and closes at the limit.
+void mem_write_log_frame_end();
+// The write observer: one call per byte written through the 68000 path.
+void mem_write_log_write_line(u32 address, u8 value, u32 cycle);
+
+// Low 24 bits of the four longs on top of the 68000 stack (A7 from the
+// register file, read straight from work RAM, each byte wrapping within it).
+void stack_return_words(u32 a7, u32 out[4]);

@@ -1,0 +1,565 @@
+// Input scripts: the parser's accepted and refused lines, loading whole
+// files (pieces, limits, failures), and the per-frame player driven with
+// stand-in memory accessors.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "diag/input_script.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Stand-in memory: 64 KiB by the low 16 bits, with a record of every poke.
+u8 g_mem[0x10000];
+std::vector<std::string> g_pokes;
+
+u8 fake_peek8(u32 a) { return g_mem[a & 0xFFFF]; }
+u16 fake_peek16(u32 a) { return u16(g_mem[a & 0xFFFF] << 8 | g_mem[(a + 1) & 0xFFFF]); }
+void fake_poke8(u32 a, u8 v) {
+  g_mem[a & 0xFFFF] = v;
+  char t[48];
+  std::snprintf(t, sizeof t, "8 %08X %02X", a, v);
+  g_pokes.push_back(t);
+}
+void fake_poke16(u32 a, u16 v) {
+  g_mem[a & 0xFFFF] = u8(v >> 8);
+  g_mem[(a + 1) & 0xFFFF] = u8(v);
+  char t[48];
+  std::snprintf(t, sizeof t, "16 %08X %04X", a, v);
+  g_pokes.push_back(t);
+}
+void fake_poke32(u32 a, u32 v) {
+  for (int i = 0; i < 4; ++i) g_mem[(a + u32(i)) & 0xFFFF] = u8(v >> (24 - 8 * i));
+  char t[48];
+  std::snprintf(t, sizeof t, "32 %08X %08X", a, v);
+  g_pokes.push_back(t);
+}
+
+void step(u32 frame) {
+  input_script_step(frame, fake_peek8, fake_peek16, fake_poke8, fake_poke16, fake_poke32);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class InputScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qvl_script_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    std::memset(g_mem, 0, sizeof g_mem);
+    g_pokes.clear();
+    input_script_load(nullptr);  // resets everything
+  }
+  void TearDown() override {
+    input_script_load(nullptr);
+    (void)std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  std::string write(const std::string& name, const std::string& text) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  // Loads text as a script; the load's standard-error output in *err.
+  int load(const std::string& text, std::string* err = nullptr) {
+    const std::string path = write("s.txt", text);
+    testing::internal::CaptureStderr();
+    const int ok = input_script_load(path.c_str());
+    const std::string e = testing::internal::GetCapturedStderr();
+    if (err) *err = e;
+    return ok;
+  }
+  std::string dir_;
+};
+
+// ---------------------------------------------------------------------------
+// One line at a time.
+
+struct ParseCase {
+  const char* line;
+  int accepted;
+  s32 kind;  // -1: nothing stored
+  u32 operand1, operand2;
+  u8 buttons;
+  const char* path;
+  const char* message;  // standard error, exactly
+};
+
+const ParseCase kParseCases[] = {
+    // Empty and comment lines are accepted and store nothing.
+    {"", 1, -1, 0, 0, 0, "", ""},
+    {" \t\r\v\f ", 1, -1, 0, 0, 0, "", ""},
+    {"   # just a comment", 1, -1, 0, 0, 0, "", ""},
+    // Numbers: base 0 (decimal, 0x hex, leading-0 octal), saturation, wrap.
+    {"WAIT 10", 1, kScriptWait, 10, 0, 0, "", ""},
+    {"wait 010", 1, kScriptWait, 8, 0, 0, "", ""},
+    {"Wait 0x10", 1, kScriptWait, 16, 0, 0, "", ""},
+    {"WAIT 0X1f", 1, kScriptWait, 31, 0, 0, "", ""},
+    {"WAIT 08", 1, kScriptWait, 0, 0, 0, "", ""},
+    {"WAIT 12abc", 1, kScriptWait, 12, 0, 0, "", ""},
+    {"WAIT abc", 1, kScriptWait, 0, 0, 0, "", ""},
+    {"WAIT +7", 1, kScriptWait, 7, 0, 0, "", ""},
+    {"WAIT -1", 1, kScriptWait, 0xFFFFFFFFu, 0, 0, "", ""},
+    {"WAIT -5", 1, kScriptWait, 0xFFFFFFFBu, 0, 0, "", ""},
+    {"WAIT 4294967295", 1, kScriptWait, 0xFFFFFFFFu, 0, 0, "", ""},
+    {"WAIT 4294967296", 1, kScriptWait, 0xFFFFFFFFu, 0, 0, "", ""},
+    {"WAIT 0x1FFFFFFFF", 1, kScriptWait, 0xFFFFFFFFu, 0, 0, "", ""},
+    {"WAIT 99999999999999999999999", 1, kScriptWait, 0xFFFFFFFFu, 0, 0, "", ""},
+    {"WAIT 5 # five frames", 1, kScriptWait, 5, 0, 0, "", ""},
+    {"WAIT", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: WAIT\n"},
+    // Buttons, bound to the current player (0 here).
+    {"HOLD a", 1, kScriptHold, 0, 0, 0x40, "", ""},
+    {"hold Start", 1, kScriptHold, 0, 0, 0x80, "", ""},
+    {"HOLD up extra words are ignored", 1, kScriptHold, 0, 0, 0x01, "", ""},
+    {"HOLD X", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: HOLD X\n"},
+    {"  HOLD mode   # six-button only", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: HOLD mode\n"},
+    {"HOLD", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: HOLD\n"},
+    {"RELEASE", 1, kScriptRelease, 0, 0, 0xFF, "", ""},
+    {"release Down", 1, kScriptRelease, 0, 0, 0x02, "", ""},
+    {"RELEASE foo", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: RELEASE foo\n"},
+    {"PRESS B 5", 1, kScriptPress, 0, 5, 0x10, "", ""},
+    {"PRESS c 0x20", 1, kScriptPress, 0, 32, 0x20, "", ""},
+    {"PRESS right 0", 1, kScriptPress, 0, 0, 0x08, "", ""},
+    {"PRESS B", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PRESS B\n"},
+    // Memory directives take hexadecimal operands.
+    {"ASSERT_RAM8 FF9D22 1FF", 1, kScriptAssertRam8, 0xFF9D22, 0x1FF, 0, "", ""},
+    {"ASSERT_RAM8 $FF9D22 1", 1, kScriptAssertRam8, 0, 1, 0, "", ""},
+    {"wait_ram8 0xff0010 -1", 1, kScriptWaitRam8, 0xFF0010, 0xFFFFFFFFu, 0, "", ""},
+    {"ASSERT_RAM16 FF0000 beef", 1, kScriptAssertRam16, 0xFF0000, 0xBEEF, 0, "", ""},
+    {"WAIT_RAM16 10 20", 1, kScriptWaitRam16, 0x10, 0x20, 0, "", ""},
+    {"WRITE_RAM8 FF0001 7", 1, kScriptWriteRam8, 0xFF0001, 7, 0, "", ""},
+    {"WRITE_RAM16 0xFF0002 0x1234", 1, kScriptWriteRam16, 0xFF0002, 0x1234, 0, "", ""},
+    {"WRITE_RAM32 FF0004 DEADBEEF", 1, kScriptWriteRam32, 0xFF0004, 0xDEADBEEF, 0, "", ""},
+    {"WRITE_RAM32 123456789 0", 1, kScriptWriteRam32, 0xFFFFFFFFu, 0, 0, "", ""},
+    {"WRITE_RAM8 FF0001", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: WRITE_RAM8 FF0001\n"},
+    {"ASSERT_RAM16", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: ASSERT_RAM16\n"},
+    // Paths stay as written, cut at a comment.
+    {"SCREENSHOT", 1, kScriptScreenshot, 0, 0, 0, "screenshot.png", ""},
+    {"screenshot Shots/One.PNG", 1, kScriptScreenshot, 0, 0, 0, "Shots/One.PNG", ""},
+    {"SCREENSHOT a#b.png", 1, kScriptScreenshot, 0, 0, 0, "a", ""},
+    {"SAVE_STATE s.bin", 1, kScriptSaveState, 0, 0, 0, "s.bin", ""},
+    {"LOAD_STATE /tmp/l.bin", 1, kScriptLoadState, 0, 0, 0, "/tmp/l.bin", ""},
+    {"DUMP_RAM r.bin", 1, kScriptDumpRam, 0, 0, 0, "r.bin", ""},
+    {"DUMP_VRAM v.bin", 1, kScriptDumpVram, 0, 0, 0, "v.bin", ""},
+    {"LOAD_STATE", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: LOAD_STATE\n"},
+    {"DUMP_RAM #r.bin", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: DUMP_RAM\n"},
+    // Mouse operands are signed and saturate.
+    {"MOUSE 10 0x20", 1, kScriptMouse, 10, 32, 0, "", ""},
+    {"MOUSE -5 -0", 1, kScriptMouse, u32(-5), 0, 0, "", ""},
+    {"MOUSE 99999999999 -99999999999", 1, kScriptMouse, u32(INT_MAX), u32(INT_MIN), 0, "", ""},
+    {"MOUSE 2147483648 -2147483648", 1, kScriptMouse, u32(INT_MAX), u32(INT_MIN), 0, "", ""},
+    {"MOUSE 1", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: MOUSE 1\n"},
+    {"CLICK", 1, kScriptClick, 0, 0, 0, "", ""},
+    {"CLICK left", 1, kScriptClick, 0, 0, 0, "", ""},
+    {"CLICK foo", 1, kScriptClick, 0, 0, 0, "", ""},
+    {"click RIGHT", 1, kScriptClick, 1, 0, 0, "", ""},
+    // EXIT: 0..255 only, since the process status keeps 8 bits.
+    {"EXIT", 1, kScriptExit, 0, 0, 0, "", ""},
+    {"EXIT 0x7", 1, kScriptExit, 7, 0, 0, "", ""},
+    {"EXIT 255", 1, kScriptExit, 255, 0, 0, "", ""},
+    {"EXIT 0377", 1, kScriptExit, 255, 0, 0, "", ""},
+    {"EXIT 256", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: EXIT 256 (EXIT status must be 0..255)\n"},
+    {"EXIT 0x100", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: EXIT 0x100 (EXIT status must be 0..255)\n"},
+    {"EXIT -1", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: EXIT -1 (EXIT status must be 0..255)\n"},
+    // PLAYER takes exactly one character 1 to 6 and stores nothing.
+    {"PLAYER 3", 1, -1, 0, 0, 0, "", ""},
+    {"player 6", 1, -1, 0, 0, 0, "", ""},
+    {"PLAYER 7", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PLAYER 7\n"},
+    {"PLAYER 0", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PLAYER 0\n"},
+    {"PLAYER 01", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PLAYER 01\n"},
+    {"PLAYER 1 2", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PLAYER 1 2\n"},
+    {"PLAYER", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PLAYER\n"},
+    // Unknown keywords, including one cut at 63 characters.
+    {"JUMP 1", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: JUMP 1\n"},
+    {"\tHOLDXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX A \r\n", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: "
+     "HOLDXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX A\n"},
+};
+
+TEST_F(InputScriptTest, ParseTable) {
+  for (const ParseCase& c : kParseCases) {
+    SCOPED_TRACE(c.line);
+    input_script_load(nullptr);
+    std::vector<char> line(c.line, c.line + std::strlen(c.line) + 1);
+    testing::internal::CaptureStderr();
+    const int ok = input_script_parse_line(line.data(), 7);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, c.accepted);
+    EXPECT_EQ(err, c.message);
+    if (c.kind < 0) {
+      EXPECT_EQ(g_input_script.count, 0);
+      continue;
+    }
+    ASSERT_EQ(g_input_script.count, 1);
+    const ScriptDirective& d = g_input_script.directives[0];
+    EXPECT_EQ(d.kind, c.kind);
+    EXPECT_EQ(d.operand1, c.operand1);
+    EXPECT_EQ(d.operand2, c.operand2);
+    EXPECT_EQ(d.buttons, c.buttons);
+    EXPECT_STREQ(d.path, c.path);
+    EXPECT_EQ(d.source_line, 7);
+  }
+}
+
+TEST_F(InputScriptTest, ButtonNames) {
+  const struct {
+    const char* name;
+    int known;
+    u8 mask;
+  } cases[] = {{"UP", 1, 0x01},   {"down", 1, 0x02}, {"Left", 1, 0x04}, {"rIGHT", 1, 0x08},
+               {"b", 1, 0x10},    {"C", 1, 0x20},    {"a", 1, 0x40},    {"START", 1, 0x80},
+               {"X", 0, 0},       {"MODE", 0, 0},    {"", 0, 0},        {"STARTX", 0, 0}};
+  for (const auto& c : cases) {
+    u8 mask = 0;
+    EXPECT_EQ(input_script_button(c.name, &mask), c.known) << c.name;
+    EXPECT_EQ(mask, c.mask) << c.name;
+  }
+}
+
+TEST_F(InputScriptTest, PlayerBindingAndDrivenMarksAreFixedAtParseTime) {
+  ASSERT_EQ(load("PLAYER 3\nHOLD A\nRELEASE B\nPLAYER 5\nRELEASE\nPRESS UP 2\n"), 1);
+  EXPECT_EQ(g_input_script.directives[0].operand1, 2u);
+  EXPECT_EQ(g_input_script.directives[1].operand1, 2u);
+  EXPECT_EQ(g_input_script.directives[2].operand1, 4u);
+  EXPECT_EQ(g_input_script.directives[3].operand1, 4u);
+  // Driven from the first tick, before any directive has run.
+  for (int p = 0; p < 6; ++p) EXPECT_EQ(input_script_drives_player(p), p == 2 || p == 4) << p;
+  EXPECT_EQ(input_script_drives_player(-1), 0);
+  EXPECT_EQ(input_script_drives_player(6), 0);
+
+  // RELEASE alone does not mark its player.
+  ASSERT_EQ(load("RELEASE A\n"), 1);
+  for (int p = 0; p < 6; ++p) EXPECT_EQ(input_script_drives_player(p), 0) << p;
+  ASSERT_EQ(load("HOLD A\n"), 1);
+  EXPECT_EQ(input_script_drives_player(0), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Whole files.
+
+TEST_F(InputScriptTest, CommentsOnlyLoadsActiveAndDoesNothing) {
+  std::string err;
+  ASSERT_EQ(load("# nothing\n\n   \n\t# more\n", &err), 1);
+  EXPECT_EQ(err, "input_script: loaded 0 directives from " + dir_ + "/s.txt\n");
+  EXPECT_EQ(input_script_active(), 1);
+  for (u32 f = 1; f < 5; ++f) step(f);
+  EXPECT_TRUE(g_pokes.empty());
+  EXPECT_EQ(input_script_exit_requested(), 0);
+  EXPECT_EQ(input_script_held(0), 0);
+}
+
+TEST_F(InputScriptTest, LoadFailuresLeaveTheScriptInactive) {
+  const std::string missing = dir_ + "/nope.txt";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(input_script_load(missing.c_str()), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "input_script: cannot open '" + missing + "'\n");
+  EXPECT_EQ(input_script_active(), 0);
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(input_script_load(nullptr), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  // A bad third line: the two before it are stored but never run.
+  std::string err;
+  EXPECT_EQ(load("PLAYER 2\nHOLD A\nHOLD Q\nEXIT 1\n", &err), 0);
+  EXPECT_EQ(err, "input_script: parse error at line 3: HOLD Q\n");
+  EXPECT_EQ(g_input_script.count, 1);
+  EXPECT_EQ(input_script_active(), 0);
+  EXPECT_EQ(input_script_drives_player(1), 0);
+  step(1);
+  EXPECT_EQ(input_script_held(1), 0);
+  EXPECT_EQ(input_script_exit_requested(), 0);
+}
+
+TEST_F(InputScriptTest, AtMost4096Directives) {
+  std::string text;
+  for (int i = 0; i < 4096; ++i) text += (i % 2 ? "WAIT 0\n" : "HOLD A\n");
+  std::string err;
+  ASSERT_EQ(load(text + "\n# trailing comment\n", &err), 1);
+  EXPECT_EQ(err, "input_script: loaded 4096 directives from " + dir_ + "/s.txt\n");
+  EXPECT_EQ(load(text + "PLAYER 2\n", &err), 0);
+  EXPECT_EQ(err, "input_script: too many directives (>4096)\n");
+  EXPECT_EQ(input_script_active(), 0);
+}
+
+TEST_F(InputScriptTest, LongLinesAreReadInPiecesOf255Characters) {
+  // 300 characters: "WAIT 1" padded to 255, then "EXIT 4" padded to 45.
+  const std::string first = "WAIT 1" + std::string(249, ' ');
+  const std::string second = "EXIT 4" + std::string(39, ' ');
+  ASSERT_EQ(first.size(), 255u);
+  // A line of exactly 255 characters is one piece.
+  const std::string exact = "DUMP_RAM " + std::string(246, 'r');
+  std::string err;
+  ASSERT_EQ(load(first + second + "\n" + exact + "\nJUMP\n", &err), 0);
+  // The bad line is the third of the file but the fourth piece.
+  EXPECT_EQ(err, "input_script: parse error at line 4: JUMP\n");
+  ASSERT_EQ(g_input_script.count, 3);
+  EXPECT_EQ(g_input_script.directives[0].kind, kScriptWait);
+  EXPECT_EQ(g_input_script.directives[1].kind, kScriptExit);
+  EXPECT_EQ(g_input_script.directives[1].operand1, 4u);
+  EXPECT_EQ(g_input_script.directives[1].source_line, 2);
+  EXPECT_EQ(g_input_script.directives[2].source_line, 3);
+  EXPECT_EQ(std::string(g_input_script.directives[2].path), std::string(246, 'r'));
+
+  // A path that runs past the piece is cut there, and its tail is a line of
+  // its own (here a bad one).
+  const std::string long_path = "SCREENSHOT " + std::string(250, 'p');
+  EXPECT_EQ(load(long_path + "\n", &err), 0);
+  EXPECT_EQ(err, "input_script: parse error at line 2: pppppp\n");
+  EXPECT_EQ(std::string(g_input_script.directives[0].path), std::string(244, 'p'));
+
+  // No line feed at the end of the file, and CR LF line ends.
+  EXPECT_EQ(load("WAIT 1\r\nEXIT 3", &err), 1);
+  EXPECT_EQ(g_input_script.count, 2);
+}
+
+// ---------------------------------------------------------------------------
+// Stepping.
+
+TEST_F(InputScriptTest, HeldMasksFrameByFrameForSixPlayers) {
+  ASSERT_EQ(load("PLAYER 1\nHOLD RIGHT\n"
+                 "PLAYER 2\nPRESS A 3\n"
+                 "PLAYER 3\nHOLD B\n"
+                 "PLAYER 4\nPRESS START 2\n"
+                 "PLAYER 5\nHOLD UP\nHOLD DOWN\n"
+                 "PLAYER 6\nPRESS C 1\n"
+                 "WAIT 2\n"
+                 "PLAYER 1\nRELEASE\n"
+                 "PLAYER 5\nRELEASE UP\n"
+                 "PLAYER 6\nHOLD LEFT\n"
+                 "WAIT 2\n"
+                 "EXIT 9\n"),
+            1);
+  // Before the first step every player is driven but nothing is held.
+  for (int p = 0; p < 6; ++p) {
+    EXPECT_EQ(input_script_drives_player(p), 1);
+    EXPECT_EQ(input_script_held(p), 0);
+  }
+  const struct {
+    u32 frame;
+    u8 held[6];
+    int exit;
+  } rows[] = {
+      {1, {0x08, 0x40, 0x10, 0x80, 0x03, 0x20}, 0},
+      {2, {0x08, 0x40, 0x10, 0x80, 0x03, 0x00}, 0},  // C ran out
+      {3, {0x00, 0x40, 0x10, 0x00, 0x02, 0x04}, 0},  // START ran out, the second block ran
+      {4, {0x00, 0x00, 0x10, 0x00, 0x02, 0x04}, 0},  // A ran out
+      {5, {0x00, 0x00, 0x10, 0x00, 0x02, 0x04}, 1},
+      {6, {0x00, 0x00, 0x10, 0x00, 0x02, 0x04}, 1},
+  };
+  for (const auto& r : rows) {
+    step(r.frame);
+    for (int p = 0; p < 6; ++p) EXPECT_EQ(input_script_held(p), r.held[p]) << "frame " << r.frame << " player " << p;
+    EXPECT_EQ(input_script_exit_requested(), r.exit) << "frame " << r.frame;
+  }
+  EXPECT_EQ(input_script_exit_code(), 9);
+  EXPECT_EQ(input_script_held(-1), 0);
+  EXPECT_EQ(input_script_held(6), 0);
+}
+
+TEST_F(InputScriptTest, PressTimingTable) {
+  const struct {
+    const char* script;
+    const char* held;  // one character per step 1..12: 'A' held, '.' not
+  } cases[] = {
+      {"PRESS A 3\n", "AAA........."},
+      {"WAIT 2\nPRESS A 1\n", "..A........."},
+      {"PRESS A 5\nWAIT 5\nPRESS A 5\n", "AAAAAAAAAA.."},  // one unbroken press of ten
+      {"PRESS A 30\nHOLD A\n", "AAAAAAAAAAAA"},            // HOLD cancels the timer
+      {"PRESS A 30\nWAIT 2\nPRESS A 0\n", "AA.........."},
+      {"HOLD A\nWAIT 4\nRELEASE\n", "AAAA........"},
+      {"PRESS A 2\nWAIT_RAM8 FF0000 1\n", "AA.........."},  // timers run while held up
+      {"WAIT 0\nWAIT 0\nPRESS A 1\n", "A..........."},
+      {"WAIT 3\nHOLD A\nWAIT 0\nEXIT\nRELEASE\n", "...AAAAAAAAA"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    ASSERT_EQ(load(c.script), 1);
+    std::string got;
+    testing::internal::CaptureStderr();
+    for (u32 f = 1; f <= 12; ++f) {
+      step(f);
+      got += input_script_held(0) & 0x40 ? 'A' : '.';
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(got, c.held);
+  }
+}
+
+TEST_F(InputScriptTest, WaitRamHoldsTheScriptUntilTheValueComes) {
+  ASSERT_EQ(load("WAIT_RAM8 FF0010 105\nWRITE_RAM8 FF0011 1\nWAIT_RAM16 FF0020 BEEF\nWRITE_RAM8 FF0012 2\n"),
+            1);
+  testing::internal::CaptureStderr();
+  step(1);
+  step(2);
+  EXPECT_TRUE(g_pokes.empty());
+  g_mem[0x10] = 0x05;  // the low 8 bits of 105
+  step(3);
+  EXPECT_EQ(g_pokes, (std::vector<std::string>{"8 00FF0011 01"}));
+  g_mem[0x20] = 0xBE;
+  step(4);
+  EXPECT_EQ(g_pokes.size(), 1u);
+  g_mem[0x21] = 0xEF;
+  step(5);
+  EXPECT_EQ(g_pokes.back(), "8 00FF0012 02");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "[input_script] WRITE_RAM8 at frame 3 ($FF0011=$01)\n"
+            "[input_script] WRITE_RAM8 at frame 5 ($FF0012=$02)\n");
+}
+
+TEST_F(InputScriptTest, WritesAssertsAndTheirLines) {
+  ASSERT_EQ(load("WRITE_RAM8 FF0001 1AB\n"
+                 "WRITE_RAM16 FF0002 1BEEF\n"
+                 "WRITE_RAM32 FF0004 DEADBEEF\n"
+                 "ASSERT_RAM8 FF0001 AB\n"
+                 "ASSERT_RAM16 FF0002 BEEF\n"
+                 "ASSERT_RAM16 FF0004 DEAD\n"
+                 "WRITE_RAM8 $FF9D22 1\n"
+                 "WAIT 1\n"
+                 "EXIT 0x7\n"
+                 "WRITE_RAM8 FF0040 1\n"),
+            1);
+  testing::internal::CaptureStderr();
+  step(41);
+  step(42);
+  step(43);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_pokes, (std::vector<std::string>{"8 00FF0001 AB", "16 00FF0002 BEEF", "32 00FF0004 DEADBEEF",
+                                               "8 00000000 01"}));
+  EXPECT_EQ(err,
+            "[input_script] WRITE_RAM8 at frame 41 ($FF0001=$AB)\n"
+            "[input_script] WRITE_RAM16 at frame 41 ($FF0002=$BEEF)\n"
+            "[input_script] WRITE_RAM32 at frame 41 ($FF0004=$DEADBEEF)\n"
+            "[input_script] WRITE_RAM8 at frame 41 ($000000=$01)\n"
+            "[input_script] EXIT 7 at frame 42\n");
+  EXPECT_EQ(input_script_exit_requested(), 1);
+  EXPECT_EQ(input_script_exit_code(), 7);
+}
+
+TEST_F(InputScriptTest, MissingAccessorsReadZeroAndSkipWrites) {
+  ASSERT_EQ(load("ASSERT_RAM8 FF0000 100\nASSERT_RAM16 FF0000 10000\nWRITE_RAM16 FF0000 1\nEXIT 2\n"), 1);
+  testing::internal::CaptureStderr();
+  input_script_step(1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[input_script] WRITE_RAM16 at frame 1 ($FF0000=$0001)\n[input_script] EXIT 2 at frame 1\n");
+  EXPECT_EQ(input_script_exit_code(), 2);
+}
+
+TEST_F(InputScriptTest, RequestsMouseAndClicks) {
+  ASSERT_EQ(load("SCREENSHOT first.png\nSCREENSHOT second.png\nSAVE_STATE s.bin\nLOAD_STATE l.bin\n"
+                 "DUMP_RAM r.bin\nDUMP_VRAM v.bin\nMOUSE 12 -3\nCLICK\nCLICK right\nWAIT 1\n"
+                 "CLICK foo\nDUMP_RAM again.bin\n"),
+            1);
+  int x = 99, y = 99;
+  EXPECT_EQ(input_script_mouse(&x, &y), 0);  // until the first MOUSE
+  EXPECT_EQ(x, 99);
+  char out[260];
+  EXPECT_FALSE(input_script_take_screenshot(out, sizeof out));
+  testing::internal::CaptureStderr();
+  step(1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "[input_script] SCREENSHOT requested at frame 1 (path=first.png)\n"
+            "[input_script] SCREENSHOT requested at frame 1 (path=second.png)\n"
+            "[input_script] SAVE_STATE requested at frame 1 (path=s.bin)\n"
+            "[input_script] LOAD_STATE requested at frame 1 (path=l.bin)\n"
+            "[input_script] DUMP_RAM requested at frame 1 (path=r.bin)\n"
+            "[input_script] DUMP_VRAM requested at frame 1 (path=v.bin)\n"
+            "[input_script] MOUSE 12,-3 at frame 1\n"
+            "[input_script] CLICK LEFT at frame 1\n"
+            "[input_script] CLICK RIGHT at frame 1\n");
+  // Two screenshots in one step: one request, the second path.
+  ASSERT_TRUE(input_script_take_screenshot(out, sizeof out));
+  EXPECT_STREQ(out, "second.png");
+  EXPECT_FALSE(input_script_take_screenshot(out, sizeof out));
+  ASSERT_TRUE(input_script_take_save(out, sizeof out));
+  EXPECT_STREQ(out, "s.bin");
+  // Cut to the buffer, and consumed even when nothing is copied.
+  char small[4];
+  ASSERT_TRUE(input_script_take_load(small, sizeof small));
+  EXPECT_STREQ(small, "l.b");
+  EXPECT_FALSE(input_script_take_load(out, sizeof out));
+  EXPECT_TRUE(input_script_take_ram_dump(nullptr, 0));
+  EXPECT_FALSE(input_script_take_ram_dump(out, sizeof out));
+  EXPECT_TRUE(input_script_take_vram_dump(out, 0));
+  EXPECT_FALSE(input_script_take_vram_dump(out, sizeof out));
+
+  EXPECT_EQ(input_script_mouse(&x, nullptr), 1);
+  EXPECT_EQ(x, 12);
+  EXPECT_EQ(input_script_mouse(nullptr, &y), 1);
+  EXPECT_EQ(y, -3);
+  int left = -1, right = -1;
+  input_script_take_clicks(&left, &right);
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(right, 1);
+  input_script_take_clicks(&left, &right);
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(right, 0);
+
+  testing::internal::CaptureStderr();
+  step(2);
+  testing::internal::GetCapturedStderr();
+  input_script_take_clicks(&left, nullptr);
+  EXPECT_EQ(left, 1);
+  input_script_take_clicks(nullptr, &right);
+  EXPECT_EQ(right, 0);
+  ASSERT_TRUE(input_script_take_ram_dump(out, sizeof out));
+  EXPECT_STREQ(out, "again.bin");
+}
+
+TEST_F(InputScriptTest, InactiveScriptAnswersNothing) {
+  g_input_script.mouse_set = true;  // as a failed load could leave behind
+  g_input_script.held[0] = 0xFF;
+  g_input_script.driven[0] = 1;
+  int x = 5;
+  EXPECT_EQ(input_script_active(), 0);
+  EXPECT_EQ(input_script_mouse(&x, nullptr), 0);
+  EXPECT_EQ(x, 5);
+  EXPECT_EQ(input_script_held(0), 0);
+  EXPECT_EQ(input_script_drives_player(0), 0);
+}
+
+// A failed assertion writes a crash report (standard error and
+// last_error.log in the current directory) and ends the process with 3.
+void run_failing_assert(const std::string& dir, const char* script, u32 frame) {
+  if (chdir(dir.c_str()) != 0) std::_Exit(100);
+  const std::string path = dir + "/s.txt";
+  std::ofstream(path) << script;
+  if (input_script_load(path.c_str()) != 1) std::_Exit(101);
+  for (u32 f = 1; f <= frame; ++f) step(f);
+  std::_Exit(0);
+}
+
+TEST_F(InputScriptTest, FailedAssertReportsAndExitsWithThree) {
+  EXPECT_EXIT(run_failing_assert(dir_, "WAIT 2\nASSERT_RAM8 FF9D22 1FF\nEXIT 0\n", 5),
+              testing::ExitedWithCode(3),
+              "CRASH REPORT  frame=3  reason: input_script line 2: ASSERT_RAM8 \\$FF9D22 expected \\$FF got \\$00\n"
+              "=+\n  Last access: READ \\$FF9D22\n");
+  const std::string log = read_file(dir_ + "/last_error.log");
+  EXPECT_NE(log.find("========== crash @ "), std::string::npos) << log;
+  EXPECT_NE(log.find("reason: input_script line 2: ASSERT_RAM8 $FF9D22 expected $FF got $00\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("\n  Registers:\n"), std::string::npos) << log;
+
+  EXPECT_EXIT(run_failing_assert(dir_, "WRITE_RAM16 FF0000 1234\nASSERT_RAM16 FF0000 11234\nASSERT_RAM16 FF0000 1235\n", 1),
+              testing::ExitedWithCode(3),
+              "reason: input_script line 3: ASSERT_RAM16 \\$FF0000 expected \\$1235 got \\$1234\n");
+}
+
+}  // namespace

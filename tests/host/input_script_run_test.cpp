@@ -1,0 +1,161 @@
+// Runs the built runner as a process on a cartridge that stores the pads it
+// reads, driven by input scripts: exit statuses, pads reaching the game,
+// waits on memory, a failed assertion and scripts that do not load.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/fixture_image.h"
+
+QVL_FIXTURE_BLOB(host_pads);
+
+#ifndef QVL_RUNNER_PATH
+#error "QVL_RUNNER_PATH must name the built runner"
+#endif
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class ScriptRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qvl_scriptrun_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_EQ(std::system(("cp '" QVL_RUNNER_PATH "' '" + dir_ + "/quarvel'").c_str()), 0);
+    FixtureImage img;
+    img.put_blob(fixture_host_pads, fixture_host_pads_size);
+    ASSERT_TRUE(img.save(dir_ + "/rom.bin"));
+  }
+  void TearDown() override { (void)std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  // Runs the runner in its directory with the script s.txt; returns the
+  // exit status, standard error in err_.
+  int run(const std::string& script, const std::string& extra = "--max-frames 600") {
+    std::ofstream(dir_ + "/s.txt", std::ios::binary) << script;
+    const std::string cmd = "cd '" + dir_ +
+                            "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QUARVEL_FORCE_INTERP=1 "
+                            "./quarvel --turbo " +
+                            extra + " --input-script s.txt rom.bin >/dev/null 2>stderr.txt </dev/null";
+    const int raw = std::system(cmd.c_str());
+    err_ = read_file(dir_ + "/stderr.txt");
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+  bool has(const std::string& text) const { return err_.find(text) != std::string::npos; }
+
+  std::string dir_;
+  std::string err_;
+};
+
+TEST_F(ScriptRun, ExitStatuses) {
+  const struct {
+    const char* script;
+    int status;
+    const char* line;
+  } cases[] = {
+      {"EXIT\n", 0, "[input_script] EXIT 0 at frame 1\n"},
+      {"EXIT 0x7\n", 7, "[input_script] EXIT 7 at frame 1\n"},
+      {"WAIT 3\nEXIT 42\nEXIT 1\n", 42, "[input_script] EXIT 42 at frame 4\n"},
+      {"# last status there is\nWAIT 010\nEXIT 255\n", 255, "[input_script] EXIT 255 at frame 9\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(run(c.script), c.status) << err_;
+    EXPECT_TRUE(has(c.line)) << err_;
+    EXPECT_TRUE(has("[input_script] exiting per script directive (code=" + std::to_string(c.status) + ")\n"))
+        << err_;
+    EXPECT_FALSE(has("[DONE]")) << err_;
+  }
+}
+
+TEST_F(ScriptRun, PadsAndMemoryEndToEnd) {
+  // The cartridge counts VBlanks in $FF0000 and stores pad 1 and pad 2 in
+  // $FF0002 and $FF0003 (Start A C B Right Left Down Up). Each step sees the
+  // machine as the tick before it left it.
+  const char* script =
+      "HOLD START\n"
+      "PLAYER 2\n"
+      "PRESS LEFT 3          # ticks 1, 2 and 3\n"
+      "HOLD b\n"
+      "WAIT 2\n"
+      "ASSERT_RAM16 FF0002 8014\n"
+      "WAIT 2\n"
+      "ASSERT_RAM8 FF0003 10\n"
+      "PLAYER 1\n"
+      "RELEASE START\n"
+      "PRESS A 1\n"
+      "PRESS RIGHT 2\n"
+      "WAIT 1\n"
+      "ASSERT_RAM8 FF0002 48\n"
+      "WAIT 1\n"
+      "ASSERT_RAM8 FF0002 08\n"
+      "WAIT_RAM16 FF0000 0020\n"
+      "ASSERT_RAM8 FF0002 0\n"
+      "WRITE_RAM16 FF0010 1234\n"
+      "ASSERT_RAM16 FF0010 1234\n"
+      "EXIT 9\n";
+  EXPECT_EQ(run(script), 9) << err_;
+  EXPECT_TRUE(has("input_script: loaded 19 directives from s.txt\n")) << err_;
+  // Frame counter and VBlank count agree, so the wait ends at frame 32.
+  EXPECT_TRUE(has("[input_script] WRITE_RAM16 at frame 32 ($FF0010=$1234)\n")) << err_;
+  EXPECT_TRUE(has("[input_script] EXIT 9 at frame 32\n")) << err_;
+}
+
+TEST_F(ScriptRun, FailedAssertEndsWithThreeAndItsReport) {
+  EXPECT_EQ(run("HOLD UP\nWAIT 2\nASSERT_RAM8 FF0002 2\nEXIT 0\n"), 3) << err_;
+  const std::string reason = "reason: input_script line 3: ASSERT_RAM8 $FF0002 expected $02 got $01\n";
+  EXPECT_TRUE(has("  CRASH REPORT  frame=3  " + reason)) << err_;
+  EXPECT_TRUE(has("  Last access: READ $FF0002\n")) << err_;
+  EXPECT_FALSE(has("[input_script] exiting per script directive")) << err_;
+  // The same report, under its time stamp, in the current directory.
+  const std::string log = read_file(dir_ + "/last_error.log");
+  ASSERT_NE(log.find("========== crash @ "), std::string::npos) << log;
+  const std::string report = log.substr(log.find("==========\n") + 11);
+  EXPECT_NE(err_.find(report), std::string::npos) << log;
+  EXPECT_NE(report.find(reason), std::string::npos) << report;
+}
+
+TEST_F(ScriptRun, ScriptsThatDoNotLoadEndStartUpWithTwo) {
+  const struct {
+    const char* script;  // null: no file at all
+    const char* message;
+  } cases[] = {
+      {nullptr, "input_script: cannot open 's.txt'\n"},
+      {"WAIT 1\nPLAYER 7\nEXIT 0\n", "input_script: parse error at line 2: PLAYER 7\n"},
+      {"HOLD A\nEXIT 256\n", "input_script: parse error at line 2: EXIT 256 (EXIT status must be 0..255)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::string script = c.script ? c.script : "";
+    if (!c.script) {
+      // Name a file that is not there.
+      const std::string cmd = "cd '" + dir_ +
+                              "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./quarvel --max-frames 5 "
+                              "--input-script s.txt rom.bin >/dev/null 2>stderr.txt </dev/null";
+      std::remove((dir_ + "/s.txt").c_str());
+      const int raw = std::system(cmd.c_str());
+      err_ = read_file(dir_ + "/stderr.txt");
+      EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2) << err_;
+    } else {
+      EXPECT_EQ(run(script, "--max-frames 5"), 2) << err_;
+    }
+    EXPECT_TRUE(has(c.message)) << err_;
+    // Nothing of the run started: no window, no frames.
+    EXPECT_FALSE(has("[VIDEO] window")) << err_;
+    EXPECT_FALSE(has("[DONE]")) << err_;
+  }
+}
+
+}  // namespace
