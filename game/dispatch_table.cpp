@@ -4,6 +4,7 @@
 #include "game/dispatch_table.h"
 
 #include "game/collision/routines.h"
+#include "game/flow/routines.h"
 #include "game/objects/routines.h"
 #include "game/system/routines.h"
 
@@ -61,7 +62,7 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x00325E, 0, nullptr},  // sfx_tick
     {0x0034BC, 0, nullptr},  // sfx_channel_set
     {0x0035E0, 0, nullptr},  // sfx_play
-    {0x00366C, 0, nullptr},  // game_main_flow
+    {0x00366C, 0, game::game_main_flow},  // game_main_flow
     {0x003882, 0, nullptr},  // play_level
     {0x004D6A, 0, nullptr},  // player_update
     {0x0053B0, 0, nullptr},  // player_act_and_draw
@@ -70,25 +71,25 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x00707C, 0, game::remove_pickup},  // remove_pickup
     {0x00712A, 0, nullptr},  // update_enemies
     {0x00769E, 0, game::remove_enemy},  // remove_enemy
-    {0x0077DC, 0, nullptr},  // update_enemy_shots
+    {0x0077DC, 0, game::update_enemy_shots},  // update_enemy_shots
     {0x007968, 0, nullptr},  // update_player_shots
     {0x007BA0, 0, game::remove_enemy_shot},  // remove_enemy_shot
     {0x007C3C, 0, game::remove_player_shot},  // remove_player_shot
     {0x007D00, 0, nullptr},  // update_platforms
     {0x0080D0, 0, game::remove_platform},  // remove_platform
     {0x0081A8, 0, nullptr},  // player_map_collision
-    {0x0089B6, 0, nullptr},  // object_map_collision
+    {0x0089B6, 0, game::object_map_collision},  // object_map_collision
     {0x008CF8, 0, nullptr},  // player_pickup_check
     {0x009470, 0, nullptr},  // enemy_hit_check
     {0x00969A, 0, nullptr},  // draw_health_meter
     {0x009838, 0, nullptr},  // draw_status_bar
     {0x009F8A, 0, nullptr},  // title_menu_screen
     {0x00A76E, 0, nullptr},  // continue_screen
-    {0x00AAEE, 0, nullptr},  // game_over_screen
-    {0x00AC20, 0, nullptr},  // ending_screen
-    {0x00AD30, 0, nullptr},  // pregame_screen
+    {0x00AAEE, 0, game::game_over_screen},  // game_over_screen
+    {0x00AC20, 0, game::ending_screen},  // ending_screen
+    {0x00AD30, 0, game::pregame_screen},  // pregame_screen
     {0x00AE3A, 0, nullptr},  // level_select_screen
-    {0x00B076, 0, nullptr},  // add_score_bonus
+    {0x00B076, 0, game::add_score_bonus},  // add_score_bonus
     {0x00B0AC, 0, nullptr},  // expand_block_area
     {0x00B158, 0, nullptr},  // spawn_map_objects
     {0x00B1E6, 0, nullptr},  // spawn_row_begin

@@ -516,6 +516,9 @@ LoopEnd frame_loop(u32* frames_out, int* running_out) {
     }
     if (g_host_services.mem_write_log_frame_end) g_host_services.mem_write_log_frame_end();
     if (cmd.run_frames > 0) {
+      // The reply tells how many extra frames really ran, also when a tick
+      // ended them early.
+      u32 ran = 0;
       for (u32 i = 0; i < cmd.run_frames; ++i) {
         ++index;
         g_current_tick_frame = index;
@@ -527,11 +530,12 @@ LoopEnd frame_loop(u32* frames_out, int* running_out) {
           running = 0;
           break;
         }
+        ++ran;
         if (g_app.command_server && g_host_services.frame_ring_capture)
           g_host_services.frame_ring_capture(index);
       }
       if (g_app.command_server && g_host_services.cmd_reply_frames_run)
-        g_host_services.cmd_reply_frames_run(int(cmd.run_frames));
+        g_host_services.cmd_reply_frames_run(int(ran));
     }
     const u64 t_post = SDL_GetPerformanceCounter();
 

@@ -7,15 +7,9 @@
 #pragma once
 #include <cstddef>
 
+#include "diag/cmd_poll_result.h"
 #include "runtime/common/types.h"
 
-struct CommandPollResult {
-  u8 quit;
-  u32 run_frames;
-  u8 set_input;
-  u8 release;
-  u16 pad_mask;
-};
 
 struct StateDigestParts {
   u64 part[10];  // cpu, timing, work_ram, z80_registers, z80_ram, bus, vdp, fm, psg, audio_queue

@@ -5,7 +5,9 @@
 // script again rather than editing this one.
 #include "game/kit/gen.h"
 #include "game/ram.h"
+#include "game/collision/routines.h"
 #include "game/objects/routines.h"
+#include "game/system/routines.h"
 
 // Every block is one 68000 instruction; labels are its branch targets.
 

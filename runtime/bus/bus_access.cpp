@@ -257,7 +257,7 @@ void bus_ring_dump() {
 void bus_set_write_observer(BusWriteObserverFn observer) { g_bus_write_observer = observer; }
 
 void bus_io_log_set(int enabled) {
-  g_io_log_enabled = enabled != 0;
+  g_io_log_enabled = u32(enabled);  // the value as given: the command reports it back
   g_io_log_lines = 0;
 }
 int bus_io_log_enabled() { return int(g_io_log_enabled); }

@@ -298,6 +298,10 @@ u32 floor_call_count() { return g_floor.call_count; }
 u32 unique_miss_count() { return g_floor.unique_count; }
 u32 floor_unsafe_count() { return g_floor.unsafe_count; }
 u32 floor_last_miss() { return g_floor.last_miss; }
+u32 floor_reported_misses(const u32** list) {
+  if (list) *list = g_floor.reported;
+  return g_floor.reported_count;
+}
 u64 floor_last_miss_frame() { return g_floor.last_miss_frame; }
 int floor_blacklisted(u32 address) {
   return list_has(g_floor.blacklist, g_floor.blacklist_count, address & 0xFFFFFF) ? 1 : 0;

@@ -30,6 +30,9 @@ u32 floor_call_count();
 u32 unique_miss_count();
 u32 floor_unsafe_count();
 u32 floor_last_miss();
+// The reported-miss list: distinct missed addresses (at most 64) in the
+// order first reported. Returns the count and points list at them.
+u32 floor_reported_misses(const u32** list);
 u64 floor_last_miss_frame();
 int floor_blacklisted(u32 address);
 // The QUARVEL_FLOOR decision (reads it on first use): 1 on, 0 off.

@@ -250,7 +250,11 @@ TEST(Smoke, DebugIniAsksForTheCommandServer) {
       << res.err;
   r.write_text("debug.ini", "");
   res = r.run(kHeadless, "--max-frames 2 --port 5000 rom.bin");
-  EXPECT_NE(res.err.find("(port 5000)"), std::string::npos) << res.err;
+  // The server listens on the option's port (or says it could not bind it).
+  EXPECT_TRUE(res.err.find("[cmd] Listening on 127.0.0.1:5000") != std::string::npos ||
+              res.err.find("[cmd] Failed to bind port 5000") != std::string::npos)
+      << res.err;
+  EXPECT_NE(res.err.find("[cmd] Shutdown"), std::string::npos) << res.err;
 }
 
 TEST(Smoke, RealWindowUnderXvfb) {

@@ -1,0 +1,66 @@
+// The command dispatcher and what the command handlers share. A handler
+// sends exactly one reply line (run_frames answers later, after its frames)
+// and reaches the host only through the line's CommandPollResult.
+#pragma once
+#include "diag/cmd_poll_result.h"
+#include "runtime/common/types.h"
+
+// Runs one request line (NUL-terminated, without its line feed); frame is
+// the frame ring's last frame.
+void cmd_dispatch(CommandPollResult* out, const char* line, u32 frame);
+
+struct CmdContext {
+  int id;
+  const char* line;
+  u32 frame;
+  CommandPollResult* result;
+};
+using CmdHandler = void (*)(const CmdContext& c);
+
+struct CmdEntry {
+  const char* name;
+  CmdHandler handler;
+};
+
+// Services of the host that commands use. The host's installer fills them;
+// an empty entry makes its command answer with an error.
+struct CmdHostHooks {
+  int (*native_save)(const char* path);
+  int (*native_load)(const char* path);
+  int (*screenshot_write)(const char* path);
+  int (*widescreen_flag_set)(int on);
+  int (*widescreen_custom_mode_set)(const char* mode, int width, int height);
+};
+extern CmdHostHooks g_cmd_host_hooks;
+
+// True for a plain file name: not empty, no directory separator, not "." or
+// "..". Names that come from a connection may only name files in the one
+// folder their command writes to.
+bool cmd_bare_file_name(const char* name);
+// Reads the "addr" field (at most 31 characters) by the hex-address rule.
+// False when it is absent or not a string.
+bool cmd_get_addr(const char* line, const char* key, u32* out);
+// True when name is one of the comma-separated tokens of list (whole,
+// case-sensitive, untrimmed).
+bool cmd_include_has(const char* list, const char* name);
+// Sends a finished reply buffer, or the error "reply too large for memory"
+// when building it failed.
+struct JsonBuffer;
+void cmd_send_buffer(int id, JsonBuffer* b);
+
+// Command groups, each in its own file.
+extern const CmdEntry kCmdInspectCommands[];
+extern const int kCmdInspectCount;
+extern const CmdEntry kCmdRingCommands[];
+extern const int kCmdRingCount;
+extern const CmdEntry kCmdControlCommands[];
+extern const int kCmdControlCount;
+extern const CmdEntry kCmdAudioCommands[];
+extern const int kCmdAudioCount;
+
+// The "vdp" and "z80" members shared by the live-state commands and
+// get_frame (each written with its leading name, without a comma).
+struct VdpSnapshot;
+struct Z80Snapshot;
+void json_write_vdp(JsonBuffer* b, const VdpSnapshot* v, const char* include);
+void json_write_z80(JsonBuffer* b, const Z80Snapshot* z, int include_ram);

@@ -1,0 +1,127 @@
+// The whole program on the demo cartridge with the real command server: a
+// client thread drives it over TCP while the frame loop runs on this thread.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "diag/cmd_server.h"
+#include "diag/frame_ring.h"
+#include "host/services.h"
+#include "host/services_install.h"
+#include "tests/host/support/in_process_runner.h"
+#include "tests/support/json_check.h"
+#include "tests/support/tcp_client.h"
+
+namespace {
+
+// Reads lines until one carries "id":id (watchpoint lines may come first).
+std::string reply_for(TcpClient& c, int id) {
+  const std::string tag = "{\"id\":" + std::to_string(id) + ",";
+  for (int round = 0; round < 20000; ++round) {
+    c.read_available();
+    for (const std::string& l : c.take_lines())
+      if (l.rfind(tag, 0) == 0) return l;
+    if (c.closed) return "";
+    usleep(1000);
+  }
+  return "";
+}
+
+std::string ask(TcpClient& c, int id, const std::string& body) {
+  if (!c.send_all("{\"id\":" + std::to_string(id) + "," + body + "}\n")) return "";
+  return reply_for(c, id);
+}
+
+unsigned frame_of(const std::string& ping) {
+  const size_t p = ping.find("\"frame\":");
+  return p == std::string::npos ? 0 : unsigned(std::strtoul(ping.c_str() + p + 8, nullptr, 10));
+}
+
+TEST(CommandServerTcp, ScriptDrivesTheRunningProgram) {
+  const std::string dir = in_process_runner_dir("qvl_cmd_tcp");
+  ASSERT_FALSE(dir.empty());
+  const int port = tcp_free_port();
+  ASSERT_GT(port, 0);
+  std::ofstream(dir + "/debug.ini") << "port = 1\n";  // the option wins
+  install_host_services();
+
+  std::vector<std::string> replies;
+  std::atomic<bool> done{false};
+  std::thread client([&] {
+    TcpClient c;
+    for (int i = 0; i < 20000 && !c.connect_to(port); ++i) usleep(1000);
+    auto keep = [&](const std::string& r) {
+      replies.push_back(r);
+      return r;
+    };
+    const std::string p1 = keep(ask(c, 1, "\"cmd\":\"ping\""));
+    keep(ask(c, 2, "\"cmd\":\"read_memory\",\"addr\":\"FF0000\",\"size\":4"));
+    keep(ask(c, 3, "\"cmd\":\"run_frames\",\"count\":3"));
+    const std::string p2 = keep(ask(c, 4, "\"cmd\":\"ping\""));
+    keep(ask(c, 5, "\"cmd\":\"get_frame\",\"frame\":" + std::to_string(frame_of(p2)) + ",\"include\":\"all\""));
+    keep(ask(c, 6, "\"cmd\":\"set_input\",\"keys\":\"80\""));
+    keep(ask(c, 7, "\"cmd\":\"write_memory\",\"addr\":\"FF8000\",\"hex\":\"C0FFEE\""));
+    keep(ask(c, 8, "\"cmd\":\"read_ram\",\"addr\":\"8000\",\"size\":3"));
+    keep(ask(c, 9, "\"cmd\":\"watch\",\"addr\":\"FF0003\""));
+    // A flood from a second connection that never reads: the first client is
+    // served again only after it leaves, so it goes first.
+    c.close_now();
+    TcpClient flood;
+    for (int i = 0; i < 20000 && !flood.connect_to(port); ++i) usleep(1000);
+    std::string burst;
+    for (int i = 0; i < 100; ++i) burst += "{\"id\":50,\"cmd\":\"get_frame\",\"frame\":" + std::to_string(frame_of(p2)) +
+                                           ",\"include\":\"all\"}\n";
+    for (int k = 0; k < 3 && flood.send_all(burst); ++k) usleep(20000);
+    TcpClient last;
+    bool connected = false;
+    for (int i = 0; i < 20000 && !connected; ++i) connected = last.connect_to(port) || (usleep(1000), false);
+    // Served only once the flooding client is gone.
+    const std::string p3 = keep(ask(last, 10, "\"cmd\":\"ping\""));
+    keep(ask(last, 11, "\"cmd\":\"quit\""));
+    replies.push_back(std::to_string(frame_of(p1)) + " " + std::to_string(frame_of(p2)) + " " +
+                      std::to_string(frame_of(p3)));
+    done = true;
+  });
+
+  const int rc = in_process_runner_main(
+      {"quarvel", "--turbo", "--max-frames", "200000", "--port", std::to_string(port), dir + "/rom.bin"});
+  client.join();
+  EXPECT_EQ(rc, 0);
+  ASSERT_TRUE(done);
+  ASSERT_EQ(replies.size(), 12u);
+  EXPECT_EQ(replies[0].rfind("{\"id\":1,\"ok\":true,\"frame\":", 0), 0u) << replies[0];
+  EXPECT_EQ(replies[1].rfind("{\"id\":2,\"ok\":true,\"addr\":\"0xFF0000\",\"size\":4,\"hex\":\"", 0), 0u) << replies[1];
+  EXPECT_EQ(replies[2], "{\"id\":3,\"ok\":true,\"frames_run\":3}");
+  EXPECT_EQ(replies[4].rfind("{\"id\":5,\"ok\":true,\"frame\":", 0), 0u) << replies[4].substr(0, 80);
+  EXPECT_EQ(replies[5], "{\"id\":6,\"ok\":true}");
+  EXPECT_EQ(replies[6], "{\"id\":7,\"ok\":true,\"bytes_written\":3}");
+  EXPECT_EQ(replies[7], "{\"id\":8,\"ok\":true,\"addr\":\"0x8000\",\"size\":3,\"hex\":\"C0FFEE\"}");
+  EXPECT_EQ(replies[8], "{\"id\":9,\"ok\":true,\"slot\":0,\"addr\":\"0x0003\"}");
+  EXPECT_EQ(replies[10], "{\"id\":11,\"ok\":true}");
+  // Frames went on: extra frames after the first ping, more after the flood.
+  unsigned f1 = 0, f2 = 0, f3 = 0;
+  ASSERT_EQ(std::sscanf(replies[11].c_str(), "%u %u %u", &f1, &f2, &f3), 3);
+  EXPECT_GE(f2, f1 + 3);
+  EXPECT_GT(f3, f2);
+  const std::vector<std::string> json(replies.begin(), replies.begin() + 11);
+  const auto verdicts = json_check_lines(json);
+  ASSERT_EQ(verdicts.size(), json.size());
+  for (size_t i = 0; i < json.size(); ++i) EXPECT_EQ(verdicts[i].rfind("ok ", 0), 0u) << i << " " << verdicts[i];
+  const auto sizes = json_eval_lines({replies[4]}, "[len(v['wram']), len(v['vdp']['vram']), len(v['z80']['ram'])]");
+  ASSERT_EQ(sizes.size(), 1u);
+  EXPECT_EQ(sizes[0], "[131072, 131072, 16384]");
+
+  g_host_services = HostServices{};
+  cmd_server_reset();
+  frame_ring_reset();
+  std::system(("rm -rf " + dir).c_str());
+}
+
+}  // namespace
