@@ -842,6 +842,7 @@ int host_main(int argc, char** argv) {
   sram_from_header(&g_machine.bus);
   sram_set_range(&g_machine.bus, g_spec->sram_start, g_spec->sram_end);
   sram_load(rom_path);
+  if (!app.benchmarking) sram_crash_flush_arm();
   std::free(rom);
   rom = nullptr;
 

@@ -9,9 +9,37 @@
 #include "diag/trace_stubs.h"
 #include "host/present.h"
 #include "host/services.h"
+#include "persist/dumps.h"
+#include "persist/native_save.h"
+#include "persist/png_writer.h"
+#include "persist/state_digest.h"
 
 namespace {
+
+// The per-tick digest of QUARVEL_RB_DIGEST_EVERY is computed for its cost
+// only; nothing reads the record.
+StateDigest g_tick_digest;
+void tick_digest() { rb_state_digest(&g_tick_digest); }
+
+u64 machine_digest_parts(StateDigestParts* out) {
+  MachineStateDigest m;
+  const u64 folded = machine_state_digest(&m);
+  if (out) {
+    const u64 parts[10] = {m.cpu, m.timing, m.work_ram, m.z80_registers, m.z80_ram,
+                           m.bus, m.vdp,    m.fm,       m.psg,           m.audio_queue};
+    for (int i = 0; i < 10; ++i) out->part[i] = parts[i];
+  }
+  return folded;
+}
+
+// Screenshots show the raw framebuffer of the last rendered frame, before
+// the present-time colour model.
+void last_frame(ScreenshotFrame* out) {
+  *out = {g_present.raw_fb, g_present.frame_w, g_present.frame_h, g_present.fb_stride};
+}
+
 void frame_ring_capture_frame(u32 frame) { frame_ring_capture(frame); }
+
 }  // namespace
 
 void install_host_services() {
@@ -52,4 +80,15 @@ void install_host_services() {
   g_cmd_host_hooks.screenshot_write = host_screenshot_write;
   g_cmd_host_hooks.widescreen_flag_set = widescreen_flag_set;
   g_cmd_host_hooks.widescreen_custom_mode_set = widescreen_custom_mode_set;
+  // State snapshots and persistence: save states, screenshots, dumps.
+  s.native_save = native_save;
+  s.native_load = native_load;
+  s.screenshot_write = screenshot_write;
+  screenshot_set_source(last_frame);
+  s.ram_dump_write = ram_dump_write;
+  s.vram_dump_write = vram_dump_write;
+  s.png_write = png_write;
+  // State snapshots and persistence: state digests.
+  s.rb_state_digest = tick_digest;
+  s.machine_state_digest = machine_digest_parts;
 }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "runtime/bus/bus.h"
@@ -61,11 +62,13 @@ void sram_load(const char* rom_path) {
   g_sram_file.present = true;
   FILE* f = std::fopen(g_sram_file.path, "rb");
   if (!f) {
-    std::fprintf(stderr, "[SRAM] no save file yet (%s) \xE2\x80\x94 starting fresh\n", g_sram_file.path);
+    std::fprintf(stderr, "[SRAM] no save file yet (%s) \xE2\x80\x94 starting fresh\n",
+                 g_sram_file.path);
   } else {
     long len = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) len = std::ftell(f);
     if (len != long(size)) {
+      g_sram_file.keep_old = true;
       std::fprintf(stderr,
                    "[SRAM] IGNORING %s \xE2\x80\x94 file %ld B != cart SRAM %zu B "
                    "(truncated/oversized/foreign); starting fresh\n",
@@ -73,6 +76,7 @@ void sram_load(const char* rom_path) {
     } else {
       std::fseek(f, 0, SEEK_SET);
       std::size_t got = std::fread(sram_data(&g_machine.bus), 1, size, f);
+      if (got != size) g_sram_file.keep_old = true;
       std::fprintf(stderr, "[SRAM] loaded %zu/%zu bytes from %s\n", got, std::size_t(size),
                    g_sram_file.path);
     }
@@ -93,10 +97,37 @@ void flush_failed(const char* step, int err) {
                g_sram_file.path, step, std::strerror(err));
 }
 
+// Keeps the file that start-up could not use under the first free name of
+// "<path>.bak", "<path>.bak2" ... "<path>.bak9", as a second link to it: the
+// flush's rename then replaces only the .srm name. Never replaces an
+// existing backup. Returns 0 when the file is still there unkept.
+int keep_old_file() {
+  char bak[540];
+  for (int n = 1; n <= 9; ++n) {
+    if (n == 1)
+      std::snprintf(bak, sizeof bak, "%s.bak", g_sram_file.path);
+    else
+      std::snprintf(bak, sizeof bak, "%s.bak%d", g_sram_file.path, n);
+    if (link(g_sram_file.path, bak) == 0) {
+      std::fprintf(stderr, "[SRAM] kept the unread %s as %s\n", g_sram_file.path, bak);
+      return 1;
+    }
+    if (errno == ENOENT) return 1;  // gone meanwhile: nothing to keep
+    if (errno != EEXIST) break;
+  }
+  std::fprintf(stderr, "[SRAM] could not keep the unread %s as a backup; not replacing it\n",
+               g_sram_file.path);
+  return 0;
+}
+
 }  // namespace
 
 void sram_flush() {
   if (!g_sram_file.present) return;
+  if (g_sram_file.keep_old) {
+    if (!keep_old_file()) return;
+    g_sram_file.keep_old = false;
+  }
   // One temporary name per process: two runners beside one executable must
   // never write into the same temporary file.
   char tmp[540];
@@ -149,6 +180,7 @@ int sram_settle_check(u32 frame) {
 }
 
 int sram_flush_on_exit() {
+  g_sram_file.exit_flushed = true;
   if (!g_sram_file.present) return 0;
   const u64 h = sram_hash();
   if (h != g_sram_file.last_hash) {
@@ -163,4 +195,27 @@ int sram_flush_on_exit() {
     return 0;
   }
   return 1;
+}
+
+namespace {
+bool g_crash_handler_registered = false;
+}  // namespace
+
+void sram_crash_flush_arm() {
+  g_sram_file.crash_armed = true;
+  if (g_crash_handler_registered) return;
+  g_crash_handler_registered = true;
+  std::atexit(sram_flush_on_crash);
+}
+
+void sram_flush_on_crash() {
+  if (!g_sram_file.crash_armed || g_sram_file.exit_flushed || !g_sram_file.present) return;
+  g_sram_file.crash_armed = false;
+  const bool settled = sram_hash() == g_sram_file.last_hash;
+  if (!settled) {
+    std::fprintf(stderr, "[SRAM] battery RAM changed during the last frame; %s left as it was\n",
+                 g_sram_file.path);
+    return;
+  }
+  if (g_sram_file.dirty) sram_flush();
 }

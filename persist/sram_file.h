@@ -3,12 +3,16 @@
 #include "runtime/common/types.h"
 
 struct SramFileState {
-  bool present;      // the cartridge has an SRAM window
-  char path[512];    // resolved .srm path
-  u64 last_hash;     // sram_hash of the contents as last seen
-  bool dirty;        // changed since the last successful write
-  u32 changed_frame; // host frame at which the last change was seen
-  bool write_failed; // the last flush failed (its reason was printed)
+  bool present;       // the cartridge has an SRAM window
+  char path[512];     // resolved .srm path
+  u64 last_hash;      // sram_hash of the contents as last seen
+  bool dirty;         // changed since the last successful write
+  u32 changed_frame;  // host frame at which the last change was seen
+  bool keep_old;      // the file found at start-up was not (wholly) read:
+                      // keep it as a backup before the first flush replaces it
+  bool exit_flushed;  // the ordinary exit flush has run
+  bool crash_armed;   // crash exits flush settled contents
+  bool write_failed;  // the last flush failed (its reason was printed)
 };
 
 extern SramFileState g_sram_file;
@@ -28,3 +32,12 @@ int sram_settle_check(u32 frame);
 // has seen yet). Returns 1 when it flushed; a failed write says in one line
 // that the battery RAM was not saved.
 int sram_flush_on_exit();
+// Crash exits (watchdog, stack guard, tail-dispatch runaway, strict JSR
+// check) end the process through exit() from inside a tick. Once armed, an
+// exit that did not pass through sram_flush_on_exit writes the SRAM only
+// when its contents have settled: dirty, and unchanged since the last frame
+// boundary (a game caught half-way through writing its save record leaves
+// the file as it was). The host arms it except under --benchmark.
+void sram_crash_flush_arm();
+// The exit handler itself; does nothing unless armed.
+void sram_flush_on_crash();

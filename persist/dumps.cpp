@@ -1,0 +1,72 @@
+#include "persist/dumps.h"
+
+#include <cstdio>
+
+#include "persist/png_writer.h"
+#include "persist/save_file.h"
+#include "runtime/bus/machine_record.h"
+#include "runtime/bus/memory.h"
+
+namespace {
+
+void (*g_frame_source)(ScreenshotFrame* out) = nullptr;
+
+// 1 when the bytes reached the target whole; prints the open failure.
+int dump_bytes(const char* tag, const char* path, const char* resolved, const u8* bytes,
+               size_t size, int* opened) {
+  PendingFile file;
+  *opened = resolved[0] && pending_file_open(&file, resolved);
+  if (!*opened) {
+    std::fprintf(stderr, "[%s] failed to open %s\n", tag, save_path_shown(resolved, path));
+    return 0;
+  }
+  return pending_file_commit(&file, pending_file_write(&file, bytes, size));
+}
+
+}  // namespace
+
+void screenshot_set_source(void (*source)(ScreenshotFrame* out)) { g_frame_source = source; }
+
+int screenshot_write(const char* path) {
+  char resolved[kSavePathSize];
+  save_path_resolve(path, resolved);
+  ScreenshotFrame frame{nullptr, 0, 0, 0};
+  if (g_frame_source) g_frame_source(&frame);
+  if (!resolved[0] ||
+      png_write(resolved, frame.pixels, frame.width, frame.height, frame.stride) != 0) {
+    std::fprintf(stderr, "[SCREENSHOT] failed to write %s\n", save_path_shown(resolved, path));
+    return 0;
+  }
+  std::fprintf(stderr, "[SCREENSHOT] wrote %s\n", resolved);
+  return 1;
+}
+
+int ram_dump_write(const char* path) {
+  char resolved[kSavePathSize];
+  save_path_resolve(path, resolved);
+  int opened = 0;
+  if (dump_bytes("RAMDUMP", path, resolved, g_work_ram.bytes, sizeof g_work_ram.bytes, &opened)) {
+    std::fprintf(stderr, "[RAMDUMP] wrote %s\n", resolved);
+    return 1;
+  }
+  if (opened) std::fprintf(stderr, "[RAMDUMP] failed while writing %s\n", resolved);
+  return 0;
+}
+
+int vram_dump_write(const char* path) {
+  char resolved[kSavePathSize];
+  save_path_resolve(path, resolved);
+  const VdpState& v = g_machine.vdp;
+  int opened = 0;
+  if (!dump_bytes("VRAMDUMP", path, resolved, v.vram, sizeof v.vram, &opened)) {
+    if (opened) std::fprintf(stderr, "[VRAMDUMP] failed while writing %s\n", resolved);
+    return 0;
+  }
+  std::fprintf(stderr,
+               "[VRAMDUMP] wrote %s (planeA=$%04X planeB=$%04X window=$%04X sprites=$%04X "
+               "hscroll=$%04X plane_size=$%02X mode=$%02X)\n",
+               resolved, unsigned(v.reg[2] & 0x38) << 10, unsigned(v.reg[4] & 0x07) << 13,
+               unsigned(v.reg[3] & 0x3E) << 10, unsigned(v.reg[5] & 0x7F) << 9,
+               unsigned(v.reg[13] & 0x3F) << 10, unsigned(v.reg[16]), unsigned(v.reg[12]));
+  return 1;
+}

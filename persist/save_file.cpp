@@ -1,0 +1,52 @@
+#include "persist/save_file.h"
+
+#include <cstring>
+
+#include "runtime/common/atomic_file.h"
+#include "runtime/common/paths.h"
+
+namespace {
+
+bool is_absolute(const char* p) {
+  if (p[0] == '/' || p[0] == '\\') return true;
+  const bool letter = (p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z');
+  return letter && p[1] == ':';
+}
+
+}  // namespace
+
+int save_path_resolve(const char* path, char* out) {
+  out[0] = '\0';
+  const char* p = path ? path : "";
+  const char* full = is_absolute(p) ? p : path_beside_exe(p);
+  const size_t n = std::strlen(full);
+  if (n == 0 || n >= kSavePathSize) return 0;
+  std::memcpy(out, full, n + 1);
+  return 1;
+}
+
+const char* save_path_shown(const char* resolved, const char* path) {
+  return resolved[0] ? resolved : (path ? path : "");
+}
+
+int pending_file_open(PendingFile* file, const char* path) {
+  file->stream = nullptr;
+  std::snprintf(file->path, sizeof file->path, "%s", path);
+  std::snprintf(file->tmp, sizeof file->tmp, "%s.tmp", file->path);
+  file->stream = std::fopen(file->tmp, "wb");
+  return file->stream ? 1 : 0;
+}
+
+int pending_file_write(PendingFile* file, const void* bytes, size_t size) {
+  return size == 0 || std::fwrite(bytes, 1, size, file->stream) == size;
+}
+
+int pending_file_commit(PendingFile* file, int ok) {
+  if (!file->stream) return 0;
+  if (std::ferror(file->stream)) ok = 0;
+  if (!atomic_file_close_synced(file->stream)) ok = 0;
+  file->stream = nullptr;
+  if (ok && atomic_file_rename(file->tmp, file->path)) return 1;
+  std::remove(file->tmp);
+  return 0;
+}

@@ -1,0 +1,38 @@
+// Shared pieces of the save and dump writers: the path rule and the
+// whole-or-nothing file. A writer never overwrites its target in place: it
+// writes "<path>.tmp", flushes, syncs and closes it, and only then renames it
+// over the target, so a failed write (full disk, size limit, I/O error)
+// leaves the previous file byte for byte as it was.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+
+#include "runtime/common/types.h"
+
+constexpr size_t kSavePathSize = 512;
+
+// The path rule of save states, screenshots and dumps: a path beginning with
+// '/', '\\' or an ASCII letter and ':' is used unchanged; any other (an empty
+// one too) is joined to the executable's directory. Returns 1 and the path
+// in out (kSavePathSize bytes); 0 with out empty when the result would not
+// fit (a shortened path would name another file).
+int save_path_resolve(const char* path, char* out);
+// The path a message names: the resolved one, or the given one when it did
+// not resolve.
+const char* save_path_shown(const char* resolved, const char* path);
+
+struct PendingFile {
+  std::FILE* stream;  // open on tmp while pending
+  char tmp[kSavePathSize + 8];
+  char path[kSavePathSize];
+};
+
+// Creates "<path>.tmp" for byte writing. 1 on success; 0 (nothing created)
+// when it cannot be created.
+int pending_file_open(PendingFile* file, const char* path);
+// Writes size bytes; 1 when all were written.
+int pending_file_write(PendingFile* file, const void* bytes, size_t size);
+// Ends the file: when ok and the stream shows no error, flushes, syncs,
+// closes and renames it over the target, returning 1. Otherwise closes and
+// removes the temporary file, leaves the target alone and returns 0.
+int pending_file_commit(PendingFile* file, int ok);

@@ -1,0 +1,90 @@
+// File helpers of the persistence tests: a temporary directory standing for
+// the executable's, whole-file reads and writes, and the two ways a write
+// can fail part-way (a full device, a file-size limit).
+#pragma once
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "runtime/common/paths.h"
+
+namespace pf {
+
+// A fresh directory that path_beside_exe uses; removed by the destructor.
+class ExeDir {
+ public:
+  ExeDir() {
+    char tmpl[] = "/tmp/qvl_persist_XXXXXX";
+    if (mkdtemp(tmpl)) path_ = tmpl;
+    EXPECT_FALSE(path_.empty());
+    EXPECT_EQ(paths_set_exe_dir_for_test((path_ + "/").c_str()), 1);
+  }
+  ~ExeDir() {
+    paths_set_exe_dir_for_test(nullptr);
+    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+  }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+inline bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+inline std::vector<u8> read_file(const std::string& path) {
+  std::vector<u8> out;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return out;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) out.push_back(u8(c));
+  std::fclose(f);
+  return out;
+}
+
+inline bool write_file(const std::string& path, const std::vector<u8>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// A writer that goes through "<target>.tmp" meets a full device: the
+// temporary name is a link to /dev/full, where every flush fails.
+struct FullDevice {
+  explicit FullDevice(const std::string& target) : tmp(target + ".tmp") {
+    EXPECT_EQ(symlink("/dev/full", tmp.c_str()), 0);
+  }
+  ~FullDevice() { unlink(tmp.c_str()); }
+  std::string tmp;
+};
+
+// Writes past `bytes` fail with EFBIG while this lives (the signal that
+// would end the process is ignored).
+struct FileSizeLimit {
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old);
+    old_handler = signal(SIGXFSZ, SIG_IGN);
+    rlimit lim = old;
+    lim.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, old_handler);
+  }
+  rlimit old;
+  sighandler_t old_handler;
+};
+
+inline bool contains(const std::string& text, const std::string& needle) {
+  return text.find(needle) != std::string::npos;
+}
+
+}  // namespace pf

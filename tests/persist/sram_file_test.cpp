@@ -1,0 +1,159 @@
+// The battery RAM file's mends: an unusable file found at start-up is kept
+// as a backup before the first flush replaces it, and crash exits write
+// contents that have settled.
+#include "persist/sram_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "runtime/bus/bus.h"
+#include "runtime/bus/machine.h"
+#include "runtime/bus/machine_record.h"
+#include "tests/persist/persist_files.h"
+
+namespace {
+
+class SramFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    machine_init();
+    sram_set_range(&g_machine.bus, 0x200001, 0x2003FF);
+    ASSERT_EQ(sram_size(&g_machine.bus), 0x400u);
+  }
+  std::string srm() const { return dir_ / "game.srm"; }
+  pf::ExeDir dir_;
+};
+
+TEST_F(SramFile, UnusableFileIsKeptAsABackupBeforeTheFirstFlush) {
+  struct Case {
+    const char* what;
+    std::vector<u8> contents;
+  };
+  const Case cases[] = {
+      {"too short", std::vector<u8>(100, 0x11)},
+      {"too long", std::vector<u8>(0x800, 0x22)},
+      {"empty", {}},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"game.srm", "game.srm.bak", "game.srm.bak2"})
+      std::remove((dir_ / name).c_str());
+    machine_init();
+    sram_set_range(&g_machine.bus, 0x200001, 0x2003FF);
+    ASSERT_TRUE(pf::write_file(srm(), c.contents));
+    testing::internal::CaptureStderr();
+    sram_load("/roms/game.bin");
+    ASSERT_TRUE(g_sram_file.present);
+    sram_data(&g_machine.bus)[0] = 0x42;
+    for (u32 frame = 1; frame <= 40; ++frame) sram_settle_check(frame);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(pf::contains(err, "[SRAM] kept the unread " + srm() + " as " + srm() + ".bak\n"))
+        << c.what << ": " << err;
+    EXPECT_EQ(pf::read_file(srm() + ".bak"), c.contents) << c.what;
+    const std::vector<u8> now = pf::read_file(srm());
+    ASSERT_EQ(now.size(), 0x400u) << c.what;
+    EXPECT_EQ(now[0], 0x42);
+    // Later flushes make no further backups.
+    sram_data(&g_machine.bus)[1] = 0x43;
+    for (u32 frame = 41; frame <= 80; ++frame) sram_settle_check(frame);
+    EXPECT_EQ(pf::read_file(srm())[1], 0x43);
+    EXPECT_FALSE(pf::exists(srm() + ".bak2")) << c.what;
+  }
+}
+
+TEST_F(SramFile, AnExistingBackupIsNeverReplaced) {
+  ASSERT_TRUE(pf::write_file(srm() + ".bak", {9, 9, 9}));
+  ASSERT_TRUE(pf::write_file(srm(), {1, 2, 3}));
+  testing::internal::CaptureStderr();
+  sram_load("game.bin");
+  sram_data(&g_machine.bus)[0] = 5;
+  for (u32 frame = 1; frame <= 40; ++frame) sram_settle_check(frame);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(pf::contains(err, "as " + srm() + ".bak2\n")) << err;
+  EXPECT_EQ(pf::read_file(srm() + ".bak"), (std::vector<u8>{9, 9, 9}));
+  EXPECT_EQ(pf::read_file(srm() + ".bak2"), (std::vector<u8>{1, 2, 3}));
+  EXPECT_EQ(pf::read_file(srm()).size(), 0x400u);
+}
+
+TEST_F(SramFile, AFileOfTheRightSizeNeedsNoBackup) {
+  std::vector<u8> good(0x400, 0x33);
+  ASSERT_TRUE(pf::write_file(srm(), good));
+  sram_load("game.bin");
+  EXPECT_EQ(sram_data(&g_machine.bus)[7], 0x33);
+  sram_data(&g_machine.bus)[0] = 1;
+  for (u32 frame = 1; frame <= 40; ++frame) sram_settle_check(frame);
+  EXPECT_FALSE(pf::exists(srm() + ".bak"));
+  EXPECT_EQ(pf::read_file(srm())[0], 1);
+}
+
+// What a crash exit writes, by what the last frame boundary saw.
+TEST_F(SramFile, CrashExitWritesOnlySettledContents) {
+  struct Case {
+    const char* what;
+    bool armed;
+    bool change_seen_at_boundary;  // the settle check saw the change
+    bool change_after_boundary;    // another change in the crashing frame
+    bool written;
+  };
+  const Case cases[] = {
+      {"settled change", true, true, false, true},
+      {"change in the crashing frame", true, false, true, false},
+      {"settled, then changed again", true, true, true, false},
+      {"nothing changed", true, false, false, false},
+      {"not armed (benchmark)", false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    std::remove(srm().c_str());
+    machine_init();
+    sram_set_range(&g_machine.bus, 0x200001, 0x2003FF);
+    testing::internal::CaptureStderr();
+    sram_load("game.bin");
+    if (c.armed) sram_crash_flush_arm();
+    sram_settle_check(1);
+    if (c.change_seen_at_boundary) {
+      sram_data(&g_machine.bus)[0] = 0x77;
+      sram_settle_check(2);  // dirty, hash recorded; 30 frames not yet over
+    }
+    if (c.change_after_boundary) sram_data(&g_machine.bus)[1] = 0x78;
+    sram_flush_on_crash();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(pf::exists(srm()), c.written) << c.what << ": " << err;
+    if (c.written) {
+      EXPECT_EQ(pf::read_file(srm())[0], 0x77) << c.what;
+    }
+    if (c.armed && c.change_after_boundary) {
+      EXPECT_TRUE(pf::contains(
+          err, "[SRAM] battery RAM changed during the last frame; " + srm() + " left as it was\n"))
+          << err;
+    }
+  }
+}
+
+TEST_F(SramFile, TheOrdinaryExitFlushTakesPrecedence) {
+  sram_load("game.bin");
+  sram_crash_flush_arm();
+  sram_data(&g_machine.bus)[0] = 1;
+  EXPECT_EQ(sram_flush_on_exit(), 1);
+  std::remove(srm().c_str());
+  sram_data(&g_machine.bus)[0] = 2;
+  sram_settle_check(5);
+  sram_flush_on_crash();  // the process is already on its ordinary way out
+  EXPECT_FALSE(pf::exists(srm()));
+}
+
+// The handler runs on the real exit() of a crash path.
+TEST_F(SramFile, WatchdogStyleExitFlushesSettledContents) {
+  sram_load("game.bin");
+  sram_crash_flush_arm();
+  sram_settle_check(1);
+  sram_data(&g_machine.bus)[3] = 0x5C;
+  sram_settle_check(2);
+  EXPECT_EXIT(std::exit(2), ::testing::ExitedWithCode(2), "");
+  const std::vector<u8> f = pf::read_file(srm());
+  ASSERT_EQ(f.size(), 0x400u);
+  EXPECT_EQ(f[3], 0x5C);
+}
+
+}  // namespace
