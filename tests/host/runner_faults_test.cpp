@@ -133,18 +133,35 @@ TEST(RunnerFaults, ImagePathThatIsNoRegularFileIsRefusedByType) {
 TEST(RunnerFaults, BatteryRamThatCannotBeWrittenIsReportedOnceAndAtExit) {
   RunnerSandbox box;
   write_demo(box);
-  // A directory in the save file's place: every replace fails, for any user.
-  ASSERT_EQ(mkdir(box.path("rom.srm").c_str(), 0700), 0);
-  const SandboxRun r = box.run(kHeadless, "--max-frames 120 rom.bin");
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(count_of(r.err, "[SRAM] cannot save battery RAM to "), 1) << r.err;
-  EXPECT_NE(r.err.find("(rename: " + std::string(std::strerror(EISDIR)) + "); retrying quietly\n"),
-            std::string::npos)
-      << r.err;
-  EXPECT_EQ(count_of(r.err, "[SRAM] battery RAM could not be saved to "), 1) << r.err;
-  EXPECT_EQ(r.err.find("[SRAM] flushed"), std::string::npos);
-  // No temporary files are left beside the executable.
-  EXPECT_EQ(std::system(("ls '" + box.dir() + "' | grep -q tmp").c_str()) == 0, false);
+  // A good save file that cannot be replaced: immutable for the superuser
+  // (whom file modes do not stop), a read-only folder for anyone else.
+  box.write_text("rom.srm", std::string(0x4000, '\0'));
+  const bool root = geteuid() == 0;
+  const std::string lock = root ? "chattr +i '" + box.path("rom.srm") + "' 2>/dev/null"
+                                : "chmod 0555 '" + box.dir() + "'";
+  const std::string unlock = root ? "chattr -i '" + box.path("rom.srm") + "' 2>/dev/null"
+                                  : "chmod 0755 '" + box.dir() + "'";
+  if (std::system(lock.c_str()) != 0) GTEST_SKIP() << "cannot make the save file unreplaceable here";
+  // The runner's own output goes elsewhere when the folder is read-only.
+  const std::string out = "/tmp/qvl_srm_fail_" + std::to_string(getpid()) + ".txt";
+  const std::string cmd = "cd '" + box.dir() + "' && env " + kHeadless + " ./quarvel --max-frames 120 rom.bin 2>'" +
+                          out + "' >/dev/null </dev/null";
+  const int raw = std::system(cmd.c_str());
+  (void)std::system(unlock.c_str());
+  const std::string err = sandbox_read_file(out);
+  std::remove(out.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0) << err;
+  EXPECT_EQ(count_of(err, "[SRAM] cannot save battery RAM to " + box.path("rom.srm") + " ("), 1) << err;
+  EXPECT_TRUE(std::regex_search(err, std::regex(R"(\((open|rename): [^)]+\); retrying quietly\n)"))) << err;
+  EXPECT_EQ(count_of(err, "[SRAM] battery RAM could not be saved to " + box.path("rom.srm") +
+                              "; its latest changes are lost\n"),
+            1)
+      << err;
+  EXPECT_EQ(err.find("[SRAM] flushed"), std::string::npos);
+  // The old file is untouched and no temporary file is left beside it.
+  EXPECT_EQ(sandbox_read_file(box.path("rom.srm")), std::string(0x4000, '\0'));
+  EXPECT_NE(std::system(("ls '" + box.dir() + "' | grep -q tmp").c_str()), 0);
 }
 
 TEST(RunnerFaults, CommandLineWarningsHelpAndFrameRateRange) {
