@@ -1,5 +1,6 @@
 // Cost of a fiber switch round trip: thread -> game fiber -> thread.
 #include <benchmark/benchmark.h>
+#include <xmmintrin.h>
 
 #include "runtime/engine/fiber.h"
 
@@ -19,6 +20,24 @@ void BM_FiberSwitchRoundTrip(benchmark::State& state) {
   fiber_destroy(f);
 }
 BENCHMARK(BM_FiberSwitchRoundTrip);
+
+// The same with MXCSR's sticky flags set on the thread side, as any inexact
+// float operation on the host thread leaves them: the switch must not take
+// them for a different floating-point setting.
+void BM_FiberSwitchRoundTripFlagsSet(benchmark::State& state) {
+  g_thread_record = fiber_convert_thread();
+  FiberRecord* f = fiber_create(64 * 1024, 0, &bounce, nullptr);
+  const u32 saved = _mm_getcsr();
+  volatile double third = 1.0;
+  third = third / 3.0;  // inexact: sets the precision flag
+  _mm_setcsr(_mm_getcsr() | 0x3F);
+  for (auto _ : state) fiber_switch(f);
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel((_mm_getcsr() & 0x3F) == 0x3F ? "flags kept" : "flags lost");
+  _mm_setcsr(saved);
+  fiber_destroy(f);
+}
+BENCHMARK(BM_FiberSwitchRoundTripFlagsSet);
 
 void BM_FiberSnapshotSaveLoad(benchmark::State& state) {
   g_thread_record = fiber_convert_thread();

@@ -19,7 +19,7 @@ constexpr u32 kCount = 0xFF0330;
 // MOVEA.L SpriteListNext,A0
 inline void load_next() {
   a(0) = rd32(kNext);
-  charge(16);
+  charge(20);
 }
 // ADDQ.L #2,SpriteListNext: read, add, write back as a long.
 inline void advance_next() {
@@ -68,8 +68,8 @@ void sprite_list_add() {
   // the pointer lies elsewhere) writes nothing, so neither the pointer nor
   // the RAM past it is overwritten. The count never passes 80: after a reset
   // it includes the blank entry that the first add overwrites, so it can
-  // reach its cap while the last entry is still free. Both values are looked
-  // at without a bus cycle.
+  // reach its cap while the last entry is still free. The pointer is the one
+  // already in A0; the count is read by the ADDQ's own bus cycle.
   const u32 at = a(0) & 0xFFFFFFu;
   if (at >= kList && at <= kListLastEntry) {
     set_d16(3, vk::add(d16(3), 128, 1));  // word 0: y + 128
@@ -110,11 +110,10 @@ void sprite_list_add() {
     charge(8);
     advance_next();
 
-    if (mem_peek16(kCount) < kListEntries) {
-      const u32 count = rd16(kCount);  // ADDQ.W #1,SpriteListCount
-      wr16(kCount, vk::add(count, 1, 1));
-      charge(20);
-    }
+    const u32 count = rd16(kCount);  // ADDQ.W #1,SpriteListCount
+    const u32 raised = vk::add(count, 1, 1);
+    if (count < kListEntries) wr16(kCount, raised);
+    charge(20);
   }
 
   vk::pop_move(2);
@@ -154,7 +153,7 @@ void sprite_list_flush() {
   charge(8);
   charge(10);  // BEQ past the loop
   if (!cc_eq()) {
-    for (;;) {
+    do {
       for (int w = 0; w < 4; ++w) {
         load_next();
         advance_next();
@@ -163,13 +162,8 @@ void sprite_list_flush() {
         vk::nz(v, 1);
         charge(12);
       }
-      d(0) = vk::sub(d(0), 1, 2);  // SUBQ.L #1,D0
-      charge(8);
-      vk::cmp(d16(0), 0xFFFF, 1);
-      charge(8);
-      charge(10);  // BNE
-      if (cc_eq()) break;
-    }
+      charge(10);  // DBF D0
+    } while (dbf(0));
   }
   wr32(kNext, kList);
   vk::nz(kList, 2);

@@ -2,7 +2,8 @@
 //
 // qvl_fiber_swap(FiberContext* save, const FiberContext* load)
 //   Stores the caller's resume point, stack pointer, callee-saved registers,
-//   MXCSR and x87 control word into *save, then continues at *load.
+//   MXCSR and x87 control word into *save, then continues at *load. Of
+//   MXCSR only the control bits are switched; the sticky flags stay.
 //   Layout: 0 rip, 8 rsp, 16 rbx, 24 rbp, 32 r12, 40 r13, 48 r14, 56 r15,
 //   64 mxcsr (32-bit), 68 x87 control word (16-bit).
 //
@@ -36,11 +37,22 @@ qvl_fiber_swap:
         movq    48(%rsi), %r14
         movq    56(%rsi), %r15
         // Loading MXCSR and the x87 control word is slow; skip it when the
-        // target context uses the values that are current already.
+        // target context uses the control settings that are current already.
+        // Only MXCSR's control bits (DAZ, exception masks, rounding, FTZ)
+        // belong to a context: the sticky exception flags in bits 0-5 are
+        // set by almost any inexact operation and stay with the thread, or
+        // the comparison would fail on every switch.
         movl    64(%rdi), %eax
-        cmpl    64(%rsi), %eax
-        je      1f
-        ldmxcsr 64(%rsi)
+        movl    64(%rsi), %ecx
+        xorl    %eax, %ecx
+        testl   $-64, %ecx
+        jz      1f
+        xorl    %eax, %ecx              // the target's value again
+        andl    $63, %eax               // keep the current sticky flags
+        andl    $-64, %ecx
+        orl     %ecx, %eax
+        movl    %eax, -8(%rsp)          // red zone: still on the caller's stack
+        ldmxcsr -8(%rsp)
 1:      movw    68(%rdi), %ax
         cmpw    68(%rsi), %ax
         je      2f

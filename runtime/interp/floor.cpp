@@ -63,7 +63,10 @@ void read_floor_switch() {
   const char* v = std::getenv("QUARVEL_FLOOR");
   if (v) {
     const char c = v[0];
-    const bool on = c == '1' || c == 'Y' || c == 'y' || c == 'O' || c == 'o';
+    const bool o = c == 'O' || c == 'o';
+    // "on" and "off" share their first letter: "of..." is the off one.
+    const bool of = o && (v[1] == 'F' || v[1] == 'f');
+    const bool on = c == '1' || c == 'Y' || c == 'y' || (o && !of);
     g_floor.floor_switch = on ? 1 : 0;
     std::fprintf(stderr, "[FLOOR] %s via QUARVEL_FLOOR=%s\n", on ? "ENABLED" : "DISABLED", v);
     return;

@@ -212,16 +212,19 @@ inline void m68k_bcd_flags(u16& sr, u32 r, bool carry) {
   sr = u16((sr & ~kCcAll) | f);
 }
 
+// Both work as the processor does on any byte, decimal or not: the binary
+// sum or difference is adjusted by 6 when the low digit carried past 9 or
+// borrowed, the adjustment reaching into the high digit, and then by $60
+// when the adjusted value has left 0..$99; that last step is the carry.
 inline u8 m68k_abcd(u16& sr, u32 d, u32 s) {
   const s32 x = (sr & kCcX) ? 1 : 0;
   d &= 0xFF;
   s &= 0xFF;
-  s32 low = s32(d & 0xF) + s32(s & 0xF) + x;
-  if (low > 9) low += 6;
-  s32 high = s32(s >> 4) + s32(d >> 4) + (low >> 4);
-  if (high > 9) high += 6;
-  const u32 r = u32((high << 4) | (low & 0xF)) & 0xFF;
-  m68k_bcd_flags(sr, r, ((high << 4) & 0x100) != 0);
+  s32 r = s32(d) + s32(s) + x;
+  if (s32(d & 0xF) + s32(s & 0xF) + x > 9) r += 6;
+  const bool carry = r > 0x99;
+  if (carry) r += 0x60;
+  m68k_bcd_flags(sr, u32(r) & 0xFF, carry);
   return u8(r);
 }
 
@@ -229,13 +232,12 @@ inline u8 m68k_sbcd(u16& sr, u32 d, u32 s) {
   const s32 x = (sr & kCcX) ? 1 : 0;
   d &= 0xFF;
   s &= 0xFF;
-  s32 low = s32(d & 0xF) - s32(s & 0xF) - x;
-  s32 high = s32(d >> 4) - s32(s >> 4) - (low < 0 ? 1 : 0);
-  const bool borrow = high < 0;
-  if (high < 0) high -= 6;
-  if (low < 0) low -= 6;
-  const u32 r = u32((high << 4) | (low & 0xF)) & 0xFF;
-  m68k_bcd_flags(sr, r, borrow);
+  const s32 bin = s32(d) - s32(s) - x;
+  s32 r = bin;
+  if (s32(d & 0xF) - s32(s & 0xF) - x < 0) r -= 6;
+  if (bin < 0) r -= 0x60;
+  const bool borrow = r < 0;
+  m68k_bcd_flags(sr, u32(r) & 0xFF, borrow);
   return u8(r);
 }
 

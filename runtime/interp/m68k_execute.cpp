@@ -652,17 +652,22 @@ s32 m68k_execute(const DecodedInsn* d, u32* next_pc) {
                     0);
       break;
     case kInsnLink: {
+      // The register is read before the decrement: LINK A7 pushes the old A7.
+      const u32 saved = g_regs.a[d->reg];
       g_regs.a[7] -= 4;
-      m68k_write32(g_regs.a[7], g_regs.a[d->reg]);
+      m68k_write32(g_regs.a[7], saved);
       g_regs.a[d->reg] = g_regs.a[7];
       g_regs.a[7] += u32(s32(s16(d->words[1])));
       break;
     }
-    case kInsnUnlk:
-      g_regs.a[7] = g_regs.a[d->reg];
-      g_regs.a[d->reg] = m68k_read32(g_regs.a[7]);
-      g_regs.a[7] += 4;
+    case kInsnUnlk: {
+      // The load lands last: UNLK A7 leaves A7 equal to the long it read.
+      const u32 frame = g_regs.a[d->reg];
+      const u32 loaded = m68k_read32(frame);
+      g_regs.a[7] = frame + 4;
+      g_regs.a[d->reg] = loaded;
       break;
+    }
     case kInsnMuls:
     case kInsnMulu: {
       const u32 v = m68k_ea_read(d, d->src_ea, 1, &cur, 0);

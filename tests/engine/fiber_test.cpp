@@ -119,6 +119,57 @@ TEST(Fiber, RegistersAndControlWordsSurviveSwitches) {
   fiber_destroy(f);
 }
 
+// Only MXCSR's control bits travel with a context. The sticky exception
+// flags (bits 0-5) stay as the running code left them, so a thread whose
+// flags are set neither forces a reload on every switch nor has its flags
+// wiped or replaced by a switch.
+struct CsrProbe {
+  FiberRecord* thread;
+  u32 seen[4];
+  int rounds;
+};
+
+void csr_entry(void* user) {
+  auto* p = static_cast<CsrProbe*>(user);
+  _mm_setcsr(0x3F80);
+  for (;;) {
+    p->seen[p->rounds++ & 3] = _mm_getcsr();
+    fiber_switch(p->thread);
+  }
+}
+
+TEST(Fiber, MxcsrControlBitsSwitchAndStickyFlagsStay) {
+  CsrProbe probe{};
+  probe.thread = thread();
+  FiberRecord* f = fiber_create(kSmallStack, 0, &csr_entry, &probe);
+  ASSERT_NE(f, nullptr);
+  const u32 saved_csr = _mm_getcsr();
+  struct Case {
+    u32 thread_csr;   // what the thread sets before switching in
+    u32 fiber_sees;   // MXCSR inside the fiber after the switch
+    u32 thread_sees;  // MXCSR on the thread after the switch back
+  };
+  // The fiber's own setting is 0x3F80 (round down, all masked).
+  const Case cases[] = {
+      {0x7F80, 0x3F80, 0x7F80},  // control bits differ, no flags
+      {0x7FA0, 0x3FA0, 0x7FA0},  // precision flag set on the thread side
+      {0x3FA0, 0x3FA0, 0x3FA0},  // same control bits, flag carried along
+      {0x1FBF, 0x3FBF, 0x1FBF},  // every flag set, default control bits
+      {0x9F81, 0x3F81, 0x9F81},  // flush-to-zero on the thread only
+  };
+  for (const Case& c : cases) {
+    _mm_setcsr(c.thread_csr);
+    const int before = probe.rounds;
+    fiber_switch(f);
+    const u32 back = _mm_getcsr();
+    _mm_setcsr(saved_csr);
+    ASSERT_EQ(probe.rounds, before + 1);
+    EXPECT_EQ(probe.seen[before & 3], c.fiber_sees) << std::hex << c.thread_csr;
+    EXPECT_EQ(back, c.thread_sees) << std::hex << c.thread_csr;
+  }
+  fiber_destroy(f);
+}
+
 // ---- basic discipline
 
 void yield_forever(void* user) {

@@ -4,12 +4,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "game/kit/gen.h"
 #include "runtime/bus/machine.h"
 #include "runtime/bus/memory.h"
 #include "runtime/common/le.h"
+#include "runtime/interp/m68k_interp.h"
 #include "tests/engine/engine_harness.h"
+#include "tests/game/support/path_timing.h"
 
 namespace {
 
@@ -305,6 +308,77 @@ TEST(KitFlags, DivuAndBtstAndDbf) {
   EXPECT_EQ(g_regs.d[4], 0xAAAA0000u);
   EXPECT_FALSE(gen::dbf(4));
   EXPECT_EQ(g_regs.d[4], 0xAAAAFFFFu);
+}
+
+}  // namespace
+
+// ---- The charge model that native routines are held against: the times the
+// generated-routine conventions state, and the published 68000 times of the
+// other forms.
+
+namespace {
+
+s32 time_of(std::initializer_list<u16> words, bool cond = false) {
+  static u8 code[32];
+  u32 i = 0;
+  for (u16 w : words) {
+    code[i++] = u8(w >> 8);
+    code[i++] = u8(w);
+  }
+  FetchContext ctx{};
+  ctx.image = code;
+  ctx.image_size = sizeof code;
+  DecodedInsn d;
+  m68k_decode(&ctx, 0, &d);
+  return dh::model_cycles(d, cond);
+}
+
+TEST(PathTiming, ChargesOfTheConventionsAndPublishedTimes) {
+  const struct {
+    const char* text;
+    std::initializer_list<u16> words;
+    s32 cycles;
+  } cases[] = {
+      {"CLR.L abs.L", {0x42B9, 0x00FF, 0x0000}, 28},
+      {"TST.L abs.L", {0x4AB9, 0x00FF, 0x0000}, 20},
+      {"MOVE #imm,SR", {0x46FC, 0x2700}, 16},
+      {"LEA d16(A0),A1", {0x43E8, 0x0010}, 8},
+      {"LEA abs.L,A1", {0x43F9, 0x00C0, 0x0000}, 12},
+      {"PEA abs.W", {0x4878, 0x0002}, 16},
+      {"LSL.L #8,D0", {0xE188}, 24},
+      {"LSL.W #8,D0", {0xE148}, 22},
+      {"LSR.W #1,D0", {0xE248}, 8},
+      {"LSR.L D5,D1 (register count)", {0xEAA9}, 16},
+      {"ADDQ.L #1,abs.L", {0x52B9, 0x00FF, 0x0000}, 28},
+      {"MOVEM.L D2-D5/A2-A3,-(A7)", {0x48E7, 0x3C30}, 8 + 8 * 6},
+      {"MOVEM.L (A7)+,D2-D5/A2-A3", {0x4CDF, 0x0C3C}, 12 + 8 * 6},
+      {"MOVEM.W (A0)+,D0-D1", {0x4C98, 0x0003}, 12 + 4 * 2},
+      {"MOVEA.L abs.L,A0", {0x2079, 0x00FF, 0x05DA}, 20},
+      {"MOVE.L #imm,abs.L", {0x23FC, 0x7C00, 0x0002, 0x00C0, 0x0004}, 28},
+      {"MOVE.W (A0),(A1)", {0x3290}, 12},
+      {"MOVE.L D0,-(A7)", {0x2F00}, 12},
+      {"MOVE.L 20(A7),D0", {0x202F, 0x0014}, 16},
+      {"ADD.L D0,D2", {0xD480}, 8},
+      {"ADD.L (A0),D0", {0xD090}, 14},
+      {"ADD.W D0,(A0)", {0xD150}, 12},
+      {"ADDA.W D0,A0", {0xD0C0}, 8},
+      {"ADDI.L #imm,D0", {0x0680, 0x0001, 0x0000}, 16},
+      {"CMPI.W #-1,D0", {0x0C40, 0xFFFF}, 8},
+      {"CMPI.L #imm,D0", {0x0C80, 0x0001, 0x0000}, 14},
+      {"BTST #3,D0", {0x0800, 0x0003}, 10},
+      {"BCLR D1,D0", {0x0380}, 10},
+      {"Bcc taken or not", {0x6708}, 10},
+      {"DBF D0", {0x51C8, 0xFFFC}, 10},
+      {"JSR abs.L", {0x4EB9, 0x0000, 0x116C}, 20},
+      {"JMP d8(PC,D0.W)", {0x4EFB, 0x0002}, 14},
+      {"MULU (A0),D0", {0xC0D0}, 58},
+      {"DIVU D1,D0", {0x80C1}, 140},
+      {"RTS", {0x4E75}, 16},
+  };
+  for (const auto& c : cases) EXPECT_EQ(time_of(c.words), c.cycles) << c.text;
+  EXPECT_EQ(time_of({0x50C0}, true), 6);   // ST D0
+  EXPECT_EQ(time_of({0x51C0}, false), 4);  // SF D0
+  EXPECT_EQ(time_of({0xC1C1}), -1);        // MULS: data-dependent, not modelled
 }
 
 }  // namespace

@@ -179,7 +179,10 @@ TEST(VideoSprites, AddStoresTheEntryFromItsArguments) {
   EXPECT_EQ(o.native->regs.d[2], 0x33333333u);
   EXPECT_EQ(o.native->regs.d[3], 0x44444444u);
   EXPECT_EQ(o.native->regs.a[1], 0xABCD8123u);
-  EXPECT_EQ(vt::call(&game::sprite_list_add, {1, 2, 3, 4, 5}), 448u);
+  // The stated 448 counts MOVEA.L abs.L,A0 at 16 four times; the 68000
+  // takes 20.
+  EXPECT_EQ(vt::call(&game::sprite_list_add, {1, 2, 3, 4, 5}), 464u);
+  EXPECT_EQ(o.path_cycles, s64(o.native_cycles));
 }
 
 TEST(VideoSprites, ResetThenFlushUploadsOneBlankEntry) {
@@ -190,6 +193,7 @@ TEST(VideoSprites, ResetThenFlushUploadsOneBlankEntry) {
   for (u32 a = 0xBC00; a < 0xBC20; ++a) vt::vdp().vram[a] = 0x77;
   dh::Outcome o = dh::run(0x001B50, &game::sprite_list_reset);
   EXPECT_EQ(o.difference, "");
+  EXPECT_EQ(o.path_cycles, s64(o.native_cycles));
   EXPECT_EQ(dh::ram32(kList), 0u);
   EXPECT_EQ(dh::ram32(kList + 4), 0u);
   EXPECT_EQ(dh::ram16(kCount), 1);
@@ -197,6 +201,7 @@ TEST(VideoSprites, ResetThenFlushUploadsOneBlankEntry) {
   const u32 mark = vt::event_mark();
   o = dh::run(0x001DC8, &game::sprite_list_flush);
   EXPECT_EQ(o.difference, "");
+  EXPECT_EQ(o.path_cycles, s64(o.native_cycles));
   EXPECT_EQ(vt::run_words(mark), (std::vector<u32>{0x8F02, 0x7C00, 0x0002, vt::data(0), vt::data(0),
                                                    vt::data(0), vt::data(0)}));
   for (u32 a = 0xBC00; a < 0xBC08; ++a) EXPECT_EQ(vt::vdp().vram[a], 0);
@@ -215,6 +220,7 @@ TEST(VideoSprites, EmptyFlushTouchesNothing) {
   const dh::Outcome o = dh::run(0x001DC8, &game::sprite_list_flush);
   EXPECT_EQ(o.difference, "");
   EXPECT_TRUE(vt::port_words(mark).empty());
+  EXPECT_EQ(o.path_cycles, s64(o.native_cycles));
   EXPECT_EQ(dh::ram32(kNext), 0xFF0500u);
   EXPECT_EQ(vt::charges(&game::sprite_list_flush), 42u);
 }
@@ -241,6 +247,20 @@ TEST(VideoSprites, AddsThenFlushUploadInListOrder) {
   EXPECT_EQ(vt::vdp().reg[15], 2);
 }
 
+// The flush's loop is a DBF on D0's low word: it ends with that word at
+// $FFFF and the high word as it was, and each entry costs 250.
+TEST(VideoSprites, FlushLoopCountsDownTheLowWordOnly) {
+  vt::load(vt::code_image());
+  dh::set_ram32(kNext, kList);
+  dh::set_ram16(kCount, 3);
+  const dh::Outcome o = dh::run(0x001DC8, &game::sprite_list_flush);
+  EXPECT_EQ(o.difference, "");
+  // The high word is set_auto_increment's argument, 2 as a long.
+  EXPECT_EQ(o.native->regs.d[0], 0x0000FFFFu);
+  EXPECT_EQ(o.native_cycles, 240u + 3 * 250u + 80u);
+  EXPECT_EQ(o.path_cycles, s64(o.native_cycles));
+}
+
 TEST(VideoSprites, AddBeyondTheEightiethEntryWritesNothing) {
   vt::load(vt::code_image());
   dh::set_ram32(kNext, kList);
@@ -254,7 +274,7 @@ TEST(VideoSprites, AddBeyondTheEightiethEntryWritesNothing) {
   dh::set_ram32(kNext + 4, 0xCAFEF00D);
   const WorkRam before = g_work_ram;
   const u32 sp = g_regs.a[7];
-  EXPECT_EQ(vt::call(&game::sprite_list_add, {1, 2, 3, 4, 5}), 160u);
+  EXPECT_EQ(vt::call(&game::sprite_list_add, {1, 2, 3, 4, 5}), 164u);
   vt::call(&game::sprite_list_add, {6, 7, 8, 9, 10});
   EXPECT_EQ(std::memcmp(before.bytes, g_work_ram.bytes, (sp - 64) & 0xFFFF), 0);
   EXPECT_EQ(dh::ram16(kCount), 80);

@@ -70,6 +70,20 @@ TEST_F(Executor, DecimalTable) {
       {"NBCD 01", 0x4800, 0x01, 0, 0, 0x99, X | C | N},
       {"NBCD 00 with X clear keeps Z", 0x4800, 0x00, 0, Z, 0x00, Z},
       {"NBCD 00 with X set", 0x4800, 0x00, 0, X, 0x99, X | C | N},
+      // Digits above 9: the adjustment carries into the high digit and the
+      // carry comes from the adjusted value.
+      {"ABCD 0F+00", 0xC101, 0x0F, 0x00, 0, 0x15, 0},
+      {"ABCD 00+0A", 0xC101, 0x00, 0x0A, 0, 0x10, 0},
+      {"ABCD 5F+00", 0xC101, 0x5F, 0x00, 0, 0x65, 0},
+      {"ABCD 9A+00 carries", 0xC101, 0x9A, 0x00, 0, 0x00, X | C},
+      {"ABCD A0+00 carries, Z kept", 0xC101, 0xA0, 0x00, Z, 0x00, X | C | Z},
+      {"ABCD FF+FF+X", 0xC101, 0xFF, 0xFF, X, 0x65, X | C},
+      {"SBCD 0F-00", 0x8101, 0x0F, 0x00, 0, 0x0F, 0},
+      {"SBCD A0-00", 0x8101, 0xA0, 0x00, 0, 0xA0, N},
+      {"SBCD 00-0A borrows", 0x8101, 0x00, 0x0A, 0, 0x90, X | C | N},
+      {"SBCD 00-FF-X borrows", 0x8101, 0x00, 0xFF, X, 0x9A, X | C | N},
+      {"NBCD 0A", 0x4800, 0x0A, 0, 0, 0x90, X | C | N},
+      {"NBCD F0", 0x4800, 0xF0, 0, Z, 0xB0, X | C | N},
   };
   for (const BcdCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -80,6 +94,56 @@ TEST_F(Executor, DecimalTable) {
     EXPECT_EQ(g_regs.d[0], 0xABCDEF00u | c.result);
     EXPECT_EQ(g_regs.sr, c.ccr_out);
   }
+}
+
+// Processor results for operands that are not decimal, in the instruction
+// forms they were taken from.
+TEST_F(Executor, DecimalOfOtherDigitsInTheirOwnForms) {
+  g_regs.a[1] = 0xFF1001;
+  ih::set_ram16(0xFF1000, 0x4E00);
+  g_regs.sr = 0x2700 | X;
+  ASSERT_EQ(ih::exec1({0x4821}), 0);  // NBCD -(A1)
+  EXPECT_EQ(g_regs.a[1], 0xFF1000u);
+  EXPECT_EQ(ih::ram8(0xFF1000), 0x4B);
+  EXPECT_EQ(g_regs.sr & (X | C | Z | N), X | C);
+
+  g_regs.d[1] = 0x0000005F;
+  g_regs.d[4] = 0x123456D1;
+  g_regs.sr = 0x0714;
+  ASSERT_EQ(ih::exec1({0x8901}), 0);  // SBCD D1,D4
+  EXPECT_EQ(g_regs.d[4], 0x1234566Bu);
+  EXPECT_EQ(g_regs.sr, 0x0700);
+
+  g_regs.d[0] = 0x000000D5;
+  g_regs.d[2] = 0x000000E6;
+  g_regs.sr = 0x051F;
+  ASSERT_EQ(ih::exec1({0xC500}), 0);  // ABCD D0,D2
+  EXPECT_EQ(g_regs.d[2], 0x22u);
+  EXPECT_EQ(g_regs.sr, 0x0511);
+}
+
+// LINK and UNLK on A7 itself: the pushed value is A7 before the push, and
+// the long UNLK loads is the final A7.
+TEST_F(Executor, LinkAndUnlinkOnTheStackPointer) {
+  g_regs.a[7] = 0xFFFE00;
+  ASSERT_EQ(ih::exec1({0x4E57, 0xFFF8}), 0);  // LINK A7,#-8
+  EXPECT_EQ(ih::ram32(0xFFFDFC), 0x00FFFE00u);
+  EXPECT_EQ(g_regs.a[7], 0xFFFDF4u);
+
+  ih::set_ram32(0xFFFDF4, 0x00FF1234);
+  ASSERT_EQ(ih::exec1({0x4E5F}), 0);  // UNLK A7
+  EXPECT_EQ(g_regs.a[7], 0x00FF1234u);
+
+  // The ordinary frame pointer form is unchanged.
+  g_regs.a[7] = 0xFFFE00;
+  g_regs.a[6] = 0x00ABCDEF;
+  ASSERT_EQ(ih::exec1({0x4E56, 0xFFF0}), 0);  // LINK A6,#-16
+  EXPECT_EQ(ih::ram32(0xFFFDFC), 0x00ABCDEFu);
+  EXPECT_EQ(g_regs.a[6], 0xFFFDFCu);
+  EXPECT_EQ(g_regs.a[7], 0xFFFDECu);
+  ASSERT_EQ(ih::exec1({0x4E5E}), 0);  // UNLK A6
+  EXPECT_EQ(g_regs.a[6], 0x00ABCDEFu);
+  EXPECT_EQ(g_regs.a[7], 0xFFFE00u);
 }
 
 struct ExtCase {

@@ -68,9 +68,7 @@ sf_entry:
         movea.l 0xFF05DA,a0
         addq.l  #2,0xFF05DA
         move.w  (a0),(a1)
-        subq.l  #1,d0
-        cmpi.w  #-1,d0
-        bne.s   sf_entry
+        dbf     d0,sf_entry
 sf_rewind:
         move.l  #0xFF035A,0xFF05DA
         clr.w   0xFF0330

@@ -11,6 +11,8 @@
 #include "runtime/common/le.h"
 #include "runtime/engine/scheduler.h"
 #include "runtime/interp/floor.h"
+#include "runtime/vdp/vdp.h"
+#include "tests/game/support/path_timing.h"
 
 namespace dh {
 namespace {
@@ -225,6 +227,15 @@ Outcome run(u32 entry, NativeRoutine native, Kind kind) {
   Outcome o;
   auto start = std::make_shared<State>();
   capture(start.get());
+
+  if (kind == Kind::kSubroutine) {
+    push_long(kReturnAddress);
+    const u32 events = g_vdp_events.next_seq;  // the tests' port logs see two runs
+    o.path_cycles = path_cycles(entry);
+    g_vdp_events.next_seq = events;
+    leave_context();
+    restore(*start);
+  }
 
   const u32 before = g_sched.frame_cycles;
   native_once(native, kind);

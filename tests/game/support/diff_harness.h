@@ -41,7 +41,8 @@
 // code for them; give load() a table to choose which callees are native.
 // Native cycles are g_sched.frame_cycles after minus before (bus accesses add
 // to bus_cycles only), callees included; the interpreter's figure is reported
-// for information and never compared.
+// for information and never compared. path_cycles is the figure to hold
+// native_cycles against.
 #pragma once
 #include <initializer_list>
 #include <memory>
@@ -78,6 +79,10 @@ struct Outcome {
   std::string difference;  // "" when the two end states match
   u32 native_cycles = 0;   // instruction charges of the native run
   u32 interp_cycles = 0;   // the interpreter's own charges (informational)
+  // 68000 time of the path the fixture's code takes from the same start
+  // (path_timing.h; subroutines only), -1 when not known. With every callee
+  // native and no DMA wait in native_cycles, the two must be equal.
+  s64 path_cycles = -1;
   s32 interp_status = 0;   // InterpStatus of the interpreter run
   u32 interp_exit_pc = 0;  // return address the interpreter stopped at
   std::shared_ptr<State> native;  // end states, for further checks
