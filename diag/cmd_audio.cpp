@@ -1,11 +1,15 @@
-// Commands that reach the sound output: delivery statistics, the delivery
-// ring dump and the WAV capture.
+// Commands that reach the sound output (delivery statistics, the delivery
+// ring dump, the WAV capture) and the trace logs (FM trace, memory-write
+// log, the sound dump entries).
 #include <cstdio>
 #include <cstring>
 
 #include "diag/cmd_dispatch.h"
 #include "diag/cmd_json.h"
 #include "diag/cmd_server.h"
+#include "diag/fm_trace.h"
+#include "diag/mem_write_log.h"
+#include "diag/trace_stubs.h"
 #include "runtime/sound/audio_output.h"
 #include "runtime/sound/wav_capture.h"
 
@@ -73,11 +77,154 @@ void cmd_audio_wav(const CmdContext& c) {
   }
 }
 
+void cmd_snd_dump(const CmdContext& c) {
+  char prefix[160];
+  if (!json_get_string(c.line, "prefix", prefix, sizeof(prefix))) prefix[0] = '\0';
+  // The names are files in the working directory: a prefix may not lead
+  // anywhere else.
+  if (prefix[0] && !cmd_bare_file_name(prefix)) {
+    cmd_reply_error(c.id, "prefix must be a plain file name part");
+    return;
+  }
+  char chip[256], snd[256], z80[256];
+  std::snprintf(chip, sizeof(chip), "%schip_ring.txt", prefix);
+  std::snprintf(snd, sizeof(snd), "%ssnd_ring.txt", prefix);
+  std::snprintf(z80, sizeof(z80), "%sz80_ram.bin", prefix);
+  chip_ring_dump(chip);
+  snd_ring_dump(snd);
+  z80_ram_dump(z80);
+  JsonBuffer b;
+  json_buffer_init(&b);
+  json_printf(&b, "{\"id\":%d,\"ok\":true,\"chip_ring\":\"", c.id);
+  json_append_escaped(&b, chip);
+  json_printf(&b, "\",\"snd_ring\":\"");
+  json_append_escaped(&b, snd);
+  json_printf(&b, "\",\"z80_ram\":\"");
+  json_append_escaped(&b, z80);
+  json_printf(&b, "\"}");
+  cmd_send_buffer(c.id, &b);
+  json_buffer_free(&b);
+}
+
+void cmd_fm_trace(const CmdContext& c) {
+  char action[16];
+  if (!json_get_string(c.line, "action", action, sizeof(action))) {
+    char line[120];
+    std::snprintf(line, sizeof(line), "{\"id\":%d,\"active\":%s,\"frames\":%d}", c.id,
+                  g_fm_trace.active ? "true" : "false", int(g_fm_trace.frames_traced));
+    cmd_send_line(line);
+    return;
+  }
+  if (std::strcmp(action, "on") == 0) {
+    s32 frames = json_get_int(c.line, "frames", kFmTraceDefaultFrames);
+    if (frames < 1) frames = kFmTraceDefaultFrames;
+    if (!fm_trace_arm(frames, c.frame)) {
+      cmd_reply_error(c.id, "failed to open trace file");
+      return;
+    }
+    char line[200];
+    std::snprintf(line, sizeof(line),
+                  "{\"id\":%d,\"ok\":true,\"file\":\"fm_trace_native.log\",\"max_frames\":%d,\"start_frame\":%llu}", c.id,
+                  frames, (unsigned long long)g_fm_trace.start_frame);
+    cmd_send_line(line);
+  } else if (std::strcmp(action, "off") == 0) {
+    fm_trace_stop();
+    cmd_reply_ok(c.id);
+  } else {
+    cmd_reply_error(c.id, "action must be on or off");
+  }
+}
+
+// The "addrs" list of memory_write_log on: bare numbers (decimal, 0x hex,
+// 0 octal), at most 32 taken. Returns the count, or -1 after an error reply.
+// Nothing is changed here, so a refused request leaves a running log alone.
+int parse_addrs(const CmdContext& c, u32* out) {
+  const char* key = std::strstr(c.line, "\"addrs\"");
+  if (!key) {
+    cmd_reply_error(c.id, "missing addrs array");
+    return -1;
+  }
+  const char* p = std::strchr(key + 7, '[');
+  if (!p) {
+    cmd_reply_error(c.id, "addrs must be an array");
+    return -1;
+  }
+  ++p;
+  int n = 0;
+  for (;;) {
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == ',') ++p;
+    if (*p == ']' || *p == '\0' || n == kMemWriteLogMaxRanges) break;
+    if (*p < '0' || *p > '9') {
+      cmd_reply_error(c.id, "addrs must hold bare numbers");
+      return -1;
+    }
+    int base = 10;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+      base = 16;
+      p += 2;
+    } else if (p[0] == '0') {
+      base = 8;
+    }
+    u64 v = 0;
+    for (;; ++p) {
+      int d = -1;
+      if (*p >= '0' && *p <= '9') d = *p - '0';
+      else if (base == 16 && *p >= 'a' && *p <= 'f') d = *p - 'a' + 10;
+      else if (base == 16 && *p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
+      if (d < 0 || d >= base) break;
+      v = v * u64(base) + u64(d);
+      if (v > 0xFFFFFFFFull) v = 0xFFFFFFFFull;
+    }
+    out[n++] = u32(v) & 0xFFFFFF;
+  }
+  if (n == 0) {
+    cmd_reply_error(c.id, "addrs empty");
+    return -1;
+  }
+  return n;
+}
+
+void cmd_memory_write_log(const CmdContext& c) {
+  char action[16];
+  const MemWriteLog& m = g_mem_write_log;
+  if (!json_get_string(c.line, "action", action, sizeof(action))) {
+    char line[140];
+    std::snprintf(line, sizeof(line), "{\"id\":%d,\"active\":%s,\"frames\":%d,\"addrs\":%d}", c.id,
+                  m.active ? "true" : "false", int(m.frames_logged), int(m.range_count));
+    cmd_send_line(line);
+    return;
+  }
+  if (std::strcmp(action, "on") == 0) {
+    u32 addrs[kMemWriteLogMaxRanges];
+    const int n = parse_addrs(c, addrs);
+    if (n < 0) return;
+    s32 frames = json_get_int(c.line, "frames", kMemWriteLogCommandFrames);
+    if (frames < 1) frames = kMemWriteLogCommandFrames;
+    if (!mem_write_log_arm_addresses(addrs, n, frames)) {
+      cmd_reply_error(c.id, "failed to open log file");
+      return;
+    }
+    char line[200];
+    std::snprintf(line, sizeof(line),
+                  "{\"id\":%d,\"ok\":true,\"file\":\"mem_write_log_native.log\",\"max_frames\":%d,\"addrs\":%d}", c.id,
+                  frames, n);
+    cmd_send_line(line);
+  } else if (std::strcmp(action, "off") == 0) {
+    mem_write_log_stop();
+    cmd_reply_ok(c.id);
+  } else {
+    cmd_reply_error(c.id, "action must be on or off");
+  }
+}
+
 }  // namespace
 
 const CmdEntry kCmdAudioCommands[] = {
     {"audio_stats", cmd_audio_stats},
     {"audio_delivery_dump", cmd_audio_delivery_dump},
     {"audio_wav", cmd_audio_wav},
+    {"snd_dump", cmd_snd_dump},
+    {"fm_trace", cmd_fm_trace},
+    {"memory_write_log", cmd_memory_write_log},
 };
 const int kCmdAudioCount = int(sizeof(kCmdAudioCommands) / sizeof(kCmdAudioCommands[0]));

@@ -8,13 +8,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "diag/cmd_dispatch.h"
 #include "diag/cmd_json.h"
 #include "diag/cmd_server.h"
+#include "diag/fm_trace.h"
 #include "diag/frame_ring.h"
+#include "diag/mem_write_log.h"
 #include "runtime/bus/bus_access.h"
 #include "runtime/bus/machine.h"
 #include "runtime/bus/memory.h"
@@ -74,6 +78,8 @@ class CmdServerTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (g_mem_write_log.active) mem_write_log_stop();
+    if (g_fm_trace.active) fm_trace_stop();
     client_.close_now();
     cmd_server_reset();
     g_cmd_host_hooks = CmdHostHooks{};
@@ -629,6 +635,116 @@ TEST_F(CmdServerTest, LargeRepliesParseWhole) {
   ASSERT_EQ(frame0.size(), 1u);
   EXPECT_EQ(frame0[0], "[{'len': 0, 'raw': ''}, {'len': 0, 'raw': ''}, '" + std::string(128, '0') +
                            "', -1, {'C': 0, 'V': 0, 'Z': 1, 'N': 0, 'X': 0, 'S': 1, 'imask': 7}, 16776704]");
+}
+
+}  // namespace
+
+namespace {
+
+std::string file_text(const char* path) {
+  std::ifstream f(path);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+TEST_F(CmdServerTest, TraceCommandsArmStopAndReport) {
+  std::string forty = "[";
+  for (int i = 0; i < 40; ++i) {
+    if (i) forty += ",";
+    forty += std::to_string(0xFF0000 + i);
+  }
+  forty += "]";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"{\"id\":1,\"cmd\":\"fm_trace\"}", "{\"id\":1,\"active\":false,\"frames\":0}"},
+      {"{\"id\":2,\"cmd\":\"fm_trace\",\"action\":\"on\",\"frames\":0}",
+       "{\"id\":2,\"ok\":true,\"file\":\"fm_trace_native.log\",\"max_frames\":300,\"start_frame\":9}"},
+      {"{\"id\":3,\"cmd\":\"fm_trace\"}", "{\"id\":3,\"active\":true,\"frames\":0}"},
+      {"{\"id\":4,\"cmd\":\"fm_trace\",\"action\":\"pause\"}", "{\"id\":4,\"ok\":false,\"error\":\"action must be on or off\"}"},
+      {"{\"id\":5,\"cmd\":\"fm_trace\",\"action\":\"off\"}", "{\"id\":5,\"ok\":true}"},
+      {"{\"id\":5,\"cmd\":\"fm_trace\",\"action\":\"off\"}", "{\"id\":5,\"ok\":true}"},
+      {"{\"id\":6,\"cmd\":\"memory_write_log\"}", "{\"id\":6,\"active\":false,\"frames\":0,\"addrs\":0}"},
+      {"{\"id\":7,\"cmd\":\"memory_write_log\",\"action\":\"on\",\"addrs\":[16751906, 0xFF9D24,\t0x1FF9D22]}",
+       "{\"id\":7,\"ok\":true,\"file\":\"mem_write_log_native.log\",\"max_frames\":600,\"addrs\":3}"},
+      {"{\"id\":8,\"cmd\":\"memory_write_log\"}", "{\"id\":8,\"active\":true,\"frames\":0,\"addrs\":3}"},
+      // A refused request leaves the running log exactly as it was.
+      {"{\"id\":9,\"cmd\":\"memory_write_log\",\"action\":\"on\",\"addrs\":[]}",
+       "{\"id\":9,\"ok\":false,\"error\":\"addrs empty\"}"},
+      {"{\"id\":10,\"cmd\":\"memory_write_log\",\"action\":\"on\",\"addrs\":[1,\"FF0000\"]}",
+       "{\"id\":10,\"ok\":false,\"error\":\"addrs must hold bare numbers\"}"},
+      {"{\"id\":10,\"cmd\":\"memory_write_log\",\"action\":\"on\",\"addrs\":[12abc]}",
+       "{\"id\":10,\"ok\":false,\"error\":\"addrs must hold bare numbers\"}"},
+      {"{\"id\":11,\"cmd\":\"memory_write_log\",\"action\":\"on\",\"addrs\":5}",
+       "{\"id\":11,\"ok\":false,\"error\":\"addrs must be an array\"}"},
+      {"{\"id\":12,\"cmd\":\"memory_write_log\",\"action\":\"on\"}", "{\"id\":12,\"ok\":false,\"error\":\"missing addrs array\"}"},
+      {"{\"id\":13,\"cmd\":\"memory_write_log\"}", "{\"id\":13,\"active\":true,\"frames\":0,\"addrs\":3}"},
+      {"{\"id\":14,\"cmd\":\"memory_write_log\",\"action\":\"maybe\"}",
+       "{\"id\":14,\"ok\":false,\"error\":\"action must be on or off\"}"},
+      {"{\"id\":15,\"cmd\":\"memory_write_log\",\"action\":\"on\",\"frames\":-5,\"addrs\":" + forty + "}",
+       "{\"id\":15,\"ok\":true,\"file\":\"mem_write_log_native.log\",\"max_frames\":600,\"addrs\":32}"},
+      {"{\"id\":16,\"cmd\":\"memory_write_log\",\"action\":\"off\"}", "{\"id\":16,\"ok\":true}"},
+      {"{\"id\":17,\"cmd\":\"memory_write_log\"}", "{\"id\":17,\"active\":false,\"frames\":0,\"addrs\":32}"},
+      {"{\"id\":18,\"cmd\":\"snd_dump\",\"prefix\":\"out/\"}",
+       "{\"id\":18,\"ok\":false,\"error\":\"prefix must be a plain file name part\"}"},
+      {"{\"id\":19,\"cmd\":\"snd_dump\",\"prefix\":\"run1_\"}",
+       "{\"id\":19,\"ok\":true,\"chip_ring\":\"run1_chip_ring.txt\",\"snd_ring\":\"run1_snd_ring.txt\",\"z80_ram\":\"run1_z80_ram.bin\"}"},
+      {"{\"id\":20,\"cmd\":\"snd_dump\"}",
+       "{\"id\":20,\"ok\":true,\"chip_ring\":\"chip_ring.txt\",\"snd_ring\":\"snd_ring.txt\",\"z80_ram\":\"z80_ram.bin\"}"},
+      {"{\"id\":21,\"cmd\":\"audio_stats\"}",
+       "{\"id\":21,\"ok\":true,\"last_fm_frames\":0,\"last_psg_frames\":0,\"total_fm_frames\":0,\"total_psg_frames\":0,"
+       "\"total_flushes\":0,\"dropped_flushes\":0,\"turbo_dropped_flushes\":0,\"underrun_flushes\":0,"
+       "\"min_queued_bytes\":0,\"queued_bytes\":0,\"wav_active\":0}"},
+  };
+  std::vector<std::string> got;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const auto r = ask(cases[k].first);
+    ASSERT_EQ(r.size(), 1u) << cases[k].first;
+    EXPECT_EQ(r[0], cases[k].second) << cases[k].first;
+    got.push_back(r[0]);
+    if (k == 5) {
+      EXPECT_EQ(file_text("fm_trace_native.log"), "# frame master_cycle address value a7 ret0 ret1 ret2 ret3\n");
+    }
+    if (k == 13) {
+      EXPECT_EQ(g_mem_write_log.range_count, 3);
+      EXPECT_EQ(g_mem_write_log.range_lo[2], 0xFF9D22u);
+    }
+  }
+  expect_all_parse(got);
+  const std::string log = file_text("mem_write_log_native.log");
+  EXPECT_NE(log.find("# watching: 0xFF0000 0xFF0001"), std::string::npos) << log;
+  EXPECT_NE(log.find(" 0xFF001F\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("0xFF0020"), std::string::npos) << log;
+  EXPECT_NE(access("run1_chip_ring.txt", F_OK), 0);  // the dump entries are not built in
+}
+
+TEST_F(CmdServerTest, WavCaptureGoesToTheWorkingDirectory) {
+  auto r = ask("{\"id\":1,\"cmd\":\"audio_wav\",\"action\":\"start\",\"path\":\"cap.wav\"}");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0], "{\"id\":1,\"ok\":true}");
+  r = ask("{\"id\":2,\"cmd\":\"audio_wav\",\"action\":\"status\"}");
+  EXPECT_EQ(r[0], "{\"id\":2,\"ok\":true,\"active\":1}");
+  r = ask("{\"id\":3,\"cmd\":\"audio_wav\",\"action\":\"stop\"}");
+  EXPECT_EQ(r[0], "{\"id\":3,\"ok\":true}");
+  EXPECT_EQ(access("cap.wav", F_OK), 0);
+  r = ask("{\"id\":4,\"cmd\":\"audio_delivery_dump\"}");
+  EXPECT_EQ(r[0], "{\"id\":4,\"ok\":true,\"path\":\"audio_delivery_ring.txt\"}");
+  EXPECT_EQ(access("audio_delivery_ring.txt", F_OK), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CmdServerTest, ReplyThatCouldNotBeBuiltIsAnsweredWithAnError) {
+  JsonBuffer b;
+  ASSERT_EQ(json_buffer_init(&b), 1);
+  json_printf(&b, "{\"id\":5,\"ok\":true,\"part\":");
+  b.failed = true;  // as after a growth the allocator refused
+  cmd_send_buffer(5, &b);
+  json_buffer_free(&b);
+  const auto r = client_.await_lines(1, pumper());
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0], "{\"id\":5,\"ok\":false,\"error\":\"reply too large for the memory available\"}");
 }
 
 }  // namespace

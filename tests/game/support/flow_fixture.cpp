@@ -18,6 +18,7 @@ QVL_FIXTURE_BLOB(video_text);
 QVL_FIXTURE_BLOB(flow_main);
 QVL_FIXTURE_BLOB(flow_pictures);
 QVL_FIXTURE_BLOB(flow_bonus);
+QVL_FIXTURE_BLOB(flow_meters);
 QVL_FIXTURE_BLOB(flow_stubs);
 
 namespace ff {
@@ -70,6 +71,7 @@ FixtureImage image(std::initializer_list<std::pair<const u8*, size_t>> extra) {
       {fixture_flow_main, fixture_flow_main_size},
       {fixture_flow_pictures, fixture_flow_pictures_size},
       {fixture_flow_bonus, fixture_flow_bonus_size},
+      {fixture_flow_meters, fixture_flow_meters_size},
       {fixture_flow_stubs, fixture_flow_stubs_size},
   };
   for (const auto& b : blobs) put_over(img, b.first, b.second);
