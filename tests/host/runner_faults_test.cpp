@@ -8,21 +8,48 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <regex>
 #include <string>
 
 #include "runtime/common/le.h"
 #include "tests/host/support/runner_sandbox.h"
+#include "tests/support/fixture_image.h"
 
 QVL_FIXTURE_BLOB(host_demo);
 QVL_FIXTURE_BLOB(host_parked);
 
 namespace {
 
+struct SandboxRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+SandboxRun run_in(const RunnerSandbox& box, const std::string& env, const std::string& args,
+                  const std::string& wrapper = "") {
+  const int status = box.run(env, args, wrapper);
+  return SandboxRun{status, box.out(), box.err()};
+}
+
+bool write_image(const RunnerSandbox& box, const std::string& name, const u8* blob, std::size_t size) {
+  FixtureImage img;
+  img.put_blob(blob, size);
+  return img.save(box.path(name));
+}
+
+// Occurrences of needle in text.
+int count_of(const std::string& text, const std::string& needle) {
+  int n = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+  return n;
+}
+
 const char* kHeadless = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QUARVEL_FORCE_INTERP=1";
 
 void write_demo(const RunnerSandbox& box, const std::string& name = "rom.bin") {
-  ASSERT_TRUE(box.write_image(name, fixture_host_demo, fixture_host_demo_size));
+  ASSERT_TRUE(write_image(box, name, fixture_host_demo, fixture_host_demo_size));
 }
 
 // The frame log's cnt field of one frame, -1 when the line is missing.
@@ -38,10 +65,10 @@ long frame_log_cnt(const std::string& log, unsigned frame) {
 
 TEST(RunnerFaults, ParkedGameLeavesTheHostRunning) {
   RunnerSandbox box;
-  ASSERT_TRUE(box.write_image("rom.bin", fixture_host_parked, fixture_host_parked_size));
+  ASSERT_TRUE(write_image(box, "rom.bin", fixture_host_parked, fixture_host_parked_size));
   // The handler's 600-odd reads a frame add up to the bus watchdog's limit
   // within 17,000 frames unless parking stops the count.
-  const SandboxRun r = box.run(kHeadless, "--benchmark 20000 --framelog frames.txt rom.bin");
+  const SandboxRun r = run_in(box, kHeadless, "--benchmark 20000 --framelog frames.txt rom.bin");
   ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
   EXPECT_EQ(count_of(r.err, "[FORCE_INTERP] HALT"), 1) << r.err;
   EXPECT_NE(r.err.find("[DONE] 20000 frames completed\n"), std::string::npos) << r.err;
@@ -78,7 +105,7 @@ TEST(RunnerFaults, WavCaptureRecordsWithoutAnAudioDevice) {
     SCOPED_TRACE(c.what);
     RunnerSandbox box;
     write_demo(box);
-    const SandboxRun r = box.run(c.env, c.args);
+    const SandboxRun r = run_in(box, c.env, c.args);
     ASSERT_EQ(r.status, 0) << r.err;
     if (std::string(c.what) != "benchmark") {
       ASSERT_NE(r.err.find("audio: SDL_OpenAudioDevice failed"), std::string::npos) << r.err;
@@ -101,7 +128,7 @@ TEST(RunnerFaults, OutputPathThatIsTheImageIsRefused) {
       write_demo(box);
       ASSERT_EQ(link(box.path("rom.bin").c_str(), box.path("link.bin").c_str()), 0);
       const std::string before = sandbox_read_file(box.path("rom.bin"));
-      const SandboxRun r = box.run(kHeadless, std::string("--max-frames 5 ") + option + " " + spelling + " rom.bin");
+      const SandboxRun r = run_in(box, kHeadless, std::string("--max-frames 5 ") + option + " " + spelling + " rom.bin");
       EXPECT_EQ(r.status, 2);
       EXPECT_EQ(r.err, std::string(option) + " " + spelling + " is the ROM image; refusing to overwrite it\n");
       EXPECT_EQ(sandbox_read_file(box.path("rom.bin")), before);
@@ -124,7 +151,7 @@ TEST(RunnerFaults, ImagePathThatIsNoRegularFileIsRefusedByType) {
   };
   for (const Case& c : cases) {
     // A runner that blocks on the FIFO is stopped after a while and fails.
-    const SandboxRun r = box.run(kHeadless, c.path, "timeout -s KILL 20");
+    const SandboxRun r = run_in(box, kHeadless, c.path, "timeout -s KILL 20");
     EXPECT_EQ(r.status, 1) << c.path;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
@@ -135,7 +162,7 @@ TEST(RunnerFaults, BatteryRamThatCannotBeWrittenIsReportedOnceAndAtExit) {
   write_demo(box);
   // A good save file that cannot be replaced: immutable for the superuser
   // (whom file modes do not stop), a read-only folder for anyone else.
-  box.write_text("rom.srm", std::string(0x4000, '\0'));
+  std::ofstream(box.path("rom.srm"), std::ios::binary) << std::string(0x4000, '\0');
   const bool root = geteuid() == 0;
   const std::string lock = root ? "chattr +i '" + box.path("rom.srm") + "' 2>/dev/null"
                                 : "chmod 0555 '" + box.dir() + "'";
@@ -167,24 +194,24 @@ TEST(RunnerFaults, BatteryRamThatCannotBeWrittenIsReportedOnceAndAtExit) {
 TEST(RunnerFaults, CommandLineWarningsHelpAndFrameRateRange) {
   RunnerSandbox box;
   write_demo(box);
-  SandboxRun r = box.run(kHeadless, "--max-frame 100 --max-frames 5 rom.bin");
+  SandboxRun r = run_in(box, kHeadless, "--max-frame 100 --max-frames 5 rom.bin");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(count_of(r.err, "[options] unknown option --max-frame ignored"), 1) << r.err;
   EXPECT_NE(r.err.find("[DONE] 5 frames completed\n"), std::string::npos);
 
-  r = box.run(kHeadless, "--help");
+  r = run_in(box, kHeadless, "--help");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("Usage: ./quarvel [options] <rom.bin>\n", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("  --target-fps F"), std::string::npos);
   EXPECT_EQ(r.err, "");
 
-  r = box.run(kHeadless, "--target-fps 1e-300 rom.bin", "timeout -s KILL 20");
+  r = run_in(box, kHeadless, "--target-fps 1e-300 rom.bin", "timeout -s KILL 20");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "--target-fps requires a frame rate in 1..1000\n");
 
   // debug.ini cannot set it either: the default rate is used.
-  box.write_text("debug.ini", "target_fps=1e-300\n");
-  r = box.run(kHeadless, "--max-frames 3 rom.bin", "timeout -s KILL 20");
+  std::ofstream(box.path("debug.ini"), std::ios::binary) << "target_fps=1e-300\n";
+  r = run_in(box, kHeadless, "--max-frames 3 rom.bin", "timeout -s KILL 20");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("[pacer] target frame rate: 59.9401 fps\n"), std::string::npos) << r.err;
 }
@@ -214,11 +241,11 @@ TEST(RunnerFaults, TurboPresentsWithoutWaitingForVsyncUnderXvfb) {
   RunnerSandbox box;
   write_demo(box);
   const char* env = "SDL_AUDIODRIVER=dummy QUARVEL_FORCE_INTERP=1";
-  SandboxRun r = box.run(env, "--turbo --max-frames 30 rom.bin", "timeout -s KILL 120 xvfb-run -a");
+  SandboxRun r = run_in(box, env, "--turbo --max-frames 30 rom.bin", "timeout -s KILL 120 xvfb-run -a");
   ASSERT_EQ(r.status, 0) << r.err;
   if (r.err.find("vsync=1") == std::string::npos) GTEST_SKIP() << "no vertical-sync renderer here: " << r.err;
   EXPECT_EQ(count_of(r.err, "[VIDEO] vertical sync off while unpaced\n"), 1) << r.err;
-  r = box.run(env, "--max-frames 30 rom.bin", "timeout -s KILL 120 xvfb-run -a");
+  r = run_in(box, env, "--max-frames 30 rom.bin", "timeout -s KILL 120 xvfb-run -a");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("[VIDEO] vertical sync off"), std::string::npos) << r.err;
 }

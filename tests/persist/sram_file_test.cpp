@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,36 @@ TEST_F(SramFile, AFileOfTheRightSizeNeedsNoBackup) {
   for (u32 frame = 1; frame <= 40; ++frame) sram_settle_check(frame);
   EXPECT_FALSE(pf::exists(srm() + ".bak"));
   EXPECT_EQ(pf::read_file(srm())[0], 1);
+}
+
+TEST_F(SramFile, AFlushThatCannotBeWrittenWholeKeepsTheOldFile) {
+  std::vector<u8> old(0x400, 0x21);
+  ASSERT_TRUE(pf::write_file(srm(), old));
+  sram_load("game.bin");
+  sram_data(&g_machine.bus)[0] = 0x99;
+  sram_settle_check(1);
+  testing::internal::CaptureStderr();
+  {
+    // The temporary file's name carries the process id.
+    pf::FullDevice full(srm() + "." + std::to_string(getpid()));
+    EXPECT_EQ(sram_settle_check(31), 0);
+  }
+  {
+    pf::FileSizeLimit limit(100);
+    EXPECT_EQ(sram_settle_check(32), 0);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  // The reason once, however many attempts fail.
+  EXPECT_TRUE(pf::contains(err, "[SRAM] cannot save battery RAM to " + srm() + " (sync: " +
+                                    std::strerror(ENOSPC) + "); retrying quietly\n"))
+      << err;
+  EXPECT_EQ(err.find("[SRAM] cannot save"), err.rfind("[SRAM] cannot save")) << err;
+  EXPECT_FALSE(pf::contains(err, "[SRAM] flushed")) << err;
+  EXPECT_TRUE(g_sram_file.dirty);
+  EXPECT_EQ(pf::read_file(srm()), old);
+  EXPECT_FALSE(pf::exists(srm() + "." + std::to_string(getpid()) + ".tmp"));
+  EXPECT_EQ(sram_settle_check(33), 1);
+  EXPECT_EQ(pf::read_file(srm())[0], 0x99);
 }
 
 // What a crash exit writes, by what the last frame boundary saw.
