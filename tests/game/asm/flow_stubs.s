@@ -74,13 +74,14 @@ fs_done:
         .org    0x00CC0E
         addq.l  #1,0xFFE028:l
         rts
-| blank_palettes, clear_planes: counted.
+| blank_palettes, clear_planes: counted; clear_planes also empties the
+| sprite list.
         .org    0x00DC18
         addq.l  #1,0xFFE020:l
         rts
         .org    0x00DC94
         addq.l  #1,0xFFE024:l
-        rts
+        jmp     0x001B50:l
 | reset_game_variables: player count from the long at $FF91EE, two lives
 | and no items for slot 0.
         .org    0x00DD56
