@@ -5,6 +5,7 @@
 
 #include "game/collision/routines.h"
 #include "game/flow/routines.h"
+#include "game/level_setup/graphics_and_hooks.h"
 #include "game/objects/routines.h"
 #include "game/system/routines.h"
 
@@ -137,15 +138,15 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x00C428, 0, nullptr},  // spawn_return
     {0x00C432, 0, nullptr},  // select_level_start
     {0x00CC0E, 0, nullptr},  // setup_level
-    {0x00D48A, 0, nullptr},  // load_level_graphics
-    {0x00DC18, 0, nullptr},  // blank_palettes
-    {0x00DC56, 0, nullptr},  // load_level_palettes
-    {0x00DC94, 0, nullptr},  // clear_planes
-    {0x00DD56, 0, nullptr},  // reset_game_variables
+    {0x00D48A, 0, game::load_level_graphics},  // load_level_graphics
+    {0x00DC18, 0, game::blank_palettes},  // blank_palettes
+    {0x00DC56, 0, game::load_level_palettes},  // load_level_palettes
+    {0x00DC94, 0, game::clear_planes},  // clear_planes
+    {0x00DD56, 0, game::reset_game_variables},  // reset_game_variables
     {0x00DDB4, 0, nullptr},  // level_frame_hook
     {0x00E862, 0, nullptr},  // music_frame_hook
-    {0x00E870, 0, nullptr},  // screen_input_hook
-    {0x00E944, 0, nullptr},  // sequence_input_hook
+    {0x00E870, 0, game::screen_input_hook},  // screen_input_hook
+    {0x00E944, 0, game::sequence_input_hook},  // sequence_input_hook
     {0x00EA40, 0, nullptr},  // ym_port_write
     {0x00EA72, 0, nullptr},  // start_song
     {0x00EA94, 0, nullptr},  // music_tick

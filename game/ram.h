@@ -12,6 +12,112 @@
 
 namespace ram {
 
+// ---- Start-up and system library -----------------------------------------
+
+constexpr u32 FrameHook = 0xFF0000;       // routine run by every VBlank, 0 = none
+constexpr u32 VdpRegShadow = 0xFF0014;    // bytes: shadow of VDP registers 0..
+constexpr u32 SpriteCount = 0xFF0330;     // u16: entries pending in SpriteList
+constexpr u32 PadWords = 0xFF0338;        // 8 x u16, one per pad number
+constexpr u32 PadPort1Enable = 0xFF0348;  // byte; bit 1 also reads pads 2-4
+constexpr u32 PadPort2Enable = 0xFF0349;  // byte; bit 1 also reads pads 5-7
+constexpr u32 VblankRequest = 0xFF0350;   // bit 0 of its low byte: fade step
+constexpr u32 RandomSeed = 0xFF0354;      // u16
+constexpr u32 PlaneSize = 0xFF0356;       // u16 width (cells per row), u16 height
+constexpr u32 SpriteList = 0xFF035A;      // 80 entries of 8 bytes
+constexpr u32 SpriteListEnd = 0xFF05DA;   // one past the last entry
+constexpr u32 SpriteListWrite = 0xFF05DA; // u32 write pointer (alias of SpriteListEnd)
+constexpr u32 InputHook = 0xFF55E6;       // routine called by pads_poll, 0 = none
+constexpr u32 FrameCounter = 0xFF55EA;    // +1 per VBlank
+
+// ---- Level set-up, frame hooks and play (shared across subsystems 10-16) --
+
+constexpr u32 LevelNumber = 0xFF9D12;       // 1..12
+constexpr u32 LevelResult = 0xFF601C;       // signed; 0 while the level runs
+constexpr u32 CheckpointIndex = 0xFF95E2;   // 0..3
+constexpr u32 StartCheckpoint = 0xFF7476;
+constexpr u32 CheckpointRestart = 0xFF5F12;
+constexpr u32 CurrentSlot = 0xFF910A;
+constexpr u32 PlayerCount = 0xFF6054;       // 1 or 2
+constexpr u32 PlayerMode = 0xFF91EE;        // 0 one player, 1 two players
+
+// Map.
+constexpr u32 BlockMap = 0xFF5E1E;          // ROM address, one word per cell
+constexpr u32 TileCodeMap = 0xFF6010;       // ROM address, one byte per cell
+constexpr u32 MapWidth = 0xFF99B6;          // cells: 260 main map, 19 sub-area
+constexpr u32 MapHeight = 0xFF7388;         // cells: 27 main map, 15 sub-area
+constexpr u32 SubAreaFlag = 0xFF5F16;       // also VerticalScrollMode
+constexpr u32 SubAreaMark = 0xFF5F2E;       // byte; also FloorCode4State
+
+// View.
+constexpr u32 ScrollX = 0xFF87BA;
+constexpr u32 ScrollY = 0xFF9D1A;
+constexpr u32 CameraX = 0xFF911A;
+constexpr u32 CameraY = 0xFF88E6;
+constexpr u32 CameraMinY = 0xFF9D16;
+constexpr u32 CameraMaxY = 0xFF5FF8;        // 16 x MapHeight - 232
+constexpr u32 CameraMaxYLow = 0xFF5FFB;     // byte: its low byte
+constexpr u32 ScrollUpLine = 0xFF73A0;
+constexpr u32 ScrollDownLock = 0xFF87B2;
+constexpr u32 LeftScrollLock = 0xFF6030;
+constexpr u32 RightScrollLock = 0xFF9CF6;
+
+// Streaming and spawning.
+constexpr u32 MapColumnOrigin = 0xFF6000;
+constexpr u32 MapRowOrigin = 0xFF6034;
+constexpr u32 SpawnColumnOrigin = 0xFF9CFA;
+constexpr u32 SpawnRowOrigin = 0xFF87B6;
+constexpr u32 SpawnScrollX = 0xFF910E;
+constexpr u32 SpawnScrollY = 0xFF73A8;
+constexpr u32 SpawnColumnStep = 0xFF739C;
+constexpr u32 PlaneTileBuffer = 0xFF747E;   // tile words
+
+// Hand-over between the play loop and the frame hook.
+constexpr u32 PlaneRedrawH = 0xFF7466;
+constexpr u32 PlaneRedrawV = 0xFF9CEE;
+constexpr u32 ColumnSpawnDone = 0xFF600C;
+constexpr u32 SpriteListFlushed = 0xFF5EFA;
+constexpr u32 LastScrollX = 0xFF5F06;
+constexpr u32 LastScrollY = 0xFF9116;
+constexpr u32 TileAnimCounter = 0xFF5F0A;
+constexpr u32 LevelPalette = 0xFF7394;      // ROM address of line 0's colours
+
+// Object lists, key tables, SpriteSlotCounter and the PlayerSlot base and
+// size: see the world object lists' section below.
+constexpr u32 PickupIndex = 0xFF91E6;       // setup_level's removal index
+
+// PlayerSlot records (PlayerSlots + PlayerSlotSize x s), their fields.
+namespace slot {
+constexpr u32 ScreenX = 0;
+constexpr u32 ScreenY = 4;
+constexpr u32 WorldX = 8;       // pixels, signed
+constexpr u32 WorldY = 12;
+constexpr u32 Health = 56;
+constexpr u32 Counter = 60;     // per-game counter (2 at a new game)
+constexpr u32 Form = 88;        // 0..3: sprite set
+constexpr u32 State = 92;
+constexpr u32 PadNumber = 96;   // 1 or 2
+constexpr u32 Score = 120;
+constexpr u32 Refill = 128;     // the animated-tile refill field
+constexpr u32 Field132 = 132;
+constexpr u32 Field136 = 136;
+}  // namespace slot
+
+// Front-end input hooks.
+constexpr u32 MenuCursor = 0xFF6014;
+constexpr u32 MenuValue = 0xFF73B0;
+constexpr u32 ScreenExitCode = 0xFF87AA;
+constexpr u32 ButtonSequenceState = 0xFF95E6;
+constexpr u32 ButtonSequenceCount = 0xFF87A2;
+
+// ---- Game sound driver ----------------------------------------------------
+
+constexpr u32 SfxTable = 0xFF73B4;        // ROM address of the effect table, 0 = off
+constexpr u32 SfxCount = 0xFF73B8;        // u16: effects in the table
+constexpr u32 SfxChannels = 0xFF73BA;     // 16 records of 10 bytes
+constexpr u32 SongPointer = 0xFF9D1E;     // ROM address of the song
+constexpr u32 MusicPlayFlag = 0xFF9D22;   // u16
+constexpr u32 MusicChannels = 0xFF9D24;   // 6 records of 12 bytes
+
 // ---- World object lists and collision -------------------------------------
 // The five lists: record i at Base + i x Size; Count is a signed long; Room is
 // the number of whole records that fit before the next variable of the game.
@@ -54,17 +160,16 @@ constexpr u32 PlayerSlotSize = 144;
 constexpr u32 ScreenOffsetX = 0x0B40EE;       // ROM word
 constexpr u32 ScreenOffsetY = 0x0B40F2;       // ROM word
 
-// Shared with the level section (same names and values there).
-constexpr u32 LevelNumber = 0xFF9D12;
-constexpr u32 LevelResult = 0xFF601C;
-constexpr u32 CurrentSlot = 0xFF910A;
-constexpr u32 TileCodeMap = 0xFF6010;  // u32 address of the byte-per-cell map
-constexpr u32 MapWidth = 0xFF99B6;
-constexpr u32 CameraX = 0xFF911A;
-constexpr u32 CameraY = 0xFF88E6;
-constexpr u32 CameraMinY = 0xFF9D16;
-constexpr u32 ScrollUpLine = 0xFF73A0;
-constexpr u32 ScrollY = 0xFF9D1A;
-constexpr u32 SpawnScrollY = 0xFF73A8;
+// The address of a PlayerSlot field.
+constexpr u32 player_slot(u32 s, u32 field) { return PlayerSlots + PlayerSlotSize * s + field; }
+
+// ---- Test fixtures (no routine of the game uses this area) ----------------
+
+// Call log of the fixture game's stand-ins; see tests/fixture_game/README.md.
+constexpr u32 FixtureCallCount = 0xFFC000;    // calls made (also past capacity)
+constexpr u32 FixtureResults = 0xFFC100;      // 64 x u32: D0 returned per stand-in id
+constexpr u32 FixtureCallLog = 0xFFC200;      // 24-byte entries
+constexpr u32 FixtureCallLogEnd = 0xFFE000;
+constexpr u32 FixtureScratch = 0xFFE000;      // $FFE000-$FFEFFF free for tests
 
 }  // namespace ram

@@ -32,7 +32,7 @@ void frame_hook() {
 // Stands in for the game's top-level flow: installs the frame hook, then
 // waits one frame at a time for ever.
 void main_flow() {
-  gen::push32(sysfix::kFrameHookCode);  // PEA $8000
+  gen::push32(sysfix::kFrameHookCode);  // PEA $0C4000
   gen::charge(20);
   GEN_CALL(0x003672, 0x003678, 0x000552, &game::set_frame_hook, 20);
   gen::a(7) += 4;

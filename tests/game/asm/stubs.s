@@ -10,11 +10,11 @@
         addq.w  #1,0xFF9102:l
         rts
 | A frame hook: counts calls at $FF9000.
-        .org    0x008000
+        .org    0x0C4000
         addq.w  #1,0xFF9000:l
         rts
 | An input hook: keeps its three arguments and counts its calls.
-        .org    0x008100
+        .org    0x0C4100
         move.l  4(sp),0xFF9010:l
         move.l  8(sp),0xFF9014:l
         move.l  12(sp),0xFF9018:l

@@ -77,7 +77,7 @@ set_auto_increment:
         move.w  d0,0xC00004
         rts
 
-        .org    0x080000
+        .org    0x0C0000
 sv_body:
         movem.l d2-d5/a2-a3,-(sp)
         move.b  #0x14,0xFF0014

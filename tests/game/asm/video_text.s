@@ -21,7 +21,7 @@ print_lines:
         bsr.w   print_text
         jmp     pn_end_back:l
 
-        .org    0x082000
+        .org    0x0C2000
 pt_body:
         link    a6,#-200
         movem.l d2-d7/a2-a3,-(sp)

@@ -76,7 +76,7 @@ put_tile_map_dma:
         jsr     0x001318:l
         jmp     pd_dma_back:l
 
-        .org    0x081000
+        .org    0x0C1000
 lt_body:
         movem.l d2-d5,-(sp)
         move.l  20(sp),d4

@@ -145,6 +145,16 @@ const DispatchEntry* production_without(std::initializer_list<u32> absent, u32* 
   return s_table;
 }
 
+const DispatchEntry* production_with(std::initializer_list<DispatchEntry> replaced, u32* count) {
+  for (u32 i = 0; i <= kDispatchEntryCount; ++i) {
+    s_table[i] = kDispatchTable[i];
+    for (const DispatchEntry& r : replaced)
+      if (s_table[i].address == r.address) s_table[i].routine = r.routine;
+  }
+  *count = kDispatchEntryCount;
+  return s_table;
+}
+
 void push_args(std::initializer_list<u32> args) {
   const u32* end = args.end();
   for (const u32* p = end; p != args.begin();) push_long(*--p);

@@ -102,6 +102,12 @@ void load(const FixtureImage& image, const DispatchEntry* table = nullptr, u32 c
 // One table per process: each call rewrites the previous one.
 const DispatchEntry* production_without(std::initializer_list<u32> absent, u32* count);
 
+// The production dispatch table with the routines at the listed entries'
+// addresses replaced by the entries' routines (for example callees that only
+// record their arguments and charge nothing). Same table as
+// production_without: one per process.
+const DispatchEntry* production_with(std::initializer_list<DispatchEntry> replaced, u32* count);
+
 // Pushes the caller's long arguments, the last one first, so that the first
 // one ends up at 4(A7) once the return address is pushed.
 void push_args(std::initializer_list<u32> args);

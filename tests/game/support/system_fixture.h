@@ -3,8 +3,8 @@
 // with stand-ins and recording hooks (tests/game/asm/stubs.s):
 //   $0016A4 palette_fade_step stand-in: D0 = word at $FF9100, calls +1 at $FF9102
 //   $00120A wait_next_vblank stand-in: calls +1 at $FF9104
-//   $008000 frame hook: calls +1 at $FF9000
-//   $008100 input hook: arguments to $FF9010/$FF9014/$FF9018, calls +1 at $FF901C
+//   $0C4000 frame hook: calls +1 at $FF9000
+//   $0C4100 input hook: arguments to $FF9010/$FF9014/$FF9018, calls +1 at $FF901C
 // setup_vdp ($000E90) and game_main_flow ($00366C) are plain RTS here.
 #pragma once
 #include <initializer_list>
@@ -14,8 +14,8 @@
 
 namespace sysfix {
 
-constexpr u32 kFrameHookCode = 0x008000;
-constexpr u32 kInputHookCode = 0x008100;
+constexpr u32 kFrameHookCode = 0x0C4000;
+constexpr u32 kInputHookCode = 0x0C4100;
 constexpr u32 kFrameHookCalls = 0xFF9000;
 constexpr u32 kInputHookArgs = 0xFF9010;
 constexpr u32 kInputHookCalls = 0xFF901C;

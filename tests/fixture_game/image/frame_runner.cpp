@@ -1,0 +1,116 @@
+#include "tests/fixture_game/image/frame_runner.h"
+
+#include <cstring>
+#include <memory>
+
+#include "game/dispatch_table.h"
+#include "game/spec.h"
+#include "runtime/bus/machine.h"
+#include "runtime/bus/memory.h"
+#include "runtime/common/fnv.h"
+#include "runtime/engine/frame.h"
+#include "runtime/engine/registers.h"
+#include "runtime/interp/floor.h"
+#include "runtime/interp/m68k_interp.h"
+#include "runtime/vdp/palette.h"
+#include "runtime/vdp/vdp.h"
+#include "tests/engine/engine_harness.h"
+#include "tests/fixture_game/image/fixture_game.h"
+
+namespace fg {
+
+namespace {
+u32 g_frames = 0;
+}
+
+void runner_boot(const DispatchEntry* table, u32 count, const FixtureImage* img) {
+  if (!table) {
+    table = kDispatchTable;
+    count = kDispatchEntryCount;
+  }
+  eh::start(nullptr, table, count);
+  const FixtureImage& source = img ? *img : image();
+  std::memset(&g_rom, 0, sizeof g_rom);
+  std::memcpy(g_rom.bytes, source.bytes().data(), source.size());
+  g_rom.size = u32(source.size());
+  m68k_interp_flush_decode_cache();
+  floor_reset();
+  g_frames = 0;
+}
+
+bool runner_frames(u32 n, u16 pad1, u16 pad2) {
+  FrameInput input{};
+  input.pad[0] = pad1;
+  input.pad[1] = pad2;
+  input.active_ports = 3;
+  for (u32 i = 0; i < n; ++i) {
+    if (gameplay_tick(&input, nullptr, nullptr) != 1) return false;
+    ++g_frames;
+  }
+  return true;
+}
+
+bool runner_inputs(const std::vector<u16>& pad1_per_frame) {
+  for (u16 pad : pad1_per_frame)
+    if (!runner_frames(1, pad)) return false;
+  return true;
+}
+
+u32 runner_frame_count() { return g_frames; }
+
+void runner_finish() {
+  dispatch_install_table(nullptr, 0);
+  g_spec = &kGameSpec;
+}
+
+u8 ram8(u32 a) { return g_work_ram.bytes[a & 0xFFFF]; }
+u16 ram16(u32 a) { return u16(ram8(a) << 8 | ram8(a + 1)); }
+u32 ram32(u32 a) { return u32(ram16(a)) << 16 | ram16(a + 2); }
+void set_ram8(u32 a, u8 v) { g_work_ram.bytes[a & 0xFFFF] = v; }
+void set_ram16(u32 a, u16 v) {
+  set_ram8(a, u8(v >> 8));
+  set_ram8(a + 1, u8(v));
+}
+void set_ram32(u32 a, u32 v) {
+  set_ram16(a, u16(v >> 16));
+  set_ram16(a + 2, u16(v));
+}
+
+std::vector<std::vector<u8>> runner_index_lines() {
+  // The renderer keeps sprite flags in the state it is given: render a copy.
+  auto copy = std::make_unique<VdpState>(g_machine.vdp);
+  const int height = vdp_output_height(copy.get());
+  std::vector<std::vector<u8>> lines;
+  u8 line[kVdpLinePixels];
+  for (int y = 0; y < height; ++y) {
+    const int width = vdp_render_line(copy.get(), y, line);
+    lines.emplace_back(line, line + width);
+  }
+  return lines;
+}
+
+u64 runner_frame_hash() {
+  u64 h = kFnvOffsetBasis;
+  for (const std::vector<u8>& l : runner_index_lines()) {
+    h = fnv1a64_u32(h, u32(l.size()));
+    h = fnv1a64(h, l.data(), l.size());
+  }
+  return h;
+}
+
+u64 runner_state_digest() {
+  u64 h = kFnvOffsetBasis;
+  for (u32 v : g_regs.d) h = fnv1a64_u32(h, v);
+  for (u32 v : g_regs.a) h = fnv1a64_u32(h, v);
+  h = fnv1a64_u32(h, g_regs.sr);
+  h = fnv1a64_u32(h, g_regs.usp);
+  h = fnv1a64(h, g_work_ram.bytes, sizeof g_work_ram.bytes);
+  const VdpState& v = g_machine.vdp;
+  h = fnv1a64(h, v.vram, sizeof v.vram);
+  for (u16 c : v.cram) h = fnv1a64_u32(h, c);
+  for (u16 s : v.vsram) h = fnv1a64_u32(h, s);
+  h = fnv1a64(h, v.reg, sizeof v.reg);
+  return h;
+}
+
+}  // namespace fg

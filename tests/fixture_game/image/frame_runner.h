@@ -1,0 +1,56 @@
+// Runs the fixture game frame by frame, the way the runner does: the reset
+// vector through the native reset code, then one gameplay_tick per frame
+// with the pads' buttons of that frame.
+//
+//   fg::runner_boot();                      // production table, fixture image
+//   fg::runner_frames(60);                  // a second with no button held
+//   fg::runner_frames(1, kPadStart);        // one frame with Start held
+//   EXPECT_EQ(fg::ram32(ram::LevelNumber), 1u);
+//   u64 h = fg::runner_frame_hash();        // what the screen shows now
+//
+// One machine per process, as everywhere in the runtime: a second boot
+// starts over.
+#pragma once
+#include <vector>
+
+#include "runtime/common/types.h"
+#include "runtime/engine/dispatch.h"
+#include "tests/support/fixture_image.h"
+
+namespace fg {
+
+// A fresh machine, work RAM, registers, scheduler and floor; the image (null:
+// the fixture game) in the ROM; the dispatch table (null: the production
+// table, whose missing routines the floor runs from the image). Nothing runs
+// until the first frame.
+void runner_boot(const DispatchEntry* table = nullptr, u32 count = 0,
+                 const FixtureImage* image = nullptr);
+// Runs n frames holding the given button words (kPadUp ... kPadStart) on
+// pads 1 and 2; false if the engine ended the run.
+bool runner_frames(u32 n, u16 pad1 = 0, u16 pad2 = 0);
+// One frame per entry of the list, pad 1 only.
+bool runner_inputs(const std::vector<u16>& pad1_per_frame);
+// Frames run since the boot.
+u32 runner_frame_count();
+// Puts the production table and game spec back (call at the end of a test
+// that booted with its own table).
+void runner_finish();
+
+u8 ram8(u32 address);
+u16 ram16(u32 address);
+u32 ram32(u32 address);
+void set_ram8(u32 address, u8 value);
+void set_ram16(u32 address, u16 value);
+void set_ram32(u32 address, u32 value);
+
+// The picture the VDP shows now, rendered from a copy of its state (the
+// machine is not touched): one line of colour indices (palette line x 16 +
+// colour) per output line, each as wide as the display.
+std::vector<std::vector<u8>> runner_index_lines();
+// FNV-1a 64 of those lines.
+u64 runner_frame_hash();
+// FNV-1a 64 of the machine's state: the 68000 registers, work RAM, VRAM,
+// CRAM, VSRAM and the VDP registers.
+u64 runner_state_digest();
+
+}  // namespace fg
