@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "persist/save_file.h"
 #include "runtime/bus/bus.h"
 #include "runtime/bus/machine_record.h"
-#include "runtime/common/atomic_file.h"
 #include "runtime/common/fnv.h"
 #include "runtime/common/paths.h"
 
@@ -119,18 +119,14 @@ void sram_flush() {
     if (!keep_old_file()) return;
     g_sram_file.keep_old = false;
   }
-  char tmp[520];
-  std::snprintf(tmp, sizeof(tmp), "%s.tmp", g_sram_file.path);
-  FILE* f = std::fopen(tmp, "wb");
-  if (!f) {
+  PendingFile file;
+  if (!pending_file_open(&file, g_sram_file.path)) {
     std::fprintf(stderr, "[SRAM] flush failed to open %s\n", g_sram_file.path);
     return;
   }
   const u32 size = sram_size(&g_machine.bus);
-  bool good = std::fwrite(sram_data(&g_machine.bus), 1, size, f) == size;
-  // Flush, sync and close; all must succeed before the old file is replaced.
-  if (!atomic_file_close_synced(f)) good = false;
-  if (good && atomic_file_rename(tmp, g_sram_file.path)) {
+  // Written, flushed, synced and closed before the old file is replaced.
+  if (pending_file_commit(&file, pending_file_write(&file, sram_data(&g_machine.bus), size))) {
     g_sram_file.dirty = false;
     std::fprintf(stderr, "[SRAM] flushed %zu bytes to %s\n", std::size_t(size), g_sram_file.path);
     return;

@@ -10,9 +10,16 @@
 
 #include "runtime/common/le.h"
 
+// GCC announces AddressSanitizer with a macro, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
 #define QVL_FIBER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QVL_FIBER_ASAN 1
+#endif
+#endif
+#ifdef QVL_FIBER_ASAN
+#include <sanitizer/asan_interface.h>
 #endif
 
 extern "C" void qvl_fiber_swap(FiberContext* save, const FiberContext* load);

@@ -88,6 +88,31 @@ TEST_F(SramFile, AFileOfTheRightSizeNeedsNoBackup) {
   EXPECT_EQ(pf::read_file(srm())[0], 1);
 }
 
+TEST_F(SramFile, AFlushThatCannotBeWrittenWholeKeepsTheOldFile) {
+  std::vector<u8> old(0x400, 0x21);
+  ASSERT_TRUE(pf::write_file(srm(), old));
+  sram_load("game.bin");
+  sram_data(&g_machine.bus)[0] = 0x99;
+  sram_settle_check(1);
+  testing::internal::CaptureStderr();
+  {
+    pf::FullDevice full(srm());
+    EXPECT_EQ(sram_settle_check(31), 0);
+  }
+  {
+    pf::FileSizeLimit limit(100);
+    EXPECT_EQ(sram_settle_check(32), 0);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(pf::contains(err, "[SRAM] atomic flush failed: " + srm() + "\n")) << err;
+  EXPECT_FALSE(pf::contains(err, "[SRAM] flushed")) << err;
+  EXPECT_TRUE(g_sram_file.dirty);
+  EXPECT_EQ(pf::read_file(srm()), old);
+  EXPECT_FALSE(pf::exists(srm() + ".tmp"));
+  EXPECT_EQ(sram_settle_check(33), 1);
+  EXPECT_EQ(pf::read_file(srm())[0], 0x99);
+}
+
 // What a crash exit writes, by what the last frame boundary saw.
 TEST_F(SramFile, CrashExitWritesOnlySettledContents) {
   struct Case {
