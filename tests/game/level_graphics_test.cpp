@@ -49,6 +49,7 @@ void load_recording() {
 
 void set_level(u32 form, u32 level, u32 result) {
   dh::set_ram32(ram::player_slot(0, ram::slot::Form), form);
+  dh::set_ram32(ram::player_slot(1, ram::slot::Form), 2);  // only slot 0's form counts
   dh::set_ram32(ram::LevelNumber, level);
   dh::set_ram32(ram::LevelResult, result);
 }

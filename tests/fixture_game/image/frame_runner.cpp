@@ -5,6 +5,7 @@
 
 #include "game/dispatch_table.h"
 #include "game/spec.h"
+#include "persist/state_digest.h"
 #include "runtime/bus/machine.h"
 #include "runtime/bus/memory.h"
 #include "runtime/common/fnv.h"
@@ -12,6 +13,8 @@
 #include "runtime/engine/registers.h"
 #include "runtime/interp/floor.h"
 #include "runtime/interp/m68k_interp.h"
+#include "runtime/sound/audio_chips.h"
+#include "runtime/sound/audio_queue.h"
 #include "runtime/vdp/palette.h"
 #include "runtime/vdp/vdp.h"
 #include "tests/engine/engine_harness.h"
@@ -29,6 +32,8 @@ void runner_boot(const DispatchEntry* table, u32 count, const FixtureImage* img)
     count = kDispatchEntryCount;
   }
   eh::start(nullptr, table, count);
+  audio_chips_init();
+  audio_queue_reset();
   const FixtureImage& source = img ? *img : image();
   std::memset(&g_rom, 0, sizeof g_rom);
   std::memcpy(g_rom.bytes, source.bytes().data(), source.size());
@@ -98,19 +103,6 @@ u64 runner_frame_hash() {
   return h;
 }
 
-u64 runner_state_digest() {
-  u64 h = kFnvOffsetBasis;
-  for (u32 v : g_regs.d) h = fnv1a64_u32(h, v);
-  for (u32 v : g_regs.a) h = fnv1a64_u32(h, v);
-  h = fnv1a64_u32(h, g_regs.sr);
-  h = fnv1a64_u32(h, g_regs.usp);
-  h = fnv1a64(h, g_work_ram.bytes, sizeof g_work_ram.bytes);
-  const VdpState& v = g_machine.vdp;
-  h = fnv1a64(h, v.vram, sizeof v.vram);
-  for (u16 c : v.cram) h = fnv1a64_u32(h, c);
-  for (u16 s : v.vsram) h = fnv1a64_u32(h, s);
-  h = fnv1a64(h, v.reg, sizeof v.reg);
-  return h;
-}
+u64 runner_state_digest() { return machine_state_digest(nullptr); }
 
 }  // namespace fg

@@ -19,7 +19,8 @@
 
 namespace fg {
 
-// A fresh machine, work RAM, registers, scheduler and floor; the image (null:
+// A fresh machine, work RAM, registers, scheduler, sound chips, sound write
+// queue and floor; the image (null:
 // the fixture game) in the ROM; the dispatch table (null: the production
 // table, whose missing routines the floor runs from the image). Nothing runs
 // until the first frame.
@@ -49,8 +50,8 @@ void set_ram32(u32 address, u32 value);
 std::vector<std::vector<u8>> runner_index_lines();
 // FNV-1a 64 of those lines.
 u64 runner_frame_hash();
-// FNV-1a 64 of the machine's state: the 68000 registers, work RAM, VRAM,
-// CRAM, VSRAM and the VDP registers.
+// The machine state digest (CPU, timing, work RAM, Z80, bus, VDP, sound
+// chips and the sound write queue), as save states and rewind compute it.
 u64 runner_state_digest();
 
 }  // namespace fg
