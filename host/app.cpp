@@ -498,6 +498,8 @@ LoopEnd frame_loop(u32* frames_out, int* running_out) {
     }
     if (g_host_services.mem_write_log_frame_end) g_host_services.mem_write_log_frame_end();
     if (cmd.run_frames > 0) {
+      // Ticks the probe does not record would make its replay diverge.
+      if (g_host_services.rb_probe_cancel) g_host_services.rb_probe_cancel();
       // The reply tells how many extra frames really ran, also when a tick
       // ended them early.
       u32 ran = 0;

@@ -69,6 +69,7 @@ struct HostServices {
   void (*rb_probe_arm)();
   void (*rb_probe)();
   void (*rb_probe_summary)();
+  void (*rb_probe_cancel)();
   void (*rb_state_digest)();
   u64 (*machine_state_digest)(StateDigestParts* parts);
 };

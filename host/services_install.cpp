@@ -9,9 +9,13 @@
 #include "diag/trace_stubs.h"
 #include "host/present.h"
 #include "host/services.h"
+#include "host/state_menu_loop.h"
 #include "persist/dumps.h"
 #include "persist/native_save.h"
 #include "persist/png_writer.h"
+#include "persist/rb_probe.h"
+#include "persist/rewind.h"
+#include "persist/state_menu.h"
 #include "persist/state_digest.h"
 
 namespace {
@@ -91,4 +95,19 @@ void install_host_services() {
   // State snapshots and persistence: state digests.
   s.rb_state_digest = tick_digest;
   s.machine_state_digest = machine_digest_parts;
+  // State snapshots and persistence: rewind ring, save-state menu, rollback
+  // self-test and probe.
+  s.rewind_init = rewind_init;
+  s.rewind_capture = rewind_capture;
+  s.rewind_shutdown = rewind_shutdown;
+  s.rewind_menu_open = rewind_menu_open;
+  s.slot_menu_open = slot_menu_open;
+  s.slot_thumbnail_write = slot_thumbnail_write;
+  s.state_menu_run = state_menu_run;
+  s.rb_probe_set_replay = rb_probe_set_replay;
+  s.rb_probe_wanted = rb_probe_wanted;
+  s.rb_probe_arm = rb_probe_arm;
+  s.rb_probe = rb_probe;
+  s.rb_probe_summary = rb_probe_summary;
+  s.rb_probe_cancel = rb_probe_cancel;
 }

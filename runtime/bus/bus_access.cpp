@@ -271,7 +271,14 @@ u32 mem_peek32(u32 a) {
   return (hi << 16) | lo;
 }
 
+namespace {
+u64 g_mem_poke_serial = 0;
+}
+
+u64 mem_poke_serial() { return g_mem_poke_serial; }
+
 void mem_poke16(u32 a, u16 v) {
+  ++g_mem_poke_serial;
   a = mask24(a);
   if (a >= 0xFF0000) {
     g_work_ram.bytes[a & 0xFFFF] = u8(v >> 8);
@@ -284,6 +291,7 @@ void mem_poke16(u32 a, u16 v) {
 }
 
 void mem_poke8(u32 a, u8 b) {
+  ++g_mem_poke_serial;
   a = mask24(a);
   if (a >= 0xFF0000)
     g_work_ram.bytes[a & 0xFFFF] = b;

@@ -38,6 +38,9 @@ u32 mem_peek32(u32 address);
 void mem_poke8(u32 address, u8 value);
 void mem_poke16(u32 address, u16 value);
 void mem_poke32(u32 address, u32 value);
+// Counts the pokes above: a change tells checks that compare runs (the
+// rollback probe) that state was changed from outside the emulation.
+u64 mem_poke_serial();
 
 // Ring of the last 64 accesses.
 enum BusAccessKind : u8 { kBusR8 = 0, kBusR16, kBusR32, kBusW8, kBusW16, kBusW32 };

@@ -474,7 +474,7 @@ inline s32 stage_value(s32 v9, u8 enabled, YmOutputStage stage) {
 
 constexpr u32 kStateEngine = 5;
 constexpr u32 kStateRegset = 16;
-constexpr u32 kStateRegs = 21;
+constexpr u32 kStateRegs = kYmStateRegsOffset;
 constexpr u32 kStateChannels = kStateRegs + 512;
 constexpr u32 kStateOps = kStateChannels + 36;
 static_assert(kStateOps + 24 * 10 == kYmStateBytes);

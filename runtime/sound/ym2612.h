@@ -10,6 +10,9 @@
 #include "runtime/common/types.h"
 
 constexpr u32 kYmStateBytes = 809;
+// Where the 512-byte register image lies in the saved state; any byte of it
+// is a valid register value.
+constexpr u32 kYmStateRegsOffset = 21;
 constexpr u32 kYmMasterClocksPerSample = 1008;
 
 enum YmEgState : u8 { kYmAttack = 0, kYmDecay = 1, kYmSustain = 2, kYmRelease = 3 };

@@ -748,3 +748,63 @@ TEST_F(CmdServerTest, ReplyThatCouldNotBeBuiltIsAnsweredWithAnError) {
 }
 
 }  // namespace
+
+#include "runtime/bus/bus.h"
+#include "runtime/engine/tick_types.h"
+
+namespace {
+
+TEST_F(CmdServerTest, JoypadProbeLeavesThePortAsItFoundIt) {
+  pad_set_buttons(0, kPadUp | kPadStart);
+  g_machine.bus.six_button[0] = 1;
+  g_machine.bus.th_count[0] = 1;
+  g_machine.bus.pad_data[0] = 0x40;
+  g_machine.bus.th_state[0] = 0x40;
+  g_work_ram.bytes[0xF604] = 0x81;
+  g_work_ram.bytes[0xF605] = 0x80;
+  const std::string expected =
+      "{\"id\":1,\"ok\":true,\"phase0_raw\":\"0x12\",\"phase1_raw\":\"0x7E\",\"combined\":\"0x7E\","
+      "\"buttons\":\"0x81\",\"F604_held\":\"0x81\",\"F605_press\":\"0x80\"}";
+  for (int k = 0; k < 2; ++k) {
+    const auto r = ask("{\"id\":1,\"cmd\":\"read_joypad_port\"}");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0], expected) << k;
+    EXPECT_EQ(g_machine.bus.th_count[0], 1) << k;
+    EXPECT_EQ(g_machine.bus.pad_data[0], 0x40) << k;
+    EXPECT_EQ(g_machine.bus.th_state[0], 0x40) << k;
+  }
+}
+
+TEST_F(CmdServerTest, VdpEventsSelectTheNewestMatchesOfTheWindow) {
+  // 20,000 events so far; the ring holds the last 16,384. Kinds alternate
+  // 1, 2, 1, 2 ... by sequence number; one slot holds a stale entry.
+  for (u32 s = 20000 - kVdpEventRingSize; s < 20000; ++s) {
+    VdpEvent& e = g_vdp_events.entries[s & kVdpEventRingMask];
+    e = VdpEvent{};
+    e.seq = s;
+    e.kind = u8(1 + (s & 1));
+    e.value = u16(s);
+  }
+  g_vdp_events.entries[19999 & kVdpEventRingMask].seq = 3;  // not the event its number says
+  g_vdp_events.next_seq = 20000;
+  const auto ev = [](u32 s, u32 kind) {
+    return "{\"seq\":" + std::to_string(s) + ",\"kind\":" + std::to_string(kind) +
+           ",\"code\":0,\"reason\":0,\"vbl\":0,\"line\":0,\"addr\":0,\"value\":" + std::to_string(s & 0xFFFF) +
+           ",\"inc\":0,\"len\":0,\"src\":0}";
+  };
+  auto r = ask("{\"id\":1,\"cmd\":\"vdp_events\",\"count\":2}");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0], "{\"id\":1,\"ok\":true,\"seq_end\":20000,\"matches\":16383,\"events\":[" + ev(19997, 2) + "," +
+                      ev(19998, 1) + "],\"emitted\":2}");
+  r = ask("{\"id\":2,\"cmd\":\"vdp_events\",\"count\":-5,\"kind\":2}");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0], "{\"id\":2,\"ok\":true,\"seq_end\":20000,\"matches\":8191,\"events\":[" + ev(19997, 2) +
+                      "],\"emitted\":1}");
+  r = ask("{\"id\":3,\"cmd\":\"vdp_events\",\"count\":99999}");
+  ASSERT_EQ(r.size(), 1u);
+  const auto n = json_eval_lines(r, "[v['emitted'], len(v['events']), v['events'][0]['seq']]");
+  ASSERT_EQ(n.size(), 1u);
+  EXPECT_EQ(n[0], "[16383, 16383, 3616]");
+}
+
+}  // namespace

@@ -4,73 +4,24 @@
 // build of the suite, the sanitizer builds included.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "runtime/common/le.h"
+#include "tests/host/support/runner_sandbox.h"
 #include "tests/support/fixture_image.h"
 
 QVL_FIXTURE_BLOB(host_busy);
 
-#ifndef QVL_RUNNER_PATH
-#error "QVL_RUNNER_PATH must name the built runner"
-#endif
-
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-class Sandbox {
- public:
-  Sandbox() {
-    char tmpl[] = "/tmp/qvl_busy_XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    dir_ = tmpl;
-    std::string cmd = "cp '" QVL_RUNNER_PATH "' '" + dir_ + "/quarvel'";
-    if (std::system(cmd.c_str()) != 0) std::abort();
-  }
-  ~Sandbox() {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    (void)std::system(cmd.c_str());
-  }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-  // Exit status of the runner, -1 when it did not exit normally.
-  int run(const std::string& env, const std::string& args) const {
-    std::string cmd = "cd '" + dir_ + "' && env " + env + " ./quarvel " + args + " >'" +
-                      path("stdout.txt") + "' 2>'" + path("stderr.txt") + "' </dev/null";
-    int raw = std::system(cmd.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  }
-
- private:
-  std::string dir_;
-};
 
 constexpr unsigned kFrames = 60;
 
 TEST(BusyCartridge, InterruptsZ80AndBothSoundChipsRunEveryFrame) {
-  Sandbox box;
+  RunnerSandbox box;
   FixtureImage img;
   img.put_blob(fixture_host_busy, fixture_host_busy_size);
   ASSERT_TRUE(img.save(box.path("rom.bin")));
@@ -79,7 +30,7 @@ TEST(BusyCartridge, InterruptsZ80AndBothSoundChipsRunEveryFrame) {
       "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QUARVEL_FORCE_INTERP=1 "
       "QUARVEL_FRAME_LOG=frames.txt QUARVEL_AUDIO_WRITEDUMP=writes.txt",
       "--turbo --max-frames " + std::to_string(kFrames) + " --wav out.wav rom.bin");
-  const std::string err = read_file(box.path("stderr.txt"));
+  const std::string err = sandbox_read_file(box.path("stderr.txt"));
   ASSERT_EQ(status, 0) << err;
   EXPECT_NE(err.find("[session] loop ended: running=1 frame=" + std::to_string(kFrames) + "\n"),
             std::string::npos)
@@ -87,7 +38,7 @@ TEST(BusyCartridge, InterruptsZ80AndBothSoundChipsRunEveryFrame) {
 
   // The frame log's counter field is the long at $FF0000, which only the
   // VBlank handler increments: exactly one delivery per frame.
-  const std::vector<std::string> frames = lines_of(read_file(box.path("frames.txt")));
+  const std::vector<std::string> frames = sandbox_lines_of(sandbox_read_file(box.path("frames.txt")));
   ASSERT_EQ(frames.size(), kFrames) << err;
   for (unsigned f = 0; f < kFrames; ++f) {
     unsigned number = 0, vblanks = 0;
@@ -101,7 +52,7 @@ TEST(BusyCartridge, InterruptsZ80AndBothSoundChipsRunEveryFrame) {
 
   // Sound writes: the 68000's carry no Z80 PC; the Z80's carry its PC, and
   // the Z80 program writes its ports in every frame once it is running.
-  const std::vector<std::string> writes = lines_of(read_file(box.path("writes.txt")));
+  const std::vector<std::string> writes = sandbox_lines_of(sandbox_read_file(box.path("writes.txt")));
   unsigned from_68k_keyon = 0, from_68k_psg = 0;
   std::set<unsigned> z80_fm_frames, z80_psg_frames;
   for (const std::string& w : writes) {
@@ -128,7 +79,7 @@ TEST(BusyCartridge, InterruptsZ80AndBothSoundChipsRunEveryFrame) {
   }
 
   // The captured mix is whole frames of audible stereo sound.
-  const std::string wav = read_file(box.path("out.wav"));
+  const std::string wav = sandbox_read_file(box.path("out.wav"));
   ASSERT_GT(wav.size(), 44u) << err;
   const u8* bytes = reinterpret_cast<const u8*>(wav.data());
   const u32 data_bytes = le_load32(bytes + 40);

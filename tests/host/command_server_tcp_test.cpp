@@ -70,6 +70,10 @@ TEST(CommandServerTcp, ScriptDrivesTheRunningProgram) {
     keep(ask(c, 7, "\"cmd\":\"write_memory\",\"addr\":\"FF8000\",\"hex\":\"C0FFEE\""));
     keep(ask(c, 8, "\"cmd\":\"read_ram\",\"addr\":\"8000\",\"size\":3"));
     keep(ask(c, 9, "\"cmd\":\"watch\",\"addr\":\"FF0003\""));
+    keep(ask(c, 12, "\"cmd\":\"save_state\",\"path\":\"tcp.bin\""));
+    keep(ask(c, 13, "\"cmd\":\"load_state\",\"path\":\"tcp.bin\""));
+    keep(ask(c, 14, "\"cmd\":\"load_state\",\"path\":\"missing.bin\""));
+    keep(ask(c, 15, "\"cmd\":\"screenshot\""));
     // A flood from a second connection that never reads: the first client is
     // served again only after it leaves, so it goes first.
     c.close_now();
@@ -95,7 +99,7 @@ TEST(CommandServerTcp, ScriptDrivesTheRunningProgram) {
   client.join();
   EXPECT_EQ(rc, 0);
   ASSERT_TRUE(done);
-  ASSERT_EQ(replies.size(), 12u);
+  ASSERT_EQ(replies.size(), 16u);
   EXPECT_EQ(replies[0].rfind("{\"id\":1,\"ok\":true,\"frame\":", 0), 0u) << replies[0];
   EXPECT_EQ(replies[1].rfind("{\"id\":2,\"ok\":true,\"addr\":\"0xFF0000\",\"size\":4,\"hex\":\"", 0), 0u) << replies[1];
   EXPECT_EQ(replies[2], "{\"id\":3,\"ok\":true,\"frames_run\":3}");
@@ -104,13 +108,20 @@ TEST(CommandServerTcp, ScriptDrivesTheRunningProgram) {
   EXPECT_EQ(replies[6], "{\"id\":7,\"ok\":true,\"bytes_written\":3}");
   EXPECT_EQ(replies[7], "{\"id\":8,\"ok\":true,\"addr\":\"0x8000\",\"size\":3,\"hex\":\"C0FFEE\"}");
   EXPECT_EQ(replies[8], "{\"id\":9,\"ok\":true,\"slot\":0,\"addr\":\"0x0003\"}");
-  EXPECT_EQ(replies[10], "{\"id\":11,\"ok\":true}");
+  EXPECT_EQ(replies[9], "{\"id\":12,\"ok\":true,\"cmd\":\"save_state\",\"path\":\"tcp.bin\"}");
+  EXPECT_EQ(replies[10], "{\"id\":13,\"ok\":true,\"cmd\":\"load_state\",\"path\":\"tcp.bin\"}");
+  EXPECT_EQ(replies[11], "{\"id\":14,\"ok\":false,\"error\":\"load_state failed\"}");
+  EXPECT_EQ(replies[12], "{\"id\":15,\"ok\":true,\"cmd\":\"screenshot\",\"path\":\"tcp_screenshot.png\"}");
+  EXPECT_EQ(replies[14], "{\"id\":11,\"ok\":true}");
+  // The files lie beside the executable.
+  EXPECT_EQ(access((dir + "/tcp.bin").c_str(), F_OK), 0);
+  EXPECT_EQ(access((dir + "/tcp_screenshot.png").c_str(), F_OK), 0);
   // Frames went on: extra frames after the first ping, more after the flood.
   unsigned f1 = 0, f2 = 0, f3 = 0;
-  ASSERT_EQ(std::sscanf(replies[11].c_str(), "%u %u %u", &f1, &f2, &f3), 3);
+  ASSERT_EQ(std::sscanf(replies[15].c_str(), "%u %u %u", &f1, &f2, &f3), 3);
   EXPECT_GE(f2, f1 + 3);
   EXPECT_GT(f3, f2);
-  const std::vector<std::string> json(replies.begin(), replies.begin() + 11);
+  const std::vector<std::string> json(replies.begin(), replies.begin() + 15);
   const auto verdicts = json_check_lines(json);
   ASSERT_EQ(verdicts.size(), json.size());
   for (size_t i = 0; i < json.size(); ++i) EXPECT_EQ(verdicts[i].rfind("ok ", 0), 0u) << i << " " << verdicts[i];

@@ -1,0 +1,151 @@
+#include "persist/rewind.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "persist/native_save.h"
+#include "persist/rb_probe.h"
+#include "persist/rollback.h"
+#include "persist/state_menu.h"
+
+RewindRing g_rewind;
+
+namespace {
+
+// A decimal environment number clamped to lo..hi. Text that is not a number
+// reads as 0 (then clamped); out-of-range values saturate instead of
+// overflowing.
+int env_number_clamped(const char* text, int lo, int hi) {
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(text, &end, 10);
+  if (end == text) v = 0;
+  if (v < lo) return lo;
+  if (v > hi) return hi;
+  return int(v);
+}
+
+int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// A native load abandons the timeline: its rewind history and any probe pass
+// recorded against it are stale.
+void history_clear() {
+  rewind_clear();
+  rb_probe_cancel();
+}
+
+}  // namespace
+
+void rewind_shutdown() {
+  if (g_rewind.store) {
+    std::fprintf(stderr, "[rewind] shutdown: %d snapshots retained\n", g_rewind.filled);
+  }
+  snapshot_store_destroy(g_rewind.store);
+  g_rewind.store = nullptr;
+  std::free(g_rewind.entries);
+  g_rewind.entries = nullptr;
+  state_menu_close();
+  g_rewind.head = 0;
+  g_rewind.filled = 0;
+  g_rewind.depth = 0;
+}
+
+void rewind_init(const char* dir, int enabled, int depth, int interval) {
+  rewind_shutdown();
+  std::snprintf(g_rewind.exe_dir, sizeof g_rewind.exe_dir, "%s", dir ? dir : "");
+  if (const char* v = std::getenv("QUARVELRECOMP_REWIND"); v && v[0] == '0') enabled = 0;
+  if (const char* v = std::getenv("QUARVELRECOMP_REWIND_DEPTH"); v && *v)
+    depth = env_number_clamped(v, INT_MIN, INT_MAX);
+  if (const char* v = std::getenv("QUARVELRECOMP_REWIND_INTERVAL"); v && *v)
+    interval = env_number_clamped(v, INT_MIN, INT_MAX);
+  g_rewind.depth = clamp(depth, 4, 240);
+  g_rewind.interval = clamp(interval, 1, 60);
+  g_rewind.capture_counter = 0;
+  g_rewind.last_serial = 0;
+  native_set_history_clear(history_clear);
+  if (!enabled) return;
+  g_rewind.store = snapshot_store_create(u32(g_rewind.depth));
+  g_rewind.entries = static_cast<RewindEntry*>(std::calloc(size_t(g_rewind.depth), sizeof(RewindEntry)));
+  if (!g_rewind.store || !g_rewind.entries) {
+    std::fputs("[rewind] allocation failed; disabled\n", stderr);
+    rewind_shutdown();
+    return;
+  }
+  std::fprintf(stderr, "[rewind] %d snapshots, interval %d (%.1f seconds)\n", g_rewind.depth,
+               g_rewind.interval, g_rewind.interval * g_rewind.depth / 60.0);
+}
+
+void rewind_capture(const u32* pixels, int stride, int width, int height) {
+  if (!pixels || stride < width || width < 1 || height < 1 || state_menu_mode() != 0) return;
+  for (int y = 0; y < kThumbHeight; ++y) {
+    const u32* src = pixels + size_t(thumb_source_y(y, height)) * size_t(stride);
+    u32* dst = g_rewind.thumbnail + y * kThumbWidth;
+    for (int x = 0; x < kThumbWidth; ++x) dst[x] = src[thumb_source_x(x, width)] | 0xFF000000u;
+  }
+  if (!g_rewind.store) return;
+  if (++g_rewind.capture_counter < g_rewind.interval) return;
+  g_rewind.capture_counter = 0;
+  const u64 need = rb_state_size();
+  u8* blob = static_cast<u8*>(std::malloc(size_t(need)));
+  if (!blob) return;
+  const u64 size = rb_state_save(blob, need);
+  if (size == 0) {
+    std::free(blob);
+    return;
+  }
+  const u32 serial = ++g_rewind.last_serial;
+  if (!snapshot_store_put(g_rewind.store, serial, blob, size)) {
+    std::free(blob);
+    return;
+  }
+  if (g_rewind.filled == 0) {
+    std::fprintf(stderr, "[rewind] snapshot size %zu bytes; full ring about %.1f MiB\n", size_t(size),
+                 double(g_rewind.depth) * double(size) / 1048576.0);
+  }
+  RewindEntry& e = g_rewind.entries[g_rewind.head];
+  e.serial = serial;
+  std::memcpy(e.pixels, g_rewind.thumbnail, sizeof e.pixels);
+  g_rewind.head = (g_rewind.head + 1) % g_rewind.depth;
+  if (g_rewind.filled < g_rewind.depth) ++g_rewind.filled;
+}
+
+void rewind_clear() {
+  snapshot_store_clear(g_rewind.store);
+  g_rewind.capture_counter = 0;
+  g_rewind.head = 0;
+  g_rewind.filled = 0;
+  g_rewind.last_serial = 0;
+}
+
+int rewind_menu_open() {
+  if (!g_rewind.store || g_rewind.filled < 2 || state_menu_mode() != 0) return 0;
+  state_menu_set(kStateMenuRewind, 0);
+  return 1;
+}
+
+static int entry_index(int k) { return (g_rewind.head - 1 - k + 2 * g_rewind.depth) % g_rewind.depth; }
+
+const u32* rewind_entry_pixels(int k) {
+  if (!g_rewind.entries || k < 0 || k >= g_rewind.filled) return nullptr;
+  return g_rewind.entries[entry_index(k)].pixels;
+}
+
+int rewind_restore(int k) {
+  if (!g_rewind.store || !g_rewind.entries || k < 0 || k >= g_rewind.filled) return 0;
+  const RewindEntry& e = g_rewind.entries[entry_index(k)];
+  u64 size = 0;
+  const u8* blob = snapshot_store_find(g_rewind.store, e.serial, &size);
+  if (!blob) return 0;
+  if (!rb_state_load(blob, size)) return 0;
+  // Anything recorded against the state we just left is stale now.
+  rb_probe_cancel();
+  snapshot_store_drop_after(g_rewind.store, e.serial);
+  g_rewind.last_serial = e.serial;
+  g_rewind.capture_counter = 0;
+  g_rewind.filled -= k;
+  g_rewind.head = (g_rewind.depth + g_rewind.head - k) % g_rewind.depth;
+  return 1;
+}

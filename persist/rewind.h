@@ -1,0 +1,53 @@
+// The rewind ring: every few presented frames a rollback blob of the whole
+// machine and a 128 x 90 thumbnail of the picture, the last depth of them
+// kept in a snapshot store keyed by capture serial. The module also keeps the
+// current thumbnail (refreshed on every presented frame, also with rewind
+// off) and the executable's directory, both used by the save-state menu.
+#pragma once
+#include "persist/snapshot_store.h"
+#include "runtime/common/types.h"
+
+constexpr int kThumbWidth = 128;
+constexpr int kThumbHeight = 90;
+constexpr int kThumbPixels = kThumbWidth * kThumbHeight;  // 11,520
+
+struct RewindEntry {
+  u32 serial;               // store key of the entry's blob
+  u32 pixels[kThumbPixels]; // the current thumbnail at capture time
+};
+static_assert(sizeof(RewindEntry) == 46084);
+
+struct RewindRing {
+  SnapshotStore* store;   // null while rewind is off
+  RewindEntry* entries;   // depth entries, owned
+  s32 depth;              // 4 to 240
+  s32 interval;           // presented frames between captures, 1 to 60
+  s32 filled;             // valid entries
+  s32 head;               // entry the next capture writes
+  s32 capture_counter;    // frames counted towards the next capture
+  u32 last_serial;        // serial of the newest capture, 0 before the first
+  char exe_dir[512];
+  u32 thumbnail[kThumbPixels];
+};
+
+extern RewindRing g_rewind;
+
+void rewind_init(const char* exe_dir, int enabled, int depth, int interval);
+// After every present: the ARGB pixels handed to the texture, their row
+// stride in pixels and the frame's size.
+void rewind_capture(const u32* pixels, int stride, int width, int height);
+// After a successful native load: the history is gone.
+void rewind_clear();
+// 1 when the rewind strip is now open (needs rewind on and two captures).
+int rewind_menu_open();
+void rewind_shutdown();
+// Restores the entry k steps back (0 the newest) and forgets the k newer
+// ones. 1 on success; 0 leaves the ring and the machine unchanged.
+int rewind_restore(int k);
+// Pixels of the entry k steps back, or null outside 0..filled-1.
+const u32* rewind_entry_pixels(int k);
+
+// Nearest-neighbour map of a thumbnail pixel to its source pixel; exposed
+// for the thumbnail mapping tests.
+inline int thumb_source_x(int x, int width) { return (x * width) / kThumbWidth; }
+inline int thumb_source_y(int y, int height) { return (y * height) / kThumbHeight; }

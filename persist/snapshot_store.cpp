@@ -1,0 +1,112 @@
+#include "persist/snapshot_store.h"
+
+#include <cstdlib>
+
+namespace {
+
+void slot_free(SnapshotStoreEntry& e) {
+  std::free(e.data);
+  e = SnapshotStoreEntry{};
+}
+
+void slot_fill(SnapshotStore* s, u32 slot, u32 key, u8* buffer, u64 size) {
+  SnapshotStoreEntry& e = s->entries[slot];
+  e.valid = 1;
+  e.key = key;
+  e.data = buffer;
+  e.size = size;
+  s->cursor = (slot + 1) % s->capacity;
+}
+
+}  // namespace
+
+SnapshotStore* snapshot_store_create(u32 capacity) {
+  if (capacity == 0) capacity = kSnapshotStoreDefaultCapacity;
+  if (capacity > kSnapshotStoreMaxCapacity) capacity = kSnapshotStoreMaxCapacity;
+  auto* s = static_cast<SnapshotStore*>(std::calloc(1, sizeof(SnapshotStore)));
+  if (!s) return nullptr;
+  s->entries = static_cast<SnapshotStoreEntry*>(std::calloc(capacity, sizeof(SnapshotStoreEntry)));
+  if (!s->entries) {
+    std::free(s);
+    return nullptr;
+  }
+  s->capacity = capacity;
+  return s;
+}
+
+void snapshot_store_clear(SnapshotStore* s) {
+  if (!s) return;
+  for (u32 i = 0; i < s->capacity; ++i) slot_free(s->entries[i]);
+  s->used = 0;
+  s->cursor = 0;
+}
+
+void snapshot_store_destroy(SnapshotStore* s) {
+  if (!s) return;
+  snapshot_store_clear(s);
+  std::free(s->entries);
+  std::free(s);
+}
+
+int snapshot_store_put(SnapshotStore* s, u32 key, u8* buffer, u64 size) {
+  if (!s || !buffer || size == 0) return 0;
+  for (u32 i = 0; i < s->capacity; ++i) {
+    SnapshotStoreEntry& e = s->entries[i];
+    if (e.valid && e.key == key) {
+      std::free(e.data);
+      e.data = buffer;
+      e.size = size;
+      return 1;
+    }
+  }
+  if (s->used < s->capacity) {
+    for (u32 i = 0; i < s->capacity; ++i) {
+      const u32 slot = (s->cursor + i) % s->capacity;
+      if (!s->entries[slot].valid) {
+        slot_fill(s, slot, key, buffer, size);
+        ++s->used;
+        return 1;
+      }
+    }
+  }
+  // Full: evict the smallest key; among equal keys the last one scanned.
+  u32 victim = 0;
+  bool found = false;
+  for (u32 i = 0; i < s->capacity; ++i) {
+    const SnapshotStoreEntry& e = s->entries[i];
+    if (e.valid && (!found || e.key <= s->entries[victim].key)) {
+      victim = i;
+      found = true;
+    }
+  }
+  std::free(s->entries[victim].data);
+  slot_fill(s, victim, key, buffer, size);
+  return 1;
+}
+
+const u8* snapshot_store_find(const SnapshotStore* s, u32 key, u64* size) {
+  if (size) *size = 0;
+  if (!s) return nullptr;
+  for (u32 i = 0; i < s->capacity; ++i) {
+    const SnapshotStoreEntry& e = s->entries[i];
+    if (e.valid && e.key == key) {
+      if (size) *size = e.size;
+      return e.data;
+    }
+  }
+  return nullptr;
+}
+
+u32 snapshot_store_drop_after(SnapshotStore* s, u32 key) {
+  if (!s) return 0;
+  u32 dropped = 0;
+  for (u32 i = 0; i < s->capacity; ++i) {
+    SnapshotStoreEntry& e = s->entries[i];
+    if (e.valid && e.key > key) {
+      slot_free(e);
+      if (s->used > 0) --s->used;
+      ++dropped;
+    }
+  }
+  return dropped;
+}

@@ -1,0 +1,39 @@
+// A small keyed container of owned snapshot buffers. When it is full, a new
+// key evicts the smallest key held, so a store fed with growing serials
+// always keeps the newest captures. Buffers are malloc'd blocks: the store
+// frees every buffer it has accepted when the slot is replaced, evicted,
+// dropped or cleared.
+#pragma once
+#include "runtime/common/types.h"
+
+struct SnapshotStoreEntry {
+  u32 valid;  // 0 or 1
+  u32 key;
+  u8* data;   // owned; null in an invalid slot
+  u64 size;
+};
+
+struct SnapshotStore {
+  SnapshotStoreEntry* entries;  // capacity slots, owned
+  u32 capacity;                 // 1 to 512
+  u32 used;                     // valid slots
+  u32 cursor;                   // where the search for a free slot starts
+};
+
+constexpr u32 kSnapshotStoreDefaultCapacity = 40;
+constexpr u32 kSnapshotStoreMaxCapacity = 512;
+
+// Capacity 0 means the default (40); above 512 is cut to 512. Null when an
+// allocation fails (nothing leaks).
+SnapshotStore* snapshot_store_create(u32 capacity);
+void snapshot_store_destroy(SnapshotStore* store);
+void snapshot_store_clear(SnapshotStore* store);
+// Takes ownership of a malloc'd buffer under key; 1 when taken. A null
+// store, a null buffer or a size of 0 is refused (0) and the caller keeps
+// the buffer. An existing key has its buffer replaced.
+int snapshot_store_put(SnapshotStore* store, u32 key, u8* buffer, u64 size);
+// The buffer held under key (still owned by the store, valid until the store
+// next changes) and its size; null and size 0 when absent.
+const u8* snapshot_store_find(const SnapshotStore* store, u32 key, u64* size);
+// Frees every slot whose key is above key (unsigned); returns how many.
+u32 snapshot_store_drop_after(SnapshotStore* store, u32 key);

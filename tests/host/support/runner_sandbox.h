@@ -1,0 +1,64 @@
+// A temporary directory holding a copy of the built runner, in which a test
+// starts the real program as a process (SDL's dummy drivers, files beside
+// the executable in the sandbox) and reads what it printed and wrote.
+// Include only from tests whose target defines QVL_RUNNER_PATH.
+#pragma once
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef QVL_RUNNER_PATH
+#error "QVL_RUNNER_PATH must name the built runner"
+#endif
+
+inline std::string sandbox_read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline std::vector<std::string> sandbox_lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+class RunnerSandbox {
+ public:
+  explicit RunnerSandbox(const char* prefix = "qvl_run") {
+    std::string tmpl = std::string("/tmp/") + prefix + "_XXXXXX";
+    if (!mkdtemp(tmpl.data())) std::abort();
+    dir_ = tmpl;
+    std::string cmd = "cp '" QVL_RUNNER_PATH "' '" + dir_ + "/quarvel'";
+    if (std::system(cmd.c_str()) != 0) std::abort();
+  }
+  ~RunnerSandbox() {
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    (void)std::system(cmd.c_str());
+  }
+  RunnerSandbox(const RunnerSandbox&) = delete;
+  RunnerSandbox& operator=(const RunnerSandbox&) = delete;
+
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string out() const { return sandbox_read_file(path("stdout.txt")); }
+  std::string err() const { return sandbox_read_file(path("stderr.txt")); }
+
+  // Exit status of the runner started with these environment assignments and
+  // arguments in the sandbox; -1 when it did not exit normally.
+  int run(const std::string& env, const std::string& args) const {
+    std::string cmd = "cd '" + dir_ + "' && env " + env + " ./quarvel " + args + " >'" + path("stdout.txt") +
+                      "' 2>'" + path("stderr.txt") + "' </dev/null";
+    int raw = std::system(cmd.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+
+ private:
+  std::string dir_;
+};
