@@ -89,7 +89,7 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x00AAEE, 0, game::game_over_screen},  // game_over_screen
     {0x00AC20, 0, game::ending_screen},  // ending_screen
     {0x00AD30, 0, game::pregame_screen},  // pregame_screen
-    {0x00AE3A, 0, nullptr},  // level_select_screen
+    {0x00AE3A, 0, game::level_select_screen},  // level_select_screen
     {0x00B076, 0, game::add_score_bonus},  // add_score_bonus
     {0x00B0AC, 0, nullptr},  // expand_block_area
     {0x00B158, 0, nullptr},  // spawn_map_objects

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/flow/routines.h"
+#include "game/kit/gen.h"
 #include "runtime/bus/machine_record.h"
 #include "tests/game/support/flow_fixture.h"
 
@@ -97,6 +98,82 @@ TEST(FlowContinue, PointerSpritesFollowTheAnswer) {
       for (u32 w = 0; w < 4; ++w)
         EXPECT_EQ(ff::vram16(0xBC00 + 8 * s + 2 * w), expected[s][w]) << "sprite " << s << " word " << w;
   }
+}
+
+}  // namespace
+
+QVL_FIXTURE_BLOB(flow_select_stubs);
+
+namespace {
+
+constexpr u32 kLevelSelectValue = 0xFF5F2A;
+constexpr u32 kLevelSelectRefresh = 0xFF602C;
+constexpr u32 kLevelNumber = 0xFF9D12;
+constexpr u32 kLevelResult = 0xFF601C;
+
+FixtureImage select_image() {
+  FixtureImage img = ff::image({{fixture_flow_select_stubs, fixture_flow_select_stubs_size}});
+  for (u32 text : {0x0B4051u, 0x0B40C8u, 0x0B40CFu}) img.put8(text, 0);
+  img.put_text(0x0B40D8, "  ");  // two spaces, then the terminating zero
+  img.put8(0x0B40DA, 0);
+  for (u32 text : {0x0B405Eu, 0x0B40A6u}) img.put_text(text, "F");
+  return img;
+}
+
+// The stand-in hook ($00E8C4): Up +1, Down -1, Right +10, A asks for the
+// heading, Start ends the screen. One pad event per pass of the loop.
+TEST(FlowLevelSelect, ChosenLevelBecomesTheNext) {
+  struct Case {
+    const char* name;
+    u32 level;
+    std::initializer_list<std::pair<u16, u16>> pad;
+    u32 next_level_number;  // LevelNumber on return (the next level - 1)
+    const char* shown;      // the number at (19, 10)
+  };
+  const Case kCases[] = {
+      {"ended at once", 7, {{1, ff::kStart}}, 6, "7"},
+      {"up twice", 7, {{2, ff::kUp}, {3, 0}, {4, ff::kUp}, {6, ff::kStart}}, 8, "9"},
+      {"down below 1 holds at 1", 1, {{2, ff::kDown}, {3, 0}, {4, ff::kDown}, {6, ff::kStart}}, 0, "1"},
+      {"above 12 holds at 12", 9, {{2, ff::kRight}, {4, ff::kStart}}, 11, "12"},
+      // Down and Start in one change: the hook lowers the value after the
+      // pass's test; the level is still the one shown.
+      {"down with start at 1", 1, {{2, ff::kDown | ff::kStart}}, 0, "1"},
+      // Right adds 10 with Start in the same change: 12 + 10 is never shown
+      // nor chosen.
+      {"right with start at 12", 12, {{2, ff::kRight | ff::kStart}}, 11, "12"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ff::load(select_image(), {0x002A70});
+    dh::set_ram32(kLevelNumber, c.level);
+    dh::set_ram32(0xFF8822, 1);
+    dh::set_ram32(0xFF88B2, 1);
+    ff::pad_script(c.pad);
+    const u32 sp = g_regs.a[7];
+    const dh::Outcome o = dh::run(0x00AE3A, &game::level_select_screen);
+    EXPECT_EQ(o.difference, "");
+    EXPECT_EQ(dh::ram32(kLevelNumber), c.next_level_number);
+    EXPECT_EQ(dh::ram32(kLevelResult), 1u);
+    EXPECT_EQ(dh::ram32(0xFF8822), 0u);
+    EXPECT_EQ(dh::ram32(0xFF88B2), 0u);
+    EXPECT_EQ(dh::ram32(ff::kInputHook), 0x00E8C4u);
+    EXPECT_EQ(ff::row_text(0xC000, 19, 10, u32(std::string(c.shown).size()), 0x560), c.shown);
+    EXPECT_EQ(dh::ram8(ff::kModeShadow), 0x00u);
+    EXPECT_EQ(dh::ram32(sp - 4), dh::kReturnAddress);
+    // Both name tables filled: 41 x 29 cells, tile 0 on A, $4000 on B.
+    EXPECT_EQ(ff::cell(0xE000, 40, 28), 0x4000u);
+    EXPECT_EQ(ff::cell(0xE000, 41, 28), 0u);
+  }
+}
+
+TEST(FlowLevelSelect, RefreshPrintsTheHeadingBeforeTheNumber) {
+  ff::load(select_image(), {0x002A70});
+  dh::set_ram32(kLevelNumber, 4);
+  ff::pad_script({{2, ff::kA}, {5, ff::kStart}});
+  const dh::Outcome o = dh::run(0x00AE3A, &game::level_select_screen);
+  EXPECT_EQ(o.difference, "");
+  EXPECT_EQ(dh::ram32(kLevelSelectRefresh), 0u);
+  EXPECT_EQ(ff::row_text(0xC000, 18, 10, 2, 0x560), " 4");
 }
 
 }  // namespace
