@@ -10,6 +10,8 @@
 #include "runtime/engine/scheduler.h"
 #include "runtime/engine/tick_types.h"
 #include "tests/fixture_game/image/fixture_game.h"
+#include "game/system/routines.h"
+#include "runtime/bus/bus.h"
 #include "tests/fixture_game/image/stand_ins.h"
 #include "tests/game/support/diff_harness.h"
 
@@ -154,6 +156,33 @@ TEST(SequenceInputHook, ACompletedStepCountsForTheNextInTheSameCall) {
   EXPECT_EQ(dh::ram32(ram::ButtonSequenceState), 1u);
   EXPECT_EQ(dh::ram32(ram::ButtonSequenceCount), 1u);
   EXPECT_EQ(effects_played(), 1u);
+}
+
+// The hook as pads_poll calls it: the sequence entered on the second pad,
+// both ways, and the effect calls in the stand-ins' log, one per step, each
+// from its own site.
+TEST(SequenceInputHook, EnteredOnTheSecondPadThroughThePadPoll) {
+  dh::load(fg::image());
+  dh::set_ram8(0xFF0348, 1);  // both ports read
+  dh::set_ram8(0xFF0349, 1);
+  dh::set_ram32(ram::InputHook, kSequenceHook);
+  const u16 steps[4] = {kPadC, kPadUp, kPadC, kPadUp};
+  for (u16 button : steps)
+    for (int i = 0; i < 3; ++i)
+      for (u16 pad : {button, u16(0)}) {
+        pad_set_buttons(1, pad);
+        const dh::Outcome o = dh::run(0x002B92, &game::pads_poll);
+        ASSERT_EQ(o.difference, "") << pad;
+        gen::sp() += 4;
+      }
+  EXPECT_EQ(dh::ram32(ram::ButtonSequenceState), 4u);
+  std::vector<u32> sites;
+  for (const fg::LoggedCall& c : fg::call_log())
+    if (c.id == fg::stand_in_by_name("sfx_play")->id) {
+      EXPECT_EQ(c.args[0], 10u);
+      sites.push_back(c.ret - 6);
+    }
+  EXPECT_EQ(sites, (std::vector<u32>{0x00E97E, 0x00E9BA, 0x00E9F6, 0x00EA32}));
 }
 
 TEST(LevelSelectInputHook, ChangesTheValueAndEndsTheScreen) {
