@@ -132,7 +132,7 @@ TEST(FlowLevelSelect, ChosenLevelBecomesTheNext) {
   };
   const Case kCases[] = {
       {"ended at once", 7, {{1, ff::kStart}}, 6, "7"},
-      {"up twice", 7, {{2, ff::kUp}, {3, 0}, {4, ff::kUp}, {6, ff::kStart}}, 8, "9"},
+      {"up twice", 7, {{2, ff::kUp}, {3, 0}, {4, ff::kUp}, {5, 0}, {6, ff::kStart}}, 8, "9"},
       {"down below 1 holds at 1", 1, {{2, ff::kDown}, {3, 0}, {4, ff::kDown}, {6, ff::kStart}}, 0, "1"},
       {"above 12 holds at 12", 9, {{2, ff::kRight}, {4, ff::kStart}}, 11, "12"},
       // Down and Start in one change: the hook lowers the value after the

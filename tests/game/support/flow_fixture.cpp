@@ -21,6 +21,7 @@ QVL_FIXTURE_BLOB(flow_bonus);
 QVL_FIXTURE_BLOB(flow_meters);
 QVL_FIXTURE_BLOB(flow_continue);
 QVL_FIXTURE_BLOB(flow_select);
+QVL_FIXTURE_BLOB(flow_title);
 QVL_FIXTURE_BLOB(flow_stubs);
 
 namespace ff {
@@ -76,6 +77,7 @@ FixtureImage image(std::initializer_list<std::pair<const u8*, size_t>> extra) {
       {fixture_flow_meters, fixture_flow_meters_size},
       {fixture_flow_continue, fixture_flow_continue_size},
       {fixture_flow_select, fixture_flow_select_size},
+      {fixture_flow_title, fixture_flow_title_size},
       {fixture_flow_stubs, fixture_flow_stubs_size},
   };
   for (const auto& b : blobs) put_over(img, b.first, b.second);
