@@ -2,7 +2,6 @@
 // client connected, the frame ring's capture after each frame, and building
 // the largest reply (a whole stored frame with every member).
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstring>
@@ -55,7 +54,8 @@ void BM_WholeFrameReply(benchmark::State& state) {
   // Without a client the finished line is dropped, so only building it counts.
   cmd_server_reset();
   CommandPollResult r;
-  for (auto _ : state) cmd_dispatch(&r, "{\"id\":1,\"cmd\":\"get_frame\",\"frame\":0,\"include\":\"all\"}", 0);
+  for (auto _ : state)
+    cmd_dispatch(&r, "{\"id\":1,\"cmd\":\"get_frame\",\"frame\":0,\"include\":\"all\"}", 0);
   frame_ring_reset();
 }
 BENCHMARK(BM_WholeFrameReply);

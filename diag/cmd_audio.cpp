@@ -19,13 +19,17 @@ void cmd_audio_stats(const CmdContext& c) {
   DeliveryStats s;
   audio_delivery_stats(&s);
   char line[512];
-  std::snprintf(line, sizeof(line),
-                "{\"id\":%d,\"ok\":true,\"last_fm_frames\":%llu,\"last_psg_frames\":%llu,\"total_fm_frames\":%llu,"
-                "\"total_psg_frames\":%llu,\"total_flushes\":%u,\"dropped_flushes\":%u,\"turbo_dropped_flushes\":%u,"
-                "\"underrun_flushes\":%u,\"min_queued_bytes\":%u,\"queued_bytes\":%u,\"wav_active\":%d}",
-                c.id, (unsigned long long)s.last_fm_frames, (unsigned long long)s.last_psg_frames,
-                (unsigned long long)s.total_fm_frames, (unsigned long long)s.total_psg_frames, s.flushes,
-                s.dropped, s.turbo_dropped, s.underruns, s.min_queued, audio_queued_bytes(), wav_capture_active());
+  std::snprintf(
+      line, sizeof(line),
+      "{\"id\":%d,\"ok\":true,\"last_fm_frames\":%llu,\"last_psg_frames\":%llu,\"total_fm_frames\":"
+      "%llu,"
+      "\"total_psg_frames\":%llu,\"total_flushes\":%u,\"dropped_flushes\":%u,\"turbo_dropped_"
+      "flushes\":%u,"
+      "\"underrun_flushes\":%u,\"min_queued_bytes\":%u,\"queued_bytes\":%u,\"wav_active\":%d}",
+      c.id, (unsigned long long)s.last_fm_frames, (unsigned long long)s.last_psg_frames,
+      (unsigned long long)s.total_fm_frames, (unsigned long long)s.total_psg_frames, s.flushes,
+      s.dropped, s.turbo_dropped, s.underruns, s.min_queued, audio_queued_bytes(),
+      wav_capture_active());
   cmd_send_line(line);
 }
 
@@ -56,7 +60,8 @@ void cmd_audio_wav(const CmdContext& c) {
   }
   if (std::strcmp(action, "start") == 0) {
     char path[256];
-    if (!json_get_string(c.line, "path", path, sizeof(path))) std::snprintf(path, sizeof(path), "audio_capture.wav");
+    if (!json_get_string(c.line, "path", path, sizeof(path)))
+      std::snprintf(path, sizeof(path), "audio_capture.wav");
     if (!cmd_bare_file_name(path)) {
       cmd_reply_error(c.id, "path must be a plain file name");
       return;
@@ -70,7 +75,8 @@ void cmd_audio_wav(const CmdContext& c) {
     cmd_reply_ok(c.id);
   } else if (std::strcmp(action, "status") == 0) {
     char line[80];
-    std::snprintf(line, sizeof(line), "{\"id\":%d,\"ok\":true,\"active\":%d}", c.id, wav_capture_active());
+    std::snprintf(line, sizeof(line), "{\"id\":%d,\"ok\":true,\"active\":%d}", c.id,
+                  wav_capture_active());
     cmd_send_line(line);
   } else {
     cmd_reply_error(c.id, "action must be start/stop/status");
@@ -124,8 +130,9 @@ void cmd_fm_trace(const CmdContext& c) {
     }
     char line[200];
     std::snprintf(line, sizeof(line),
-                  "{\"id\":%d,\"ok\":true,\"file\":\"fm_trace_native.log\",\"max_frames\":%d,\"start_frame\":%llu}", c.id,
-                  frames, (unsigned long long)g_fm_trace.start_frame);
+                  "{\"id\":%d,\"ok\":true,\"file\":\"fm_trace_native.log\",\"max_frames\":%d,"
+                  "\"start_frame\":%llu}",
+                  c.id, frames, (unsigned long long)g_fm_trace.start_frame);
     cmd_send_line(line);
   } else if (std::strcmp(action, "off") == 0) {
     fm_trace_stop();
@@ -168,9 +175,12 @@ int parse_addrs(const CmdContext& c, u32* out) {
     u64 v = 0;
     for (;; ++p) {
       int d = -1;
-      if (*p >= '0' && *p <= '9') d = *p - '0';
-      else if (base == 16 && *p >= 'a' && *p <= 'f') d = *p - 'a' + 10;
-      else if (base == 16 && *p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
+      if (*p >= '0' && *p <= '9')
+        d = *p - '0';
+      else if (base == 16 && *p >= 'a' && *p <= 'f')
+        d = *p - 'a' + 10;
+      else if (base == 16 && *p >= 'A' && *p <= 'F')
+        d = *p - 'A' + 10;
       if (d < 0 || d >= base) break;
       v = v * u64(base) + u64(d);
       if (v > 0xFFFFFFFFull) v = 0xFFFFFFFFull;
@@ -206,8 +216,9 @@ void cmd_memory_write_log(const CmdContext& c) {
     }
     char line[200];
     std::snprintf(line, sizeof(line),
-                  "{\"id\":%d,\"ok\":true,\"file\":\"mem_write_log_native.log\",\"max_frames\":%d,\"addrs\":%d}", c.id,
-                  frames, n);
+                  "{\"id\":%d,\"ok\":true,\"file\":\"mem_write_log_native.log\",\"max_frames\":%d,"
+                  "\"addrs\":%d}",
+                  c.id, frames, n);
     cmd_send_line(line);
   } else if (std::strcmp(action, "off") == 0) {
     mem_write_log_stop();
@@ -220,11 +231,8 @@ void cmd_memory_write_log(const CmdContext& c) {
 }  // namespace
 
 const CmdEntry kCmdAudioCommands[] = {
-    {"audio_stats", cmd_audio_stats},
-    {"audio_delivery_dump", cmd_audio_delivery_dump},
-    {"audio_wav", cmd_audio_wav},
-    {"snd_dump", cmd_snd_dump},
-    {"fm_trace", cmd_fm_trace},
-    {"memory_write_log", cmd_memory_write_log},
+    {"audio_stats", cmd_audio_stats}, {"audio_delivery_dump", cmd_audio_delivery_dump},
+    {"audio_wav", cmd_audio_wav},     {"snd_dump", cmd_snd_dump},
+    {"fm_trace", cmd_fm_trace},       {"memory_write_log", cmd_memory_write_log},
 };
 const int kCmdAudioCount = int(sizeof(kCmdAudioCommands) / sizeof(kCmdAudioCommands[0]));

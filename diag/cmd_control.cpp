@@ -19,7 +19,8 @@ using FileFn = int (*)(const char* path);
 // places beside the executable.
 void file_command(const CmdContext& c, const char* cmd, const char* fallback, FileFn fn) {
   char path[256];
-  if (!json_get_string(c.line, "path", path, sizeof(path))) std::snprintf(path, sizeof(path), "%s", fallback);
+  if (!json_get_string(c.line, "path", path, sizeof(path)))
+    std::snprintf(path, sizeof(path), "%s", fallback);
   if (!cmd_bare_file_name(path)) {
     cmd_reply_error(c.id, "path must be a plain file name");
     return;
@@ -105,8 +106,8 @@ void cmd_watch(const CmdContext& c) {
     w.active = 1;
     w.last_value = g_work_ram.bytes[addr & 0xFFFF];
     char line[96];
-    std::snprintf(line, sizeof(line), "{\"id\":%d,\"ok\":true,\"slot\":%d,\"addr\":\"0x%04X\"}", c.id, i,
-                  addr & 0xFFFF);
+    std::snprintf(line, sizeof(line), "{\"id\":%d,\"ok\":true,\"slot\":%d,\"addr\":\"0x%04X\"}",
+                  c.id, i, addr & 0xFFFF);
     cmd_send_line(line);
     return;
   }
@@ -123,7 +124,8 @@ void cmd_unwatch(const CmdContext& c) {
     if (!w.active || w.address != addr) continue;
     w.active = 0;
     char line[96];
-    std::snprintf(line, sizeof(line), "{\"id\":%d,\"ok\":true,\"cleared\":\"0x%04X\"}", c.id, addr & 0xFFFF);
+    std::snprintf(line, sizeof(line), "{\"id\":%d,\"ok\":true,\"cleared\":\"0x%04X\"}", c.id,
+                  addr & 0xFFFF);
     cmd_send_line(line);
     return;
   }
@@ -133,8 +135,10 @@ void cmd_unwatch(const CmdContext& c) {
 }  // namespace
 
 const CmdEntry kCmdControlCommands[] = {
-    {"save_state", cmd_save_state},     {"load_state", cmd_load_state}, {"screenshot", cmd_screenshot},
-    {"video_configure", cmd_video_configure}, {"ws_set", cmd_ws_set}, {"watch", cmd_watch},
-    {"unwatch", cmd_unwatch},           {"run_frames", cmd_run_frames}, {"set_input", cmd_set_input},
+    {"save_state", cmd_save_state}, {"load_state", cmd_load_state},
+    {"screenshot", cmd_screenshot}, {"video_configure", cmd_video_configure},
+    {"ws_set", cmd_ws_set},         {"watch", cmd_watch},
+    {"unwatch", cmd_unwatch},       {"run_frames", cmd_run_frames},
+    {"set_input", cmd_set_input},
 };
 const int kCmdControlCount = int(sizeof(kCmdControlCommands) / sizeof(kCmdControlCommands[0]));

@@ -47,14 +47,16 @@ namespace {
 
 void cmd_ping(const CmdContext& c) {
   char line[80];
-  std::snprintf(line, sizeof(line), "{\"id\":%d,\"ok\":true,\"frame\":%u}", c.id, unsigned(c.frame));
+  std::snprintf(line, sizeof(line), "{\"id\":%d,\"ok\":true,\"frame\":%u}", c.id,
+                unsigned(c.frame));
   cmd_send_line(line);
 }
 
 void cmd_pause(const CmdContext& c) {
-  cmd_reply_error(c.id,
-                  "pause is disabled by policy; query the always-on rings (frame_timeseries / get_frame / "
-                  "rdb_*) for the window of interest. If the ring is too small, enlarge it.");
+  cmd_reply_error(
+      c.id,
+      "pause is disabled by policy; query the always-on rings (frame_timeseries / get_frame / "
+      "rdb_*) for the window of interest. If the ring is too small, enlarge it.");
 }
 
 void cmd_continue(const CmdContext& c) {
@@ -76,8 +78,12 @@ void cmd_coverage_dump(const CmdContext& c) {
 }
 
 const CmdEntry kCmdBasicCommands[] = {
-    {"pause", cmd_pause},         {"continue", cmd_continue},     {"ping", cmd_ping},
-    {"fm_state", cmd_chip_state}, {"psg_state", cmd_chip_state},  {"coverage_dump", cmd_coverage_dump},
+    {"pause", cmd_pause},
+    {"continue", cmd_continue},
+    {"ping", cmd_ping},
+    {"fm_state", cmd_chip_state},
+    {"psg_state", cmd_chip_state},
+    {"coverage_dump", cmd_coverage_dump},
     {"quit", cmd_quit},
 };
 
@@ -87,8 +93,8 @@ struct CmdGroup {
 };
 const int kCmdBasicCount = int(sizeof(kCmdBasicCommands) / sizeof(kCmdBasicCommands[0]));
 const CmdGroup kGroups[] = {
-    {kCmdBasicCommands, &kCmdBasicCount},   {kCmdInspectCommands, &kCmdInspectCount},
-    {kCmdRingCommands, &kCmdRingCount},     {kCmdControlCommands, &kCmdControlCount},
+    {kCmdBasicCommands, &kCmdBasicCount}, {kCmdInspectCommands, &kCmdInspectCount},
+    {kCmdRingCommands, &kCmdRingCount},   {kCmdControlCommands, &kCmdControlCount},
     {kCmdAudioCommands, &kCmdAudioCount},
 };
 

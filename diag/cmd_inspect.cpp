@@ -17,19 +17,21 @@
 #include "runtime/vdp/vdp.h"
 
 void json_write_vdp(JsonBuffer* b, const VdpSnapshot* v, const char* include) {
-  json_printf(b,
-              "\"vdp\":{\"plane_a\":%u,\"plane_b\":%u,\"window\":%u,\"sprite_table\":%u,\"hscroll\":%u,"
-              "\"access_addr\":%u,\"access_code\":%u,\"increment\":%u,\"display\":%u,\"vint\":%u,\"hint\":%u,"
-              "\"h40\":%u,\"v30\":%u,\"shadow_hl\":%u,\"bg_color\":%u,\"hint_int\":%u,\"plane_w_shift\":%u,"
-              "\"plane_h_mask\":%u,\"hscroll_mask\":%u,\"vscroll_mode\":%u,\"in_vblank\":%u,\"dma\":%u,"
-              "\"dma_mode\":%u,\"dma_len\":%u,\"dma_src\":%u",
-              v->plane_a, v->plane_b, v->window, v->sprite_table, v->hscroll, v->access_addr,
-              unsigned(v->access_code), unsigned(v->increment), unsigned(v->display), unsigned(v->vint),
-              unsigned(v->hint), unsigned(v->h40), unsigned(v->v30), unsigned(v->shadow_hl),
-              unsigned(v->bg_color), unsigned(v->hint_int), unsigned(v->plane_w_shift),
-              unsigned(v->plane_h_mask), unsigned(v->hscroll_mask), unsigned(v->vscroll_mode),
-              unsigned(v->in_vblank), unsigned(v->dma), unsigned(v->dma_mode), unsigned(v->dma_len),
-              v->dma_src);
+  json_printf(
+      b,
+      "\"vdp\":{\"plane_a\":%u,\"plane_b\":%u,\"window\":%u,\"sprite_table\":%u,\"hscroll\":%u,"
+      "\"access_addr\":%u,\"access_code\":%u,\"increment\":%u,\"display\":%u,\"vint\":%u,\"hint\":%"
+      "u,"
+      "\"h40\":%u,\"v30\":%u,\"shadow_hl\":%u,\"bg_color\":%u,\"hint_int\":%u,\"plane_w_shift\":%u,"
+      "\"plane_h_mask\":%u,\"hscroll_mask\":%u,\"vscroll_mode\":%u,\"in_vblank\":%u,\"dma\":%u,"
+      "\"dma_mode\":%u,\"dma_len\":%u,\"dma_src\":%u",
+      v->plane_a, v->plane_b, v->window, v->sprite_table, v->hscroll, v->access_addr,
+      unsigned(v->access_code), unsigned(v->increment), unsigned(v->display), unsigned(v->vint),
+      unsigned(v->hint), unsigned(v->h40), unsigned(v->v30), unsigned(v->shadow_hl),
+      unsigned(v->bg_color), unsigned(v->hint_int), unsigned(v->plane_w_shift),
+      unsigned(v->plane_h_mask), unsigned(v->hscroll_mask), unsigned(v->vscroll_mode),
+      unsigned(v->in_vblank), unsigned(v->dma), unsigned(v->dma_mode), unsigned(v->dma_len),
+      v->dma_src);
   if (cmd_include_has(include, "vram")) {
     json_printf(b, ",\"vram\":");
     json_hex_blob(b, v->vram, int(sizeof(v->vram)));
@@ -48,15 +50,16 @@ void json_write_vdp(JsonBuffer* b, const VdpSnapshot* v, const char* include) {
 }
 
 void json_write_z80(JsonBuffer* b, const Z80Snapshot* z, int include_ram) {
-  json_printf(b,
-              "\"z80\":{\"A\":%u,\"F\":%u,\"B\":%u,\"C\":%u,\"D\":%u,\"E\":%u,\"H\":%u,\"L\":%u,\"Ap\":%u,"
-              "\"Fp\":%u,\"Bp\":%u,\"Cp\":%u,\"Dp\":%u,\"Ep\":%u,\"Hp\":%u,\"Lp\":%u,\"IXH\":%u,\"IXL\":%u,"
-              "\"IYH\":%u,\"IYL\":%u,\"I\":%u,\"R\":%u,\"SP\":%u,\"PC\":%u,\"iff\":%u,\"irq_pending\":%u,"
-              "\"bus_requested\":%u,\"reset_held\":%u,\"bank\":%u",
-              z->a, z->f, z->b, z->c, z->d, z->e, z->h, z->l, z->a_alt, z->f_alt, z->b_alt, z->c_alt,
-              z->d_alt, z->e_alt, z->h_alt, z->l_alt, z->ixh, z->ixl, z->iyh, z->iyl, z->i, z->r,
-              unsigned(z->sp), unsigned(z->pc), z->iff, z->irq_pending, z->bus_requested, z->reset_held,
-              unsigned(z->bank));
+  json_printf(
+      b,
+      "\"z80\":{\"A\":%u,\"F\":%u,\"B\":%u,\"C\":%u,\"D\":%u,\"E\":%u,\"H\":%u,\"L\":%u,\"Ap\":%u,"
+      "\"Fp\":%u,\"Bp\":%u,\"Cp\":%u,\"Dp\":%u,\"Ep\":%u,\"Hp\":%u,\"Lp\":%u,\"IXH\":%u,\"IXL\":%u,"
+      "\"IYH\":%u,\"IYL\":%u,\"I\":%u,\"R\":%u,\"SP\":%u,\"PC\":%u,\"iff\":%u,\"irq_pending\":%u,"
+      "\"bus_requested\":%u,\"reset_held\":%u,\"bank\":%u",
+      z->a, z->f, z->b, z->c, z->d, z->e, z->h, z->l, z->a_alt, z->f_alt, z->b_alt, z->c_alt,
+      z->d_alt, z->e_alt, z->h_alt, z->l_alt, z->ixh, z->ixl, z->iyh, z->iyl, z->i, z->r,
+      unsigned(z->sp), unsigned(z->pc), z->iff, z->irq_pending, z->bus_requested, z->reset_held,
+      unsigned(z->bank));
   if (include_ram) {
     json_printf(b, ",\"ram\":");
     json_hex_blob(b, z->ram, int(sizeof(z->ram)));
@@ -102,21 +105,24 @@ void cmd_get_registers(const CmdContext& c) {
   M68kSnapshot m;
   snapshot_m68k(&m);
   char line[640];
-  std::snprintf(line, sizeof(line),
-                "{\"id\":%d,\"ok\":true,\"D0\":%u,\"D1\":%u,\"D2\":%u,\"D3\":%u,\"D4\":%u,\"D5\":%u,\"D6\":%u,"
-                "\"D7\":%u,\"A0\":%u,\"A1\":%u,\"A2\":%u,\"A3\":%u,\"A4\":%u,\"A5\":%u,\"A6\":%u,\"A7\":%u,"
-                "\"PC\":%u,\"SR\":%u,\"USP\":%u,\"C\":%d,\"V\":%d,\"Z\":%d,\"N\":%d,\"X\":%d,\"S\":%d,"
-                "\"imask\":%d}",
-                c.id, m.d[0], m.d[1], m.d[2], m.d[3], m.d[4], m.d[5], m.d[6], m.d[7], m.a[0], m.a[1], m.a[2],
-                m.a[3], m.a[4], m.a[5], m.a[6], m.a[7], m.pc, unsigned(m.sr), m.usp, m.c, m.v, m.z, m.n, m.x,
-                m.s, m.imask);
+  std::snprintf(
+      line, sizeof(line),
+      "{\"id\":%d,\"ok\":true,\"D0\":%u,\"D1\":%u,\"D2\":%u,\"D3\":%u,\"D4\":%u,\"D5\":%u,\"D6\":%"
+      "u,"
+      "\"D7\":%u,\"A0\":%u,\"A1\":%u,\"A2\":%u,\"A3\":%u,\"A4\":%u,\"A5\":%u,\"A6\":%u,\"A7\":%u,"
+      "\"PC\":%u,\"SR\":%u,\"USP\":%u,\"C\":%d,\"V\":%d,\"Z\":%d,\"N\":%d,\"X\":%d,\"S\":%d,"
+      "\"imask\":%d}",
+      c.id, m.d[0], m.d[1], m.d[2], m.d[3], m.d[4], m.d[5], m.d[6], m.d[7], m.a[0], m.a[1], m.a[2],
+      m.a[3], m.a[4], m.a[5], m.a[6], m.a[7], m.pc, unsigned(m.sr), m.usp, m.c, m.v, m.z, m.n, m.x,
+      m.s, m.imask);
   cmd_send_line(line);
 }
 
 void cmd_vblank_info(const CmdContext& c) {
   char line[200];
   std::snprintf(line, sizeof(line),
-                "{\"id\":%d,\"ok\":true,\"cycle_accum\":%u,\"threshold\":%u,\"imask\":%d,\"frame_count\":%llu}",
+                "{\"id\":%d,\"ok\":true,\"cycle_accum\":%u,\"threshold\":%u,\"imask\":%d,\"frame_"
+                "count\":%llu}",
                 c.id, g_sched.cycle_acc, g_sched.sync_threshold, int((g_regs.sr >> 8) & 7),
                 (unsigned long long)g_sched.frame_count);
   cmd_send_line(line);
@@ -149,7 +155,8 @@ void cmd_read_vram(const CmdContext& c) {
     cmd_reply_error(c.id, "addr+size exceeds 64KB VRAM");
     return;
   }
-  reply_hex_bytes(c.id, "{\"id\":%d,\"ok\":true,\"addr\":\"0x%04X\"", addr, size, g_machine.vdp.vram + addr);
+  reply_hex_bytes(c.id, "{\"id\":%d,\"ok\":true,\"addr\":\"0x%04X\"", addr, size,
+                  g_machine.vdp.vram + addr);
 }
 
 int hex_digit(char ch) {
@@ -185,7 +192,8 @@ void cmd_write_memory(const CmdContext& c) {
 
 void cmd_read_cram(const CmdContext& c) {
   char line[400];
-  int k = std::snprintf(line, sizeof(line), "{\"id\":%d,\"ok\":true,\"entries\":64,\"hex\":\"", c.id);
+  int k =
+      std::snprintf(line, sizeof(line), "{\"id\":%d,\"ok\":true,\"entries\":64,\"hex\":\"", c.id);
   for (int i = 0; i < 64; ++i)
     k += std::snprintf(line + k, sizeof(line) - size_t(k), "%04X", unsigned(g_machine.vdp.cram[i]));
   std::snprintf(line + k, sizeof(line) - size_t(k), "\"}");
@@ -229,8 +237,9 @@ void cmd_dump_vram(const CmdContext& c) {
   char escaped[512];
   json_escape(escaped, sizeof(escaped), path);
   char line[700];
-  std::snprintf(line, sizeof(line), "{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"offset\":%d,\"size\":%d}", c.id,
-                escaped, offset, size);
+  std::snprintf(line, sizeof(line),
+                "{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"offset\":%d,\"size\":%d}", c.id, escaped,
+                offset, size);
   cmd_send_line(line);
 }
 
@@ -266,19 +275,21 @@ void cmd_vdp_events(const CmdContext& c) {
   const u32 skip = total > u32(count) ? total - u32(count) : 0;
   JsonBuffer b;
   json_buffer_init(&b);
-  json_printf(&b, "{\"id\":%d,\"ok\":true,\"seq_end\":%u,\"matches\":%u,\"events\":[", c.id, end, total);
+  json_printf(&b, "{\"id\":%d,\"ok\":true,\"seq_end\":%u,\"matches\":%u,\"events\":[", c.id, end,
+              total);
   u32 seen = 0, emitted = 0;
   for (u32 k = 0; k < window; ++k) {
     const u32 s = begin + k;
     if (!matches(s)) continue;
     if (seen++ < skip) continue;
     const VdpEvent& e = g_vdp_events.entries[s & kVdpEventRingMask];
-    json_printf(&b,
-                "%s{\"seq\":%u,\"kind\":%u,\"code\":%u,\"reason\":%u,\"vbl\":%u,\"line\":%u,\"addr\":%u,"
-                "\"value\":%u,\"inc\":%u,\"len\":%u,\"src\":%u}",
-                emitted ? "," : "", e.seq, unsigned(e.kind), unsigned(e.code), unsigned(e.reason),
-                unsigned(e.in_vblank), unsigned(e.line), unsigned(e.address), unsigned(e.value),
-                unsigned(e.increment), unsigned(e.length), e.source);
+    json_printf(
+        &b,
+        "%s{\"seq\":%u,\"kind\":%u,\"code\":%u,\"reason\":%u,\"vbl\":%u,\"line\":%u,\"addr\":%u,"
+        "\"value\":%u,\"inc\":%u,\"len\":%u,\"src\":%u}",
+        emitted ? "," : "", e.seq, unsigned(e.kind), unsigned(e.code), unsigned(e.reason),
+        unsigned(e.in_vblank), unsigned(e.line), unsigned(e.address), unsigned(e.value),
+        unsigned(e.increment), unsigned(e.length), e.source);
     ++emitted;
   }
   json_printf(&b, "],\"emitted\":%u}", emitted);
@@ -331,7 +342,8 @@ void cmd_read_joypad_port(const CmdContext& c) {
   const u8 combined = u8((phase1 & 0x3F) | ((phase0 << 2) & 0xC0));
   char line[240];
   std::snprintf(line, sizeof(line),
-                "{\"id\":%d,\"ok\":true,\"phase0_raw\":\"0x%02X\",\"phase1_raw\":\"0x%02X\",\"combined\":\"0x%02X\","
+                "{\"id\":%d,\"ok\":true,\"phase0_raw\":\"0x%02X\",\"phase1_raw\":\"0x%02X\","
+                "\"combined\":\"0x%02X\","
                 "\"buttons\":\"0x%02X\",\"F604_held\":\"0x%02X\",\"F605_press\":\"0x%02X\"}",
                 c.id, phase0, phase1, combined, unsigned(combined ^ 0xFF), held, press);
   cmd_send_line(line);
@@ -351,8 +363,11 @@ void cmd_dispatch_miss_info(const CmdContext& c) {
   const u32 n = floor_reported_misses(&list);
   JsonBuffer b;
   json_buffer_init(&b);
-  json_printf(&b, "{\"id\":%d,\"ok\":true,\"count\":%u,\"unique_count\":%d,\"last_addr\":%u,\"last_frame\":%llu,\"unique\":[",
-              c.id, floor_call_count(), int(n), floor_last_miss(), (unsigned long long)floor_last_miss_frame());
+  json_printf(&b,
+              "{\"id\":%d,\"ok\":true,\"count\":%u,\"unique_count\":%d,\"last_addr\":%u,\"last_"
+              "frame\":%llu,\"unique\":[",
+              c.id, floor_call_count(), int(n), floor_last_miss(),
+              (unsigned long long)floor_last_miss_frame());
   for (u32 i = 0; i < n; ++i) json_printf(&b, i ? ",%u" : "%u", list[i]);
   json_printf(&b, "]}");
   cmd_send_buffer(c.id, &b);
@@ -374,8 +389,8 @@ void cmd_crash_trail(const CmdContext& c) {
     char escaped[6 * 120 + 1];
     json_escape(escaped, sizeof(escaped), cut);
     char block[800];
-    const int k = std::snprintf(block, sizeof(block), "%s{\"addr\":\"%06X\",\"name\":\"%s\"}", i ? "," : "",
-                                blocks[i] & 0xFFFFFF, escaped);
+    const int k = std::snprintf(block, sizeof(block), "%s{\"addr\":\"%06X\",\"name\":\"%s\"}",
+                                i ? "," : "", blocks[i] & 0xFFFFFF, escaped);
     if (k >= 192 || b.length + size_t(k) > kReplyLimit) break;
     json_printf(&b, "%s", block);
   }

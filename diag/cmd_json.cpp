@@ -165,10 +165,14 @@ u32 json_parse_hex_u32(const char* text) {
   for (;; ++text) {
     int d;
     const char c = *text;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else break;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      break;
     value = value * 16 + u64(d);
     if (value > 0xFFFFFFFFull) value = 0xFFFFFFFFull;
   }

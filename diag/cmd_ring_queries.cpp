@@ -87,27 +87,30 @@ void window_reply(const CmdContext& c, ElementWriter write) {
 void cmd_frame_info(const CmdContext& c) {
   const u32 n = g_frame_ring.next_frame;
   char line[160];
-  std::snprintf(line, sizeof(line), "{\"id\":%d,\"ok\":true,\"current_frame\":%u,\"oldest_frame\":%u,\"capacity\":%u}",
+  std::snprintf(line, sizeof(line),
+                "{\"id\":%d,\"ok\":true,\"current_frame\":%u,\"oldest_frame\":%u,\"capacity\":%u}",
                 c.id, n, n > kFrameRingSlots ? n - kFrameRingSlots : 0u, kFrameRingSlots);
   cmd_send_line(line);
 }
 
 void cmd_frame_range(const CmdContext& c) {
   window_reply(c, [](JsonBuffer* b, u32 f, const FrameGameData& d) {
-    json_printf(b, "{\"frame\":%u,\"game_mode\":%u,\"yvel\":%d,\"routine\":%u,\"joy\":%u,\"scroll_x\":%u}", f,
-                unsigned(d.game_mode), int(d.yvel), unsigned(d.routine), unsigned(d.joy_held),
-                unsigned(d.scroll_x));
+    json_printf(
+        b, "{\"frame\":%u,\"game_mode\":%u,\"yvel\":%d,\"routine\":%u,\"joy\":%u,\"scroll_x\":%u}",
+        f, unsigned(d.game_mode), int(d.yvel), unsigned(d.routine), unsigned(d.joy_held),
+        unsigned(d.scroll_x));
   });
 }
 
 void cmd_tolvi_history(const CmdContext& c) {
   window_reply(c, [](JsonBuffer* b, u32 f, const FrameGameData& d) {
     json_printf(b,
-                "{\"frame\":%u,\"x\":%u,\"y\":%u,\"xvel\":%d,\"yvel\":%d,\"inertia\":%d,\"routine\":%u,\"status\":%u,"
+                "{\"frame\":%u,\"x\":%u,\"y\":%u,\"xvel\":%d,\"yvel\":%d,\"inertia\":%d,"
+                "\"routine\":%u,\"status\":%u,"
                 "\"angle\":%u,\"game_mode\":%u,\"joy_held\":%u,\"joy_press\":%u}",
-                f, unsigned(d.x), unsigned(d.y), int(d.xvel), int(d.yvel), int(d.inertia), unsigned(d.routine),
-                unsigned(d.status), unsigned(d.angle), unsigned(d.game_mode), unsigned(d.joy_held),
-                unsigned(d.joy_press));
+                f, unsigned(d.x), unsigned(d.y), int(d.xvel), int(d.yvel), int(d.inertia),
+                unsigned(d.routine), unsigned(d.status), unsigned(d.angle), unsigned(d.game_mode),
+                unsigned(d.joy_held), unsigned(d.joy_press));
   });
 }
 
@@ -151,11 +154,21 @@ void timeseries_value(JsonBuffer* b, const FrameSnapshot* s, const char* field) 
     const u8* w = s->wram;
     u32 v = 0;
     switch (k) {
-      case 0: v = w[a & 0xFFFF]; break;
-      case 1: v = be_load16(w + (a & 0xFFFE)); break;
-      case 2: v = be_load32(w + (a & 0xFFFC)); break;
-      case 3: v = s->z80.ram[a & 0x1FFF]; break;
-      default: v = a < s->fm_length && a < sizeof(s->fm_image) ? s->fm_image[a] : 0; break;
+      case 0:
+        v = w[a & 0xFFFF];
+        break;
+      case 1:
+        v = be_load16(w + (a & 0xFFFE));
+        break;
+      case 2:
+        v = be_load32(w + (a & 0xFFFC));
+        break;
+      case 3:
+        v = s->z80.ram[a & 0x1FFF];
+        break;
+      default:
+        v = a < s->fm_length && a < sizeof(s->fm_image) ? s->fm_image[a] : 0;
+        break;
     }
     json_printf(b, "%u", v);
     return;
@@ -214,12 +227,16 @@ void cmd_get_frame(const CmdContext& c) {
   JsonBuffer b;
   json_buffer_init(&b);
   const M68kSnapshot& m = s->m68k;
-  json_printf(&b, "{\"id\":%d,\"ok\":true,\"frame\":%u,\"verify_pass\":%d,", c.id, s->frame, int(s->verify_pass));
-  json_printf(&b,
-              "\"m68k\":{\"D\":[%u,%u,%u,%u,%u,%u,%u,%u],\"A\":[%u,%u,%u,%u,%u,%u,%u,%u],\"USP\":%u,\"PC\":%u,"
-              "\"SR\":%u,\"flags\":{\"C\":%u,\"V\":%u,\"Z\":%u,\"N\":%u,\"X\":%u,\"S\":%u,\"imask\":%u}}",
-              m.d[0], m.d[1], m.d[2], m.d[3], m.d[4], m.d[5], m.d[6], m.d[7], m.a[0], m.a[1], m.a[2], m.a[3],
-              m.a[4], m.a[5], m.a[6], m.a[7], m.usp, m.pc, unsigned(m.sr), m.c, m.v, m.z, m.n, m.x, m.s, m.imask);
+  json_printf(&b, "{\"id\":%d,\"ok\":true,\"frame\":%u,\"verify_pass\":%d,", c.id, s->frame,
+              int(s->verify_pass));
+  json_printf(
+      &b,
+      "\"m68k\":{\"D\":[%u,%u,%u,%u,%u,%u,%u,%u],\"A\":[%u,%u,%u,%u,%u,%u,%u,%u],\"USP\":%u,\"PC\":"
+      "%u,"
+      "\"SR\":%u,\"flags\":{\"C\":%u,\"V\":%u,\"Z\":%u,\"N\":%u,\"X\":%u,\"S\":%u,\"imask\":%u}}",
+      m.d[0], m.d[1], m.d[2], m.d[3], m.d[4], m.d[5], m.d[6], m.d[7], m.a[0], m.a[1], m.a[2],
+      m.a[3], m.a[4], m.a[5], m.a[6], m.a[7], m.usp, m.pc, unsigned(m.sr), m.c, m.v, m.z, m.n, m.x,
+      m.s, m.imask);
   json_printf(&b, ",");
   json_write_z80(&b, &s->z80, all || cmd_include_has(list, "z80_ram"));
   json_printf(&b, ",");
@@ -229,14 +246,16 @@ void cmd_get_frame(const CmdContext& c) {
   json_printf(&b, "},\"psg\":{\"len\":%u,\"raw\":", unsigned(s->psg_length));
   json_hex_blob(&b, s->psg_image, s->psg_length <= sizeof(s->psg_image) ? s->psg_length : 0);
   const FrameGameData d = game_data_of(s);
-  json_printf(&b,
-              "},\"game_data\":{\"tolvi\":{\"version\":%u,\"game_mode\":%u,\"vblank_flag\":%u,\"joy_held\":%u,"
-              "\"joy_press\":%u,\"scroll_x\":%u,\"x\":%u,\"y\":%u,\"xvel\":%d,\"yvel\":%d,\"inertia\":%d,"
-              "\"routine\":%u,\"status\":%u,\"angle\":%u,\"obj_id\":%u,\"internal_frame\":%u},\"raw\":",
-              d.version, unsigned(d.game_mode), unsigned(d.vblank_flag), unsigned(d.joy_held),
-              unsigned(d.joy_press), unsigned(d.scroll_x), unsigned(d.x), unsigned(d.y), int(d.xvel),
-              int(d.yvel), int(d.inertia), unsigned(d.routine), unsigned(d.status), unsigned(d.angle),
-              unsigned(d.obj_id), d.internal_frame);
+  json_printf(
+      &b,
+      "},\"game_data\":{\"tolvi\":{\"version\":%u,\"game_mode\":%u,\"vblank_flag\":%u,\"joy_held\":"
+      "%u,"
+      "\"joy_press\":%u,\"scroll_x\":%u,\"x\":%u,\"y\":%u,\"xvel\":%d,\"yvel\":%d,\"inertia\":%d,"
+      "\"routine\":%u,\"status\":%u,\"angle\":%u,\"obj_id\":%u,\"internal_frame\":%u},\"raw\":",
+      d.version, unsigned(d.game_mode), unsigned(d.vblank_flag), unsigned(d.joy_held),
+      unsigned(d.joy_press), unsigned(d.scroll_x), unsigned(d.x), unsigned(d.y), int(d.xvel),
+      int(d.yvel), int(d.inertia), unsigned(d.routine), unsigned(d.status), unsigned(d.angle),
+      unsigned(d.obj_id), d.internal_frame);
   json_hex_blob(&b, s->game_data, 64);
   json_printf(&b, "}");
   if (all || cmd_include_has(list, "wram")) {
@@ -251,10 +270,12 @@ void cmd_get_frame(const CmdContext& c) {
 void cmd_frame_performance(const CmdContext& c) {
   // Nothing in this build records per-frame timing rows, so the list is empty.
   char line[256];
-  std::snprintf(line, sizeof(line),
-                "{\"id\":%d,\"ok\":true,\"columns\":[\"frame\",\"input_us\",\"machine_us\",\"chips_us\","
-                "\"bookkeeping_us\",\"device_us\",\"persistence_us\",\"present_us\",\"vblank_us\"],\"rows\":[]}",
-                c.id);
+  std::snprintf(
+      line, sizeof(line),
+      "{\"id\":%d,\"ok\":true,\"columns\":[\"frame\",\"input_us\",\"machine_us\",\"chips_us\","
+      "\"bookkeeping_us\",\"device_us\",\"persistence_us\",\"present_us\",\"vblank_us\"],\"rows\":["
+      "]}",
+      c.id);
   cmd_send_line(line);
 }
 
@@ -266,15 +287,19 @@ void cmd_addr_history(const CmdContext& c) {
   }
   s32 start, end;
   if (!window_args(c, &start, &end)) return;
-  cmd_reply_error(c.id, "addr_history requires watchpoint recording (use watch + tolvi_history for now)");
+  cmd_reply_error(c.id,
+                  "addr_history requires watchpoint recording (use watch + tolvi_history for now)");
 }
 
 }  // namespace
 
 const CmdEntry kCmdRingCommands[] = {
-    {"tolvi_history", cmd_tolvi_history},   {"frame_info", cmd_frame_info},
-    {"frame_range", cmd_frame_range},       {"addr_history", cmd_addr_history},
-    {"frame_performance", cmd_frame_performance}, {"get_frame", cmd_get_frame},
+    {"tolvi_history", cmd_tolvi_history},
+    {"frame_info", cmd_frame_info},
+    {"frame_range", cmd_frame_range},
+    {"addr_history", cmd_addr_history},
+    {"frame_performance", cmd_frame_performance},
+    {"get_frame", cmd_get_frame},
     {"frame_timeseries", cmd_frame_timeseries},
 };
 const int kCmdRingCount = int(sizeof(kCmdRingCommands) / sizeof(kCmdRingCommands[0]));

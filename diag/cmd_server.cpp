@@ -94,7 +94,8 @@ void check_watchpoints() {
     const u8 v = g_work_ram.bytes[w.address & 0xFFFF];
     if (v == w.last_value) continue;
     char line[128];
-    std::snprintf(line, sizeof(line), "{\"watchpoint\":{\"addr\":\"0x%04X\",\"old\":%u,\"new\":%u,\"frame\":%u}}",
+    std::snprintf(line, sizeof(line),
+                  "{\"watchpoint\":{\"addr\":\"0x%04X\",\"old\":%u,\"new\":%u,\"frame\":%u}}",
                   unsigned(w.address & 0xFFFF), unsigned(w.last_value), unsigned(v),
                   unsigned(g_frame_ring.last_frame));
     w.last_value = v;
@@ -149,7 +150,8 @@ void cmd_drop_client(const char* reason) {
   // first so that closing does not turn into a reset that would also throw
   // away what the client has not read yet.
   if (S.out_sent < S.out_length)
-    send(S.client_socket, S.out_data + S.out_sent, S.out_length - S.out_sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    send(S.client_socket, S.out_data + S.out_sent, S.out_length - S.out_sent,
+         MSG_NOSIGNAL | MSG_DONTWAIT);
   shutdown(S.client_socket, SHUT_WR);
   char sink[4096];
   for (int i = 0; i < 256 && recv(S.client_socket, sink, sizeof(sink), MSG_DONTWAIT) > 0; ++i) {
@@ -211,7 +213,8 @@ void cmd_server_poll(CommandPollResult* out) {
   check_watchpoints();
   const int room = kCmdLineBufferSize - 1 - S.line_fill;
   if (S.client_socket >= 0 && room > 0) {
-    const ssize_t n = recv(S.client_socket, S.line_buffer + S.line_fill, size_t(room), MSG_DONTWAIT);
+    const ssize_t n =
+        recv(S.client_socket, S.line_buffer + S.line_fill, size_t(room), MSG_DONTWAIT);
     if (n > 0) {
       S.line_fill += s32(n);
       S.line_buffer[S.line_fill] = '\0';
@@ -239,7 +242,8 @@ int cmd_server_paused() { return S.paused ? 1 : 0; }
 void cmd_reply_frames_run(int count) {
   if (S.run_frames_id < 0) return;
   char line[96];
-  std::snprintf(line, sizeof(line), "{\"id\":%d,\"ok\":true,\"frames_run\":%d}", int(S.run_frames_id), count);
+  std::snprintf(line, sizeof(line), "{\"id\":%d,\"ok\":true,\"frames_run\":%d}",
+                int(S.run_frames_id), count);
   S.run_frames_id = -1;
   cmd_send_line(line);
   flush_output();
@@ -254,7 +258,8 @@ void cmd_server_stop() {
     cmd_reply_error(id, "the run ended before the requested frames ran");
   }
   // Give queued replies (the quit answer above all) a bounded chance to leave.
-  for (int waited = 0; S.client_socket >= 0 && S.out_sent < S.out_length && waited < 1000; waited += 10) {
+  for (int waited = 0; S.client_socket >= 0 && S.out_sent < S.out_length && waited < 1000;
+       waited += 10) {
     pollfd p{S.client_socket, POLLOUT, 0};
     poll(&p, 1, 10);
     flush_output();
@@ -266,7 +271,9 @@ void cmd_server_stop() {
   S.out_length = S.out_sent = S.out_capacity = 0;
   const int n = evidence_flush_count();
   if (n > 0)
-    std::fprintf(stderr, "[cmd] %d unique dispatch misses (this build, all sessions) in dispatch_misses.toml\n", n);
+    std::fprintf(
+        stderr,
+        "[cmd] %d unique dispatch misses (this build, all sessions) in dispatch_misses.toml\n", n);
   std::fprintf(stderr, "[cmd] Shutdown\n");
 }
 
@@ -319,6 +326,7 @@ void cmd_reply_file(int id, const char* cmd, const char* path, int ok) {
   char escaped[512];
   json_escape(escaped, sizeof(escaped), path);
   char line[640];
-  std::snprintf(line, sizeof(line), "{\"id\":%d,\"ok\":true,\"cmd\":\"%s\",\"path\":\"%s\"}", id, cmd, escaped);
+  std::snprintf(line, sizeof(line), "{\"id\":%d,\"ok\":true,\"cmd\":\"%s\",\"path\":\"%s\"}", id,
+                cmd, escaped);
   cmd_send_line(line);
 }

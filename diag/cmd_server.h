@@ -27,10 +27,10 @@ struct CommandServer {
   int client_socket;  // -1 without a client
   char line_buffer[kCmdLineBufferSize];
   s32 line_fill;
-  bool paused;         // nothing sets it; continue clears it
-  s32 run_frames_id;   // request waiting for its frames_run reply; -1 none
+  bool paused;        // nothing sets it; continue clears it
+  s32 run_frames_id;  // request waiting for its frames_run reply; -1 none
   Watchpoint watchpoints[kCmdWatchpoints];
-  int port;            // the bound port (the kernel's choice when 0 was asked)
+  int port;  // the bound port (the kernel's choice when 0 was asked)
   // Output queue: whole lines only, flushed every poll.
   char* out_data;
   size_t out_length;

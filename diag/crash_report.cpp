@@ -204,6 +204,13 @@ int crash_report_load_symbols(const char* path) {
   s32 capacity = 0;
   char line[512];
   while (std::fgets(line, sizeof line, f)) {
+    // The tail of an over-long line is no line of its own: read as one, a
+    // piece of a long name could pass for an address and become a symbol.
+    if (!std::strchr(line, '\n')) {
+      int c;
+      while ((c = std::getc(f)) != EOF && c != '\n') {
+      }
+    }
     u32 address;
     char* name;
     if (!parse_symbol_line(line, &address, &name)) continue;

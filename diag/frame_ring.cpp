@@ -20,7 +20,8 @@ bool ring_reserve() {
   if (g_reserve_failed) return false;
   // About 85 MB, kept for the whole run; calloc leaves untouched pages to the
   // kernel until a capture writes them.
-  g_frame_ring.slots = static_cast<FrameSnapshot*>(std::calloc(kFrameRingSlots, sizeof(FrameSnapshot)));
+  g_frame_ring.slots =
+      static_cast<FrameSnapshot*>(std::calloc(kFrameRingSlots, sizeof(FrameSnapshot)));
   if (!g_frame_ring.slots) {
     g_reserve_failed = true;
     std::fprintf(stderr, "[cmd] cannot reserve the frame ring (%zu bytes); frames are not kept\n",

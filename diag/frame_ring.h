@@ -54,9 +54,9 @@ struct FrameSnapshot {
   u16 fm_length;
   u8 psg_image[256];
   u16 psg_length;
-  u8 wram[65536];      // byte i is $FF0000 + i
-  u8 game_data[256];   // zero: this game has no game-data hook
-  s32 verify_pass;     // -1: no verification pass exists
+  u8 wram[65536];     // byte i is $FF0000 + i
+  u8 game_data[256];  // zero: this game has no game-data hook
+  s32 verify_pass;    // -1: no verification pass exists
 };
 
 struct FrameRing {

@@ -1,9 +1,10 @@
 // Seams to the persistence subsystem (save states, rewind, screenshots,
 // dumps, rollback probe, state digests) and the diagnostics subsystem
-// (command server, input scripts, trace logs, symbol table). Neither is part
-// of this build yet: every entry starts null, and the host_* wrappers below
-// behave as "not available in this build" (with a message where a user asked
-// for the feature) until a subsystem fills its entries at start-up.
+// (command server, input scripts, trace logs, symbol table). Every entry
+// starts null; the program's main fills those this build has
+// (install_host_services, host/services_install.h), and the host_* wrappers
+// below behave as "not available in this build" (with a message where a user
+// asked for the feature) for any entry still null.
 #pragma once
 #include <cstddef>
 

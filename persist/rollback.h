@@ -18,6 +18,15 @@
 // Every function here runs on the main thread, on the scheduler fiber,
 // between ticks (never from inside a tick: the "exec" section snapshots the
 // suspended game fiber).
+//
+// Taking and restoring a snapshot:
+//   u64 size = rb_state_size();             // changes with stack depth and
+//   u8* blob = (u8*)malloc(size);           // pending sound; ask each time
+//   u64 used = rb_state_save(blob, size);   // 0: failed, keep nothing
+//   ...
+//   if (!rb_state_load(blob, used)) ...     // exactly the saved byte count;
+//                                           // 0: the machine is unchanged
+// Digests of the current machine: persist/state_digest.h.
 #pragma once
 #include <cstddef>
 

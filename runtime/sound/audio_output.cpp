@@ -20,6 +20,7 @@ struct AudioOutput {
   u32 callback_max_us;       // written by the audio thread under the device lock
   DrcBridge bridge;
   s16 mix[kAudioMixFrames * 2];
+  MixerPhase fm_phase;       // FM placement carried from one push to the next
 };
 
 AudioOutput g_out;
@@ -99,6 +100,7 @@ int audio_open(int internal_rate) {
   }
 
   g_out.device = dev;
+  mixer_phase_reset(&g_out.fm_phase);
   g_out.ready = 1;
   g_out.enabled = 1;
   g_out.underrun_baseline = 0;
@@ -173,7 +175,7 @@ void audio_push_frame(u32 frame, int realtime, const s16* fm, u64 fm_frames, con
     g_out.underrun_baseline = underruns;
   }
 
-  mixer_mix(g_out.mix, fm, fm_frames, psg, n, g_psg_divisor);
+  mixer_mix(g_out.mix, fm, fm_frames, psg, n, g_psg_divisor, &g_out.fm_phase);
   // The capture keeps the full-level mix, whatever the volume and whether or
   // not the block is played.
   wav_capture_write(g_out.mix, static_cast<u32>(n * 4));
@@ -249,6 +251,8 @@ void audio_bridge_totals(u64* pushed, u64* overflow_drops) {
   if (overflow_drops != nullptr) *overflow_drops = g_out.bridge.overflow_drops;
   SDL_UnlockAudioDevice(g_out.device);
 }
+
+MixerPhase audio_mixer_phase() { return g_out.fm_phase; }
 
 void audio_delivery_stats(DeliveryStats* out) {
   if (out != nullptr) *out = g_stats;

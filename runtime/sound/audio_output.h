@@ -4,6 +4,7 @@
 // rate. Also keeps the delivery statistics and rings.
 #pragma once
 #include "runtime/common/types.h"
+#include "runtime/sound/mixer.h"
 #include "runtime/sound/resampler.h"
 
 // Internal mixing rate the host opens the output with (one frame per PSG sample).
@@ -73,6 +74,8 @@ void audio_set_psg_divisor(int d);
 void audio_bridge_totals(u64* pushed, u64* overflow_drops);
 void audio_delivery_stats(DeliveryStats* out);
 void audio_host_timing(AudioTiming* out);
+// Where the next pushed FM block will be placed (for tests).
+MixerPhase audio_mixer_phase();
 u32 audio_queued_bytes();
 void audio_device_callback(void* user, u8* stream, int len);
 

@@ -1,5 +1,7 @@
 #include "runtime/sound/fm_chip.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "runtime/common/fnv.h"
@@ -97,17 +99,23 @@ void fm_clock(u32 master_clocks) {
   ensure_init();
   if (master_clocks == 0) return;
   u64 total = u64(g_fm.remainder) + master_clocks;
-  while (total >= kYmMasterClocksPerSample) {
-    total -= kYmMasterClocksPerSample;
-    if (g_fm.fill >= kFmBufferCapacity) continue;  // chip time stands still
-    s32 s[2];
-    ym2612_generate(&g_fm.chip, s, kYmStageLadder);
-    s16* frame = g_fm.buffer + 2 * g_fm.fill;
-    frame[0] = filter_channel(s[0], 0);
-    frame[1] = filter_channel(s[1], 1);
-    g_fm.fill += 1;
+  const u64 due = total / kYmMasterClocksPerSample;
+  g_fm.remainder = u32(total % kYmMasterClocksPerSample);
+  // Samples past the buffer's capacity are not made: chip time stands still.
+  u64 n = std::min<u64>(due, kFmBufferCapacity - std::min<u64>(g_fm.fill, kFmBufferCapacity));
+  while (n > 0) {
+    constexpr u32 kBlock = 256;
+    s32 s[2 * kBlock];
+    const u32 k = u32(std::min<u64>(n, kBlock));
+    ym2612_generate_frames(&g_fm.chip, k, s, kYmStageLadder);
+    for (u32 i = 0; i < k; ++i) {
+      s16* frame = g_fm.buffer + 2 * g_fm.fill;
+      frame[0] = filter_channel(s[2 * i], 0);
+      frame[1] = filter_channel(s[2 * i + 1], 1);
+      g_fm.fill += 1;
+    }
+    n -= k;
   }
-  g_fm.remainder = u32(total);
 }
 
 void fm_write(u8 port, u8 value) {

@@ -76,11 +76,51 @@ void state_to_bytes(const PsgState* s, u8* b) {
   le_store32(b + 44, u32(s->previous_sum));
 }
 
+// All four channels at attenuation 15 and the output filter at rest: every
+// sample is 0 and only the counters move.
+bool psg_at_rest(const PsgState& s) {
+  return s.attenuation[0] == 15 && s.attenuation[1] == 15 && s.attenuation[2] == 15 &&
+         s.attenuation[3] == 15 && s.filter_state == 0 && s.previous_sum == 0;
+}
+
+// psg_step's counters alone, for a chip at rest.
+void step_counters(PsgState& s) {
+  for (int i = 0; i < 3; ++i) {
+    if (--s.tone_counter[i] <= 0) {
+      s.tone_counter[i] = s.tone_period[i] ? s.tone_period[i] : 1;
+      s.tone_output[i] ^= 1;
+    }
+  }
+  if (--s.noise_counter <= 0) {
+    s32 reload;
+    switch (s.noise_control & 3) {
+      case 0: reload = 16; break;
+      case 1: reload = 32; break;
+      case 2: reload = 64; break;
+      default: reload = s.tone_period[2] ? s.tone_period[2] : 1; break;
+    }
+    s.noise_toggle ^= 1;
+    s.noise_counter = reload;
+    if (s.noise_toggle) {
+      u16 feedback = s.lfsr & 1;
+      if (s.noise_control & 4) feedback ^= (s.lfsr >> 3) & 1;
+      s.lfsr = u16((s.lfsr >> 1) | (feedback << 15));
+      s.noise_output = s.lfsr & 1;
+    }
+  }
+}
+
 void append_samples(u64 steps) {
   while (steps > 0 && g_psg.fill < kPsgBufferCapacity) {
     u64 room = kPsgBufferCapacity - g_psg.fill;
     u64 run = steps < room ? steps : room;
-    for (u64 i = 0; i < run; ++i) g_psg.buffer[g_psg.fill++] = psg_step();
+    if (psg_at_rest(g_psg.s)) {
+      for (u64 i = 0; i < run; ++i) step_counters(g_psg.s);
+      std::memset(g_psg.buffer + g_psg.fill, 0, run * sizeof(s16));
+      g_psg.fill += run;
+    } else {
+      for (u64 i = 0; i < run; ++i) g_psg.buffer[g_psg.fill++] = psg_step();
+    }
     steps -= run;
   }
 }
@@ -143,31 +183,14 @@ void psg_write(u8 value) {
 
 s16 psg_step() {
   PsgState& s = g_psg.s;
+  step_counters(s);
   s32 sum = 0;
   for (int i = 0; i < 3; ++i) {
-    if (--s.tone_counter[i] <= 0) {
-      s.tone_counter[i] = s.tone_period[i] ? s.tone_period[i] : 1;
-      s.tone_output[i] ^= 1;
-    }
+    // At a period of 0 or 1 the console's chip holds the output high instead
+    // of flipping it at a rate nothing can hear: volume writes then play
+    // samples.
     const s32 amp = kPsgVolumeTable[s.attenuation[i] & 15];
-    sum += s.tone_output[i] ? amp : -amp;
-  }
-  if (--s.noise_counter <= 0) {
-    s32 reload;
-    switch (s.noise_control & 3) {
-      case 0: reload = 16; break;
-      case 1: reload = 32; break;
-      case 2: reload = 64; break;
-      default: reload = s.tone_period[2] ? s.tone_period[2] : 1; break;
-    }
-    s.noise_toggle ^= 1;
-    s.noise_counter = reload;
-    if (s.noise_toggle) {
-      u16 feedback = s.lfsr & 1;
-      if (s.noise_control & 4) feedback ^= (s.lfsr >> 3) & 1;
-      s.lfsr = u16((s.lfsr >> 1) | (feedback << 15));
-      s.noise_output = s.lfsr & 1;
-    }
+    sum += (s.tone_output[i] || s.tone_period[i] <= 1) ? amp : -amp;
   }
   const s32 namp = kPsgVolumeTable[s.attenuation[3] & 15];
   sum += s.noise_output ? namp : -namp;

@@ -107,6 +107,13 @@ void rab_free(DrcBridge* bridge) {
   bridge->ring = nullptr;
 }
 
+namespace {
+// Integral gain per unit of proportional gain, per second: with the gain of
+// 0.02 the loop settles in about 20 s, lightly damped. A gain of 0 holds the
+// correction at 0.
+constexpr double kIntegralPerGain = 0.2;
+}  // namespace
+
 void rab_reset(DrcBridge* b) {
   if (b == nullptr) return;
   if (b->ring != nullptr) {
@@ -116,6 +123,7 @@ void rab_reset(DrcBridge* b) {
   }
   b->written = 0;
   b->err_smoothed = 0.0;
+  b->integral = 0.0;
   b->adjust = 0.0;
   b->out_gain = 0.0;
   b->started = 0;
@@ -247,13 +255,37 @@ void rab_pull(DrcBridge* b, s16* out, int n) {
   const int half = b->half_taps;
 
   // Controller, once per call.
-  const double avail = static_cast<double>(b->written) - b->read_pos;
-  const double fill_ms = (avail > 0.0 ? avail : 0.0) * 1000.0 / c.in_rate;
-  if (!b->started && fill_ms >= b->start_ms) b->started = 1;
+  double avail = static_cast<double>(b->written) - b->read_pos;
+  double fill_ms = (avail > 0.0 ? avail : 0.0) * 1000.0 / c.in_rate;
+  if (!b->started && fill_ms >= b->start_ms) {
+    b->started = 1;
+    // Play from the target depth at once: draining the pre-roll's excess at
+    // the correction limit would keep the pitch off for half a minute.
+    const double keep = c.in_rate * c.target_ms / 1000.0;
+    if (avail > keep) {
+      b->read_pos = static_cast<double>(b->written) - keep;
+      avail = keep;
+      fill_ms = keep * 1000.0 / c.in_rate;
+    }
+    // What the controller made of the filling pre-roll does not apply to
+    // the depth it starts from.
+    b->err_smoothed = 0.0;
+    b->integral = 0.0;
+    b->adjust = 0.0;
+  }
   double err = (fill_ms - c.target_ms) / c.target_ms;
   if (fill_ms > c.target_ms - c.deadband_ms && fill_ms < c.target_ms + c.deadband_ms) err = 0.0;
   b->err_smoothed += (err - b->err_smoothed) * 12.0 / (c.smoothing + 12.0);
-  const double desired = clamp_d(b->err_smoothed * c.gain, -c.max_adjust, c.max_adjust);
+  // The integral term takes over the standing correction that a producer
+  // running off its nominal rate needs, so the depth returns to its target
+  // instead of settling off it by that rate error / gain.
+  const double ki = c.gain * kIntegralPerGain;
+  if (b->started && ki > 0.0) {
+    const double reach = c.max_adjust / ki;
+    b->integral = clamp_d(b->integral + err * n / c.out_rate, -reach, reach);
+  }
+  const double desired =
+      clamp_d(b->err_smoothed * c.gain + b->integral * ki, -c.max_adjust, c.max_adjust);
   const double max_step = c.slew / 100.0 * 0.012;
   b->adjust += clamp_d(desired - b->adjust, -max_step, max_step);
   b->step = (c.in_rate / c.out_rate) * (1.0 + b->adjust);

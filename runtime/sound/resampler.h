@@ -41,6 +41,7 @@ struct DrcBridge {
   double read_pos;       // fractional position, same numbering as written
   double step;           // read_pos advance per output frame
   double err_smoothed;
+  double integral;       // depth error integrated over played seconds
   double adjust;
   double out_gain;
   s32 started;

@@ -115,7 +115,11 @@ void apply_sound_writes(u32 frame_clocks, s16* fm_buffer, u64 fm_capacity, u64* 
     for (u32 i = 0; i < carried; ++i) {
       const AppliedWrite& w = rec[carry_from + i];
       AudioWriteEntry& c = g_app.carry[i];
-      c.stamp = w.stamp > frame_clocks ? w.stamp - frame_clocks : 0;
+      // Stamp 0 and the queue's order put the carried writes first in the
+      // next frame, in their own order, ahead of every write of that frame:
+      // a carried write must never land after a later one to the same
+      // register. They lose at most the few clocks they ran past the end.
+      c.stamp = 0;
       c.port = w.port;
       c.value = w.value;
       c.reserved[0] = c.reserved[1] = 0;

@@ -373,6 +373,8 @@ inline s32 pm_offset(u32 fnum, u32 pms, u32 pos) {
 }
 
 // One channel's 9-bit output for this sample; advances its phases.
+void advance_phases(Ym2612* c, YmChannel& chn, YmOperator* op);
+
 s32 channel_sample(Ym2612* c, int ch, u32 am) {
   YmChannel& chn = c->ch[ch];
   YmOperator* op = &c->op[ch * 4];
@@ -442,7 +444,23 @@ s32 channel_sample(Ym2612* c, int ch, u32 am) {
   chn.s1_out[1] = chn.s1_out[0];
   chn.s1_out[0] = s16(o1);
   chn.s2_prev = s16(o2);
+  advance_phases(c, chn, op);
+  return out;
+}
 
+// A released operator at full attenuation outputs 0 whatever its phase and
+// modulation, and its envelope cannot move; a chip made only of such
+// operators (no SSG envelope, DAC off) is silent until a write changes it.
+bool chip_silent(const Ym2612* c) {
+  if (c->dac_enable) return false;
+  for (int i = 0; i < 24; ++i) {
+    const YmOperator& op = c->op[i];
+    if (op.eg_state != kYmRelease || op.att < 0x3FF || (op.ssg & 8)) return false;
+  }
+  return true;
+}
+
+void advance_phases(Ym2612* c, YmChannel& chn, YmOperator* op) {
   if (chn.pms && c->lfo_enable) {
     // The vibrato position moves every fourth LFO step; increments are
     // remade only then.
@@ -460,7 +478,6 @@ s32 channel_sample(Ym2612* c, int ch, u32 am) {
   } else {
     for (int s = 0; s < 4; ++s) op[s].phase = (op[s].phase + op[s].inc) & 0xFFFFF;
   }
-  return out;
 }
 
 // The discrete chip's DAC spends most of each channel's time slot near the
@@ -504,6 +521,10 @@ void ym2612_write(Ym2612* c, u8 port, u8 value) {
   }
 }
 
+namespace {
+void generate_channels(Ym2612* c, s32 out[2], YmOutputStage stage);
+}  // namespace
+
 void ym2612_generate(Ym2612* c, s32 out[2], YmOutputStage stage) {
   if (c->lfo_enable) {
     if (++c->lfo_sub >= kLfoDivider[c->lfo_rate]) {
@@ -520,6 +541,59 @@ void ym2612_generate(Ym2612* c, s32 out[2], YmOutputStage stage) {
   for (int i = 0; i < 24; ++i) {
     if (c->op[i].ssg & 8) ssg_update(c, c->op[i]);
   }
+  generate_channels(c, out, stage);
+}
+
+void ym2612_generate_frames(Ym2612* c, u32 n, s32* out, YmOutputStage stage) {
+  if (n == 0) return;
+  if (!chip_silent(c)) {
+    for (u32 i = 0; i < n; ++i) ym2612_generate(c, out + 2 * i, stage);
+    return;
+  }
+  // Silent: the same counters and phases move, the envelopes stay put and
+  // every channel outputs 0 (which the output stage may still offset).
+  s32 left = 0, right = 0;
+  for (int ch = 0; ch < 6; ++ch) {
+    left += stage_value(0, c->ch[ch].left, stage);
+    right += stage_value(0, c->ch[ch].right, stage);
+  }
+  // Phases under vibrato follow the LFO sample by sample; the others move by
+  // n increments at once.
+  bool vibrato[6];
+  for (int ch = 0; ch < 6; ++ch) vibrato[ch] = c->ch[ch].pms && c->lfo_enable;
+  for (u32 i = 0; i < n; ++i) {
+    if (c->lfo_enable) {
+      if (++c->lfo_sub >= kLfoDivider[c->lfo_rate]) {
+        c->lfo_sub = 0;
+        c->lfo_step = (c->lfo_step + 1) & 127;
+      }
+    }
+    if (++c->eg_subcount >= 3) {
+      c->eg_subcount = 0;
+      c->eg_counter = (c->eg_counter + 1) & 0xFFF;
+      if (c->eg_counter == 0) c->eg_counter = 1;
+    }
+    for (int ch = 0; ch < 6; ++ch)
+      if (vibrato[ch]) advance_phases(c, c->ch[ch], &c->op[ch * 4]);
+    out[2 * i] = left << 5;
+    out[2 * i + 1] = right << 5;
+  }
+  for (int ch = 0; ch < 6; ++ch) {
+    YmChannel& chn = c->ch[ch];
+    chn.s1_out[1] = n >= 2 ? 0 : chn.s1_out[0];
+    chn.s1_out[0] = 0;
+    chn.s2_prev = 0;
+    if (vibrato[ch]) continue;
+    for (int s = 0; s < 4; ++s) {
+      YmOperator& o = c->op[ch * 4 + s];
+      o.phase = (o.phase + n * o.inc) & 0xFFFFF;
+    }
+  }
+}
+
+namespace {
+
+void generate_channels(Ym2612* c, s32 out[2], YmOutputStage stage) {
   // Tremolo: a triangle of 0..126 attenuation units over the LFO cycle.
   const u32 step = c->lfo_step;
   const u32 am = step < 64 ? step * 2 : (127 - step) * 2;
@@ -534,6 +608,8 @@ void ym2612_generate(Ym2612* c, s32 out[2], YmOutputStage stage) {
   out[0] = left << 5;
   out[1] = right << 5;
 }
+
+}  // namespace
 
 void ym2612_save(const Ym2612* c, u8* b) {
   std::memset(b, 0, kYmStateBytes);

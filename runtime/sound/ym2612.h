@@ -78,6 +78,9 @@ void ym2612_write(Ym2612* chip, u8 port, u8 value);
 // Runs one native sample cycle and gives the stereo sample of the chosen
 // output stage.
 void ym2612_generate(Ym2612* chip, s32 out[2], YmOutputStage stage);
+// n samples into out (n interleaved L,R pairs), the same as n calls of
+// ym2612_generate, faster while the chip is silent.
+void ym2612_generate_frames(Ym2612* chip, u32 n, s32* out, YmOutputStage stage);
 
 // The complete state as exactly kYmStateBytes bytes.
 void ym2612_save(const Ym2612* chip, u8* out);

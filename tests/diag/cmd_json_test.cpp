@@ -1,11 +1,12 @@
 // Field lookup by key search, the reply buffer, the escaper and the file
 // name rule of the command server.
+#include "diag/cmd_json.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "diag/cmd_dispatch.h"
-#include "diag/cmd_json.h"
 
 namespace {
 
@@ -15,13 +16,18 @@ TEST(CmdJson, IntegerFields) {
     const char* key;
     s32 expected;
   } cases[] = {
-      {"{\"id\":\"5\"}", "id", -9},         {"{\"count\":-3}", "count", -3},
-      {"{\"count\":12abc}", "count", 12},   {"{\"count\" : : 7}", "count", 7},
-      {"{\"count\":\t7}", "count", -9},     {"{\"count\":+7}", "count", -9},
-      {"{\"count\":true}", "count", -9},    {"{\"x\":1}", "count", -9},
+      {"{\"id\":\"5\"}", "id", -9},
+      {"{\"count\":-3}", "count", -3},
+      {"{\"count\":12abc}", "count", 12},
+      {"{\"count\" : : 7}", "count", 7},
+      {"{\"count\":\t7}", "count", -9},
+      {"{\"count\":+7}", "count", -9},
+      {"{\"count\":true}", "count", -9},
+      {"{\"x\":1}", "count", -9},
       {"{\"count\":4294967297}", "count", 2147483647},
       {"{\"count\":-99999999999}", "count", -2147483647 - 1},
-      {"{\"count\":-}", "count", -9},       {"{\"a\":\"count\",\"count\":3}", "count", -9},
+      {"{\"count\":-}", "count", -9},
+      {"{\"a\":\"count\",\"count\":3}", "count", -9},
   };
   for (const auto& c : cases) EXPECT_EQ(json_get_int(c.line, c.key, -9), c.expected) << c.line;
 }
@@ -75,8 +81,9 @@ TEST(CmdJson, EscaperAndNames) {
   const struct {
     const char* name;
     bool ok;
-  } names[] = {{"save.bin", true}, {"a..b", true},  {"", false},     {"..", false},      {".", false},
-               {"../x", false},    {"/x", false},   {"a/b", false},  {"a\\b", false},    {"x/..", false}};
+  } names[] = {{"save.bin", true}, {"a..b", true},  {"", false},   {"..", false},
+               {".", false},       {"../x", false}, {"/x", false}, {"a/b", false},
+               {"a\\b", false},    {"x/..", false}};
   for (const auto& n : names) EXPECT_EQ(cmd_bare_file_name(n.name), n.ok) << n.name;
   EXPECT_TRUE(cmd_include_has("vsram,vram", "vram"));
   EXPECT_FALSE(cmd_include_has("vram, cram", "cram"));

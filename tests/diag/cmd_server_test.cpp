@@ -1,8 +1,9 @@
 // The command server over real TCP on an ephemeral loopback port, polled
 // from the test as the host's frame loop would poll it. Replies are compared
 // as exact text and every one is also handed to an independent JSON parser.
-#include <gtest/gtest.h>
+#include "diag/cmd_server.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +16,6 @@
 
 #include "diag/cmd_dispatch.h"
 #include "diag/cmd_json.h"
-#include "diag/cmd_server.h"
 #include "diag/fm_trace.h"
 #include "diag/frame_ring.h"
 #include "diag/mem_write_log.h"
@@ -112,7 +112,8 @@ class CmdServerTest : public ::testing::Test {
     const std::vector<std::string> verdicts = json_check_lines(lines);
     ASSERT_EQ(verdicts.size(), lines.size()) << "python3 could not check the replies";
     for (size_t i = 0; i < lines.size(); ++i)
-      EXPECT_EQ(verdicts[i].rfind("ok ", 0), 0u) << lines[i].substr(0, 200) << " -> " << verdicts[i];
+      EXPECT_EQ(verdicts[i].rfind("ok ", 0), 0u)
+          << lines[i].substr(0, 200) << " -> " << verdicts[i];
   }
 
   std::string dir_;
@@ -146,8 +147,10 @@ TEST_F(CmdServerTest, RequestsGetTheirExactReplies) {
   std::string vsram = "1023";
   for (int i = 1; i < 64; ++i) vsram += (i == 39 ? ",5" : ",0");
   const std::string long_name(70, 'p');
-  const std::string t_read_vram = "{\"id\":40,\"ok\":true,\"addr\":\"0xFFF0\",\"size\":16,\"hex\":\"" + vram_tail + "\"}";
-  const std::string t_read_ram = "{\"id\":30,\"ok\":true,\"addr\":\"0xFFF8\",\"size\":16,\"hex\":\"" + ram_wrap + "\"}";
+  const std::string t_read_vram =
+      "{\"id\":40,\"ok\":true,\"addr\":\"0xFFF0\",\"size\":16,\"hex\":\"" + vram_tail + "\"}";
+  const std::string t_read_ram =
+      "{\"id\":30,\"ok\":true,\"addr\":\"0xFFF8\",\"size\":16,\"hex\":\"" + ram_wrap + "\"}";
   const std::string t_cram = "{\"id\":50,\"ok\":true,\"entries\":64,\"hex\":\"" + cram + "\"}";
   const std::string t_vsram = "{\"id\":51,\"ok\":true,\"vsram\":[" + vsram + "]}";
   const std::string t_name = "{\"id\":5,\"cmd\":\"" + long_name + "\"}";
@@ -156,29 +159,36 @@ TEST_F(CmdServerTest, RequestsGetTheirExactReplies) {
       {"{\"id\":1,\"cmd\":\"ping\"}", "{\"id\":1,\"ok\":true,\"frame\":9}"},
       {"{\"id\":\"7\",\"cmd\":\"ping\"}", "{\"id\":0,\"ok\":true,\"frame\":9}"},
       {"{\"cmd\":\"ping\"}", "{\"id\":0,\"ok\":true,\"frame\":9}"},
-      {"{\"id\":3,\"x\":\"cmd\",\"cmd\":\"ping\"}", "{\"id\":3,\"ok\":false,\"error\":\"missing cmd\"}"},
+      {"{\"id\":3,\"x\":\"cmd\",\"cmd\":\"ping\"}",
+       "{\"id\":3,\"ok\":false,\"error\":\"missing cmd\"}"},
       {"{\"id\":4,\"cmd\":\"Ping\"}", "{\"id\":4,\"ok\":false,\"error\":\"unknown command\"}"},
       {"{\"id\":4,\"cmd\":\"PING\"}", "{\"id\":4,\"ok\":false,\"error\":\"unknown command\"}"},
       {t_name, "{\"id\":5,\"ok\":false,\"error\":\"unknown command\"}"},
       {"{\"id\":-2147483649,\"cmd\":\"ping\"}", "{\"id\":-2147483648,\"ok\":true,\"frame\":9}"},
       {"{\"id\":99999999999,\"cmd\":\"ping\"}", "{\"id\":2147483647,\"ok\":true,\"frame\":9}"},
       {"{\"id\":6,\"cmd\":\"pause\"}",
-       "{\"id\":6,\"ok\":false,\"error\":\"pause is disabled by policy; query the always-on rings (frame_timeseries / "
+       "{\"id\":6,\"ok\":false,\"error\":\"pause is disabled by policy; query the always-on rings "
+       "(frame_timeseries / "
        "get_frame / rdb_*) for the window of interest. If the ring is too small, enlarge it.\"}"},
       {"{\"id\":7,\"cmd\":\"continue\"}", "{\"id\":7,\"ok\":true}"},
       {"{\"id\":8,\"cmd\":\"fm_state\",\"x\":1}",
-       "{\"id\":8,\"ok\":false,\"error\":\"chip-state snapshot is dev/oracle-only (not on the own backend)\"}"},
+       "{\"id\":8,\"ok\":false,\"error\":\"chip-state snapshot is dev/oracle-only (not on the own "
+       "backend)\"}"},
       {"{\"id\":8,\"cmd\":\"psg_state\"}",
-       "{\"id\":8,\"ok\":false,\"error\":\"chip-state snapshot is dev/oracle-only (not on the own backend)\"}"},
+       "{\"id\":8,\"ok\":false,\"error\":\"chip-state snapshot is dev/oracle-only (not on the own "
+       "backend)\"}"},
       {"{\"id\":9,\"cmd\":\"coverage_dump\"}",
        "{\"id\":9,\"ok\":false,\"error\":\"coverage_dump only available in interpreter mode\"}"},
       // read_memory
       {"{\"id\":10,\"cmd\":\"read_memory\",\"addr\":\"FFFF00\",\"size\":16}",
-       "{\"id\":10,\"ok\":true,\"addr\":\"0xFFFF00\",\"size\":16,\"hex\":\"" + hex_range(0x10, 16) + "\"}"},
+       "{\"id\":10,\"ok\":true,\"addr\":\"0xFFFF00\",\"size\":16,\"hex\":\"" + hex_range(0x10, 16) +
+           "\"}"},
       {"{\"id\":11,\"cmd\":\"read_memory\",\"addr\":\"1000000\",\"size\":1}",
        "{\"id\":11,\"ok\":true,\"addr\":\"0x000000\",\"size\":1,\"hex\":\"00\"}"},
-      {"{\"id\":12,\"cmd\":\"read_memory\",\"size\":0}", "{\"id\":12,\"ok\":false,\"error\":\"missing addr\"}"},
-      {"{\"id\":12,\"cmd\":\"read_memory\",\"addr\":5}", "{\"id\":12,\"ok\":false,\"error\":\"missing addr\"}"},
+      {"{\"id\":12,\"cmd\":\"read_memory\",\"size\":0}",
+       "{\"id\":12,\"ok\":false,\"error\":\"missing addr\"}"},
+      {"{\"id\":12,\"cmd\":\"read_memory\",\"addr\":5}",
+       "{\"id\":12,\"ok\":false,\"error\":\"missing addr\"}"},
       {"{\"id\":13,\"cmd\":\"read_memory\",\"addr\":\"0\",\"size\":0}",
        "{\"id\":13,\"ok\":false,\"error\":\"size must be 1-4096\"}"},
       {"{\"id\":13,\"cmd\":\"read_memory\",\"addr\":\"0\",\"size\":4097}",
@@ -204,16 +214,20 @@ TEST_F(CmdServerTest, RequestsGetTheirExactReplies) {
       // write_memory, then read back
       {"{\"id\":20,\"cmd\":\"write_memory\",\"addr\":\"FF0100\",\"hex\":\"ABC\"}",
        "{\"id\":20,\"ok\":true,\"bytes_written\":1}"},
-      {"{\"id\":21,\"cmd\":\"write_memory\",\"addr\":\"FF0102\",\"hex\":\"\"}", "{\"id\":21,\"ok\":true,\"bytes_written\":0}"},
+      {"{\"id\":21,\"cmd\":\"write_memory\",\"addr\":\"FF0102\",\"hex\":\"\"}",
+       "{\"id\":21,\"ok\":true,\"bytes_written\":0}"},
       {"{\"id\":22,\"cmd\":\"write_memory\",\"addr\":\"FF0102\",\"hex\":\"G1A/\"}",
        "{\"id\":22,\"ok\":true,\"bytes_written\":2}"},
       {"{\"id\":23,\"cmd\":\"read_ram\",\"addr\":\"100\",\"size\":4}",
        "{\"id\":23,\"ok\":true,\"addr\":\"0x0100\",\"size\":4,\"hex\":\"AB00000A\"}"},
-      {"{\"id\":24,\"cmd\":\"write_memory\",\"addr\":\"FFFFFFFF\",\"hex\":\"5A\"}", "{\"id\":24,\"ok\":true,\"bytes_written\":1}"},
+      {"{\"id\":24,\"cmd\":\"write_memory\",\"addr\":\"FFFFFFFF\",\"hex\":\"5A\"}",
+       "{\"id\":24,\"ok\":true,\"bytes_written\":1}"},
       {"{\"id\":25,\"cmd\":\"read_ram\",\"addr\":\"FFFF\",\"size\":1}",
        "{\"id\":25,\"ok\":true,\"addr\":\"0xFFFF\",\"size\":1,\"hex\":\"5A\"}"},
-      {"{\"id\":26,\"cmd\":\"write_memory\",\"addr\":\"FF0000\"}", "{\"id\":26,\"ok\":false,\"error\":\"missing hex data\"}"},
-      {"{\"id\":27,\"cmd\":\"write_memory\",\"hex\":\"00\"}", "{\"id\":27,\"ok\":false,\"error\":\"missing addr\"}"},
+      {"{\"id\":26,\"cmd\":\"write_memory\",\"addr\":\"FF0000\"}",
+       "{\"id\":26,\"ok\":false,\"error\":\"missing hex data\"}"},
+      {"{\"id\":27,\"cmd\":\"write_memory\",\"hex\":\"00\"}",
+       "{\"id\":27,\"ok\":false,\"error\":\"missing addr\"}"},
       // VDP, Z80, registers
       {"{\"id\":50,\"cmd\":\"read_cram\"}", t_cram},
       {"{\"id\":51,\"cmd\":\"read_vsram\"}", t_vsram},
@@ -227,32 +241,43 @@ TEST_F(CmdServerTest, RequestsGetTheirExactReplies) {
        "{\"id\":53,\"ok\":false,\"error\":\"addr/len out of Z80 RAM range\"}"},
       {"{\"id\":54,\"cmd\":\"read_z80_ram\",\"addr\":\"8184\",\"len\":1}",
        "{\"id\":54,\"ok\":true,\"addr\":0,\"len\":1,\"data\":\"00\"}"},
-      {"{\"id\":55,\"cmd\":\"read_z80_ram\",\"len\":0}", "{\"id\":55,\"ok\":true,\"addr\":0,\"len\":0,\"data\":\"\"}"},
+      {"{\"id\":55,\"cmd\":\"read_z80_ram\",\"len\":0}",
+       "{\"id\":55,\"ok\":true,\"addr\":0,\"len\":0,\"data\":\"\"}"},
       {"{\"id\":56,\"cmd\":\"get_registers\"}",
-       "{\"id\":56,\"ok\":true,\"D0\":1,\"D1\":0,\"D2\":0,\"D3\":0,\"D4\":0,\"D5\":0,\"D6\":0,\"D7\":0,\"A0\":0,\"A1\":0,"
-       "\"A2\":0,\"A3\":0,\"A4\":0,\"A5\":0,\"A6\":0,\"A7\":16776704,\"PC\":512,\"SR\":9988,\"USP\":4660,\"C\":0,"
+       "{\"id\":56,\"ok\":true,\"D0\":1,\"D1\":0,\"D2\":0,\"D3\":0,\"D4\":0,\"D5\":0,\"D6\":0,"
+       "\"D7\":0,\"A0\":0,\"A1\":0,"
+       "\"A2\":0,\"A3\":0,\"A4\":0,\"A5\":0,\"A6\":0,\"A7\":16776704,\"PC\":512,\"SR\":9988,"
+       "\"USP\":4660,\"C\":0,"
        "\"V\":0,\"Z\":1,\"N\":0,\"X\":0,\"S\":1,\"imask\":7}"},
-      {"{\"id\":57,\"cmd\":\"io_log\",\"enable\":2}", "{\"id\":57,\"ok\":true,\"enabled\":2,\"logged\":0}"},
+      {"{\"id\":57,\"cmd\":\"io_log\",\"enable\":2}",
+       "{\"id\":57,\"ok\":true,\"enabled\":2,\"logged\":0}"},
       {"{\"id\":58,\"cmd\":\"io_log\"}", "{\"id\":58,\"ok\":true,\"enabled\":2,\"logged\":0}"},
-      {"{\"id\":59,\"cmd\":\"io_log\",\"enable\":0}", "{\"id\":59,\"ok\":true,\"enabled\":0,\"logged\":0}"},
+      {"{\"id\":59,\"cmd\":\"io_log\",\"enable\":0}",
+       "{\"id\":59,\"ok\":true,\"enabled\":0,\"logged\":0}"},
       {"{\"id\":60,\"cmd\":\"crash_trail\"}", "{\"id\":60,\"ok\":true,\"total\":0,\"blocks\":[]}"},
       {"{\"id\":61,\"cmd\":\"dispatch_miss_info\"}",
-       "{\"id\":61,\"ok\":true,\"count\":0,\"unique_count\":0,\"last_addr\":0,\"last_frame\":0,\"unique\":[]}"},
+       "{\"id\":61,\"ok\":true,\"count\":0,\"unique_count\":0,\"last_addr\":0,\"last_frame\":0,"
+       "\"unique\":[]}"},
       {"{\"id\":62,\"cmd\":\"vdp_events\",\"count\":0}",
        "{\"id\":62,\"ok\":true,\"seq_end\":0,\"matches\":0,\"events\":[],\"emitted\":0}"},
       // frame ring queries (frames 0-9 captured)
-      {"{\"id\":70,\"cmd\":\"frame_info\"}", "{\"id\":70,\"ok\":true,\"current_frame\":10,\"oldest_frame\":0,\"capacity\":600}"},
+      {"{\"id\":70,\"cmd\":\"frame_info\"}",
+       "{\"id\":70,\"ok\":true,\"current_frame\":10,\"oldest_frame\":0,\"capacity\":600}"},
       {"{\"id\":71,\"cmd\":\"frame_range\",\"start\":9,\"end\":10}",
-       "{\"id\":71,\"ok\":true,\"frames\":[{\"frame\":9,\"game_mode\":0,\"yvel\":0,\"routine\":0,\"joy\":0,\"scroll_x\":0},"
+       "{\"id\":71,\"ok\":true,\"frames\":[{\"frame\":9,\"game_mode\":0,\"yvel\":0,\"routine\":0,"
+       "\"joy\":0,\"scroll_x\":0},"
        "{\"frame\":10,\"available\":false}]}"},
-      {"{\"id\":72,\"cmd\":\"frame_range\",\"start\":10,\"end\":9}", "{\"id\":72,\"ok\":false,\"error\":\"invalid start/end\"}"},
-      {"{\"id\":72,\"cmd\":\"frame_range\",\"end\":9}", "{\"id\":72,\"ok\":false,\"error\":\"invalid start/end\"}"},
+      {"{\"id\":72,\"cmd\":\"frame_range\",\"start\":10,\"end\":9}",
+       "{\"id\":72,\"ok\":false,\"error\":\"invalid start/end\"}"},
+      {"{\"id\":72,\"cmd\":\"frame_range\",\"end\":9}",
+       "{\"id\":72,\"ok\":false,\"error\":\"invalid start/end\"}"},
       {"{\"id\":73,\"cmd\":\"frame_range\",\"start\":0,\"end\":600}",
        "{\"id\":73,\"ok\":false,\"error\":\"max 600 frames per request\"}"},
       {"{\"id\":73,\"cmd\":\"frame_range\",\"start\":0,\"end\":2147483647}",
        "{\"id\":73,\"ok\":false,\"error\":\"max 600 frames per request\"}"},
       {"{\"id\":74,\"cmd\":\"tolvi_history\",\"start\":0,\"end\":0}",
-       "{\"id\":74,\"ok\":true,\"frames\":[{\"frame\":0,\"x\":0,\"y\":0,\"xvel\":0,\"yvel\":0,\"inertia\":0,\"routine\":0,"
+       "{\"id\":74,\"ok\":true,\"frames\":[{\"frame\":0,\"x\":0,\"y\":0,\"xvel\":0,\"yvel\":0,"
+       "\"inertia\":0,\"routine\":0,"
        "\"status\":0,\"angle\":0,\"game_mode\":0,\"joy_held\":0,\"joy_press\":0}]}"},
       {"{\"id\":75,\"cmd\":\"frame_timeseries\",\"from\":8,\"to\":10,\"field\":\"verify_pass\"}",
        "{\"id\":75,\"ok\":true,\"field\":\"verify_pass\",\"values\":[-1,-1,null]}"},
@@ -264,26 +289,37 @@ TEST_F(CmdServerTest, RequestsGetTheirExactReplies) {
        "{\"id\":78,\"ok\":true,\"field\":\"fm[0]\",\"values\":[0]}"},
       {"{\"id\":79,\"cmd\":\"frame_timeseries\",\"from\":0,\"to\":0,\"field\":\"m68k.A7\"}",
        "{\"id\":79,\"ok\":true,\"field\":\"m68k.A7\",\"values\":[16776704]}"},
-      {"{\"id\":80,\"cmd\":\"frame_timeseries\",\"from\":0,\"to\":0}", "{\"id\":80,\"ok\":false,\"error\":\"missing field\"}"},
+      {"{\"id\":80,\"cmd\":\"frame_timeseries\",\"from\":0,\"to\":0}",
+       "{\"id\":80,\"ok\":false,\"error\":\"missing field\"}"},
       {"{\"id\":80,\"cmd\":\"frame_timeseries\",\"from\":0,\"to\":600,\"field\":\"x\"}",
        "{\"id\":80,\"ok\":false,\"error\":\"range exceeds ring\"}"},
       {"{\"id\":81,\"cmd\":\"frame_timeseries\",\"from\":0,\"to\":0,\"field\":\"a\\\\b\"}",
        "{\"id\":81,\"ok\":true,\"field\":\"a\\\\\\\\b\",\"values\":[null]}"},
-      {"{\"id\":82,\"cmd\":\"get_frame\",\"frame\":100}", "{\"id\":82,\"ok\":false,\"error\":\"frame not in ring buffer\"}"},
-      {"{\"id\":82,\"cmd\":\"get_frame\"}", "{\"id\":82,\"ok\":false,\"error\":\"missing or invalid frame\"}"},
+      {"{\"id\":82,\"cmd\":\"get_frame\",\"frame\":100}",
+       "{\"id\":82,\"ok\":false,\"error\":\"frame not in ring buffer\"}"},
+      {"{\"id\":82,\"cmd\":\"get_frame\"}",
+       "{\"id\":82,\"ok\":false,\"error\":\"missing or invalid frame\"}"},
       {"{\"id\":83,\"cmd\":\"addr_history\",\"addr\":\"FF0000\",\"start\":0,\"end\":5}",
-       "{\"id\":83,\"ok\":false,\"error\":\"addr_history requires watchpoint recording (use watch + tolvi_history for now)\"}"},
-      {"{\"id\":83,\"cmd\":\"addr_history\",\"start\":0,\"end\":5}", "{\"id\":83,\"ok\":false,\"error\":\"missing addr\"}"},
+       "{\"id\":83,\"ok\":false,\"error\":\"addr_history requires watchpoint recording (use watch "
+       "+ tolvi_history for now)\"}"},
+      {"{\"id\":83,\"cmd\":\"addr_history\",\"start\":0,\"end\":5}",
+       "{\"id\":83,\"ok\":false,\"error\":\"missing addr\"}"},
       {"{\"id\":84,\"cmd\":\"frame_performance\"}",
-       "{\"id\":84,\"ok\":true,\"columns\":[\"frame\",\"input_us\",\"machine_us\",\"chips_us\",\"bookkeeping_us\","
+       "{\"id\":84,\"ok\":true,\"columns\":[\"frame\",\"input_us\",\"machine_us\",\"chips_us\","
+       "\"bookkeeping_us\","
        "\"device_us\",\"persistence_us\",\"present_us\",\"vblank_us\"],\"rows\":[]}"},
       // control
-      {"{\"id\":90,\"cmd\":\"watch\",\"addr\":\"FF1234\"}", "{\"id\":90,\"ok\":true,\"slot\":0,\"addr\":\"0x1234\"}"},
-      {"{\"id\":91,\"cmd\":\"unwatch\",\"addr\":\"1234\"}", "{\"id\":91,\"ok\":false,\"error\":\"watchpoint not found\"}"},
-      {"{\"id\":92,\"cmd\":\"unwatch\",\"addr\":\"FF1234\"}", "{\"id\":92,\"ok\":true,\"cleared\":\"0x1234\"}"},
+      {"{\"id\":90,\"cmd\":\"watch\",\"addr\":\"FF1234\"}",
+       "{\"id\":90,\"ok\":true,\"slot\":0,\"addr\":\"0x1234\"}"},
+      {"{\"id\":91,\"cmd\":\"unwatch\",\"addr\":\"1234\"}",
+       "{\"id\":91,\"ok\":false,\"error\":\"watchpoint not found\"}"},
+      {"{\"id\":92,\"cmd\":\"unwatch\",\"addr\":\"FF1234\"}",
+       "{\"id\":92,\"ok\":true,\"cleared\":\"0x1234\"}"},
       {"{\"id\":93,\"cmd\":\"watch\"}", "{\"id\":93,\"ok\":false,\"error\":\"missing addr\"}"},
-      {"{\"id\":94,\"cmd\":\"run_frames\"}", "{\"id\":94,\"ok\":false,\"error\":\"count must be 1-36000\"}"},
-      {"{\"id\":94,\"cmd\":\"run_frames\",\"count\":36001}", "{\"id\":94,\"ok\":false,\"error\":\"count must be 1-36000\"}"},
+      {"{\"id\":94,\"cmd\":\"run_frames\"}",
+       "{\"id\":94,\"ok\":false,\"error\":\"count must be 1-36000\"}"},
+      {"{\"id\":94,\"cmd\":\"run_frames\",\"count\":36001}",
+       "{\"id\":94,\"ok\":false,\"error\":\"count must be 1-36000\"}"},
       {"{\"id\":95,\"cmd\":\"video_configure\",\"mode\":\"x\",\"window_width\":640}",
        "{\"id\":95,\"ok\":false,\"error\":\"invalid custom video mode or window dimensions\"}"},
       {"{\"id\":96,\"cmd\":\"save_state\",\"path\":\"../up.bin\"}",
@@ -292,14 +328,18 @@ TEST_F(CmdServerTest, RequestsGetTheirExactReplies) {
        "{\"id\":96,\"ok\":false,\"error\":\"path must be a plain file name\"}"},
       {"{\"id\":96,\"cmd\":\"screenshot\",\"path\":\"sub/x.png\"}",
        "{\"id\":96,\"ok\":false,\"error\":\"path must be a plain file name\"}"},
-      {"{\"id\":96,\"cmd\":\"save_state\",\"path\":\"..\"}", "{\"id\":96,\"ok\":false,\"error\":\"path must be a plain file name\"}"},
-      {"{\"id\":96,\"cmd\":\"save_state\",\"path\":\"\"}", "{\"id\":96,\"ok\":false,\"error\":\"path must be a plain file name\"}"},
+      {"{\"id\":96,\"cmd\":\"save_state\",\"path\":\"..\"}",
+       "{\"id\":96,\"ok\":false,\"error\":\"path must be a plain file name\"}"},
+      {"{\"id\":96,\"cmd\":\"save_state\",\"path\":\"\"}",
+       "{\"id\":96,\"ok\":false,\"error\":\"path must be a plain file name\"}"},
       {"{\"id\":96,\"cmd\":\"save_state\",\"path\":\"a\\\\b\"}",
        "{\"id\":96,\"ok\":false,\"error\":\"path must be a plain file name\"}"},
-      {"{\"id\":97,\"cmd\":\"save_state\"}", "{\"id\":97,\"ok\":false,\"error\":\"save_state failed\"}"},
+      {"{\"id\":97,\"cmd\":\"save_state\"}",
+       "{\"id\":97,\"ok\":false,\"error\":\"save_state failed\"}"},
       {"{\"id\":98,\"cmd\":\"dump_vram\",\"path\":\"../v.bin\"}",
        "{\"id\":98,\"ok\":false,\"error\":\"path must be a plain file name\"}"},
-      {"{\"id\":98,\"cmd\":\"dump_vram\",\"offset\":-1}", "{\"id\":98,\"ok\":false,\"error\":\"offset+size exceeds 64KB VRAM\"}"},
+      {"{\"id\":98,\"cmd\":\"dump_vram\",\"offset\":-1}",
+       "{\"id\":98,\"ok\":false,\"error\":\"offset+size exceeds 64KB VRAM\"}"},
       {"{\"id\":98,\"cmd\":\"dump_vram\",\"offset\":16,\"size\":-16}",
        "{\"id\":98,\"ok\":false,\"error\":\"offset+size exceeds 64KB VRAM\"}"},
       {"{\"id\":98,\"cmd\":\"dump_vram\",\"offset\":2147483647,\"size\":2147483647}",
@@ -309,10 +349,12 @@ TEST_F(CmdServerTest, RequestsGetTheirExactReplies) {
       {"{\"id\":99,\"cmd\":\"dump_vram\",\"path\":\"tail.bin\",\"offset\":65520,\"size\":16}",
        "{\"id\":99,\"ok\":true,\"path\":\"tail.bin\",\"offset\":65520,\"size\":16}"},
       // audio
-      {"{\"id\":100,\"cmd\":\"audio_wav\",\"action\":\"status\"}", "{\"id\":100,\"ok\":true,\"active\":0}"},
+      {"{\"id\":100,\"cmd\":\"audio_wav\",\"action\":\"status\"}",
+       "{\"id\":100,\"ok\":true,\"active\":0}"},
       {"{\"id\":101,\"cmd\":\"audio_wav\",\"action\":\"pause\"}",
        "{\"id\":101,\"ok\":false,\"error\":\"action must be start/stop/status\"}"},
-      {"{\"id\":102,\"cmd\":\"audio_wav\"}", "{\"id\":102,\"ok\":false,\"error\":\"missing action (start/stop/status)\"}"},
+      {"{\"id\":102,\"cmd\":\"audio_wav\"}",
+       "{\"id\":102,\"ok\":false,\"error\":\"missing action (start/stop/status)\"}"},
       {"{\"id\":103,\"cmd\":\"audio_wav\",\"action\":\"start\",\"path\":\"../a.wav\"}",
        "{\"id\":103,\"ok\":false,\"error\":\"path must be a plain file name\"}"},
       {"{\"id\":104,\"cmd\":\"audio_delivery_dump\",\"path\":\"nodir/x.txt\"}",
@@ -327,7 +369,7 @@ TEST_F(CmdServerTest, RequestsGetTheirExactReplies) {
   }
   expect_all_parse(got);
   // The accepted dumps wrote their bytes into the working directory.
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat("empty.bin", &st), 0);
   EXPECT_EQ(st.st_size, 0);
   ASSERT_EQ(stat("tail.bin", &st), 0);
@@ -351,27 +393,32 @@ TEST_F(CmdServerTest, HostHooksCarryFilesAndSwitches) {
             "{\"id\":2,\"ok\":true,\"cmd\":\"save_state\",\"path\":\"slot 2.bin\"}");
   EXPECT_EQ(ask("{\"id\":3,\"cmd\":\"load_state\",\"path\":\"x.bin\"}")[0],
             "{\"id\":3,\"ok\":false,\"error\":\"load_state failed\"}");
-  EXPECT_EQ(ask("{\"id\":4,\"cmd\":\"ws_set\",\"on\":5}")[0], "{\"id\":4,\"ok\":true,\"ws_user_on\":1}");
-  EXPECT_EQ(ask("{\"id\":5,\"cmd\":\"ws_set\",\"on\":0}")[0], "{\"id\":5,\"ok\":true,\"ws_user_on\":0}");
+  EXPECT_EQ(ask("{\"id\":4,\"cmd\":\"ws_set\",\"on\":5}")[0],
+            "{\"id\":4,\"ok\":true,\"ws_user_on\":1}");
+  EXPECT_EQ(ask("{\"id\":5,\"cmd\":\"ws_set\",\"on\":0}")[0],
+            "{\"id\":5,\"ok\":true,\"ws_user_on\":0}");
   EXPECT_EQ(ask("{\"id\":6,\"cmd\":\"ws_set\"}")[0], "{\"id\":6,\"ok\":true,\"ws_user_on\":1}");
   EXPECT_EQ(g_saved, 2);
   // A path the reply echoes goes through the escaper.
   cmd_reply_file(7, "screenshot", "a\"b\\c\x01.png", 1);
   const auto r = client_.await_lines(1, pumper());
   ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0], "{\"id\":7,\"ok\":true,\"cmd\":\"screenshot\",\"path\":\"a\\\"b\\\\c\\u0001.png\"}");
+  EXPECT_EQ(r[0],
+            "{\"id\":7,\"ok\":true,\"cmd\":\"screenshot\",\"path\":\"a\\\"b\\\\c\\u0001.png\"}");
   expect_all_parse(r);
 }
 
 TEST_F(CmdServerTest, BatchesRunInOrderAndFold) {
   // Two requests in one segment, quit in the middle, then set_input and off.
   ASSERT_TRUE(client_.send_all(
-      "{\"id\":1,\"cmd\":\"ping\"}\n\n{\"id\":2,\"cmd\":\"quit\"}\r\n{\"id\":3,\"cmd\":\"set_input\",\"keys\":\"off\"}\n"
+      "{\"id\":1,\"cmd\":\"ping\"}\n\n{\"id\":2,\"cmd\":\"quit\"}\r\n{\"id\":3,\"cmd\":\"set_"
+      "input\",\"keys\":\"off\"}\n"
       "{\"id\":4,\"cmd\":\"set_input\",\"keys\":\"0x41\"}\n{\"id\":5,\"cmd\":\"quit\"}\n"));
   const auto r = client_.await_lines(5, pumper());
   ASSERT_EQ(r.size(), 5u);
   EXPECT_EQ(r[0], "{\"id\":1,\"ok\":true,\"frame\":9}");
-  for (int i = 1; i < 5; ++i) EXPECT_EQ(r[size_t(i)], "{\"id\":" + std::to_string(i + 1) + ",\"ok\":true}");
+  for (int i = 1; i < 5; ++i)
+    EXPECT_EQ(r[size_t(i)], "{\"id\":" + std::to_string(i + 1) + ",\"ok\":true}");
   EXPECT_EQ(last_.quit, 1);
   EXPECT_EQ(last_.release, 1);
   EXPECT_EQ(last_.set_input, 1);
@@ -382,8 +429,8 @@ TEST_F(CmdServerTest, SetInputKeyForms) {
   const struct {
     const char* keys;
     int set, release, mask;
-  } cases[] = {{"\"80\"", 1, 0, 0x80}, {"80", 1, 0, 0x50}, {"\"0x41\"", 1, 0, 0x41}, {"\"release\"", 0, 1, 0},
-               {"\"zz\"", 1, 0, 0},    {"\"1FF\"", 1, 0, 0xFF}};
+  } cases[] = {{"\"80\"", 1, 0, 0x80},   {"80", 1, 0, 0x50},  {"\"0x41\"", 1, 0, 0x41},
+               {"\"release\"", 0, 1, 0}, {"\"zz\"", 1, 0, 0}, {"\"1FF\"", 1, 0, 0xFF}};
   for (const auto& c : cases) {
     last_ = CommandPollResult{};
     const auto r = ask(std::string("{\"id\":1,\"cmd\":\"set_input\",\"keys\":") + c.keys + "}");
@@ -429,7 +476,8 @@ TEST_F(CmdServerTest, LongestLineIsServedAndOneMoreDropsTheClient) {
 
 TEST_F(CmdServerTest, ClientIsDroppedAtTheFirstLineThatIsNotAnObject) {
   const char* bad[] = {
-      "POST / HTTP/1.1\r\nHost: 127.0.0.1:4382\r\nContent-Type: text/plain\r\n\r\n{\"id\":1,\"cmd\":\"quit\"}\n",
+      "POST / HTTP/1.1\r\nHost: 127.0.0.1:4382\r\nContent-Type: "
+      "text/plain\r\n\r\n{\"id\":1,\"cmd\":\"quit\"}\n",
       "GET /?{\"cmd\":\"quit\"} HTTP/1.1\n",
       "{\"id\":1,\"cmd\":\"quit\"\n",
       "[{\"id\":1,\"cmd\":\"quit\"}]\n",
@@ -438,7 +486,8 @@ TEST_F(CmdServerTest, ClientIsDroppedAtTheFirstLineThatIsNotAnObject) {
   for (size_t k = 0; k < sizeof(bad) / sizeof(bad[0]); ++k) {
     last_ = CommandPollResult{};
     const std::string bytes =
-        k == 4 ? std::string(bad[k], std::strlen(bad[k]) + 1 + std::strlen(bad[k] + std::strlen(bad[k]) + 1))
+        k == 4 ? std::string(bad[k], std::strlen(bad[k]) + 1 +
+                                         std::strlen(bad[k] + std::strlen(bad[k]) + 1))
                : std::string(bad[k]);
     if (k > 0) {
       ASSERT_TRUE(client_.connect_to(port_));
@@ -515,7 +564,9 @@ TEST_F(CmdServerTest, ClientThatNeverReadsIsDroppedAndNoLineIsCut) {
 }
 
 TEST_F(CmdServerTest, RunFramesIsAnsweredOnceWithTheFramesThatRan) {
-  ASSERT_TRUE(client_.send_all("{\"id\":1,\"cmd\":\"run_frames\",\"count\":3}\n{\"id\":2,\"cmd\":\"run_frames\",\"count\":5}\n"));
+  ASSERT_TRUE(
+      client_.send_all("{\"id\":1,\"cmd\":\"run_frames\",\"count\":3}\n{\"id\":2,\"cmd\":\"run_"
+                       "frames\",\"count\":5}\n"));
   auto r = client_.await_lines(1, pumper());
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0], "{\"id\":1,\"ok\":false,\"error\":\"superseded by a later run_frames\"}");
@@ -529,7 +580,8 @@ TEST_F(CmdServerTest, RunFramesIsAnsweredOnceWithTheFramesThatRan) {
   cmd_reply_frames_run(4);  // nothing pending: nothing sent
   EXPECT_TRUE(client_.await_lines(1, pumper(), 20).empty());
   // A request still pending when the run ends is answered at stop.
-  ASSERT_TRUE(client_.send_all("{\"id\":3,\"cmd\":\"run_frames\",\"count\":36000}\n{\"id\":4,\"cmd\":\"quit\"}\n"));
+  ASSERT_TRUE(client_.send_all(
+      "{\"id\":3,\"cmd\":\"run_frames\",\"count\":36000}\n{\"id\":4,\"cmd\":\"quit\"}\n"));
   r = client_.await_lines(1, pumper());
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0], "{\"id\":4,\"ok\":true}");
@@ -537,7 +589,8 @@ TEST_F(CmdServerTest, RunFramesIsAnsweredOnceWithTheFramesThatRan) {
   client_.await_closed(nullptr, 500);
   r = client_.take_lines();
   ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0], "{\"id\":3,\"ok\":false,\"error\":\"the run ended before the requested frames ran\"}");
+  EXPECT_EQ(r[0],
+            "{\"id\":3,\"ok\":false,\"error\":\"the run ended before the requested frames ran\"}");
 }
 
 TEST_F(CmdServerTest, RunFramesWithoutClientClearsThePendingId) {
@@ -572,7 +625,8 @@ TEST_F(CmdServerTest, WatchpointsReportTheNetChangeOfAPoll) {
   for (int i = 1; i < 8; ++i) {
     r = ask("{\"id\":2,\"cmd\":\"watch\",\"addr\":\"40\"}");
     ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(r[0], "{\"id\":2,\"ok\":true,\"slot\":" + std::to_string(i) + ",\"addr\":\"0x0040\"}");
+    EXPECT_EQ(r[0],
+              "{\"id\":2,\"ok\":true,\"slot\":" + std::to_string(i) + ",\"addr\":\"0x0040\"}");
   }
   r = ask("{\"id\":3,\"cmd\":\"watch\",\"addr\":\"40\"}");
   EXPECT_EQ(r[0], "{\"id\":3,\"ok\":false,\"error\":\"all 8 watchpoint slots full\"}");
@@ -587,7 +641,8 @@ TEST_F(CmdServerTest, WatchpointsReportTheNetChangeOfAPoll) {
   ASSERT_TRUE(next.connect_to(port_));
   r = next.await_lines(8, pumper());
   ASSERT_EQ(r.size(), 8u);
-  for (const auto& l : r) EXPECT_EQ(l, "{\"watchpoint\":{\"addr\":\"0x0040\",\"old\":9,\"new\":11,\"frame\":9}}");
+  for (const auto& l : r)
+    EXPECT_EQ(l, "{\"watchpoint\":{\"addr\":\"0x0040\",\"old\":9,\"new\":11,\"frame\":9}}");
   expect_all_parse(r);
 }
 
@@ -619,9 +674,10 @@ TEST_F(CmdServerTest, LargeRepliesParseWhole) {
     r.push_back(one[0]);
   }
   expect_all_parse(r);
-  const auto sizes = json_eval_lines(
-      r, "[len(v.get('vdp', {}).get('vram', '')), len(v.get('wram', '')), len(v.get('z80', {}).get('ram', '')), "
-         "'cram' in v.get('vdp', {}), 'vsram' in v.get('vdp', {})]");
+  const auto sizes = json_eval_lines(r,
+                                     "[len(v.get('vdp', {}).get('vram', '')), len(v.get('wram', "
+                                     "'')), len(v.get('z80', {}).get('ram', '')), "
+                                     "'cram' in v.get('vdp', {}), 'vsram' in v.get('vdp', {})]");
   ASSERT_EQ(sizes.size(), 5u);
   EXPECT_EQ(sizes[0], "[131072, 131072, 16384, True, True]");
   EXPECT_EQ(sizes[1], "[131072, 0, 0, True, True]");
@@ -630,11 +686,14 @@ TEST_F(CmdServerTest, LargeRepliesParseWhole) {
   EXPECT_EQ(sizes[4], "[131072, 0, 0, False, False]");  // " cram" is not a token
   // vram comes before vsram whatever the list's order.
   EXPECT_LT(r[1].find("\"vram\":"), r[1].find("\"vsram\":"));
-  const auto frame0 = json_eval_lines({r[3]}, "[v['fm'], v['psg'], v['game_data']['raw'], v['verify_pass'], "
-                                              "v['m68k']['flags'], v['m68k']['A'][7]]");
+  const auto frame0 =
+      json_eval_lines({r[3]},
+                      "[v['fm'], v['psg'], v['game_data']['raw'], v['verify_pass'], "
+                      "v['m68k']['flags'], v['m68k']['A'][7]]");
   ASSERT_EQ(frame0.size(), 1u);
-  EXPECT_EQ(frame0[0], "[{'len': 0, 'raw': ''}, {'len': 0, 'raw': ''}, '" + std::string(128, '0') +
-                           "', -1, {'C': 0, 'V': 0, 'Z': 1, 'N': 0, 'X': 0, 'S': 1, 'imask': 7}, 16776704]");
+  EXPECT_EQ(frame0[0],
+            "[{'len': 0, 'raw': ''}, {'len': 0, 'raw': ''}, '" + std::string(128, '0') +
+                "', -1, {'C': 0, 'V': 0, 'Z': 1, 'N': 0, 'X': 0, 'S': 1, 'imask': 7}, 16776704]");
 }
 
 }  // namespace
@@ -658,15 +717,21 @@ TEST_F(CmdServerTest, TraceCommandsArmStopAndReport) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"{\"id\":1,\"cmd\":\"fm_trace\"}", "{\"id\":1,\"active\":false,\"frames\":0}"},
       {"{\"id\":2,\"cmd\":\"fm_trace\",\"action\":\"on\",\"frames\":0}",
-       "{\"id\":2,\"ok\":true,\"file\":\"fm_trace_native.log\",\"max_frames\":300,\"start_frame\":9}"},
+       "{\"id\":2,\"ok\":true,\"file\":\"fm_trace_native.log\",\"max_frames\":300,\"start_frame\":"
+       "9}"},
       {"{\"id\":3,\"cmd\":\"fm_trace\"}", "{\"id\":3,\"active\":true,\"frames\":0}"},
-      {"{\"id\":4,\"cmd\":\"fm_trace\",\"action\":\"pause\"}", "{\"id\":4,\"ok\":false,\"error\":\"action must be on or off\"}"},
+      {"{\"id\":4,\"cmd\":\"fm_trace\",\"action\":\"pause\"}",
+       "{\"id\":4,\"ok\":false,\"error\":\"action must be on or off\"}"},
       {"{\"id\":5,\"cmd\":\"fm_trace\",\"action\":\"off\"}", "{\"id\":5,\"ok\":true}"},
       {"{\"id\":5,\"cmd\":\"fm_trace\",\"action\":\"off\"}", "{\"id\":5,\"ok\":true}"},
-      {"{\"id\":6,\"cmd\":\"memory_write_log\"}", "{\"id\":6,\"active\":false,\"frames\":0,\"addrs\":0}"},
-      {"{\"id\":7,\"cmd\":\"memory_write_log\",\"action\":\"on\",\"addrs\":[16751906, 0xFF9D24,\t0x1FF9D22]}",
-       "{\"id\":7,\"ok\":true,\"file\":\"mem_write_log_native.log\",\"max_frames\":600,\"addrs\":3}"},
-      {"{\"id\":8,\"cmd\":\"memory_write_log\"}", "{\"id\":8,\"active\":true,\"frames\":0,\"addrs\":3}"},
+      {"{\"id\":6,\"cmd\":\"memory_write_log\"}",
+       "{\"id\":6,\"active\":false,\"frames\":0,\"addrs\":0}"},
+      {"{\"id\":7,\"cmd\":\"memory_write_log\",\"action\":\"on\",\"addrs\":[16751906, "
+       "0xFF9D24,\t0x1FF9D22]}",
+       "{\"id\":7,\"ok\":true,\"file\":\"mem_write_log_native.log\",\"max_frames\":600,\"addrs\":"
+       "3}"},
+      {"{\"id\":8,\"cmd\":\"memory_write_log\"}",
+       "{\"id\":8,\"active\":true,\"frames\":0,\"addrs\":3}"},
       // A refused request leaves the running log exactly as it was.
       {"{\"id\":9,\"cmd\":\"memory_write_log\",\"action\":\"on\",\"addrs\":[]}",
        "{\"id\":9,\"ok\":false,\"error\":\"addrs empty\"}"},
@@ -676,23 +741,32 @@ TEST_F(CmdServerTest, TraceCommandsArmStopAndReport) {
        "{\"id\":10,\"ok\":false,\"error\":\"addrs must hold bare numbers\"}"},
       {"{\"id\":11,\"cmd\":\"memory_write_log\",\"action\":\"on\",\"addrs\":5}",
        "{\"id\":11,\"ok\":false,\"error\":\"addrs must be an array\"}"},
-      {"{\"id\":12,\"cmd\":\"memory_write_log\",\"action\":\"on\"}", "{\"id\":12,\"ok\":false,\"error\":\"missing addrs array\"}"},
-      {"{\"id\":13,\"cmd\":\"memory_write_log\"}", "{\"id\":13,\"active\":true,\"frames\":0,\"addrs\":3}"},
+      {"{\"id\":12,\"cmd\":\"memory_write_log\",\"action\":\"on\"}",
+       "{\"id\":12,\"ok\":false,\"error\":\"missing addrs array\"}"},
+      {"{\"id\":13,\"cmd\":\"memory_write_log\"}",
+       "{\"id\":13,\"active\":true,\"frames\":0,\"addrs\":3}"},
       {"{\"id\":14,\"cmd\":\"memory_write_log\",\"action\":\"maybe\"}",
        "{\"id\":14,\"ok\":false,\"error\":\"action must be on or off\"}"},
-      {"{\"id\":15,\"cmd\":\"memory_write_log\",\"action\":\"on\",\"frames\":-5,\"addrs\":" + forty + "}",
-       "{\"id\":15,\"ok\":true,\"file\":\"mem_write_log_native.log\",\"max_frames\":600,\"addrs\":32}"},
+      {"{\"id\":15,\"cmd\":\"memory_write_log\",\"action\":\"on\",\"frames\":-5,\"addrs\":" +
+           forty + "}",
+       "{\"id\":15,\"ok\":true,\"file\":\"mem_write_log_native.log\",\"max_frames\":600,\"addrs\":"
+       "32}"},
       {"{\"id\":16,\"cmd\":\"memory_write_log\",\"action\":\"off\"}", "{\"id\":16,\"ok\":true}"},
-      {"{\"id\":17,\"cmd\":\"memory_write_log\"}", "{\"id\":17,\"active\":false,\"frames\":0,\"addrs\":32}"},
+      {"{\"id\":17,\"cmd\":\"memory_write_log\"}",
+       "{\"id\":17,\"active\":false,\"frames\":0,\"addrs\":32}"},
       {"{\"id\":18,\"cmd\":\"snd_dump\",\"prefix\":\"out/\"}",
        "{\"id\":18,\"ok\":false,\"error\":\"prefix must be a plain file name part\"}"},
       {"{\"id\":19,\"cmd\":\"snd_dump\",\"prefix\":\"run1_\"}",
-       "{\"id\":19,\"ok\":true,\"chip_ring\":\"run1_chip_ring.txt\",\"snd_ring\":\"run1_snd_ring.txt\",\"z80_ram\":\"run1_z80_ram.bin\"}"},
+       "{\"id\":19,\"ok\":true,\"chip_ring\":\"run1_chip_ring.txt\",\"snd_ring\":\"run1_snd_ring."
+       "txt\",\"z80_ram\":\"run1_z80_ram.bin\"}"},
       {"{\"id\":20,\"cmd\":\"snd_dump\"}",
-       "{\"id\":20,\"ok\":true,\"chip_ring\":\"chip_ring.txt\",\"snd_ring\":\"snd_ring.txt\",\"z80_ram\":\"z80_ram.bin\"}"},
+       "{\"id\":20,\"ok\":true,\"chip_ring\":\"chip_ring.txt\",\"snd_ring\":\"snd_ring.txt\",\"z80_"
+       "ram\":\"z80_ram.bin\"}"},
       {"{\"id\":21,\"cmd\":\"audio_stats\"}",
-       "{\"id\":21,\"ok\":true,\"last_fm_frames\":0,\"last_psg_frames\":0,\"total_fm_frames\":0,\"total_psg_frames\":0,"
-       "\"total_flushes\":0,\"dropped_flushes\":0,\"turbo_dropped_flushes\":0,\"underrun_flushes\":0,"
+       "{\"id\":21,\"ok\":true,\"last_fm_frames\":0,\"last_psg_frames\":0,\"total_fm_frames\":0,"
+       "\"total_psg_frames\":0,"
+       "\"total_flushes\":0,\"dropped_flushes\":0,\"turbo_dropped_flushes\":0,\"underrun_flushes\":"
+       "0,"
        "\"min_queued_bytes\":0,\"queued_bytes\":0,\"wav_active\":0}"},
   };
   std::vector<std::string> got;
@@ -702,7 +776,8 @@ TEST_F(CmdServerTest, TraceCommandsArmStopAndReport) {
     EXPECT_EQ(r[0], cases[k].second) << cases[k].first;
     got.push_back(r[0]);
     if (k == 5) {
-      EXPECT_EQ(file_text("fm_trace_native.log"), "# frame master_cycle address value a7 ret0 ret1 ret2 ret3\n");
+      EXPECT_EQ(file_text("fm_trace_native.log"),
+                "# frame master_cycle address value a7 ret0 ret1 ret2 ret3\n");
     }
     if (k == 13) {
       EXPECT_EQ(g_mem_write_log.range_count, 3);
@@ -789,22 +864,64 @@ TEST_F(CmdServerTest, VdpEventsSelectTheNewestMatchesOfTheWindow) {
   g_vdp_events.next_seq = 20000;
   const auto ev = [](u32 s, u32 kind) {
     return "{\"seq\":" + std::to_string(s) + ",\"kind\":" + std::to_string(kind) +
-           ",\"code\":0,\"reason\":0,\"vbl\":0,\"line\":0,\"addr\":0,\"value\":" + std::to_string(s & 0xFFFF) +
-           ",\"inc\":0,\"len\":0,\"src\":0}";
+           ",\"code\":0,\"reason\":0,\"vbl\":0,\"line\":0,\"addr\":0,\"value\":" +
+           std::to_string(s & 0xFFFF) + ",\"inc\":0,\"len\":0,\"src\":0}";
   };
   auto r = ask("{\"id\":1,\"cmd\":\"vdp_events\",\"count\":2}");
   ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0], "{\"id\":1,\"ok\":true,\"seq_end\":20000,\"matches\":16383,\"events\":[" + ev(19997, 2) + "," +
-                      ev(19998, 1) + "],\"emitted\":2}");
+  EXPECT_EQ(r[0], "{\"id\":1,\"ok\":true,\"seq_end\":20000,\"matches\":16383,\"events\":[" +
+                      ev(19997, 2) + "," + ev(19998, 1) + "],\"emitted\":2}");
   r = ask("{\"id\":2,\"cmd\":\"vdp_events\",\"count\":-5,\"kind\":2}");
   ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0], "{\"id\":2,\"ok\":true,\"seq_end\":20000,\"matches\":8191,\"events\":[" + ev(19997, 2) +
-                      "],\"emitted\":1}");
+  EXPECT_EQ(r[0], "{\"id\":2,\"ok\":true,\"seq_end\":20000,\"matches\":8191,\"events\":[" +
+                      ev(19997, 2) + "],\"emitted\":1}");
   r = ask("{\"id\":3,\"cmd\":\"vdp_events\",\"count\":99999}");
   ASSERT_EQ(r.size(), 1u);
   const auto n = json_eval_lines(r, "[v['emitted'], len(v['events']), v['events'][0]['seq']]");
   ASSERT_EQ(n.size(), 1u);
   EXPECT_EQ(n[0], "[16383, 16383, 3616]");
+}
+
+}  // namespace
+
+#include "game/spec.h"
+#include "runtime/engine/scheduler_state.h"
+
+namespace {
+
+int extension_ping(const char* request, char* reply, u32 capacity) {
+  std::snprintf(reply, capacity, "{\"id\":%d,\"ok\":true,\"from\":\"game\"}",
+                json_get_int(request, "id", 0));
+  return 1;
+}
+
+TEST_F(CmdServerTest, GameExtensionsComeBeforeBuiltInCommands) {
+  static const CommandExtension kExtensions[] = {{"ping", extension_ping}};
+  GameSpec spec = kGameSpec;
+  spec.command_extensions = kExtensions;
+  spec.command_extension_count = 1;
+  const GameSpec* saved = g_spec;
+  g_spec = &spec;
+  auto r = ask("{\"id\":4,\"cmd\":\"ping\"}");
+  g_spec = saved;
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0], "{\"id\":4,\"ok\":true,\"from\":\"game\"}");
+  r = ask("{\"id\":5,\"cmd\":\"ping\"}");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0], "{\"id\":5,\"ok\":true,\"frame\":9}");
+}
+
+TEST_F(CmdServerTest, VblankInfoReportsTheSchedulerCounters) {
+  const SchedulerState saved = g_sched;
+  g_sched.cycle_acc = 1234;
+  g_sched.sync_threshold = 109312;
+  g_sched.frame_count = 5000000000ull;
+  const auto r = ask("{\"id\":6,\"cmd\":\"vblank_info\"}");
+  g_sched = saved;
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0],
+            "{\"id\":6,\"ok\":true,\"cycle_accum\":1234,\"threshold\":109312,\"imask\":7,\"frame_"
+            "count\":5000000000}");
 }
 
 }  // namespace

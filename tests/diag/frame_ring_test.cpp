@@ -1,10 +1,11 @@
 // The frame ring: which frame numbers count as present, and that a captured
 // slot holds the machine as it was, field by field.
+#include "diag/frame_ring.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "diag/frame_ring.h"
 #include "runtime/bus/machine.h"
 #include "runtime/bus/memory.h"
 #include "runtime/engine/registers.h"
@@ -55,7 +56,7 @@ TEST_F(FrameRingTest, CapturedSlotEqualsTheLiveMachine) {
   g_work_ram.bytes[0] = 0x5A;
   g_work_ram.bytes[0xFFFF] = 0xA5;
   VdpState& v = g_machine.vdp;
-  v.reg[1] = 0x74;   // display, vint, dma, v30
+  v.reg[1] = 0x74;  // display, vint, dma, v30
   v.reg[2] = 0x38;
   v.reg[4] = 0x07;
   v.reg[5] = 0x7F;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/common/paths.h"
+#include "tests/persist/file_bytes.h"
 
 namespace pf {
 
@@ -37,23 +38,6 @@ class ExeDir {
 };
 
 inline bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-inline std::vector<u8> read_file(const std::string& path) {
-  std::vector<u8> out;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  int c;
-  while ((c = std::fgetc(f)) != EOF) out.push_back(u8(c));
-  std::fclose(f);
-  return out;
-}
-
-inline bool write_file(const std::string& path, const std::vector<u8>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
 
 // A writer that goes through "<target>.tmp" meets a full device: the
 // temporary name is a link to /dev/full, where every flush fails.

@@ -157,14 +157,14 @@ TEST(Applier, CarryAcrossTheFrameEnd) {
     std::vector<Applied> next_frame;
   } cases[] = {
       {"a write exactly at the end is applied, one after it carried", {{F, 4, 0x90}, {F + 10, 4, 0x9F}},
-       {psg_at(0, 0x90, F)}, {psg_at(0, 0x9F, 10)}},
-      {"a last address write before the end goes with the carried ones at stamp 0",
+       {psg_at(0, 0x90, F)}, {psg_at(0, 0x9F, 0)}},
+      {"a last address write before the end goes with the carried ones",
        {{F - 100, 4, 0x81}, {F - 10, 2, 0x28}, {F + 30, 4, 0x82}},
-       {psg_at(0, 0x81, F - 100)}, {fm_at(0, 2, 0x28, 0), psg_at(1, 0x82, 30)}},
+       {psg_at(0, 0x81, F - 100)}, {fm_at(0, 2, 0x28, 0), psg_at(1, 0x82, 0)}},
       {"a last data write before the end is applied", {{F - 100, 0, 0x28}, {F - 10, 1, 0xF0}, {F + 30, 4, 0x82}},
-       {fm_at(0, 0, 0x28, F - 10), fm_at(1, 1, 0xF0, F - 10)}, {psg_at(0, 0x82, 30)}},
+       {fm_at(0, 0, 0x28, F - 10), fm_at(1, 1, 0xF0, F - 10)}, {psg_at(0, 0x82, 0)}},
       {"everything past the end is carried in order", {{F + 500, 4, 0x83}, {F + 20, 0, 0x22}, {F + 40, 1, 0x08}},
-       {}, {fm_at(0, 0, 0x22, 40), fm_at(1, 1, 0x08, 40), psg_at(2, 0x83, 500)}},
+       {}, {fm_at(0, 0, 0x22, 0), fm_at(1, 1, 0x08, 0), psg_at(2, 0x83, 0)}},
   };
   for (const Case& k : cases) {
     fresh();
@@ -180,6 +180,19 @@ TEST(Applier, CarryAcrossTheFrameEnd) {
     expected.push_back(psg_at(unsigned(k.next_frame.size()), 0xFF, F - 1));
     EXPECT_EQ(b.applied, expected) << k.what;
   }
+}
+
+// A carried write is applied before the next frame's own writes, even an
+// early one to the same register: a PSG volume silenced just past the end of
+// one frame and raised at the start of the next stays raised.
+TEST(Applier, CarriedWritesComeBeforeTheNextFramesWrites) {
+  fresh();
+  audio_queue_push(F + 200, 4, 0x9F);  // tone 0 silent, past the end
+  apply();
+  audio_queue_push(10, 4, 0x90);  // tone 0 loud, early in the next frame
+  const Frame b = apply();
+  EXPECT_EQ(b.applied, (std::vector<Applied>{psg_at(0, 0x9F, 0), psg_at(1, 0x90, 10)}));
+  EXPECT_EQ(psg_state()->attenuation[0], 0);
 }
 
 TEST(Applier, WithoutSpreadLateWritesRunTheChipPastTheEnd) {

@@ -130,7 +130,12 @@ TEST_F(OutputDevice, RealtimeOffMixesAndCapturesButPlaysNothing) {
   audio_set_volume(0);  // the capture must still get the full-level mix
   const Block b(889, 3732);
   std::vector<s16> expect(3732 * 2);
-  mixer_mix(expect.data(), b.fm.data(), 889, b.psg.data(), 3732, 8);
+  // Each block is placed where the FM timeline stands: the second one goes
+  // on from the first.
+  MixerPhase phase = audio_mixer_phase();
+  mixer_mix(expect.data(), b.fm.data(), 889, b.psg.data(), 3732, 8, &phase);
+  std::vector<s16> expect2(3732 * 2);
+  mixer_mix(expect2.data(), b.fm.data(), 889, b.psg.data(), 3732, 8, &phase);
 
   DeliveryStats s0, s1;
   audio_delivery_stats(&s0);
@@ -163,7 +168,7 @@ TEST_F(OutputDevice, RealtimeOffMixesAndCapturesButPlaysNothing) {
   for (int rep = 0; rep < 2; ++rep) {
     for (u32 i = 0; i < 3732 * 2; ++i) {
       const s16 v = static_cast<s16>(le_load16(f.data() + 44 + rep * 3732 * 4 + 2 * i));
-      ASSERT_EQ(v, expect[i]) << "block " << rep << " sample " << i;
+      ASSERT_EQ(v, (rep ? expect2 : expect)[i]) << "block " << rep << " sample " << i;
     }
   }
   std::remove(path.c_str());

@@ -2,7 +2,9 @@
 // filter, master-clock accounting, save block and rollback section.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -150,6 +152,72 @@ TEST(Psg, ToneFlipsEveryPeriodStepsAndZeroActsAsOne) {
     return v;
   };
   EXPECT_EQ(render(0), render(1));
+}
+
+// At period 0 or 1 the output stays high, so writing the volume plays a
+// sample: a channel switched between attenuation 0 and 15 every 100 steps
+// swings the filtered output between about 0 and the full level 8191.
+TEST(Psg, PeriodZeroOrOneHoldsTheOutputHigh) {
+  for (u8 period : {0, 1}) {
+    psg_reset();
+    psg_write(u8(0x80 | period));
+    psg_write(0x00);
+    s16 high = 0, low = 32767;
+    for (int burst = 0; burst < 10; ++burst) {
+      psg_write(burst % 2 ? 0x9F : 0x90);
+      s16 last = 0;
+      for (int i = 0; i < 100; ++i) last = psg_step();
+      if (burst % 2) low = std::min(low, last);
+      else high = std::max(high, last);
+    }
+    EXPECT_NEAR(high, 8191, 100) << int(period);
+    EXPECT_NEAR(low, 0, 100) << int(period);
+  }
+  // A period of 2 still flips, and the filter keeps little of it.
+  psg_reset();
+  psg_write(0x82);
+  psg_write(0x00);
+  psg_write(0x90);
+  for (int i = 0; i < 500; ++i) psg_step();
+  s16 peak = 0;
+  for (int i = 0; i < 500; ++i) peak = std::max<s16>(peak, s16(std::abs(psg_step())));
+  EXPECT_LT(peak, 8191 / 4);
+}
+
+// A chip whose channels are all at attenuation 15 and whose filter has come
+// to rest makes its samples faster, with the same counters and output.
+TEST(Psg, SilentChipRunsItsCountersExactly) {
+  auto setup = [] {
+    psg_reset();
+    psg_write(0x83);  // tone 0 period $53
+    psg_write(0x05);
+    psg_write(0xA7);  // tone 1 period 7
+    psg_write(0xC1);  // tone 2 period $201
+    psg_write(0x20);
+    psg_write(0xE7);  // white noise from tone 2
+    psg_write(0x9F);
+    psg_write(0xBF);
+    psg_write(0xDF);
+    psg_write(0xFF);
+  };
+  setup();
+  psg_clock(240 * 5000);
+  const std::vector<s16> fast = drain_all();
+  const std::vector<u8> fast_state = section();
+  setup();
+  std::vector<s16> slow;
+  for (int i = 0; i < 5000; ++i) slow.push_back(psg_step());
+  EXPECT_EQ(fast, slow);
+  EXPECT_EQ(fast, std::vector<s16>(5000, 0));
+  const std::vector<u8> slow_state = section();
+  EXPECT_EQ(std::vector<u8>(fast_state.begin(), fast_state.begin() + 48),
+            std::vector<u8>(slow_state.begin(), slow_state.begin() + 48));
+  // Waking up: a volume write makes the next samples sound again.
+  psg_write(0x90);
+  psg_clock(240 * 50);
+  const std::vector<s16> woke = drain_all();
+  ASSERT_EQ(woke.size(), 50u);
+  EXPECT_NE(woke.back(), 0);
 }
 
 TEST(Psg, WhiteNoiseShiftsEvery32StepsWithItsTapsAndPeriod) {

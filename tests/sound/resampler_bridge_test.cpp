@@ -165,8 +165,9 @@ TEST(ResamplerPush, OverflowDropsTheOldestFramesAndKeepsTheDepthBelowCapacity) {
   const std::vector<s16> out = pull(&br.b, 600);
   for (int i = 0; i < 600; ++i) ASSERT_GE(out[2 * i], 0) << "old frame reached the output at " << i;
   EXPECT_NEAR(out[2 * 500], 8000, 2);
-  // Further pushes keep it pinned just below capacity.
-  push_constant(&br.b, 8000, 8000, 5000);
+  // Started, the bridge plays from its target depth; pushes that fill it
+  // again are pinned just below capacity.
+  push_constant(&br.b, 8000, 8000, static_cast<int>(cap) + 5000);
   EXPECT_LT(rab_depth_frames(&br.b), static_cast<double>(cap));
   EXPECT_GE(rab_depth_frames(&br.b), static_cast<double>(cap - 1));
 }

@@ -153,34 +153,60 @@ TEST(ResamplerControl, NominalPacingSettlesAtFiftyMillisecondsWithoutGlitches) {
   EXPECT_EQ(sim.b.overflow_drops, 0u);
 }
 
-// The controller is proportional: to cancel a surplus r it needs a standing
-// depth error r / gain, so the depth settles at 50 x (1 + r / 0.02) ms and the
-// correction at r, inside its +/-0.5 % clamp. Offsets of a few tenths of a
-// percent therefore settle a few milliseconds off 50 ms; within +/-0.08 % they
-// stay within 50 +/- 2 ms.
-TEST(ResamplerControl, ProducerRateOffsetsSettleAtTheProportionalEquilibrium) {
-  const double offsets[] = {-0.003, -0.001, -0.0005, 0.0005, 0.001, 0.003};
+// The controller's integral term carries the standing correction a producer
+// off its nominal rate needs, so the depth settles at 50 +/- 2 ms for rate
+// errors within the correction limit (a proportional controller alone would
+// sit at 50 x (1 + r / 0.02) ms: 42 to 57 ms at +/-0.3 %).
+TEST(ResamplerControl, ProducerRateOffsetsSettleAtTheTargetDepth) {
+  const double offsets[] = {-0.0045, -0.003, -0.001, 0.0005, 0.003, 0.0045};
   for (double off : offsets) {
     Simulation sim(off);
     ASSERT_EQ(sim.init_code, kRabOk);
-    // Draining from the 200 ms preroll at the clamped rate takes up to ~70 s.
     sim.run(150.0);
     const double r = producer_surplus(off);
-    const double expect_fill = 50.0 * (1.0 + r / 0.02);
     double fill = 0.0, adjust = 0.0;
-    sim.window_means(120.0, 150.0, &fill, &adjust);
-    EXPECT_NEAR(fill, expect_fill, 2.0) << "offset " << off;
+    sim.window_means(100.0, 150.0, &fill, &adjust);
+    EXPECT_NEAR(fill, 50.0, 2.0) << "offset " << off;
     EXPECT_NEAR(adjust, r, 2e-4) << "offset " << off;
-    std::printf("  offset %+.2f %%: depth %.2f ms (model %.2f), correction %+.5f\n", off * 100, fill,
-                expect_fill, adjust);
-    if (std::fabs(r) <= 0.0008) {
-      EXPECT_NEAR(fill, 50.0, 2.0) << "offset " << off;
-    }
     for (const PullRecord& p : sim.pulls) ASSERT_LE(std::fabs(p.adjust), 0.005 + 1e-12);
+    // Settled: every second from 100 s on averages within the band (a
+    // single pull sees the depth move by a pushed block).
+    for (double t = 100.0; t < 150.0; t += 1.0) {
+      sim.window_means(t, t + 1.0, &fill, &adjust);
+      ASSERT_NEAR(fill, 50.0, 2.0) << "offset " << off << " at " << t;
+    }
     EXPECT_EQ(sim.b.underruns, 0u) << "offset " << off;
     EXPECT_EQ(sim.b.conceal_events, 0u) << "offset " << off;
     EXPECT_EQ(sim.b.overflow_drops, 0u) << "offset " << off;
   }
+}
+
+// After a reset (fast-forward toggled, a menu closed, a state loaded) the
+// bridge waits for its pre-roll and then plays from the target depth, not
+// 8.6 cents sharp for half a minute while a 200 ms pre-roll drains at the
+// correction limit.
+TEST(ResamplerControl, PitchIsTrueWithinSecondsOfAReset) {
+  Simulation sim(0.0);
+  ASSERT_EQ(sim.init_code, kRabOk);
+  sim.run(10.0);
+  rab_reset(&sim.b);
+  const double reset_at = sim.t_pull;
+  sim.pulls.clear();
+  sim.run(reset_at + 30.0);
+  const double nominal = producer_surplus(0.0);
+  // Pitch and depth averaged over each second from one second on. The
+  // depth the pre-roll is cut to is that of one moment of a sawtooth (blocks
+  // pushed, blocks pulled), so its average starts a few tenths of a block
+  // off and the pitch within 3 cents; within 1 cent from 5 s on.
+  for (double t = reset_at + 1.0; t + 1.0 <= reset_at + 30.0; t += 1.0) {
+    double fill = 0.0, adjust = 0.0;
+    sim.window_means(t, t + 1.0, &fill, &adjust);
+    const double cents = 1200.0 * std::log2((1.0 + adjust) / (1.0 + nominal));
+    const double limit = t - reset_at < 5.0 ? 3.0 : 1.0;
+    EXPECT_LT(std::fabs(cents), limit) << "at " << t - reset_at << " s after the reset";
+    EXPECT_NEAR(fill, 50.0, 3.0) << "at " << t - reset_at << " s after the reset";
+  }
+  EXPECT_EQ(sim.b.underruns, 0u);
 }
 
 TEST(ResamplerControl, AHundredMillisecondStallIsConcealedWithoutUnderrun) {

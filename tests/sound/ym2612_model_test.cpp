@@ -605,3 +605,44 @@ TEST(Ym2612Ssg, TriangleRisesGraduallyWhereSawtoothJumps) {
 }
 
 }  // namespace
+
+namespace {
+
+// Block generation equals sample-by-sample generation in every state: in
+// play, while releasing, and once silent (where it takes its fast path),
+// with vibrato and tremolo running so the counters and phases must agree.
+TEST(Ym2612Frames, BlocksMatchSingleSamplesSilentOrNot) {
+  for (const YmOutputStage stage : {kYmStageClean, kYmStageLadder}) {
+    Ym2612 a = fresh();
+    reg(&a, 0, 0x22, 0x0B);  // LFO on, a fast rate
+    Op tone;
+    tone.sl_rr = 0x0F;  // the fastest release
+    single_tone(&a, 1, 1083, 4, tone);
+    set_alg(&a, 1, 7, 3, 0x80, 3, 7);
+    set_alg(&a, 4, 4, 0, 0x40, 0, 5);
+    Ym2612 b = a;
+    std::vector<s32> one, many(2 * 4000);
+    auto step = [&](int n, size_t at) {
+      for (int i = 0; i < n; ++i) {
+        s32 s[2];
+        ym2612_generate(&a, s, stage);
+        one.push_back(s[0]);
+        one.push_back(s[1]);
+      }
+      ym2612_generate_frames(&b, u32(n), many.data() + at, stage);
+    };
+    step(1000, 0);         // playing
+    key(&a, 1, 0);         // released on both
+    key(&b, 1, 0);
+    step(1000, 2000);      // releasing
+    step(2000, 4000);      // silent by now
+    u8 sa[kYmStateBytes], sb[kYmStateBytes];
+    ym2612_save(&a, sa);
+    ym2612_save(&b, sb);
+    EXPECT_EQ(std::memcmp(sa, sb, sizeof sa), 0);
+    EXPECT_EQ(one, many);
+    EXPECT_EQ(many[2 * 3999], stage == kYmStageClean ? 0 : (4 * 6) << 5);
+  }
+}
+
+}  // namespace

@@ -8,7 +8,8 @@
 
 namespace {
 
-std::vector<std::string> run_python(const std::vector<std::string>& lines, const std::string& body) {
+std::vector<std::string> run_python(const std::vector<std::string>& lines,
+                                    const std::string& body) {
   char in_path[] = "/tmp/qvl_json_in_XXXXXX";
   const int fd = mkstemp(in_path);
   if (fd < 0) return {};
@@ -54,9 +55,11 @@ std::vector<std::string> run_python(const std::vector<std::string>& lines, const
 }  // namespace
 
 std::vector<std::string> json_check_lines(const std::vector<std::string>& lines) {
-  return run_python(lines, "  print('ok ' + json.dumps(v, sort_keys=True, separators=(',', ':')))\n");
+  return run_python(lines,
+                    "  print('ok ' + json.dumps(v, sort_keys=True, separators=(',', ':')))\n");
 }
 
-std::vector<std::string> json_eval_lines(const std::vector<std::string>& lines, const std::string& expr) {
+std::vector<std::string> json_eval_lines(const std::vector<std::string>& lines,
+                                         const std::string& expr) {
   return run_python(lines, "  print(repr(" + expr + "))\n");
 }

@@ -11,4 +11,5 @@
 std::vector<std::string> json_check_lines(const std::vector<std::string>& lines);
 // Runs a Python expression on each parsed line (bound to the name v) and
 // returns its repr per line, e.g. "len(v['vdp']['vram'])".
-std::vector<std::string> json_eval_lines(const std::vector<std::string>& lines, const std::string& expr);
+std::vector<std::string> json_eval_lines(const std::vector<std::string>& lines,
+                                         const std::string& expr);

@@ -63,7 +63,8 @@ std::vector<std::string> TcpClient::take_lines() {
   return out;
 }
 
-std::vector<std::string> TcpClient::await_lines(size_t n, const std::function<void()>& pump, int max_rounds) {
+std::vector<std::string> TcpClient::await_lines(size_t n, const std::function<void()>& pump,
+                                                int max_rounds) {
   std::vector<std::string> lines;
   for (int r = 0; r < max_rounds && lines.size() < n; ++r) {
     if (pump) pump();

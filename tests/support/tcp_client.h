@@ -19,7 +19,8 @@ struct TcpClient {
   std::vector<std::string> take_lines();
   // Calls pump (for instance one server poll) and reads, until n lines
   // arrived or max_rounds passed (1 ms apart). Returns the lines.
-  std::vector<std::string> await_lines(size_t n, const std::function<void()>& pump, int max_rounds = 2000);
+  std::vector<std::string> await_lines(size_t n, const std::function<void()>& pump,
+                                       int max_rounds = 2000);
   // True when the peer has closed the connection (after pumping).
   bool await_closed(const std::function<void()>& pump, int max_rounds = 2000);
   void close_now();

@@ -17,6 +17,7 @@
 #include "persist/native_save.h"
 #include "runtime/common/le.h"
 #include "runtime/common/paths.h"
+#include "tests/persist/file_bytes.h"
 #include "tests/persist/persist_harness.h"
 
 namespace {
@@ -29,16 +30,6 @@ struct FuzzState {
   size_t exec_end;       // the blob's trusted first section ends here
 };
 FuzzState g_fuzz;
-
-std::vector<u8> read_all(const std::string& path) {
-  std::vector<u8> out;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  int c;
-  while ((c = std::fgetc(f)) != EOF) out.push_back(u8(c));
-  std::fclose(f);
-  return out;
-}
 
 std::vector<u8> picture() {
   const StateDigest d = ph::digest();
@@ -63,7 +54,7 @@ void prepare() {
   ph::start();
   for (u32 i = 0; i < 4; ++i) ph::tick(i);
   if (!native_save("seed.bin")) fail("seed save failed");
-  g_fuzz.save = read_all(g_fuzz.dir + "/seed.bin");
+  g_fuzz.save = pf::read_file(g_fuzz.dir + "/seed.bin");
   ph::tick(4);
   audio_queue_push(50, 4, 0x9F);
   g_fuzz.blob = ph::save_blob();
@@ -95,10 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   int accepted;
   if (save_file) {
     const std::vector<u8> file = edited(g_fuzz.save, data, size);
-    std::FILE* f = std::fopen((g_fuzz.dir + "/in.bin").c_str(), "wb");
-    if (!f) fail("cannot write the input file");
-    if (!file.empty()) std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
+    if (!pf::write_file(g_fuzz.dir + "/in.bin", file)) fail("cannot write the input file");
     accepted = native_load("in.bin");
   } else {
     std::vector<u8> blob = edited(g_fuzz.blob, data, size);

@@ -1,0 +1,95 @@
+// The symbol table's loader with over-long lines, and names that look like
+// format directives: a long line's tail never becomes a symbol, and names
+// are printed as written.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "diag/crash_report.h"
+#include "runtime/bus/memory.h"
+#include "runtime/engine/registers.h"
+
+namespace {
+
+class CrashSymbols : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qvl_crashsym_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::ofstream(dir_ + "/empty.csv") << "";
+    crash_report_load_symbols((dir_ + "/empty.csv").c_str());
+    (void)std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  int load(const std::string& csv) {
+    const std::string path = dir_ + "/syms.csv";
+    std::ofstream(path, std::ios::binary) << csv;
+    return crash_report_load_symbols(path.c_str());
+  }
+  std::vector<std::pair<u32, std::string>> table() const {
+    std::vector<std::pair<u32, std::string>> out;
+    for (s32 i = 0; i < g_symbol_table.count; ++i)
+      out.push_back({g_symbol_table.entries[i].address, g_symbol_table.entries[i].name});
+    return out;
+  }
+  std::string dir_;
+};
+
+TEST_F(CrashSymbols, TheTailOfALongLineIsDiscarded) {
+  // 511 characters fill the reader's buffer; what follows on the same line
+  // ("ABC,bogus") would read as a symbol at $ABC if it were a line.
+  std::string head = "500,name";
+  head += std::string(511 - head.size(), ' ');
+  const struct {
+    std::string csv;
+    std::vector<std::pair<u32, std::string>> want;
+  } cases[] = {
+      {"400,short\n" + head + "ABC,bogus\n600,after\n", {{0x400, "short"}, {0x500, "name"}, {0x600, "after"}}},
+      // Exactly 511 characters and its line feed: nothing is lost.
+      {head + "\n700,next\n", {{0x500, "name"}, {0x700, "next"}}},
+      // Several buffers' worth, and a last line without a line feed.
+      {head + std::string(1500, 'x') + ",FF,tail\n800,x\n" + head + "9,end",
+       {{0x500, "name"}, {0x500, "name"}, {0x800, "x"}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(load(c.csv), int(c.want.size()));
+    EXPECT_EQ(table(), c.want);
+  }
+}
+
+TEST_F(CrashSymbols, NamesArePrintedAsWritten) {
+  ASSERT_EQ(load("0x400,%s%n%x%%\n0x600,100%\n"), 2);
+  char out[128];
+  EXPECT_EQ(symbol_format(out, sizeof out, 0x400), 16);
+  EXPECT_STREQ(out, "$000400 %s%n%x%%");
+  symbol_format(out, sizeof out, 0x610);
+  EXPECT_STREQ(out, "$000610 100%+16");
+  EXPECT_STREQ(symbol_lookup_near(0x404), "%s%n%x%%");
+
+  // In a report's stack walk too.
+  M68kRegisterFile r{};
+  r.a[7] = 0xFF8000;
+  g_work_ram.bytes[0x8002] = 0x04;
+  g_work_ram.bytes[0x8003] = 0x02;
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* f = open_memstream(&text, &size);
+  ASSERT_NE(f, nullptr);
+  crash_report_write(f, "%n%n%n", &r, 0, 0, 1);
+  std::fclose(f);
+  const std::string report(text, size);
+  std::free(text);
+  g_work_ram.bytes[0x8002] = g_work_ram.bytes[0x8003] = 0;
+  EXPECT_NE(report.find("reason: %n%n%n\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("    [SP+$000] $000402 %s%n%x%%+2\n"), std::string::npos) << report;
+}
+
+}  // namespace
