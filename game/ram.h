@@ -157,6 +157,7 @@ constexpr u32 VerticalScrollMode = 0xFF5F16;  // alias of SubAreaFlag
 constexpr u32 FloorCode4State = 0xFF5F2E;     // byte; alias of SubAreaMark
 constexpr u32 PlayerSlots = 0xFF87C6;         // slot s at + 144 x s
 constexpr u32 PlayerSlotSize = 144;
+constexpr u32 Slot0Score = 0xFF883E;        // slot 0 +120: every score goes here
 constexpr u32 ScreenOffsetX = 0x0B40EE;       // ROM word
 constexpr u32 ScreenOffsetY = 0x0B40F2;       // ROM word
 
