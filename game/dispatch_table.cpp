@@ -68,7 +68,7 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x004D6A, 0, nullptr},  // player_update
     {0x0053B0, 0, nullptr},  // player_act_and_draw
     {0x006CA0, 0, game::reset_player_slot},  // reset_player_slot
-    {0x006D60, 0, nullptr},  // update_pickups
+    {0x006D60, 0, game::update_pickups},  // update_pickups
     {0x00707C, 0, game::remove_pickup},  // remove_pickup
     {0x00712A, 0, nullptr},  // update_enemies
     {0x00769E, 0, game::remove_enemy},  // remove_enemy
@@ -81,15 +81,15 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x0081A8, 0, nullptr},  // player_map_collision
     {0x0089B6, 0, game::object_map_collision},  // object_map_collision
     {0x008CF8, 0, nullptr},  // player_pickup_check
-    {0x009470, 0, nullptr},  // enemy_hit_check
+    {0x009470, 0, game::enemy_hit_check},  // enemy_hit_check
     {0x00969A, 0, game::draw_health_meter},  // draw_health_meter
     {0x009838, 0, game::draw_status_bar},  // draw_status_bar
     {0x009F8A, 0, nullptr},  // title_menu_screen
-    {0x00A76E, 0, nullptr},  // continue_screen
+    {0x00A76E, 0, game::continue_screen},  // continue_screen
     {0x00AAEE, 0, game::game_over_screen},  // game_over_screen
     {0x00AC20, 0, game::ending_screen},  // ending_screen
     {0x00AD30, 0, game::pregame_screen},  // pregame_screen
-    {0x00AE3A, 0, nullptr},  // level_select_screen
+    {0x00AE3A, 0, game::level_select_screen},  // level_select_screen
     {0x00B076, 0, game::add_score_bonus},  // add_score_bonus
     {0x00B0AC, 0, nullptr},  // expand_block_area
     {0x00B158, 0, nullptr},  // spawn_map_objects

@@ -76,13 +76,23 @@ void move_held(u32 dirs) {
 
 void draw(SDL_Renderer* r, SDL_Texture* game, SDL_Texture* overlay, const u32* pixels) {
   SDL_UpdateTexture(overlay, nullptr, pixels, kOverlayWidth * 4);
+  // The frozen game picture fills the target; the overlay keeps its own
+  // 10:7 shape, centred. The target is the renderer's logical size, which
+  // can be wider than the game frame (a 32-cell mode in a 4:3 window): sized
+  // to the frame, the overlay would sit squeezed at the left.
   const int gw = g_present.frame_w, gh = g_present.frame_h;
-  int ow = gh * kOverlayWidth / kOverlayHeight;
-  if (gw < ow) ow = gw;
+  int tw = 0, th = 0;
+  SDL_RenderGetLogicalSize(r, &tw, &th);
+  if (tw <= 0 || th <= 0) {
+    tw = gw;
+    th = gh;
+  }
+  int ow = th * kOverlayWidth / kOverlayHeight;
+  if (tw < ow) ow = tw;
   SDL_RenderClear(r);
   const SDL_Rect src{0, 0, gw, gh};
   SDL_RenderCopy(r, game, &src, nullptr);
-  const SDL_Rect dst{(gw - ow) / 2, 0, ow, gh};
+  const SDL_Rect dst{(tw - ow) / 2, 0, ow, th};
   SDL_RenderCopy(r, overlay, nullptr, &dst);
   SDL_RenderPresent(r);
 }

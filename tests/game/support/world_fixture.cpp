@@ -31,6 +31,8 @@ void load(std::initializer_list<std::pair<const u8*, size_t>> blobs) {
   for (u32 i = 0; i <= kDispatchEntryCount; ++i) {
     s_table[i] = kDispatchTable[i];
     if (s_table[i].address == 0x073B18) s_table[i].routine = &counting_mul32;
+    // Sound effects run in the fixture's stand-in, on both sides.
+    if (s_table[i].address == 0x0035E0) s_table[i].routine = nullptr;
   }
   dh::load(img, s_table, kDispatchEntryCount);
   s_mul32_calls = 0;
