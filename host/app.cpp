@@ -924,6 +924,9 @@ int host_main(int argc, char** argv) {
     app.bench_cycles = process_cpu_cycles();
   }
 
+  // An unpaced run never waits for the display (Tab switches it per pass).
+  if (app.vsync_wanted && !app.benchmarking && o.turbo) set_vsync(false);
+
   u32 frames = 0;
   int running = 1;
   const LoopEnd end = frame_loop(&frames, &running);
