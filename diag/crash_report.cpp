@@ -1,6 +1,8 @@
 // Crash report text, its log file and the symbol table that names addresses.
 #include "diag/crash_report.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -184,7 +186,10 @@ void crash_report(const char* reason, const M68kRegisterFile* registers, u32 add
   // The log sits in the process's current directory, not beside the
   // executable: it is where a user who started the runner looks first.
   std::FILE* log = std::fopen("last_error.log", "a");
-  if (!log) return;
+  if (!log) {
+    std::fprintf(stderr, "[crash_report] cannot append to last_error.log: %s\n", std::strerror(errno));
+    return;
+  }
   char stamp[32];
   std::time_t now = std::time(nullptr);
   std::tm local;
@@ -193,7 +198,9 @@ void crash_report(const char* reason, const M68kRegisterFile* registers, u32 add
     std::strcpy(stamp, "(no time)");
   std::fprintf(log, "\n\n========== crash @ %s ==========\n", stamp);
   crash_report_write(log, reason, registers, address, is_write, frame);
-  std::fclose(log);
+  const bool written = !std::ferror(log);
+  if (std::fclose(log) != 0 || !written)
+    std::fprintf(stderr, "[crash_report] writing last_error.log failed: %s\n", std::strerror(errno));
 }
 
 int crash_report_load_symbols(const char* path) {

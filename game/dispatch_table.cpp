@@ -86,11 +86,11 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x00969A, 0, game::draw_health_meter},  // draw_health_meter
     {0x009838, 0, game::draw_status_bar},  // draw_status_bar
     {0x009F8A, 0, nullptr},  // title_menu_screen
-    {0x00A76E, 0, nullptr},  // continue_screen
+    {0x00A76E, 0, game::continue_screen},  // continue_screen
     {0x00AAEE, 0, game::game_over_screen},  // game_over_screen
     {0x00AC20, 0, game::ending_screen},  // ending_screen
     {0x00AD30, 0, game::pregame_screen},  // pregame_screen
-    {0x00AE3A, 0, nullptr},  // level_select_screen
+    {0x00AE3A, 0, game::level_select_screen},  // level_select_screen
     {0x00B076, 0, game::add_score_bonus},  // add_score_bonus
     {0x00B0AC, 0, nullptr},  // expand_block_area
     {0x00B158, 0, nullptr},  // spawn_map_objects

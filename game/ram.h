@@ -164,6 +164,32 @@ constexpr u32 ScreenOffsetY = 0x0B40F2;       // ROM word
 // The address of a PlayerSlot field.
 constexpr u32 player_slot(u32 s, u32 field) { return PlayerSlots + PlayerSlotSize * s + field; }
 
+// ---- Game flow, front-end screens, status bar and health meter ----------
+
+constexpr u32 FontTileBase = 0xFF73AC;       // first font tile print_text uses
+constexpr u32 TextPalette = 0xFF5F22;        // palette line of printed text
+constexpr u32 ContinuesLeft = 0xFF6044;
+constexpr u32 ContinueMark = 0xFF99B2;       // cleared by a new game and a continue
+constexpr u32 FirstActionMask = 0xFF6004;    // pad bit of the first action
+constexpr u32 SecondActionMask = 0xFF95DE;   // pad bit of the second action
+constexpr u32 ButtonLayoutOption = 0xFF6020; // 0 or 1
+constexpr u32 MusicOption = 0xFF5F02;        // 1 on
+constexpr u32 SfxOption = 0xFF9112;          // 1 on
+constexpr u32 StatusBarRedraw = 0xFF5FFC;    // exactly 1: box, edges, labels
+constexpr u32 StatusPanelRedraw = 0xFF7380;  // exactly 1: the four panel pictures
+constexpr u32 GamePaused = 0xFF99AE;
+constexpr u32 LevelTimerTally = 0xFF55EE;    // calls since the last timer step
+constexpr u32 HealthDrainTally = 0xFF5E22;   // calls since the last drain step
+constexpr u32 TopScore = 0xFF6018;
+constexpr u32 LivesShown = 0xFF9CE2;         // copies of the values last drawn
+constexpr u32 ItemCountShown = 0xFF6048;
+constexpr u32 LevelTimerShown = 0xFF746E;
+constexpr u32 TopScoreShown = 0xFF604C;
+constexpr u32 ScoreShown = 0xFF95EA;
+constexpr u32 HealthMeterDirty = 0xFF87C2;   // exactly 1: redraw the health meter
+constexpr u32 LevelSelectValue = 0xFF5F2A;   // the level shown, 1-12
+constexpr u32 LevelSelectRefresh = 0xFF602C; // 1: print the heading before it
+
 // ---- Test fixtures (no routine of the game uses this area) ----------------
 
 // Call log of the fixture game's stand-ins; see tests/fixture_game/README.md.

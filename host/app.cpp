@@ -181,6 +181,9 @@ struct App {
   bool color_enabled = false;
   Pacer pacer;
   PacerClock clock;
+  bool vsync_wanted = false;  // the renderer was asked for vertical sync
+  bool vsync_on = false;      // the renderer currently waits for it
+  bool vsync_reported = false;
   u64 bench_counter = 0;
   double bench_cpu = 0.0;
   u64 bench_cycles = 0;
@@ -322,6 +325,21 @@ void upload_and_present(const u32* source) {
     if (r.w > 0 && r.h > 0) SDL_UpdateTexture(g_app.texture, &r, source, pitch);
   }
   present_frame(g_app.renderer, g_app.texture, PresentRect{0, 0, g_present.frame_w, g_present.frame_h});
+}
+
+void set_vsync(bool on) {
+  if (on == g_app.vsync_on) return;
+  // A renderer that cannot switch keeps its mode; asking again every pass
+  // would change nothing.
+  if (SDL_RenderSetVSync(g_app.renderer, on ? 1 : 0) != 0) {
+    g_app.vsync_wanted = false;
+    return;
+  }
+  g_app.vsync_on = on;
+  if (!on && !g_app.vsync_reported) {
+    g_app.vsync_reported = true;
+    std::fprintf(stderr, "[VIDEO] vertical sync off while unpaced\n");
+  }
 }
 
 void present_dump_maybe(u32 frame_counter) {
@@ -569,6 +587,8 @@ LoopEnd frame_loop(u32* frames_out, int* running_out) {
       upload_and_present(source);
       present_dump_maybe(frame);
     }
+    // Unpaced passes must not wait for the display's refresh either.
+    if (g_app.vsync_wanted && !g_app.benchmarking) set_vsync(!turbo);
     if (turbo || o.runtime_uncapped)
       pacer_disarm(&g_app.pacer);
     else
@@ -655,6 +675,10 @@ int host_main(int argc, char** argv) {
     return status;
   }
   HostOptions& o = app.opts;
+  if (o.help) {
+    options_print_help(stdout, argv[0]);
+    return 0;
+  }
   if (o.psg_vol_div_given) {
     audio_set_psg_divisor(o.psg_vol_div);
     options_report_psg_div(stderr, o.psg_vol_div, audio_psg_divisor() == o.psg_vol_div);
@@ -686,6 +710,20 @@ int host_main(int argc, char** argv) {
   long rom_size = 0;
   status = rom_read_file(rom_path, &rom, &rom_size);
   if (status != 0) return status;
+  {
+    // A slip on the command line must not truncate the image itself.
+    const struct {
+      const char* option;
+      const char* path;
+    } outputs[] = {{"--framelog", o.framelog}, {"--wav", o.wav}, {"--exec-coverage-out", o.exec_coverage_out}};
+    for (const auto& out : outputs) {
+      if (output_is_rom_image(out.path, rom_path)) {
+        std::fprintf(stderr, "%s %s is the ROM image; refusing to overwrite it\n", out.option, out.path);
+        std::free(rom);
+        return 2;
+      }
+    }
+  }
   char identity_msg[400];
   if (rom_identity_check(rom, rom_size, g_spec->title, g_spec->rom_size, g_spec->rom_crc32,
                          identity_msg, sizeof(identity_msg))) {
@@ -759,6 +797,8 @@ int host_main(int argc, char** argv) {
       if (info.name) name = info.name;
       vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) ? 1 : 0;
     }
+    app.vsync_on = vsync != 0;
+    app.vsync_wanted = app.vsync_on;
     std::fprintf(stderr, "%s name=%s vsync=%d\n",
                  app.benchmarking ? "QUARVELRECOMP_BENCHMARK_RENDERER" : "[VIDEO] renderer", name, vsync);
   }
@@ -883,6 +923,9 @@ int host_main(int argc, char** argv) {
     app.bench_cpu = process_cpu_seconds();
     app.bench_cycles = process_cpu_cycles();
   }
+
+  // An unpaced run never waits for the display (Tab switches it per pass).
+  if (app.vsync_wanted && !app.benchmarking && o.turbo) set_vsync(false);
 
   u32 frames = 0;
   int running = 1;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/ini_line.h"
+
 s32 parse_int_prefix(const char* text) {
   if (!text) return 0;
   const char* p = text;
@@ -43,6 +45,21 @@ const char* kMsgCombine =
 const char* kMsgWidescreen =
     "--widescreen requires off, fit, stage, or W:H and a custom renderer\n";
 const char* kMsgPort = "--port requires a port number in 1..65535\n";
+const char* kMsgTargetFps = "--target-fps requires a frame rate in 1..1000\n";
+
+// Options that take the next argument as their value.
+const char* const kValueOptions[] = {
+    "--max-frames",   "--benchmark",    "--measure-runtime", "--framelog",     "--port",
+    "--target-fps",   "--snd-dump-frame", "--snd-dump-vint", "--psg-vol-div",  "--script-start",
+    "--script-right", "--mem-write-log", "--wav",            "--pacing",       "--interlace-display",
+    "--hash-frames",  "--input-script", "--exec-coverage-out", "--widescreen",
+};
+
+bool takes_value(const char* a) {
+  for (const char* name : kValueOptions)
+    if (std::strcmp(a, name) == 0) return true;
+  return false;
+}
 
 bool starts_with(const char* s, const char* prefix) {
   return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
@@ -60,6 +77,15 @@ int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
     const char* a = argv[i];
     const bool has_next = (i + 1 < argc);
     const char* next = has_next ? argv[i + 1] : nullptr;
+    if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+      o->help = true;
+      return 0;
+    }
+    if (!has_next && takes_value(a) && std::strcmp(a, "--benchmark") != 0 &&
+        std::strcmp(a, "--measure-runtime") != 0 && std::strcmp(a, "--widescreen") != 0) {
+      std::fprintf(stderr, "[options] %s needs a value; ignored\n", a);
+      continue;
+    }
     // Options whose value is the next argument; without one they are ignored.
     struct IntOpt {
       const char* name;
@@ -155,7 +181,16 @@ int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
       }
     } else if (std::strcmp(a, "--target-fps") == 0) {
       if (has_next) {
-        o->target_fps = std::strtod(next, nullptr);
+        const double fps = std::strtod(next, nullptr);
+        // 0 or below leaves the choice to debug.ini; a rate the pacer would
+        // wait seconds (or ages) for, or spin through, is refused.
+        if (fps > 0.0 || fps != fps) {
+          if (!target_fps_in_range(fps)) {
+            *message = kMsgTargetFps;
+            return 2;
+          }
+        }
+        o->target_fps = fps;
         ++i;
       }
     } else if (std::strcmp(a, "--psg-vol-div") == 0) {
@@ -181,8 +216,11 @@ int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
       return 2;
     } else if (a[0] != '-') {
       o->rom_path = a;
+    } else {
+      // Ignored, so that old shortcuts still start; but a typo must not
+      // silently change the run.
+      std::fprintf(stderr, "[options] unknown option %s ignored (--help lists the options)\n", a);
     }
-    // anything else beginning with '-' is ignored
   }
   if (o->runtime_uncapped && !measure_given) {
     *message = kMsgUncapped;
@@ -238,7 +276,8 @@ void copy_text(char* dst, std::size_t cap, const char* src) {
 void debug_ini_read(FILE* f, DebugIni* ini) {
   ini->exists = true;
   char line[256];
-  while (std::fgets(line, sizeof(line), f)) {
+  bool at_start = true;
+  while (ini_line_read(f, line, sizeof(line), &at_start)) {
     char* eq = std::strchr(line, '=');
     if (!eq) continue;
     *eq = '\0';
@@ -282,7 +321,14 @@ int interlace_display_choose(const char* option, const char* ini_value, int curr
   return mode;
 }
 
+bool target_fps_in_range(double fps) { return fps >= kMinTargetFps && fps <= kMaxTargetFps; }
+
 double target_fps_choose(double option, double ini_value, FILE* out) {
+  if (ini_value > 0.0 && !target_fps_in_range(ini_value)) {
+    std::fprintf(out, "[pacer] debug.ini target_fps=%g is outside %g..%g; ignored\n", ini_value,
+                 kMinTargetFps, kMaxTargetFps);
+    ini_value = 0.0;
+  }
   double fps = option > 0.0 ? option : (ini_value > 0.0 ? ini_value : kDefaultTargetFps);
   std::fprintf(out, "[pacer] target frame rate: %.4f fps\n", fps);
   return fps;
@@ -339,4 +385,38 @@ void mem_write_log_spec_parse(const char* spec, MemWriteLogSpec* out) {
     if (!comma) break;
     p = comma + 1;
   }
+}
+
+void options_print_help(FILE* out, const char* program) {
+  struct Row {
+    const char* option;
+    const char* effect;
+  };
+  static const Row kRows[] = {
+      {"--max-frames N", "stop after N frames"},
+      {"--turbo", "run unpaced"},
+      {"--benchmark N", "hidden window, no sound, N frames, then the benchmark record"},
+      {"--measure-runtime N", "paced run of N frames (1..1000000), then the benchmark record"},
+      {"--runtime-uncapped", "with --measure-runtime: no vertical sync and no pacer"},
+      {"--target-fps F", "pacer frame rate (1..1000, default 59.94)"},
+      {"--pacing accurate|fiber", "pacing mode"},
+      {"--interlace-display tv|raw", "how interlace mode 2 is shown"},
+      {"--port N", "command-server port (1..65535)"},
+      {"--psg-vol-div N", "PSG divisor in the mix (1..64, default 8)"},
+      {"--script-start N", "press Start from frame N"},
+      {"--script-right N", "hold Right from frame N"},
+      {"--hash-frames N", "print a frame hash every N frames"},
+      {"--hash-on-mode", "print a frame hash when the game mode changes"},
+      {"--framelog PATH", "per-frame log"},
+      {"--wav PATH", "capture the mix as a WAV file"},
+      {"--exec-coverage-out PATH", "list of the ROM addresses the interpreter executed"},
+      {"--fresh-evidence", "start the evidence collection over"},
+      {"--input-script PATH", "run an input script"},
+      {"--yield-log", "log the game fiber's yields"},
+      {"--snd-dump-frame N", "dump the sound chips' rings at frame N"},
+      {"--mem-write-log A-B,...@FRAMES", "log writes to the given address ranges"},
+      {"--help", "this list"},
+  };
+  std::fprintf(out, "Usage: %s [options] <rom.bin>\n", program ? program : "quarvel");
+  for (const Row& r : kRows) std::fprintf(out, "  %-32s %s\n", r.option, r.effect);
 }

@@ -34,7 +34,12 @@ struct HostOptions {
   s32 psg_vol_div = 0;
   bool fresh_evidence = false;
   bool audio_backend_seen = false;
+  // --help: print the option table and stop (status 0).
+  bool help = false;
 };
+
+// The option table of --help.
+void options_print_help(FILE* out, const char* program);
 
 // Reads a decimal integer the way the command line and the settings files do:
 // leading blanks and a sign allowed, stops at the first non-digit, a
@@ -75,6 +80,8 @@ enum PacingMode : int { kPacingFiber = 0, kPacingAccurate = 1 };
 // else current. Prints the warning and the "[display]" line to out.
 int interlace_display_choose(const char* option, const char* ini_value, int current, FILE* out);
 // Pacer frame rate: option > 0, else debug.ini > 0, else 59.94005994005994.
+// A debug.ini rate outside 1..1000 is reported and ignored (the option's
+// range is checked when parsing).
 double target_fps_choose(double option, double ini_value, FILE* out);
 // Pacing mode from the option, else a non-empty debug.ini value, else current.
 int pacing_choose(const char* option, const char* ini_value, int current, FILE* out);
@@ -84,6 +91,11 @@ int pacing_choose(const char* option, const char* ini_value, int current, FILE* 
 int command_port_choose(s32 option, s32 ini_value, s32* port_out, FILE* out);
 
 constexpr double kDefaultTargetFps = 59.94005994005994;
+// Frame rates the pacer accepts: slower rates would keep it asleep while quit
+// requests wait; faster ones leave nothing to pace.
+constexpr double kMinTargetFps = 1.0;
+constexpr double kMaxTargetFps = 1000.0;
+bool target_fps_in_range(double fps);
 constexpr s32 kDefaultCommandPort = 4382;
 
 // The --mem-write-log argument ("A-B,C,...@frames") split into ranges and a frame count.

@@ -6,6 +6,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -88,7 +90,10 @@ int frame_log_format(char* out, std::size_t cap, u32 frame, const u8* ram, const
 
 void frame_log_open(const char* path) {
   frame_log_close();
-  if (path && *path) g_frame_log = std::fopen(path, "w");  // failure: no log, silently
+  if (!path || !*path) return;
+  g_frame_log = std::fopen(path, "w");
+  // The run goes on without the log.
+  if (!g_frame_log) std::fprintf(stderr, "[framelog] cannot open %s: %s\n", path, std::strerror(errno));
 }
 
 void frame_log_close() {

@@ -12,21 +12,46 @@
 
 #include "runtime/common/crc32.h"
 
+namespace {
+
+const char* file_type_name(mode_t mode) {
+  if (S_ISDIR(mode)) return "directory";
+  if (S_ISFIFO(mode)) return "FIFO";
+  if (S_ISCHR(mode)) return "character device";
+  if (S_ISBLK(mode)) return "block device";
+  if (S_ISSOCK(mode)) return "socket";
+  return "special file";
+}
+
+}  // namespace
+
 int rom_read_file(const char* path, u8** bytes_out, long* size_out) {
   *bytes_out = nullptr;
   *size_out = 0;
-  FILE* f = std::fopen(path, "rb");
-  if (!f) {
-    std::perror("fopen");
+  // Non-blocking, so that opening a FIFO cannot wait for a writer forever;
+  // the type check below then refuses it before anything is read.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    std::fprintf(stderr, "fopen: %s: %s\n", path, std::strerror(errno));
     return 1;
   }
-  // Opening a directory for reading succeeds here, and its "size" would then
-  // be reported as a nonsense byte count; say what is wrong instead.
   struct stat st {};
-  if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(f);
-    errno = EISDIR;
-    std::perror("fopen");
+  if (fstat(fd, &st) != 0) {
+    std::fprintf(stderr, "fopen: %s: %s\n", path, std::strerror(errno));
+    close(fd);
+    return 1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    std::fprintf(stderr, "ROM image %s is a %s, not a regular file\n", path, file_type_name(st.st_mode));
+    close(fd);
+    return 1;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  FILE* f = fdopen(fd, "rb");
+  if (!f) {
+    std::fprintf(stderr, "fopen: %s: %s\n", path, std::strerror(errno));
+    close(fd);
     return 1;
   }
   long size = -1;
@@ -52,6 +77,13 @@ int rom_read_file(const char* path, u8** bytes_out, long* size_out) {
   *bytes_out = buf;
   *size_out = size;
   return 0;
+}
+
+int output_is_rom_image(const char* output, const char* image) {
+  if (!output || !*output || !image) return 0;
+  struct stat a {}, b {};
+  if (stat(output, &a) != 0 || stat(image, &b) != 0) return 0;
+  return (a.st_dev == b.st_dev && a.st_ino == b.st_ino) ? 1 : 0;
 }
 
 int rom_identity_check(const u8* bytes, long size, const char* title, u32 expected_size,

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/ini_line.h"
 #include "host/options.h"
 
 SettingsBlock g_settings;
@@ -117,7 +118,8 @@ void settings_read(FILE* f, SettingsBlock* s) {
   char buf[512];
   Section sec = kSecNone;
   int player = -1;
-  while (std::fgets(buf, sizeof(buf), f)) {
+  bool at_start = true;
+  while (ini_line_read(f, buf, sizeof(buf), &at_start)) {
     char* line = trim(buf);
     if (!*line || *line == '#' || *line == ';') continue;
     if (*line == '[') {

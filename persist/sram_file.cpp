@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "persist/save_file.h"
 #include "runtime/bus/bus.h"
 #include "runtime/bus/machine_record.h"
+#include "runtime/common/atomic_file.h"
 #include "runtime/common/fnv.h"
 #include "runtime/common/paths.h"
 
@@ -88,6 +88,15 @@ void sram_load(const char* rom_path) {
 
 namespace {
 
+// A failing flush is retried every frame: say why once, then stay quiet
+// until a write works again.
+void flush_failed(const char* step, int err) {
+  if (g_sram_file.write_failed) return;
+  g_sram_file.write_failed = true;
+  std::fprintf(stderr, "[SRAM] cannot save battery RAM to %s (%s: %s); retrying quietly\n",
+               g_sram_file.path, step, std::strerror(err));
+}
+
 // Keeps the file that start-up could not use under the first free name of
 // "<path>.bak", "<path>.bak2" ... "<path>.bak9", as a second link to it: the
 // flush's rename then replaces only the .srm name. Never replaces an
@@ -119,19 +128,39 @@ void sram_flush() {
     if (!keep_old_file()) return;
     g_sram_file.keep_old = false;
   }
-  PendingFile file;
-  if (!pending_file_open(&file, g_sram_file.path)) {
-    std::fprintf(stderr, "[SRAM] flush failed to open %s\n", g_sram_file.path);
+  // One temporary name per process: two runners beside one executable must
+  // never write into the same temporary file.
+  char tmp[540];
+  std::snprintf(tmp, sizeof(tmp), "%s.%ld.tmp", g_sram_file.path, long(getpid()));
+  FILE* f = std::fopen(tmp, "wb");
+  if (!f) {
+    flush_failed("open", errno);
     return;
   }
   const u32 size = sram_size(&g_machine.bus);
-  // Written, flushed, synced and closed before the old file is replaced.
-  if (pending_file_commit(&file, pending_file_write(&file, sram_data(&g_machine.bus), size))) {
-    g_sram_file.dirty = false;
-    std::fprintf(stderr, "[SRAM] flushed %zu bytes to %s\n", std::size_t(size), g_sram_file.path);
-    return;
+  int err = 0;
+  const char* step = nullptr;
+  if (std::fwrite(sram_data(&g_machine.bus), 1, size, f) != size) {
+    err = errno;
+    step = "write";
   }
-  std::fprintf(stderr, "[SRAM] atomic flush failed: %s\n", g_sram_file.path);
+  // Flush, sync and close; all must succeed before the old file is replaced.
+  if (!atomic_file_close_synced(f) && !step) {
+    err = errno;
+    step = "sync";
+  }
+  if (!step) {
+    if (atomic_file_rename(tmp, g_sram_file.path)) {
+      g_sram_file.dirty = false;
+      g_sram_file.write_failed = false;
+      std::fprintf(stderr, "[SRAM] flushed %zu bytes to %s\n", std::size_t(size), g_sram_file.path);
+      return;
+    }
+    err = errno;
+    step = "rename";
+  }
+  std::remove(tmp);
+  flush_failed(step, err);
 }
 
 int sram_settle_check(u32 frame) {
@@ -160,7 +189,12 @@ int sram_flush_on_exit() {
   }
   if (!g_sram_file.dirty) return 0;
   sram_flush();
-  return g_sram_file.dirty ? 0 : 1;
+  if (g_sram_file.dirty) {
+    std::fprintf(stderr, "[SRAM] battery RAM could not be saved to %s; its latest changes are lost\n",
+                 g_sram_file.path);
+    return 0;
+  }
+  return 1;
 }
 
 namespace {

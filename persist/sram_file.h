@@ -12,6 +12,7 @@ struct SramFileState {
                       // keep it as a backup before the first flush replaces it
   bool exit_flushed;  // the ordinary exit flush has run
   bool crash_armed;   // crash exits flush settled contents
+  bool write_failed;  // the last flush failed (its reason was printed)
 };
 
 extern SramFileState g_sram_file;
@@ -28,7 +29,8 @@ void sram_flush();
 int sram_settle_check(u32 frame);
 // Every exit path: write the contents when they differ from what was last
 // written (covers a change in the very last frame, which no settle check
-// has seen yet). Returns 1 when it flushed.
+// has seen yet). Returns 1 when it flushed; a failed write says in one line
+// that the battery RAM was not saved.
 int sram_flush_on_exit();
 // Crash exits (watchdog, stack guard, tail-dispatch runaway, strict JSR
 // check) end the process through exit() from inside a tick. Once armed, an

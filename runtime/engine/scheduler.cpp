@@ -56,6 +56,13 @@ void scheduler_state_reset() {
   g_slice_start_insn = 0;
 }
 
+void parked_slice_resumed() {
+  // A game parked for good makes no accesses of its own, but the interrupt
+  // handlers still do; without a reset they would add up to a watchdog
+  // report although nothing is stuck.
+  g_sched.bus_watchdog_count = 0;
+}
+
 void game_fiber_yield(const char* reason, u32 yield_reason) {
   volatile char local = 0;
   stack_guard(reason, const_cast<const char*>(&local));
@@ -217,6 +224,7 @@ void game_fiber_entry(void*) {
   for (;;) {
     g_sched.yield_reason = kYieldParked;
     fiber_switch(g_scheduler_fiber);
+    parked_slice_resumed();
   }
 }
 

@@ -46,6 +46,8 @@ int set_park_hook(int armed);
 // first). Used by the yield points here and by the bus access layer's
 // busy-wait detectors.
 void game_fiber_yield(const char* reason, u32 yield_reason);
+// Called by a game fiber parked for good each time a slice resumes it.
+void parked_slice_resumed();
 
 // The charge of one 68000 instruction of n cycles, as generated code and the
 // interpreter make it.

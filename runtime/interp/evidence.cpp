@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -51,6 +53,9 @@ struct EvidenceSet {
 const char kAdviceSeed[] =
     "Validate every address against disassembly before adding this file to "
     "game.discovery_files.";
+
+// A set whose file could not be written (its failure line was printed).
+bool g_write_failed[kEvidenceSetCount] = {};
 
 EvidenceSet g_sets[kEvidenceSetCount] = {
     {"dispatch_misses", "dispatch_miss", "functions", "extra",
@@ -366,11 +371,22 @@ void evidence_write_set(int set) {
   if (!path[0]) return;
   std::snprintf(tmp, sizeof(tmp), "%s.tmp", path);
   FILE* f = std::fopen(tmp, "w");
-  if (f && evidence_write_file(set, f) && atomic_file_rename(tmp, path)) return;
+  if (f && evidence_write_file(set, f) && atomic_file_rename(tmp, path)) {
+    g_write_failed[set] = false;
+    return;
+  }
   // The replace failed: write the file in place rather than lose it.
   std::remove(tmp);
   f = std::fopen(path, "w");
-  if (f) evidence_write_file(set, f);
+  if (f && evidence_write_file(set, f)) {
+    g_write_failed[set] = false;
+    return;
+  }
+  // Rewritten with every new entry: one line per file while it keeps failing.
+  const int err = errno;
+  if (!g_write_failed[set])
+    std::fprintf(stderr, "[evidence] cannot write %s: %s\n", path, std::strerror(err));
+  g_write_failed[set] = true;
 }
 
 void evidence_open_set(int set) {
@@ -557,6 +573,7 @@ void evidence_reset() {
     s.earlier_frames = 0;
     s.first_updated[0] = 0;
     forget_header(s);
+    g_write_failed[i] = false;
   }
   g_ev.initialised = 0;
   g_ev.fresh_requested = 0;

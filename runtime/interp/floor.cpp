@@ -287,7 +287,10 @@ void force_interp_run(u32 pc) {
                "[FORCE_INTERP] HALT st=%d at PC=$%06X op=$%04X \xE2\x80\x94 parking "
                "(unimplemented instruction: complete the interpreter)\n",
                int(st), g_interp.halt_pc, g_interp.halt_opcode);
-  for (;;) game_fiber_yield("force-interp-halt", kYieldParked);
+  for (;;) {
+    game_fiber_yield("force-interp-halt", kYieldParked);
+    parked_slice_resumed();
+  }
 }
 
 int native_at_pc(u32 pc) {

@@ -128,8 +128,17 @@ void audio_close() {
 
 void audio_push_frame(u32 frame, int realtime, const s16* fm, u64 fm_frames, const s16* psg,
                       u64 psg_samples) {
-  if (g_out.device == 0 || psg == nullptr || psg_samples == 0) return;
+  if (psg == nullptr || psg_samples == 0) return;
   const u64 n = psg_samples < kAudioMixFrames ? psg_samples : kAudioMixFrames;
+  if (g_out.device == 0) {
+    // Nothing is played or counted without a device, but a capture still
+    // records the mix (benchmarks, machines without sound).
+    if (wav_capture_active()) {
+      mixer_mix(g_out.mix, fm, fm_frames, psg, n, g_psg_divisor);
+      wav_capture_write(g_out.mix, static_cast<u32>(n * 4));
+    }
+    return;
+  }
   const double in_rate = g_out.bridge.config.in_rate;
 
   if (realtime != 0) {

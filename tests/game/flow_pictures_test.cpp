@@ -80,7 +80,9 @@ TEST(FlowPictures, NoInputEndsAfter751Passes) {
       EXPECT_EQ(dh::ram32(ff::kFrameHook), 0x00E862u);
       EXPECT_EQ(dh::ram32(ff::kMusicFrameHooks), 751u);
     }
-    if (s.entry != 0x00AAEE) EXPECT_EQ(dh::ram8(ff::kModeShadow), 0x81u);  // mode untouched
+    if (s.entry != 0x00AAEE) {
+      EXPECT_EQ(dh::ram8(ff::kModeShadow), 0x81u);  // mode untouched
+    }
   }
 }
 

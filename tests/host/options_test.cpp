@@ -64,6 +64,12 @@ TEST(Options, RejectedCommandLinesExitWithTheirMessage) {
        "--widescreen requires off, fit, stage, or W:H and a custom renderer\n"},
       {{"--port", "70000"}, 2, "--port requires a port number in 1..65535\n"},
       {{"--port", "-1"}, 2, "--port requires a port number in 1..65535\n"},
+      // A rate the pacer would sleep through for ages, or cannot pace.
+      {{"--target-fps", "1e-300"}, 2, "--target-fps requires a frame rate in 1..1000\n"},
+      {{"--target-fps", "0.5"}, 2, "--target-fps requires a frame rate in 1..1000\n"},
+      {{"--target-fps", "1000.5"}, 2, "--target-fps requires a frame rate in 1..1000\n"},
+      {{"--target-fps", "inf"}, 2, "--target-fps requires a frame rate in 1..1000\n"},
+      {{"--target-fps", "nan"}, 2, "--target-fps requires a frame rate in 1..1000\n"},
   };
   for (const Case& c : cases) {
     Parsed p = parse(c.args);
@@ -194,6 +200,85 @@ TEST(Options, MemoryWriteLogRanges) {
   mem_write_log_spec_parse(many.c_str(), &s);
   EXPECT_EQ(s.count, 32);
   EXPECT_EQ(s.frames, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Options, FrameRateRangeEdgesAndFallbacks) {
+  for (const char* v : {"1", "1000", "59.94"}) {
+    Parsed p = parse({"--target-fps", v});
+    ASSERT_EQ(p.status, 0) << v << ": " << p.message;
+    EXPECT_DOUBLE_EQ(p.opts.target_fps, std::strtod(v, nullptr));
+  }
+  // 0 and negative rates still leave the choice to debug.ini.
+  for (const char* v : {"0", "-5"}) {
+    Parsed p = parse({"--target-fps", v});
+    ASSERT_EQ(p.status, 0) << v;
+  }
+  // debug.ini cannot get round the range either: reported, then the default.
+  char* text = nullptr;
+  size_t len = 0;
+  FILE* out = open_memstream(&text, &len);
+  EXPECT_DOUBLE_EQ(target_fps_choose(0.0, 1e-300, out), kDefaultTargetFps);
+  EXPECT_DOUBLE_EQ(target_fps_choose(0.0, 5000.0, out), kDefaultTargetFps);
+  EXPECT_DOUBLE_EQ(target_fps_choose(0.0, 30.0, out), 30.0);
+  std::fclose(out);
+  const std::string report(text, len);
+  std::free(text);
+  EXPECT_NE(report.find("[pacer] debug.ini target_fps=1e-300 is outside 1..1000; ignored\n"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("[pacer] debug.ini target_fps=5000 is outside 1..1000; ignored\n"), std::string::npos);
+  EXPECT_NE(report.find("[pacer] target frame rate: 30.0000 fps\n"), std::string::npos);
+}
+
+TEST(Options, UnknownOptionsAndMissingValuesAreNamedOnce) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* warning;  // "" for none
+    u32 limit;
+  };
+  const Case cases[] = {
+      {{"--max-frame", "100", "rom.bin"}, "[options] unknown option --max-frame ignored (--help lists the options)\n",
+       0},
+      {{"-x", "rom.bin"}, "[options] unknown option -x ignored (--help lists the options)\n", 0},
+      {{"rom.bin", "--max-frames"}, "[options] --max-frames needs a value; ignored\n", 0},
+      {{"rom.bin", "--wav"}, "[options] --wav needs a value; ignored\n", 0},
+      {{"--max-frames", "100", "rom.bin", "--launcher", "--pacing=fiber"}, "", 100},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    Parsed p = parse(c.args);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(p.status, 0) << c.args[0];
+    EXPECT_EQ(err, c.warning) << c.args[0];
+    EXPECT_EQ(options_frame_limit(p.opts), c.limit) << c.args[0];
+    EXPECT_STREQ(p.opts.rom_path, "rom.bin");
+  }
+}
+
+TEST(Options, HelpStopsParsingAndListsEveryOption) {
+  for (const char* flag : {"--help", "-h"}) {
+    // Even with a bad option after it: help is asked for first.
+    Parsed p = parse({flag, "--benchmark", "0"});
+    EXPECT_EQ(p.status, 0);
+    EXPECT_TRUE(p.opts.help);
+  }
+  char* text = nullptr;
+  size_t len = 0;
+  FILE* out = open_memstream(&text, &len);
+  options_print_help(out, "quarvel");
+  std::fclose(out);
+  const std::string help(text, len);
+  std::free(text);
+  EXPECT_EQ(help.rfind("Usage: quarvel [options] <rom.bin>\n", 0), 0u) << help;
+  for (const char* name : {"--max-frames", "--turbo", "--benchmark", "--measure-runtime", "--runtime-uncapped",
+                           "--target-fps", "--pacing", "--interlace-display", "--port", "--psg-vol-div",
+                           "--script-start", "--script-right", "--hash-frames", "--hash-on-mode", "--framelog",
+                           "--wav", "--exec-coverage-out", "--fresh-evidence", "--input-script", "--yield-log",
+                           "--snd-dump-frame", "--mem-write-log", "--help"})
+    EXPECT_NE(help.find(std::string("  ") + name + " "), std::string::npos) << name;
 }
 
 }  // namespace

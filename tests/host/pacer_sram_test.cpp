@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -236,21 +237,64 @@ TEST_F(SramTest, NameThatDoesNotFitBesideTheExecutableIsNeverWritten) {
 
 TEST_F(SramTest, FailedFlushStaysDirtyAndRetries) {
   sram_load("game.bin");
-  // A directory where the temporary file should go makes every write fail,
+  // A directory where the save file should go makes every replace fail,
   // whatever the user's rights.
-  const std::string tmp = file() + ".tmp";
-  ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(file().c_str(), 0700), 0);
   sram_data(&g_machine.bus)[0] = 1;
   sram_settle_check(1);
+  testing::internal::CaptureStderr();
   EXPECT_EQ(sram_settle_check(31), 0);
   EXPECT_TRUE(g_sram_file.dirty);
   EXPECT_EQ(sram_settle_check(32), 0);  // retried every frame
+  EXPECT_EQ(sram_settle_check(33), 0);
   EXPECT_TRUE(g_sram_file.dirty);
-  EXPECT_FALSE(file_exists());
-  ASSERT_EQ(rmdir(tmp.c_str()), 0);
-  EXPECT_EQ(sram_settle_check(33), 1);
+  const std::string failing = testing::internal::GetCapturedStderr();
+  // The reason, once, however often the write is retried.
+  EXPECT_EQ(failing, "[SRAM] cannot save battery RAM to " + file() + " (rename: " +
+                         std::strerror(EISDIR) + "); retrying quietly\n");
+  // No temporary file is left behind by the failed attempts.
+  EXPECT_EQ(std::system(("test -z \"$(ls -A " + dir_ + " | grep -v '^game.srm$')\"").c_str()), 0);
+  ASSERT_EQ(rmdir(file().c_str()), 0);
+  EXPECT_EQ(sram_settle_check(34), 1);
   EXPECT_FALSE(g_sram_file.dirty);
   EXPECT_TRUE(file_exists());
+}
+
+TEST_F(SramTest, ExitFlushThatFailsSaysSoInOneLine) {
+  sram_load("game.bin");
+  ASSERT_EQ(mkdir(file().c_str(), 0700), 0);
+  sram_data(&g_machine.bus)[5] = 7;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(sram_flush_on_exit(), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("(rename: " + std::string(std::strerror(EISDIR)) + ")"), std::string::npos) << err;
+  EXPECT_NE(err.find("[SRAM] battery RAM could not be saved to " + file() + "; its latest changes are lost\n"),
+            std::string::npos)
+      << err;
+  ASSERT_EQ(rmdir(file().c_str()), 0);
+}
+
+TEST_F(SramTest, TemporaryNameIsUniquePerProcess) {
+  sram_load("game.bin");
+  // Another runner's temporary file under the old shared name is left alone.
+  const std::string shared = file() + ".tmp";
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  sram_data(&g_machine.bus)[0] = 3;
+  EXPECT_EQ(sram_flush_on_exit(), 1);
+  EXPECT_TRUE(file_exists());
+  struct stat st {};
+  ASSERT_EQ(stat(shared.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  // A name that carries this process's id is taken, and gone afterwards.
+  const std::string mine = file() + "." + std::to_string(getpid()) + ".tmp";
+  ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
+  sram_data(&g_machine.bus)[0] = 4;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(sram_flush_on_exit(), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("(open: "), std::string::npos) << err;
+  ASSERT_EQ(rmdir(mine.c_str()), 0);
+  ASSERT_EQ(rmdir(shared.c_str()), 0);
 }
 
 }  // namespace

@@ -69,12 +69,27 @@ TEST(RomFile, SizeLimitsAndReadErrors) {
   }
   u8* bytes = nullptr;
   long size = 0;
-  EXPECT_EQ(rom_read_file((dir + "/missing.bin").c_str(), &bytes, &size), 1);
-  // A directory is refused with the open error, not a made-up size.
+  // An open failure names the path it could not open.
   testing::internal::CaptureStderr();
-  EXPECT_EQ(rom_read_file(dir.c_str(), &bytes, &size), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "fopen: " + std::string(std::strerror(EISDIR)) + "\n");
-  EXPECT_EQ(bytes, nullptr);
+  EXPECT_EQ(rom_read_file((dir + "/missing.bin").c_str(), &bytes, &size), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "fopen: " + dir + "/missing.bin: " + std::strerror(ENOENT) + "\n");
+  // Anything but a regular file is refused by its type, before any read: a
+  // FIFO without a writer would otherwise block the start for ever.
+  const std::string fifo = dir + "/pipe.bin";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct TypeCase {
+    std::string path;
+    const char* type;
+  };
+  const TypeCase types[] = {{dir, "directory"}, {fifo, "FIFO"}, {"/dev/null", "character device"}};
+  for (const TypeCase& c : types) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(rom_read_file(c.path.c_str(), &bytes, &size), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "ROM image " + c.path + " is a " + c.type + ", not a regular file\n");
+    EXPECT_EQ(bytes, nullptr);
+  }
   std::system(("rm -rf " + dir).c_str());
 }
 
@@ -241,6 +256,35 @@ TEST(RomFile, SymbolTableBesideTheRom) {
   EXPECT_STREQ(out, "annotations_from_disasm.csv");
   symbols_path_for_rom("C:\\roms\\dravo.bin", out, sizeof(out));
   EXPECT_STREQ(out, "C:\\roms\\annotations_from_disasm.csv");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RomFile, OutputThatIsTheImageIsRecognisedWhateverItsSpelling) {
+  const std::string dir = temp_dir();
+  const std::string rom = dir + "/game.bin";
+  write_file(rom, 16, 0x22);
+  write_file(dir + "/other.bin", 16, 0x22);
+  ASSERT_EQ(link(rom.c_str(), (dir + "/hard.bin").c_str()), 0);
+  ASSERT_EQ(symlink(rom.c_str(), (dir + "/soft.bin").c_str()), 0);
+  struct Case {
+    std::string output;
+    int same;
+  };
+  const Case cases[] = {
+      {rom, 1},
+      {dir + "/./game.bin", 1},
+      {dir + "/hard.bin", 1},
+      {dir + "/soft.bin", 1},
+      {dir + "/other.bin", 0},  // same contents, another file
+      {dir + "/new.wav", 0},    // not there yet
+      {"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(output_is_rom_image(c.output.c_str(), rom.c_str()), c.same) << c.output;
+  EXPECT_EQ(output_is_rom_image(nullptr, rom.c_str()), 0);
+  std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace

@@ -286,3 +286,55 @@ TEST(DebugIni, InterlacePacingRateAndPort) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line longer than the reader's buffer is one line: its tail is dropped,
+// never read as a line of its own.
+TEST(SettingsFiles, OverLongLinesAreCutNotSplit) {
+  const std::string blanks(502, ' ');
+  SettingsBlock s;
+  settings_defaults_fill(&s);
+  FILE* f = text_file("[video]\nhud_rows=" + blanks + "window_scale=5\nfullscreen=1\n");
+  settings_read(f, &s);
+  std::fclose(f);
+  EXPECT_EQ(s.window_scale, 2);  // unchanged
+  EXPECT_EQ(s.fullscreen, 1);    // the next line is still read
+
+  DebugIni ini;
+  f = text_file("pacing=" + std::string(300, ' ') + "port=7777\ntarget_fps=30\n");
+  debug_ini_read(f, &ini);
+  std::fclose(f);
+  EXPECT_EQ(ini.port, 0);
+  EXPECT_DOUBLE_EQ(ini.target_fps, 30.0);
+  // A long last line without a line end is read up to the buffer and ends the file.
+  f = text_file("port=6001\ninterlace_display=raw" + std::string(400, 'x'));
+  debug_ini_read(f, &ini);
+  std::fclose(f);
+  EXPECT_EQ(ini.port, 6001);
+  EXPECT_EQ(std::string(ini.interlace_display).rfind("rawxxx", 0), 0u);
+}
+
+TEST(SettingsFiles, ByteOrderMarkBeforeTheFirstLineIsSkipped) {
+  SettingsBlock s;
+  settings_defaults_fill(&s);
+  FILE* f = text_file("\xEF\xBB\xBF[video]\r\nwindow_scale=4\r\n[audio]\r\nvolume=30\r\n");
+  settings_read(f, &s);
+  std::fclose(f);
+  EXPECT_EQ(s.window_scale, 4);
+  EXPECT_EQ(s.volume, 30);
+  // Only at the very start: elsewhere the bytes are part of the line.
+  settings_defaults_fill(&s);
+  f = text_file("[video]\n\xEF\xBB\xBFwindow_scale=4\n");
+  settings_read(f, &s);
+  std::fclose(f);
+  EXPECT_EQ(s.window_scale, 2);
+
+  DebugIni ini;
+  f = text_file("\xEF\xBB\xBFport=5005\n");
+  debug_ini_read(f, &ini);
+  std::fclose(f);
+  EXPECT_EQ(ini.port, 5005);
+}
+
+}  // namespace

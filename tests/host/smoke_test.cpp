@@ -186,8 +186,8 @@ TEST(Smoke, StartupFailuresAndTheirStatus) {
       {"", "big.bin", 1,
        "ROM identity mismatch for Dravo the Moth (Bootleg): size=1048577, expected=1048576. "
        "Refusing to execute address-specific recompiled code.\n"},
-      {"", "missing.bin", 1, "fopen: No such file or directory\n"},
-      {"", ".", 1, "fopen: Is a directory\n"},
+      {"", "missing.bin", 1, "fopen: missing.bin: No such file or directory\n"},
+      {"", ".", 1, "ROM image . is a directory, not a regular file\n"},
       {"", "good.bin --benchmark", 2, "--benchmark requires a positive frame count\n"},
       {"", "--measure-runtime 12x good.bin", 2, "--measure-runtime requires 1..1000000 frames\n"},
       {"", "--port 99999 good.bin", 2, "--port requires a port number in 1..65535\n"},

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -96,7 +98,8 @@ TEST_F(SramFile, AFlushThatCannotBeWrittenWholeKeepsTheOldFile) {
   sram_settle_check(1);
   testing::internal::CaptureStderr();
   {
-    pf::FullDevice full(srm());
+    // The temporary file's name carries the process id.
+    pf::FullDevice full(srm() + "." + std::to_string(getpid()));
     EXPECT_EQ(sram_settle_check(31), 0);
   }
   {
@@ -104,11 +107,15 @@ TEST_F(SramFile, AFlushThatCannotBeWrittenWholeKeepsTheOldFile) {
     EXPECT_EQ(sram_settle_check(32), 0);
   }
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(pf::contains(err, "[SRAM] atomic flush failed: " + srm() + "\n")) << err;
+  // The reason once, however many attempts fail.
+  EXPECT_TRUE(pf::contains(err, "[SRAM] cannot save battery RAM to " + srm() + " (sync: " +
+                                    std::strerror(ENOSPC) + "); retrying quietly\n"))
+      << err;
+  EXPECT_EQ(err.find("[SRAM] cannot save"), err.rfind("[SRAM] cannot save")) << err;
   EXPECT_FALSE(pf::contains(err, "[SRAM] flushed")) << err;
   EXPECT_TRUE(g_sram_file.dirty);
   EXPECT_EQ(pf::read_file(srm()), old);
-  EXPECT_FALSE(pf::exists(srm() + ".tmp"));
+  EXPECT_FALSE(pf::exists(srm() + "." + std::to_string(getpid()) + ".tmp"));
   EXPECT_EQ(sram_settle_check(33), 1);
   EXPECT_EQ(pf::read_file(srm())[0], 0x99);
 }

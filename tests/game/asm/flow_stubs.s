@@ -4,7 +4,7 @@
 | (pad, changed bits, buttons held) and runs the FrameHook.
 |   $FFE000 frames so far          $FFE004 buttons held (word)
 |   $FFE008 music_tick calls        $FFE00C music_frame_hook calls
-|   $FFE010 pad script: (frame.w, buttons.w) pairs, ended by frame 0
+|   $FFEC00 pad script: (frame.w, buttons.w) pairs, ended by frame 0
 |   $FFE020 blank_palettes calls    $FFE024 clear_planes calls
 |   $FFE028 setup_level calls       $FFE02C play_level calls
 |   $FFE100 at each play_level call: LevelNumber, ContinuesLeft and
@@ -16,7 +16,7 @@ frame_stand_in:
         movem.l d0-d1/a0-a1,-(sp)
         addq.l  #1,0xFFE000:l
         move.l  0xFFE000:l,d0
-        lea     0xFFE010:l,a0
+        lea     0xFFEC00:l,a0
 fs_scan:
         move.w  (a0)+,d1
         beq.s   fs_hook
@@ -74,13 +74,14 @@ fs_done:
         .org    0x00CC0E
         addq.l  #1,0xFFE028:l
         rts
-| blank_palettes, clear_planes: counted.
+| blank_palettes, clear_planes: counted; clear_planes also empties the
+| sprite list.
         .org    0x00DC18
         addq.l  #1,0xFFE020:l
         rts
         .org    0x00DC94
         addq.l  #1,0xFFE024:l
-        rts
+        jmp     0x001B50:l
 | reset_game_variables: player count from the long at $FF91EE, two lives
 | and no items for slot 0.
         .org    0x00DD56

@@ -19,6 +19,9 @@ QVL_FIXTURE_BLOB(flow_main);
 QVL_FIXTURE_BLOB(flow_pictures);
 QVL_FIXTURE_BLOB(flow_bonus);
 QVL_FIXTURE_BLOB(flow_meters);
+QVL_FIXTURE_BLOB(flow_continue);
+QVL_FIXTURE_BLOB(flow_select);
+QVL_FIXTURE_BLOB(flow_title);
 QVL_FIXTURE_BLOB(flow_stubs);
 
 namespace ff {
@@ -72,6 +75,9 @@ FixtureImage image(std::initializer_list<std::pair<const u8*, size_t>> extra) {
       {fixture_flow_pictures, fixture_flow_pictures_size},
       {fixture_flow_bonus, fixture_flow_bonus_size},
       {fixture_flow_meters, fixture_flow_meters_size},
+      {fixture_flow_continue, fixture_flow_continue_size},
+      {fixture_flow_select, fixture_flow_select_size},
+      {fixture_flow_title, fixture_flow_title_size},
       {fixture_flow_stubs, fixture_flow_stubs_size},
   };
   for (const auto& b : blobs) put_over(img, b.first, b.second);
@@ -108,6 +114,9 @@ void load(const FixtureImage& img, std::initializer_list<u32> absent) {
   }
   dh::set_ram16(0xFF0356, 64);
   dh::set_ram16(0xFF0358, 64);
+  // The sprite list empty, its write pointer on its first entry.
+  dh::set_ram32(0xFF05DA, 0xFF035A);
+  dh::set_ram16(0xFF0330, 0);
   for (int r = 0; r < 8; ++r) g_regs.d[r] = 0x11111111u * u32(r + 1);
   for (int r = 0; r < 7; ++r) g_regs.a[r] = 0x00FF4000u + 0x100u * u32(r);
 }

@@ -19,7 +19,7 @@ namespace ff {
 constexpr u32 kFrames = 0xFFE000;
 constexpr u32 kMusicTicks = 0xFFE008;
 constexpr u32 kMusicFrameHooks = 0xFFE00C;
-constexpr u32 kPadScript = 0xFFE010;
+constexpr u32 kPadScript = 0xFFEC00;
 constexpr u32 kBlankCalls = 0xFFE020;
 constexpr u32 kClearCalls = 0xFFE024;
 constexpr u32 kSetupCalls = 0xFFE028;

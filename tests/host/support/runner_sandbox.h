@@ -46,15 +46,17 @@ class RunnerSandbox {
   RunnerSandbox(const RunnerSandbox&) = delete;
   RunnerSandbox& operator=(const RunnerSandbox&) = delete;
 
+  const std::string& dir() const { return dir_; }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   std::string out() const { return sandbox_read_file(path("stdout.txt")); }
   std::string err() const { return sandbox_read_file(path("stderr.txt")); }
 
   // Exit status of the runner started with these environment assignments and
-  // arguments in the sandbox; -1 when it did not exit normally.
-  int run(const std::string& env, const std::string& args) const {
-    std::string cmd = "cd '" + dir_ + "' && env " + env + " ./quarvel " + args + " >'" + path("stdout.txt") +
-                      "' 2>'" + path("stderr.txt") + "' </dev/null";
+  // arguments in the sandbox; -1 when it did not exit normally. wrapper is a
+  // command put in front of it (timeout, xvfb-run).
+  int run(const std::string& env, const std::string& args, const std::string& wrapper = "") const {
+    std::string cmd = "cd '" + dir_ + "' && " + wrapper + " env " + env + " ./quarvel " + args + " >'" +
+                      path("stdout.txt") + "' 2>'" + path("stderr.txt") + "' </dev/null";
     int raw = std::system(cmd.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   }

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   std::memset(machine.ram, 0, sizeof machine.ram);
   std::FILE* f = std::fopen(path, "rb");
   if (!f) {
-    std::fprintf(stderr, "zex: cannot open %s (the exerciser files belong in shared/testdata/z80)\n",
+    std::fprintf(stderr, "zex: cannot open %s (the exerciser files belong in tests/sound/data/z80)\n",
                  path);
     return 1;
   }
