@@ -59,11 +59,11 @@ function(qvl_m68k_fixtures target dir)
   add_library(${target} STATIC ${out_srcs})
 endfunction()
 
-# qvl_area_tests(<area> LIBS <libs...> [LABELS <labels...>])
+# qvl_area_tests(<area> LIBS <libs...> [LABELS <labels...>] [REALTIME <executables...>])
 # One gtest executable per tests/<area>/*_test.cpp, linked with <libs>, the
 # shared test support and the area's assembled fixtures (tests/<area>/asm).
 function(qvl_area_tests area)
-  cmake_parse_arguments(A "" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "" "LIBS;LABELS;REALTIME" ${ARGN})
   qvl_m68k_fixtures(qvl_fixtures_${area} ${CMAKE_CURRENT_SOURCE_DIR}/asm)
   # Shared helpers of one area's tests: tests/<area>/support/*.cpp.
   file(GLOB support_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
@@ -81,9 +81,16 @@ function(qvl_area_tests area)
     target_link_libraries(${exe} PRIVATE ${area_support} qvl_test_support qvl_fixtures_${area}
                           ${A_LIBS} GTest::gtest GTest::gtest_main)
     set(labels unit ${area} ${A_LABELS})
+    # Tests that pace themselves by the wall clock against a real-time
+    # consumer (an audio device thread) run alone: beside a full parallel
+    # suite their pacing slips and the device starves.
+    set(serial FALSE)
+    if(exe IN_LIST A_REALTIME)
+      set(serial TRUE)
+    endif()
     gtest_discover_tests(${exe}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES LABELS "${labels}"
+      PROPERTIES RUN_SERIAL ${serial} LABELS "${labels}"
       DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()
