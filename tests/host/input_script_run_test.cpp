@@ -11,35 +11,20 @@
 #include <sstream>
 #include <string>
 
+#include "tests/host/support/runner_sandbox.h"
 #include "tests/support/fixture_image.h"
 
 QVL_FIXTURE_BLOB(host_pads);
 
-#ifndef QVL_RUNNER_PATH
-#error "QVL_RUNNER_PATH must name the built runner"
-#endif
-
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class ScriptRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qvl_scriptrun_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_EQ(std::system(("cp '" QVL_RUNNER_PATH "' '" + dir_ + "/quarvel'").c_str()), 0);
     FixtureImage img;
     img.put_blob(fixture_host_pads, fixture_host_pads_size);
     ASSERT_TRUE(img.save(dir_ + "/rom.bin"));
   }
-  void TearDown() override { (void)std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
   // Runs the runner in its directory with the script s.txt; returns the
   // exit status, standard error in err_.
@@ -50,12 +35,13 @@ class ScriptRun : public ::testing::Test {
                             "./quarvel --turbo " +
                             extra + " --input-script s.txt rom.bin >/dev/null 2>stderr.txt </dev/null";
     const int raw = std::system(cmd.c_str());
-    err_ = read_file(dir_ + "/stderr.txt");
+    err_ = sandbox_read_file(dir_ + "/stderr.txt");
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   }
   bool has(const std::string& text) const { return err_.find(text) != std::string::npos; }
 
-  std::string dir_;
+  RunnerSandbox box_{"qvl_scriptrun"};
+  const std::string dir_ = box_.dir();
   std::string err_;
 };
 
@@ -120,7 +106,7 @@ TEST_F(ScriptRun, FailedAssertEndsWithThreeAndItsReport) {
   EXPECT_TRUE(has("  Last access: READ $FF0002\n")) << err_;
   EXPECT_FALSE(has("[input_script] exiting per script directive")) << err_;
   // The same report, under its time stamp, in the current directory.
-  const std::string log = read_file(dir_ + "/last_error.log");
+  const std::string log = sandbox_read_file(dir_ + "/last_error.log");
   ASSERT_NE(log.find("========== crash @ "), std::string::npos) << log;
   const std::string report = log.substr(log.find("==========\n") + 11);
   EXPECT_NE(err_.find(report), std::string::npos) << log;
@@ -146,7 +132,7 @@ TEST_F(ScriptRun, ScriptsThatDoNotLoadEndStartUpWithTwo) {
                               "--input-script s.txt rom.bin >/dev/null 2>stderr.txt </dev/null";
       std::remove((dir_ + "/s.txt").c_str());
       const int raw = std::system(cmd.c_str());
-      err_ = read_file(dir_ + "/stderr.txt");
+      err_ = sandbox_read_file(dir_ + "/stderr.txt");
       EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2) << err_;
     } else {
       EXPECT_EQ(run(script, "--max-frames 5"), 2) << err_;

@@ -16,22 +16,12 @@
 #include <vector>
 
 #include "host/records.h"
+#include "tests/host/support/runner_sandbox.h"
 #include "tests/support/fixture_image.h"
 
 QVL_FIXTURE_BLOB(host_demo);
 
-#ifndef QVL_RUNNER_PATH
-#error "QVL_RUNNER_PATH must name the built runner"
-#endif
-
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 struct RunResult {
   int status;
@@ -77,8 +67,8 @@ class Runner {
     int raw = std::system(cmd.c_str());
     RunResult r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = read_file(out);
-    r.err = read_file(err);
+    r.out = sandbox_read_file(out);
+    r.err = sandbox_read_file(err);
     return r;
   }
 
