@@ -85,7 +85,7 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x009470, 0, game::enemy_hit_check},  // enemy_hit_check
     {0x00969A, 0, game::draw_health_meter},  // draw_health_meter
     {0x009838, 0, game::draw_status_bar},  // draw_status_bar
-    {0x009F8A, 0, nullptr},  // title_menu_screen
+    {0x009F8A, 0, game::title_menu_screen},  // title_menu_screen
     {0x00A76E, 0, game::continue_screen},  // continue_screen
     {0x00AAEE, 0, game::game_over_screen},  // game_over_screen
     {0x00AC20, 0, game::ending_screen},  // ending_screen

@@ -17,23 +17,39 @@ TEST(FixtureRunner, BootsToTheTitleFlowAndLogsTheStandIns) {
   EXPECT_EQ(fg::runner_frame_count(), 20u);
   EXPECT_GE(fg::ram32(ram::FrameCounter), 10u);
 
-  // The game's flow ran the title (a stand-in here) from its first call
-  // site and waits in the pre-game picture for Start.
-  std::vector<fg::LoggedCall> log = fg::call_log();
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].id, id_of("title_menu_screen"));
-  EXPECT_EQ(log[0].ret, 0x0036F8u);
+  // The title menu is native: it waits on its first item. Of the routines
+  // not built yet only the sound driver's are called: the title starts its
+  // song, and the music frame hook ticks music and effects every frame.
+  auto only_sound_driver = [] {
+    for (const fg::LoggedCall& c : fg::call_log()) {
+      const bool sound = c.id == id_of("start_song") || c.id == id_of("music_init") ||
+                         c.id == id_of("music_tick") || c.id == id_of("sfx_tick");
+      if (!sound) return false;
+    }
+    return true;
+  };
+  EXPECT_EQ(fg::ram32(ram::MenuCursor), 0u);
   ASSERT_TRUE(fg::runner_frames(10));
-  EXPECT_EQ(fg::call_log().size(), 1u);
+  std::vector<fg::LoggedCall> log = fg::call_log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log[0].id, id_of("start_song"));
+  EXPECT_GT(log[0].ret, 0x009F8Au);  // called from inside the native title
+  EXPECT_LT(log[0].ret, 0x00A76Eu);
+  EXPECT_TRUE(only_sound_driver());
 
-  // Start ends the picture; the flow goes on to set up the first level.
+  // Start on the first item ends the title; the pre-game picture then waits
+  // for Start, which leads the flow on to set up the first level.
+  ASSERT_TRUE(fg::runner_frames(1, kPadStart));
+  ASSERT_TRUE(fg::runner_frames(30));
+  EXPECT_TRUE(only_sound_driver());
   const u32 frame = fg::ram32(ram::FrameCounter) & 0xFFFF;
   ASSERT_TRUE(fg::runner_frames(1, kPadStart));
   ASSERT_TRUE(fg::runner_frames(10));
   log = fg::call_log();
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log[1].id, id_of("setup_level"));
-  EXPECT_GE(log[1].frame, frame);
+  size_t setup = 0;
+  while (setup < log.size() && log[setup].id != id_of("setup_level")) ++setup;
+  ASSERT_LT(setup, log.size());
+  EXPECT_GE(log[setup].frame, frame);
   EXPECT_EQ(fg::call_count(), log.size());
   fg::runner_finish();
 }
@@ -58,15 +74,19 @@ TEST(FixtureRunner, PadsReachWorkRamAndTheRunIsRepeatable) {
 TEST(FixtureRunner, ClearingTheLogStartsItOver) {
   fg::runner_boot();
   ASSERT_TRUE(fg::runner_frames(20));
-  ASSERT_EQ(fg::call_count(), 1u);
+  ASSERT_TRUE(fg::runner_frames(1, kPadStart));  // title
+  ASSERT_TRUE(fg::runner_frames(30));
+  ASSERT_TRUE(fg::runner_frames(1, kPadStart));  // pre-game picture
+  ASSERT_TRUE(fg::runner_frames(10));
+  ASSERT_GE(fg::call_count(), 1u);
   fg::call_log_clear();
+  const u32 cleared_at = fg::ram32(ram::FrameCounter) & 0xFFFF;
   EXPECT_EQ(fg::call_count(), 0u);
   EXPECT_TRUE(fg::call_log().empty());
-  ASSERT_TRUE(fg::runner_frames(1, kPadStart));
   ASSERT_TRUE(fg::runner_frames(10));
   const std::vector<fg::LoggedCall> log = fg::call_log();
   ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log[0].id, id_of("setup_level"));
+  for (const fg::LoggedCall& c : log) EXPECT_GE(c.frame, cleared_at);  // nothing from before the clear
   fg::runner_finish();
 }
 
