@@ -1,15 +1,6 @@
 | The level-end bonus: 200 points per unit of health (not in form 0) and 20
 | per unit of time left, both to player 1's score.
-        .macro  entry addr
-        .org    \addr
-        .set    entry_at, \addr
-        .set    entry_here, .
-        .endm
-        .macro  site addr
-        .if     . - entry_here + entry_at != \addr
-        .error  "code moved"
-        .endif
-        .endm
+        .include "call_sites.inc"
 
         entry   0x00B076
 add_score_bonus:

@@ -1,21 +1,6 @@
 | The continue screen. Its call sites and return addresses are fixed; "pad"
 | fills the room up to a call site with NOPs and "site" proves an address.
-        .macro  entry addr
-        .org    \addr
-        .set    entry_at, \addr
-        .set    entry_here, .
-        .endm
-        .macro  site addr
-        .if     . - entry_here + entry_at != \addr
-        .error  "call site moved"
-        .endif
-        .endm
-        .macro  pad addr
-        .if     . - entry_here + entry_at > \addr
-        .error  "code too long before a call site"
-        .endif
-        .fill   (\addr - (. - entry_here + entry_at)) / 2, 2, 0x4E71
-        .endm
+        .include "call_sites.inc"
 
         .set    MenuValue, 0xFF73B0
         .set    MenuCursor, 0xFF6014

@@ -1,16 +1,7 @@
 | The top-level game flow: start-up, the game loop and the level loop. Each
 | "site" line makes the assembler prove that the next instruction sits at the
 | address its callers and the return addresses rely on.
-        .macro  entry addr
-        .org    \addr
-        .set    entry_at, \addr
-        .set    entry_here, .
-        .endm
-        .macro  site addr
-        .if     . - entry_here + entry_at != \addr
-        .error  "call site moved"
-        .endif
-        .endm
+        .include "call_sites.inc"
 
         .set    setup_vdp, 0x000E90
         .set    set_mode_32_cells, 0x0010E2

@@ -1,22 +1,7 @@
 | The health meter and the status bar. Their call sites and return addresses
 | are fixed by their callers' expectations; "pad" fills the room up to a call
 | site with NOPs and "site" proves the address.
-        .macro  entry addr
-        .org    \addr
-        .set    entry_at, \addr
-        .set    entry_here, .
-        .endm
-        .macro  site addr
-        .if     . - entry_here + entry_at != \addr
-        .error  "call site moved"
-        .endif
-        .endm
-        .macro  pad addr
-        .if     . - entry_here + entry_at > \addr
-        .error  "code too long before a call site"
-        .endif
-        .fill   (\addr - (. - entry_here + entry_at)) / 2, 2, 0x4E71
-        .endm
+        .include "call_sites.inc"
 
         .set    put_tile, 0x001F5A
         .set    put_tile_rect, 0x002040

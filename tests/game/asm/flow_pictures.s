@@ -1,16 +1,7 @@
 | The three picture screens (pre-game, game over, ending): picture, caption,
 | then one frame per pass until Start or 751 passes. Each "site" line makes
 | the assembler prove a call site's address.
-        .macro  entry addr
-        .org    \addr
-        .set    entry_at, \addr
-        .set    entry_here, .
-        .endm
-        .macro  site addr
-        .if     . - entry_here + entry_at != \addr
-        .error  "call site moved"
-        .endif
-        .endm
+        .include "call_sites.inc"
 
         .set    set_frame_hook, 0x000552
         .set    set_mode_32_cells, 0x0010E2
