@@ -1,7 +1,6 @@
 #include "persist/rb_probe.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "persist/rollback.h"
 #include "persist/state_digest.h"
 #include "runtime/bus/bus_access.h"
+#include "runtime/common/env.h"
 #include "runtime/engine/frame.h"
 #include "runtime/engine/state_blocks.h"
 #include "runtime/engine/tick_types.h"
@@ -60,21 +60,9 @@ void cost_add(int series, double ms) {
   if (c.count < kCostSamples) c.ms[c.count++] = ms;
 }
 
-// Leading decimal value of an environment text, saturated to the int range
-// (no undefined overflow); text with no digits reads as 0.
-long long leading_number(const char* text) {
-  errno = 0;
-  char* end = nullptr;
-  const long long v = std::strtoll(text, &end, 10);
-  if (end == text) return 0;
-  return v;
-}
-
-int to_int_sat(long long v) { return v < INT_MIN ? INT_MIN : (v > INT_MAX ? INT_MAX : int(v)); }
-
 bool env_flag(const char* name) {
   const char* v = std::getenv(name);
-  return v && *v && leading_number(v) != 0;
+  return v && *v && env_decimal(v, LLONG_MIN, LLONG_MAX) != 0;
 }
 
 void read_settings() {
@@ -87,17 +75,16 @@ void read_settings() {
   g_probe.stackscan = env_flag("QUARVEL_RB_PROBE_STACKSCAN");
   g_probe.selftest_tick = -1;
   if (const char* v = std::getenv("QUARVEL_RB_SELFTEST"); v && *v) {
-    const long long t = leading_number(v);
-    g_probe.selftest_tick = t < 0 ? -1 : std::min<long long>(t, UINT32_MAX);
+    const long long t = env_decimal(v, -1, UINT32_MAX);
+    g_probe.selftest_tick = t < 0 ? -1 : t;
   }
   const char* text = std::getenv("QUARVEL_RB_PROBE");
   if (!text || !*text) return;
-  const int period = to_int_sat(leading_number(text));
+  const int period = int(env_decimal(text, INT_MIN, INT_MAX));
   if (period < 1) return;
   g_probe.period = period;
   if (const char* colon = std::strchr(text, ':'); colon && colon[1]) {
-    const long long d = leading_number(colon + 1);
-    g_probe.depth = int(std::clamp<long long>(d, 1, kMaxDepth));
+    g_probe.depth = int(env_decimal(colon + 1, 1, kMaxDepth));
   }
   if (g_probe.depth >= g_probe.period) g_probe.depth = std::max(1, g_probe.period - 1);
   std::fprintf(stderr, "rb_probe: armed period=%d depth=%d statics=%d stackscan=%d\n", g_probe.period,

@@ -1,6 +1,5 @@
 #include "persist/rewind.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -10,23 +9,11 @@
 #include "persist/rb_probe.h"
 #include "persist/rollback.h"
 #include "persist/state_menu.h"
+#include "runtime/common/env.h"
 
 RewindRing g_rewind;
 
 namespace {
-
-// A decimal environment number clamped to lo..hi. Text that is not a number
-// reads as 0 (then clamped); out-of-range values saturate instead of
-// overflowing.
-int env_number_clamped(const char* text, int lo, int hi) {
-  errno = 0;
-  char* end = nullptr;
-  long long v = std::strtoll(text, &end, 10);
-  if (end == text) v = 0;
-  if (v < lo) return lo;
-  if (v > hi) return hi;
-  return int(v);
-}
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -58,9 +45,9 @@ void rewind_init(const char* dir, int enabled, int depth, int interval) {
   std::snprintf(g_rewind.exe_dir, sizeof g_rewind.exe_dir, "%s", dir ? dir : "");
   if (const char* v = std::getenv("QUARVELRECOMP_REWIND"); v && v[0] == '0') enabled = 0;
   if (const char* v = std::getenv("QUARVELRECOMP_REWIND_DEPTH"); v && *v)
-    depth = env_number_clamped(v, INT_MIN, INT_MAX);
+    depth = int(env_decimal(v, INT_MIN, INT_MAX));
   if (const char* v = std::getenv("QUARVELRECOMP_REWIND_INTERVAL"); v && *v)
-    interval = env_number_clamped(v, INT_MIN, INT_MAX);
+    interval = int(env_decimal(v, INT_MIN, INT_MAX));
   g_rewind.depth = clamp(depth, 4, 240);
   g_rewind.interval = clamp(interval, 1, 60);
   g_rewind.capture_counter = 0;

@@ -5,3 +5,7 @@
 bool env_switch_on(const char* name);
 // The variable's value, or nullptr when unset or empty.
 const char* env_value(const char* name);
+// The leading decimal number of an environment text, held to lo..hi: text
+// with no digits reads as 0, and a value too large for any integer
+// saturates instead of overflowing.
+long long env_decimal(const char* text, long long lo, long long hi);
