@@ -196,16 +196,19 @@ TEST(SfxChannelSet, ChannelAndSlotChoiceWithItsCharges) {
     EXPECT_EQ(o.difference, "");
     EXPECT_EQ(o.native_cycles, c.cycles);
     EXPECT_EQ(o.path_cycles, s64(c.cycles));
-    for (u32 ch = 0; ch < 4; ++ch)
+    for (u32 ch = 0; ch < 4; ++ch) {
       for (u32 v = 0; v < 4; ++v) {
         const u32 a = voice(ch, v);
         const bool started = s32(ch) == c.channel && s32(v) == c.slot;
         EXPECT_EQ(dh::ram16(a), started ? 0x0777 : (c.ages[ch][v] < 0 ? 0xFFFF : 0x40 + ch * 4 + v));
         EXPECT_EQ(dh::ram16(a + 2), started ? 0 : 5);
-        if (started) EXPECT_EQ(dh::ram16(a + 4), 0);
+        if (started) {
+          EXPECT_EQ(dh::ram16(a + 4), 0);
+        }
         EXPECT_EQ(dh::ram16(a + 6), 0x0ABC);  // tone and attenuation stay
         EXPECT_EQ(dh::ram8(a + 8), 6);
       }
+    }
     EXPECT_EQ(o.native->regs.d[2], 0x0D000002u);
   }
 }
@@ -224,8 +227,7 @@ TEST(SfxChannelSet, RequestAboveThreeStartsNothing) {
     dh::push_args({request, 0x0100});
     const dh::Outcome o = dh::run(kChannelSet, &game::sfx_channel_set);
     EXPECT_EQ(o.difference, "");
-    for (u32 i = 0; i < kWorkRamSize; ++i)
-      if (i < 0xC000) ASSERT_EQ(o.native->ram.bytes[i], before.ram.bytes[i]) << i;
+    for (u32 i = 0; i < 0xC000; ++i) ASSERT_EQ(o.native->ram.bytes[i], before.ram.bytes[i]) << i;
   }
 }
 
