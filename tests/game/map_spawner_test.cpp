@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "runtime/bus/bus_access.h"
 #include "runtime/engine/dispatch.h"
 #include "runtime/engine/registers.h"
+#include "runtime/engine/scheduler.h"
 #include "tests/fixture_game/image/fixture_game.h"
 #include "tests/game/support/diff_harness.h"
 
@@ -561,10 +564,13 @@ TEST(Spawner, ScanStepsAndReturnChargeTheStatedCycles) {
 // ---- Nesting ------------------------------------------------------------------
 
 u32 g_depth = 0;
+uintptr_t g_stack_at_return = 0;
 void count_frame(u32, u32, void* user) { ++*static_cast<u32*>(user); }
 void spawn_return_measured() {
   g_depth = 0;
   dispatch_frames_walk(&count_frame, &g_depth);
+  volatile char here = 0;
+  g_stack_at_return = reinterpret_cast<uintptr_t>(&here);
   game::spawn_return();
 }
 
@@ -573,12 +579,14 @@ TEST(Spawner, EveryCellNestsOneDispatchLevelUntilTheReturn) {
   const DispatchEntry* table =
       dh::production_with({{0x00C428, 0, &spawn_return_measured}}, &count);
   u32 depth[2], jumps[2];
+  uintptr_t stack[2];
   for (int one_column = 0; one_column < 2; ++one_column) {
     world(40, 27, 3, table, count);
     cell(10, 23, kEnemy1);
     dh::set_ram32(ram::SpawnColumnStep, one_column ? 1 : 0);
     const u32 before = computed_jump_count;
     dh::run_native(&game::spawn_map_objects);
+    stack[one_column] = g_stack_at_return;
     jumps[one_column] = computed_jump_count - before;
     depth[one_column] = g_depth;
     EXPECT_TRUE(caller_registers_kept(g_regs));
@@ -590,6 +598,12 @@ TEST(Spawner, EveryCellNestsOneDispatchLevelUntilTheReturn) {
   // The frames open at the return: the call's own plus one per cell.
   EXPECT_EQ(depth[0], 1u + 552u);
   EXPECT_EQ(depth[1], 1u + 24u);
+  // The native stack the 528 extra levels take: far inside the game
+  // fiber's stack and its guard.
+  const uintptr_t used = stack[1] - stack[0];
+  EXPECT_GT(used, 528u * 16);
+  EXPECT_LT(used * 4, kStackGuardLimit);
+  std::printf("[ figures ] 528 dispatch levels: %zu bytes of native stack\n", size_t(used));
 }
 
 // ---- Against the 68000 version ------------------------------------------------
