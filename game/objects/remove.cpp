@@ -82,9 +82,9 @@ void reset_player_slot() {
   }
 L_ps_clear:;
   {  // clr.l 0(a0)
-    wr(a(0) + 0u, kL, 0u);
+    wr(a(0), kL, 0u);
     tst(0u, kL);
-    charge(24);
+    charge(20);
   }
   {  // clr.l 4(a0)
     wr(a(0) + 4u, kL, 0u);

@@ -1,5 +1,6 @@
 // The differential harness itself: it reports the first difference of each
 // kind of state, and a failed interpreter run.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +71,7 @@ TEST(DiffHarness, ReportsTheFirstDifferenceReadably) {
 }
 
 TEST(DiffHarness, ReportsAnInterpreterHaltAndAWrongReturn) {
+  const dh::PathDifference path_check(-8, "the native side is a bare RTS (16) against ADDQ.L #4,A7 and RTS (24)");
   FixtureImage img;
   img.put16(0x001000, 0x4AFC);  // ILLEGAL
   img.put16(0x002000, 0x588F);  // ADDQ.L #4,A7
@@ -83,6 +85,42 @@ TEST(DiffHarness, ReportsAnInterpreterHaltAndAWrongReturn) {
   dh::push_args({0x00001234});
   o = dh::run(0x002000, [] { gen::rts(); });
   EXPECT_EQ(o.difference, "interpreter returned to $001234");
+}
+
+TEST(DiffHarness, PathCheckCatchesAChargeSlipUnlessStated) {
+  FixtureImage img;
+  img.put16(0x002000, 0x4E71);  // NOP
+  img.put16(0x002002, 0x4E75);  // RTS
+  auto slipped = [] {
+    gen::charge(8);  // a NOP charged twice its time
+    gen::rts();
+  };
+  dh::load(img);
+  EXPECT_NONFATAL_FAILURE(dh::run(0x002000, slipped), "native charges 24, 68000 path 20");
+  dh::load(img);
+  EXPECT_EQ(dh::run(0x002000, [] {
+              gen::charge(4);
+              gen::rts();
+            }).native_cycles,
+            20u);
+  {
+    const dh::PathDifference stated(4, "a stated total over the published time");
+    dh::load(img);
+    EXPECT_EQ(dh::run(0x002000, slipped).difference, "");
+    dh::load(img);
+    EXPECT_NONFATAL_FAILURE(dh::run(0x002000, [] {
+                              gen::charge(4);
+                              gen::rts();
+                            }),
+                            "stated difference 4");
+  }
+  {
+    const dh::PathCheckOff off("a wait the model does not follow");
+    dh::load(img);
+    dh::run(0x002000, slipped);
+  }
+  dh::load(img);
+  EXPECT_NONFATAL_FAILURE(dh::run(0x002000, slipped), "68000 path 20");
 }
 
 TEST(DiffHarness, InterruptRunsComparePcAfterTheRte) {

@@ -97,6 +97,7 @@ u32 effects_played() {
 }
 
 TEST(SequenceInputHook, CUpCUpThreeTimesEachOpensTheWay) {
+  const dh::PathCheckOff path_check("the screen-end stand-in runs in the floor at the interpreter's charges (12 under the model)");
   load_with_effect_stand_in();
   const u32 saved_d2 = 0x12345678;
   gen::d(2) = saved_d2;
@@ -157,6 +158,7 @@ TEST(SequenceInputHook, StatedCharges) {
 }
 
 TEST(SequenceInputHook, ACompletedStepCountsForTheNextInTheSameCall) {
+  const dh::PathCheckOff path_check("the screen-end stand-in runs in the floor at the interpreter's charges (12 under the model)");
   load_with_effect_stand_in();
   dh::set_ram32(ram::ButtonSequenceState, 0);
   dh::set_ram32(ram::ButtonSequenceCount, 2);
@@ -170,6 +172,7 @@ TEST(SequenceInputHook, ACompletedStepCountsForTheNextInTheSameCall) {
 // both ways, and the effect calls in the stand-ins' log, one per step, each
 // from its own site.
 TEST(SequenceInputHook, EnteredOnTheSecondPadThroughThePadPoll) {
+  const dh::PathCheckOff path_check("the screen-end stand-in runs in the floor at the interpreter's charges (12 under the model)");
   load_with_effect_stand_in();
   dh::set_ram8(0xFF0348, 1);  // both ports read
   dh::set_ram8(0xFF0349, 1);
@@ -194,6 +197,7 @@ TEST(SequenceInputHook, EnteredOnTheSecondPadThroughThePadPoll) {
 }
 
 TEST(LevelSelectInputHook, ChangesTheValueAndEndsTheScreen) {
+  const dh::PathCheckOff path_check("the native side is a bare RTS: only the 68000 version's effect is compared");
   struct Case {
     u32 buttons;
     s32 delta;

@@ -14,10 +14,31 @@
 #include "runtime/vdp/vdp.h"
 #include "tests/game/support/path_timing.h"
 
+#include <gtest/gtest.h>
+
 namespace dh {
 namespace {
 
 DispatchEntry s_table[kDispatchEntryCount + 1];
+
+// What the current test states about native against path cycles.
+struct PathAllowance {
+  bool off = false;
+  s64 difference = 0;
+  const char* why = nullptr;
+};
+PathAllowance s_path;
+
+void check_path(u32 entry, const Outcome& o) {
+  if (o.path_cycles < 0 || s_path.off) return;
+  const s64 expected = o.path_cycles + s_path.difference;
+  if (s64(o.native_cycles) == expected) return;
+  ADD_FAILURE() << "entry $" << std::hex << std::uppercase << entry << std::dec
+                << ": native charges " << o.native_cycles << ", 68000 path " << o.path_cycles
+                << (s_path.why ? " + stated difference " : "")
+                << (s_path.why ? std::to_string(s_path.difference) : std::string())
+                << (s_path.why ? std::string(" (") + s_path.why + ")" : std::string());
+}
 
 // Named regions of the machine record, for readable differences.
 struct Region {
@@ -111,6 +132,18 @@ void native_once(NativeRoutine native, Kind kind) {
 }
 
 }  // namespace
+
+PathDifference::PathDifference(s64 native_minus_path, const char* why) {
+  EXPECT_TRUE(why && *why) << "a path difference needs its reason";
+  s_path = PathAllowance{false, native_minus_path, why};
+}
+PathDifference::~PathDifference() { s_path = PathAllowance{}; }
+
+PathCheckOff::PathCheckOff(const char* why, bool when) {
+  EXPECT_TRUE(why && *why) << "switching the path check off needs a reason";
+  if (when) s_path = PathAllowance{true, 0, why};
+}
+PathCheckOff::~PathCheckOff() { s_path = PathAllowance{}; }
 
 void load(const FixtureImage& image, const DispatchEntry* table, u32 count) {
   std::memset(&g_rom, 0, sizeof g_rom);
@@ -250,6 +283,7 @@ Outcome run(u32 entry, NativeRoutine native, Kind kind) {
   const u32 before = g_sched.frame_cycles;
   native_once(native, kind);
   o.native_cycles = g_sched.frame_cycles - before;
+  check_path(entry, o);
   o.native = std::make_shared<State>();
   capture(o.native.get());
 

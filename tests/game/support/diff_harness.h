@@ -80,13 +80,40 @@ struct Outcome {
   u32 native_cycles = 0;   // instruction charges of the native run
   u32 interp_cycles = 0;   // the interpreter's own charges (informational)
   // 68000 time of the path the fixture's code takes from the same start
-  // (path_timing.h; subroutines only), -1 when not known. With every callee
-  // native and no DMA wait in native_cycles, the two must be equal.
+  // (path_timing.h; subroutines only), -1 when not known. run() checks the
+  // two (see path_difference below).
   s64 path_cycles = -1;
   s32 interp_status = 0;   // InterpStatus of the interpreter run
   u32 interp_exit_pc = 0;  // return address the interpreter stopped at
   std::shared_ptr<State> native;  // end states, for further checks
   std::shared_ptr<State> interp;
+};
+
+// Path-cycle check. Whenever path_cycles is known, run() expects
+// native_cycles to equal it (a gtest failure naming the entry otherwise).
+// A test whose routine differs for a stated reason says so with one of these
+// objects, for the runs made while it lives:
+//  - PathDifference(d, why): native_cycles must be path_cycles + d exactly
+//    (a stated total the native routine meets, a callee charged otherwise);
+//  - PathCheckOff(why): no comparison (native time includes waits for the
+//    VDP, DMA or the Z80 that the model does not follow, or callees that run
+//    in the floor at the interpreter's charges). The test should then hold
+//    native_cycles against figures of its own.
+// why must say why; an empty reason is itself a failure.
+class PathDifference {
+ public:
+  PathDifference(s64 native_minus_path, const char* why);
+  ~PathDifference();
+  PathDifference(const PathDifference&) = delete;
+  PathDifference& operator=(const PathDifference&) = delete;
+};
+class PathCheckOff {
+ public:
+  // With when false it states nothing (for tables of cases).
+  explicit PathCheckOff(const char* why, bool when = true);
+  ~PathCheckOff();
+  PathCheckOff(const PathCheckOff&) = delete;
+  PathCheckOff& operator=(const PathCheckOff&) = delete;
 };
 
 // Copies the image into the ROM and resets machine, work RAM, registers
