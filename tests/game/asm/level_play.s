@@ -1,9 +1,9 @@
 | play_level: one level from its first frame to its result. The start, the
 | frame loop with its per-player part, the scroll and streaming step, the
 | checkpoint step and the palette step, and the end with the result
-| rewrites. scripts/m68k-to-gen makes game/level_play/play_level.cpp of it
-| (the checkpoint step there is the native step of its own file).
-|@ calls-by-address
+| rewrites. scripts/m68k-to-gen --calls-by-address makes
+| game/level_play/play_level.cpp of it (the checkpoint step there is the
+| native step of its own file).
         .include "call_sites.inc"
         .include "level_checkpoint_step.inc"
 
