@@ -144,7 +144,7 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x00DC56, 0, game::load_level_palettes},  // load_level_palettes
     {0x00DC94, 0, game::clear_planes},  // clear_planes
     {0x00DD56, 0, game::reset_game_variables},  // reset_game_variables
-    {0x00DDB4, 0, nullptr},  // level_frame_hook
+    {0x00DDB4, 0, game::level_frame_hook},  // level_frame_hook
     {0x00E862, 0, game::music_frame_hook},  // music_frame_hook
     {0x00E870, 0, game::screen_input_hook},  // screen_input_hook
     {0x00E944, 0, game::sequence_input_hook},  // sequence_input_hook

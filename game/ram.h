@@ -80,6 +80,11 @@ constexpr u32 LastScrollX = 0xFF5F06;
 constexpr u32 LastScrollY = 0xFF9116;
 constexpr u32 TileAnimCounter = 0xFF5F0A;
 constexpr u32 LevelPalette = 0xFF7394;      // ROM address of line 0's colours
+constexpr u32 VideoHold1 = 0xFF87BE;        // exactly 1: the frame hook leaves the video alone
+constexpr u32 VideoHold2 = 0xFF745A;        // the same, tested second
+constexpr u32 ScrollRefreshFlag = 0xFF7472; // exactly 1: the frame hook refreshes the scroll
+constexpr u32 LatchedSpawnScrollX = 0xFF603C;  // SpawnScrollX as the scroll refresh saw it
+constexpr u32 LatchedSpawnScrollY = 0xFF746A;
 
 // Object lists, key tables, SpriteSlotCounter and the PlayerSlot base and
 // size: see the world object lists' section below.
