@@ -381,6 +381,55 @@ L_eh_shot_next:;
     charge(10);
     if (t) goto L_eh_shot;
   }
+  {  // bra.s eh_attack
+    charge(10);
+    goto L_eh_attack;
+  }
+L_eh_next:;
+  {  // addq.w #1,d2
+    const u32 r = add(kW, d16(2), 1u);
+    set_d(2, kW, r);
+    charge(4);
+  }
+  {  // moveq #0,d0
+    move_d(0, kL, 0x0u);
+    charge(4);
+  }
+  {  // move.w d2,d0
+    set_d(0, kW, d16(2));
+    tst(d16(2), kW);
+    charge(4);
+  }
+  {  // cmp.l EnemyCount,d0
+    const u32 s = rd(ram::EnemyCount, kL);
+    cmp(kL, d(0), s);
+    charge(22);
+  }
+  {  // blt.w eh_enemy
+    const bool t = cc_lt();
+    charge(10);
+    if (t) goto L_eh_enemy;
+  }
+L_eh_return:;
+  {  // movem.l (sp)+,d2-d7/a2-a6
+    d(2) = pop32();
+    d(3) = pop32();
+    d(4) = pop32();
+    d(5) = pop32();
+    d(6) = pop32();
+    d(7) = pop32();
+    a(2) = pop32();
+    a(3) = pop32();
+    a(4) = pop32();
+    a(5) = pop32();
+    a(6) = pop32();
+    carry += 44;
+    charge(100);
+  }
+  {  // rts
+    rts(carry);
+    return;
+  }
 L_eh_attack:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
@@ -737,7 +786,7 @@ L_eh_form1:;
     charge(22);
   }
   {  // jsr SfxPlay:w
-    GEN_CALL(0x00962A, 0x00962E, 0x0035E0, nullptr, 18);
+    GEN_CALL(0x009642, 0x009646, 0x0035E0, nullptr, 18);
   }
   {  // addq.l #4,sp
     a(7) += 4u;
@@ -750,7 +799,7 @@ L_eh_kill:;
     tst(v, kL);
     charge(16);
   }
-  {  // bgt.s eh_next
+  {  // bgt.w eh_next
     const bool t = cc_gt();
     charge(10);
     if (t) goto L_eh_next;
@@ -759,7 +808,7 @@ L_eh_kill:;
     tst(d(7), kL);
     charge(4);
   }
-  {  // beq.s eh_next
+  {  // beq.w eh_next
     const bool t = cc_eq();
     charge(10);
     if (t) goto L_eh_next;
@@ -778,100 +827,75 @@ L_eh_kill:;
     tst(d(0), kL);
     charge(16);
   }
-  {  // cmpi.l #1,16(a2)
-    const u32 dv = rd(a(2) + 16u, kL);
-    cmp(kL, dv, 1u);
-    charge(24);
+  {  // lea Slot0Score,a0
+    a(0) = ram::Slot0Score;
+    charge(12);
+  }
+  {  // moveq #1,d0
+    move_d(0, kL, 0x1u);
+    charge(4);
+  }
+  {  // cmp.l 16(a2),d0
+    const u32 s = rd(a(2) + 16u, kL);
+    cmp(kL, d(0), s);
+    charge(18);
   }
   {  // bne.s eh_kind2
     const bool t = cc_ne();
     charge(10);
     if (t) goto L_eh_kind2;
   }
-  {  // addi.l #100,Slot0Score
-    const u32 dv = rd(ram::Slot0Score, kL);
+  {  // addi.l #100,(a0)
+    const u32 dv = rd(a(0), kL);
     const u32 r = add(kL, dv, 0x64u);
-    wr(ram::Slot0Score, kL, r);
-    charge(36);
+    wr(a(0), kL, r);
+    charge(28);
   }
 L_eh_kind2:;
-  {  // cmpi.l #2,16(a2)
-    const u32 dv = rd(a(2) + 16u, kL);
-    cmp(kL, dv, 2u);
-    charge(24);
+  {  // moveq #2,d0
+    move_d(0, kL, 0x2u);
+    charge(4);
+  }
+  {  // cmp.l 16(a2),d0
+    const u32 s = rd(a(2) + 16u, kL);
+    cmp(kL, d(0), s);
+    charge(18);
   }
   {  // bne.s eh_kind3
     const bool t = cc_ne();
     charge(10);
     if (t) goto L_eh_kind3;
   }
-  {  // addi.l #150,Slot0Score
-    const u32 dv = rd(ram::Slot0Score, kL);
+  {  // addi.l #150,(a0)
+    const u32 dv = rd(a(0), kL);
     const u32 r = add(kL, dv, 0x96u);
-    wr(ram::Slot0Score, kL, r);
-    charge(36);
+    wr(a(0), kL, r);
+    charge(28);
   }
 L_eh_kind3:;
-  {  // cmpi.l #3,16(a2)
-    const u32 dv = rd(a(2) + 16u, kL);
-    cmp(kL, dv, 3u);
-    charge(24);
+  {  // moveq #3,d0
+    move_d(0, kL, 0x3u);
+    charge(4);
   }
-  {  // bne.s eh_next
+  {  // cmp.l 16(a2),d0
+    const u32 s = rd(a(2) + 16u, kL);
+    cmp(kL, d(0), s);
+    charge(18);
+  }
+  {  // bne.w eh_next
     const bool t = cc_ne();
     charge(10);
     if (t) goto L_eh_next;
   }
-  {  // addi.l #500,Slot0Score
-    const u32 dv = rd(ram::Slot0Score, kL);
+  {  // addi.l #500,(a0)
+    const u32 dv = rd(a(0), kL);
     const u32 r = add(kL, dv, 0x1F4u);
-    wr(ram::Slot0Score, kL, r);
-    charge(36);
+    wr(a(0), kL, r);
+    charge(28);
   }
-L_eh_next:;
-  {  // addq.w #1,d2
-    const u32 r = add(kW, d16(2), 1u);
-    set_d(2, kW, r);
-    charge(4);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // cmp.l EnemyCount,d0
-    const u32 s = rd(ram::EnemyCount, kL);
-    cmp(kL, d(0), s);
-    charge(22);
-  }
-  {  // blt.w eh_enemy
-    const bool t = cc_lt();
+  {  // bra.w eh_next
     charge(10);
-    if (t) goto L_eh_enemy;
-  }
-L_eh_return:;
-  {  // movem.l (sp)+,d2-d7/a2-a6
-    d(2) = pop32();
-    d(3) = pop32();
-    d(4) = pop32();
-    d(5) = pop32();
-    d(6) = pop32();
-    d(7) = pop32();
-    a(2) = pop32();
-    a(3) = pop32();
-    a(4) = pop32();
-    a(5) = pop32();
-    a(6) = pop32();
-    carry += 44;
-    charge(100);
-  }
-  {  // rts
-    rts(carry);
-    return;
+    goto L_eh_next;
   }
 }
 
