@@ -74,10 +74,10 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x00712A, 0, nullptr},  // update_enemies
     {0x00769E, 0, game::remove_enemy},  // remove_enemy
     {0x0077DC, 0, game::update_enemy_shots},  // update_enemy_shots
-    {0x007968, 0, nullptr},  // update_player_shots
+    {0x007968, 0, game::update_player_shots},  // update_player_shots
     {0x007BA0, 0, game::remove_enemy_shot},  // remove_enemy_shot
     {0x007C3C, 0, game::remove_player_shot},  // remove_player_shot
-    {0x007D00, 0, nullptr},  // update_platforms
+    {0x007D00, 0, game::update_platforms},  // update_platforms
     {0x0080D0, 0, game::remove_platform},  // remove_platform
     {0x0081A8, 0, game::player_map_collision},  // player_map_collision
     {0x0089B6, 0, game::object_map_collision},  // object_map_collision

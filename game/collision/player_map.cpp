@@ -1171,14 +1171,14 @@ L_pm_pre:;
     tst(v, kL);
     charge(32);
   }
-  {  // move.b FloorCode4State,59(sp)
-    const u32 v = rd(ram::FloorCode4State, kB);
+  {  // move.b SubAreaMark,59(sp)
+    const u32 v = rd(ram::SubAreaMark, kB);
     wr(a(7) + 59u, kB, v);
     tst(v, kB);
     charge(24);
   }
-  {  // move.l VerticalScrollMode,54(sp)
-    const u32 v = rd(ram::VerticalScrollMode, kL);
+  {  // move.l SubAreaFlag,54(sp)
+    const u32 v = rd(ram::SubAreaFlag, kL);
     wr(a(7) + 54u, kL, v);
     tst(v, kL);
     charge(32);

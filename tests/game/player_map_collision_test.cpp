@@ -105,10 +105,10 @@ void put_view(const View& v) {
   dh::set_ram32(ram::CameraY, u32(v.camera_y));
   dh::set_ram32(ram::CameraMinY, u32(v.camera_min_y));
   dh::set_ram32(ram::ScrollUpLine, u32(v.scroll_up_line));
-  dh::set_ram32(ram::VerticalScrollMode, v.vertical_mode);
+  dh::set_ram32(ram::SubAreaFlag, v.vertical_mode);
   dh::set_ram32(ram::LeftScrollLock, v.left_lock);
   dh::set_ram32(ram::RightScrollLock, v.right_lock);
-  dh::set_ram8(ram::FloorCode4State, v.code4_state);
+  dh::set_ram8(ram::SubAreaMark, v.code4_state);
   dh::set_ram32(ram::ScrollX, 1000);
   dh::set_ram32(ram::SpawnScrollX, 2000);
   dh::set_ram32(ram::ScrollY, 3000);

@@ -18,10 +18,10 @@
         .equ    LevelResult, 0xFF601C
         .equ    LeftScrollLock, 0xFF6030
         .equ    RightScrollLock, 0xFF9CF6
-        .equ    VerticalScrollMode, 0xFF5F16
+        .equ    SubAreaFlag, 0xFF5F16   | VerticalScrollMode
         .equ    ScrollUpLine, 0xFF73A0
         .equ    CameraMinY, 0xFF9D16
-        .equ    FloorCode4State, 0xFF5F2E
+        .equ    SubAreaMark, 0xFF5F2E   | FloorCode4State (byte)
         .equ    ScreenOffsetXLong, 0x0B40EC
         .equ    MoveRightLimit, 0x0B40F4
         .equ    Mul32, 0x073B18
@@ -291,8 +291,8 @@ pm_pre:
         move.l  a0,64(sp)
         movea.l MapWidth,a5
         move.l  TileCodeMap,60(sp)
-        move.b  FloorCode4State,59(sp)
-        move.l  VerticalScrollMode,54(sp)
+        move.b  SubAreaMark,59(sp)
+        move.l  SubAreaFlag,54(sp)
         move.l  ScrollUpLine,50(sp)
         move.l  CameraMinY,46(sp)
 | Loop head: the code-2 line descending to the right.
