@@ -202,10 +202,7 @@ TEST(EnemyHitCheck, CallsFromTheStatedSites) {
     SCOPED_TRACE(t.c.what);
     for (u32 ret : {0x009546u, 0x009646u}) {
       place(t.c);
-      wf::count_calls(ret, ret + 1);
-      dh::run_native(&game::enemy_hit_check);
-      const u32 calls = wf::calls_counted();
-      wf::count_calls(0, 0);
+      const u32 calls = wf::calls_returning_to(ret, &game::enemy_hit_check);
       EXPECT_EQ(calls, ret == 0x009546u ? t.at_shot : t.at_attack) << std::hex << ret;
     }
   }

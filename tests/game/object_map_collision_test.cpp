@@ -148,10 +148,7 @@ TEST(ObjectMapCollision, CallsFromTheStatedSites) {
       SCOPED_TRACE(testing::Message() << std::hex << s.ret << " direction " << dir);
       place({"", 1, dir, 64, 36, 1, {}, 0, 0, 0, 0, 0, 0});
       dh::push_args({kRec});
-      wf::count_calls(s.ret, s.ret + 1);
-      dh::run_native(&game::object_map_collision);
-      const u32 calls = wf::calls_counted();
-      wf::count_calls(0, 0);
+      const u32 calls = wf::calls_returning_to(s.ret, &game::object_map_collision);
       EXPECT_EQ(calls, dir == 1 ? s.left : s.right);
     }
   }

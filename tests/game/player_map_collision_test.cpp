@@ -348,10 +348,7 @@ TEST(PlayerMapCollision, CallsFromTheStatedSites) {
       // test; a rise for the head check.
       Case c{"", rising(stepping(with(kStill, 64, 65), step)), kV, {{6, 4, 1}}, {}};
       place(c);
-      wf::count_calls(s.ret, s.ret + 1);
-      dh::run_native(&game::player_map_collision);
-      const u32 calls = wf::calls_counted();
-      wf::count_calls(0, 0);
+      const u32 calls = wf::calls_returning_to(s.ret, &game::player_map_collision);
       EXPECT_EQ(calls, step == 0 ? s.left : s.right);
     }
   }

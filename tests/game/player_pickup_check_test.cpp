@@ -366,10 +366,7 @@ TEST(PlayerPickupCheck, CallsFromTheStatedSites) {
     load();
     apply(Pokes{{ram::PickupCount, 3}, {S(88), 3}, {S(132), 9}, {S(136), 19}} +
           put_pickup(0, 1, 100, 100) + put_pickup(1, 2, 100, 100) + put_pickup(2, 3, 100, 100));
-    wf::count_calls(s.ret, s.ret + 1);
-    dh::run_native(&game::player_pickup_check);
-    const u32 calls = wf::calls_counted();
-    wf::count_calls(0, 0);
+    const u32 calls = wf::calls_returning_to(s.ret, &game::player_pickup_check);
     EXPECT_EQ(calls, s.calls);
   }
 }
