@@ -169,8 +169,7 @@ constexpr u32 ScreenOffsetY = 0x0B40F2;       // ROM word
 // Collision of the player.
 constexpr u32 ScreenOffsetXLong = 0x0B40EC;   // ROM long; its low word is ScreenOffsetX
 constexpr u32 MoveRightLimit = 0x0B40F4;      // ROM long
-constexpr u32 FallStep = 0xFF5E12;            // a landing lifts the player by this
-constexpr u32 JumpExtension = 0xFF7390;       // +8 per extended landing on a kind-1 platform
+// FallStep and JumpExtension: see the spawner's section.
 
 // The address of a PlayerSlot field.
 constexpr u32 player_slot(u32 s, u32 field) { return PlayerSlots + PlayerSlotSize * s + field; }
