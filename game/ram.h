@@ -190,6 +190,11 @@ constexpr u32 HealthMeterDirty = 0xFF87C2;   // exactly 1: redraw the health met
 constexpr u32 LevelSelectValue = 0xFF5F2A;   // the level shown, 1-12
 constexpr u32 LevelSelectRefresh = 0xFF602C; // 1: print the heading before it
 
+// ---- Player actions -------------------------------------------------------
+
+constexpr u32 FallStep = 0xFF5E12;      // pixels per frame of the falling step
+constexpr u32 LevelTimer = 0xFF87AE;    // signed; time left in the level
+
 // ---- Test fixtures (no routine of the game uses this area) ----------------
 
 // Call log of the fixture game's stand-ins; see tests/fixture_game/README.md.
