@@ -32,7 +32,8 @@ endfunction()
 # the arrays with QVL_FIXTURE_BLOB(<basename>) from tests/support/fixture_image.h.
 function(qvl_m68k_fixtures target dir)
   file(GLOB asm_srcs CONFIGURE_DEPENDS ${dir}/*.s)
-  # Shared macro files (.inc) beside the programs, found by .include.
+  # Shared macro files (.inc) beside the programs, found by .include (the
+  # call-site guards of tests/game/asm/call_sites.inc from every area).
   file(GLOB asm_incs CONFIGURE_DEPENDS ${dir}/*.inc)
   set(out_srcs)
   foreach(src ${asm_srcs})
@@ -44,12 +45,14 @@ function(qvl_m68k_fixtures target dir)
     add_custom_command(
       OUTPUT ${cpp}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/m68k
-      COMMAND m68k-linux-gnu-as -m68000 --register-prefix-optional -I ${dir} -o ${obj} ${src}
+      COMMAND m68k-linux-gnu-as -m68000 --register-prefix-optional -I ${dir}
+              -I ${QVL_ROOT}/tests/game/asm -o ${obj} ${src}
       COMMAND m68k-linux-gnu-ld -Ttext=0 -e 0 -o ${elf} ${obj}
       COMMAND m68k-linux-gnu-objcopy -O binary ${elf} ${bin}
       COMMAND ${CMAKE_COMMAND} -DIN=${bin} -DOUT=${cpp} -DNAME=fixture_${base}
               -P ${QVL_ROOT}/cmake/bin2cpp.cmake
-      DEPENDS ${src} ${asm_incs} ${QVL_ROOT}/cmake/bin2cpp.cmake
+      DEPENDS ${src} ${asm_incs} ${QVL_ROOT}/tests/game/asm/call_sites.inc
+              ${QVL_ROOT}/cmake/bin2cpp.cmake
       COMMENT "Assembling 68000 fixture ${base}.s")
     list(APPEND out_srcs ${cpp})
   endforeach()

@@ -75,10 +75,10 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x00712A, 0, nullptr},  // update_enemies
     {0x00769E, 0, game::remove_enemy},  // remove_enemy
     {0x0077DC, 0, game::update_enemy_shots},  // update_enemy_shots
-    {0x007968, 0, nullptr},  // update_player_shots
+    {0x007968, 0, game::update_player_shots},  // update_player_shots
     {0x007BA0, 0, game::remove_enemy_shot},  // remove_enemy_shot
     {0x007C3C, 0, game::remove_player_shot},  // remove_player_shot
-    {0x007D00, 0, nullptr},  // update_platforms
+    {0x007D00, 0, game::update_platforms},  // update_platforms
     {0x0080D0, 0, game::remove_platform},  // remove_platform
     {0x0081A8, 0, nullptr},  // player_map_collision
     {0x0089B6, 0, game::object_map_collision},  // object_map_collision
@@ -145,7 +145,7 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x00DC56, 0, game::load_level_palettes},  // load_level_palettes
     {0x00DC94, 0, game::clear_planes},  // clear_planes
     {0x00DD56, 0, game::reset_game_variables},  // reset_game_variables
-    {0x00DDB4, 0, nullptr},  // level_frame_hook
+    {0x00DDB4, 0, game::level_frame_hook},  // level_frame_hook
     {0x00E862, 0, game::music_frame_hook},  // music_frame_hook
     {0x00E870, 0, game::screen_input_hook},  // screen_input_hook
     {0x00E944, 0, game::sequence_input_hook},  // sequence_input_hook

@@ -3,6 +3,7 @@
 
 namespace game {
 
+void level_frame_hook();  // $00DDB4
 void music_frame_hook();  // $00E862
 
 }  // namespace game

@@ -123,8 +123,8 @@ void rab_reset(DrcBridge* b) {
   }
   b->written = 0;
   b->err_smoothed = 0.0;
-  b->integral = 0.0;
-  b->adjust = 0.0;
+  // The integral is kept: it holds what the producer's rate differs from its
+  // nominal one, which a reset does not change.
   b->out_gain = 0.0;
   b->started = 0;
   b->concealing = 0;
@@ -136,6 +136,9 @@ void rab_reset(DrcBridge* b) {
   b->read_pos = static_cast<double>(b->half_taps - 1);
   b->start_ms =
       b->config.preroll_ms > b->config.target_ms ? b->config.preroll_ms : b->config.target_ms;
+  b->preroll_reader = 0.0;
+  b->preroll_lead_sum = 0.0;
+  b->preroll_pulls = 0;
   b->last[0] = 0.0f;
   b->last[1] = 0.0f;
   b->total_pushed = 0;
@@ -257,21 +260,40 @@ void rab_pull(DrcBridge* b, s16* out, int n) {
   // Controller, once per call.
   double avail = static_cast<double>(b->written) - b->read_pos;
   double fill_ms = (avail > 0.0 ? avail : 0.0) * 1000.0 / c.in_rate;
+  if (!b->started && b->written > 0) {
+    // Pushes come in blocks and pulls in blocks of another length, so the
+    // depth a pull sees is a sawtooth around its mean. Track how far the
+    // producer leads a reader moving at the nominal rate from the first
+    // push on; the lead at the start against its mean is the sawtooth's
+    // phase there.
+    b->preroll_lead_sum += static_cast<double>(b->written) - b->preroll_reader;
+    ++b->preroll_pulls;
+  }
   if (!b->started && fill_ms >= b->start_ms) {
     b->started = 1;
     // Play from the target depth at once: draining the pre-roll's excess at
-    // the correction limit would keep the pitch off for half a minute.
-    const double keep = c.in_rate * c.target_ms / 1000.0;
+    // the correction limit would keep the pitch off for half a minute. The
+    // cut keeps the target as the mean depth of the pulls to come rather
+    // than the depth of this one moment of the sawtooth, which may sit
+    // several milliseconds off it and pull the pitch aside while the
+    // controller works the difference away.
+    double keep = c.in_rate * c.target_ms / 1000.0;
+    if (b->preroll_pulls >= 4) {
+      const double lead_now = static_cast<double>(b->written) - b->preroll_reader;
+      const double phase = lead_now - b->preroll_lead_sum / b->preroll_pulls;
+      const double bound = keep * 0.5;
+      keep += clamp_d(phase, -bound, bound);
+    }
     if (avail > keep) {
       b->read_pos = static_cast<double>(b->written) - keep;
       avail = keep;
       fill_ms = keep * 1000.0 / c.in_rate;
     }
     // What the controller made of the filling pre-roll does not apply to
-    // the depth it starts from.
+    // the depth it starts from; the standing correction learned before the
+    // reset does.
     b->err_smoothed = 0.0;
-    b->integral = 0.0;
-    b->adjust = 0.0;
+    b->adjust = clamp_d(b->integral * c.gain * kIntegralPerGain, -c.max_adjust, c.max_adjust);
   }
   double err = (fill_ms - c.target_ms) / c.target_ms;
   if (fill_ms > c.target_ms - c.deadband_ms && fill_ms < c.target_ms + c.deadband_ms) err = 0.0;
@@ -289,6 +311,7 @@ void rab_pull(DrcBridge* b, s16* out, int n) {
   const double max_step = c.slew / 100.0 * 0.012;
   b->adjust += clamp_d(desired - b->adjust, -max_step, max_step);
   b->step = (c.in_rate / c.out_rate) * (1.0 + b->adjust);
+  if (!b->started && b->written > 0) b->preroll_reader += n * (c.in_rate / c.out_rate);
   const double ramp = 1.0 / (c.out_rate * 0.003);
   double xfade = c.in_rate * c.crossfade_ms / 1000.0;
   if (xfade < 1.0) xfade = 1.0;

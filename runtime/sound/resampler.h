@@ -46,6 +46,13 @@ struct DrcBridge {
   double out_gain;
   s32 started;
   double start_ms;
+  // While the pre-roll fills: where a reader at the nominal rate would be,
+  // and the summed lead of the written count over it, one sample per pull.
+  // Their mean tells at which point of the push/pull sawtooth the start
+  // falls.
+  double preroll_reader;
+  double preroll_lead_sum;
+  s32 preroll_pulls;
   float last[2];
   s32 concealing;
   double loop_start;

@@ -186,27 +186,38 @@ TEST(ResamplerControl, ProducerRateOffsetsSettleAtTheTargetDepth) {
 // 8.6 cents sharp for half a minute while a 200 ms pre-roll drains at the
 // correction limit.
 TEST(ResamplerControl, PitchIsTrueWithinSecondsOfAReset) {
-  Simulation sim(0.0);
-  ASSERT_EQ(sim.init_code, kRabOk);
-  sim.run(10.0);
-  rab_reset(&sim.b);
-  const double reset_at = sim.t_pull;
-  sim.pulls.clear();
-  sim.run(reset_at + 30.0);
-  const double nominal = producer_surplus(0.0);
-  // Pitch and depth averaged over each second from one second on. The
-  // depth the pre-roll is cut to is that of one moment of a sawtooth (blocks
-  // pushed, blocks pulled), so its average starts a few tenths of a block
-  // off and the pitch within 3 cents; within 1 cent from 5 s on.
-  for (double t = reset_at + 1.0; t + 1.0 <= reset_at + 30.0; t += 1.0) {
-    double fill = 0.0, adjust = 0.0;
-    sim.window_means(t, t + 1.0, &fill, &adjust);
-    const double cents = 1200.0 * std::log2((1.0 + adjust) / (1.0 + nominal));
-    const double limit = t - reset_at < 5.0 ? 3.0 : 1.0;
-    EXPECT_LT(std::fabs(cents), limit) << "at " << t - reset_at << " s after the reset";
-    EXPECT_NEAR(fill, 50.0, 3.0) << "at " << t - reset_at << " s after the reset";
+  // The reset moments fall at different points of the push/pull pattern, so
+  // the pull that ends the pre-roll sees the depth at different points of
+  // its sawtooth. With the producer off its nominal rate the bridge has
+  // settled first: what it learned of that rate outlives the reset.
+  struct Case {
+    double rate_offset;
+    double reset_moment;
+  };
+  const Case cases[] = {{0.0, 40.0},   {0.0, 40.004},   {0.0, 40.009}, {0.0, 40.013},
+                        {0.0, 40.031}, {0.003, 40.0},   {0.003, 40.011},
+                        {-0.003, 40.0}, {-0.003, 40.011}};
+  for (const Case& tc : cases) {
+    Simulation sim(tc.rate_offset);
+    ASSERT_EQ(sim.init_code, kRabOk);
+    sim.run(tc.reset_moment);
+    rab_reset(&sim.b);
+    const double reset_at = sim.t_pull;
+    sim.pulls.clear();
+    sim.run(reset_at + 12.0);
+    const double nominal = producer_surplus(tc.rate_offset);
+    // Pitch and depth averaged over each second from one second on.
+    for (double t = reset_at + 1.0; t + 1.0 <= reset_at + 12.0; t += 1.0) {
+      double fill = 0.0, adjust = 0.0;
+      sim.window_means(t, t + 1.0, &fill, &adjust);
+      const double cents = 1200.0 * std::log2((1.0 + adjust) / (1.0 + nominal));
+      EXPECT_LT(std::fabs(cents), 1.0) << "offset " << tc.rate_offset << ", reset at "
+                                       << tc.reset_moment << ", " << t - reset_at << " s after";
+      EXPECT_NEAR(fill, 50.0, 2.0) << "offset " << tc.rate_offset << ", reset at "
+                                   << tc.reset_moment << ", " << t - reset_at << " s after";
+    }
+    EXPECT_EQ(sim.b.underruns, 0u);
   }
-  EXPECT_EQ(sim.b.underruns, 0u);
 }
 
 TEST(ResamplerControl, AHundredMillisecondStallIsConcealedWithoutUnderrun) {
