@@ -9,6 +9,7 @@
 #include "game/level_setup/frame_hooks.h"
 #include "game/objects/routines.h"
 #include "game/player/routines.h"
+#include "game/sound/routines.h"
 #include "game/system/routines.h"
 
 const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
@@ -61,10 +62,10 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x002DA4, 0, game::wait_frames},  // wait_frames
     {0x002DC0, 0, game::print_text},  // print_text
     {0x003112, 0, game::print_lines},  // print_lines
-    {0x0031BC, 0, nullptr},  // sfx_init
-    {0x00325E, 0, nullptr},  // sfx_tick
-    {0x0034BC, 0, nullptr},  // sfx_channel_set
-    {0x0035E0, 0, nullptr},  // sfx_play
+    {0x0031BC, 0, game::sfx_init},  // sfx_init
+    {0x00325E, 0, game::sfx_tick},  // sfx_tick
+    {0x0034BC, 0, game::sfx_channel_set},  // sfx_channel_set
+    {0x0035E0, 0, game::sfx_play},  // sfx_play
     {0x00366C, 0, game::game_main_flow},  // game_main_flow
     {0x003882, 0, nullptr},  // play_level
     {0x004D6A, 0, nullptr},  // player_update
