@@ -281,10 +281,6 @@ constexpr u32 X = 8, Y = 12, StartY = 16, Tile = 20, Kind = 24, PhaseTimer = 32,
 constexpr u32 CellKey = 44, Spent = 48;
 }  // namespace platform
 
-// ---- Player actions -------------------------------------------------------
-
-constexpr u32 LevelTimer = 0xFF87AE;    // signed; time left in the level
-
 // ---- Test fixtures (no routine of the game uses this area) ----------------
 
 // Call log of the fixture game's stand-ins; see tests/fixture_game/README.md.
