@@ -10,6 +10,7 @@
 #include "game/level_play/play_level.h"
 #include "game/map/routines.h"
 #include "game/objects/routines.h"
+#include "game/player/routines.h"
 #include "game/sound/routines.h"
 #include "game/system/routines.h"
 
@@ -70,7 +71,7 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x00366C, 0, game::game_main_flow},  // game_main_flow
     {0x003882, 0, game::play_level},  // play_level
     {0x004D6A, 0, nullptr},  // player_update
-    {0x0053B0, 0, nullptr},  // player_act_and_draw
+    {0x0053B0, 0, game::player_act_and_draw},  // player_act_and_draw
     {0x006CA0, 0, game::reset_player_slot},  // reset_player_slot
     {0x006D60, 0, game::update_pickups},  // update_pickups
     {0x00707C, 0, game::remove_pickup},  // remove_pickup
@@ -82,9 +83,9 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x007C3C, 0, game::remove_player_shot},  // remove_player_shot
     {0x007D00, 0, game::update_platforms},  // update_platforms
     {0x0080D0, 0, game::remove_platform},  // remove_platform
-    {0x0081A8, 0, nullptr},  // player_map_collision
+    {0x0081A8, 0, game::player_map_collision},  // player_map_collision
     {0x0089B6, 0, game::object_map_collision},  // object_map_collision
-    {0x008CF8, 0, nullptr},  // player_pickup_check
+    {0x008CF8, 0, game::player_pickup_check},  // player_pickup_check
     {0x009470, 0, game::enemy_hit_check},  // enemy_hit_check
     {0x00969A, 0, game::draw_health_meter},  // draw_health_meter
     {0x009838, 0, game::draw_status_bar},  // draw_status_bar

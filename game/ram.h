@@ -166,6 +166,10 @@ constexpr u32 Slot0Score = 0xFF883E;        // slot 0 +120: every score goes her
 constexpr u32 Slot0X = 0xFF87CE;            // slot 0 +8: the x enemies turn toward
 constexpr u32 ScreenOffsetX = 0x0B40EE;       // ROM word
 constexpr u32 ScreenOffsetY = 0x0B40F2;       // ROM word
+// Collision of the player.
+constexpr u32 ScreenOffsetXLong = 0x0B40EC;   // ROM long; its low word is ScreenOffsetX
+constexpr u32 MoveRightLimit = 0x0B40F4;      // ROM long
+// FallStep and JumpExtension: see the spawner's section.
 
 // The address of a PlayerSlot field.
 constexpr u32 player_slot(u32 s, u32 field) { return PlayerSlots + PlayerSlotSize * s + field; }
@@ -245,7 +249,7 @@ constexpr u32 JumpButton = 140;
 constexpr u32 MapRowCount = 0xFF7388;        // alias of MapHeight: rows of the TileCodeMap
 constexpr u32 SpawnRowStep = 0xFF5E2A;       // signed; the game only ever stores 0
 constexpr u32 PlaneTileBufferEnd = 0xFF87A2; // one past the buffer's area
-constexpr u32 FallStep = 0xFF5E12;           // signed; lift of one platform landing
+constexpr u32 FallStep = 0xFF5E12;           // signed; the falling step per frame, the lift of one platform landing
 constexpr u32 JumpExtension = 0xFF7390;      // signed; frames added to the jump limit
 constexpr u32 PlaneBufferWidthRom = 0x0B40E4;  // ROM long: tile words per buffer row
 constexpr u32 SpawnCaseTable = 0x00B2C6;     // ROM: 15 signed word offsets from here
