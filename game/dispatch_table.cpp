@@ -149,10 +149,10 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x00E862, 0, game::music_frame_hook},  // music_frame_hook
     {0x00E870, 0, game::screen_input_hook},  // screen_input_hook
     {0x00E944, 0, game::sequence_input_hook},  // sequence_input_hook
-    {0x00EA40, 0, nullptr},  // ym_port_write
-    {0x00EA72, 0, nullptr},  // start_song
-    {0x00EA94, 0, nullptr},  // music_tick
-    {0x00EF7E, 0, nullptr},  // music_init
+    {0x00EA40, 0, game::ym_port_write},  // ym_port_write
+    {0x00EA72, 0, game::start_song},  // start_song
+    {0x00EA94, 0, game::music_tick},  // music_tick
+    {0x00EF7E, 0, game::music_init},  // music_init
     {0x073B18, 0, game::mul32},  // mul32
     {0x073B3C, 0, game::udiv32},  // udiv32
     {0x073B98, 0, game::sdiv32},  // sdiv32
