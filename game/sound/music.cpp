@@ -222,7 +222,7 @@ L_mt_channel:;
     charge(12);
   }
   {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
+    a(3) = a(0) + 6u + brief_index_value(0x0806, d(0), a(0));
     charge(12);
   }
   {  // move.w 2(a3),d0
@@ -363,7 +363,7 @@ L_mt_mapped:;
     charge(12);
   }
   {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
+    a(3) = a(0) + 6u + brief_index_value(0x0806, d(0), a(0));
     charge(12);
   }
   {  // subq.w #1,10(a3)
@@ -432,7 +432,7 @@ L_mt_command:;
     charge(8);
   }
   {  // move.b 0(a1,d0.l),d1
-    const u32 v = rd(a(1) + 0u + d(0), kB);
+    const u32 v = rd(a(1) + 0u + brief_index_value(0x0800, d(0), a(0)), kB);
     set_d(1, kB, v);
     tst(v, kB);
     charge(14);
@@ -529,7 +529,7 @@ L_mt_command:;
     charge(12);
   }
   {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
+    a(3) = a(0) + 6u + brief_index_value(0x0806, d(0), a(0));
     charge(12);
   }
   {  // moveq #0,d6
@@ -611,7 +611,7 @@ L_mt_timed:;
     charge(12);
   }
   {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
+    a(3) = a(0) + 6u + brief_index_value(0x0806, d(0), a(0));
     charge(12);
   }
   {  // movea.l SongPointer,a1
@@ -630,7 +630,7 @@ L_mt_timed:;
     charge(8);
   }
   {  // move.b 0(a1,d0.l),d1
-    const u32 v = rd(a(1) + 0u + d(0), kB);
+    const u32 v = rd(a(1) + 0u + brief_index_value(0x0800, d(0), a(0)), kB);
     set_d(1, kB, v);
     tst(v, kB);
     charge(14);
@@ -676,7 +676,7 @@ L_mt_timed:;
     charge(12);
   }
   {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
+    a(3) = a(0) + 6u + brief_index_value(0x0806, d(0), a(0));
     charge(12);
   }
   {  // movea.l SongPointer,a1
@@ -699,7 +699,7 @@ L_mt_timed:;
     charge(4);
   }
   {  // move.b 0(a1,d0.l),d1
-    const u32 v = rd(a(1) + 0u + d(0), kB);
+    const u32 v = rd(a(1) + 0u + brief_index_value(0x0800, d(0), a(0)), kB);
     set_d(1, kB, v);
     tst(v, kB);
     charge(14);
@@ -738,7 +738,7 @@ L_mt_timed:;
     charge(12);
   }
   {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
+    a(3) = a(0) + 6u + brief_index_value(0x0806, d(0), a(0));
     charge(12);
   }
   {  // movea.l SongPointer,a1
@@ -757,7 +757,7 @@ L_mt_timed:;
     charge(8);
   }
   {  // move.b 0(a1,d0.l),d1
-    const u32 v = rd(a(1) + 0u + d(0), kB);
+    const u32 v = rd(a(1) + 0u + brief_index_value(0x0800, d(0), a(0)), kB);
     set_d(1, kB, v);
     tst(v, kB);
     charge(14);
@@ -819,7 +819,7 @@ L_mt_wait:;
     charge(12);
   }
   {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
+    a(3) = a(0) + 6u + brief_index_value(0x0806, d(0), a(0));
     charge(12);
   }
   {  // moveq #0,d0
@@ -875,7 +875,7 @@ L_mt_far:;
     charge(12);
   }
   {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
+    a(3) = a(0) + 6u + brief_index_value(0x0806, d(0), a(0));
     charge(12);
   }
   {  // moveq #0,d0
@@ -920,7 +920,7 @@ L_mt_far:;
     charge(4);
   }
   {  // move.b 0(a1,d0.l),d1
-    const u32 v = rd(a(1) + 0u + d(0), kB);
+    const u32 v = rd(a(1) + 0u + brief_index_value(0x0800, d(0), a(0)), kB);
     set_d(1, kB, v);
     tst(v, kB);
     charge(14);
@@ -951,7 +951,7 @@ L_mt_far:;
     charge(8);
   }
   {  // move.b 0(a1,d0.l),d1
-    const u32 v = rd(a(1) + 0u + d(0), kB);
+    const u32 v = rd(a(1) + 0u + brief_index_value(0x0800, d(0), a(0)), kB);
     set_d(1, kB, v);
     tst(v, kB);
     charge(14);
@@ -997,7 +997,7 @@ L_mt_near:;
     charge(12);
   }
   {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
+    a(3) = a(0) + 6u + brief_index_value(0x0806, d(0), a(0));
     charge(12);
   }
   {  // clr.l d0
@@ -1047,7 +1047,7 @@ L_mt_near:;
     charge(4);
   }
   {  // move.b 0(a1,d0.l),d1
-    const u32 v = rd(a(1) + 0u + d(0), kB);
+    const u32 v = rd(a(1) + 0u + brief_index_value(0x0800, d(0), a(0)), kB);
     set_d(1, kB, v);
     tst(v, kB);
     charge(14);
@@ -1089,7 +1089,7 @@ L_mt_referenced:;
     charge(4);
   }
   {  // move.b 0(a1,d0.l),d5
-    const u32 v = rd(a(1) + 0u + d(0), kB);
+    const u32 v = rd(a(1) + 0u + brief_index_value(0x0800, d(0), a(0)), kB);
     set_d(5, kB, v);
     tst(v, kB);
     charge(14);
@@ -1153,7 +1153,7 @@ L_mt_event_test:;
     charge(12);
   }
   {  // pea 0x28:w
-    push32(0x28u);
+    push32(0x000028u);
     carry += -4;
     charge(16);
   }
@@ -1190,7 +1190,7 @@ L_mt_no_key_off:;
     charge(12);
   }
   {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
+    a(3) = a(0) + 6u + brief_index_value(0x0806, d(0), a(0));
     charge(12);
   }
   {  // moveq #0,d0
@@ -1225,7 +1225,7 @@ L_mt_no_key_off:;
     charge(4);
   }
   {  // move.b 0(a1,d0.l),d1
-    const u32 v = rd(a(1) + 0u + d(0), kB);
+    const u32 v = rd(a(1) + 0u + brief_index_value(0x0800, d(0), a(0)), kB);
     set_d(1, kB, v);
     tst(v, kB);
     charge(14);
@@ -1240,7 +1240,7 @@ L_mt_no_key_off:;
     charge(4);
   }
   {  // move.b 0(a1,d0.l),d1
-    const u32 v = rd(a(1) + 0u + d(0), kB);
+    const u32 v = rd(a(1) + 0u + brief_index_value(0x0800, d(0), a(0)), kB);
     set_d(1, kB, v);
     tst(v, kB);
     charge(14);
@@ -1364,7 +1364,7 @@ L_mt_pair:;
     charge(4);
   }
   {  // move.b 1(a1,d0.l),d1
-    const u32 v = rd(a(1) + 1u + d(0), kB);
+    const u32 v = rd(a(1) + 1u + brief_index_value(0x0801, d(0), a(0)), kB);
     set_d(1, kB, v);
     tst(v, kB);
     charge(14);
@@ -1386,7 +1386,7 @@ L_mt_pair:;
     charge(4);
   }
   {  // move.b 0(a1,d0.l),d1
-    const u32 v = rd(a(1) + 0u + d(0), kB);
+    const u32 v = rd(a(1) + 0u + brief_index_value(0x0800, d(0), a(0)), kB);
     set_d(1, kB, v);
     tst(v, kB);
     charge(14);
@@ -1430,7 +1430,7 @@ L_mt_no_pairs:;
     if (t) goto L_mt_no_key_on;
   }
   {  // pea 0:w
-    push32(0u);
+    push32(0x000000u);
     carry += -4;
     charge(16);
   }
@@ -1452,7 +1452,7 @@ L_mt_no_pairs:;
     charge(12);
   }
   {  // pea 0x28:w
-    push32(0x28u);
+    push32(0x000028u);
     carry += -4;
     charge(16);
   }
@@ -1562,7 +1562,7 @@ L_mt_step:;
     charge(12);
   }
   {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
+    a(3) = a(0) + 6u + brief_index_value(0x0806, d(0), a(0));
     charge(12);
   }
   {  // clr.l d0
@@ -1589,7 +1589,7 @@ L_mt_step:;
     charge(12);
   }
   {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
+    a(3) = a(0) + 6u + brief_index_value(0x0806, d(0), a(0));
     charge(12);
   }
   {  // move.w 4(a3),d0
@@ -1753,7 +1753,7 @@ L_mt_loop_mark:;
   }
   {  // move.w (a3),14(a0,d0.l)
     const u32 v = rd(a(3), kW);
-    wr(a(0) + 14u + d(0), kW, v);
+    wr(a(0) + 14u + brief_index_value(0x080E, d(0), a(0)), kW, v);
     tst(v, kW);
     charge(18);
   }
@@ -1786,7 +1786,7 @@ L_mt_loop_jump:;
     charge(6);
   }
   {  // move.w 14(a0,d0.l),(a3)
-    const u32 v = rd(a(0) + 14u + d(0), kW);
+    const u32 v = rd(a(0) + 14u + brief_index_value(0x080E, d(0), a(0)), kW);
     wr(a(3), kW, v);
     tst(v, kW);
     charge(18);
@@ -1837,7 +1837,7 @@ L_mt_update:;
     charge(12);
   }
   {  // move.w d6,0(a0,d0.w)
-    wr(a(0) + 0u + u32(s32(s16(u16(d(0))))), kW, d16(6));
+    wr(a(0) + 0u + brief_index_value(0x0000, d(0), a(0)), kW, d16(6));
     tst(d16(6), kW);
     charge(14);
   }
@@ -1977,7 +1977,7 @@ void music_init() {
     charge(22);
   }
   {  // pea 0x2F:w
-    push32(0x2Fu);
+    push32(0x00002Fu);
     carry += -4;
     charge(16);
   }
@@ -1999,7 +1999,7 @@ void music_init() {
     charge(22);
   }
   {  // pea 0x2D:w
-    push32(0x2Du);
+    push32(0x00002Du);
     carry += -4;
     charge(16);
   }
@@ -2021,7 +2021,7 @@ void music_init() {
     charge(22);
   }
   {  // pea 0x22:w
-    push32(0x22u);
+    push32(0x000022u);
     carry += -4;
     charge(16);
   }
@@ -2047,7 +2047,7 @@ void music_init() {
     charge(22);
   }
   {  // pea 0x2B:w
-    push32(0x2Bu);
+    push32(0x00002Bu);
     carry += -4;
     charge(16);
   }
@@ -2069,7 +2069,7 @@ void music_init() {
     charge(22);
   }
   {  // pea 0x27:w
-    push32(0x27u);
+    push32(0x000027u);
     carry += -4;
     charge(16);
   }
@@ -2077,7 +2077,7 @@ void music_init() {
     GEN_CALL_DYNAMIC(0x00EFC8, 0x00EFCA, a(2), 16);
   }
   {  // pea 1:w
-    push32(1u);
+    push32(0x000001u);
     carry += -4;
     charge(16);
   }
@@ -2089,7 +2089,7 @@ void music_init() {
     charge(22);
   }
   {  // pea 0x27:w
-    push32(0x27u);
+    push32(0x000027u);
     carry += -4;
     charge(16);
   }
@@ -2123,7 +2123,7 @@ L_mi_detune:;
     charge(12);
   }
   {  // pea 0:w
-    push32(0u);
+    push32(0x000000u);
     carry += -4;
     charge(16);
   }
@@ -2191,7 +2191,7 @@ L_mi_level:;
     charge(12);
   }
   {  // pea 0x7F:w
-    push32(0x7Fu);
+    push32(0x00007Fu);
     carry += -4;
     charge(16);
   }
@@ -2263,7 +2263,7 @@ L_mi_attack:;
     charge(12);
   }
   {  // pea 0:w
-    push32(0u);
+    push32(0x000000u);
     carry += -4;
     charge(16);
   }
@@ -2335,7 +2335,7 @@ L_mi_decay:;
     charge(12);
   }
   {  // pea 0:w
-    push32(0u);
+    push32(0x000000u);
     carry += -4;
     charge(16);
   }
@@ -2407,7 +2407,7 @@ L_mi_sustain:;
     charge(12);
   }
   {  // pea 0:w
-    push32(0u);
+    push32(0x000000u);
     carry += -4;
     charge(16);
   }
@@ -2475,7 +2475,7 @@ L_mi_release:;
     charge(12);
   }
   {  // pea 0x0F:w
-    push32(0xFu);
+    push32(0x00000Fu);
     carry += -4;
     charge(16);
   }
@@ -2543,7 +2543,7 @@ L_mi_ssg:;
     charge(12);
   }
   {  // pea 0:w
-    push32(0u);
+    push32(0x000000u);
     carry += -4;
     charge(16);
   }
@@ -2607,7 +2607,7 @@ L_mi_ssg:;
     charge(12);
   }
   {  // pea 0:w
-    push32(0u);
+    push32(0x000000u);
     carry += -4;
     charge(16);
   }
@@ -2647,7 +2647,7 @@ L_mi_ssg:;
     charge(12);
   }
   {  // pea 0:w
-    push32(0u);
+    push32(0x000000u);
     carry += -4;
     charge(16);
   }
@@ -2680,7 +2680,7 @@ L_mi_ssg:;
     charge(8);
   }
   {  // pea 0:w
-    push32(0u);
+    push32(0x000000u);
     carry += -4;
     charge(16);
   }
@@ -2706,7 +2706,7 @@ L_mi_ssg:;
     charge(12);
   }
   {  // pea 0x28:w
-    push32(0x28u);
+    push32(0x000028u);
     carry += -4;
     charge(16);
   }
@@ -2787,7 +2787,7 @@ L_mi_record:;
     charge(4);
   }
   {  // move.b 10(a0,d0.l),d1
-    const u32 v = rd(a(0) + 10u + d(0), kB);
+    const u32 v = rd(a(0) + 10u + brief_index_value(0x080A, d(0), a(0)), kB);
     set_d(1, kB, v);
     tst(v, kB);
     charge(14);
@@ -2797,7 +2797,7 @@ L_mi_record:;
     charge(4);
   }
   {  // move.b 11(a0,d0.l),d3
-    const u32 v = rd(a(0) + 11u + d(0), kB);
+    const u32 v = rd(a(0) + 11u + brief_index_value(0x080B, d(0), a(0)), kB);
     set_d(3, kB, v);
     tst(v, kB);
     charge(14);
