@@ -1,15 +1,15 @@
-// The 68000 versions of the level play loop and the player control
-// (tests/game/asm/level_play.s, player_update.s), in place of their stand-ins.
+// The level play loop's 68000 version (tests/game/asm/level_play.s), in
+// place of its stand-in. player_update's (player_update.s) joins it together
+// with the map collision: without a floor under the player, its falling flag
+// takes a life in every level the front-end plays go through.
 #include "tests/fixture_game/image/fixture_game.h"
 
 QVL_FIXTURE_BLOB(level_play);
-QVL_FIXTURE_BLOB(player_update);
 
 namespace fg {
 
 void blocks_level_play(FixtureMap* map) {
   add_code(map, "level_play.s", fixture_level_play, fixture_level_play_size);
-  add_code(map, "player_update.s", fixture_player_update, fixture_player_update_size);
 }
 
 }  // namespace fg
