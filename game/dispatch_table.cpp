@@ -70,7 +70,7 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x0035E0, 0, game::sfx_play},  // sfx_play
     {0x00366C, 0, game::game_main_flow},  // game_main_flow
     {0x003882, 0, game::play_level},  // play_level
-    {0x004D6A, 0, nullptr},  // player_update
+    {0x004D6A, 0, nullptr},  // player_update (native: game::player_update, held back until player_map_collision lands)
     {0x0053B0, 0, game::player_act_and_draw},  // player_act_and_draw
     {0x006CA0, 0, game::reset_player_slot},  // reset_player_slot
     {0x006D60, 0, game::update_pickups},  // update_pickups
