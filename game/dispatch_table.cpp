@@ -7,6 +7,7 @@
 #include "game/flow/routines.h"
 #include "game/level_setup/graphics_and_hooks.h"
 #include "game/level_setup/frame_hooks.h"
+#include "game/level_setup/level_start.h"
 #include "game/objects/routines.h"
 #include "game/system/routines.h"
 
@@ -137,8 +138,8 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x00C406, 0, nullptr},  // spawn_next_cell
     {0x00C416, 0, nullptr},  // spawn_next_row
     {0x00C428, 0, nullptr},  // spawn_return
-    {0x00C432, 0, nullptr},  // select_level_start
-    {0x00CC0E, 0, nullptr},  // setup_level
+    {0x00C432, 0, game::select_level_start},  // select_level_start
+    {0x00CC0E, 0, game::setup_level},  // setup_level
     {0x00D48A, 0, game::load_level_graphics},  // load_level_graphics
     {0x00DC18, 0, game::blank_palettes},  // blank_palettes
     {0x00DC56, 0, game::load_level_palettes},  // load_level_palettes

@@ -143,13 +143,14 @@ s32 model_cycles(const DecodedInsn& d, bool cond_true) {
     case kInsnOr:
       if (op & 0x100) return (l ? 12 : 8) + ea_time(ea, l);  // Dn,<ea>
       if (!l) return 4 + ea_time(ea, false);
-      return (is_register(ea) || is_immediate(ea)) ? 8 : 6 + ea_time(ea, true);
+      // A long from a register or an immediate: 8 plus the operand's time.
+      return (is_register(ea) || is_immediate(ea) ? 8 : 6) + ea_time(ea, true);
     case kInsnEor: return reg_dest ? (l ? 8 : 4) : (l ? 12 : 8) + ea_time(ea, l);
     case kInsnCmp: return (l ? 6 : 4) + ea_time(ea, l);
     case kInsnAdda:
     case kInsnSuba:
       if (!l) return 8 + ea_time(ea, false);
-      return (is_register(ea) || is_immediate(ea)) ? 8 : 6 + ea_time(ea, true);
+      return (is_register(ea) || is_immediate(ea) ? 8 : 6) + ea_time(ea, true);
     case kInsnCmpa: return 6 + ea_time(ea, l);
     case kInsnAddq:
     case kInsnSubq:
