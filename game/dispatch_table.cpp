@@ -9,6 +9,7 @@
 #include "game/level_setup/frame_hooks.h"
 #include "game/level_setup/level_start.h"
 #include "game/objects/routines.h"
+#include "game/sound/routines.h"
 #include "game/system/routines.h"
 
 const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
@@ -61,10 +62,10 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x002DA4, 0, game::wait_frames},  // wait_frames
     {0x002DC0, 0, game::print_text},  // print_text
     {0x003112, 0, game::print_lines},  // print_lines
-    {0x0031BC, 0, nullptr},  // sfx_init
-    {0x00325E, 0, nullptr},  // sfx_tick
-    {0x0034BC, 0, nullptr},  // sfx_channel_set
-    {0x0035E0, 0, nullptr},  // sfx_play
+    {0x0031BC, 0, game::sfx_init},  // sfx_init
+    {0x00325E, 0, game::sfx_tick},  // sfx_tick
+    {0x0034BC, 0, game::sfx_channel_set},  // sfx_channel_set
+    {0x0035E0, 0, game::sfx_play},  // sfx_play
     {0x00366C, 0, game::game_main_flow},  // game_main_flow
     {0x003882, 0, nullptr},  // play_level
     {0x004D6A, 0, nullptr},  // player_update
@@ -75,10 +76,10 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x00712A, 0, nullptr},  // update_enemies
     {0x00769E, 0, game::remove_enemy},  // remove_enemy
     {0x0077DC, 0, game::update_enemy_shots},  // update_enemy_shots
-    {0x007968, 0, nullptr},  // update_player_shots
+    {0x007968, 0, game::update_player_shots},  // update_player_shots
     {0x007BA0, 0, game::remove_enemy_shot},  // remove_enemy_shot
     {0x007C3C, 0, game::remove_player_shot},  // remove_player_shot
-    {0x007D00, 0, nullptr},  // update_platforms
+    {0x007D00, 0, game::update_platforms},  // update_platforms
     {0x0080D0, 0, game::remove_platform},  // remove_platform
     {0x0081A8, 0, nullptr},  // player_map_collision
     {0x0089B6, 0, game::object_map_collision},  // object_map_collision

@@ -45,8 +45,8 @@ constexpr u32 BlockMap = 0xFF5E1E;          // ROM address, one word per cell
 constexpr u32 TileCodeMap = 0xFF6010;       // ROM address, one byte per cell
 constexpr u32 MapWidth = 0xFF99B6;          // cells: 260 main map, 19 sub-area
 constexpr u32 MapHeight = 0xFF7388;         // cells: 27 main map, 15 sub-area
-constexpr u32 SubAreaFlag = 0xFF5F16;       // also VerticalScrollMode
-constexpr u32 SubAreaMark = 0xFF5F2E;       // byte; also FloorCode4State
+constexpr u32 SubAreaFlag = 0xFF5F16;       // alias VerticalScrollMode (the view steps' name)
+constexpr u32 SubAreaMark = 0xFF5F2E;       // byte; alias FloorCode4State (map collision's name)
 
 // View.
 constexpr u32 ScrollX = 0xFF87BA;
@@ -58,8 +58,8 @@ constexpr u32 CameraMaxY = 0xFF5FF8;        // 16 x MapHeight - 232
 constexpr u32 CameraMaxYLow = 0xFF5FFB;     // byte: its low byte
 constexpr u32 ScrollUpLine = 0xFF73A0;
 constexpr u32 ScrollDownLock = 0xFF87B2;
-constexpr u32 LeftScrollLock = 0xFF6030;
-constexpr u32 RightScrollLock = 0xFF9CF6;
+constexpr u32 LeftScrollLock = 0xFF6030;    // alias ScrollLeftLock
+constexpr u32 RightScrollLock = 0xFF9CF6;   // alias ScrollRightLock
 
 // Streaming and spawning.
 constexpr u32 MapColumnOrigin = 0xFF6000;
@@ -158,8 +158,8 @@ constexpr u32 KeyTableLongs = 50;
 constexpr u32 PickupAnimClock = 0xFF6050;
 constexpr u32 SpriteSlotCounter = 0xFF73A4;  // low byte at +3 is the next sprite link
 constexpr u32 SpriteSlotLow = 0xFF73A7;
-constexpr u32 VerticalScrollMode = 0xFF5F16;  // alias of SubAreaFlag
-constexpr u32 FloorCode4State = 0xFF5F2E;     // byte; alias of SubAreaMark
+// VerticalScrollMode is SubAreaFlag, FloorCode4State is SubAreaMark, the
+// scroll locks are LeftScrollLock and RightScrollLock (level section above).
 constexpr u32 PlayerSlots = 0xFF87C6;         // slot s at + 144 x s
 constexpr u32 PlayerSlotSize = 144;
 constexpr u32 Slot0Score = 0xFF883E;        // slot 0 +120: every score goes here

@@ -20,7 +20,10 @@ FixtureImage image() {
 }
 
 TEST(MusicFrameHook, MusicThenEffectsAgainstThe68000Version) {
-  dh::load(image());
+  // The fixture's two recording callees run in the floor, not the drivers.
+  u32 n = 0;
+  const DispatchEntry* table = dh::production_without({0x00325E, 0x00EA94}, &n);
+  dh::load(image(), table, n);
   for (int r = 0; r < 8; ++r) g_regs.d[r] = 0x01010101u * u32(r + 3);
   for (u32 call = 1; call <= 3; ++call) {
     const dh::Outcome o = dh::run(kMusicFrameHook, &game::music_frame_hook);

@@ -81,6 +81,14 @@ TEST(ScreenInputHook, AHeldButtonActsOnEveryChangeOfItsPad) {
 // Presses one button word of the pause's sequence; returns native cycles.
 u32 press(u32 buttons) { return call_hook(kSequenceHook, &game::sequence_input_hook, buttons, buttons); }
 
+// The effect player is native; these tests read its calls from the
+// stand-in's log, so the floor runs the fixture's stand-in for it instead.
+void load_with_effect_stand_in() {
+  u32 n = 0;
+  const DispatchEntry* table = dh::production_without({0x0035E0}, &n);
+  dh::load(fg::image(), table, n);
+}
+
 u32 effects_played() {
   u32 n = 0;
   for (const fg::LoggedCall& c : fg::call_log())
@@ -89,7 +97,7 @@ u32 effects_played() {
 }
 
 TEST(SequenceInputHook, CUpCUpThreeTimesEachOpensTheWay) {
-  dh::load(fg::image());
+  load_with_effect_stand_in();
   const u32 saved_d2 = 0x12345678;
   gen::d(2) = saved_d2;
   const u32 steps[4] = {kPadC, kPadUp, kPadC, kPadUp};
@@ -149,7 +157,7 @@ TEST(SequenceInputHook, StatedCharges) {
 }
 
 TEST(SequenceInputHook, ACompletedStepCountsForTheNextInTheSameCall) {
-  dh::load(fg::image());
+  load_with_effect_stand_in();
   dh::set_ram32(ram::ButtonSequenceState, 0);
   dh::set_ram32(ram::ButtonSequenceCount, 2);
   press(kPadC | kPadUp);
@@ -162,7 +170,7 @@ TEST(SequenceInputHook, ACompletedStepCountsForTheNextInTheSameCall) {
 // both ways, and the effect calls in the stand-ins' log, one per step, each
 // from its own site.
 TEST(SequenceInputHook, EnteredOnTheSecondPadThroughThePadPoll) {
-  dh::load(fg::image());
+  load_with_effect_stand_in();
   dh::set_ram8(0xFF0348, 1);  // both ports read
   dh::set_ram8(0xFF0349, 1);
   dh::set_ram32(ram::InputHook, kSequenceHook);

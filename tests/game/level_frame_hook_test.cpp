@@ -57,7 +57,11 @@ std::vector<Call> calls_to(u32 target) {
 
 void load(bool recording) {
   if (!recording) {
-    dh::load(fg::image());
+    // The sound driver's frame steps stay the fixture's stand-ins on both
+    // sides, so both logs see the same calls.
+    u32 n = 0;
+    const DispatchEntry* t = dh::production_without({0x00325E, 0x00EA94}, &n);
+    dh::load(fg::image(), t, n);
   } else {
     u32 n = 0;
     const DispatchEntry* t = dh::production_with(

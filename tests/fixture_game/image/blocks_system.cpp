@@ -1,6 +1,6 @@
 // The start-up code and the system library: the 68000 versions the system
 // library's own tests assemble, the font and the five palettes that
-// setup_vdp loads, and the stand-in flow that boots the image to its title.
+// setup_vdp loads, and the interrupt autovectors.
 #include "tests/fixture_game/image/fixture_game.h"
 
 QVL_FIXTURE_BLOB(boot);
@@ -30,26 +30,6 @@ std::vector<u8> glyph_font(u32 glyphs) {
   return bytes;
 }
 
-namespace {
-
-// game_main_flow until the game flow's own 68000 version replaces it: logs
-// its call through the stand-in logger, then shows the title stand-in once a
-// frame for ever.
-std::vector<u8> boot_flow() {
-  std::vector<u8> code;
-  for (u32 w : {0x7005u,                         // MOVEQ #5,D0
-                0x4EB9u, 0x000Cu, 0x8000u,       // JSR stand-in logger
-                0x4EB9u, 0x0000u, 0x9F8Au,       // loop: JSR title_menu_screen
-                0x4878u, 0x0001u,                // PEA 1.W
-                0x4EB9u, 0x0000u, 0x2DA4u,       // JSR wait_frames
-                0x588Fu,                         // ADDQ.L #4,A7
-                0x60ECu})                        // BRA.S loop
-    put_be16(&code, w);
-  return code;
-}
-
-}  // namespace
-
 void blocks_system(FixtureMap* map) {
   add_code(map, "boot.s", fixture_boot, fixture_boot_size);
   add_code(map, "library.s", fixture_library, fixture_library_size);
@@ -64,15 +44,20 @@ void blocks_system(FixtureMap* map) {
   add_code(map, "video_text.s", fixture_video_text, fixture_video_text_size);
   add_code(map, "video_tiles.s", fixture_video_tiles, fixture_video_tiles_size);
 
+  // The two autovectors the interpreter takes interrupts through (the native
+  // runtime calls the handlers directly).
+  std::vector<u8> hblank_vector, vblank_vector;
+  put_be32(&hblank_vector, 0x00032E);
+  put_be32(&vblank_vector, 0x00033C);
+  add_data(map, "level 4 autovector", 0x000070, std::move(hblank_vector));
+  add_data(map, "level 6 autovector", 0x000078, std::move(vblank_vector));
+
   add_data(map, "font", kFontAddress, glyph_font(kFontGlyphs));
   add_palette(map, "palette blank", 0x074C08);
   add_palette(map, "palette start-up 1", 0x074C28);
   add_palette(map, "palette start-up 2", 0x074C48);
   add_palette(map, "palette start-up 3", 0x074C68);
   add_palette(map, "palette start-up 4", 0x074C88);
-
-  map->blocks.push_back(Block{"stand-in game_main_flow (boot flow)", 0x00366C, boot_flow(),
-                              BlockKind::kStandIn});
 }
 
 }  // namespace fg

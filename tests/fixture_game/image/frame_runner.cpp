@@ -103,6 +103,40 @@ u64 runner_frame_hash() {
   return h;
 }
 
+namespace {
+
+// The text font's glyph order: the printer's byte classes, with the
+// fixture's A-Z / a-z in the game's letter bytes.
+char text_char(int glyph) {
+  static const char kSigns[] = "!$,.:?|-+";
+  if (glyph < 0) return '#';
+  if (glyph <= 5) return char('A' + glyph);
+  if (glyph >= 7 && glyph <= 32) return char('G' + glyph - 7);
+  if (glyph == 33) return ' ';
+  if (glyph >= 34 && glyph <= 39) return char('a' + glyph - 34);
+  if (glyph >= 41 && glyph <= 66) return char('g' + glyph - 41);
+  if (glyph >= 67 && glyph <= 76) return char('0' + glyph - 67);
+  if (glyph >= 77 && glyph <= 85) return kSigns[glyph - 77];
+  return '#';
+}
+
+}  // namespace
+
+std::string runner_text(u32 col, u32 row, u32 count, int x_shift) {
+  const std::vector<std::vector<u8>> lines = runner_index_lines();
+  std::string out;
+  const u32 y = row * 8 + 3;
+  for (u32 i = 0; i < count; ++i) {
+    const int x = int((col + i) * 8) + x_shift;
+    if (y >= lines.size() || x < 0 || size_t(x) + 8 > lines[y].size()) {
+      out += '#';
+      continue;
+    }
+    out += text_char(glyph_identify(&lines[y][size_t(x)]));
+  }
+  return out;
+}
+
 u64 runner_state_digest() { return machine_state_digest(nullptr); }
 
 }  // namespace fg

@@ -11,6 +11,7 @@
 // One machine per process, as everywhere in the runtime: a second boot
 // starts over.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "runtime/common/types.h"
@@ -50,6 +51,12 @@ void set_ram32(u32 address, u32 value);
 std::vector<std::vector<u8>> runner_index_lines();
 // FNV-1a 64 of those lines.
 u64 runner_frame_hash();
+// count characters of the shown picture from the 8 x 8 cell (col, row) on,
+// read back through the text font (fg::glyph_identify): the game's letters
+// as A-Z / a-z, digits, space and the printer's signs; '#' for a cell that
+// shows no glyph. x_shift moves the cells right by that many pixels (a
+// plane's horizontal scroll).
+std::string runner_text(u32 col, u32 row, u32 count, int x_shift = 0);
 // The machine state digest (CPU, timing, work RAM, Z80, bus, VDP, sound
 // chips and the sound write queue), as save states and rewind compute it.
 u64 runner_state_digest();

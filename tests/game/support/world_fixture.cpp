@@ -48,6 +48,7 @@ u32 mul32_calls() { return s_mul32_calls; }
 namespace {
 u32 s_lo = 0, s_hi = 0, s_calls = 0;
 u32 s_long = 0;
+u32 s_returns[256];
 
 // A return address is written as one long on the stack; the observer sees
 // its four bytes in address order.
@@ -56,7 +57,10 @@ void observe(u32 address, u8 value, u32) {
   if (a < 0xFFF000) return;
   s_long = (s_long << 8) | value;
   if ((a & 3) == 3) {  // the stack is long-aligned
-    if (s_long >= s_lo && s_long < s_hi) ++s_calls;
+    if (s_long >= s_lo && s_long < s_hi) {
+      if (s_calls < 256) s_returns[s_calls] = s_long;
+      ++s_calls;
+    }
   }
 }
 }  // namespace
@@ -69,6 +73,8 @@ void count_calls(u32 lo, u32 hi) {
 }
 
 u32 calls_counted() { return s_calls; }
+
+u32 call_return(u32 k) { return k < s_calls && k < 256 ? s_returns[k] : 0; }
 
 void set_cell(s32 row, s32 column, u8 code) {
   dh::set_ram8(kMapAddress + u32(row * s32(kMapWidth) + column), code);

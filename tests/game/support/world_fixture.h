@@ -29,6 +29,8 @@ u32 mul32_calls();
 // is on: the calls a routine in that span makes.
 void count_calls(u32 lo, u32 hi);
 u32 calls_counted();
+// The return addresses counted so far, in the order pushed (at most 256 kept).
+u32 call_return(u32 k);
 
 void set_cell(s32 row, s32 column, u8 code);
 
