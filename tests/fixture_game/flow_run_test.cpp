@@ -15,6 +15,7 @@
 #include "game/dispatch_table.h"
 #include "game/flow/routines.h"
 #include "game/kit/gen.h"
+#include "game/level_setup/level_start.h"
 #include "game/ram.h"
 #include "game/system/routines.h"
 #include "runtime/engine/tick_types.h"
@@ -51,13 +52,21 @@ void play_level_with_pause() {
   gen::rts();
 }
 
-// The production table with the native stand-in for a play loop not
-// translated yet.
-const DispatchEntry* table_with_pause(u32* count) {
+// The level set-up is native: the flow's set-ups are counted on the way in.
+u32 g_setups = 0;
+void counted_setup_level() {
+  ++g_setups;
+  game::setup_level();
+}
+
+// The production table with the counted set-up and, when asked, the native
+// stand-in for a play loop not translated yet.
+const DispatchEntry* table_for(bool pause, u32* count) {
   static DispatchEntry table[kDispatchEntryCount + 1];
   for (u32 i = 0; i <= kDispatchEntryCount; ++i) {
     table[i] = kDispatchTable[i];
-    if (table[i].address == 0x003882 && !table[i].routine) table[i].routine = &play_level_with_pause;
+    if (pause && table[i].address == 0x003882 && !table[i].routine) table[i].routine = &play_level_with_pause;
+    if (table[i].address == 0x00CC0E) table[i].routine = &counted_setup_level;
   }
   *count = kDispatchEntryCount;
   return table;
@@ -78,7 +87,8 @@ class Play {
  public:
   explicit Play(bool pause = false) {
     u32 count = 0;
-    const DispatchEntry* table = pause ? table_with_pause(&count) : nullptr;
+    const DispatchEntry* table = table_for(pause, &count);
+    g_setups = 0;
     fg::runner_boot(table, count);
   }
   ~Play() { fg::runner_finish(); }
@@ -107,11 +117,7 @@ class Play {
 
 bool is_40_cells() { return fg::ram8(kModeRegister) == 0x81; }
 u32 level() { return fg::ram32(ram::LevelNumber); }
-u32 setup_calls() {
-  u32 count = 0;
-  for (const fg::LoggedCall& c : fg::call_log()) count += c.id == id_of("setup_level");
-  return count;
-}
+u32 setup_calls() { return g_setups; }
 
 // Waits for the title page with its two items drawn.
 void expect_title(Play* p, const char* step) {
