@@ -73,7 +73,7 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x006CA0, 0, game::reset_player_slot},  // reset_player_slot
     {0x006D60, 0, game::update_pickups},  // update_pickups
     {0x00707C, 0, game::remove_pickup},  // remove_pickup
-    {0x00712A, 0, nullptr},  // update_enemies
+    {0x00712A, 0, game::update_enemies},  // update_enemies
     {0x00769E, 0, game::remove_enemy},  // remove_enemy
     {0x0077DC, 0, game::update_enemy_shots},  // update_enemy_shots
     {0x007968, 0, game::update_player_shots},  // update_player_shots

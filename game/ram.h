@@ -163,6 +163,7 @@ constexpr u32 SpriteSlotLow = 0xFF73A7;
 constexpr u32 PlayerSlots = 0xFF87C6;         // slot s at + 144 x s
 constexpr u32 PlayerSlotSize = 144;
 constexpr u32 Slot0Score = 0xFF883E;        // slot 0 +120: every score goes here
+constexpr u32 Slot0X = 0xFF87CE;            // slot 0 +8: the x enemies turn toward
 constexpr u32 ScreenOffsetX = 0x0B40EE;       // ROM word
 constexpr u32 ScreenOffsetY = 0x0B40F2;       // ROM word
 

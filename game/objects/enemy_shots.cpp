@@ -89,11 +89,11 @@ L_es_loop:;
     tst(v, kL);
     charge(16);
   }
-  {  // sub.l CameraX,d0
+  {  // sub.l CameraX-Short:w,d0
     const u32 s = rd(ram::CameraX, kL);
     const u32 r = sub(kL, d(0), s);
     set_d(0, kL, r);
-    charge(22);
+    charge(18);
   }
   {  // move.l d0,(a2)
     wr(a(2), kL, d(0));
@@ -106,11 +106,11 @@ L_es_loop:;
     tst(v, kL);
     charge(16);
   }
-  {  // sub.l CameraY,d0
+  {  // sub.l CameraY-Short:w,d0
     const u32 s = rd(ram::CameraY, kL);
     const u32 r = sub(kL, d(0), s);
     set_d(0, kL, r);
-    charge(22);
+    charge(18);
   }
   {  // move.l d0,4(a2)
     wr(a(2) + 4u, kL, d(0));
@@ -248,7 +248,7 @@ L_es_no_anim:;
     charge(12);
   }
   {  // jsr 0x073B18:l
-    GEN_CALL(0x007874, 0x00787A, 0x073B18, &game::mul32, 20);
+    GEN_CALL(0x007870, 0x007876, 0x073B18, &game::mul32, 20);
   }
   {  // addq.l #8,sp
     a(7) += 8u;
@@ -269,7 +269,7 @@ L_es_no_anim:;
     cmp(kB, dv, 1u);
     charge(18);
   }
-  {  // bne.s es_flip
+  {  // bne.w es_flip
     const bool t = cc_ne();
     charge(10);
     if (t) goto L_es_flip;
@@ -288,7 +288,7 @@ L_es_flip:;
     tst(v, kL);
     charge(16);
   }
-  {  // ble.s es_window
+  {  // ble.w es_window
     const bool t = cc_le();
     charge(10);
     if (t) goto L_es_window;
@@ -535,7 +535,7 @@ L_es_remove_test:;
     cmp(kL, d(0), 0x148u);
     charge(14);
   }
-  {  // bhi.s es_remove
+  {  // bhi.w es_remove
     const bool t = cc_hi();
     charge(10);
     if (t) goto L_es_remove;
@@ -564,8 +564,8 @@ L_es_remove:;
     carry += -2;
     charge(14);
   }
-  {  // jsr 0x007BA0:l
-    GEN_CALL(0x007942, 0x007948, 0x007BA0, &game::remove_enemy_shot, 20);
+  {  // bsr.w 0x007BA0
+    GEN_CALL(0x007944, 0x007948, 0x007BA0, &game::remove_enemy_shot, 18);
   }
   {  // subq.w #1,d3
     const u32 r = sub(kW, d16(3), 1u);

@@ -100,11 +100,11 @@ L_up_loop:;
     tst(v, kL);
     charge(16);
   }
-  {  // sub.l CameraX,d0
+  {  // sub.l CameraX-Short:w,d0
     const u32 s = rd(ram::CameraX, kL);
     const u32 r = sub(kL, d(0), s);
     set_d(0, kL, r);
-    charge(22);
+    charge(18);
   }
   {  // move.l d0,(a2)
     wr(a(2), kL, d(0));
@@ -117,11 +117,11 @@ L_up_loop:;
     tst(v, kL);
     charge(16);
   }
-  {  // sub.l CameraY,d0
+  {  // sub.l CameraY-Short:w,d0
     const u32 s = rd(ram::CameraY, kL);
     const u32 r = sub(kL, d(0), s);
     set_d(0, kL, r);
-    charge(22);
+    charge(18);
   }
   {  // move.l d0,4(a2)
     wr(a(2) + 4u, kL, d(0));
@@ -143,10 +143,10 @@ L_up_loop:;
     set_d(0, kL, r);
     charge(8);
   }
-  {  // cmp.l CameraX,d0
+  {  // cmp.l CameraX-Short:w,d0
     const u32 s = rd(ram::CameraX, kL);
     cmp(kL, d(0), s);
-    charge(22);
+    charge(18);
   }
   {  // blt.w up_timer
     const bool t = cc_lt();
@@ -185,10 +185,10 @@ L_up_loop:;
     set_d(0, kL, r);
     charge(8);
   }
-  {  // cmp.l CameraY,d0
+  {  // cmp.l CameraY-Short:w,d0
     const u32 s = rd(ram::CameraY, kL);
     cmp(kL, d(0), s);
-    charge(22);
+    charge(18);
   }
   {  // blt.w up_timer
     const bool t = cc_lt();
@@ -600,7 +600,7 @@ L_up_sprite:;
     charge(14);
   }
   {  // jsr 0x001C6C:l
-    GEN_CALL(0x006EE2, 0x006EE8, 0x001C6C, &game::sprite_list_add, 20);
+    GEN_CALL(0x006EDA, 0x006EE0, 0x001C6C, &game::sprite_list_add, 20);
   }
   {  // lea 20(sp),sp
     a(7) = a(7) + 20u;
@@ -623,10 +623,14 @@ L_up_timer:;
     wr(a(2) + 28u, kL, r);
     charge(24);
   }
-  {  // cmpi.l #1,32(a2)
-    const u32 dv = rd(a(2) + 32u, kL);
-    cmp(kL, dv, 1u);
-    charge(24);
+  {  // moveq #1,d0
+    move_d(0, kL, 0x1u);
+    charge(4);
+  }
+  {  // cmp.l 32(a2),d0
+    const u32 s = rd(a(2) + 32u, kL);
+    cmp(kL, d(0), s);
+    charge(18);
   }
   {  // bne.s up_drift_left
     const bool t = cc_ne();
@@ -728,13 +732,13 @@ L_up_rise:;
     set_d(0, kL, shift(kShiftAsr, kL, d(0), 4u));
     charge(16);
   }
-  {  // move.l MapWidth,-(sp)
+  {  // move.l MapWidth-Short:w,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
     a(7) -= 4;
     wr(a(7), kL, v);
     tst(v, kL);
     carry += -4;
-    charge(28);
+    charge(24);
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -744,7 +748,7 @@ L_up_rise:;
     charge(12);
   }
   {  // jsr Mul32:l
-    GEN_CALL(0x006F4A, 0x006F50, 0x073B18, &game::mul32, 20);
+    GEN_CALL(0x006F3E, 0x006F44, 0x073B18, &game::mul32, 20);
   }
   {  // addq.l #8,sp
     a(7) += 8u;
@@ -856,7 +860,7 @@ L_up_fall:;
     charge(12);
   }
   {  // jsr (a4)
-    GEN_CALL_DYNAMIC(0x006F98, 0x006F9A, a(4), 16);
+    GEN_CALL_DYNAMIC(0x006F8C, 0x006F8E, a(4), 16);
   }
   {  // addq.l #8,sp
     a(7) += 8u;
@@ -868,9 +872,9 @@ L_up_fall:;
     a(3) = v;
     charge(20);
   }
-  {  // adda.l d0,a3
-    a(3) += d(0);
-    charge(8);
+  {  // lea 0(a3,d0.l),a3
+    a(3) = a(3) + 0u + d(0);
+    charge(12);
   }
   {  // move.b 0(a3,d5.l),d2
     const u32 v = rd(a(3) + 0u + d(5), kB);
@@ -878,13 +882,18 @@ L_up_fall:;
     tst(v, kB);
     charge(14);
   }
-  {  // move.l MapWidth,-(sp)
+  {  // move.l MapWidth,d0
     const u32 v = rd(ram::MapWidth, kL);
-    a(7) -= 4;
-    wr(a(7), kL, v);
+    set_d(0, kL, v);
     tst(v, kL);
+    charge(20);
+  }
+  {  // move.l d0,-(sp)
+    a(7) -= 4;
+    wr(a(7), kL, d(0));
+    tst(d(0), kL);
     carry += -4;
-    charge(28);
+    charge(12);
   }
   {  // move.l d6,-(sp)
     a(7) -= 4;
@@ -894,7 +903,7 @@ L_up_fall:;
     charge(12);
   }
   {  // jsr (a4)
-    GEN_CALL_DYNAMIC(0x006FB0, 0x006FB2, a(4), 16);
+    GEN_CALL_DYNAMIC(0x006FA8, 0x006FAA, a(4), 16);
   }
   {  // addq.l #8,sp
     a(7) += 8u;
@@ -929,7 +938,7 @@ L_up_fall:;
     cmp(kB, d8(0), d8(1));
     charge(4);
   }
-  {  // bls.s up_land
+  {  // bls.w up_land
     const bool t = cc_ls();
     charge(10);
     if (t) goto L_up_land;
@@ -938,7 +947,7 @@ L_up_fall:;
     cmp(kB, d8(2), d8(5));
     charge(4);
   }
-  {  // beq.s up_land
+  {  // beq.w up_land
     const bool t = cc_eq();
     charge(10);
     if (t) goto L_up_land;
@@ -957,7 +966,7 @@ L_up_fall:;
     cmp(kB, d8(0), d8(1));
     charge(4);
   }
-  {  // bls.s up_land
+  {  // bls.w up_land
     const bool t = cc_ls();
     charge(10);
     if (t) goto L_up_land;
@@ -966,7 +975,7 @@ L_up_fall:;
     cmp(kB, d8(6), d8(5));
     charge(4);
   }
-  {  // bne.s up_remove_test
+  {  // bne.w up_remove_test
     const bool t = cc_ne();
     charge(10);
     if (t) goto L_up_remove_test;
@@ -1016,7 +1025,7 @@ L_up_land_left:;
     cmp(kL, dv, 2u);
     charge(24);
   }
-  {  // bne.s up_remove_test
+  {  // bne.w up_remove_test
     const bool t = cc_ne();
     charge(10);
     if (t) goto L_up_remove_test;
@@ -1166,8 +1175,8 @@ L_up_do_remove:;
     carry += -2;
     charge(14);
   }
-  {  // jsr 0x00707C:w
-    GEN_CALL(0x007058, 0x00705C, 0x00707C, &game::remove_pickup, 18);
+  {  // bsr.s 0x00707C
+    GEN_CALL(0x00705A, 0x00705C, 0x00707C, &game::remove_pickup, 18);
   }
   {  // subq.w #1,d3
     const u32 r = sub(kW, d16(3), 1u);

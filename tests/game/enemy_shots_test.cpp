@@ -144,6 +144,19 @@ TEST(EnemyShots, RemovalWhileWalkingVisitsTheEntryMovedDown) {
   for (u32 k = 0; k < 80; k += 4) EXPECT_EQ(dh::ram32(shot(1) + k), 0u);
 }
 
+TEST(EnemyShots, CallsReturnToTheStatedAddresses) {
+  load();
+  dh::set_ram32(ram::EnemyShotCount, 1);
+  put_shot(0, 318, 50, 3, 0, 1, 0);  // drawn at 321, then removed
+  wf::count_calls(0x0077DC, 0x007968);
+  dh::run_native(&game::update_enemy_shots);
+  ASSERT_EQ(wf::calls_counted(), 3u);
+  EXPECT_EQ(wf::call_return(0), 0x007876u);
+  EXPECT_EQ(wf::call_return(1), 0x00792Au);
+  EXPECT_EQ(wf::call_return(2), 0x007948u);
+  wf::count_calls(0, 0);
+}
+
 TEST(EnemyShots, MatchesItsCodeFromRandomLists) {
   std::mt19937 rng(1106);
   for (int round = 0; round < 200; ++round) {

@@ -179,6 +179,26 @@ TEST(Pickups, RemovingEntryZeroVisitsTheOneMovedDown) {
   EXPECT_EQ(dh::ram32(rec(0) + 28), 2u);
 }
 
+TEST(Pickups, CallsReturnToTheStatedAddresses) {
+  struct {
+    s32 pop;
+    std::vector<u32> returns;
+  } cases[] = {
+      {5, {0x006EE0, 0x006F44}},                      // drawn, rising
+      {239, {0x006EE0, 0x006F8E, 0x006FAA, 0x00705C}},  // drawn, falling, expired
+  };
+  for (const auto& c : cases) {
+    load();
+    dh::set_ram32(ram::PickupCount, 1);
+    put(0, {1, 100, 100, 0, c.pop, 0, 0, 0});
+    wf::count_calls(0x006D60, 0x00707C);
+    dh::run_native(&game::update_pickups);
+    ASSERT_EQ(wf::calls_counted(), c.returns.size()) << c.pop;
+    for (u32 k = 0; k < c.returns.size(); ++k) EXPECT_EQ(wf::call_return(k), c.returns[k]) << k;
+    wf::count_calls(0, 0);
+  }
+}
+
 TEST(Pickups, MatchesItsCodeFromRandomLists) {
   std::mt19937 rng(1103);
   for (int round = 0; round < 200; ++round) {

@@ -10,9 +10,11 @@
         .equ    SpriteSlotLow, 0xFF73A7
         .equ    ScreenOffsetX, 0x0B40EE
         .equ    ScreenOffsetY, 0x0B40F2
+        .equ    Short, 0x1000000        | NAME-Short:w: work RAM from $FF8000 as a short address
+        .include "call_sites.inc"
 
 |@ routine update_enemy_shots
-        .org    0x0077DC
+        entry   0x0077DC
 update_enemy_shots:
         movem.l d2-d6/a2,-(sp)
         tst.l   EnemyShotCount
@@ -28,10 +30,10 @@ es_loop:
         move.l  24(a2),d0
         add.l   d0,12(a2)               | PosY += StepY
         move.l  8(a2),d0
-        sub.l   CameraX,d0
+        sub.l   CameraX-Short:w,d0
         move.l  d0,(a2)                 | ScreenX
         move.l  12(a2),d0
-        sub.l   CameraY,d0
+        sub.l   CameraY-Short:w,d0
         move.l  d0,4(a2)                | ScreenY
         move.l  28(a2),d4               | pattern
         cmpi.l  #1,32(a2)
@@ -60,17 +62,18 @@ es_no_anim:
         asr.l   #4,d2                   | row
         move.l  MapWidth,-(sp)
         move.l  d2,-(sp)
+        site    0x007870
         jsr     0x073B18:l
         addq.l  #8,sp
         movea.l TileCodeMap,a0
         adda.l  d0,a0
         cmpi.b  #1,0(a0,d6.l)
-        bne.s   es_flip
+        bne.w   es_flip
         moveq   #1,d5
 es_flip:
         moveq   #0,d2                   | mirror bit
         tst.l   20(a2)
-        ble.s   es_window
+        ble.w   es_window
         move.w  #0x0800,d2
 es_window:
         moveq   #34,d1
@@ -111,19 +114,21 @@ es_window:
         sub.w   ScreenOffsetX,d0
         move.w  d0,-(sp)
         clr.w   -(sp)                   | x
+        site    0x007924
         jsr     0x001C6C:l
         lea     20(sp),sp
 es_remove_test:
         move.l  (a2),d0
         addq.l  #8,d0
         cmpi.l  #328,d0
-        bhi.s   es_remove
+        bhi.w   es_remove
         tst.l   d5
         beq.s   es_next
 es_remove:
         move.w  d3,-(sp)
         clr.w   -(sp)
-        jsr     0x007BA0:l
+        site    0x007944
+        bsr.w   0x007BA0
         subq.w  #1,d3
         subq.l  #1,EnemyShotCount
         addq.l  #4,sp

@@ -14,9 +14,11 @@
         .equ    ScreenOffsetX, 0x0B40EE
         .equ    ScreenOffsetY, 0x0B40F2
         .equ    Mul32, 0x073B18
+        .equ    Short, 0x1000000        | NAME-Short:w: work RAM from $FF8000 as a short address
+        .include "call_sites.inc"
 
 |@ routine update_pickups
-        .org    0x006D60
+        entry   0x006D60
 update_pickups:
         movem.l d2-d6/a2-a5,-(sp)
         addq.l  #1,PickupAnimClock
@@ -35,15 +37,15 @@ up_loop:
         lea     PickupList,a2
         adda.l  d0,a2
         move.l  8(a2),d0
-        sub.l   CameraX,d0
+        sub.l   CameraX-Short:w,d0
         move.l  d0,(a2)                 | ScreenX
         move.l  12(a2),d0
-        sub.l   CameraY,d0
+        sub.l   CameraY-Short:w,d0
         move.l  d0,4(a2)                | ScreenY
         moveq   #34,d1
         move.l  8(a2),d0
         add.l   d1,d0
-        cmp.l   CameraX,d0
+        cmp.l   CameraX-Short:w,d0
         blt.w   up_timer
         move.l  CameraX,d0
         addi.l  #322,d0
@@ -51,7 +53,7 @@ up_loop:
         blt.w   up_timer
         move.l  12(a2),d0
         add.l   d1,d0
-        cmp.l   CameraY,d0
+        cmp.l   CameraY-Short:w,d0
         blt.w   up_timer
         move.l  CameraY,d0
         addi.l  #280,d0
@@ -139,13 +141,15 @@ up_sprite:
         sub.w   ScreenOffsetX,d0
         move.w  d0,-(sp)
         clr.w   -(sp)                   | x
+        site    0x006EDA
         jsr     0x001C6C:l
         lea     20(sp),sp
 up_timer:
         tst.l   28(a2)
         ble.w   up_remove_test
         addq.l  #1,28(a2)               | PopTimer
-        cmpi.l  #1,32(a2)
+        moveq   #1,d0
+        cmp.l   32(a2),d0
         bne.s   up_drift_left
         btst    #0,31(a2)
         beq.s   up_drift_left
@@ -167,8 +171,9 @@ up_rise:
         move.l  12(a2),d0
         subq.l  #2,d0
         asr.l   #4,d0                   | row
-        move.l  MapWidth,-(sp)
+        move.l  MapWidth-Short:w,-(sp)
         move.l  d0,-(sp)
+        site    0x006F3E
         jsr     Mul32:l
         addq.l  #8,sp
         movea.l TileCodeMap,a0
@@ -192,13 +197,16 @@ up_fall:
         movea.l #Mul32,a4
         move.l  MapWidth,-(sp)
         move.l  d6,-(sp)
+        site    0x006F8C
         jsr     (a4)
         addq.l  #8,sp
         movea.l TileCodeMap,a3
-        adda.l  d0,a3
+        lea     0(a3,d0.l),a3
         move.b  0(a3,d5.l),d2           | c1
-        move.l  MapWidth,-(sp)
+        move.l  MapWidth,d0
+        move.l  d0,-(sp)
         move.l  d6,-(sp)
+        site    0x006FA8
         jsr     (a4)                    | its product is not used
         addq.l  #8,sp
         move.b  1(a3,d5.l),d6           | c2
@@ -207,15 +215,15 @@ up_fall:
         move.b  d2,d0
         subq.b  #1,d0
         cmp.b   d1,d0
-        bls.s   up_land                 | c1 is 1 or 2
+        bls.w   up_land                 | c1 is 1 or 2
         cmp.b   d5,d2
-        beq.s   up_land
+        beq.w   up_land
         move.b  d6,d0
         subq.b  #1,d0
         cmp.b   d1,d0
-        bls.s   up_land
+        bls.w   up_land
         cmp.b   d5,d6
-        bne.s   up_remove_test
+        bne.w   up_remove_test
 up_land:
         subq.l  #4,4(a2)
         subq.l  #4,12(a2)
@@ -226,7 +234,7 @@ up_land:
         subq.l  #1,8(a2)
 up_land_left:
         cmpi.l  #2,32(a2)
-        bne.s   up_remove_test
+        bne.w   up_remove_test
         btst    #0,31(a2)
         beq.s   up_remove_test
         addq.l  #1,8(a2)
@@ -260,7 +268,8 @@ up_key_store:
 up_do_remove:
         move.w  d3,-(sp)
         clr.w   -(sp)
-        jsr     0x00707C:w
+        site    0x00705A
+        bsr.s   0x00707C
         subq.w  #1,d3
         subq.l  #1,PickupCount
         addq.l  #4,sp
