@@ -8,6 +8,7 @@
 #include "game/level_setup/graphics_and_hooks.h"
 #include "game/level_setup/frame_hooks.h"
 #include "game/level_setup/level_start.h"
+#include "game/map/routines.h"
 #include "game/objects/routines.h"
 #include "game/sound/routines.h"
 #include "game/system/routines.h"
@@ -94,51 +95,51 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x00AD30, 0, game::pregame_screen},  // pregame_screen
     {0x00AE3A, 0, game::level_select_screen},  // level_select_screen
     {0x00B076, 0, game::add_score_bonus},  // add_score_bonus
-    {0x00B0AC, 0, nullptr},  // expand_block_area
-    {0x00B158, 0, nullptr},  // spawn_map_objects
-    {0x00B1E6, 0, nullptr},  // spawn_row_begin
-    {0x00B224, 0, nullptr},  // spawn_cell_switch
-    {0x00B2E4, 0, nullptr},  // spawn_platform1
-    {0x00B3BC, 0, nullptr},  // spawn_platform2_dup_found
-    {0x00B3C0, 0, nullptr},  // spawn_platform2_key_found
-    {0x00B3C6, 0, nullptr},  // spawn_platform2_check_records
-    {0x00B41E, 0, nullptr},  // spawn_platform2_check_keys
-    {0x00B456, 0, nullptr},  // spawn_platform2_append
-    {0x00B4D4, 0, nullptr},  // spawn_platform3
-    {0x00B638, 0, nullptr},  // spawn_platform4
-    {0x00B79E, 0, nullptr},  // spawn_set0_skip
-    {0x00B7A2, 0, nullptr},  // spawn_set0_check
-    {0x00B7E0, 0, nullptr},  // spawn_set0_append
-    {0x00B8AC, 0, nullptr},  // spawn_set1_skip
-    {0x00B8B0, 0, nullptr},  // spawn_set1_check
-    {0x00B902, 0, nullptr},  // spawn_set1_append
-    {0x00BA08, 0, nullptr},  // spawn_set2_skip
-    {0x00BA0C, 0, nullptr},  // spawn_set2_check
-    {0x00BA5E, 0, nullptr},  // spawn_set2_append
-    {0x00BB64, 0, nullptr},  // spawn_set3_skip
-    {0x00BB68, 0, nullptr},  // spawn_set3_check
-    {0x00BBA6, 0, nullptr},  // spawn_set3_append
-    {0x00BCA0, 0, nullptr},  // spawn_set4_skip
-    {0x00BCA4, 0, nullptr},  // spawn_set4_check
-    {0x00BCE2, 0, nullptr},  // spawn_set4_append
-    {0x00BDD8, 0, nullptr},  // spawn_set5_skip
-    {0x00BDDC, 0, nullptr},  // spawn_set5_check
-    {0x00BE1A, 0, nullptr},  // spawn_set5_append
-    {0x00BF14, 0, nullptr},  // spawn_set6_skip
-    {0x00BF18, 0, nullptr},  // spawn_set6_check
-    {0x00BF56, 0, nullptr},  // spawn_set6_append
-    {0x00C054, 0, nullptr},  // spawn_set7_skip
-    {0x00C058, 0, nullptr},  // spawn_set7_check
-    {0x00C096, 0, nullptr},  // spawn_set7_append
-    {0x00C192, 0, nullptr},  // spawn_set8_skip
-    {0x00C196, 0, nullptr},  // spawn_set8_check
-    {0x00C1D4, 0, nullptr},  // spawn_set8_append
-    {0x00C2CE, 0, nullptr},  // spawn_set9_skip
-    {0x00C2D2, 0, nullptr},  // spawn_set9_check
-    {0x00C310, 0, nullptr},  // spawn_set9_append
-    {0x00C406, 0, nullptr},  // spawn_next_cell
-    {0x00C416, 0, nullptr},  // spawn_next_row
-    {0x00C428, 0, nullptr},  // spawn_return
+    {0x00B0AC, 0, game::expand_block_area},  // expand_block_area
+    {0x00B158, 0, game::spawn_map_objects},  // spawn_map_objects
+    {0x00B1E6, 0, game::spawn_row_begin},  // spawn_row_begin
+    {0x00B224, 0, game::spawn_cell_switch},  // spawn_cell_switch
+    {0x00B2E4, 0, game::spawn_platform1},  // spawn_platform1
+    {0x00B3BC, 0, game::spawn_platform2_dup_found},  // spawn_platform2_dup_found
+    {0x00B3C0, 0, game::spawn_platform2_key_found},  // spawn_platform2_key_found
+    {0x00B3C6, 0, game::spawn_platform2_check_records},  // spawn_platform2_check_records
+    {0x00B41E, 0, game::spawn_platform2_check_keys},  // spawn_platform2_check_keys
+    {0x00B456, 0, game::spawn_platform2_append},  // spawn_platform2_append
+    {0x00B4D4, 0, game::spawn_platform3},  // spawn_platform3
+    {0x00B638, 0, game::spawn_platform4},  // spawn_platform4
+    {0x00B79E, 0, game::spawn_set0_skip},  // spawn_set0_skip
+    {0x00B7A2, 0, game::spawn_set0_check},  // spawn_set0_check
+    {0x00B7E0, 0, game::spawn_set0_append},  // spawn_set0_append
+    {0x00B8AC, 0, game::spawn_set1_skip},  // spawn_set1_skip
+    {0x00B8B0, 0, game::spawn_set1_check},  // spawn_set1_check
+    {0x00B902, 0, game::spawn_set1_append},  // spawn_set1_append
+    {0x00BA08, 0, game::spawn_set2_skip},  // spawn_set2_skip
+    {0x00BA0C, 0, game::spawn_set2_check},  // spawn_set2_check
+    {0x00BA5E, 0, game::spawn_set2_append},  // spawn_set2_append
+    {0x00BB64, 0, game::spawn_set3_skip},  // spawn_set3_skip
+    {0x00BB68, 0, game::spawn_set3_check},  // spawn_set3_check
+    {0x00BBA6, 0, game::spawn_set3_append},  // spawn_set3_append
+    {0x00BCA0, 0, game::spawn_set4_skip},  // spawn_set4_skip
+    {0x00BCA4, 0, game::spawn_set4_check},  // spawn_set4_check
+    {0x00BCE2, 0, game::spawn_set4_append},  // spawn_set4_append
+    {0x00BDD8, 0, game::spawn_set5_skip},  // spawn_set5_skip
+    {0x00BDDC, 0, game::spawn_set5_check},  // spawn_set5_check
+    {0x00BE1A, 0, game::spawn_set5_append},  // spawn_set5_append
+    {0x00BF14, 0, game::spawn_set6_skip},  // spawn_set6_skip
+    {0x00BF18, 0, game::spawn_set6_check},  // spawn_set6_check
+    {0x00BF56, 0, game::spawn_set6_append},  // spawn_set6_append
+    {0x00C054, 0, game::spawn_set7_skip},  // spawn_set7_skip
+    {0x00C058, 0, game::spawn_set7_check},  // spawn_set7_check
+    {0x00C096, 0, game::spawn_set7_append},  // spawn_set7_append
+    {0x00C192, 0, game::spawn_set8_skip},  // spawn_set8_skip
+    {0x00C196, 0, game::spawn_set8_check},  // spawn_set8_check
+    {0x00C1D4, 0, game::spawn_set8_append},  // spawn_set8_append
+    {0x00C2CE, 0, game::spawn_set9_skip},  // spawn_set9_skip
+    {0x00C2D2, 0, game::spawn_set9_check},  // spawn_set9_check
+    {0x00C310, 0, game::spawn_set9_append},  // spawn_set9_append
+    {0x00C406, 0, game::spawn_next_cell},  // spawn_next_cell
+    {0x00C416, 0, game::spawn_next_row},  // spawn_next_row
+    {0x00C428, 0, game::spawn_return},  // spawn_return
     {0x00C432, 0, game::select_level_start},  // select_level_start
     {0x00CC0E, 0, game::setup_level},  // setup_level
     {0x00D48A, 0, game::load_level_graphics},  // load_level_graphics

@@ -196,6 +196,50 @@ constexpr u32 HealthMeterDirty = 0xFF87C2;   // exactly 1: redraw the health met
 constexpr u32 LevelSelectValue = 0xFF5F2A;   // the level shown, 1-12
 constexpr u32 LevelSelectRefresh = 0xFF602C; // 1: print the heading before it
 
+// ---- Map streaming and object spawner -------------------------------------
+// The block window and the spawner window (MapColumnOrigin, MapRowOrigin,
+// SpawnColumnOrigin, SpawnRowOrigin, SpawnColumnStep, PlaneTileBuffer) are in
+// the map section above; the lists and key tables in the world section below.
+
+constexpr u32 MapRowCount = 0xFF7388;        // alias of MapHeight: rows of the TileCodeMap
+constexpr u32 SpawnRowStep = 0xFF5E2A;       // signed; the game only ever stores 0
+constexpr u32 PlaneTileBufferEnd = 0xFF87A2; // one past the buffer's area
+constexpr u32 FallStep = 0xFF5E12;           // signed; lift of one platform landing
+constexpr u32 JumpExtension = 0xFF7390;      // signed; frames added to the jump limit
+constexpr u32 PlaneBufferWidthRom = 0x0B40E4;  // ROM long: tile words per buffer row
+constexpr u32 SpawnCaseTable = 0x00B2C6;     // ROM: 15 signed word offsets from here
+
+// The spawner's stack frame, from A7 inside its pieces (frame_base): the
+// caller's D2-D7/A2-A6 at +0..+43, then the locals.
+namespace spawn_frame {
+constexpr u32 RowCount = 46;      // long: 24, or 1 for a row step
+constexpr u32 RowOffset = 50;     // long: 0, 20 or 2
+constexpr u32 ColumnOffset = 54;  // long: 0, 20 or 2
+constexpr u32 ColumnCount = 58;   // long: 23, or 1 for a column step
+constexpr u32 RowIndex = 62;      // word
+constexpr u32 Return = 64;        // the caller's return address
+}  // namespace spawn_frame
+
+// EnemyRecord fields (EnemyList + EnemySize x i).
+namespace enemy {
+constexpr u32 X = 8, Y = 12, Kind = 16, Direction = 24, Width = 28, Height = 32, Speed = 40;
+constexpr u32 HitPoints = 48, StartY = 52, Rising = 56, Spawned = 64, FrameCounter = 68;
+constexpr u32 ModeFlag = 72, ContactGate = 76, HitFlag = 80, MapResult = 84, CellKey = 88;
+constexpr u32 Killed = 96;
+}  // namespace enemy
+
+// PickupRecord fields (PickupList + PickupSize x i).
+namespace pickup {
+constexpr u32 X = 8, Y = 12, Kind = 16, AnimCounter = 20, CellKey = 24, LaunchTimer = 28;
+constexpr u32 Drift = 32, Collected = 36;
+}  // namespace pickup
+
+// PlatformRecord fields (PlatformList + PlatformSize x i).
+namespace platform {
+constexpr u32 X = 8, Y = 12, StartY = 16, Tile = 20, Kind = 24, PhaseTimer = 32, Riding = 36;
+constexpr u32 CellKey = 44, Spent = 48;
+}  // namespace platform
+
 // ---- Test fixtures (no routine of the game uses this area) ----------------
 
 // Call log of the fixture game's stand-ins; see tests/fixture_game/README.md.

@@ -90,7 +90,7 @@ s32 movem_base(int ea, bool to_registers) {
 
 }  // namespace
 
-s32 model_cycles(const DecodedInsn& d, bool cond_true) {
+s32 model_cycles(const DecodedInsn& d, [[maybe_unused]] bool cond_true) {
   const u16 op = d.words[0];
   const bool l = d.size == 2;
   const int ea = op & 0x3F;
@@ -128,7 +128,7 @@ s32 model_cycles(const DecodedInsn& d, bool cond_true) {
     case kInsnNeg:
     case kInsnNegx:
     case kInsnNot: return reg_dest ? (l ? 6 : 4) : (l ? 12 : 8) + ea_time(ea, l);
-    case kInsnScc: return reg_dest ? (cond_true ? 6 : 4) : 8 + ea_time(ea, false);
+    case kInsnScc: return reg_dest ? 6 : 8 + ea_time(ea, false);  // 6 either way, as charged
     case kInsnNbcd: return reg_dest ? 6 : 8 + ea_time(ea, false);
     case kInsnTas: return reg_dest ? 4 : 14 + ea_time(ea, false);
     case kInsnOri:
@@ -143,14 +143,15 @@ s32 model_cycles(const DecodedInsn& d, bool cond_true) {
     case kInsnOr:
       if (op & 0x100) return (l ? 12 : 8) + ea_time(ea, l);  // Dn,<ea>
       if (!l) return 4 + ea_time(ea, false);
-      // A long from a register or an immediate: 8 plus the operand's time.
-      return (is_register(ea) || is_immediate(ea) ? 8 : 6) + ea_time(ea, true);
+      if (is_register(ea)) return 8;
+      return (is_immediate(ea) ? 8 : 6) + ea_time(ea, true);  // #imm: 8 plus its long
     case kInsnEor: return reg_dest ? (l ? 8 : 4) : (l ? 12 : 8) + ea_time(ea, l);
     case kInsnCmp: return (l ? 6 : 4) + ea_time(ea, l);
     case kInsnAdda:
     case kInsnSuba:
       if (!l) return 8 + ea_time(ea, false);
-      return (is_register(ea) || is_immediate(ea) ? 8 : 6) + ea_time(ea, true);
+      if (is_register(ea)) return 8;
+      return (is_immediate(ea) ? 8 : 6) + ea_time(ea, true);  // #imm: 8 plus its long
     case kInsnCmpa: return 6 + ea_time(ea, l);
     case kInsnAddq:
     case kInsnSubq:

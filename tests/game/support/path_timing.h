@@ -3,9 +3,9 @@
 //
 // The charge model is the one the generated routines follow: the published
 // MC68000 execution times, effective-address time included, except for the
-// forms that the routines charge at a fixed value (every Bcc and DBcc 10,
-// MULU 54 plus its operand's time, DIVU 140, a shift by a register count 14
-// or 16, calls charged as JSR/BSR whatever the callee does).
+// forms that the routines charge at a fixed value (every Bcc and DBcc 10, Scc
+// to a register 6, MULU 54 plus its operand's time, DIVU 140, a shift by a
+// register count 14 or 16, calls charged as JSR/BSR whatever the callee does).
 #pragma once
 #include "runtime/common/types.h"
 #include "runtime/interp/m68k_interp.h"
