@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -14,7 +16,9 @@
 #include "runtime/bus/bus_access.h"
 #include "runtime/engine/dispatch.h"
 #include "runtime/engine/registers.h"
+#include "runtime/engine/scheduler.h"
 #include "tests/fixture_game/image/fixture_game.h"
+#include "tests/fixture_game/image/level_data.h"
 #include "tests/game/support/diff_harness.h"
 
 namespace {
@@ -35,8 +39,9 @@ constexpr u32 kSaved[11] = {0x02020202, 0x03030303, 0x04040404, 0x05050505, 0x06
                             0x07070707, 0x0A2A2A2A, 0x0A3A3A3A, 0x0A4A4A4A, 0x0A5A5A5A,
                             0x0A6A6A6A};
 
-void world(u32 width, u32 rows, u32 origin, const DispatchEntry* table = nullptr, u32 count = 0) {
-  dh::load(fg::image(), table, count);
+void world(u32 width, u32 rows, u32 origin, const DispatchEntry* table = nullptr, u32 count = 0,
+           const FixtureImage& image = fg::image()) {
+  dh::load(image, table, count);
   g_width = width;
   dh::set_ram32(ram::TileCodeMap, kMap);
   dh::set_ram32(ram::MapWidth, width);
@@ -478,8 +483,9 @@ u32 mul32_cycles() {
 constexpr u32 kFrame = 0xFFF000;  // frame_base of the hand-made frame
 
 // A window column 20 frame on map row 10 with the map of width 30.
-void hand_made_frame(u32 enemies, std::vector<u32> keys, const DispatchEntry* table, u32 count) {
-  world(30, 27, 0, table, count);
+void hand_made_frame(u32 enemies, std::vector<u32> keys, const DispatchEntry* table, u32 count,
+                     const FixtureImage& image = fg::image()) {
+  world(30, 27, 0, table, count, image);
   g_regs.a[7] = kFrame;
   dh::set_ram32(kFrame + ram::spawn_frame::ColumnOffset, 20);
   dh::set_ram32(kFrame + ram::spawn_frame::ColumnCount, 1);
@@ -558,13 +564,57 @@ TEST(Spawner, ScanStepsAndReturnChargeTheStatedCycles) {
   for (int r = 0; r < 5; ++r) EXPECT_EQ(g_regs.a[2 + r], kSaved[6 + r]);
 }
 
+// Each case entry on its own, against its 68000 version: both run from the
+// cell switch's jump to the end of the case (the interpreter stops at an RTS
+// placed where spawn_next_cell would go on).
+TEST(Spawner, EachCaseMatchesItsCodeOnItsOwn) {
+  static FixtureImage image = fg::image();
+  image.put16(0x00C406, 0x4E75);  // RTS
+  u32 count = 0;
+  const DispatchEntry* table = dh::production_with({{0x00C406, 0, &chain_end}}, &count);
+  std::mt19937 rng(1024);
+  for (int round = 0; round < 40; ++round) {
+    for (u32 i = 1; i < 15; ++i) {
+      const u32 entry = fg::kSpawnCases[i];
+      SCOPED_TRACE(std::to_string(round) + " case " + std::to_string(i));
+      hand_made_frame(rng() % 22, {}, table, count, image);
+      g_regs.a[6] = rng() % 27;
+      g_regs.d[5] = (rng() & 0xFFFF0000u) | (rng() % 23);
+      dh::set_ram32(ram::SpawnColumnOrigin, rng() % 8);
+      dh::set_ram32(ram::SpawnRowOrigin, rng() % 8);
+      dh::set_ram32(kFrame + ram::spawn_frame::RowOffset, rng() % 3 ? 0u : 20u);
+      dh::set_ram16(kFrame + ram::spawn_frame::RowIndex, u16(rng() % 24));
+      dh::set_ram32(ram::LevelNumber, 1 + rng() % 12);
+      dh::set_ram32(ram::PickupCount, rng() % 27);
+      dh::set_ram32(ram::PlatformCount, rng() % 42);
+      const u32 cells = 30 * 27;
+      for (u32 k = 0; k < 20; ++k)
+        dh::set_ram32(ram::EnemyList + ram::EnemySize * k + ram::enemy::CellKey, rng() % cells);
+      for (u32 k = 0; k < 40; ++k)
+        dh::set_ram32(ram::PlatformList + ram::PlatformSize * k + ram::platform::CellKey,
+                      rng() % cells);
+      for (u32 k = 0; k < 25; ++k)
+        dh::set_ram32(ram::PickupList + ram::PickupSize * k + ram::pickup::CellKey, rng() % cells);
+      for (u32 table_address : {ram::EnemyKeyTable, ram::PlatformKeyTable, ram::PickupKeyTable})
+        for (u32 k = 0, n = rng() % 52; k < n && k < 50; ++k)
+          dh::set_ram32(table_address + 4 * k, rng() % 9 ? rng() % cells : 0xFFFFFFFFu);
+      const dh::Outcome o = dh::run(entry, dispatch_lookup(entry), dh::Kind::kJump);
+      ASSERT_EQ(o.difference, "");
+      ASSERT_EQ(o.native->regs.a[7], kFrame);
+    }
+  }
+}
+
 // ---- Nesting ------------------------------------------------------------------
 
 u32 g_depth = 0;
+uintptr_t g_stack_at_return = 0;
 void count_frame(u32, u32, void* user) { ++*static_cast<u32*>(user); }
 void spawn_return_measured() {
   g_depth = 0;
   dispatch_frames_walk(&count_frame, &g_depth);
+  volatile char here = 0;
+  g_stack_at_return = reinterpret_cast<uintptr_t>(&here);
   game::spawn_return();
 }
 
@@ -573,12 +623,14 @@ TEST(Spawner, EveryCellNestsOneDispatchLevelUntilTheReturn) {
   const DispatchEntry* table =
       dh::production_with({{0x00C428, 0, &spawn_return_measured}}, &count);
   u32 depth[2], jumps[2];
+  uintptr_t stack[2];
   for (int one_column = 0; one_column < 2; ++one_column) {
     world(40, 27, 3, table, count);
     cell(10, 23, kEnemy1);
     dh::set_ram32(ram::SpawnColumnStep, one_column ? 1 : 0);
     const u32 before = computed_jump_count;
     dh::run_native(&game::spawn_map_objects);
+    stack[one_column] = g_stack_at_return;
     jumps[one_column] = computed_jump_count - before;
     depth[one_column] = g_depth;
     EXPECT_TRUE(caller_registers_kept(g_regs));
@@ -590,6 +642,12 @@ TEST(Spawner, EveryCellNestsOneDispatchLevelUntilTheReturn) {
   // The frames open at the return: the call's own plus one per cell.
   EXPECT_EQ(depth[0], 1u + 552u);
   EXPECT_EQ(depth[1], 1u + 24u);
+  // The native stack the 528 extra levels take: far inside the game
+  // fiber's stack and its guard.
+  const uintptr_t used = stack[1] - stack[0];
+  EXPECT_GT(used, 528u * 16);
+  EXPECT_LT(used * 4, kStackGuardLimit);
+  std::printf("[ figures ] 528 dispatch levels: %zu bytes of native stack\n", size_t(used));
 }
 
 // ---- Against the 68000 version ------------------------------------------------
