@@ -931,12 +931,21 @@ int host_main(int argc, char** argv) {
   int running = 1;
   const LoopEnd end = frame_loop(&frames, &running);
 
+  // The run's closing records, also after a script's EXIT: a scripted run
+  // is checked by its digest and the rollback probe's summary too.
+  auto run_done_records = [&] {
+    if (env_switch_on("QUARVEL_RUN_DONE"))
+      std::fprintf(stderr, "RUN_DONE frames=%u state=%016llx\n", frames,
+                   (unsigned long long)host_machine_state_digest(nullptr));
+    if (g_host_services.rb_probe_summary) g_host_services.rb_probe_summary();
+  };
   if (end == kEndScriptExit) {
     // The script's EXIT ends the run at once, but nothing written so far may
     // be lost: the capture header, the requested exit files and the SRAM.
     host_timing_dump(&g_host_timing, stderr);
     const int code = g_host_services.input_script_exit_code ? g_host_services.input_script_exit_code() : 0;
     std::fprintf(stderr, "[input_script] exiting per script directive (code=%d)\n", code);
+    run_done_records();
     screenshot_at_exit();
     if (o.exec_coverage_out) write_exec_coverage(o.exec_coverage_out);
     if (!app.benchmarking) sram_flush_on_exit();
@@ -963,11 +972,8 @@ int host_main(int argc, char** argv) {
   }
 
   // Shutdown.
-  if (env_switch_on("QUARVEL_RUN_DONE"))
-    std::fprintf(stderr, "RUN_DONE frames=%u state=%016llx\n", frames,
-                 (unsigned long long)host_machine_state_digest(nullptr));
+  run_done_records();
   screenshot_at_exit();
-  if (g_host_services.rb_probe_summary) g_host_services.rb_probe_summary();
   if (app.frame_limit) std::fprintf(stderr, "[DONE] %u frames completed\n", frames);
   if (o.benchmark_frames || o.measure_frames) print_benchmark_record(frames);
   if (end != kEndUserQuit || host_timing_dump_enabled()) {

@@ -115,8 +115,12 @@ TEST(Spawner, WindowByTheSteps) {
 
 TEST(Spawner, FullScanLeavesTheLastRowIndexInD0) {
   world(30, 27, 0);
-  scan();
+  const u32 full = scan();
   EXPECT_EQ(g_regs.d[0], 24u);
+  world(30, 27, 0);
+  const u32 column = scan(1);
+  EXPECT_EQ(g_regs.d[0], 24u);
+  std::printf("[ figures ] empty window: full scan %u cycles, one column %u cycles\n", full, column);
 }
 
 TEST(Spawner, EachCodeReachesItsCase) {

@@ -1,0 +1,211 @@
+// The fixture game played end to end by the real runner, driven by the input
+// scripts of tests/e2e/scripts/: every script's RAM checks hold and it ends
+// with its EXIT; its frame hashes match the golden ones; a run repeated
+// (also paced, with the sound on) gives the same hashes and final digest;
+// the rollback probe over the whole run finds no divergence and the
+// self-test passes at several ticks; the forced interpreter passes the same
+// checks and shows the same steady pictures; a failed check or a script that
+// does not load fails the run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "runtime/common/types.h"
+#include "tests/host/support/runner_sandbox.h"
+
+namespace {
+
+// The scripts, and what every run of them is given. scripts/e2e-golden
+// records the golden hashes with the same options.
+const char* const kScripts[] = {"game_over", "ending"};
+constexpr const char* kGoldenArgs = "--turbo --hash-frames 30 --max-frames 6000";
+constexpr const char* kEnv = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ";
+
+std::string script_path(const std::string& name) {
+  return std::string(QVL_E2E_DIR) + "/scripts/" + name + ".txt";
+}
+std::string golden_path(const std::string& name) {
+  return std::string(QVL_E2E_DIR) + "/golden/" + name + ".fbhash";
+}
+
+// "[FBHASH] ..." lines of a run's standard error, in order.
+std::vector<std::string> hash_lines(const std::string& err) {
+  std::vector<std::string> out;
+  for (const std::string& l : sandbox_lines_of(err))
+    if (l.rfind("[FBHASH] ", 0) == 0) out.push_back(l);
+  return out;
+}
+
+// Frame -> hash of the "[FBHASH]" lines.
+std::map<u32, std::string> hashes_by_frame(const std::string& err) {
+  std::map<u32, std::string> out;
+  static const std::regex re(R"(\[FBHASH\] frame=(\d+) w=\d+ h=\d+ hash=(0x[0-9A-F]+))");
+  for (const std::string& l : sandbox_lines_of(err)) {
+    std::smatch m;
+    if (std::regex_match(l, m, re)) out[u32(std::stoul(m[1]))] = m[2];
+  }
+  return out;
+}
+
+std::string line_starting(const std::string& err, const std::string& prefix) {
+  for (const std::string& l : sandbox_lines_of(err))
+    if (l.rfind(prefix, 0) == 0) return l;
+  return "";
+}
+
+class ScriptedPlay : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    const std::string copy = "cp '" QVL_FIXTURE_GAME_BIN "' '" + box_.path("game.bin") + "'";
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+  }
+  // Runs the script (a path) with the environment and options given; the
+  // exit status, standard error in err_.
+  int run(const std::string& script, const std::string& env, const std::string& args) {
+    const int status = box_.run(kEnv + env, args + " --input-script '" + script + "' game.bin");
+    err_ = box_.err();
+    return status;
+  }
+  // A run that must have gone to the script's EXIT 0 with every check held.
+  void expect_played(int status) {
+    EXPECT_EQ(status, 0) << err_;
+    EXPECT_NE(line_starting(err_, "[input_script] EXIT 0 at frame "), "") << err_;
+    EXPECT_EQ(err_.find("CRASH REPORT"), std::string::npos) << err_;
+  }
+  std::string write_script(const std::string& name, const std::string& text) {
+    std::ofstream(box_.path(name), std::ios::binary) << text;
+    return box_.path(name);
+  }
+
+  RunnerSandbox box_{"qvl_e2e"};
+  std::string err_;
+};
+
+TEST_P(ScriptedPlay, ChecksHoldAndFrameHashesMatchTheGoldenOnes) {
+  const std::string name = GetParam();
+  expect_played(run(script_path(name), "", kGoldenArgs));
+  const std::vector<std::string> got = hash_lines(err_);
+  ASSERT_GT(got.size(), 10u);
+  std::vector<std::string> golden;
+  for (const std::string& l : sandbox_lines_of(sandbox_read_file(golden_path(name))))
+    if (!l.empty() && l[0] != '#') golden.push_back(l);
+  ASSERT_FALSE(golden.empty()) << golden_path(name) << " is missing: run scripts/e2e-golden";
+  // The hashes guard against regressions of the picture; after a change
+  // that alters what the screens show on purpose, scripts/e2e-golden records
+  // them again (the RAM checks of the scripts stay the oracle).
+  EXPECT_EQ(got, golden) << "frame hashes differ from " << golden_path(name)
+                         << "; if the change of picture is intended, run scripts/e2e-golden";
+}
+
+TEST_P(ScriptedPlay, RepeatedRunsGiveTheSameHashesAndDigest) {
+  const std::string script = script_path(GetParam());
+  // Unpaced, then paced at 1,000 frames a second with the sound device fed:
+  // neither host time nor the audio thread may reach the emulation.
+  expect_played(run(script, "QUARVEL_RUN_DONE=1", "--turbo --hash-frames 1 --max-frames 6000"));
+  const std::vector<std::string> first = hash_lines(err_);
+  const std::string done = line_starting(err_, "RUN_DONE frames=");
+  ASSERT_NE(done, "") << err_;
+  expect_played(run(script, "QUARVEL_RUN_DONE=1", "--target-fps 1000 --hash-frames 1 --max-frames 6000"));
+  EXPECT_EQ(line_starting(err_, "RUN_DONE frames="), done);
+  EXPECT_TRUE(hash_lines(err_) == first) << "frame hashes of the paced run differ";
+  EXPECT_GT(first.size(), 400u);
+}
+
+TEST_P(ScriptedPlay, RollbackProbeOverTheWholeRunFindsNoDivergence) {
+  const std::string script = script_path(GetParam());
+  expect_played(run(script, "QUARVEL_RB_PROBE=20:8", "--turbo --max-frames 6000"));
+  static const std::regex re(R"(rb_probe: summary passes=(\d+) divergences=(\d+) asymmetric=(\d+) )");
+  std::smatch m;
+  const std::string summary = line_starting(err_, "rb_probe: summary ");
+  ASSERT_TRUE(std::regex_search(summary, m, re)) << err_;
+  EXPECT_GE(std::stoul(m[1]), 15u) << summary;  // passes the script's writes did not cancel
+  EXPECT_EQ(m[2], "0") << err_;
+  EXPECT_EQ(m[3], "0") << err_;
+  EXPECT_EQ(err_.find("DIVERGE"), std::string::npos) << err_;
+
+  for (const char* tick : {"1", "90", "250", "400"}) {
+    expect_played(run(script, std::string("QUARVEL_RB_SELFTEST=") + tick, "--turbo --max-frames 6000"));
+    EXPECT_NE(err_.find(std::string("rb_probe: selftest at tick ") + tick + "\n"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("[rb_selftest] PASS (0 failure(s))\n"), std::string::npos) << tick << "\n" << err_;
+  }
+}
+
+TEST_P(ScriptedPlay, ForcedInterpreterPassesTheSameChecksAndShowsTheSameSteadyPictures) {
+  const std::string script = script_path(GetParam());
+  expect_played(run(script, "", "--turbo --hash-frames 1 --max-frames 6000"));
+  const std::map<u32, std::string> native = hashes_by_frame(err_);
+  expect_played(run(script, "QUARVEL_FORCE_INTERP=1", "--turbo --hash-frames 1 --max-frames 6000"));
+  EXPECT_NE(err_.find("[FORCE_INTERP] driving from reset PC $000200"), std::string::npos) << err_;
+  const std::map<u32, std::string> interp = hashes_by_frame(err_);
+  ASSERT_FALSE(native.empty());
+  ASSERT_FALSE(interp.empty());
+
+  // The interpreter counts the 68000 cycles of the code it runs, the native
+  // routines charge their own figures: a screen's set-up can end a few
+  // frames earlier or later, and the frames while it draws differ. Where
+  // both show an unchanged picture for nine frames around a frame, it must
+  // be the same picture.
+  constexpr u32 kHalf = 4;
+  auto steady = [](const std::map<u32, std::string>& h, u32 f) {
+    for (u32 k = f - kHalf; k <= f + kHalf; ++k) {
+      const auto it = h.find(k);
+      if (it == h.end() || it->second != h.at(f)) return false;
+    }
+    return true;
+  };
+  const u32 last = std::min(native.rbegin()->first, interp.rbegin()->first);
+  u32 compared = 0;
+  std::vector<u32> differing;
+  for (u32 f = 1 + kHalf; f + kHalf <= last; ++f) {
+    if (!steady(native, f) || !steady(interp, f)) continue;
+    ++compared;
+    if (native.at(f) != interp.at(f)) differing.push_back(f);
+  }
+  EXPECT_GT(compared, last * 2 / 3);
+  EXPECT_TRUE(differing.empty()) << differing.size() << " steady frames differ, the first at frame "
+                                 << (differing.empty() ? 0 : differing[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixture, ScriptedPlay, ::testing::ValuesIn(kScripts),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           std::string n = i.param;
+                           n.erase(std::remove(n.begin(), n.end(), '_'), n.end());
+                           return n;
+                         });
+
+// A failed check, a script that does not load and a script that is missing
+// must each fail the run with its status.
+TEST_F(ScriptedPlay, AFailedCheckOrAScriptThatDoesNotLoadFailsTheRun) {
+  std::string text = sandbox_read_file(script_path("ending"));
+  const std::string check = "ASSERT_RAM16 FF9D14 000C\n";  // level 12 reached
+  const size_t at = text.find(check);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, check.size(), "ASSERT_RAM16 FF9D14 000B\n");
+  EXPECT_EQ(run(write_script("wrong.txt", text), "", "--turbo --max-frames 6000"), 3) << err_;
+  EXPECT_NE(err_.find("expected $000B got $000C"), std::string::npos) << err_;
+  EXPECT_EQ(line_starting(err_, "[input_script] EXIT 0"), "") << err_;
+
+  text = sandbox_read_file(script_path("ending"));
+  text.insert(text.find("EXIT 0"), "PRESS START\n");  // PRESS needs a count
+  EXPECT_EQ(run(write_script("bad.txt", text), "", "--turbo --max-frames 6000"), 2) << err_;
+  EXPECT_NE(err_.find("input_script: "), std::string::npos) << err_;
+  EXPECT_EQ(err_.find("[FBHASH]"), std::string::npos) << err_;
+
+  EXPECT_EQ(run(box_.path("missing.txt"), "", "--turbo --max-frames 6000"), 2) << err_;
+  EXPECT_NE(err_.find("input_script: "), std::string::npos) << err_;
+}
+
+// A script whose wait never ends reaches the frame limit without its EXIT:
+// the status alone would read 0, the missing EXIT line is what shows it.
+TEST_F(ScriptedPlay, AScriptCutShortByTheFrameLimitHasNoExitLine) {
+  const std::string script = write_script("stuck.txt", "WAIT_RAM16 FF9D14 0009\nEXIT 0\n");
+  EXPECT_EQ(run(script, "", "--turbo --max-frames 300"), 0) << err_;
+  EXPECT_EQ(line_starting(err_, "[input_script] EXIT"), "") << err_;
+  EXPECT_NE(err_.find("[DONE] 300 frames completed"), std::string::npos) << err_;
+}
+
+}  // namespace
