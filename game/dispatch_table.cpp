@@ -7,6 +7,7 @@
 #include "game/flow/routines.h"
 #include "game/level_setup/graphics_and_hooks.h"
 #include "game/level_setup/frame_hooks.h"
+#include "game/level_play/play_level.h"
 #include "game/level_setup/level_start.h"
 #include "game/map/routines.h"
 #include "game/objects/routines.h"
@@ -68,7 +69,7 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x0034BC, 0, game::sfx_channel_set},  // sfx_channel_set
     {0x0035E0, 0, game::sfx_play},  // sfx_play
     {0x00366C, 0, game::game_main_flow},  // game_main_flow
-    {0x003882, 0, nullptr},  // play_level
+    {0x003882, 0, game::play_level},  // play_level
     {0x004D6A, 0, nullptr},  // player_update
     {0x0053B0, 0, nullptr},  // player_act_and_draw
     {0x006CA0, 0, game::reset_player_slot},  // reset_player_slot

@@ -196,6 +196,47 @@ constexpr u32 HealthMeterDirty = 0xFF87C2;   // exactly 1: redraw the health met
 constexpr u32 LevelSelectValue = 0xFF5F2A;   // the level shown, 1-12
 constexpr u32 LevelSelectRefresh = 0xFF602C; // 1: print the heading before it
 
+// ---- Level play loop and player control -----------------------------------
+// The status bar's copies that play_level sets at a level's start are in the
+// game flow's section (LevelTimerShown, ScoreShown, LivesShown, TopScore,
+// TopScoreShown, ItemCountShown).
+
+constexpr u32 LevelTimer = 0xFF87AE;          // 200 at a level's start
+constexpr u32 LevelPalettePending = 0xFF6028; // 1: the next palette step loads the level's colours
+constexpr u32 ExtraSongRequest = 0xFF5E26;    // 1 with MusicOption 1: the further song at start
+constexpr u32 ScrollWrapX = 0x0B40EC;         // ROM long: horizontal wrap limit (low word ScreenOffsetX)
+constexpr u32 ScrollWrapY = 0x0B40F0;         // ROM long: vertical wrap limit (low word ScreenOffsetY)
+constexpr u32 WalkLimitX = 0x0B40F4;          // ROM long: right walking limit from CameraX
+
+// player_update's own variables; the fire and jump bits are the game flow's
+// SecondActionMask and FirstActionMask, the pause flag its GamePaused, the
+// pause redraw its StatusPanelRedraw, the upward scroll lock SubAreaFlag.
+constexpr u32 StartLatch = 0xFF7384;          // 1: Start was held in the pad word looked at last
+constexpr u32 ExtraRiseFrames = 0xFF7390;     // added to 27 for the next full rise (alias of JumpExtension)
+constexpr u32 FireButtonMask = 0xFF95DE;      // alias of SecondActionMask
+constexpr u32 JumpButtonMask = 0xFF6004;      // alias of FirstActionMask
+
+// PlayerSlot fields of the pad control (offsets; see slot:: for the others).
+namespace slot {
+constexpr u32 FacingRight = 16;
+constexpr u32 MovingUp = 20;
+constexpr u32 RiseCounter = 24;
+constexpr u32 RiseHeld = 28;
+constexpr u32 JumpReady = 32;
+constexpr u32 RisingNow = 36;
+constexpr u32 JumpSpent = 40;
+constexpr u32 Falling = 44;
+constexpr u32 DownHeld = 48;
+constexpr u32 Facing = 52;
+constexpr u32 AnimPhase = 64;
+constexpr u32 Walking = 72;
+constexpr u32 OnFloor = 76;
+constexpr u32 ActionTimer = 104;
+constexpr u32 FireHeld = 108;
+constexpr u32 AutoRise = 112;
+constexpr u32 JumpButton = 140;
+}  // namespace slot
+
 // ---- Map streaming and object spawner -------------------------------------
 // The block window and the spawner window (MapColumnOrigin, MapRowOrigin,
 // SpawnColumnOrigin, SpawnRowOrigin, SpawnColumnStep, PlaneTileBuffer) are in

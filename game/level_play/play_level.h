@@ -1,8 +1,11 @@
-// The level play loop's steps that are built natively so far. play_level is
-// one 68000 routine; its native form calls these steps in their place.
+// The level play loop and the player control from the pad.
 #pragma once
 
 namespace game {
+
+// $003882: one level from its first frame to its result (LevelResult, the
+// sub-area mark and the score bonus are what it leaves behind).
+void play_level();
 
 // The checkpoint step of every pass of the frame loop ($003E5E-$004CD3):
 // the two horizontal scroll locks, the checkpoints passed and the lock that

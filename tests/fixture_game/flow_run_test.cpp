@@ -33,13 +33,11 @@ constexpr u32 kSlot0State = ram::player_slot(0, ram::slot::State);
 
 u32 id_of(const char* name) { return fg::stand_in_by_name(name)->id; }
 
-// The level-select screen is opened from the play loop's pause. While the
-// play loop is a stand-in that runs in the interpreter, it cannot open it:
-// the screen's own input routine runs in the interpreter too, from the
-// VBlank, which cannot enter it a second time. Until then the play loop is
-// this native stand-in: it ends the attempt with the stand-in's result and,
-// when the test asks, first opens the level select as the pause does (then
-// waits 50 frames).
+// These runs are about the front end, so the play loop is this native
+// stand-in in their dispatch table: it ends the attempt with the result the
+// test gave the play_level stand-in and, when the test asks, first opens the
+// level select as the pause does (then waits 50 frames). The play loop's own
+// runs are in level_run_test.cpp.
 constexpr u32 kLevelSelectRequest = ram::FixtureScratch;
 void play_level_with_pause() {
   gen::wr32(ram::LevelResult, gen::rd32(ram::FixtureResults + 4 * 6));
@@ -59,13 +57,13 @@ void counted_setup_level() {
   game::setup_level();
 }
 
-// The production table with the counted set-up and, when asked, the native
-// stand-in for a play loop not translated yet.
-const DispatchEntry* table_for(bool pause, u32* count) {
+// The production table with the play loop's native stand-in and the counted
+// set-up.
+const DispatchEntry* table_with_pause(u32* count) {
   static DispatchEntry table[kDispatchEntryCount + 1];
   for (u32 i = 0; i <= kDispatchEntryCount; ++i) {
     table[i] = kDispatchTable[i];
-    if (pause && table[i].address == 0x003882 && !table[i].routine) table[i].routine = &play_level_with_pause;
+    if (table[i].address == 0x003882) table[i].routine = &play_level_with_pause;
     if (table[i].address == 0x00CC0E) table[i].routine = &counted_setup_level;
   }
   *count = kDispatchEntryCount;
@@ -85,9 +83,9 @@ struct Seen {
 
 class Play {
  public:
-  explicit Play(bool pause = false) {
+  Play() {
     u32 count = 0;
-    const DispatchEntry* table = table_for(pause, &count);
+    const DispatchEntry* table = table_with_pause(&count);
     g_setups = 0;
     fg::runner_boot(table, count);
   }
@@ -269,7 +267,7 @@ std::vector<Seen> game_over_branch() {
 }
 
 std::vector<Seen> level_select_branch() {
-  Play p(true);
+  Play p;
   expect_title(&p, "title");
   p.press(kPadStart);
   EXPECT_TRUE(p.until([] { return fg::runner_text(2, 17, 9) == "GET READY"; }));
