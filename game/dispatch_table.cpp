@@ -11,6 +11,7 @@
 #include "game/level_setup/level_start.h"
 #include "game/map/routines.h"
 #include "game/objects/routines.h"
+#include "game/player/routines.h"
 #include "game/sound/routines.h"
 #include "game/system/routines.h"
 
@@ -71,7 +72,7 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x00366C, 0, game::game_main_flow},  // game_main_flow
     {0x003882, 0, game::play_level},  // play_level
     {0x004D6A, 0, nullptr},  // player_update
-    {0x0053B0, 0, nullptr},  // player_act_and_draw
+    {0x0053B0, 0, game::player_act_and_draw},  // player_act_and_draw
     {0x006CA0, 0, game::reset_player_slot},  // reset_player_slot
     {0x006D60, 0, game::update_pickups},  // update_pickups
     {0x00707C, 0, game::remove_pickup},  // remove_pickup

@@ -34,13 +34,23 @@ u32 sr_mask() { return (g_regs.sr >> 8) & 7; }
 VdpState* vdp_or_default(VdpState* vdp) { return vdp ? vdp : &g_machine.vdp; }
 
 // The work-RAM window below the interrupt stack top that handlers push into.
+// Every interrupt runs both (an HBlank handler once a line), so the window
+// is copied whole unless it wraps around the end of work RAM.
 void irq_ram_save(u8* out) {
-  u32 top = g_spec->irq_stack_top;
-  for (u32 i = 0; i < kIrqSaveBytes; ++i) out[i] = g_work_ram.bytes[(top - kIrqSaveBytes + i) & 0xFFFF];
+  const u32 first = (g_spec->irq_stack_top - kIrqSaveBytes) & 0xFFFF;
+  if (first + kIrqSaveBytes <= 0x10000) {
+    std::memcpy(out, &g_work_ram.bytes[first], kIrqSaveBytes);
+    return;
+  }
+  for (u32 i = 0; i < kIrqSaveBytes; ++i) out[i] = g_work_ram.bytes[(first + i) & 0xFFFF];
 }
 void irq_ram_restore(const u8* in) {
-  u32 top = g_spec->irq_stack_top;
-  for (u32 i = 0; i < kIrqSaveBytes; ++i) g_work_ram.bytes[(top - kIrqSaveBytes + i) & 0xFFFF] = in[i];
+  const u32 first = (g_spec->irq_stack_top - kIrqSaveBytes) & 0xFFFF;
+  if (first + kIrqSaveBytes <= 0x10000) {
+    std::memcpy(&g_work_ram.bytes[first], in, kIrqSaveBytes);
+    return;
+  }
+  for (u32 i = 0; i < kIrqSaveBytes; ++i) g_work_ram.bytes[(first + i) & 0xFFFF] = in[i];
 }
 
 void run_handler_body(int level) {
