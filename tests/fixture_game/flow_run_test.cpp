@@ -15,7 +15,6 @@
 #include "game/dispatch_table.h"
 #include "game/flow/routines.h"
 #include "game/kit/gen.h"
-#include "game/level_setup/level_start.h"
 #include "game/ram.h"
 #include "game/system/routines.h"
 #include "runtime/engine/tick_types.h"
@@ -50,21 +49,12 @@ void play_level_with_pause() {
   gen::rts();
 }
 
-// The level set-up is native: the flow's set-ups are counted on the way in.
-u32 g_setups = 0;
-void counted_setup_level() {
-  ++g_setups;
-  game::setup_level();
-}
-
-// The production table with the play loop's native stand-in and the counted
-// set-up.
+// The production table with the play loop's native stand-in.
 const DispatchEntry* table_with_pause(u32* count) {
   static DispatchEntry table[kDispatchEntryCount + 1];
   for (u32 i = 0; i <= kDispatchEntryCount; ++i) {
     table[i] = kDispatchTable[i];
     if (table[i].address == 0x003882) table[i].routine = &play_level_with_pause;
-    if (table[i].address == 0x00CC0E) table[i].routine = &counted_setup_level;
   }
   *count = kDispatchEntryCount;
   return table;
@@ -86,7 +76,6 @@ class Play {
   Play() {
     u32 count = 0;
     const DispatchEntry* table = table_with_pause(&count);
-    g_setups = 0;
     fg::runner_boot(table, count);
   }
   ~Play() { fg::runner_finish(); }
@@ -115,7 +104,11 @@ class Play {
 
 bool is_40_cells() { return fg::ram8(kModeRegister) == 0x81; }
 u32 level() { return fg::ram32(ram::LevelNumber); }
-u32 setup_calls() { return g_setups; }
+u32 setup_calls() {
+  u32 count = 0;
+  for (const fg::LoggedCall& c : fg::call_log()) count += c.id == id_of("setup_level");
+  return count;
+}
 
 // Waits for the title page with its two items drawn.
 void expect_title(Play* p, const char* step) {

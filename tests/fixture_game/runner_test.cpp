@@ -46,15 +46,10 @@ TEST(FixtureRunner, BootsToTheTitleFlowAndLogsTheStandIns) {
   ASSERT_TRUE(fg::runner_frames(1, kPadStart));
   ASSERT_TRUE(fg::runner_frames(10));
   log = fg::call_log();
-  // The level set-up is native: its call of expand_block_area (a stand-in
-  // or the image's own code) shows it ran, and the map it chose.
   size_t setup = 0;
-  while (setup < log.size() && log[setup].ret != 0x00D44C) ++setup;
-  if (setup < log.size()) {
-    EXPECT_EQ(log[setup].id, id_of("expand_block_area"));
-    EXPECT_GE(log[setup].frame, frame);
-  }
-  EXPECT_EQ(fg::ram32(ram::MapWidth), 260u);
+  while (setup < log.size() && log[setup].id != id_of("setup_level")) ++setup;
+  ASSERT_LT(setup, log.size());
+  EXPECT_GE(log[setup].frame, frame);
   EXPECT_EQ(fg::call_count(), log.size());
   fg::runner_finish();
 }

@@ -15,6 +15,7 @@
 #include "tests/fixture_game/image/fixture_game.h"
 #include "tests/fixture_game/image/frame_runner.h"
 #include "tests/game/support/diff_harness.h"
+#include "tests/game/support/level_start_image.h"
 
 namespace {
 
@@ -83,9 +84,9 @@ void prepare(const Entry& e, bool recording) {
          {kClearPlanes, 0, &record<kClearPlanes>},
          {kPutTileMapDma, 0, &record<kPutTileMapDma>}},
         &n);
-    dh::load(fg::image(), t, n);
+    dh::load(dh::level_start_image(), t, n);
   } else {
-    dh::load(fg::image());
+    dh::load(dh::level_start_image());
   }
   g_calls.clear();
   // The sprite list as the game keeps it: empty, its pointer at the start.
@@ -363,7 +364,7 @@ TEST(SetupLevel, AgreesWithThe68000Version) {
       dh::capture(&s);
       return s;
     }();
-    dh::load(fg::image(), t, n);
+    dh::load(dh::level_start_image(), t, n);
     dh::restore(entry);
     const dh::Outcome o = dh::run(kSetupLevel, &game::setup_level);
     EXPECT_EQ(o.difference, "") << "level " << e.level << " result " << e.result;
@@ -402,7 +403,10 @@ void waiting_play_level() {
 
 TEST(SetupLevelInTheGame, TheFlowSetsUpLevelOne) {
   u32 n = 0;
-  const DispatchEntry* t = dh::production_with({{0x003882, 0, &waiting_play_level}}, &n);
+  const DispatchEntry* t = dh::production_with({{0x003882, 0, &waiting_play_level},
+                                                 {kSelectLevelStart, 0, &game::select_level_start},
+                                                 {kSetupLevel, 0, &game::setup_level}},
+                                                &n);
   g_hand_over = {};
   fg::runner_boot(t, n);
   ASSERT_TRUE(fg::runner_frames(30));

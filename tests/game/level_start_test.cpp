@@ -12,6 +12,7 @@
 #include "runtime/engine/scheduler.h"
 #include "tests/fixture_game/image/fixture_game.h"
 #include "tests/game/support/diff_harness.h"
+#include "tests/game/support/level_start_image.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ struct Entry {
 };
 
 void prepare(const Entry& e) {
-  dh::load(fg::image());
+  dh::load(dh::level_start_image());
   for (int r = 0; r < 8; ++r) g_regs.d[r] = 0x01010101u * u32(r + 2);
   for (int r = 0; r < 7; ++r) g_regs.a[r] = 0x00FF3000u + 0x40u * u32(r);
   dh::set_ram32(ram::LevelNumber, e.level);
