@@ -84,9 +84,9 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x007C3C, 0, game::remove_player_shot},  // remove_player_shot
     {0x007D00, 0, game::update_platforms},  // update_platforms
     {0x0080D0, 0, game::remove_platform},  // remove_platform
-    {0x0081A8, 0, nullptr},  // player_map_collision
+    {0x0081A8, 0, game::player_map_collision},  // player_map_collision
     {0x0089B6, 0, game::object_map_collision},  // object_map_collision
-    {0x008CF8, 0, nullptr},  // player_pickup_check
+    {0x008CF8, 0, game::player_pickup_check},  // player_pickup_check
     {0x009470, 0, game::enemy_hit_check},  // enemy_hit_check
     {0x00969A, 0, game::draw_health_meter},  // draw_health_meter
     {0x009838, 0, game::draw_status_bar},  // draw_status_bar

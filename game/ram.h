@@ -166,6 +166,10 @@ constexpr u32 Slot0Score = 0xFF883E;        // slot 0 +120: every score goes her
 constexpr u32 Slot0X = 0xFF87CE;            // slot 0 +8: the x enemies turn toward
 constexpr u32 ScreenOffsetX = 0x0B40EE;       // ROM word
 constexpr u32 ScreenOffsetY = 0x0B40F2;       // ROM word
+// Collision of the player.
+constexpr u32 ScreenOffsetXLong = 0x0B40EC;   // ROM long; its low word is ScreenOffsetX
+constexpr u32 MoveRightLimit = 0x0B40F4;      // ROM long
+// FallStep and JumpExtension: see the spawner's section.
 
 // The address of a PlayerSlot field.
 constexpr u32 player_slot(u32 s, u32 field) { return PlayerSlots + PlayerSlotSize * s + field; }

@@ -84,8 +84,11 @@ void object_map_collision() {
     carry += -4;
     charge(12);
   }
+  {  // nop
+    charge(4);
+  }
   {  // jsr Mul32:l
-    GEN_CALL(0x0089D8, 0x0089DE, 0x073B18, &game::mul32, 20);
+    GEN_CALL(0x0089DA, 0x0089E0, 0x073B18, &game::mul32, 20);
   }
   {  // addq.l #8,sp
     a(7) += 8u;
@@ -109,25 +112,33 @@ void object_map_collision() {
     set_a16(6, 1u);
     charge(8);
   }
-  {  // cmpi.l #3,16(a5)
-    const u32 dv = rd(a(5) + 16u, kL);
-    cmp(kL, dv, 3u);
-    charge(24);
+  {  // moveq #3,d0
+    move_d(0, kL, 0x3u);
+    charge(4);
+  }
+  {  // cmp.l 16(a5),d0
+    const u32 s = rd(a(5) + 16u, kL);
+    cmp(kL, d(0), s);
+    charge(18);
   }
   {  // bne.s om_kind8
     const bool t = cc_ne();
     charge(10);
     if (t) goto L_om_kind8;
   }
-  {  // movea.w #2,a6
-    set_a16(6, 2u);
+  {  // addq.w #1,a6
+    a(6) += u32(s32(s16(u16(1u))));
     charge(8);
   }
 L_om_kind8:;
-  {  // cmpi.l #8,16(a5)
-    const u32 dv = rd(a(5) + 16u, kL);
-    cmp(kL, dv, 8u);
-    charge(24);
+  {  // moveq #8,d0
+    move_d(0, kL, 0x8u);
+    charge(4);
+  }
+  {  // cmp.l 16(a5),d0
+    const u32 s = rd(a(5) + 16u, kL);
+    cmp(kL, d(0), s);
+    charge(18);
   }
   {  // bne.s om_kind9
     const bool t = cc_ne();
@@ -140,20 +151,28 @@ L_om_kind8:;
     tst(v, kL);
     charge(16);
   }
-  {  // subi.l #12,d3
-    const u32 r = sub(kL, d(3), 0xCu);
+  {  // moveq #12,d0
+    move_d(0, kL, 0xCu);
+    charge(4);
+  }
+  {  // sub.l d0,d3
+    const u32 r = sub(kL, d(3), d(0));
     set_d(3, kL, r);
-    charge(16);
+    charge(8);
   }
   {  // asr.l #4,d3
     set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
     charge(16);
   }
 L_om_kind9:;
-  {  // cmpi.l #9,16(a5)
-    const u32 dv = rd(a(5) + 16u, kL);
-    cmp(kL, dv, 9u);
-    charge(24);
+  {  // moveq #9,d0
+    move_d(0, kL, 0x9u);
+    charge(4);
+  }
+  {  // cmp.l 16(a5),d0
+    const u32 s = rd(a(5) + 16u, kL);
+    cmp(kL, d(0), s);
+    charge(18);
   }
   {  // bne.s om_dir
     const bool t = cc_ne();
@@ -176,10 +195,14 @@ L_om_kind9:;
     charge(16);
   }
 L_om_dir:;
-  {  // cmpi.l #1,24(a5)
-    const u32 dv = rd(a(5) + 24u, kL);
-    cmp(kL, dv, 1u);
-    charge(24);
+  {  // moveq #1,d0
+    move_d(0, kL, 0x1u);
+    charge(4);
+  }
+  {  // cmp.l 24(a5),d0
+    const u32 s = rd(a(5) + 24u, kL);
+    cmp(kL, d(0), s);
+    charge(18);
   }
   {  // bne.s om_floor
     const bool t = cc_ne();
@@ -197,9 +220,13 @@ L_om_dir:;
     charge(16);
   }
 L_om_floor:;
-  {  // cmpi.l #5,d2
-    cmp(kL, d(2), 5u);
-    charge(14);
+  {  // moveq #5,d0
+    move_d(0, kL, 0x5u);
+    charge(4);
+  }
+  {  // cmp.l d2,d0
+    cmp(kL, d(0), d(2));
+    charge(6);
   }
   {  // beq.w om_side
     const bool t = cc_eq();
@@ -234,7 +261,7 @@ L_om_floor:;
     charge(12);
   }
   {  // jsr (a4)
-    GEN_CALL_DYNAMIC(0x008A4E, 0x008A50, a(4), 16);
+    GEN_CALL_DYNAMIC(0x008A42, 0x008A44, a(4), 16);
   }
   {  // addq.l #8,sp
     a(7) += 8u;
@@ -271,8 +298,14 @@ L_om_floor:;
     carry += -4;
     charge(12);
   }
+  {  // nop
+    charge(4);
+  }
+  {  // nop
+    charge(4);
+  }
   {  // jsr (a4)
-    GEN_CALL_DYNAMIC(0x008A66, 0x008A68, a(4), 16);
+    GEN_CALL_DYNAMIC(0x008A5E, 0x008A60, a(4), 16);
   }
   {  // addq.l #8,sp
     a(7) += 8u;
@@ -335,8 +368,23 @@ L_om_floor:;
     carry += -4;
     charge(12);
   }
+  {  // nop
+    charge(4);
+  }
+  {  // nop
+    charge(4);
+  }
+  {  // nop
+    charge(4);
+  }
+  {  // nop
+    charge(4);
+  }
+  {  // nop
+    charge(4);
+  }
   {  // jsr Mul32:l
-    GEN_CALL(0x008A92, 0x008A98, 0x073B18, &game::mul32, 20);
+    GEN_CALL(0x008A94, 0x008A9A, 0x073B18, &game::mul32, 20);
   }
   {  // addq.l #8,sp
     a(7) += 8u;
@@ -480,10 +528,14 @@ L_om_side:;
     set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
     charge(16);
   }
-  {  // cmpi.l #1,24(a5)
-    const u32 dv = rd(a(5) + 24u, kL);
-    cmp(kL, dv, 1u);
-    charge(24);
+  {  // moveq #1,d0
+    move_d(0, kL, 0x1u);
+    charge(4);
+  }
+  {  // cmp.l 24(a5),d0
+    const u32 s = rd(a(5) + 24u, kL);
+    cmp(kL, d(0), s);
+    charge(18);
   }
   {  // beq.s om_left
     const bool t = cc_eq();
@@ -832,8 +884,20 @@ L_om_right:;
     carry += -4;
     charge(12);
   }
+  {  // nop
+    charge(4);
+  }
+  {  // nop
+    charge(4);
+  }
+  {  // nop
+    charge(4);
+  }
+  {  // nop
+    charge(4);
+  }
   {  // jsr (a3)
-    GEN_CALL_DYNAMIC(0x008BDE, 0x008BE0, a(3), 16);
+    GEN_CALL_DYNAMIC(0x008BE6, 0x008BE8, a(3), 16);
   }
   {  // addq.l #8,sp
     a(7) += 8u;
@@ -875,7 +939,7 @@ L_om_right:;
     charge(12);
   }
   {  // jsr (a3)
-    GEN_CALL_DYNAMIC(0x008BF8, 0x008BFA, a(3), 16);
+    GEN_CALL_DYNAMIC(0x008C00, 0x008C02, a(3), 16);
   }
   {  // addq.l #8,sp
     a(7) += 8u;
@@ -1020,7 +1084,7 @@ L_om_right_row:;
     charge(12);
   }
   {  // jsr Mul32:l
-    GEN_CALL(0x008C58, 0x008C5E, 0x073B18, &game::mul32, 20);
+    GEN_CALL(0x008C60, 0x008C66, 0x073B18, &game::mul32, 20);
   }
   {  // addq.l #8,sp
     a(7) += 8u;
@@ -1079,10 +1143,14 @@ L_om_right_row:;
     charge(16);
   }
 L_om_ceiling:;
-  {  // cmpi.l #1,56(a5)
-    const u32 dv = rd(a(5) + 56u, kL);
-    cmp(kL, dv, 1u);
-    charge(24);
+  {  // moveq #1,d0
+    move_d(0, kL, 0x1u);
+    charge(4);
+  }
+  {  // cmp.l 56(a5),d0
+    const u32 s = rd(a(5) + 56u, kL);
+    cmp(kL, d(0), s);
+    charge(18);
   }
   {  // bne.s om_done
     const bool t = cc_ne();
@@ -1118,8 +1186,11 @@ L_om_ceiling:;
     carry += -4;
     charge(12);
   }
+  {  // nop
+    charge(4);
+  }
   {  // jsr (a4)
-    GEN_CALL_DYNAMIC(0x008CA0, 0x008CA2, a(4), 16);
+    GEN_CALL_DYNAMIC(0x008CA8, 0x008CAA, a(4), 16);
   }
   {  // addq.l #8,sp
     a(7) += 8u;
@@ -1156,8 +1227,14 @@ L_om_ceiling:;
     carry += -4;
     charge(12);
   }
+  {  // nop
+    charge(4);
+  }
+  {  // nop
+    charge(4);
+  }
   {  // jsr (a4)
-    GEN_CALL_DYNAMIC(0x008CB8, 0x008CBA, a(4), 16);
+    GEN_CALL_DYNAMIC(0x008CC4, 0x008CC6, a(4), 16);
   }
   {  // addq.l #8,sp
     a(7) += 8u;
@@ -1170,18 +1247,22 @@ L_om_ceiling:;
     tst(v, kB);
     charge(14);
   }
-  {  // cmpi.b #1,d4
-    cmp(kB, d8(4), 1u);
-    charge(8);
+  {  // moveq #1,d1
+    move_d(1, kL, 0x1u);
+    charge(4);
+  }
+  {  // cmp.b d1,d4
+    cmp(kB, d8(4), d8(1));
+    charge(4);
   }
   {  // beq.s om_ceiling_hit
     const bool t = cc_eq();
     charge(10);
     if (t) goto L_om_ceiling_hit;
   }
-  {  // cmpi.b #1,d2
-    cmp(kB, d8(2), 1u);
-    charge(8);
+  {  // cmp.b d1,d2
+    cmp(kB, d8(2), d8(1));
+    charge(4);
   }
   {  // bne.s om_done
     const bool t = cc_ne();
@@ -1223,10 +1304,14 @@ L_om_ceiling_hit:;
     goto L_om_done;
   }
 L_om_face_right:;
-  {  // clr.l 24(a5)
-    wr(a(5) + 24u, kL, 0u);
-    tst(0u, kL);
-    charge(24);
+  {  // moveq #0,d0
+    move_d(0, kL, 0x0u);
+    charge(4);
+  }
+  {  // move.l d0,24(a5)
+    wr(a(5) + 24u, kL, d(0));
+    tst(d(0), kL);
+    charge(16);
   }
 L_om_done:;
   {  // movem.l (sp)+,d2-d7/a2-a6

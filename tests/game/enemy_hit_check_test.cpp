@@ -183,3 +183,29 @@ TEST(EnemyHitCheck, MatchesItsCodeFromRandomStates) {
 }
 
 }  // namespace
+
+namespace {
+
+// The two calls of sfx_play come from their fixed sites: the return
+// addresses pushed for a shot hit and for a form-1 attack hit.
+TEST(EnemyHitCheck, CallsFromTheStatedSites) {
+  struct T {
+    Case c;
+    u32 at_shot, at_attack;
+  };
+  const T cases[] = {
+      {{"shot", 3, 3, 0, {{100, 100, 0}}, kIdle, 0, 2, 1, 0, 0, 1, {50}}, 1, 0},
+      {{"form 1", 3, 3, 0, {}, {1, 0, 1, 90, 90}, 0, 2, 1, 0, 0, 1, {}}, 0, 1},
+      {{"both", 3, 3, 0, {{100, 100, 0}}, {1, 0, 1, 90, 90}, 0, 1, 1, 0, 0, 2, {50}}, 1, 1},
+  };
+  for (const T& t : cases) {
+    SCOPED_TRACE(t.c.what);
+    for (u32 ret : {0x009546u, 0x009646u}) {
+      place(t.c);
+      const u32 calls = wf::calls_returning_to(ret, &game::enemy_hit_check);
+      EXPECT_EQ(calls, ret == 0x009546u ? t.at_shot : t.at_attack) << std::hex << ret;
+    }
+  }
+}
+
+}  // namespace

@@ -130,3 +130,46 @@ TEST(ObjectMapCollision, MatchesItsCodeFromRandomStates) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every call is made from its fixed site: the return addresses pushed, for
+// an enemy facing left and one facing right, both rising.
+TEST(ObjectMapCollision, CallsFromTheStatedSites) {
+  struct Site {
+    u32 ret;
+    u32 left, right;
+  };
+  const Site sites[] = {{0x0089E0, 1, 1}, {0x008A44, 1, 1}, {0x008A60, 1, 1}, {0x008A9A, 1, 0},
+                        {0x008B16, 1, 0}, {0x008B30, 1, 0}, {0x008B96, 1, 0}, {0x008BE8, 0, 1},
+                        {0x008C02, 0, 1}, {0x008C66, 0, 1}, {0x008CAA, 1, 1}, {0x008CC6, 1, 1}};
+  for (u32 dir = 0; dir < 2; ++dir) {
+    for (const Site& s : sites) {
+      SCOPED_TRACE(testing::Message() << std::hex << s.ret << " direction " << dir);
+      place({"", 1, dir, 64, 36, 1, {}, 0, 0, 0, 0, 0, 0});
+      dh::push_args({kRec});
+      const u32 calls = wf::calls_returning_to(s.ret, &game::object_map_collision);
+      EXPECT_EQ(calls, dir == 1 ? s.left : s.right);
+    }
+  }
+}
+
+// D0 at the return: 1 when the enemy was not rising, the new direction after
+// a ceiling hit.
+TEST(ObjectMapCollision, WhatD0HoldsAtTheReturn) {
+  struct T {
+    u32 dir, rising;
+    std::vector<Cell> cells;
+    u32 d0;
+  };
+  const T cases[] = {{0, 0, {}, 1}, {2, 0, {}, 1}, {0, 1, {{2, 4, 1}}, 1}, {1, 1, {{2, 4, 1}}, 0}};
+  for (const T& t : cases) {
+    place({"", 1, t.dir, 64, 36, t.rising, t.cells, 0, 0, 0, 0, 0, 0});
+    dh::push_args({kRec});
+    const dh::Outcome o = dh::run(kEntry, &game::object_map_collision);
+    EXPECT_EQ(o.difference, "");
+    EXPECT_EQ(o.native->regs.d[0], t.d0) << t.dir << " " << t.rising;
+  }
+}
+
+}  // namespace

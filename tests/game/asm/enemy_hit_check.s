@@ -1,6 +1,8 @@
 | enemy_hit_check: the enemies against the player's shots and the current
 | player's attack boxes, with hits, kills and kill scores. The 68000 version
-| of the native routine.
+| of the native routine; "pad" and "site" hold its calls at their fixed
+| addresses.
+        .include "call_sites.inc"
         .equ    EnemyList, 0xFF55F2
         .equ    EnemyCount, 0xFF9CEA
         .equ    PlayerShotList, 0xFF95EE
@@ -17,7 +19,7 @@
         rts
 
 |@ routine enemy_hit_check
-        .org    0x009470
+        entry   0x009470
 enemy_hit_check:
         movem.l d2-d7/a2-a6,-(sp)
         tst.l   EnemyCount
@@ -90,6 +92,7 @@ eh_shot:
         subq.l  #1,48(a2)               | form 3 doubles the damage
 eh_sound:
         clr.l   -(sp)
+        site    0x009542
         jsr     SfxPlay:w
         addq.l  #4,sp
 eh_shot_next:
@@ -97,6 +100,18 @@ eh_shot_next:
         move.l  a4,d0
         cmp.l   PlayerShotCount,d0
         blt.w   eh_shot
+        bra.s   eh_attack
+| The loop's step and the return stand here so that the second call and the
+| kill test after it end the routine.
+eh_next:
+        addq.w  #1,d2
+        moveq   #0,d0
+        move.w  d2,d0
+        cmp.l   EnemyCount,d0
+        blt.w   eh_enemy
+eh_return:
+        movem.l (sp)+,d2-d7/a2-a6
+        rts
 eh_attack:
         move.l  CurrentSlot,d0
         move.l  d0,d1
@@ -179,35 +194,33 @@ eh_form1:
         subq.l  #1,48(a2)
         move.l  d7,80(a2)
         clr.l   -(sp)
+        pad     0x009642
+        site    0x009642
         jsr     SfxPlay:w
         addq.l  #4,sp
 eh_kill:
         tst.l   48(a2)
-        bgt.s   eh_next
+        bgt.w   eh_next
         tst.l   d7
-        beq.s   eh_next
+        beq.w   eh_next
         clr.l   68(a2)
         moveq   #1,d0
         move.l  d0,96(a2)
-        cmpi.l  #1,16(a2)
+        lea     Slot0Score,a0
+        moveq   #1,d0
+        cmp.l   16(a2),d0
         bne.s   eh_kind2
-        addi.l  #100,Slot0Score
+        addi.l  #100,(a0)
 eh_kind2:
-        cmpi.l  #2,16(a2)
+        moveq   #2,d0
+        cmp.l   16(a2),d0
         bne.s   eh_kind3
-        addi.l  #150,Slot0Score
+        addi.l  #150,(a0)
 eh_kind3:
-        cmpi.l  #3,16(a2)
-        bne.s   eh_next
-        addi.l  #500,Slot0Score
-eh_next:
-        addq.w  #1,d2
-        moveq   #0,d0
-        move.w  d2,d0
-        cmp.l   EnemyCount,d0
-        blt.w   eh_enemy
-eh_return:
-        movem.l (sp)+,d2-d7/a2-a6
-        rts
+        moveq   #3,d0
+        cmp.l   16(a2),d0
+        bne.w   eh_next
+        addi.l  #500,(a0)
+        bra.w   eh_next
 |@ end
 

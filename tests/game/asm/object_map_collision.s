@@ -1,13 +1,14 @@
 | object_map_collision: one enemy against the tile-code map (floor lift,
 | walls and ledges by direction, ceiling). The 68000 version of the native
-| routine.
+| routine; "pad" and "site" hold its calls at their fixed addresses.
+        .include "call_sites.inc"
         .equ    TileCodeMap, 0xFF6010
         .equ    MapWidth, 0xFF99B6
         .equ    Mul32, 0x073B18
 
 
 |@ routine object_map_collision
-        .org    0x0089B6
+        entry   0x0089B6
 object_map_collision:
         movem.l d2-d7/a2-a6,-(sp)
         movea.l 48(sp),a5               | the EnemyRecord
@@ -19,40 +20,50 @@ object_map_collision:
         asr.l   #4,d3                   | row
         move.l  MapWidth,-(sp)
         move.l  d3,-(sp)
+        pad     0x0089DA
+        site    0x0089DA
         jsr     Mul32:l                 | its product is not used
         addq.l  #8,sp
         moveq   #0,d6                   | third floor cell
         moveq   #0,d7                   | standing
         clr.l   84(a5)                  | map result
         movea.w #1,a6                   | floor row offset
-        cmpi.l  #3,16(a5)
+        moveq   #3,d0
+        cmp.l   16(a5),d0
         bne.s om_kind8
-        movea.w #2,a6
+        addq.w  #1,a6
 om_kind8:
-        cmpi.l  #8,16(a5)
+        moveq   #8,d0
+        cmp.l   16(a5),d0
         bne.s om_kind9
         move.l  12(a5),d3
-        subi.l  #12,d3
+        moveq   #12,d0
+        sub.l   d0,d3
         asr.l   #4,d3
 om_kind9:
-        cmpi.l  #9,16(a5)
+        moveq   #9,d0
+        cmp.l   16(a5),d0
         bne.s om_dir
         move.l  12(a5),d3
         subq.l  #8,d3
         asr.l   #4,d3
 om_dir:
-        cmpi.l  #1,24(a5)
+        moveq   #1,d0
+        cmp.l   24(a5),d0
         bne.s om_floor
         move.l  8(a5),d5
         asr.l   #4,d5
 om_floor:
-        cmpi.l  #5,d2
+        moveq   #5,d0
+        cmp.l   d2,d0
         beq.w om_side
         movea.l d3,a3
         adda.l  a6,a3                   | floor row
         movea.l #Mul32,a4
         move.l  MapWidth,-(sp)
         move.l  a3,-(sp)
+        pad     0x008A42
+        site    0x008A42
         jsr     (a4)
         addq.l  #8,sp
         movea.l TileCodeMap,a0
@@ -60,6 +71,8 @@ om_floor:
         move.b  0(a0,d5.l),d4           | floor cell 1
         move.l  MapWidth,-(sp)
         move.l  a3,-(sp)
+        pad     0x008A5E
+        site    0x008A5E
         jsr     (a4)                    | its product is not used
         addq.l  #8,sp
         move.b  1(a0,d5.l),d2           | floor cell 2
@@ -72,6 +85,8 @@ om_floor:
         beq.s om_cells
         move.l  MapWidth,-(sp)
         move.l  a3,-(sp)
+        pad     0x008A94
+        site    0x008A94
         jsr     Mul32:l
         addq.l  #8,sp
         movea.l TileCodeMap,a0
@@ -106,7 +121,8 @@ om_side:
         move.l  12(a5),d3
         subq.l  #2,d3
         asr.l   #4,d3                   | side row
-        cmpi.l  #1,24(a5)
+        moveq   #1,d0
+        cmp.l   24(a5),d0
         beq.s om_left
         tst.l   24(a5)
         beq.w om_right
@@ -119,6 +135,8 @@ om_left:
         move.l  d3,d1
         addq.l  #1,d1
         move.l  d1,-(sp)
+        pad     0x008B14
+        site    0x008B14
         jsr     (a2)
         addq.l  #8,sp
         movea.l TileCodeMap,a3
@@ -127,6 +145,8 @@ om_left:
         move.b  0(a0,d5.l),d4           | lower wall cell
         move.l  MapWidth,-(sp)
         move.l  d3,-(sp)
+        pad     0x008B2E
+        site    0x008B2E
         jsr     (a2)
         addq.l  #8,sp
         movea.l a3,a0
@@ -159,6 +179,8 @@ om_left_ledge:
 om_left_row:
         move.l  MapWidth,-(sp)
         move.l  d1,-(sp)
+        pad     0x008B90
+        site    0x008B90
         jsr     Mul32:l
         addq.l  #8,sp
         movea.l TileCodeMap,a0
@@ -181,6 +203,8 @@ om_right:
         move.l  d3,d1
         addq.l  #1,d1
         move.l  d1,-(sp)
+        pad     0x008BE6
+        site    0x008BE6
         jsr     (a3)
         addq.l  #8,sp
         movea.l TileCodeMap,a2
@@ -189,6 +213,8 @@ om_right:
         move.b  0(a0,d5.l),d4           | lower wall cell
         move.l  MapWidth,-(sp)
         move.l  d3,-(sp)
+        pad     0x008C00
+        site    0x008C00
         jsr     (a3)
         addq.l  #8,sp
         movea.l a2,a0
@@ -222,6 +248,8 @@ om_right_ledge:
 om_right_row:
         move.l  MapWidth,-(sp)
         move.l  d1,-(sp)
+        pad     0x008C60
+        site    0x008C60
         jsr     Mul32:l
         addq.l  #8,sp
         movea.l TileCodeMap,a0
@@ -236,13 +264,16 @@ om_right_row:
         moveq   #1,d0
         move.l  d0,24(a5)
 om_ceiling:
-        cmpi.l  #1,56(a5)
+        moveq   #1,d0
+        cmp.l   56(a5),d0
         bne.s om_done
         move.l  8(a5),d5
         asr.l   #4,d5
         movea.l #Mul32,a4
         move.l  MapWidth,-(sp)
         move.l  d3,-(sp)
+        pad     0x008CA8
+        site    0x008CA8
         jsr     (a4)
         addq.l  #8,sp
         movea.l TileCodeMap,a0
@@ -250,12 +281,15 @@ om_ceiling:
         move.b  0(a0,d5.l),d4
         move.l  MapWidth,-(sp)
         move.l  d3,-(sp)
+        pad     0x008CC4
+        site    0x008CC4
         jsr     (a4)                    | its product is not used
         addq.l  #8,sp
         move.b  1(a0,d5.l),d2
-        cmpi.b  #1,d4
+        moveq   #1,d1
+        cmp.b   d1,d4
         beq.s om_ceiling_hit
-        cmpi.b  #1,d2
+        cmp.b   d1,d2
         bne.s om_done
 om_ceiling_hit:
         clr.l   56(a5)                  | rising
@@ -266,7 +300,8 @@ om_ceiling_hit:
         move.l  d0,24(a5)
         bra.s om_done
 om_face_right:
-        clr.l   24(a5)
+        moveq   #0,d0
+        move.l  d0,24(a5)
 om_done:
         movem.l (sp)+,d2-d7/a2-a6
         rts

@@ -76,6 +76,14 @@ u32 calls_counted() { return s_calls; }
 
 u32 call_return(u32 k) { return k < s_calls && k < 256 ? s_returns[k] : 0; }
 
+u32 calls_returning_to(u32 ret, NativeRoutine routine) {
+  count_calls(ret, ret + 1);
+  dh::run_native(routine);
+  const u32 calls = s_calls;
+  count_calls(0, 0);
+  return calls;
+}
+
 void set_cell(s32 row, s32 column, u8 code) {
   dh::set_ram8(kMapAddress + u32(row * s32(kMapWidth) + column), code);
 }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "runtime/common/types.h"
+#include "runtime/engine/dispatch.h"
 #include "runtime/engine/registers.h"
 #include "tests/support/fixture_image.h"
 
@@ -31,6 +32,9 @@ void count_calls(u32 lo, u32 hi);
 u32 calls_counted();
 // The return addresses counted so far, in the order pushed (at most 256 kept).
 u32 call_return(u32 k);
+// Runs the routine natively (dh::run_native) and returns how often it pushed
+// the return address ret: the calls made from the site before ret.
+u32 calls_returning_to(u32 ret, NativeRoutine routine);
 
 void set_cell(s32 row, s32 column, u8 code);
 
