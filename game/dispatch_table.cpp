@@ -71,7 +71,7 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x0035E0, 0, game::sfx_play},  // sfx_play
     {0x00366C, 0, game::game_main_flow},  // game_main_flow
     {0x003882, 0, game::play_level},  // play_level
-    {0x004D6A, 0, nullptr},  // player_update
+    {0x004D6A, 0, nullptr},  // player_update (native: game::player_update, held back until player_map_collision lands)
     {0x0053B0, 0, game::player_act_and_draw},  // player_act_and_draw
     {0x006CA0, 0, game::reset_player_slot},  // reset_player_slot
     {0x006D60, 0, game::update_pickups},  // update_pickups
@@ -153,10 +153,10 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x00E862, 0, game::music_frame_hook},  // music_frame_hook
     {0x00E870, 0, game::screen_input_hook},  // screen_input_hook
     {0x00E944, 0, game::sequence_input_hook},  // sequence_input_hook
-    {0x00EA40, 0, nullptr},  // ym_port_write
-    {0x00EA72, 0, nullptr},  // start_song
-    {0x00EA94, 0, nullptr},  // music_tick
-    {0x00EF7E, 0, nullptr},  // music_init
+    {0x00EA40, 0, game::ym_port_write},  // ym_port_write
+    {0x00EA72, 0, game::start_song},  // start_song
+    {0x00EA94, 0, game::music_tick},  // music_tick
+    {0x00EF7E, 0, game::music_init},  // music_init
     {0x073B18, 0, game::mul32},  // mul32
     {0x073B3C, 0, game::udiv32},  // udiv32
     {0x073B98, 0, game::sdiv32},  // sdiv32

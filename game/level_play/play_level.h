@@ -7,6 +7,12 @@ namespace game {
 // sub-area mark and the score bonus are what it leaves behind).
 void play_level();
 
+// $004D6A: the player slot CurrentSlot selects, moved from its pad word
+// (the long at 4(A7)): walking, crouching, the shot request, the jump rise,
+// the view scroll, and the pause with the button sequence to the level
+// select.
+void player_update();
+
 // The checkpoint step of every pass of the frame loop ($003E5E-$004CD3):
 // the two horizontal scroll locks, the checkpoints passed and the lock that
 // holds the view at the checkpoint a restart began from. Makes no call;

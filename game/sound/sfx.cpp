@@ -127,7 +127,7 @@ L_si_slot:;
     charge(58);
   }
   {  // lea 0(a2,d0.l),a0
-    a(0) = a(2) + 0u + d(0);
+    a(0) = a(2) + 0u + brief_index_value(0x0800, d(0), a(0));
     charge(12);
   }
   {  // move.w #-1,(a0)
@@ -154,7 +154,7 @@ L_si_slot:;
     charge(58);
   }
   {  // lea 0(a2,d0.l),a0
-    a(0) = a(2) + 0u + d(0);
+    a(0) = a(2) + 0u + brief_index_value(0x0800, d(0), a(0));
     charge(12);
   }
   {  // clr.w 2(a0)
@@ -308,7 +308,7 @@ L_st_channel:;
     charge(8);
   }
   {  // lea 0(a2,d0.l),a3
-    a(3) = a(2) + 0u + d(0);
+    a(3) = a(2) + 0u + brief_index_value(0x0800, d(0), a(0));
     charge(12);
   }
 L_st_voice:;
@@ -346,7 +346,7 @@ L_st_voice:;
     charge(8);
   }
   {  // lea 0(a2,d5.l),a0
-    a(0) = a(2) + 0u + d(5);
+    a(0) = a(2) + 0u + brief_index_value(0x5800, d(5), a(5));
     charge(12);
   }
   {  // tst.w (a0)
@@ -398,7 +398,7 @@ L_st_read:;
     charge(8);
   }
   {  // move.b 0(a1,d0.w),d1
-    const u32 v = rd(a(1) + 0u + u32(s32(s16(u16(d(0))))), kB);
+    const u32 v = rd(a(1) + 0u + brief_index_value(0x0000, d(0), a(0)), kB);
     set_d(1, kB, v);
     tst(v, kB);
     charge(14);
@@ -433,7 +433,7 @@ L_st_read:;
     charge(58);
   }
   {  // lea 0(a2,d4.l),a0
-    a(0) = a(2) + 0u + d(4);
+    a(0) = a(2) + 0u + brief_index_value(0x4800, d(4), a(4));
     charge(12);
   }
   {  // move.w d2,d4
@@ -455,7 +455,7 @@ L_st_read:;
     charge(58);
   }
   {  // lea 0(a2,d4.l),a0
-    a(0) = a(2) + 0u + d(4);
+    a(0) = a(2) + 0u + brief_index_value(0x4800, d(4), a(4));
     charge(12);
   }
   {  // moveq #0,d0
@@ -527,7 +527,7 @@ L_st_read:;
     charge(8);
   }
   {  // lea 0(a3,d4.l),a0
-    a(0) = a(3) + 0u + d(4);
+    a(0) = a(3) + 0u + brief_index_value(0x4800, d(4), a(4));
     charge(12);
   }
   {  // moveq #0,d0
@@ -565,7 +565,7 @@ L_st_read:;
     charge(8);
   }
   {  // move.b 0(a1,d0.w),d0
-    const u32 v = rd(a(1) + 0u + u32(s32(s16(u16(d(0))))), kB);
+    const u32 v = rd(a(1) + 0u + brief_index_value(0x0000, d(0), a(0)), kB);
     set_d(0, kB, v);
     tst(v, kB);
     charge(14);
@@ -651,7 +651,7 @@ L_st_low:;
     charge(4);
   }
   {  // lea 0(a3,d4.l),a0
-    a(0) = a(3) + 0u + d(4);
+    a(0) = a(3) + 0u + brief_index_value(0x4800, d(4), a(4));
     charge(12);
   }
   {  // move.w #-1,(a0)
@@ -694,7 +694,7 @@ L_st_wait:;
     charge(8);
   }
   {  // lea 0(a3,d4.l),a0
-    a(0) = a(3) + 0u + d(4);
+    a(0) = a(3) + 0u + brief_index_value(0x4800, d(4), a(4));
     charge(12);
   }
   {  // moveq #0,d0
@@ -770,7 +770,7 @@ L_st_tone:;
     charge(8);
   }
   {  // lea 0(a3,d4.l),a0
-    a(0) = a(3) + 0u + d(4);
+    a(0) = a(3) + 0u + brief_index_value(0x4800, d(4), a(4));
     charge(12);
   }
   {  // movea.l (a6),a1
@@ -789,7 +789,7 @@ L_st_tone:;
     charge(8);
   }
   {  // move.b 0(a1,d0.w),d0
-    const u32 v = rd(a(1) + 0u + u32(s32(s16(u16(d(0))))), kB);
+    const u32 v = rd(a(1) + 0u + brief_index_value(0x0000, d(0), a(0)), kB);
     set_d(0, kB, v);
     tst(v, kB);
     charge(14);
@@ -896,7 +896,7 @@ L_st_next:;
     charge(8);
   }
   {  // lea 0(a2,d0.l),a3
-    a(3) = a(2) + 0u + d(0);
+    a(3) = a(2) + 0u + brief_index_value(0x0800, d(0), a(0));
     charge(12);
   }
 L_st_select:;
@@ -929,7 +929,7 @@ L_st_select:;
     charge(8);
   }
   {  // lea 0(a3,d0.l),a0
-    a(0) = a(3) + 0u + d(0);
+    a(0) = a(3) + 0u + brief_index_value(0x0800, d(0), a(0));
     charge(12);
   }
   {  // tst.w (a0)
@@ -1034,7 +1034,7 @@ L_st_select_next:;
     charge(8);
   }
   {  // lea 0(a2,d5.l),a0
-    a(0) = a(2) + 0u + d(5);
+    a(0) = a(2) + 0u + brief_index_value(0x5800, d(5), a(5));
     charge(12);
   }
   {  // lea PsgPort,a4
@@ -1263,7 +1263,7 @@ L_cs_count:;
     charge(58);
   }
   {  // tst.w 0(a0,d0.w)
-    const u32 v = rd(a(0) + 0u + u32(s32(s16(u16(d(0))))), kW);
+    const u32 v = rd(a(0) + 0u + brief_index_value(0x0000, d(0), a(0)), kW);
     tst(v, kW);
     charge(14);
   }
@@ -1369,7 +1369,7 @@ L_cs_idle:;
     charge(12);
   }
   {  // tst.w 0(a1,d0.l)
-    const u32 v = rd(a(1) + 0u + d(0), kW);
+    const u32 v = rd(a(1) + 0u + brief_index_value(0x0800, d(0), a(0)), kW);
     tst(v, kW);
     charge(14);
   }
@@ -1434,7 +1434,7 @@ L_cs_oldest:;
     charge(12);
   }
   {  // move.w 4(a1,d0.l),d0
-    const u32 v = rd(a(1) + 4u + d(0), kW);
+    const u32 v = rd(a(1) + 4u + brief_index_value(0x0804, d(0), a(0)), kW);
     set_d(0, kW, v);
     tst(v, kW);
     charge(14);
@@ -1502,7 +1502,7 @@ L_cs_start:;
     charge(12);
   }
   {  // lea 0(a1,d0.l),a0
-    a(0) = a(1) + 0u + d(0);
+    a(0) = a(1) + 0u + brief_index_value(0x0800, d(0), a(0));
     charge(12);
   }
   {  // move.w 34(sp),(a0)
@@ -1539,7 +1539,7 @@ L_cs_start:;
     charge(12);
   }
   {  // lea 0(a1,d0.l),a0
-    a(0) = a(1) + 0u + d(0);
+    a(0) = a(1) + 0u + brief_index_value(0x0800, d(0), a(0));
     charge(12);
   }
   {  // clr.w 2(a0)
@@ -1674,7 +1674,7 @@ void sfx_play() {
     charge(4);
   }
   {  // move.b 2(a2,d3.l),d4
-    const u32 v = rd(a(2) + 2u + d(3), kB);
+    const u32 v = rd(a(2) + 2u + brief_index_value(0x3802, d(3), a(3)), kB);
     set_d(4, kB, v);
     tst(v, kB);
     charge(14);
@@ -1684,7 +1684,7 @@ void sfx_play() {
     charge(22);
   }
   {  // move.b 3(a2,d3.l),d4
-    const u32 v = rd(a(2) + 3u + d(3), kB);
+    const u32 v = rd(a(2) + 3u + brief_index_value(0x3803, d(3), a(3)), kB);
     set_d(4, kB, v);
     tst(v, kB);
     charge(14);
@@ -1704,7 +1704,7 @@ void sfx_play() {
     charge(4);
   }
   {  // move.b 0(a0,d4.w),d5
-    const u32 v = rd(a(0) + 0u + u32(s32(s16(u16(d(4))))), kB);
+    const u32 v = rd(a(0) + 0u + brief_index_value(0x4000, d(4), a(4)), kB);
     set_d(5, kB, v);
     tst(v, kB);
     charge(14);
@@ -1749,7 +1749,7 @@ L_sp_part:;
     charge(4);
   }
   {  // move.b 0(a2,d0.l),d2
-    const u32 v = rd(a(2) + 0u + d(0), kB);
+    const u32 v = rd(a(2) + 0u + brief_index_value(0x0800, d(0), a(0)), kB);
     set_d(2, kB, v);
     tst(v, kB);
     charge(14);
@@ -1759,7 +1759,7 @@ L_sp_part:;
     charge(22);
   }
   {  // move.b 1(a2,d0.l),d2
-    const u32 v = rd(a(2) + 1u + d(0), kB);
+    const u32 v = rd(a(2) + 1u + brief_index_value(0x0801, d(0), a(0)), kB);
     set_d(2, kB, v);
     tst(v, kB);
     charge(14);
@@ -1770,7 +1770,7 @@ L_sp_part:;
     charge(6);
   }
   {  // move.b 0(a2,d2.w),d3
-    const u32 v = rd(a(2) + 0u + u32(s32(s16(u16(d(2))))), kB);
+    const u32 v = rd(a(2) + 0u + brief_index_value(0x2000, d(2), a(2)), kB);
     set_d(3, kB, v);
     tst(v, kB);
     charge(14);

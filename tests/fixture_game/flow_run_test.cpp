@@ -114,7 +114,10 @@ u32 setup_calls() {
 void expect_title(Play* p, const char* step) {
   SCOPED_TRACE(step);
   ASSERT_TRUE(p->until([] {
-    return is_40_cells() && fg::runner_text(11, 20, 10) == "START GAME" && fg::runner_text(13, 22, 6) == "OPTION";
+    // The page is up once its hooks are in place too: the song starts
+    // between the drawing and the hooks, and takes part of a frame.
+    return is_40_cells() && fg::runner_text(11, 20, 10) == "START GAME" &&
+           fg::runner_text(13, 22, 6) == "OPTION" && fg::ram32(ram::InputHook) == kScreenInputHook;
   }));
   EXPECT_EQ(fg::ram32(ram::MenuCursor), 0u);
   EXPECT_EQ(fg::ram32(ram::FrameHook), kMusicFrameHook);
@@ -167,7 +170,9 @@ void title_options_pregame(Play* p) {
   EXPECT_EQ(fg::ram32(ram::ButtonLayoutOption), 1u);
 
   p->press(kPadStart);
-  ASSERT_TRUE(p->until([] { return fg::runner_text(2, 17, 9) == "GET READY"; }));
+  ASSERT_TRUE(p->until([] {
+    return fg::runner_text(2, 17, 9) == "GET READY" && fg::runner_text(2, 19, 7) == "STAGE 1";
+  }));
   EXPECT_FALSE(is_40_cells());
   EXPECT_EQ(fg::runner_text(2, 19, 7), "STAGE 1");
   p->mark("pre-game");
@@ -192,7 +197,9 @@ void level_result(u32 result) { fg::stand_in_result(id_of("play_level"), result)
 // continues it prints.
 void expect_continue(Play* p, const char* left_shown, const char* step) {
   SCOPED_TRACE(step);
-  ASSERT_TRUE(p->until([] { return fg::runner_text(4, 1, 8) == "CONTINUE"; }));
+  ASSERT_TRUE(p->until([] {
+    return fg::runner_text(4, 1, 8) == "CONTINUE" && fg::runner_text(22, 26, 3) == "OFF";
+  }));
   EXPECT_EQ(fg::runner_text(4, 3, 7), "CREDITS");
   EXPECT_EQ(fg::runner_text(13, 1, 1), left_shown);
   EXPECT_EQ(fg::runner_text(16, 26, 3), "YES");

@@ -17,24 +17,14 @@ TEST(FixtureRunner, BootsToTheTitleFlowAndLogsTheStandIns) {
   EXPECT_EQ(fg::runner_frame_count(), 20u);
   EXPECT_GE(fg::ram32(ram::FrameCounter), 10u);
 
-  // The title menu is native: it waits on its first item. Of the routines
-  // not built yet only the sound driver's are called: the title starts its
-  // song, and the music frame hook ticks music and effects every frame.
-  auto only_sound_driver = [] {
-    for (const fg::LoggedCall& c : fg::call_log()) {
-      const bool sound = c.id == id_of("start_song") || c.id == id_of("music_init") ||
-                         c.id == id_of("music_tick") || c.id == id_of("sfx_tick");
-      if (!sound) return false;
-    }
-    return true;
-  };
+  // The title menu is native: it waits on its first item. The sound driver
+  // is native too: the title has started its song and the music frame hook
+  // plays it; no routine that is still a stand-in has been called.
+  auto only_sound_driver = [] { return fg::call_log().empty(); };
   EXPECT_EQ(fg::ram32(ram::MenuCursor), 0u);
   ASSERT_TRUE(fg::runner_frames(10));
-  std::vector<fg::LoggedCall> log = fg::call_log();
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log[0].id, id_of("start_song"));
-  EXPECT_GT(log[0].ret, 0x009F8Au);  // called from inside the native title
-  EXPECT_LT(log[0].ret, 0x00A76Eu);
+  EXPECT_EQ(fg::ram32(ram::SongPointer), 0x026260u);
+  EXPECT_EQ(fg::ram16(ram::MusicPlayFlag), 1u);
   EXPECT_TRUE(only_sound_driver());
 
   // Start on the first item ends the title; the pre-game picture then waits
@@ -44,8 +34,8 @@ TEST(FixtureRunner, BootsToTheTitleFlowAndLogsTheStandIns) {
   EXPECT_TRUE(only_sound_driver());
   const u32 frame = fg::ram32(ram::FrameCounter) & 0xFFFF;
   ASSERT_TRUE(fg::runner_frames(1, kPadStart));
-  ASSERT_TRUE(fg::runner_frames(10));
-  log = fg::call_log();
+  ASSERT_TRUE(fg::runner_frames(30));  // the music's stop and start take their time
+  std::vector<fg::LoggedCall> log = fg::call_log();
   size_t setup = 0;
   while (setup < log.size() && log[setup].id != id_of("setup_level")) ++setup;
   ASSERT_LT(setup, log.size());
@@ -73,17 +63,19 @@ TEST(FixtureRunner, PadsReachWorkRamAndTheRunIsRepeatable) {
 
 TEST(FixtureRunner, ClearingTheLogStartsItOver) {
   fg::runner_boot();
-  ASSERT_TRUE(fg::runner_frames(20));
+  ASSERT_TRUE(fg::runner_frames(30));
   ASSERT_TRUE(fg::runner_frames(1, kPadStart));  // title
   ASSERT_TRUE(fg::runner_frames(30));
   ASSERT_TRUE(fg::runner_frames(1, kPadStart));  // pre-game picture
-  ASSERT_TRUE(fg::runner_frames(10));
+  ASSERT_TRUE(fg::runner_frames(30));
   ASSERT_GE(fg::call_count(), 1u);
   fg::call_log_clear();
   const u32 cleared_at = fg::ram32(ram::FrameCounter) & 0xFFFF;
   EXPECT_EQ(fg::call_count(), 0u);
   EXPECT_TRUE(fg::call_log().empty());
-  ASSERT_TRUE(fg::runner_frames(10));
+  // The sound driver is native, so the stand-ins are called only now and
+  // then: run until the next call comes.
+  for (int i = 0; i < 60 && fg::call_log().empty(); ++i) ASSERT_TRUE(fg::runner_frames(5));
   const std::vector<fg::LoggedCall> log = fg::call_log();
   ASSERT_FALSE(log.empty());
   for (const fg::LoggedCall& c : log) EXPECT_GE(c.frame, cleared_at);  // nothing from before the clear

@@ -16,6 +16,23 @@ std::vector<u8> song(u32 index) {
     out.push_back(u8(offset >> 8));
   }
   for (u32 i = 0; i < 6; ++i) {
+    const u32 r = i % 3;  // the channel's register offset on its part
+    out.push_back(u8(kSongVoicePairs << 1));
+    auto pair = [&out](u32 reg, u32 value) {
+      out.push_back(u8(reg));
+      out.push_back(u8(value));
+    };
+    pair(0xB0 + r, 0x07);  // algorithm 7, no feedback
+    pair(0xB4 + r, 0xC0);  // both outputs
+    for (u32 op = 0; op < 4; ++op) {
+      const u32 o = 4 * op + r;
+      pair(0x30 + o, 0x01);                    // multiple 1
+      pair(0x40 + o, op == 3 ? 0x00 : 0x7F);  // only the fourth operator sounds
+      pair(0x50 + o, 0x1F);                    // instant attack
+      pair(0x60 + o, 0x00);
+      pair(0x70 + o, 0x00);
+      pair(0x80 + o, 0x0F);                    // sustain at full level
+    }
     const u16 f = song_frequency(index, i);
     for (u32 b : {0x7Eu, 0x81u, u32(f >> 8), u32(f & 0xFF), 0xF0u, 0x7Fu}) out.push_back(u8(b));
   }
