@@ -8,6 +8,7 @@
 #include "game/level_setup/graphics_and_hooks.h"
 #include "game/level_setup/frame_hooks.h"
 #include "game/level_play/play_level.h"
+#include "game/level_setup/level_start.h"
 #include "game/map/routines.h"
 #include "game/objects/routines.h"
 #include "game/player/routines.h"
