@@ -71,7 +71,7 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x0035E0, 0, game::sfx_play},  // sfx_play
     {0x00366C, 0, game::game_main_flow},  // game_main_flow
     {0x003882, 0, game::play_level},  // play_level
-    {0x004D6A, 0, nullptr},  // player_update (native: game::player_update, held back until player_map_collision lands)
+    {0x004D6A, 0, game::player_update},  // player_update
     {0x0053B0, 0, game::player_act_and_draw},  // player_act_and_draw
     {0x006CA0, 0, game::reset_player_slot},  // reset_player_slot
     {0x006D60, 0, game::update_pickups},  // update_pickups
@@ -142,8 +142,8 @@ const DispatchEntry kDispatchTable[kDispatchEntryCount + 1] = {
     {0x00C406, 0, game::spawn_next_cell},  // spawn_next_cell
     {0x00C416, 0, game::spawn_next_row},  // spawn_next_row
     {0x00C428, 0, game::spawn_return},  // spawn_return
-    {0x00C432, 0, nullptr},  // select_level_start
-    {0x00CC0E, 0, nullptr},  // setup_level
+    {0x00C432, 0, game::select_level_start},  // select_level_start
+    {0x00CC0E, 0, game::setup_level},  // setup_level
     {0x00D48A, 0, game::load_level_graphics},  // load_level_graphics
     {0x00DC18, 0, game::blank_palettes},  // blank_palettes
     {0x00DC56, 0, game::load_level_palettes},  // load_level_palettes

@@ -138,6 +138,7 @@ TEST_P(ScriptedPlay, ForcedInterpreterPassesTheSameChecksAndShowsTheSameSteadyPi
   const std::string script = script_path(GetParam());
   expect_played(run(script, "", "--turbo --hash-frames 1 --max-frames 6000"));
   const std::map<u32, std::string> native = hashes_by_frame(err_);
+  const std::string native_err = err_;
   expect_played(run(script, "QUARVEL_FORCE_INTERP=1", "--turbo --hash-frames 1 --max-frames 6000"));
   EXPECT_NE(err_.find("[FORCE_INTERP] driving from reset PC $000200"), std::string::npos) << err_;
   const std::map<u32, std::string> interp = hashes_by_frame(err_);
@@ -157,18 +158,41 @@ TEST_P(ScriptedPlay, ForcedInterpreterPassesTheSameChecksAndShowsTheSameSteadyPi
     }
     return true;
   };
+  // The scripts end unfinished level attempts by writing LevelResult 5 at
+  // a frame of their own. Level set-up and play take different numbers of
+  // frames in the two runs, so each such attempt is ended at a different
+  // point of its play, and the last play picture the game holds until the
+  // continue screen (75 frames) shows a different view of the level. Those
+  // frames, from each such write in either run to 80 frames after it, are
+  // left out; completed attempts move straight on and stay compared.
+  std::vector<u32> ends;
+  for (const std::string* e : {&native_err, static_cast<const std::string*>(&err_)}) {
+    static const std::regex re(R"(\[input_script\] WRITE_RAM32 at frame (\d+) \(\$FF601C=\$00000005\))");
+    for (const std::string& l : sandbox_lines_of(*e)) {
+      std::smatch m;
+      if (std::regex_search(l, m, re)) ends.push_back(u32(std::stoul(m[1])));
+    }
+  }
+  auto held_after_end = [&ends](u32 f) {
+    for (u32 w : ends)
+      if (f >= w && f <= w + 80) return true;
+    return false;
+  };
   const u32 last = std::min(native.rbegin()->first, interp.rbegin()->first);
   u32 compared = 0;
   std::vector<u32> differing;
   for (u32 f = 1 + kHalf; f + kHalf <= last; ++f) {
-    if (!steady(native, f) || !steady(interp, f)) continue;
+    if (!steady(native, f) || !steady(interp, f) || held_after_end(f)) continue;
     ++compared;
     if (native.at(f) != interp.at(f)) differing.push_back(f);
   }
   // The image's sound driver entries are stand-ins that return at once,
   // while the native driver's song starts take part of a frame each: the
   // two runs' screens drift apart by a few frames more at every song.
-  EXPECT_GT(compared, last * 3 / 5);
+  // Level play now runs for real (set-up, player and play loop native or
+  // in 68000 code alike), and a moving level is not steady: over half the
+  // frames still are.
+  EXPECT_GT(compared, last / 2);
   EXPECT_TRUE(differing.empty()) << differing.size() << " steady frames differ, the first at frame "
                                  << (differing.empty() ? 0 : differing[0]);
 }

@@ -15,6 +15,7 @@
 #include "game/dispatch_table.h"
 #include "game/flow/routines.h"
 #include "game/kit/gen.h"
+#include "game/level_setup/level_start.h"
 #include "game/ram.h"
 #include "game/system/routines.h"
 #include "runtime/engine/tick_types.h"
@@ -49,12 +50,22 @@ void play_level_with_pause() {
   gen::rts();
 }
 
-// The production table with the play loop's native stand-in.
+// setup_level is native: this wrapper counts its calls (a host-side write
+// that charges nothing) and runs it.
+constexpr u32 kSetupCalls = ram::FixtureScratch + 4;
+void setup_level_counted() {
+  fg::set_ram32(kSetupCalls, fg::ram32(kSetupCalls) + 1);
+  game::setup_level();
+}
+
+// The production table with the play loop's native stand-in and the
+// counted setup_level.
 const DispatchEntry* table_with_pause(u32* count) {
   static DispatchEntry table[kDispatchEntryCount + 1];
   for (u32 i = 0; i <= kDispatchEntryCount; ++i) {
     table[i] = kDispatchTable[i];
     if (table[i].address == 0x003882) table[i].routine = &play_level_with_pause;
+    if (table[i].address == 0x00CC0E) table[i].routine = &setup_level_counted;
   }
   *count = kDispatchEntryCount;
   return table;
@@ -104,11 +115,7 @@ class Play {
 
 bool is_40_cells() { return fg::ram8(kModeRegister) == 0x81; }
 u32 level() { return fg::ram32(ram::LevelNumber); }
-u32 setup_calls() {
-  u32 count = 0;
-  for (const fg::LoggedCall& c : fg::call_log()) count += c.id == id_of("setup_level");
-  return count;
-}
+u32 setup_calls() { return fg::ram32(kSetupCalls); }
 
 // Waits for the title page with its two items drawn.
 void expect_title(Play* p, const char* step) {

@@ -2,16 +2,14 @@
 // flow, with the stand-ins logging the calls of routines not built yet.
 #include <gtest/gtest.h>
 
+#include "game/dispatch_table.h"
 #include "game/ram.h"
 #include "runtime/engine/tick_types.h"
 #include "tests/fixture_game/image/frame_runner.h"
 #include "tests/fixture_game/image/stand_ins.h"
 
 namespace {
-
-u32 id_of(const char* name) { return fg::stand_in_by_name(name)->id; }
-
-TEST(FixtureRunner, BootsToTheTitleFlowAndLogsTheStandIns) {
+TEST(FixtureRunner, BootsToTheTitleFlowAndPlaysLevelOneWithNoStandInCalled) {
   fg::runner_boot();
   ASSERT_TRUE(fg::runner_frames(20));
   EXPECT_EQ(fg::runner_frame_count(), 20u);
@@ -28,20 +26,33 @@ TEST(FixtureRunner, BootsToTheTitleFlowAndLogsTheStandIns) {
   EXPECT_TRUE(only_sound_driver());
 
   // Start on the first item ends the title; the pre-game picture then waits
-  // for Start, which leads the flow on to set up the first level.
+  // for Start, which leads the flow on to set up the first level and play
+  // it: set-up and play loop are native too, so the play loop's start (the
+  // level timer at 200, level 1) comes with no stand-in called.
   ASSERT_TRUE(fg::runner_frames(1, kPadStart));
   ASSERT_TRUE(fg::runner_frames(30));
   EXPECT_TRUE(only_sound_driver());
-  const u32 frame = fg::ram32(ram::FrameCounter) & 0xFFFF;
+  EXPECT_NE(fg::ram32(ram::LevelTimer), 200u);
   ASSERT_TRUE(fg::runner_frames(1, kPadStart));
-  ASSERT_TRUE(fg::runner_frames(30));  // the music's stop and start take their time
-  std::vector<fg::LoggedCall> log = fg::call_log();
-  size_t setup = 0;
-  while (setup < log.size() && log[setup].id != id_of("setup_level")) ++setup;
-  ASSERT_LT(setup, log.size());
-  EXPECT_GE(log[setup].frame, frame);
-  EXPECT_EQ(fg::call_count(), log.size());
+  for (int i = 0; i < 300 && fg::ram32(ram::LevelTimer) != 200u; ++i) ASSERT_TRUE(fg::runner_frames(1));
+  EXPECT_EQ(fg::ram32(ram::LevelTimer), 200u);
+  EXPECT_EQ(fg::ram32(ram::LevelNumber), 1u);
+  EXPECT_TRUE(only_sound_driver());
+  EXPECT_EQ(fg::call_count(), 0u);
   fg::runner_finish();
+}
+
+// The production table with sfx_tick left to its stand-in, called every
+// frame: the log's own tests need calls, and every routine the front end
+// reaches is native now.
+const DispatchEntry* table_with_sfx_tick_stand_in(u32* count) {
+  static DispatchEntry table[kDispatchEntryCount + 1];
+  for (u32 i = 0; i <= kDispatchEntryCount; ++i) {
+    table[i] = kDispatchTable[i];
+    if (table[i].address == 0x00325E) table[i].routine = nullptr;
+  }
+  *count = kDispatchEntryCount;
+  return table;
 }
 
 TEST(FixtureRunner, PadsReachWorkRamAndTheRunIsRepeatable) {
@@ -62,7 +73,9 @@ TEST(FixtureRunner, PadsReachWorkRamAndTheRunIsRepeatable) {
 }
 
 TEST(FixtureRunner, ClearingTheLogStartsItOver) {
-  fg::runner_boot();
+  u32 count = 0;
+  const DispatchEntry* table = table_with_sfx_tick_stand_in(&count);
+  fg::runner_boot(table, count);
   ASSERT_TRUE(fg::runner_frames(30));
   ASSERT_TRUE(fg::runner_frames(1, kPadStart));  // title
   ASSERT_TRUE(fg::runner_frames(30));
@@ -73,8 +86,7 @@ TEST(FixtureRunner, ClearingTheLogStartsItOver) {
   const u32 cleared_at = fg::ram32(ram::FrameCounter) & 0xFFFF;
   EXPECT_EQ(fg::call_count(), 0u);
   EXPECT_TRUE(fg::call_log().empty());
-  // The sound driver is native, so the stand-ins are called only now and
-  // then: run until the next call comes.
+  // Run until the next call comes.
   for (int i = 0; i < 60 && fg::call_log().empty(); ++i) ASSERT_TRUE(fg::runner_frames(5));
   const std::vector<fg::LoggedCall> log = fg::call_log();
   ASSERT_FALSE(log.empty());

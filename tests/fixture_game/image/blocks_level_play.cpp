@@ -1,15 +1,32 @@
 // The level play loop's 68000 version (tests/game/asm/level_play.s), in
-// place of its stand-in. player_update's (player_update.s) joins it together
-// with the map collision: without a floor under the player, its falling flag
-// takes a life in every level the front-end plays go through.
+// place of its stand-in, with player_update's (player_update.s) and the
+// player's map collision and pickup check it calls: without a floor under
+// the player, its falling flag takes a life in every level the front-end
+// plays go through, and with the real code here the interpreter runs what
+// the native routines do.
+#include <algorithm>
+
 #include "tests/fixture_game/image/fixture_game.h"
 
 QVL_FIXTURE_BLOB(level_play);
+QVL_FIXTURE_BLOB(player_update);
+QVL_FIXTURE_BLOB(player_map_collision);
+QVL_FIXTURE_BLOB(player_pickup_check);
+QVL_FIXTURE_BLOB(level_start);
 
 namespace fg {
 
 void blocks_level_play(FixtureMap* map) {
   add_code(map, "level_play.s", fixture_level_play, fixture_level_play_size);
+  add_code(map, "player_update.s", fixture_player_update, fixture_player_update_size);
+  // The collision source ends with its own copy of the ROM's screen offsets
+  // and walking limit at $0B40EC; the image's scroll and plane table owns
+  // those bytes, so only the code below them joins.
+  add_code(map, "player_map_collision.s", fixture_player_map_collision,
+           std::min<size_t>(fixture_player_map_collision_size, 0x0B40EC));
+  add_code(map, "player_pickup_check.s", fixture_player_pickup_check,
+           fixture_player_pickup_check_size);
+  add_code(map, "level_start.s", fixture_level_start, fixture_level_start_size);
 }
 
 }  // namespace fg
