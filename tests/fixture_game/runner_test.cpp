@@ -2,6 +2,8 @@
 // flow, with the stand-ins logging the calls of routines not built yet.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "game/dispatch_table.h"
 #include "game/ram.h"
 #include "runtime/engine/tick_types.h"
@@ -39,6 +41,58 @@ TEST(FixtureRunner, BootsToTheTitleFlowAndPlaysLevelOneWithNoStandInCalled) {
   EXPECT_EQ(fg::ram32(ram::LevelNumber), 1u);
   EXPECT_TRUE(only_sound_driver());
   EXPECT_EQ(fg::call_count(), 0u);
+  fg::runner_finish();
+}
+
+// With every routine native, the pad drives player 1 on level 1 of the
+// fixture: Right and Left walk, B jumps and lands again, and the wall at
+// column 30 (x 480) stops the walk.
+TEST(FixtureRunner, PadInputDrivesThePlayerOnLevelOne) {
+  fg::runner_boot();
+  ASSERT_TRUE(fg::runner_frames(30));
+  ASSERT_TRUE(fg::runner_frames(1, kPadStart));
+  ASSERT_TRUE(fg::runner_frames(30));
+  ASSERT_TRUE(fg::runner_frames(1, kPadStart));
+  for (int i = 0; i < 300 && fg::ram32(ram::LevelTimer) != 200u; ++i) ASSERT_TRUE(fg::runner_frames(1));
+  ASSERT_EQ(fg::ram32(ram::LevelTimer), 200u);
+  auto x = [] { return s32(fg::ram32(ram::player_slot(0, ram::slot::WorldX))); };
+  auto y = [] { return s32(fg::ram32(ram::player_slot(0, ram::slot::WorldY))); };
+
+  // Standing still: the player settles on the ground (row 20 from y 320 on)
+  // and stays there.
+  ASSERT_TRUE(fg::runner_frames(30));
+  const s32 x0 = x();
+  const s32 ground = y();
+  EXPECT_LT(ground, 320);
+  EXPECT_GT(ground, 320 - 48);
+  ASSERT_TRUE(fg::runner_frames(10));
+  EXPECT_EQ(x(), x0);
+  EXPECT_EQ(y(), ground);
+
+  // Walking right and back left again, on the ground all the way.
+  ASSERT_TRUE(fg::runner_frames(60, kPadRight));
+  EXPECT_GT(x(), x0 + 60);
+  EXPECT_EQ(y(), ground);
+  ASSERT_TRUE(fg::runner_frames(60, kPadLeft));
+  EXPECT_EQ(x(), x0);
+
+  // B: up and down again to the same ground.
+  ASSERT_TRUE(fg::runner_frames(6, kPadB));
+  EXPECT_LT(y(), ground - 8);
+  ASSERT_TRUE(fg::runner_frames(60));
+  EXPECT_EQ(y(), ground);
+
+  // Holding Right runs into the wall at column 30 and stays in front of it.
+  ASSERT_TRUE(fg::runner_frames(300, kPadRight));
+  const s32 at_wall = x();
+  EXPECT_LT(at_wall, 480);
+  EXPECT_GT(at_wall, 480 - 48);
+  // Pressing on, the walk step and the wall's push back alternate within
+  // one step of each other; the player never gets further.
+  for (int i = 0; i < 60; ++i) {
+    ASSERT_TRUE(fg::runner_frames(1, kPadRight));
+    EXPECT_LE(std::abs(x() - at_wall), 2) << "frame " << i;
+  }
   fg::runner_finish();
 }
 
