@@ -4,8 +4,6 @@
 // the player, its falling flag takes a life in every level the front-end
 // plays go through, and with the real code here the interpreter runs what
 // the native routines do.
-#include <algorithm>
-
 #include "tests/fixture_game/image/fixture_game.h"
 
 QVL_FIXTURE_BLOB(level_play);
@@ -19,11 +17,8 @@ namespace fg {
 void blocks_level_play(FixtureMap* map) {
   add_code(map, "level_play.s", fixture_level_play, fixture_level_play_size);
   add_code(map, "player_update.s", fixture_player_update, fixture_player_update_size);
-  // The collision source ends with its own copy of the ROM's screen offsets
-  // and walking limit at $0B40EC; the image's scroll and plane table owns
-  // those bytes, so only the code below them joins.
-  add_code(map, "player_map_collision.s", fixture_player_map_collision,
-           std::min<size_t>(fixture_player_map_collision_size, 0x0B40EC));
+  add_code_below_screen_offsets(map, "player_map_collision.s", fixture_player_map_collision,
+                                fixture_player_map_collision_size);
   add_code(map, "player_pickup_check.s", fixture_player_pickup_check,
            fixture_player_pickup_check_size);
   add_code(map, "level_start.s", fixture_level_start, fixture_level_start_size);

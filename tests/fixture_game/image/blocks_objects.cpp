@@ -1,10 +1,7 @@
 // The object lists' 68000 versions (updates, removals, map collision), in
 // place of their stand-ins, so the interpreter runs the object code the
 // native routines run. Their sources end with copies of the ROM's screen
-// offsets at $0B40EC-$0B40F7, which the image's scroll and plane table owns:
-// only the code below them joins.
-#include <algorithm>
-
+// offsets, which the image's scroll and plane table owns.
 #include "tests/fixture_game/image/fixture_game.h"
 
 QVL_FIXTURE_BLOB(update_enemies);
@@ -32,7 +29,7 @@ void blocks_objects(FixtureMap* map) {
       {"world_remove.s", fixture_world_remove, fixture_world_remove_size},
       {"object_map_collision.s", fixture_object_map_collision, fixture_object_map_collision_size},
   };
-  for (const Source& s : sources) add_code(map, s.name, s.blob, std::min<size_t>(s.size, 0x0B40EC));
+  for (const Source& s : sources) add_code_below_screen_offsets(map, s.name, s.blob, s.size);
 }
 
 }  // namespace fg

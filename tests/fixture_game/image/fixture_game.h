@@ -38,6 +38,11 @@ struct FixtureMap {
 
 void add_data(FixtureMap* map, const std::string& name, u32 address, std::vector<u8> bytes);
 void add_code(FixtureMap* map, const std::string& name, const u8* blob, size_t size);
+// For sources that end with their own copy of the ROM's screen offsets at
+// $0B40EC: only the code below them joins, since the image's scroll and
+// plane table owns those bytes.
+void add_code_below_screen_offsets(FixtureMap* map, const std::string& name, const u8* blob,
+                                   size_t size);
 // count tiles of 32 bytes whose tile k carries the pattern of (address, k).
 void add_tiles(FixtureMap* map, const std::string& name, u32 address, u32 count);
 // 16 colours, distinct from every other palette added this way.

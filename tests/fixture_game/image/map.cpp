@@ -52,6 +52,12 @@ void add_code(FixtureMap* map, const std::string& name, const u8* blob, size_t s
   map->blocks.push_back(Block{name, 0, std::vector<u8>(blob, blob + size), BlockKind::kCode});
 }
 
+void add_code_below_screen_offsets(FixtureMap* map, const std::string& name, const u8* blob,
+                                   size_t size) {
+  constexpr size_t kScreenOffsets = 0x0B40EC;
+  add_code(map, name, blob, size < kScreenOffsets ? size : kScreenOffsets);
+}
+
 void tile_pattern(u32 address, u32 k, u8 out[32]) {
   out[0] = u8(kTileMarker);
   out[1] = u8(address >> 16);
