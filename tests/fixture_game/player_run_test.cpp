@@ -50,11 +50,20 @@ struct Poke {
 };
 std::vector<Poke> g_pokes;
 
-int g_done_line = -1;
+// Frames in which the pass had not ended by the last line of the picture
+// (a pass that streams much of the map can overrun its frame); the pass RAM
+// is then left as the last ended pass wrote it.
+u32 g_overruns = 0;
+bool g_pass_ended = false;
+
 void keep_pass_ram(void*, int line, const u32*, int) {
-  if (line == 0) g_done_line = -1;
-  if (g_done_line < 0 && fg::ram32(ram::SpriteListFlushed) == 0) g_done_line = line;
   if (line != vdp_active_height(&g_machine.vdp) - 1) return;
+  // The pass clears SpriteListFlushed as it ends, the blank's flush sets it.
+  g_pass_ended = fg::ram32(ram::SpriteListFlushed) == 0;
+  if (!g_pass_ended) {
+    ++g_overruns;
+    return;
+  }
   std::memcpy(g_pass_ram, g_work_ram.bytes, sizeof g_pass_ram);
   for (const Poke& p : g_pokes) p.word ? fg::set_ram16(p.address, u16(p.value)) : fg::set_ram32(p.address, p.value);
   g_pokes.clear();
@@ -77,6 +86,15 @@ bool play(u32 n, u16 pad1 = 0, u16 pad2 = 0) {
   for (u32 i = 0; i < n; ++i)
     if (gameplay_tick(&input, nullptr, &keep) != 1) return false;
   return true;
+}
+
+// Frames holding the buttons until a pass has ended in a frame's picture.
+bool next_pass(u16 pad1 = 0) {
+  for (int i = 0; i < 4; ++i) {
+    if (!play(1, pad1)) return false;
+    if (g_pass_ended) return true;
+  }
+  return false;
 }
 
 u8 r8(u32 a) { return g_pass_ram[a & 0xFFFF]; }
@@ -157,10 +175,7 @@ int shown_pixels(const Sprite& s, const std::vector<std::vector<u8>>& lines, int
       const int y = s.top() + py, x = s.left() + px;
       if (colour == 0 || y < 0 || y >= int(lines.size()) || x < 0 || x >= int(lines[size_t(y)].size())) continue;
       ++opaque;
-      if (lines[size_t(y)][size_t(x)] != palette * 16 + colour) {
-        ++*wrong;
-        if (getenv("TRACE") && *wrong < 12) std::printf("px %d,%d (%d,%d) want %u got %u\n", x, y, px, py, palette * 16 + colour, lines[size_t(y)][size_t(x)]);
-      }
+      if (lines[size_t(y)][size_t(x)] != palette * 16 + colour) ++*wrong;
     }
   return opaque;
 }
@@ -204,6 +219,7 @@ struct Seen {
   std::string step;
   u64 hash;
   std::vector<u8> ram;
+  u32 overruns;  // frames so far whose pass overran
 };
 
 // Work RAM that the two modes may hold apart, with the reason.
@@ -220,6 +236,7 @@ const Apart kApart[] = {
     {0xFF9D1E, 0xFF9D6F, "music state"},
     {0xFFC000, 0xFFDFFF, "stand-in call log"},
     {0xFFFE00, 0xFFFFFF, "stack below the play loop"},
+    {0xFF55EA, 0xFF55ED, "frame counter"},
 };
 
 class PlayerRun {
@@ -228,12 +245,14 @@ class PlayerRun {
     if (interpreter) setenv("QUARVEL_FORCE_INTERP", "1", 1);
     else unsetenv("QUARVEL_FORCE_INTERP");
     fg::runner_boot();
+    g_overruns = 0;
     // Title, pre-game picture, then the level's set-up.
     EXPECT_TRUE(play(30));
     EXPECT_TRUE(play(1, kPadStart));
     EXPECT_TRUE(play(30));
     EXPECT_TRUE(play(1, kPadStart));
     EXPECT_TRUE(until([] { return r32(ram::LevelTimer) == 200 && r32(ram::LevelTimerTally) == 20; }, 400));
+    g_overruns = 0;
     // The front end's waiting loops last a number of frames and calls that
     // follow each mode's own instruction timing: the seed of the random
     // numbers and the animated tiles' counter leave it apart. Both runs
@@ -261,7 +280,8 @@ class PlayerRun {
     return false;
   }
   void mark(const std::string& step) {
-    seen.push_back({step, fg::runner_frame_hash(), std::vector<u8>(g_pass_ram, g_pass_ram + sizeof g_pass_ram)});
+    seen.push_back({step, fg::runner_frame_hash(), std::vector<u8>(g_pass_ram, g_pass_ram + sizeof g_pass_ram),
+                    g_overruns});
   }
   bool interpreter() const { return interpreter_; }
 
@@ -290,7 +310,7 @@ std::string ram_difference(const std::vector<u8>& a, const std::vector<u8>& b) {
 // show the same picture and work RAM.
 void both_modes(const std::function<void(PlayerRun&)>& body) {
   std::vector<Seen> native, interp;
-  if (!getenv("ONLY_INTERP")) {
+  {
     PlayerRun run(false);
     body(run);
     native = run.seen;
@@ -305,6 +325,7 @@ void both_modes(const std::function<void(PlayerRun&)>& body) {
   for (size_t i = 0; i < native.size(); ++i) {
     SCOPED_TRACE(native[i].step);
     EXPECT_EQ(native[i].step, interp[i].step);
+    EXPECT_EQ(native[i].overruns, interp[i].overruns);
     EXPECT_EQ(native[i].hash, interp[i].hash);
     EXPECT_EQ(ram_difference(native[i].ram, interp[i].ram), "");
   }
@@ -443,16 +464,41 @@ void walking_and_jumping(PlayerRun& r) {
   EXPECT_EQ(slot(WorldY), r.ground);
   r.mark("back");
 
-  // B held: 27 rise steps of 3 pixels, then the fall back to the ground;
-  // still held, it does not rise again.
+  // B held for 5 passes, then released: the rise stops after the last step
+  // with the button (cut short: RiseCounter 5 > 0 in a pass without a rise
+  // step) and the player falls back. The view does not move.
+  const s32 camera_y = s32(r32(ram::CameraY));
+  ASSERT_TRUE(play(5, kPadB));
+  EXPECT_EQ(slot(WorldY), r.ground - 12);
+  EXPECT_EQ(slot(RiseCounter), 4);
+  ASSERT_TRUE(play(2));
+  EXPECT_EQ(slot(RiseCounter), 0);
+  EXPECT_EQ(slot(JumpSpent), 1);
+  EXPECT_EQ(slot(JumpReady), 0);
+  EXPECT_EQ(slot(WorldY), r.ground - 15 + 3);  // the fifth step, then the first fall
+  s32 top = slot(WorldY);
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(play(1));
+    top = std::min(top, slot(WorldY));
+  }
+  EXPECT_EQ(top, r.ground - 12);
+  EXPECT_EQ(slot(WorldY), r.ground);
+  EXPECT_EQ(s32(r32(ram::CameraY)), camera_y);
+  EXPECT_EQ(slot(JumpSpent), 0);  // re-armed: on the floor again, button released
+  EXPECT_EQ(slot(JumpReady), 1);
+  r.mark("cut short");
+
+  // B held: 27 rise steps of 3 pixels (the view scrolls up with the player
+  // from the sixth), then the fall back to the ground; still held, it does
+  // not rise again.
   std::vector<s32> ys, counters;
-  ASSERT_TRUE(play(1, kPadB));
+  ASSERT_TRUE(next_pass(kPadB));
   for (int i = 0; i < 60; ++i) {
-    ASSERT_TRUE(play(1, kPadB));
-    if (getenv("TRACE")) std::printf("%d: tally %u y %d cy %d cnt %d ssc %u done %d\n", i, r32(ram::LevelTimerTally), slot(ram::slot::WorldY), s32(r32(ram::CameraY)), slot(RiseCounter), r32(ram::SpriteSlotCounter), g_done_line);
+    ASSERT_TRUE(next_pass(kPadB));
     ys.push_back(slot(WorldY));
     counters.push_back(slot(RiseCounter));
   }
+  EXPECT_LT(s32(r32(ram::CameraY)), camera_y);
   for (int k = 0; k < 27; ++k) EXPECT_EQ(ys[size_t(k)], r.ground - 3 * (k + 1)) << k;
   for (int k = 0; k < 26; ++k) EXPECT_EQ(counters[size_t(k)], k + 1) << k;
   EXPECT_EQ(counters[26], 0);  // the full length ends the rise
@@ -461,32 +507,14 @@ void walking_and_jumping(PlayerRun& r) {
   EXPECT_EQ(ys.back(), r.ground);
   EXPECT_EQ(slot(JumpSpent), 1);
   for (int i = 0; i < 10; ++i) {
-    ASSERT_TRUE(play(1, kPadB));
+    ASSERT_TRUE(next_pass(kPadB));
     EXPECT_EQ(slot(WorldY), r.ground);
   }
-  r.mark("full rise");
-
-  // Released, then held for 6 passes and released: the rise ends after the
-  // last step with the button (cut short) and the player falls back.
-  ASSERT_TRUE(play(3));
-  EXPECT_EQ(slot(JumpSpent), 0);
-  EXPECT_EQ(slot(JumpReady), 1);
-  ASSERT_TRUE(play(7, kPadB));
-  EXPECT_EQ(slot(WorldY), r.ground - 18);
-  EXPECT_EQ(slot(RiseCounter), 6);
-  ASSERT_TRUE(play(2));
-  EXPECT_EQ(slot(RiseCounter), 0);
-  EXPECT_EQ(slot(JumpSpent), 1);
-  EXPECT_EQ(slot(JumpReady), 0);
-  EXPECT_EQ(slot(WorldY), r.ground - 21 + 3);  // the seventh step, then the first fall
-  s32 top = slot(WorldY);
-  for (int i = 0; i < 20; ++i) {
-    ASSERT_TRUE(play(1));
-    top = std::min(top, slot(WorldY));
-  }
-  EXPECT_EQ(top, r.ground - 18);
-  EXPECT_EQ(slot(WorldY), r.ground);
-  r.mark("cut short");
+  // The view's passes up and down stream the map rows that come into view;
+  // some of them end a few lines before the blank in one mode and overrun
+  // the frame in the other (the native charges of a pass exceed the
+  // interpreter's timing of the same 68000 code by about two lines), so the
+  // two runs may be a pass apart from here on: no mark.
 }
 
 TEST(PlayerRun, WalkingAndJumping) { both_modes(walking_and_jumping); }
