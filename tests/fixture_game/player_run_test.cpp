@@ -101,7 +101,6 @@ u8 r8(u32 a) { return g_pass_ram[a & 0xFFFF]; }
 u16 r16(u32 a) { return u16(r8(a) << 8 | r8(a + 1)); }
 u32 r32(u32 a) { return u32(r16(a)) << 16 | r16(a + 2); }
 s32 slot(u32 field) { return s32(r32(ram::player_slot(0, field))); }
-s32 shot(u32 i, u32 field) { return s32(r32(ram::PlayerShotList + ram::PlayerShotSize * i + field)); }
 
 s16 rom16(u32 a) {
   const std::vector<u8>& b = fg::image().bytes();
@@ -228,14 +227,8 @@ struct Apart {
   const char* why;
 };
 const Apart kApart[] = {
-    // The sound driver's routines are stand-ins in the image for now: the
-    // interpreter logs their calls and leaves the sequencer and music state
-    // alone, so the voices, songs, the log and the frames below the stack
-    // where the stand-ins' returns differ do not compare.
-    {0xFF73B4, 0xFF7459, "effect sequencer"},
-    {0xFF9D1E, 0xFF9D6F, "music state"},
-    {0xFFC000, 0xFFDFFF, "stand-in call log"},
-    {0xFFFE00, 0xFFFFFF, "stack below the play loop"},
+    // Counts the vertical blanks since power-on: the front end's screens last
+    // a frame longer in one mode than in the other.
     {0xFF55EA, 0xFF55ED, "frame counter"},
 };
 
@@ -390,6 +383,8 @@ void standing_and_crouching(PlayerRun& r) {
   EXPECT_EQ(slot(ScreenX), r.start_x - s32(r32(ram::CameraX)));
   EXPECT_EQ(slot(ScreenY), r.ground - s32(r32(ram::CameraY)));
   const u32 standing = slot(AnimCounter) <= 24 ? 992 : 980;
+  // Form 0's graphics from tile 980 on.
+  for (u32 k : {0u, 12u, 119u}) EXPECT_EQ(vram_tile(980 + k), std::make_pair(kFormSources[0], k));
   expect_player_sprites({main_sprite(1, standing, 3, 4)});
   expect_drawn(listed(0));
   r.mark("standing");
@@ -468,7 +463,10 @@ void walking_and_jumping(PlayerRun& r) {
   // with the button (cut short: RiseCounter 5 > 0 in a pass without a rise
   // step) and the player falls back. The view does not move.
   const s32 camera_y = s32(r32(ram::CameraY));
-  ASSERT_TRUE(play(5, kPadB));
+  ASSERT_EQ(r32(ram::SfxOption), 1u);
+  ASSERT_TRUE(play(2, kPadB));
+  EXPECT_TRUE(effect_started(7));  // the jump sound, on the first rise step
+  ASSERT_TRUE(play(3, kPadB));
   EXPECT_EQ(slot(WorldY), r.ground - 12);
   EXPECT_EQ(slot(RiseCounter), 4);
   ASSERT_TRUE(play(2));
@@ -544,11 +542,24 @@ void firing_in_form_0(PlayerRun& r) {
                            {11, 0x43A, 4, false}, {12, 0x43A, 4, false}, {13, 0x442, 4, true},
                            {14, 0x442, 4, true},  {15, 0x442, 4, true},  {16, 0x434, 3, false},
                            {0, 0x434, 3, false}};
+  // With the sound option off (the effect table stays installed), a jump
+  // makes no sound but the action still does.
+  poke(ram::SfxOption, 0);
+  ASSERT_TRUE(play(1));
+  ASSERT_TRUE(play(2, kPadB));
+  EXPECT_EQ(slot(RiseCounter), 1);
+  EXPECT_FALSE(effect_started(7));
+  ASSERT_TRUE(play(30));
+  EXPECT_EQ(slot(WorldY), r.ground);
+
   ASSERT_TRUE(play(1, kPadA));
   for (const Frame& f : kFrames) {
     SCOPED_TRACE(f.timer);
     ASSERT_TRUE(play(1, kPadA));
     EXPECT_EQ(slot(ActionTimer), f.timer);
+    if (f.timer == 2) {
+      EXPECT_TRUE(effect_started(6));
+    }
     const int base = early_x() - offset_x();
     const int y = early_y() - offset_y() + 7;
     std::vector<Sprite> sprites = {entry(base + 4, y, size_code(f.width, 2), 1, tile_word(f.tile))};
