@@ -776,7 +776,6 @@ void form_changes_and_shots(PlayerRun& r) {
     EXPECT_EQ(r32(ram::PlayerShotCount), 1u);
   }
   // Released and pressed again while the shot is in the list: no request.
-  ASSERT_TRUE(play(30));
   ASSERT_TRUE(play(2));
   ASSERT_EQ(r32(ram::PlayerShotCount), 1u);
   ASSERT_TRUE(play(2, kPadA));
