@@ -775,17 +775,15 @@ void form_changes_and_shots(PlayerRun& r) {
     EXPECT_EQ(shot(ram::player_shot::X), shot_x + 3 * i);
     EXPECT_EQ(r32(ram::PlayerShotCount), 1u);
   }
-  // Released and pressed again while the shot is in the list: no request.
-  ASSERT_TRUE(play(2));
-  ASSERT_EQ(r32(ram::PlayerShotCount), 1u);
-  ASSERT_TRUE(play(2, kPadA));
-  EXPECT_EQ(r32(ram::PlayerShotCount), 1u);
-  EXPECT_EQ(slot(ActionTimer), 0);
-  // Once it has left, a press fires again.
-  ASSERT_TRUE(r.until([] { return r32(ram::PlayerShotCount) == 0; }, 300));
+  // The action lasts 29 passes (the shot less): a press during it starts
+  // nothing; once it is over and the shot gone, a press fires again.
   ASSERT_TRUE(play(2));
   ASSERT_TRUE(play(2, kPadA));
+  EXPECT_EQ(slot(ActionTimer), 16);  // counting on from the first press
+  ASSERT_TRUE(r.until([] { return r32(ram::PlayerShotCount) == 0 && slot(ram::slot::ActionTimer) == 0; }, 300));
+  ASSERT_TRUE(play(2, kPadA));
   EXPECT_EQ(r32(ram::PlayerShotCount), 1u);
+  EXPECT_EQ(slot(ActionTimer), 2);
   r.mark("second shot");
 }
 
