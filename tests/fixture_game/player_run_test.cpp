@@ -231,8 +231,8 @@ bool effect_started(u32 n) {
 struct Seen {
   std::string step;
   u64 hash;
-  std::vector<u8> ram;
-  u32 overruns;  // frames so far whose pass overran
+  std::vector<u8> ram;  // empty: the picture only
+  u32 overruns;         // frames so far whose pass overran
 };
 
 // Work RAM that the two modes may hold apart, with the reason.
@@ -290,6 +290,9 @@ class PlayerRun {
     seen.push_back({step, fg::runner_frame_hash(), std::vector<u8>(g_pass_ram, g_pass_ram + sizeof g_pass_ram),
                     g_overruns});
   }
+  // While no pass ends (the pause loop spins inside the player's control),
+  // the picture only.
+  void mark_picture(const std::string& step) { seen.push_back({step, fg::runner_frame_hash(), {}, g_overruns}); }
   bool interpreter() const { return interpreter_; }
 
   s32 ground = 0, start_x = 0;
@@ -334,7 +337,10 @@ void both_modes(const std::function<void(PlayerRun&)>& body) {
     EXPECT_EQ(native[i].step, interp[i].step);
     EXPECT_EQ(native[i].overruns, interp[i].overruns);
     EXPECT_EQ(native[i].hash, interp[i].hash);
-    EXPECT_EQ(ram_difference(native[i].ram, interp[i].ram), "");
+    ASSERT_EQ(native[i].ram.size(), interp[i].ram.size());
+    if (!native[i].ram.empty()) {
+      EXPECT_EQ(ram_difference(native[i].ram, interp[i].ram), "");
+    }
   }
 }
 
@@ -788,5 +794,212 @@ void form_changes_and_shots(PlayerRun& r) {
 }
 
 TEST(PlayerRun, FormChangesAndShots) { both_modes(form_changes_and_shots); }
+
+// Follows a lost player (State 1) pass by pass until the fall-out takes a
+// life: AnimPhase counts the passes, the player rises 3 pixels a pass with
+// the upper sprite over it while AnimPhase is at most 24, stays, then drops
+// 4 a pass from 61 on, and the life goes in the first pass with AnimPhase
+// above 24 and Y more than 250 below the view's top.
+void expect_lost_until_the_fall_out(PlayerRun& r, s32 lives) {
+  using namespace ram::slot;
+  s32 y = slot(WorldY);
+  for (int pass = 0; pass < 400; ++pass) {
+    ASSERT_TRUE(next_pass());
+    SCOPED_TRACE(pass);
+    ASSERT_EQ(slot(State), 1);
+    EXPECT_EQ(slot(Form), 0);
+    const s32 a = slot(AnimPhase);
+    const s32 c = slot(AnimCounter);
+    const bool raised = c > 10 || c == 0;  // 11-21, and 21 wraps to 0
+    if (a <= 24) {
+      EXPECT_EQ(slot(WorldY), y - 3);
+      // The upper sprite from the screen y before this pass's refresh.
+      expect_player_sprites({entry(early_x() - offset_x() + 4, slot(ScreenY) + 3 - offset_y() - (raised ? 8 : 0) - 15,
+                                   size_code(2, 1), 1, tile_word(0x47A)),
+                             main_sprite(2, raised ? 0x46E : 0x462, 3, 4)});
+    } else {
+      EXPECT_EQ(slot(WorldY), a > 60 ? y + 4 : y);
+      expect_player_sprites({main_sprite(1, 0x47C, 4, 4)});
+    }
+    y = slot(WorldY);
+    const s32 bottom = s32(r32(ram::CameraY)) + 250;
+    if (s32(r32(ram::LevelResult)) == 1) {
+      EXPECT_GT(a, 24);
+      EXPECT_GT(y, bottom);
+      EXPECT_LE(y - 4, bottom);
+      EXPECT_EQ(slot(Lives), lives - 1);
+      r.mark("life lost");
+      return;
+    }
+    EXPECT_EQ(slot(Lives), lives);
+    if (a == 24) r.mark("top of the lost player's rise");
+  }
+  FAIL() << "no fall-out";
+}
+
+void hit_blinking_and_caught(PlayerRun& r) {
+  using namespace ram::slot;
+  place_grow_pickup();
+  ASSERT_TRUE(next_pass());
+  for (int i = 0; i < 23; ++i) ASSERT_TRUE(next_pass());
+  ASSERT_EQ(slot(Form), 1);
+  ASSERT_EQ(slot(FormChangeTimer), 0);
+
+  // An enemy placed on the player: in Form 1 the contact shrinks it (a
+  // shrink request, effect 3) and starts the blink, which also keeps
+  // further contacts away. The enemy is taken off the list after the hit.
+  auto place_enemy = [] {
+    const u32 e = ram::EnemyList;
+    for (u32 f = 0; f < ram::EnemySize; f += 4) poke(e + f, 0);
+    poke(e + ram::enemy::X, u32(slot(WorldX)));
+    poke(e + ram::enemy::Y, u32(slot(WorldY)));
+    poke(e + ram::enemy::Kind, 1);
+    poke(e + ram::enemy::Width, 16);
+    poke(e + ram::enemy::Height, 16);
+    poke(e + ram::enemy::HitPoints, 1);
+    poke(ram::EnemyCount, 1);
+  };
+  place_enemy();
+  ASSERT_TRUE(next_pass());
+  ASSERT_TRUE(next_pass());
+  EXPECT_EQ(slot(Form), 0);
+  EXPECT_EQ(slot(FormChangeTimer), 3);
+  EXPECT_EQ(slot(BlinkFlag), 1);
+  EXPECT_EQ(slot(BlinkTimer), 1);
+  EXPECT_EQ(slot(State), 0);
+  EXPECT_TRUE(effect_started(3));
+  poke(ram::EnemyCount, 0);
+  r.mark("hit in form 1");
+  // The blink counts every pass; once the change is over, the player is
+  // hidden on the odd counts and shown on the even ones, and the blink ends
+  // with the count 180, shown.
+  for (s32 k = 2; k <= 182; ++k) {
+    ASSERT_TRUE(next_pass());
+    SCOPED_TRACE(k);
+    EXPECT_EQ(slot(BlinkTimer), k < 180 ? k : 0);
+    EXPECT_EQ(slot(BlinkFlag), k < 180 ? 1 : 0);
+    if (k <= 22) continue;  // the change's effect stands in for the player
+    const bool hidden = k % 2 == 1 && k < 180;
+    if (hidden) {
+      EXPECT_EQ(listed(0).tile, 0x4000);  // the play loop's filler: no sprite of the player
+    } else {
+      EXPECT_EQ(show(listed(0)), show(main_sprite(1, standing_tile(), 3, 4)));
+    }
+    if (k == 101 || k == 102) r.mark(hidden ? "blink, hidden" : "blink, shown");
+  }
+
+  // In Form 0 the contact catches the player: State 1 with AnimPhase 0,
+  // effect 14, and the lost player's sequence to the fall-out.
+  const s32 lives = slot(Lives);
+  place_enemy();
+  ASSERT_TRUE(next_pass());
+  poke(ram::EnemyCount, 0);
+  ASSERT_TRUE(next_pass());
+  EXPECT_EQ(slot(State), 1);
+  EXPECT_EQ(slot(AnimPhase), 1);  // 0 from the catch, 1 after this pass's sequence
+  EXPECT_TRUE(effect_started(14));
+  expect_lost_until_the_fall_out(r, lives);
+  // The level starts again with one life fewer.
+  ASSERT_TRUE(r.until([] { return r32(ram::LevelTimer) == 200 && r32(ram::LevelResult) == 0; }, 600));
+  ASSERT_TRUE(play(10));
+  EXPECT_EQ(slot(State), 0);
+  EXPECT_EQ(slot(Lives), lives - 1);
+}
+
+TEST(PlayerRun, HitBlinkingAndCaught) { both_modes(hit_blinking_and_caught); }
+
+void time_out(PlayerRun& r) {
+  using namespace ram::slot;
+  // The level's time runs out while the player walks: State 1 and Form 0
+  // in that pass, AnimPhase kept (so no effect 14, and the rise lasts only
+  // for the counts up to 24 that remain).
+  const s32 lives = slot(Lives);
+  poke(ram::LevelTimer, 1);
+  ASSERT_TRUE(play(1, kPadRight));
+  for (int i = 0; i < 80 && slot(State) == 0; ++i) ASSERT_TRUE(next_pass(kPadRight));
+  ASSERT_EQ(slot(State), 1);
+  EXPECT_EQ(s32(r32(ram::LevelTimer)), 0);
+  EXPECT_EQ(slot(Form), 0);
+  EXPECT_GT(slot(AnimPhase), 1);
+  EXPECT_FALSE(effect_started(14));
+  r.mark("time out");
+  expect_lost_until_the_fall_out(r, lives);
+}
+
+TEST(PlayerRun, TimeOut) { both_modes(time_out); }
+
+void pause_and_level_select(PlayerRun& r) {
+  using namespace ram::slot;
+  auto paused = [] { return fg::ram32(ram::GamePaused) == 1; };
+  auto x = [] { return s32(fg::ram32(ram::player_slot(0, WorldX))); };
+  // Start pauses: the pause loop spins in the player's control while the
+  // blank goes on reading the pads; nothing of the level moves.
+  ASSERT_TRUE(play(2, kPadStart));
+  ASSERT_TRUE(paused());
+  EXPECT_EQ(fg::ram32(ram::StartLatch), 1u);
+  const s32 x0 = x();
+  const u32 tally = fg::ram32(ram::LevelTimerTally);
+  const u32 frames = fg::ram32(ram::FrameCounter);
+  ASSERT_TRUE(play(30, kPadStart | kPadRight));  // Start still held: no end
+  EXPECT_TRUE(paused());
+  EXPECT_EQ(x(), x0);
+  EXPECT_EQ(fg::ram32(ram::LevelTimerTally), tally);
+  EXPECT_EQ(fg::ram32(ram::FrameCounter), frames + 30);
+  r.mark_picture("paused");
+  // Start on the second pad does not end it.
+  ASSERT_TRUE(play(5));
+  ASSERT_TRUE(play(5, 0, kPadStart));
+  ASSERT_TRUE(play(5));
+  EXPECT_TRUE(paused());
+  EXPECT_EQ(fg::ram32(ram::StartLatch), 0u);
+  // A fresh Start on the first pad does; held on, it does not pause again.
+  ASSERT_TRUE(play(2, kPadStart));
+  EXPECT_FALSE(paused());
+  for (int i = 0; i < 30; ++i) {
+    ASSERT_TRUE(play(1, kPadStart | kPadRight));
+    EXPECT_FALSE(paused());
+  }
+  EXPECT_GT(x(), x0 + 40);
+  EXPECT_NE(fg::ram32(ram::LevelTimerTally), tally);
+  r.mark("unpaused");
+
+  // Paused again: C, Up, C, Up, each three times, opens the level select.
+  ASSERT_TRUE(play(2));
+  ASSERT_TRUE(play(2, kPadStart));
+  ASSERT_TRUE(play(2));
+  ASSERT_TRUE(paused());
+  u32 step = 0;
+  for (u16 button : {kPadC, kPadUp, kPadC, kPadUp}) {
+    for (int press = 0; press < 3; ++press) {
+      ASSERT_TRUE(play(1, button));
+      ASSERT_TRUE(play(1));
+    }
+    ++step;
+    if (step < 4) {
+      EXPECT_EQ(fg::ram32(ram::ButtonSequenceState), step);
+      EXPECT_TRUE(paused());
+    }
+  }
+  EXPECT_EQ(fg::ram32(ram::ButtonSequenceState), 0u);  // taken by the pause loop
+  for (int i = 0; i < 200 && fg::ram32(ram::InputHook) != 0x00E8C4u; ++i) ASSERT_TRUE(play(1));
+  ASSERT_EQ(fg::ram32(ram::InputHook), 0x00E8C4u);
+  ASSERT_TRUE(play(5));
+  EXPECT_EQ(fg::runner_text(14, 1, 12), "SELECT LEVEL");
+  r.mark_picture("level select");
+  // Right raises the level shown; Start ends the screen, the pause waits 50
+  // frames and ends, and the level ends with the one chosen next.
+  ASSERT_TRUE(play(2, kPadRight));
+  ASSERT_TRUE(play(2));
+  EXPECT_EQ(fg::ram32(ram::LevelSelectValue), 2u);
+  ASSERT_TRUE(play(2, kPadStart));
+  ASSERT_TRUE(play(2));
+  EXPECT_EQ(fg::ram32(ram::LevelResult), 1u);
+  ASSERT_TRUE(r.until([] { return r32(ram::LevelNumber) == 2 && r32(ram::LevelTimer) == 200; }, 600));
+  EXPECT_EQ(fg::ram32(ram::GamePaused), 0u);
+  ASSERT_TRUE(play(10));
+  EXPECT_EQ(slot(State), 0);
+}
+
+TEST(PlayerRun, PauseAndLevelSelect) { both_modes(pause_and_level_select); }
 
 }  // namespace
