@@ -239,7 +239,18 @@ constexpr u32 ActionTimer = 104;
 constexpr u32 FireHeld = 108;
 constexpr u32 AutoRise = 112;
 constexpr u32 JumpButton = 140;
+// The player's actions and drawing.
+constexpr u32 Lives = 60;            // alias of Counter
+constexpr u32 AnimCounter = 68;
+constexpr u32 BlinkFlag = 80;        // also the contact guard of player_pickup_check
+constexpr u32 BlinkTimer = 84;
+constexpr u32 FormChangeTimer = 128; // alias of Refill
 }  // namespace slot
+
+// PlayerShotRecord fields (PlayerShotList + PlayerShotSize x i).
+namespace player_shot {
+constexpr u32 X = 8, Y = 12, StepX = 16, StepY = 20, Tile = 24, Kind = 28, AnimStep = 36;
+}  // namespace player_shot
 
 // ---- Map streaming and object spawner -------------------------------------
 // The block window and the spawner window (MapColumnOrigin, MapRowOrigin,

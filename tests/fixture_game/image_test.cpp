@@ -13,6 +13,10 @@
 #include "tests/fixture_game/image/registry.h"
 #include "tests/fixture_game/image/stand_ins.h"
 
+QVL_FIXTURE_BLOB(sound_sfx);
+QVL_FIXTURE_BLOB(sound_music);
+QVL_FIXTURE_BLOB(enemy_hit_check);
+
 namespace {
 
 TEST(FixtureImage, GeneratorFileEqualsTheImageBuiltHere) {
@@ -38,6 +42,52 @@ TEST(FixtureImage, OverlapsAreRefusedWithBothNames) {
   errors.clear();
   EXPECT_FALSE(fg::build(past, &img, &errors));
   EXPECT_NE(errors.find("tail runs past the end of the image"), std::string::npos) << errors;
+}
+
+// Every routine of the list has its 68000 version in the image: the
+// forced interpreter runs the game's own code everywhere, none of it logs.
+TEST(FixtureImage, EveryRoutineOfTheGameHasItsCodeAtItsEntry) {
+  const fg::FixtureMap map = fg::describe();
+  for (const fg::StandIn& s : fg::stand_ins()) {
+    const fg::Block* b = fg::block_at(map, s.address);
+    ASSERT_NE(b, nullptr) << s.name;
+    EXPECT_EQ(b->kind, fg::BlockKind::kCode) << s.name << " is " << b->name;
+  }
+}
+
+// The sound driver and enemy_hit_check stand in the image byte for byte
+// from their first entry to their last instruction: no block of data or
+// other code took a byte of them, zero bytes included (which the overlap
+// check cannot see).
+TEST(FixtureImage, SoundDriverAndEnemyHitCheckStandWhole) {
+  struct Source {
+    const char* name;
+    const u8* blob;
+    size_t size;
+    u32 first, end;
+  };
+  const Source sources[] = {
+      {"sound_sfx.s", fixture_sound_sfx, fixture_sound_sfx_size, 0x0031BC, 0x00366C},
+      {"sound_music.s", fixture_sound_music, fixture_sound_music_size, 0x00EA40, 0x00F18C},
+      {"enemy_hit_check.s", fixture_enemy_hit_check, fixture_enemy_hit_check_size, 0x009470, 0x009696},
+  };
+  for (const Source& s : sources) {
+    SCOPED_TRACE(s.name);
+    ASSERT_EQ(s.size, s.end);
+    u32 first = 0;
+    while (s.blob[first] == 0) ++first;
+    EXPECT_EQ(first, s.first);
+    for (u32 a = s.first; a < s.end; ++a)
+      ASSERT_EQ(fg::image().get8(a), s.blob[a]) << std::hex << "$" << a;
+  }
+  // The stand-ins come back in an image without them.
+  const FixtureImage& without = fg::image_without({"sound_sfx.s", "enemy_hit_check.s"});
+  for (const char* name : {"sfx_init", "sfx_tick", "sfx_channel_set", "sfx_play", "enemy_hit_check"}) {
+    const fg::StandIn* st = fg::stand_in_by_name(name);
+    EXPECT_EQ(without.get16(st->address), 0x7000 | st->id) << name;
+    EXPECT_EQ(without.get32(st->address + 4), fg::kStandInLogger) << name;
+  }
+  EXPECT_EQ(without.get16(0x00EA40), fg::image().get16(0x00EA40));  // the music driver stays
 }
 
 TEST(FixtureImage, StandInGivesWayToCodeAtItsEntry) {

@@ -7,6 +7,7 @@
 #include "game/dispatch_table.h"
 #include "game/ram.h"
 #include "runtime/engine/tick_types.h"
+#include "tests/fixture_game/image/fixture_game.h"
 #include "tests/fixture_game/image/frame_runner.h"
 #include "tests/fixture_game/image/stand_ins.h"
 
@@ -98,7 +99,8 @@ TEST(FixtureRunner, PadInputDrivesThePlayerOnLevelOne) {
 
 // The production table with sfx_tick left to its stand-in, called every
 // frame: the log's own tests need calls, and every routine the front end
-// reaches is native now.
+// reaches is native now. The image the table goes with leaves the effect
+// sequencer out, so the entry holds the stand-in.
 const DispatchEntry* table_with_sfx_tick_stand_in(u32* count) {
   static DispatchEntry table[kDispatchEntryCount + 1];
   for (u32 i = 0; i <= kDispatchEntryCount; ++i) {
@@ -129,7 +131,7 @@ TEST(FixtureRunner, PadsReachWorkRamAndTheRunIsRepeatable) {
 TEST(FixtureRunner, ClearingTheLogStartsItOver) {
   u32 count = 0;
   const DispatchEntry* table = table_with_sfx_tick_stand_in(&count);
-  fg::runner_boot(table, count);
+  fg::runner_boot(table, count, &fg::image_without({"sound_sfx.s"}));
   ASSERT_TRUE(fg::runner_frames(30));
   ASSERT_TRUE(fg::runner_frames(1, kPadStart));  // title
   ASSERT_TRUE(fg::runner_frames(30));

@@ -12,6 +12,7 @@
 #include "tests/game/support/world_fixture.h"
 
 QVL_FIXTURE_BLOB(enemy_hit_check);
+QVL_FIXTURE_BLOB(sfx_play_counter);
 
 namespace {
 
@@ -77,7 +78,7 @@ const Case kCases[] = {
     {"CurrentSlot 1: slot 1 attacks, slot 0 scores", 1, 1, 0, {}, {0, 1, 1, 100, 100}, 1, 0, 1, 1, 100, 0, {}},
 };
 
-void load() { wf::load({WF_BLOB(enemy_hit_check)}); }
+void load() { wf::load({WF_BLOB(enemy_hit_check), WF_BLOB(sfx_play_counter)}); }
 
 void place(const Case& c) {
   load();

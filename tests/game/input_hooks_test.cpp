@@ -81,12 +81,13 @@ TEST(ScreenInputHook, AHeldButtonActsOnEveryChangeOfItsPad) {
 // Presses one button word of the pause's sequence; returns native cycles.
 u32 press(u32 buttons) { return call_hook(kSequenceHook, &game::sequence_input_hook, buttons, buttons); }
 
-// The effect player is native; these tests read its calls from the
-// stand-in's log, so the floor runs the fixture's stand-in for it instead.
+// The effect player is native and in the image; these tests read its calls
+// from the stand-in's log, so the floor runs the stand-in of an image
+// without the effect sequencer instead.
 void load_with_effect_stand_in() {
   u32 n = 0;
   const DispatchEntry* table = dh::production_without({0x0035E0}, &n);
-  dh::load(fg::image(), table, n);
+  dh::load(fg::image_without({"sound_sfx.s"}), table, n);
 }
 
 u32 effects_played() {

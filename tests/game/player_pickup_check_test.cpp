@@ -17,7 +17,8 @@
 #include "tests/game/support/world_fixture.h"
 
 QVL_FIXTURE_BLOB(player_pickup_check);
-QVL_FIXTURE_BLOB(enemy_hit_check);  // its sfx_play stand-in counts calls
+QVL_FIXTURE_BLOB(enemy_hit_check);
+QVL_FIXTURE_BLOB(sfx_play_counter);  // counts the sound calls
 QVL_FIXTURE_BLOB(world_remove);
 QVL_FIXTURE_BLOB(video_tiles);
 
@@ -65,7 +66,7 @@ Pokes operator+(Pokes a, const Pokes& b) {
 
 // The player at (100, 100) in form 1 with health 5; the lists empty.
 void load() {
-  wf::load({WF_BLOB(player_pickup_check), WF_BLOB(enemy_hit_check), WF_BLOB(world_remove),
+  wf::load({WF_BLOB(player_pickup_check), WF_BLOB(enemy_hit_check), WF_BLOB(sfx_play_counter), WF_BLOB(world_remove),
             WF_BLOB(video_tiles)});
   dh::set_ram16(ram::PlaneSize, 64);
   dh::set_ram16(ram::PlaneSize + 2, 32);

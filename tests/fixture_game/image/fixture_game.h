@@ -62,6 +62,10 @@ FixtureMap describe();
 bool build(const FixtureMap& map, FixtureImage* image, std::string* errors);
 // The image, built once per process; aborts the test program on an error.
 const FixtureImage& image();
+// The image with the named 68000 sources (as add_code names them, e.g.
+// "sound_sfx.s") left out, so the stand-ins at their entries log the calls
+// again; built once per list, aborts the test program on an error.
+const FixtureImage& image_without(const std::vector<std::string>& sources);
 // The block that claims address, or null.
 const Block* block_at(const FixtureMap& map, u32 address);
 

@@ -212,25 +212,52 @@ bool build(const FixtureMap& map, FixtureImage* image, std::string* errors) {
   return ok;
 }
 
+namespace {
+FixtureImage* build_or_abort(const FixtureMap& map) {
+  auto* img = new FixtureImage();
+  std::string errors;
+  if (!build(map, img, &errors)) {
+    std::fputs(errors.c_str(), stderr);
+    std::abort();
+  }
+  return img;
+}
+}  // namespace
+
 const FixtureImage& image() {
-  static FixtureImage* built = [] {
-    auto* img = new FixtureImage();
-    std::string errors;
-    if (!build(describe(), img, &errors)) {
-      std::fputs(errors.c_str(), stderr);
-      std::abort();
-    }
-    return img;
-  }();
+  static FixtureImage* built = build_or_abort(describe());
   return *built;
 }
 
+const FixtureImage& image_without(const std::vector<std::string>& sources) {
+  static std::map<std::vector<std::string>, FixtureImage*> built;
+  FixtureImage*& img = built[sources];
+  if (!img) {
+    FixtureMap map = describe();
+    for (const std::string& name : sources) {
+      const auto named = [&name](const Block& b) { return b.kind == BlockKind::kCode && b.name == name; };
+      const auto end = std::remove_if(map.blocks.begin(), map.blocks.end(), named);
+      if (end == map.blocks.end()) {
+        std::fprintf(stderr, "[FIXTURE] image_without: no source %s in the image\n", name.c_str());
+        std::abort();
+      }
+      map.blocks.erase(end, map.blocks.end());
+    }
+    img = build_or_abort(map);
+  }
+  return *img;
+}
+
 const Block* block_at(const FixtureMap& map, u32 address) {
-  for (const Block& b : map.blocks) {
-    if (b.kind == BlockKind::kCode) {
-      if (address < b.bytes.size() && b.bytes[address] != 0) return &b;
-    } else if (address >= b.address && address < b.address + b.bytes.size()) {
-      return &b;
+  // In the order build() places them: a stand-in under code gives way.
+  for (BlockKind kind : {BlockKind::kCode, BlockKind::kData, BlockKind::kStandIn}) {
+    for (const Block& b : map.blocks) {
+      if (b.kind != kind) continue;
+      if (b.kind == BlockKind::kCode) {
+        if (address < b.bytes.size() && b.bytes[address] != 0) return &b;
+      } else if (address >= b.address && address < b.address + b.bytes.size()) {
+        return &b;
+      }
     }
   }
   return nullptr;

@@ -1,7 +1,8 @@
 | enemy_hit_check: the enemies against the player's shots and the current
 | player's attack boxes, with hits, kills and kill scores. The 68000 version
 | of the native routine; "pad" and "site" hold its calls at their fixed
-| addresses.
+| addresses. Its tests load sfx_play_counter.s beside it for the sound
+| calls.
         .include "call_sites.inc"
         .equ    EnemyList, 0xFF55F2
         .equ    EnemyCount, 0xFF9CEA
@@ -11,12 +12,6 @@
         .equ    CurrentSlot, 0xFF910A
         .equ    Slot0Score, 0xFF883E
         .equ    SfxPlay, 0x0035E0
-
-| A stand-in for sfx_play: counts its calls and keeps the last effect.
-        .org    0x0035E0
-        addq.w  #1,0xFF9000:l
-        move.l  4(sp),0xFF9004:l
-        rts
 
 |@ routine enemy_hit_check
         entry   0x009470
