@@ -1,16 +1,19 @@
 #include "tests/fixture_game/image/frame_runner.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "game/dispatch_table.h"
 #include "game/spec.h"
 #include "persist/state_digest.h"
+#include "runtime/bus/bus_access.h"
 #include "runtime/bus/machine.h"
 #include "runtime/bus/memory.h"
 #include "runtime/common/fnv.h"
 #include "runtime/engine/frame.h"
 #include "runtime/engine/registers.h"
+#include "runtime/engine/tick_types.h"
 #include "runtime/interp/floor.h"
 #include "runtime/interp/m68k_interp.h"
 #include "runtime/sound/audio_chips.h"
@@ -24,7 +27,48 @@ namespace fg {
 
 namespace {
 u32 g_frames = 0;
+bool g_forced = false;
+
+struct Sampling {
+  bool on = false;
+  std::vector<u8> ram;
+  u32 a7 = 0;
+  std::vector<SoundWrite> sound;
+};
+Sampling g_sampling;
+
+void sample_line(void*, int line, const u32*, int) {
+  if (line != vdp_active_height(&g_machine.vdp) - 1) return;
+  g_sampling.ram.assign(g_work_ram.bytes, g_work_ram.bytes + sizeof g_work_ram.bytes);
+  g_sampling.a7 = g_regs.a[7];
 }
+
+void observe_write(u32 address, u8 value, u32) {
+  if ((address >= 0xA04000 && address <= 0xA04003) || address == 0xC00011)
+    g_sampling.sound.push_back({address, value});
+}
+}  // namespace
+
+void runner_force_interpreter(bool on) {
+  g_forced = on;
+  if (on)
+    setenv("QUARVEL_FORCE_INTERP", "1", 1);
+  else
+    unsetenv("QUARVEL_FORCE_INTERP");
+  floor_reset();  // the floor reads the switch again
+}
+
+void runner_sampling(bool on) {
+  g_sampling.on = on;
+  g_sampling.ram.clear();
+  g_sampling.sound.clear();
+  bus_set_write_observer(on ? &observe_write : nullptr);
+}
+
+const std::vector<u8>& runner_ram_before_vblank() { return g_sampling.ram; }
+u32 runner_a7_before_vblank() { return g_sampling.a7; }
+const std::vector<SoundWrite>& runner_sound_writes() { return g_sampling.sound; }
+void runner_sound_writes_clear() { g_sampling.sound.clear(); }
 
 void runner_boot(const DispatchEntry* table, u32 count, const FixtureImage* img) {
   if (!table) {
@@ -48,8 +92,10 @@ bool runner_frames(u32 n, u16 pad1, u16 pad2) {
   input.pad[0] = pad1;
   input.pad[1] = pad2;
   input.active_ports = 3;
+  TickCallbacks sampled{};
+  sampled.scanline = &sample_line;
   for (u32 i = 0; i < n; ++i) {
-    if (gameplay_tick(&input, nullptr, nullptr) != 1) return false;
+    if (gameplay_tick(&input, nullptr, g_sampling.on ? &sampled : nullptr) != 1) return false;
     ++g_frames;
   }
   return true;
@@ -66,6 +112,8 @@ u32 runner_frame_count() { return g_frames; }
 void runner_finish() {
   dispatch_install_table(nullptr, 0);
   g_spec = &kGameSpec;
+  if (g_sampling.on) runner_sampling(false);
+  if (g_forced) runner_force_interpreter(false);
 }
 
 u8 ram8(u32 a) { return g_work_ram.bytes[a & 0xFFFF]; }

@@ -61,4 +61,32 @@ std::string runner_text(u32 col, u32 row, u32 count, int x_shift = 0);
 // chips and the sound write queue), as save states and rewind compute it.
 u64 runner_state_digest();
 
+// ---- Native against interpreter ---------------------------------------------
+
+// On: the next runner_boot drives the whole game, interrupt handlers
+// included, through the 68000 interpreter from the reset vector, as
+// QUARVEL_FORCE_INTERP=1 does for the runner. Off again at runner_finish.
+void runner_force_interpreter(bool on);
+
+// Samples for comparing two runs whose routines charge their instructions
+// differently (native routines against the interpreter's own charges):
+// the work RAM as it was after the frame's last visible line, just before
+// the vertical blank interrupt, where the game waits once its frame's work
+// is done (at the frame's end it may still be halfway through it), and the
+// sound chip writes of the 68000 during the frame (YM2612 ports
+// $A04000-$A04003 and the PSG at $C00011, in the order made since sampling
+// was switched on or runner_sound_writes_clear; their times follow each
+// run's charges and are left out). Off until switched on; runner_finish
+// switches it off.
+void runner_sampling(bool on);
+struct SoundWrite {
+  u32 address;
+  u8 value;
+  bool operator==(const SoundWrite& o) const { return address == o.address && value == o.value; }
+};
+const std::vector<u8>& runner_ram_before_vblank();
+u32 runner_a7_before_vblank();  // the game's stack pointer then
+const std::vector<SoundWrite>& runner_sound_writes();
+void runner_sound_writes_clear();
+
 }  // namespace fg
