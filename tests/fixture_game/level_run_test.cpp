@@ -550,6 +550,31 @@ void second_play(Play* p) {
 // pass there runs past its frame), the interpreted one does not, so the
 // interpreted play runs a few passes ahead; where both have run the same
 // passes, the player, the view and the picture must be the same too.
+//
+// Why the passes drift, measured on the first play (stamps of every bus
+// write, both runs, frames 440-540; cycles are 68000 cycles from the start
+// of the frame, the vertical blank begins at 109,312):
+// - Where they part (frame 486, the jump over the wall at column 30), one
+//   pass streams a new row of the map and runs about 100,000 cycles. The
+//   interpreted pass calls the frame wait at 108,590, 722 cycles before
+//   the blank, and the next pass starts in the next frame; the native pass
+//   gets to its wait about 1,200 cycles after the blank has begun, so the
+//   wait lets that blank go by and the next pass starts a frame later.
+// - The pass bodies cost the same: matched write by write, the native and
+//   interpreted times since the pass began stay within +-330 cycles with
+//   no trend over the 100,000, ending about 500 apart.
+// - What differs is where a pass begins. Every frame of level play, from
+//   the blank to the pass's status bar count (the interrupt handler: pads,
+//   sprite list flush, the frame hook, then the pass head), the native run
+//   charges 1,714 cycles more (count written at 8,480 against 6,766; 914
+//   while the level's first frames run, 30,484 against 29,570). Of that,
+//   290 falls before the handler's first call and the rest in six spans of
+//   190-370 cycles each, around the sprite list flush and the frame hook's
+//   calls.
+// So a pass whose end falls less than about 1,700 cycles before the blank
+// misses it natively only: the drift is a timing margin, not a difference
+// in what the game does, and its size is the native against interpreted
+// charge of the frame's head.
 void native_and_interpreted(const std::function<void(Play*)>& play) {
   std::vector<Seen> native;
   std::vector<u16> pads;
@@ -603,3 +628,4 @@ TEST(LevelOneRun, SubAreaLeftExitPitAndRestartAtTheThirdCheckpoint) {
 }
 
 }  // namespace
+
