@@ -117,6 +117,20 @@ void BM_RenderFrameTwoCellVScroll(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrameTwoCellVScroll)->Unit(benchmark::kMicrosecond);
 
+void BM_RenderFrameTwoCellVScrollAtLevel(benchmark::State& state) {
+  const int level = vdp_detail::simd_set_level(int(state.range(0)));
+  auto v = busy_scene(false, true);
+  IndexLine out;
+  for (auto _ : state) render_frame(v.get(), out);
+  state.SetLabel(level_name());
+  vdp_detail::simd_set_level(vdp_detail::kSimdAvx2);
+  if (level != state.range(0)) state.SkipWithError("level not available on this CPU");
+}
+BENCHMARK(BM_RenderFrameTwoCellVScrollAtLevel)
+    ->Arg(vdp_detail::kSimdPlain)
+    ->Arg(vdp_detail::kSimdSse2)
+    ->Unit(benchmark::kMicrosecond);
+
 // A game rewrites its sprite table every frame: the per-frame rebuild of
 // the parsed sprite list is part of the cost.
 void BM_RenderFrameNewSpriteTable(benchmark::State& state) {
