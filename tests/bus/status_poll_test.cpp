@@ -212,7 +212,7 @@ TEST_F(StatusPoll, InterpreterWaitLoopInBulkEqualsSteppedLoop) {
   constexpr u32 kHead = 0x1000;
   for (const Start& c : kStarts) {
     SCOPED_TRACE(c.what);
-    InterpRun runs[2];
+    InterpRun runs[2]{};
     for (int word_branch = 0; word_branch < 2; ++word_branch) {
       drop();
       fresh();
