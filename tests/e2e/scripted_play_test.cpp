@@ -21,7 +21,7 @@ namespace {
 
 // The scripts, and what every run of them is given. scripts/e2e-golden
 // records the golden hashes with the same options.
-const char* const kScripts[] = {"game_over", "ending"};
+const char* const kScripts[] = {"game_over", "ending", "level1"};
 constexpr const char* kGoldenArgs = "--turbo --hash-frames 30 --max-frames 6000";
 constexpr const char* kEnv = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ";
 
@@ -138,7 +138,6 @@ TEST_P(ScriptedPlay, ForcedInterpreterPassesTheSameChecksAndShowsTheSamePictures
   const std::string script = script_path(GetParam());
   expect_played(run(script, "", "--turbo --hash-frames 1 --max-frames 6000"));
   const std::map<u32, std::string> native = hashes_by_frame(err_);
-  const std::string native_err = err_;
   expect_played(run(script, "QUARVEL_FORCE_INTERP=1", "--turbo --hash-frames 1 --max-frames 6000"));
   EXPECT_NE(err_.find("[FORCE_INTERP] driving from reset PC $000200"), std::string::npos) << err_;
   const std::map<u32, std::string> interp = hashes_by_frame(err_);
@@ -166,13 +165,24 @@ TEST_P(ScriptedPlay, ForcedInterpreterPassesTheSameChecksAndShowsTheSamePictures
     }
     return false;
   };
+  u32 last = std::min(native.rbegin()->first, interp.rbegin()->first);
+  // In level 1's play the native game drops a pass now and then while the
+  // view follows a jump (its pass runs past the frame, the interpreted one
+  // does not; the first time at frame 488, over the wall), so from there on
+  // the interpreted play runs a few passes ahead and its pictures are those
+  // of a few frames later. The script's checks hold in both runs; the
+  // pictures are compared up to that frame, and level_run_test.cpp compares
+  // the two plays pass by pass.
+  if (std::string(GetParam()) == "level1") last = std::min(last, 487u);
   const std::map<u32, std::string>* runs[2] = {&native, &interp};
   for (int r = 0; r < 2; ++r) {
     const std::map<u32, std::string>& one = *runs[r];
     const std::map<u32, std::string>& other = *runs[1 - r];
     std::vector<u32> held_missing;
-    u32 at_same_frame = 0, missing = 0;
+    u32 frames = 0, at_same_frame = 0, missing = 0;
     for (const auto& [f, hash] : one) {
+      if (f > last) break;
+      ++frames;
       const auto same = other.find(f);
       at_same_frame += same != other.end() && same->second == hash;
       if (shown_near(other, f, hash)) continue;
@@ -182,8 +192,8 @@ TEST_P(ScriptedPlay, ForcedInterpreterPassesTheSameChecksAndShowsTheSamePictures
     SCOPED_TRACE(r == 0 ? "native pictures in the interpreted run" : "interpreted pictures in the native run");
     EXPECT_TRUE(held_missing.empty()) << held_missing.size() << " held pictures missing, the first at frame "
                                       << (held_missing.empty() ? 0 : held_missing[0]);
-    EXPECT_LT(missing, one.size() / 8);
-    EXPECT_GT(at_same_frame, one.size() / 2);
+    EXPECT_LT(missing, frames / 8);
+    EXPECT_GT(at_same_frame, frames / 2);
   }
 }
 

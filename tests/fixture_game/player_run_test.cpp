@@ -159,20 +159,34 @@ std::string show(const Sprite& s) {
 // tiles (read from video memory, cells down each column, mirrored when
 // flipped) that lies on the screen must show its colour in palette line 1.
 // Returns the number of opaque pixels checked; *wrong counts the others.
-int shown_pixels(const Sprite& s, const std::vector<std::vector<u8>>& lines, int* wrong) {
+// The colour (0 transparent) that a sprite entry puts at screen (x, y).
+u8 sprite_pixel(const Sprite& s, int x, int y) {
   const int w = s.cells_w(), h = s.cells_h();
-  const bool hflip = s.tile & 0x800, vflip = s.tile & 0x1000;
+  const int px = x - s.left(), py = y - s.top();
+  if (px < 0 || py < 0 || px >= 8 * w || py >= 8 * h) return 0;
+  const int sx = (s.tile & 0x800) ? 8 * w - 1 - px : px, sy = (s.tile & 0x1000) ? 8 * h - 1 - py : py;
+  const u32 tile = (s.tile + u32(sx / 8) * u32(h) + u32(sy / 8)) & 0x7FF;
+  const u8 pair = g_machine.vdp.vram[(tile * 32 + u32(sy % 8) * 4 + u32(sx % 8) / 2) & 0xFFFF];
+  return (sx % 2) ? pair & 15 : pair >> 4;
+}
+
+// Entry i of the pass's list in the rendered picture: every opaque pixel of
+// its tiles (read from video memory, cells down each column, mirrored when
+// flipped) that lies on the screen and that no earlier entry covers must
+// show its colour in its palette line. Returns the number of pixels
+// checked; *wrong counts the others.
+int shown_pixels(u32 i, const std::vector<std::vector<u8>>& lines, int* wrong) {
+  const Sprite s = listed(i);
   const u32 palette = (s.tile >> 13) & 3;
   int opaque = 0;
   *wrong = 0;
-  for (int py = 0; py < 8 * h; ++py)
-    for (int px = 0; px < 8 * w; ++px) {
-      const int sx = hflip ? 8 * w - 1 - px : px, sy = vflip ? 8 * h - 1 - py : py;
-      const u32 tile = (s.tile + u32(sx / 8) * u32(h) + u32(sy / 8)) & 0x7FF;
-      const u8 pair = g_machine.vdp.vram[(tile * 32 + u32(sy % 8) * 4 + u32(sx % 8) / 2) & 0xFFFF];
-      const u8 colour = (sx % 2) ? pair & 15 : pair >> 4;
-      const int y = s.top() + py, x = s.left() + px;
+  for (int y = s.top(); y < s.top() + 8 * s.cells_h(); ++y)
+    for (int x = s.left(); x < s.left() + 8 * s.cells_w(); ++x) {
+      const u8 colour = sprite_pixel(s, x, y);
       if (colour == 0 || y < 0 || y >= int(lines.size()) || x < 0 || x >= int(lines[size_t(y)].size())) continue;
+      bool covered = false;
+      for (u32 j = 0; j < i && !covered; ++j) covered = sprite_pixel(listed(j), x, y) != 0;
+      if (covered) continue;
       ++opaque;
       if (lines[size_t(y)][size_t(x)] != palette * 16 + colour) ++*wrong;
     }
@@ -217,8 +231,8 @@ bool effect_started(u32 n) {
 struct Seen {
   std::string step;
   u64 hash;
-  std::vector<u8> ram;
-  u32 overruns;  // frames so far whose pass overran
+  std::vector<u8> ram;  // empty: the picture only
+  u32 overruns;         // frames so far whose pass overran
 };
 
 // Work RAM that the two modes may hold apart, with the reason.
@@ -276,6 +290,9 @@ class PlayerRun {
     seen.push_back({step, fg::runner_frame_hash(), std::vector<u8>(g_pass_ram, g_pass_ram + sizeof g_pass_ram),
                     g_overruns});
   }
+  // While no pass ends (the pause loop spins inside the player's control),
+  // the picture only.
+  void mark_picture(const std::string& step) { seen.push_back({step, fg::runner_frame_hash(), {}, g_overruns}); }
   bool interpreter() const { return interpreter_; }
 
   s32 ground = 0, start_x = 0;
@@ -320,7 +337,10 @@ void both_modes(const std::function<void(PlayerRun&)>& body) {
     EXPECT_EQ(native[i].step, interp[i].step);
     EXPECT_EQ(native[i].overruns, interp[i].overruns);
     EXPECT_EQ(native[i].hash, interp[i].hash);
-    EXPECT_EQ(ram_difference(native[i].ram, interp[i].ram), "");
+    ASSERT_EQ(native[i].ram.size(), interp[i].ram.size());
+    if (!native[i].ram.empty()) {
+      EXPECT_EQ(ram_difference(native[i].ram, interp[i].ram), "");
+    }
   }
 }
 
@@ -362,13 +382,14 @@ std::vector<std::vector<u8>> lines_with_sprites_on_top() {
   return lines;
 }
 
-// The sprite is on the rendered picture, every opaque pixel of it.
-void expect_drawn(const Sprite& s) {
+// Entry i of the pass's list is on the rendered picture, every pixel of it
+// that shows.
+void expect_drawn(u32 i) {
   const std::vector<std::vector<u8>> lines = lines_with_sprites_on_top();
   int wrong = 0;
-  const int opaque = shown_pixels(s, lines, &wrong);
-  EXPECT_GT(opaque, 8 * s.cells_w() * s.cells_h()) << show(s);
-  EXPECT_EQ(wrong, 0) << show(s) << " of " << opaque;
+  const int opaque = shown_pixels(i, lines, &wrong);
+  EXPECT_GT(opaque, 8 * listed(i).cells_w() * listed(i).cells_h()) << show(listed(i));
+  EXPECT_EQ(wrong, 0) << show(listed(i)) << " of " << opaque;
 }
 
 // ---- Cases --------------------------------------------------------------------
@@ -386,7 +407,7 @@ void standing_and_crouching(PlayerRun& r) {
   // Form 0's graphics from tile 980 on.
   for (u32 k : {0u, 12u, 119u}) EXPECT_EQ(vram_tile(980 + k), std::make_pair(kFormSources[0], k));
   expect_player_sprites({main_sprite(1, standing, 3, 4)});
-  expect_drawn(listed(0));
+  expect_drawn(0);
   r.mark("standing");
 
   // Down: the crouch, AnimPhase 50; the sprite 2 cells high, drawn 16 pixels
@@ -395,7 +416,7 @@ void standing_and_crouching(PlayerRun& r) {
   EXPECT_EQ(slot(AnimPhase), 50);
   EXPECT_EQ(slot(DownHeld), 0);  // set by the control, cleared after the collisions
   expect_player_sprites({main_sprite(1, slot(AnimCounter) <= 25 ? 1004 : 1010, 3, 2, 0, -16)});
-  expect_drawn(listed(0));
+  expect_drawn(0);
   r.mark("crouching");
 
   // While crouching, Right does not walk and B does not jump.
@@ -431,7 +452,7 @@ void walking_and_jumping(PlayerRun& r) {
   EXPECT_EQ(slot(FacingRight), 2);
   EXPECT_EQ(slot(AnimPhase), 8);
   expect_player_sprites({main_sprite(1, 1016, 3, 4)});
-  expect_drawn(listed(0));
+  expect_drawn(0);
   ASSERT_TRUE(play(2, kPadRight));
   EXPECT_EQ(slot(WorldX), r.start_x + 20);
   EXPECT_EQ(slot(AnimPhase), 10);
@@ -448,7 +469,7 @@ void walking_and_jumping(PlayerRun& r) {
   EXPECT_EQ(slot(Walking), 1);
   expect_player_sprites({main_sprite(1, 1040, 3, 4)});
   EXPECT_EQ(listed(0).tile & 0x0800, 0x0800);
-  expect_drawn(listed(0));
+  expect_drawn(0);
   r.mark("right and left");
 
   // Left walks back.
@@ -566,7 +587,7 @@ void firing_in_form_0(PlayerRun& r) {
     if (f.edge) sprites.push_back(entry(base + 36, y, size_code(1, 2), 2, 0x244A));
     sprites.push_back(main_sprite(u32(sprites.size()) + 1, standing_tile(), 3, 4));
     expect_player_sprites(sprites);
-    expect_drawn(listed(0));
+    expect_drawn(0);
     EXPECT_EQ(r32(ram::PlayerShotCount), 0u);
     if (f.timer == 8) r.mark("action, reaching");
   }
@@ -596,11 +617,389 @@ void firing_in_form_0(PlayerRun& r) {
     expect_player_sprites({entry(base - 16 + 4, y, size_code(4, 2), 1, 0x2C42),
                            entry(base - 16 - 4, y, size_code(1, 2), 2, 0x2C4A),
                            main_sprite(3, standing_tile(), 3, 4)});
-    expect_drawn(listed(0));
+    expect_drawn(0);
   }
   r.mark("action facing left");
 }
 
 TEST(PlayerRun, FiringInFormZero) { both_modes(firing_in_form_0); }
+
+// A kind-2 pickup (a grow outside Form 3) placed on the player at the end
+// of a pass: the level's own lie 20 cells and a wall further on.
+void place_grow_pickup() {
+  const u32 p = ram::PickupList;
+  poke(p + ram::pickup::X, u32(slot(ram::slot::WorldX)));
+  poke(p + ram::pickup::Y, u32(slot(ram::slot::WorldY)));
+  poke(p + ram::pickup::Kind, 2);
+  for (u32 f : {ram::pickup::AnimCounter, ram::pickup::CellKey, ram::pickup::LaunchTimer, ram::pickup::Drift,
+                ram::pickup::Collected})
+    poke(p + f, 0);
+  poke(ram::PickupCount, 1);
+}
+
+// The form change that a grow or shrink request starts, pass by pass: 22
+// passes in which the effect sprite stands in for the player (the frame
+// hook moves the count from 3 to 4 in the first blank), the new form's
+// graphics loaded from tile 980, then the health meter marked.
+void expect_form_change(PlayerRun& r, s32 new_form) {
+  using namespace ram::slot;
+  struct Step {
+    s32 count;  // FormChangeTimer after the pass (25 is stored as 0)
+    u32 tile, cells;
+    int offset;
+  };
+  std::vector<Step> steps = {{3, 1105, 2, 0}};
+  for (s32 n = 5; n <= 25; ++n) {
+    if (n >= 6 && n <= 9) steps.push_back({n, 1109, 2, 0});
+    else if (n >= 10 && n <= 14) steps.push_back({n, 1113, 3, 4});
+    else if (n >= 15 && n <= 19) steps.push_back({n, 1109, 2, 0});
+    else steps.push_back({n, 1105, 2, 0});
+  }
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.count);
+    ASSERT_TRUE(next_pass());
+    EXPECT_EQ(slot(Form), new_form);
+    EXPECT_EQ(slot(FormChangeTimer), st.count == 25 ? 0 : st.count);
+    EXPECT_EQ(slot(ActionTimer), 0);
+    // The only sprite of the player: the effect, no flip whatever Facing.
+    expect_player_sprites({entry(early_x() - offset_x() - st.offset + 4, early_y() - offset_y() - st.offset + 9,
+                                 size_code(st.cells, st.cells), 1, 0x2000 | st.tile)});
+    if (st.count < 25) {
+      EXPECT_EQ(listed(1).tile, 0x4000);  // then the play loop's filler: nothing more of the player
+    } else {
+      // Cleared before the sprite output: the player shows again in this pass.
+      EXPECT_EQ(listed(1).link(), 2u);
+      EXPECT_EQ(listed(1).size(), new_form >= 2 ? size_code(4, 4) : size_code(3, 4));
+    }
+    if (st.count == 3) {
+      EXPECT_TRUE(effect_started(3));
+      expect_drawn(0);
+    }
+    if (st.count == 25) {
+      EXPECT_EQ(r32(ram::HealthMeterDirty), 1u);
+    }
+    if (st.count == 12) {
+      for (u32 k : {0u, 40u}) EXPECT_EQ(vram_tile(980 + k), std::make_pair(kFormSources[new_form], k));
+      r.mark("form change " + std::to_string(new_form));
+    }
+  }
+  ASSERT_TRUE(next_pass());
+  EXPECT_EQ(slot(FormChangeTimer), 0);
+  EXPECT_EQ(r32(ram::HealthMeterDirty), 0u);  // redrawn by the play loop
+  EXPECT_EQ(vram_tile(980), std::make_pair(kFormSources[new_form], 0u));
+}
+
+void form_changes_and_shots(PlayerRun& r) {
+  using namespace ram::slot;
+  // The grow: Form 0 to 1, with effect 3 and the change's 22 passes.
+  place_grow_pickup();
+  ASSERT_TRUE(next_pass());  // placed at the end of this pass
+  expect_form_change(r, 1);
+  EXPECT_EQ(r32(ram::PickupCount), 0u);
+  expect_player_sprites({main_sprite(1, standing_tile(), 3, 4)});
+  expect_drawn(0);
+  r.mark("form 1");
+
+  // Form 1 fires the burst: effect 11, no shot; the player's main sprite
+  // gives way to the burst's body sprite and its pattern.
+  ASSERT_TRUE(play(2, kPadA));
+  EXPECT_EQ(slot(ActionTimer), 2);
+  EXPECT_TRUE(effect_started(11));
+  EXPECT_EQ(r32(ram::PlayerShotCount), 0u);
+  {
+    const int bx = early_x() - offset_x(), by = early_y() - offset_y();
+    expect_player_sprites({entry(bx + 2, by + 13, 0, 1, 0x244C), entry(bx + 14, by + 13, 0, 2, 0x244C),
+                           entry(bx + 8, by + 5, 0, 3, 0x244C), entry(bx + 8, by + 21, 0, 4, 0x244C),
+                           entry(bx, by - 2, size_code(3, 4), 5, 0x2434)});
+    expect_drawn(4);
+  }
+  r.mark("burst, early");
+  // ActionTimer 4 to 17: the ring of seven, closed, half open at 9, open
+  // from 12; the body's tile $440 while ActionTimer / 5 is odd.
+  struct Ring {
+    s32 timer;
+    int side, upper, top, lower_spread, lower_drop;
+  };
+  const Ring kRings[] = {{4, 0, 0, 0, 0, 0}, {9, 8, 8, 0, 2, 2}, {12, 16, 8, 4, 6, 4}};
+  for (s32 t = 3; t <= 17; ++t) {
+    ASSERT_TRUE(play(1, kPadA));
+    EXPECT_EQ(slot(ActionTimer), t == 17 ? 0 : t) << t;
+    // The player's, then the three fillers; the pass that clears the timer
+    // draws the main sprite after the body.
+    EXPECT_EQ(listed_count() - 3, t <= 3 ? 5u : t < 17 ? 8u : 9u) << t;
+    const u32 body = (t / 5) % 2 ? 0x440 : 0x434;
+    EXPECT_EQ(listed(t <= 3 ? 4 : 7).tile, tile_word(body)) << t;
+    for (const Ring& g : kRings) {
+      if (g.timer != t) continue;
+      const int bx = early_x() - offset_x(), by = early_y() - offset_y();
+      expect_player_sprites({entry(bx + 8, by - g.upper - g.top - 8, 0, 1, 0x244C),
+                             entry(bx - g.side - 1, by - g.upper - 1, 0, 2, 0x244C),
+                             entry(bx - g.side - 3, by + 10, 0, 3, 0x244C),
+                             entry(bx + g.side + 17, by - g.upper - 1, 0, 4, 0x244C),
+                             entry(bx + g.side + 19, by + 10, 0, 5, 0x244C),
+                             entry(bx - g.lower_spread + 2, by + g.lower_drop + 18, 0, 6, 0x244C),
+                             entry(bx + g.lower_spread + 14, by + g.lower_drop + 18, 0, 7, 0x244C),
+                             entry(bx, by - 2, size_code(3, 4), 8, tile_word(body))});
+      r.mark("burst, ring " + std::to_string(t));
+    }
+  }
+  // Cleared with the seventeenth: the main sprite is back, and the held
+  // button starts nothing more.
+  ASSERT_TRUE(play(1, kPadA));
+  expect_player_sprites({main_sprite(1, standing_tile(), 3, 4)});
+  ASSERT_TRUE(play(2));
+
+  // The second grow: Form 2.
+  place_grow_pickup();
+  ASSERT_TRUE(next_pass());
+  expect_form_change(r, 2);
+  // Form 2 stands 4 cells wide.
+  EXPECT_EQ(listed(0).size(), size_code(4, 4));
+  EXPECT_EQ(listed(0).link(), 1u);
+  r.mark("form 2");
+
+  // Form 2 fires a shot: effect 2, a record in the player-shot list 19
+  // pixels right of the player and 8 below, stepping 3 a pass.
+  const s32 x = slot(WorldX), y = slot(WorldY);
+  ASSERT_TRUE(play(2, kPadA));
+  EXPECT_TRUE(effect_started(2));
+  ASSERT_EQ(r32(ram::PlayerShotCount), 1u);
+  auto shot = [](u32 field) { return s32(r32(ram::PlayerShotList + field)); };
+  EXPECT_EQ(shot(ram::player_shot::Y), y + 8);
+  EXPECT_EQ(shot(ram::player_shot::StepX), 3);
+  EXPECT_EQ(shot(ram::player_shot::Kind), 1);
+  EXPECT_GE(shot(ram::player_shot::Tile), 1067);
+  const s32 shot_x = shot(ram::player_shot::X);
+  EXPECT_EQ((shot_x - (x + 19)) % 3, 0);
+  // The side sprite of the action ahead of the 4 x 4 main sprite (body 996).
+  expect_player_sprites({entry(early_x() - offset_x() + 2, early_y() - offset_y() - 1, 0, 1, 0x242A),
+                         main_sprite(2, 996, 4, 4)});
+  r.mark("form 2 shot");
+  // Held: the shot flies on, no second one.
+  for (int i = 1; i <= 10; ++i) {
+    ASSERT_TRUE(play(1, kPadA));
+    EXPECT_EQ(shot(ram::player_shot::X), shot_x + 3 * i);
+    EXPECT_EQ(r32(ram::PlayerShotCount), 1u);
+  }
+  // The action lasts 29 passes (the shot less): a press during it starts
+  // nothing; once it is over and the shot gone, a press fires again.
+  ASSERT_TRUE(play(2));
+  ASSERT_TRUE(play(2, kPadA));
+  EXPECT_EQ(slot(ActionTimer), 16);  // counting on from the first press
+  ASSERT_TRUE(r.until([] { return r32(ram::PlayerShotCount) == 0 && slot(ram::slot::ActionTimer) == 0; }, 300));
+  ASSERT_TRUE(play(2, kPadA));
+  EXPECT_EQ(r32(ram::PlayerShotCount), 1u);
+  EXPECT_EQ(slot(ActionTimer), 2);
+  r.mark("second shot");
+}
+
+TEST(PlayerRun, FormChangesAndShots) { both_modes(form_changes_and_shots); }
+
+// Follows a lost player (State 1) pass by pass until the fall-out takes a
+// life: AnimPhase counts the passes, the player rises 3 pixels a pass with
+// the upper sprite over it while AnimPhase is at most 24, stays, then drops
+// 4 a pass from 61 on, and the life goes in the first pass with AnimPhase
+// above 24 and Y more than 250 below the view's top.
+void expect_lost_until_the_fall_out(PlayerRun& r, s32 lives) {
+  using namespace ram::slot;
+  s32 y = slot(WorldY);
+  for (int pass = 0; pass < 400; ++pass) {
+    ASSERT_TRUE(next_pass());
+    SCOPED_TRACE(pass);
+    ASSERT_EQ(slot(State), 1);
+    EXPECT_EQ(slot(Form), 0);
+    const s32 a = slot(AnimPhase);
+    const s32 c = slot(AnimCounter);
+    const bool raised = c > 10 || c == 0;  // 11-21, and 21 wraps to 0
+    if (a <= 24) {
+      EXPECT_EQ(slot(WorldY), y - 3);
+      // The upper sprite from the screen y before this pass's refresh.
+      expect_player_sprites({entry(early_x() - offset_x() + 4, slot(ScreenY) + 3 - offset_y() - (raised ? 8 : 0) - 15,
+                                   size_code(2, 1), 1, tile_word(0x47A)),
+                             main_sprite(2, raised ? 0x46E : 0x462, 3, 4)});
+    } else {
+      EXPECT_EQ(slot(WorldY), a > 60 ? y + 4 : y);
+      expect_player_sprites({main_sprite(1, 0x47C, 4, 4)});
+    }
+    y = slot(WorldY);
+    const s32 bottom = s32(r32(ram::CameraY)) + 250;
+    if (s32(r32(ram::LevelResult)) == 1) {
+      EXPECT_GT(a, 24);
+      EXPECT_GT(y, bottom);
+      EXPECT_LE(y - 4, bottom);
+      EXPECT_EQ(slot(Lives), lives - 1);
+      r.mark("life lost");
+      return;
+    }
+    EXPECT_EQ(slot(Lives), lives);
+    if (a == 24) r.mark("top of the lost player's rise");
+  }
+  FAIL() << "no fall-out";
+}
+
+void hit_blinking_and_caught(PlayerRun& r) {
+  using namespace ram::slot;
+  place_grow_pickup();
+  ASSERT_TRUE(next_pass());
+  for (int i = 0; i < 23; ++i) ASSERT_TRUE(next_pass());
+  ASSERT_EQ(slot(Form), 1);
+  ASSERT_EQ(slot(FormChangeTimer), 0);
+
+  // An enemy placed on the player: in Form 1 the contact shrinks it (a
+  // shrink request, effect 3) and starts the blink, which also keeps
+  // further contacts away. The enemy is taken off the list after the hit.
+  auto place_enemy = [] {
+    const u32 e = ram::EnemyList;
+    for (u32 f = 0; f < ram::EnemySize; f += 4) poke(e + f, 0);
+    poke(e + ram::enemy::X, u32(slot(WorldX)));
+    poke(e + ram::enemy::Y, u32(slot(WorldY)));
+    poke(e + ram::enemy::Kind, 1);
+    poke(e + ram::enemy::Width, 16);
+    poke(e + ram::enemy::Height, 16);
+    poke(e + ram::enemy::HitPoints, 1);
+    poke(ram::EnemyCount, 1);
+  };
+  place_enemy();
+  ASSERT_TRUE(next_pass());
+  ASSERT_TRUE(next_pass());
+  EXPECT_EQ(slot(Form), 0);
+  EXPECT_EQ(slot(FormChangeTimer), 3);
+  EXPECT_EQ(slot(BlinkFlag), 1);
+  EXPECT_EQ(slot(BlinkTimer), 1);
+  EXPECT_EQ(slot(State), 0);
+  EXPECT_TRUE(effect_started(3));
+  poke(ram::EnemyCount, 0);
+  r.mark("hit in form 1");
+  // The blink counts every pass; once the change is over, the player is
+  // hidden on the odd counts and shown on the even ones, and the blink ends
+  // with the count 180, shown.
+  for (s32 k = 2; k <= 182; ++k) {
+    ASSERT_TRUE(next_pass());
+    SCOPED_TRACE(k);
+    EXPECT_EQ(slot(BlinkTimer), k < 180 ? k : 0);
+    EXPECT_EQ(slot(BlinkFlag), k < 180 ? 1 : 0);
+    if (k <= 22) continue;  // the change's effect stands in for the player
+    const bool hidden = k % 2 == 1 && k < 180;
+    if (hidden) {
+      EXPECT_EQ(listed(0).tile, 0x4000);  // the play loop's filler: no sprite of the player
+    } else {
+      EXPECT_EQ(show(listed(0)), show(main_sprite(1, standing_tile(), 3, 4)));
+    }
+    if (k == 101 || k == 102) r.mark(hidden ? "blink, hidden" : "blink, shown");
+  }
+
+  // In Form 0 the contact catches the player: State 1 with AnimPhase 0,
+  // effect 14, and the lost player's sequence to the fall-out.
+  const s32 lives = slot(Lives);
+  place_enemy();
+  ASSERT_TRUE(next_pass());
+  poke(ram::EnemyCount, 0);
+  ASSERT_TRUE(next_pass());
+  EXPECT_EQ(slot(State), 1);
+  EXPECT_EQ(slot(AnimPhase), 1);  // 0 from the catch, 1 after this pass's sequence
+  EXPECT_TRUE(effect_started(14));
+  expect_lost_until_the_fall_out(r, lives);
+  // The level starts again with one life fewer.
+  ASSERT_TRUE(r.until([] { return r32(ram::LevelTimer) == 200 && r32(ram::LevelResult) == 0; }, 600));
+  ASSERT_TRUE(play(10));
+  EXPECT_EQ(slot(State), 0);
+  EXPECT_EQ(slot(Lives), lives - 1);
+}
+
+TEST(PlayerRun, HitBlinkingAndCaught) { both_modes(hit_blinking_and_caught); }
+
+void time_out(PlayerRun& r) {
+  using namespace ram::slot;
+  // The level's time runs out while the player walks: State 1 and Form 0
+  // in that pass, AnimPhase kept (so no effect 14, and the rise lasts only
+  // for the counts up to 24 that remain).
+  const s32 lives = slot(Lives);
+  poke(ram::LevelTimer, 1);
+  ASSERT_TRUE(play(1, kPadRight));
+  for (int i = 0; i < 80 && slot(State) == 0; ++i) ASSERT_TRUE(next_pass(kPadRight));
+  ASSERT_EQ(slot(State), 1);
+  EXPECT_EQ(s32(r32(ram::LevelTimer)), 0);
+  EXPECT_EQ(slot(Form), 0);
+  EXPECT_GT(slot(AnimPhase), 1);
+  EXPECT_FALSE(effect_started(14));
+  r.mark("time out");
+  expect_lost_until_the_fall_out(r, lives);
+}
+
+TEST(PlayerRun, TimeOut) { both_modes(time_out); }
+
+void pause_and_level_select(PlayerRun& r) {
+  using namespace ram::slot;
+  auto paused = [] { return fg::ram32(ram::GamePaused) == 1; };
+  auto x = [] { return s32(fg::ram32(ram::player_slot(0, WorldX))); };
+  // Start pauses: the pause loop spins in the player's control while the
+  // blank goes on reading the pads; nothing of the level moves.
+  ASSERT_TRUE(play(2, kPadStart));
+  ASSERT_TRUE(paused());
+  EXPECT_EQ(fg::ram32(ram::StartLatch), 1u);
+  const s32 x0 = x();
+  const u32 tally = fg::ram32(ram::LevelTimerTally);
+  const u32 frames = fg::ram32(ram::FrameCounter);
+  ASSERT_TRUE(play(30, kPadStart | kPadRight));  // Start still held: no end
+  EXPECT_TRUE(paused());
+  EXPECT_EQ(x(), x0);
+  EXPECT_EQ(fg::ram32(ram::LevelTimerTally), tally);
+  EXPECT_EQ(fg::ram32(ram::FrameCounter), frames + 30);
+  r.mark_picture("paused");
+  // Start on the second pad does not end it.
+  ASSERT_TRUE(play(5));
+  ASSERT_TRUE(play(5, 0, kPadStart));
+  ASSERT_TRUE(play(5));
+  EXPECT_TRUE(paused());
+  EXPECT_EQ(fg::ram32(ram::StartLatch), 0u);
+  // A fresh Start on the first pad does; held on, it does not pause again.
+  ASSERT_TRUE(play(2, kPadStart));
+  EXPECT_FALSE(paused());
+  for (int i = 0; i < 30; ++i) {
+    ASSERT_TRUE(play(1, kPadStart | kPadRight));
+    EXPECT_FALSE(paused());
+  }
+  EXPECT_GT(x(), x0 + 40);
+  EXPECT_NE(fg::ram32(ram::LevelTimerTally), tally);
+  r.mark("unpaused");
+
+  // Paused again: C, Up, C, Up, each three times, opens the level select.
+  ASSERT_TRUE(play(2));
+  ASSERT_TRUE(play(2, kPadStart));
+  ASSERT_TRUE(play(2));
+  ASSERT_TRUE(paused());
+  u32 step = 0;
+  for (u16 button : {kPadC, kPadUp, kPadC, kPadUp}) {
+    for (int press = 0; press < 3; ++press) {
+      ASSERT_TRUE(play(1, button));
+      ASSERT_TRUE(play(1));
+    }
+    ++step;
+    if (step < 4) {
+      EXPECT_EQ(fg::ram32(ram::ButtonSequenceState), step);
+      EXPECT_TRUE(paused());
+    }
+  }
+  EXPECT_EQ(fg::ram32(ram::ButtonSequenceState), 0u);  // taken by the pause loop
+  for (int i = 0; i < 200 && fg::ram32(ram::InputHook) != 0x00E8C4u; ++i) ASSERT_TRUE(play(1));
+  ASSERT_EQ(fg::ram32(ram::InputHook), 0x00E8C4u);
+  ASSERT_TRUE(play(5));
+  EXPECT_EQ(fg::runner_text(14, 1, 12), "SELECT LEVEL");
+  r.mark_picture("level select");
+  // Right raises the level shown; Start ends the screen, the pause waits 50
+  // frames and ends, and the level ends with the one chosen next.
+  ASSERT_TRUE(play(2, kPadRight));
+  ASSERT_TRUE(play(2));
+  EXPECT_EQ(fg::ram32(ram::LevelSelectValue), 2u);
+  ASSERT_TRUE(play(2, kPadStart));
+  ASSERT_TRUE(play(2));
+  EXPECT_EQ(fg::ram32(ram::LevelResult), 1u);
+  ASSERT_TRUE(r.until([] { return r32(ram::LevelNumber) == 2 && r32(ram::LevelTimer) == 200; }, 600));
+  EXPECT_EQ(fg::ram32(ram::GamePaused), 0u);
+  ASSERT_TRUE(play(10));
+  EXPECT_EQ(slot(State), 0);
+}
+
+TEST(PlayerRun, PauseAndLevelSelect) { both_modes(pause_and_level_select); }
 
 }  // namespace

@@ -154,7 +154,6 @@ TEST(Boot, HblankHandlerCallsTheLineHookOnlyWhenSet) {
 }
 
 TEST(Boot, MainStartupRunsTheSetUpRoutinesInOrder) {
-  const dh::PathCheckOff path_check("the set-up routines' fixture callees run in the floor at the interpreter's charges (32 under the model)");
   sysfix::load();
   for (u32 a = 0xFF0000; a < 0xFF0008; ++a) dh::set_ram8(a, 0x77);
   dh::set_ram32(0xFF0350, 0xFFFFFFFF);
@@ -238,9 +237,6 @@ TEST(Boot, WorkRoutinesAsSubroutines) {
     dh::set_ram32(0xFF0350, c.request);
     dh::set_ram16(sysfix::kFadeResult, u16(c.fade));
     dh::set_ram32(c.entry == 0x0004C0 ? 0xFF0000 : 0xFF0004, c.hook);
-    const dh::PathCheckOff path_check(
-        "the frame hook or fade stand-in runs in the floor at the interpreter's charges",
-        c.own_cycles == 0);
     const dh::Outcome o = dh::run(c.entry, c.routine);
     EXPECT_EQ(o.difference, "");
     if (c.own_cycles) {

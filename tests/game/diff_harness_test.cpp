@@ -7,6 +7,8 @@
 
 #include "game/kit/gen.h"
 #include "game/system/routines.h"
+#include "runtime/bus/machine.h"
+#include "runtime/engine/dispatch.h"
 #include "tests/game/support/diff_harness.h"
 
 QVL_FIXTURE_BLOB(arith32);
@@ -89,10 +91,10 @@ TEST(DiffHarness, ReportsAnInterpreterHaltAndAWrongReturn) {
 
 TEST(DiffHarness, PathCheckCatchesAChargeSlipUnlessStated) {
   FixtureImage img;
-  img.put16(0x002000, 0x4E71);  // NOP
+  img.put16(0x002000, 0x41D0);  // LEA (A0),A0
   img.put16(0x002002, 0x4E75);  // RTS
   auto slipped = [] {
-    gen::charge(8);  // a NOP charged twice its time
+    gen::charge(8);  // a LEA (A0),A0 charged twice its time
     gen::rts();
   };
   dh::load(img);
@@ -121,6 +123,146 @@ TEST(DiffHarness, PathCheckCatchesAChargeSlipUnlessStated) {
   }
   dh::load(img);
   EXPECT_NONFATAL_FAILURE(dh::run(0x002000, slipped), "68000 path 20");
+}
+
+TEST(DiffHarness, PathStatementsNestAndPutBackTheEnclosingOne) {
+  FixtureImage img;
+  img.put16(0x002000, 0x41D0);  // LEA (A0),A0: 4
+  img.put16(0x002002, 0x4E75);  // RTS: 16
+  auto exact = [] {
+    gen::charge(4);
+    gen::rts();
+  };
+  auto four_over = [] {
+    gen::charge(8);
+    gen::rts();
+  };
+  {
+    const dh::PathDifference outer(4, "a stated total over the published time");
+    {
+      const dh::PathCheckOff inner("a wait the model does not follow");
+      EXPECT_TRUE(dh::path_check_off());
+      dh::load(img);
+      dh::run(0x002000, exact);
+      {
+        const dh::PathDifference innermost(-4, "a stated total under the published time");
+        EXPECT_FALSE(dh::path_check_off());
+        EXPECT_EQ(dh::path_stated_difference(), -4);
+      }
+      EXPECT_TRUE(dh::path_check_off());
+    }
+    // The outer statement holds again, not a cleared one.
+    EXPECT_FALSE(dh::path_check_off());
+    EXPECT_EQ(dh::path_stated_difference(), 4);
+    EXPECT_STREQ(dh::path_statement(), "a stated total over the published time");
+    dh::load(img);
+    EXPECT_EQ(dh::run(0x002000, four_over).difference, "");
+    dh::load(img);
+    EXPECT_NONFATAL_FAILURE(dh::run(0x002000, exact), "stated difference 4");
+    {
+      const dh::PathCheckOff table_row("not this row", false);
+      EXPECT_EQ(dh::path_stated_difference(), 4);
+    }
+  }
+  EXPECT_FALSE(dh::path_check_off());
+  EXPECT_EQ(dh::path_stated_difference(), 0);
+  EXPECT_EQ(dh::path_statement(), nullptr);
+  dh::load(img);
+  EXPECT_NONFATAL_FAILURE(dh::run(0x002000, four_over), "68000 path 20");
+}
+
+// A callee without a native routine runs in the floor on both sides, at the
+// interpreter's charges (LEA abs.L: 16 there, 12 published) and without a
+// charge for its RTS; a callee with one is walked at the published times.
+TEST(DiffHarness, PathCountsFloorRunCalleesAsTheNativeRunDoes) {
+  FixtureImage img;
+  img.put16(0x002000, 0x4EB9).put32(0x002002, 0x003000);  // JSR $3000.L: 20
+  img.put16(0x002006, 0x4E75);                             // RTS: 16
+  img.put16(0x003000, 0x41F9).put32(0x003002, 0xFF1000);  // LEA $FF1000,A0
+  img.put16(0x003006, 0x4E75);
+  auto caller = [] {
+    GEN_CALL(0x002000, 0x002006, 0x003000, nullptr, 20);
+    gen::rts();
+  };
+  dh::load(img);
+  dh::Outcome o = dh::run(0x002000, caller);
+  EXPECT_EQ(o.difference, "");
+  EXPECT_EQ(o.path_floor_cycles, 16);
+  EXPECT_EQ(o.native_cycles, 20u + 16u + 16u);
+  EXPECT_EQ(o.path_cycles, 20 + 16 + 16);
+
+  // The same callee as a native routine: its published time counts.
+  static const DispatchEntry kTable[] = {
+      {0x003000, 0,
+       [] {
+         gen::a(0) = 0xFF1000;
+         gen::charge(12);
+         gen::rts();
+       }},
+      {0, 0, nullptr}};
+  dh::load(img, kTable, 1);
+  o = dh::run(0x002000, [] {
+    GEN_CALL(0x002000, 0x002006, 0x003000, dispatch_lookup(0x003000), 20);
+    gen::rts();
+  });
+  EXPECT_EQ(o.difference, "");
+  EXPECT_EQ(o.path_floor_cycles, 0);
+  EXPECT_EQ(o.path_cycles, 20 + 12 + 16 + 16);
+
+  // A slip in the caller's own charge still shows.
+  dh::load(img);
+  EXPECT_NONFATAL_FAILURE(dh::run(0x002000,
+                                  [] {
+                                    GEN_CALL(0x002000, 0x002006, 0x003000, nullptr, 18);
+                                    gen::rts();
+                                  }),
+                          "native charges 50, 68000 path 52");
+}
+
+// A control write that starts a 68000-to-VRAM transfer stalls the processor
+// on both sides by the same cycles.
+TEST(DiffHarness, PathCountsTransferStalls) {
+  FixtureImage img;
+  img.put16(0x002000, 0x2080);  // MOVE.L D0,(A0): 12
+  img.put16(0x002002, 0x4E75);
+  dh::load(img);
+  VdpState& v = g_machine.vdp;
+  v.reg[1] = 0x14;   // DMA on, display off
+  v.reg[15] = 2;
+  v.reg[19] = 0x00;  // 256 words
+  v.reg[20] = 0x01;
+  v.reg[21] = 0x00;  // from $FF0000
+  v.reg[22] = 0x80;
+  v.reg[23] = 0x7F;
+  gen::a(0) = 0xC00004;
+  gen::d(0) = 0x40000080;  // VRAM $0000 with the transfer bit
+  const dh::Outcome o = dh::run(0x002000, [] {
+    gen::wr32(gen::a(0), gen::d(0));
+    gen::tst(gen::d(0), gen::kL);
+    gen::charge(12);
+    gen::rts();
+  });
+  EXPECT_EQ(o.difference, "");
+  EXPECT_EQ(o.path_wait_cycles, 256 * 488 / 166);
+  EXPECT_EQ(o.native_cycles, u32(12 + 16 + 256 * 488 / 166));
+}
+
+// JMP abs.L between a routine's place and a body in the image's free space,
+// and fill NOPs, are the 68000 version's layout, not the game's code.
+TEST(DiffHarness, PathLeavesOutLayoutJumpsAndFills) {
+  FixtureImage img;
+  img.put16(0x002000, 0x4EF9).put32(0x002002, 0x0C5000);  // JMP $0C5000.L
+  img.put16(0x0C5000, 0x4E71);                             // NOP (fill)
+  img.put16(0x0C5002, 0x4EF9).put32(0x0C5004, 0x002010);  // JMP $002010.L
+  img.put16(0x002010, 0x41D0);                             // LEA (A0),A0
+  img.put16(0x002012, 0x4E75);
+  dh::load(img);
+  const dh::Outcome o = dh::run(0x002000, [] {
+    gen::charge(4);
+    gen::rts();
+  });
+  EXPECT_EQ(o.path_layout_cycles, 12 + 4 + 12);
+  EXPECT_EQ(o.path_cycles, 4 + 16);
 }
 
 TEST(DiffHarness, InterruptRunsComparePcAfterTheRte) {

@@ -112,7 +112,6 @@ void place(const Case& c) {
 }
 
 TEST(EnemyHitCheck, StatedCases) {
-  const dh::PathCheckOff path_check("SfxPlay's recording stand-in runs in the floor at the interpreter's charges (32 under the model per call)");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     place(c);
@@ -147,7 +146,6 @@ TEST(EnemyHitCheck, NoEnemiesChangesNothing) {
 }
 
 TEST(EnemyHitCheck, MatchesItsCodeFromRandomStates) {
-  const dh::PathCheckOff path_check("SfxPlay's recording stand-in runs in the floor at the interpreter's charges (32 under the model per call)");
   std::mt19937 rng(1402);
   for (int round = 0; round < 300; ++round) {
     load();

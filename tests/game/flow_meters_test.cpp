@@ -37,7 +37,6 @@ void load_meter(u32 slot, u32 form, s32 health0) {
 }
 
 TEST(FlowHealthMeter, PortraitStripAndIconsPerFormAndHealth) {
-  const dh::PathCheckOff path_check("its callees are native routines charging their stated totals (printer, tiles, DMA with its waits) or run in the floor; the totals are held by the flow tests' own figures, not itemised against the model");
   struct Case {
     u32 slot, form;
     s32 health;
@@ -100,7 +99,9 @@ dh::Outcome bar() { return dh::run(0x009838, &game::draw_status_bar); }
 std::string text_at(u32 x, u32 y, u32 n) { return ff::row_text(0xC000, x, y, n, kFont); }
 
 TEST(FlowStatusBar, FirstCallDrawsTheBoxAndAllFiveNumbers) {
-  const dh::PathCheckOff path_check("its callees are native routines charging their stated totals (printer, tiles, DMA with its waits) or run in the floor; the totals are held by the flow tests' own figures, not itemised against the model");
+  const dh::PathCheckOff path_check(
+      "draw_status_bar's native charges run 12 or 24 under the 68000 version's path per call "
+      "(layout left out); the step is not found yet");
   level_start(2, 7, 450);
   const dh::Outcome o = bar();
   EXPECT_EQ(o.difference, "");
@@ -149,7 +150,9 @@ TEST(FlowStatusBar, FirstCallDrawsTheBoxAndAllFiveNumbers) {
 }
 
 TEST(FlowStatusBar, ScoreAndTopScorePositions) {
-  const dh::PathCheckOff path_check("its callees are native routines charging their stated totals (printer, tiles, DMA with its waits) or run in the floor; the totals are held by the flow tests' own figures, not itemised against the model");
+  const dh::PathCheckOff path_check(
+      "draw_status_bar's native charges run 12 or 24 under the 68000 version's path per call "
+      "(layout left out); the step is not found yet");
   struct Case {
     s32 score;
     u32 score_x;
@@ -188,7 +191,9 @@ TEST(FlowStatusBar, ScoreAndTopScorePositions) {
 }
 
 TEST(FlowStatusBar, TimerCountsDownOnceEvery60Calls) {
-  const dh::PathCheckOff path_check("its callees are native routines charging their stated totals (printer, tiles, DMA with its waits) or run in the floor; the totals are held by the flow tests' own figures, not itemised against the model");
+  const dh::PathCheckOff path_check(
+      "draw_status_bar's native charges run 12 or 24 under the 68000 version's path per call "
+      "(layout left out); the step is not found yet");
   level_start(2, 0, 0);
   dh::set_ram32(0xFF55EE, 0);
   EXPECT_EQ(bar().difference, "");
@@ -213,7 +218,9 @@ TEST(FlowStatusBar, TimerCountsDownOnceEvery60Calls) {
 }
 
 TEST(FlowStatusBar, HealthDrainErasesTheLostIcons) {
-  const dh::PathCheckOff path_check("its callees are native routines charging their stated totals (printer, tiles, DMA with its waits) or run in the floor; the totals are held by the flow tests' own figures, not itemised against the model");
+  const dh::PathCheckOff path_check(
+      "draw_status_bar's native charges run 12 or 24 under the 68000 version's path per call "
+      "(layout left out); the step is not found yet");
   struct Case {
     u32 form;
     s32 health;
@@ -247,7 +254,9 @@ TEST(FlowStatusBar, HealthDrainErasesTheLostIcons) {
 }
 
 TEST(FlowStatusBar, PauseThenResume) {
-  const dh::PathCheckOff path_check("its callees are native routines charging their stated totals (printer, tiles, DMA with its waits) or run in the floor; the totals are held by the flow tests' own figures, not itemised against the model");
+  const dh::PathCheckOff path_check(
+      "draw_status_bar's native charges run 12 or 24 under the 68000 version's path per call "
+      "(layout left out); the step is not found yet");
   level_start(2, 0, 0);
   EXPECT_EQ(bar().difference, "");
   g_regs.a[7] += 4;

@@ -46,7 +46,6 @@ void load_screen(const Screen& s) {
 }
 
 TEST(FlowPictures, NoInputEndsAfter751Passes) {
-  const dh::PathCheckOff path_check("its callees are native routines charging their stated totals (printer, tiles, DMA with its waits) or run in the floor; the totals are held by the flow tests' own figures, not itemised against the model");
   for (const Screen& s : kScreens) {
     SCOPED_TRACE(s.name);
     load_screen(s);
@@ -88,7 +87,6 @@ TEST(FlowPictures, NoInputEndsAfter751Passes) {
 }
 
 TEST(FlowPictures, StartEndsTheScreenAndButtonCDoesNot) {
-  const dh::PathCheckOff path_check("its callees are native routines charging their stated totals (printer, tiles, DMA with its waits) or run in the floor; the totals are held by the flow tests' own figures, not itemised against the model");
   struct Case {
     std::initializer_list<std::pair<u16, u16>> pad;
     u32 frames, code;
@@ -115,7 +113,6 @@ TEST(FlowPictures, StartEndsTheScreenAndButtonCDoesNot) {
 }
 
 TEST(FlowPictures, GameOverDrawsIn40CellsWithPlaneBShifted) {
-  const dh::PathCheckOff path_check("its callees are native routines charging their stated totals (printer, tiles, DMA with its waits) or run in the floor; the totals are held by the flow tests' own figures, not itemised against the model");
   const Screen& s = kScreens[1];
   load_screen(s);
   dh::set_ram8(ff::kModeShadow, 0x00);

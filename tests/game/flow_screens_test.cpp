@@ -24,7 +24,9 @@ FixtureImage continue_image() {
 }
 
 TEST(FlowContinue, AnswersAndWhatTheyLeave) {
-  const dh::PathCheckOff path_check("its callees are native routines charging their stated totals (printer, tiles, DMA with its waits) or run in the floor; the totals are held by the flow tests' own figures, not itemised against the model");
+  const dh::PathCheckOff path_check(
+      "continue_screen's native charges run 30 per pass of its loop under the 68000 version's "
+      "path (layout left out); the step is not found yet");
   struct Case {
     const char* name;
     s32 continues;
@@ -83,7 +85,9 @@ TEST(FlowContinue, AnswersAndWhatTheyLeave) {
 // The pointer of the last pass in the sprite table: three sprites at
 // (100 + 50 v, 164 + bob) and their links 1, 2, 3.
 TEST(FlowContinue, PointerSpritesFollowTheAnswer) {
-  const dh::PathCheckOff path_check("its callees are native routines charging their stated totals (printer, tiles, DMA with its waits) or run in the floor; the totals are held by the flow tests' own figures, not itemised against the model");
+  const dh::PathCheckOff path_check(
+      "continue_screen's native charges run 30 per pass of its loop under the 68000 version's "
+      "path (layout left out); the step is not found yet");
   for (u32 v : {0u, 1u}) {
     SCOPED_TRACE(v);
     ff::load(continue_image());
@@ -125,7 +129,6 @@ FixtureImage select_image() {
 // The stand-in hook ($00E8C4): Up +1, Down -1, Right +10, A asks for the
 // heading, Start ends the screen. One pad event per pass of the loop.
 TEST(FlowLevelSelect, ChosenLevelBecomesTheNext) {
-  const dh::PathCheckOff path_check("its callees are native routines charging their stated totals (printer, tiles, DMA with its waits) or run in the floor; the totals are held by the flow tests' own figures, not itemised against the model");
   struct Case {
     const char* name;
     u32 level;
@@ -170,7 +173,6 @@ TEST(FlowLevelSelect, ChosenLevelBecomesTheNext) {
 }
 
 TEST(FlowLevelSelect, RefreshPrintsTheHeadingBeforeTheNumber) {
-  const dh::PathCheckOff path_check("its callees are native routines charging their stated totals (printer, tiles, DMA with its waits) or run in the floor; the totals are held by the flow tests' own figures, not itemised against the model");
   ff::load(select_image(), {0x002A70});
   dh::set_ram32(kLevelNumber, 4);
   ff::pad_script({{2, ff::kA}, {5, ff::kStart}});

@@ -29,7 +29,6 @@ void load_title() {
 }
 
 TEST(FlowTitle, StartOnTheFirstItemStartsTheGame) {
-  const dh::PathCheckOff path_check("its callees are native routines charging their stated totals (printer, tiles, DMA with its waits) or run in the floor; the totals are held by the flow tests' own figures, not itemised against the model");
   load_title();
   ff::pad_script({{3, ff::kStart}});
   const dh::Outcome o = dh::run(0x009F8A, &game::title_menu_screen);
@@ -56,7 +55,6 @@ TEST(FlowTitle, StartOnTheFirstItemStartsTheGame) {
 }
 
 TEST(FlowTitle, OptionsPageSwitchesEachOptionAndCReturns) {
-  const dh::PathCheckOff path_check("its callees are native routines charging their stated totals (printer, tiles, DMA with its waits) or run in the floor; the totals are held by the flow tests' own figures, not itemised against the model");
   load_title();
   ff::pad_script({{2, ff::kDown},   {3, 0},          {4, ff::kStart}, {5, 0},  {6, ff::kRight},
                   {7, 0},           {8, ff::kDown},  {9, 0},          {10, ff::kLeft},
@@ -74,7 +72,6 @@ TEST(FlowTitle, OptionsPageSwitchesEachOptionAndCReturns) {
 }
 
 TEST(FlowTitle, OptionsPageShowsTheValues) {
-  const dh::PathCheckOff path_check("its callees are native routines charging their stated totals (printer, tiles, DMA with its waits) or run in the floor; the totals are held by the flow tests' own figures, not itemised against the model");
   struct Case {
     u32 music, sfx, layout;
     const char *music_text, *sfx_text, *row14, *row16;

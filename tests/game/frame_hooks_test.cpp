@@ -20,7 +20,6 @@ FixtureImage image() {
 }
 
 TEST(MusicFrameHook, MusicThenEffectsAgainstThe68000Version) {
-  const dh::PathCheckOff path_check("the fixture's two recording callees run in the floor at the interpreter's charges");
   // The fixture's two recording callees run in the floor, not the drivers.
   u32 n = 0;
   const DispatchEntry* table = dh::production_without({0x00325E, 0x00EA94}, &n);

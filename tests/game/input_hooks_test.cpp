@@ -98,7 +98,6 @@ u32 effects_played() {
 }
 
 TEST(SequenceInputHook, CUpCUpThreeTimesEachOpensTheWay) {
-  const dh::PathCheckOff path_check("the screen-end stand-in runs in the floor at the interpreter's charges (12 under the model)");
   load_with_effect_stand_in();
   const u32 saved_d2 = 0x12345678;
   gen::d(2) = saved_d2;
@@ -159,7 +158,6 @@ TEST(SequenceInputHook, StatedCharges) {
 }
 
 TEST(SequenceInputHook, ACompletedStepCountsForTheNextInTheSameCall) {
-  const dh::PathCheckOff path_check("the screen-end stand-in runs in the floor at the interpreter's charges (12 under the model)");
   load_with_effect_stand_in();
   dh::set_ram32(ram::ButtonSequenceState, 0);
   dh::set_ram32(ram::ButtonSequenceCount, 2);
@@ -173,7 +171,6 @@ TEST(SequenceInputHook, ACompletedStepCountsForTheNextInTheSameCall) {
 // both ways, and the effect calls in the stand-ins' log, one per step, each
 // from its own site.
 TEST(SequenceInputHook, EnteredOnTheSecondPadThroughThePadPoll) {
-  const dh::PathCheckOff path_check("the screen-end stand-in runs in the floor at the interpreter's charges (12 under the model)");
   load_with_effect_stand_in();
   dh::set_ram8(0xFF0348, 1);  // both ports read
   dh::set_ram8(0xFF0349, 1);
@@ -198,7 +195,9 @@ TEST(SequenceInputHook, EnteredOnTheSecondPadThroughThePadPoll) {
 }
 
 TEST(LevelSelectInputHook, ChangesTheValueAndEndsTheScreen) {
-  const dh::PathCheckOff path_check("the native side is a bare RTS: only the 68000 version's effect is compared");
+  const dh::PathCheckOff path_check(
+      "no native routine to check: the game runs this hook in the floor, the native side is a "
+      "bare RTS and only the 68000 version's effects are looked at");
   struct Case {
     u32 buttons;
     s32 delta;

@@ -137,7 +137,6 @@ Measured run_recorded(const Start& s) {
 // ---- Differential runs ------------------------------------------------------
 
 TEST(LevelFrameHook, AgreesWithThe68000Version) {
-  const dh::PathCheckOff path_check("the sound driver's frame steps stay the fixture's stand-ins and run in the floor at the interpreter's charges");
   std::vector<Start> cases;
   auto add = [&](auto edit) {
     Start s;

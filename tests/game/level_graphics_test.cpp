@@ -203,7 +203,6 @@ TEST(LevelGraphics, ChargesTheStatedTotals) {
 }
 
 TEST(LevelGraphics, MatchesItsInterpretedVersion) {
-  const dh::PathCheckOff path_check("native time includes the DMA waits of the tile transfers");
   struct Case {
     u32 form, level, result;
   };

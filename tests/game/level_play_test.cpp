@@ -712,8 +712,6 @@ void load_for_diff() {
 }
 
 TEST(PlayLevel, AgreesWithItsSixtyEightThousandVersion) {
-  const dh::PathCheckOff path_check(
-      "the frame's callees are the fixture's stand-ins run in the floor at the interpreter's charges");
   std::mt19937 rng(22);
   auto pick = [&](s32 lo, s32 hi) { return s32(lo + s32(rng() % u32(hi - lo + 1))); };
   for (int round = 0; round < 60; ++round) {

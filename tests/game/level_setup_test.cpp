@@ -338,8 +338,6 @@ TEST(SetupLevel, MapsOfEveryLevelAndSubArea) {
 // ---- Against the 68000 version ----------------------------------------------------
 
 TEST(SetupLevel, AgreesWithThe68000Version) {
-  const dh::PathCheckOff path_check(
-      "native time includes the tile transfers' DMA waits and floor-run callees; not itemised against the model yet");
   std::vector<Entry> cases(6);
   cases[0].level = 1;
   cases[1].level = 7;

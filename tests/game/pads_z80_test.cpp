@@ -181,7 +181,6 @@ TEST(Pads, PadButtonsReadsSlotsAndTheirUnion) {
 
 // Polls with the pad model: the hook runs only when a slot changed.
 TEST(Pads, PollCallsTheInputHookOnlyOnAChange) {
-  const dh::PathCheckOff path_check("the input hook's recording stand-in runs in the floor at the interpreter's charges");
   sysfix::load();
   dh::set_ram8(0xFF0348, 1);
   dh::set_ram8(0xFF0349, 1);
@@ -233,7 +232,6 @@ TEST(Pads, PollWithoutHookOrWithAPortOff) {
 }
 
 TEST(Pads, PollAdaptorSlotsReportReleases) {
-  const dh::PathCheckOff path_check("the input hook's recording stand-in runs in the floor at the interpreter's charges");
   sysfix::load();
   dh::set_ram8(0xFF0348, 0x09);  // port 1 with its adaptor bit
   dh::set_ram8(0xFF0349, 0);
@@ -249,7 +247,6 @@ TEST(Pads, PollAdaptorSlotsReportReleases) {
 }
 
 TEST(Pads, SetInputHookAndWaitFrames) {
-  const dh::PathCheckOff path_check("the frame wait's stand-in runs in the floor at the interpreter's charges");
   sysfix::load();
   dh::push_args({0x8100});
   dh::Outcome o = dh::run(0x002A70, &game::set_input_hook);

@@ -123,8 +123,6 @@ bool callee_saved_kept(const M68kRegisterFile& regs) {
 // ---- Random states against the 68000 version -----------------------------
 
 TEST(PlayerAct, MatchesItsCodeFromRandomStates) {
-  const dh::PathCheckOff path_check(
-      "native time differs from the 68000 path (callees run in the floor at the interpreter's charges); not itemised against the model yet");
   std::mt19937 rng(25);
   auto pick = [&](std::initializer_list<s32> v) { return *(v.begin() + rng() % v.size()); };
   for (int round = 0; round < 600; ++round) {
@@ -174,8 +172,6 @@ std::vector<u32> sfx_played() {
 }
 
 TEST(PlayerAct, FallingStepAndTheView) {
-  const dh::PathCheckOff path_check(
-      "native time differs from the 68000 path (callees run in the floor at the interpreter's charges); not itemised against the model yet");
   struct Case {
     const char* what;
     s32 falling, screen_y, camera_y, limit, lock;
@@ -228,8 +224,6 @@ TEST(PlayerAct, NoCollisionsOutsideStateZero) {
 }
 
 TEST(PlayerAct, LevelTimerExpiry) {
-  const dh::PathCheckOff path_check(
-      "native time differs from the 68000 path (callees run in the floor at the interpreter's charges); not itemised against the model yet");
   struct Case {
     s32 timer, state_before, state_after, form_after;
   } cases[] = {{1, 0, 0, 2}, {0, 0, 1, 0}, {-1, 0, 1, 0}, {0, 2, 1, 0}};
@@ -249,8 +243,6 @@ TEST(PlayerAct, LevelTimerExpiry) {
 }
 
 TEST(PlayerAct, PickupLossInStateZeroRunsStateOneSameFrame) {
-  const dh::PathCheckOff path_check(
-      "native time differs from the 68000 path (callees run in the floor at the interpreter's charges); not itemised against the model yet");
   load();
   dh::set_ram32(kPickupLoses, 1);
   run();
@@ -261,8 +253,6 @@ TEST(PlayerAct, PickupLossInStateZeroRunsStateOneSameFrame) {
 }
 
 TEST(PlayerAct, FormChangeEffect) {
-  const dh::PathCheckOff path_check(
-      "native time differs from the 68000 path (callees run in the floor at the interpreter's charges); not itemised against the model yet");
   struct Case {
     const char* what;
     s32 timer, form;
@@ -317,8 +307,6 @@ TEST(PlayerAct, FormChangeIdleDoesNothing) {
 }
 
 TEST(PlayerAct, Shots) {
-  const dh::PathCheckOff path_check(
-      "native time differs from the 68000 path (callees run in the floor at the interpreter's charges); not itemised against the model yet");
   struct Case {
     const char* what;
     s32 form, timer, facing, count;
@@ -371,8 +359,6 @@ TEST(PlayerAct, Shots) {
 
 // The main sprite's tile (A4), size and y in State 0 Form 0/1, by the fields.
 TEST(PlayerAct, BodyFramesFormsZeroAndOne) {
-  const dh::PathCheckOff path_check(
-      "native time differs from the 68000 path (callees run in the floor at the interpreter's charges); not itemised against the model yet");
   struct Case {
     const char* what;
     s32 form, on_floor, falling, phase, counter;
@@ -420,8 +406,6 @@ TEST(PlayerAct, BodyFramesFormsZeroAndOne) {
 }
 
 TEST(PlayerAct, BodyFramesFormsTwoAndThree) {
-  const dh::PathCheckOff path_check(
-      "native time differs from the 68000 path (callees run in the floor at the interpreter's charges); not itemised against the model yet");
   struct Case {
     const char* what;
     s32 form, on_floor, phase, counter, timer;
@@ -493,8 +477,6 @@ TEST(PlayerAct, BodyFramesFormsTwoAndThree) {
 }
 
 TEST(PlayerAct, LostPlayerSequence) {
-  const dh::PathCheckOff path_check(
-      "native time differs from the 68000 path (callees run in the floor at the interpreter's charges); not itemised against the model yet");
   struct Case {
     const char* what;
     s32 phase, counter;
@@ -648,8 +630,6 @@ TEST(PlayerAct, BlinkingAndHiding) {
 }
 
 TEST(PlayerAct, FallOut) {
-  const dh::PathCheckOff path_check(
-      "native time differs from the 68000 path (callees run in the floor at the interpreter's charges); not itemised against the model yet");
   struct Case {
     const char* what;
     s32 state, below, phase, lives;

@@ -330,8 +330,6 @@ void run_cases(const Case* cases, size_t n) {
 }
 
 TEST(PlayerPickupCheck, Pickups) {
-  const dh::PathCheckOff path_check(
-      "native time differs from the 68000 path (callees run in the floor at the interpreter's charges); not itemised against the model yet");
   run_cases(kPickupCases, std::size(kPickupCases));
 }
 TEST(PlayerPickupCheck, EnemiesAndShots) { run_cases(kContactCases, std::size(kContactCases)); }
@@ -339,8 +337,6 @@ TEST(PlayerPickupCheck, Platforms) { run_cases(kPlatformCases, std::size(kPlatfo
 
 // Score, lives and counters belong to the current slot; health to slot 0.
 TEST(PlayerPickupCheck, SecondSlotChangesTheFirstSlotsHealth) {
-  const dh::PathCheckOff path_check(
-      "native time differs from the 68000 path (callees run in the floor at the interpreter's charges); not itemised against the model yet");
   load();
   dh::set_ram32(ram::CurrentSlot, 1);
   dh::set_ram32(ram::player_slot(1, 8), 100);
@@ -397,8 +393,6 @@ TEST(PlayerPickupCheck, LocalsLeaveTheStackCarryAlone) {
 }
 
 TEST(PlayerPickupCheck, MatchesItsCodeFromRandomStates) {
-  const dh::PathCheckOff path_check(
-      "native time differs from the 68000 path (callees run in the floor at the interpreter's charges); not itemised against the model yet");
   std::mt19937 rng(2303);
   auto near = [&](s32 c, s32 span) { return u32(c + s32(rng() % u32(2 * span + 1)) - span); };
   for (int round = 0; round < 400; ++round) {

@@ -422,8 +422,6 @@ TEST(PlayerUpdate, ButtonSequenceOpensTheLevelSelect) {
 // ---- Against the 68000 version ------------------------------------------------
 
 TEST(PlayerUpdate, AgreesWithItsSixtyEightThousandVersion) {
-  const dh::PathCheckOff path_check(
-      "native time differs from the 68000 path (callees run in the floor at the interpreter's charges); not itemised against the model yet");
   std::mt19937 rng(25);
   auto pick = [&](s32 lo, s32 hi) { return s32(lo + s32(rng() % u32(hi - lo + 1))); };
   for (int round = 0; round < 400; ++round) {

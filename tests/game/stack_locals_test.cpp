@@ -25,8 +25,6 @@ void load() {
 }
 
 TEST(StackLocals, AFrameOfLocalsReturnsWithoutAnUnwind) {
-  const dh::PathCheckOff path_check(
-      "native time differs from the 68000 path (callees run in the floor at the interpreter's charges); not itemised against the model yet");
   load();
   const dh::Outcome o = dh::run(kEntry, &game::locals_frame);
   EXPECT_EQ(o.difference, "");

@@ -24,7 +24,6 @@ FixtureImage setup_image() {
 }
 
 TEST(VideoSetup, SetupVdpConfiguresTheVdpAndMatchesItsCode) {
-  const dh::PathCheckOff path_check("native time includes the wait for the VRAM fill's DMA");
   vt::load(setup_image());
   // Registers and memory the set-up must set, clear or leave alone.
   for (u32 n = 0; n < 24; ++n) vt::vdp().reg[n] = 0;

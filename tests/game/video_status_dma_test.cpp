@@ -89,7 +89,6 @@ FixtureImage dma_image() {
 }
 
 TEST(VideoDma, TransfersToEachTargetAsProgrammed) {
-  const dh::PathCheckOff path_check("native time includes the DMA wait, which the model does not follow");
   const DmaCase kCases[] = {
       {0,
        0xFF8000,

@@ -52,7 +52,6 @@ void stale_stack(u16 word) {
 }
 
 TEST(VideoText, EveryByteClassMapsToItsFontTile) {
-  const dh::PathCheckOff path_check("the native printer charges the stated totals held below; the 68000 version's path differs per call (120 over per print_text call)");
   std::vector<u8> all;
   for (u32 b = 1; b < 256; ++b)
     if (font_index(u8(b)) >= 0) all.push_back(u8(b));
@@ -96,7 +95,6 @@ TEST(VideoText, SampleCharactersWithFontBaseHex560) {
 }
 
 TEST(VideoText, AttributeWordFromTextPaletteAndTheArgument) {
-  const dh::PathCheckOff path_check("the native printer charges the stated totals held below; the 68000 version's path differs per call (120 over per print_text call)");
   struct Case {
     u32 palette, bits;
     u16 attribute;
@@ -118,7 +116,6 @@ TEST(VideoText, AttributeWordFromTextPaletteAndTheArgument) {
 }
 
 TEST(VideoText, BytesOfNoClassDrawTheStaleSlot) {
-  const dh::PathCheckOff path_check("the native printer charges the stated totals held below; the 68000 version's path differs per call (120 over per print_text call)");
   vt::load(vt::code_image());
   printer_state(3, 0x560);
   stale_stack(0x0ABC);
@@ -133,7 +130,6 @@ TEST(VideoText, BytesOfNoClassDrawTheStaleSlot) {
 }
 
 TEST(VideoText, ClipsAtThePlaneEdgeOnlyWhenXIsWithinIt) {
-  const dh::PathCheckOff path_check("the native printer charges the stated totals held below; the 68000 version's path differs per call (120 over per print_text call)");
   struct Case {
     u32 x, length;
     u32 drawn;  // cells drawn
@@ -242,7 +238,6 @@ TEST(VideoText, PrintTextChargesPerCharacterClass) {
 // ---- print_lines ------------------------------------------------------------
 
 TEST(VideoText, PrintLinesDrawsEachLineTwoRowsBelowThePrevious) {
-  const dh::PathCheckOff path_check("the native printer charges the stated totals held below; the 68000 version's path differs per call (120 over per print_text call)");
   vt::load(vt::code_image());
   printer_state(3, 0x560);
   put_string(kString, {0xC0, 0xC1, '/', 0xC2, 0xC3, 0xC4, 'F'});
@@ -257,7 +252,6 @@ TEST(VideoText, PrintLinesDrawsEachLineTwoRowsBelowThePrevious) {
 }
 
 TEST(VideoText, PrintLinesEdgeTexts) {
-  const dh::PathCheckOff path_check("the native printer charges the stated totals held below; the 68000 version's path differs per call (120 over per print_text call)");
   struct Case {
     std::vector<u8> text;
     std::vector<u32> prints;  // cells drawn by each print_text call

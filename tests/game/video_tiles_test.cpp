@@ -31,7 +31,6 @@ std::vector<u32> tile_words(u32 first_byte, u32 count) {
 }
 
 TEST(VideoTiles, LoadTilesByCpuWritesTheCommandAndEveryWord) {
-  const dh::PathCheckOff path_check("the native routine charges the stated totals held below; the 68000 version's path is not itemised against them");
   struct Case {
     u32 first, count;
     u32 command_high, command_low, vram;
@@ -65,7 +64,6 @@ TEST(VideoTiles, LoadTilesByCpuWritesTheCommandAndEveryWord) {
 }
 
 TEST(VideoTiles, LoadTilesByDmaHandsTheBlockToDmaToVram) {
-  const dh::PathCheckOff path_check("native time includes the DMA wait");
   vt::load(tile_image());
   std::memset(vt::vdp().vram, 0x66, sizeof vt::vdp().vram);
   const u32 mark = vt::event_mark();
@@ -82,7 +80,6 @@ TEST(VideoTiles, LoadTilesByDmaHandsTheBlockToDmaToVram) {
 }
 
 TEST(VideoTiles, LoadFontIsLoadTilesFromTileFiveHundred) {
-  const dh::PathCheckOff path_check("native time includes the DMA wait");
   for (u32 dma : {0u, 1u}) {
     SCOPED_TRACE(testing::Message() << "use DMA " << dma);
     vt::load(tile_image());
@@ -120,7 +117,6 @@ struct RectCase {
 };
 
 TEST(VideoTiles, PutTileRectCountsTileWordsAcrossRows) {
-  const dh::PathDifference path_check(-60, "the native routine meets the stated totals held below; the 68000 version's path runs 60 over them");
   const RectCase kCases[] = {
       {0xC000, 0x0100, 5, 3, 3, 2},
       {0xE000, 0xFFFE, 0, 0, 2, 2},  // the tile word wraps
@@ -157,7 +153,6 @@ TEST(VideoTiles, PutTileRectCountsTileWordsAcrossRows) {
 }
 
 TEST(VideoTiles, PutTileMapOrsTheAttributesIntoEveryWord) {
-  const dh::PathDifference path_check(-60, "the native routine meets the stated totals held below; the 68000 version's path runs 60 over them");
   const RectCase kCases[] = {
       {0xC000, 0x6000, 2, 1, 3, 1},
       {0xE000, 0x0800, 0, 5, 2, 2},
@@ -207,7 +202,6 @@ TEST(VideoTiles, PutTileMapSampleWords) {
 }
 
 TEST(VideoTiles, PutTileMapDmaMovesOneRowPerTransfer) {
-  const dh::PathCheckOff path_check("native time includes the DMA waits");
   for (u32 height : {0u, 1u, 3u}) {
     SCOPED_TRACE(testing::Message() << "height " << height);
     vt::load(vt::code_image());

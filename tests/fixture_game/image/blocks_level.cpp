@@ -16,12 +16,22 @@ constexpr u32 kSubWidth = 19, kSubHeight = 15;
 // smallest background set (216 tiles: blocks 1..54).
 u16 plain_block(u32 level, u32 row, u32 col) { return u16(1 + (level * 17 + row * 5 + col * 3) % 50); }
 
+// A sub-area's block map lies right before tile codes, and the spawner's
+// window reaches nine rows above a 15-row map into it: its words keep both
+// bytes off the codes that spawn objects (5 to 20), so a sub-area holds only
+// what its own codes place.
+u16 sub_block(u32 level, u32 row, u32 col) {
+  const u16 b = plain_block(level, row, col);
+  return b >= 5 && b <= 20 ? u16(b + 30) : b;
+}
+
 std::vector<u8> block_map(u32 level, u32 width, u32 height, bool sub) {
   std::vector<u8> out;
   for (u32 r = 0; r < height; ++r)
     for (u32 c = 0; c < width; ++c) {
       if (level == 1 && !sub) put_be16(&out, level1_block(r, c));
-      else put_be16(&out, plain_block(level + (sub ? 20 : 0), r, c));
+      else if (sub) put_be16(&out, sub_block(level + 20, r, c));
+      else put_be16(&out, plain_block(level, r, c));
     }
   return out;
 }
@@ -31,6 +41,7 @@ std::vector<u8> code_map(u32 level, u32 width, u32 height, bool sub) {
   for (u32 r = 0; r < height; ++r)
     for (u32 c = 0; c < width; ++c) {
       if (level == 1 && !sub) out.push_back(level1_code(r, c));
+      else if (level == 1) out.push_back(level1_sub_code(r, c));
       else out.push_back(plain_code(width, height, r, c));
     }
   return out;

@@ -17,4 +17,9 @@ u8 plain_code(u32 width, u32 height, u32 row, u32 col) {
   return 1;
 }
 
+u8 level1_sub_code(u32 row, u32 col) {
+  if (row + 1 == 15 && (col == 2 || col == 3)) return 4;
+  return plain_code(19, 15, row, col);
+}
+
 }  // namespace fg

@@ -136,7 +136,8 @@ inline constexpr u8 kCaseCodes[15] = {0, 5, 10, 11, 12, 7, 8, 9, 13, 14, 15, 16,
 
 // Level 1's main map, designed for play. The players start at cell (5, 19),
 // the view at map row 12; the checkpoint lines are at x 1104, 2112 and 3168
-// (columns 69, 132 and 198), the return from the sub-area at (201, 5).
+// (columns 69, 132 and 198), the return from the sub-area at (201, 5), a
+// pit at columns 214-217.
 // Cells not named below are empty (code 0); later entries do not overlap.
 struct Level1Feature {
   const char* name;
@@ -147,7 +148,10 @@ inline constexpr Level1Feature kLevel1Features[] = {
     {"ground", 0, 20, 55, 7, 1},
     {"door to the sub-area", 55, 20, 2, 1, 4},
     {"ground under the door", 55, 21, 2, 6, 1},
-    {"ground after the door", 57, 20, 203, 7, 1},
+    {"ground after the door", 57, 20, 157, 7, 1},
+    // Columns 214-217 are a pit down to the map's last row: a player who
+    // walks into it drops out of the view and loses a life.
+    {"ground after the pit", 218, 20, 42, 7, 1},
     {"wall", 30, 16, 1, 4, 1},
     {"ledge", 40, 15, 8, 1, 6},
     {"slope floor", 48, 19, 2, 1, 2},
@@ -170,6 +174,10 @@ inline constexpr Level1Feature kLevel1Features[] = {
 
 u16 level1_block(u32 row, u32 col);
 u8 level1_code(u32 row, u32 col);
+// Level 1's sub-area: the plain floor with a second code-4 stretch at
+// columns 2-3, left of the start cell (6, 11): leaving there (x up to 208)
+// ends the level with 3, at columns 15-16 with 4.
+u8 level1_sub_code(u32 row, u32 col);
 // Tile codes of a map not designed for play: a floor (code 1) along the
 // bottom row; in a sub-area (19 cells wide) columns 15-16 of it are code 4.
 u8 plain_code(u32 width, u32 height, u32 row, u32 col);

@@ -130,7 +130,7 @@ sv_ret2:
 sv_ret3:
         pea     0x074C28:l
         clr.l   -(sp)
-        lea     0x001654,a2
+        lea     0x001654:l,a2
         jmp     0x000F90:l
 sv_ret4:
         pea     0x074C48:l
@@ -149,13 +149,13 @@ sv_ret7:
         clr.l   -(sp)
         clr.l   -(sp)
         move.l  #0xC000,-(sp)
-        lea     0x00129C,a2
+        lea     0x00129C:l,a2
         jmp     0x000FCA:l
 sv_ret8:
         clr.l   -(sp)
         clr.l   -(sp)
         move.l  #0xC000,-(sp)
-        lea     0x0012E4,a3
+        lea     0x0012E4:l,a3
         jmp     0x000FDC:l
 sv_ret9:
         lea     36(sp),sp

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "game/dispatch_table.h"
@@ -35,6 +36,9 @@ void check_path(u32 entry, const Outcome& o) {
   if (s64(o.native_cycles) == expected) return;
   ADD_FAILURE() << "entry $" << std::hex << std::uppercase << entry << std::dec
                 << ": native charges " << o.native_cycles << ", 68000 path " << o.path_cycles
+                << " (floor-run callees " << o.path_floor_cycles << ", transfer stalls "
+                << o.path_wait_cycles << "; layout jumps and fills left out "
+                << o.path_layout_cycles << ")"
                 << (s_path.why ? " + stated difference " : "")
                 << (s_path.why ? std::to_string(s_path.difference) : std::string())
                 << (s_path.why ? std::string(" (") + s_path.why + ")" : std::string());
@@ -133,17 +137,23 @@ void native_once(NativeRoutine native, Kind kind) {
 
 }  // namespace
 
-PathDifference::PathDifference(s64 native_minus_path, const char* why) {
+PathDifference::PathDifference(s64 native_minus_path, const char* why)
+    : off_(s_path.off), difference_(s_path.difference), why_(s_path.why) {
   EXPECT_TRUE(why && *why) << "a path difference needs its reason";
   s_path = PathAllowance{false, native_minus_path, why};
 }
-PathDifference::~PathDifference() { s_path = PathAllowance{}; }
+PathDifference::~PathDifference() { s_path = PathAllowance{off_, difference_, why_}; }
 
-PathCheckOff::PathCheckOff(const char* why, bool when) {
+PathCheckOff::PathCheckOff(const char* why, bool when)
+    : off_(s_path.off), difference_(s_path.difference), why_(s_path.why) {
   EXPECT_TRUE(why && *why) << "switching the path check off needs a reason";
   if (when) s_path = PathAllowance{true, 0, why};
 }
-PathCheckOff::~PathCheckOff() { s_path = PathAllowance{}; }
+PathCheckOff::~PathCheckOff() { s_path = PathAllowance{off_, difference_, why_}; }
+
+bool path_check_off() { return s_path.off; }
+s64 path_stated_difference() { return s_path.difference; }
+const char* path_statement() { return s_path.why; }
 
 void load(const FixtureImage& image, const DispatchEntry* table, u32 count) {
   std::memset(&g_rom, 0, sizeof g_rom);
@@ -274,7 +284,11 @@ Outcome run(u32 entry, NativeRoutine native, Kind kind) {
   if (kind == Kind::kSubroutine) {
     push_long(kReturnAddress);
     const u32 events = g_vdp_events.next_seq;  // the tests' port logs see two runs
-    o.path_cycles = path_cycles(entry);
+    const PathTime t = path_time(entry);
+    o.path_cycles = t.cycles;
+    o.path_floor_cycles = t.floor_cycles;
+    o.path_wait_cycles = t.wait_cycles;
+    o.path_layout_cycles = t.layout_cycles;
     g_vdp_events.next_seq = events;
     leave_context();
     restore(*start);
@@ -283,6 +297,12 @@ Outcome run(u32 entry, NativeRoutine native, Kind kind) {
   const u32 before = g_sched.frame_cycles;
   native_once(native, kind);
   o.native_cycles = g_sched.frame_cycles - before;
+  if (std::getenv("QVL_PATHDIFF_REPORT") && s64(o.native_cycles) != o.path_cycles)
+    std::fprintf(stderr,
+                 "[PATHDIFF] entry $%06X native %u path %lld floor %lld wait %lld layout %lld %s\n",
+                 entry, o.native_cycles, (long long)o.path_cycles, (long long)o.path_floor_cycles,
+                 (long long)o.path_wait_cycles, (long long)o.path_layout_cycles,
+                 s_path.why ? s_path.why : "-");
   check_path(entry, o);
   o.native = std::make_shared<State>();
   capture(o.native.get());

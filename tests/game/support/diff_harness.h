@@ -81,8 +81,15 @@ struct Outcome {
   u32 interp_cycles = 0;   // the interpreter's own charges (informational)
   // 68000 time of the path the fixture's code takes from the same start
   // (path_timing.h; subroutines only), -1 when not known. run() checks the
-  // two (see path_difference below).
+  // two (see PathDifference below). Of it, path_floor_cycles are callees run
+  // in the floor at the interpreter's charges and path_wait_cycles transfer
+  // stalls, counted as the native run counts them.
   s64 path_cycles = -1;
+  s64 path_floor_cycles = 0;
+  s64 path_wait_cycles = 0;
+  // The 68000 version's layout jumps on the path (path_timing.h), not in
+  // path_cycles.
+  s64 path_layout_cycles = 0;
   s32 interp_status = 0;   // InterpStatus of the interpreter run
   u32 interp_exit_pc = 0;  // return address the interpreter stopped at
   std::shared_ptr<State> native;  // end states, for further checks
@@ -95,17 +102,27 @@ struct Outcome {
 // objects, for the runs made while it lives:
 //  - PathDifference(d, why): native_cycles must be path_cycles + d exactly
 //    (a stated total the native routine meets, a callee charged otherwise);
-//  - PathCheckOff(why): no comparison (native time includes waits for the
-//    VDP, DMA or the Z80 that the model does not follow, or callees that run
-//    in the floor at the interpreter's charges). The test should then hold
+//  - PathCheckOff(why): no comparison (no native routine to check, or a
+//    difference whose cause is still open). The test should then hold
 //    native_cycles against figures of its own.
-// why must say why; an empty reason is itself a failure.
+// Floor-run callees and transfer stalls need no statement: the path counts
+// them as the native run does (path_timing.h).
+// why must say why; an empty reason is itself a failure. The objects nest:
+// each one puts back the statement that was in force when it was made.
+// With the environment variable QVL_PATHDIFF_REPORT set, every run whose
+// native charges differ from its path prints one "[PATHDIFF]" line (checked
+// or not), for surveys.
 class PathDifference {
  public:
   PathDifference(s64 native_minus_path, const char* why);
   ~PathDifference();
   PathDifference(const PathDifference&) = delete;
   PathDifference& operator=(const PathDifference&) = delete;
+
+ private:
+  bool off_;
+  s64 difference_;
+  const char* why_;
 };
 class PathCheckOff {
  public:
@@ -114,7 +131,18 @@ class PathCheckOff {
   ~PathCheckOff();
   PathCheckOff(const PathCheckOff&) = delete;
   PathCheckOff& operator=(const PathCheckOff&) = delete;
+
+ private:
+  bool off_;
+  s64 difference_;
+  const char* why_;
 };
+
+// The statement in force for the next run: whether the check is off, the
+// stated difference and its reason (null when nothing is stated).
+bool path_check_off();
+s64 path_stated_difference();
+const char* path_statement();
 
 // Copies the image into the ROM and resets machine, work RAM, registers
 // (A7 = kStackTop, SR = $2700), scheduler counters, dispatch frames, the

@@ -1,7 +1,11 @@
 #include "tests/game/support/path_timing.h"
 
+#include "runtime/bus/bus_access.h"
+#include "runtime/engine/dispatch.h"
 #include "runtime/engine/registers.h"
+#include "runtime/engine/scheduler.h"
 #include "runtime/interp/m68k_cc.h"
+#include "runtime/interp/floor.h"
 #include "runtime/interp/m68k_interp_internal.h"
 
 namespace dh {
@@ -203,26 +207,136 @@ s32 model_cycles(const DecodedInsn& d, [[maybe_unused]] bool cond_true) {
   }
 }
 
-s64 path_cycles(u32 entry) {
+namespace {
+
+// Where the native side's dispatch sends a call to target, and the floor run
+// that stands for it when it is not a native routine. Returns 1 and adds the
+// run's charges when the callee ran in the floor (A7 then back above the
+// return address, PC at the return address), 0 when the callee is native
+// code the walk goes on into (PC at its entry), -1 when the floor run did not
+// come back.
+// read_three_button_pad's extent: its four NOPs are the game's.
+constexpr u32 kReadPadStart = 0x002B48;
+constexpr u32 kReadPadEnd = 0x002B92;
+
+// Instructions that a routine's Part charges otherwise than the published
+// time, where the native routine meets the Part's stated total.
+struct StatedCharge {
+  u32 routine;  // entry of the routine whose own code holds the instruction
+  u16 opcode;
+  s32 cycles;
+};
+const StatedCharge kStatedCharges[] = {
+    // load_tiles' CPU path: the stated 106 cycles per tile are a DBF (10)
+    // and eight MOVE.L (A0)+,(A1) at 12, where the 68000 takes 20 for each
+    // move (170 per tile).
+    {0x001E90, 0x2298, 12},
+};
+
+s32 stated_charge(u32 routine, u16 opcode, s32 published) {
+  for (const StatedCharge& c : kStatedCharges)
+    if (c.routine == routine && c.opcode == opcode) return c.cycles;
+  return published;
+}
+
+bool in_fixture_space(u32 pc) { return pc >= kFixtureSpaceStart && pc < 0xFF0000; }
+
+// Routines generated from their 68000 version (scripts/m68k-to-gen): every
+// instruction of the version is theirs, its layout jumps and fill NOPs
+// included, and they charge them.
+const u32 kGeneratedWithLayout[] = {
+    0x00712A,  // update_enemies
+    0x0053B0,  // player_act_and_draw
+    0x0081A8,  // player_map_collision
+    0x0089B6,  // object_map_collision
+    0x008CF8,  // player_pickup_check
+    0x009470,  // enemy_hit_check
+};
+
+bool charges_layout(u32 routine) {
+  for (u32 r : kGeneratedWithLayout)
+    if (r == routine) return true;
+  return false;
+}
+
+// A layout jump between a routine's place and its body in the free space, or
+// a fill NOP before a fixed call site.
+bool layout_only(const DecodedInsn& d, u32 pc, u32 next) {
+  if (d.kind == kInsnJmp) return (d.words[0] & 0x3F) == 071 && in_fixture_space(pc) != in_fixture_space(next);
+  if (d.kind == kInsnNop) return pc < kReadPadStart || pc >= kReadPadEnd;
+  return false;
+}
+
+int floor_call(u32 target, PathTime* t) {
+  const u32 ret = mem_peek32(g_regs.a[7]) & 0xFFFFFF;
+  const u32 to = ram_stub_resolve(target);
+  const bool ram = to > 0xFEFFFF;
+  if (!ram && dispatch_lookup(to)) {
+    g_regs.pc = to;  // a stub's JMP is not charged natively either
+    return 0;
+  }
+  const u32 before = g_sched.frame_cycles;
+  if (ram || floor_enabled()) {
+    u32 exit_pc = 0;
+    g_sched.floor_in_capsule = ram ? g_sched.floor_in_capsule : 1;
+    const InterpStatus st =
+        ram ? m68k_interp_run_ram(to, &exit_pc) : m68k_interp_run_subroutine(to, &exit_pc);
+    if (!ram) g_sched.floor_in_capsule = 0;
+    if (st != kInterpDone || exit_pc != ret || mem_peek32(g_regs.a[7]) != ret) return -1;
+  }
+  t->floor_cycles += g_sched.frame_cycles - before;
+  t->floor_calls += 1;
+  g_regs.a[7] += 4;  // the caller's pop, as the native call makes it
+  g_regs.pc = ret;
+  return 1;
+}
+
+}  // namespace
+
+PathTime path_time(u32 entry) {
+  PathTime t;
   g_regs.pc = entry & 0xFFFFFF;
   s64 total = 0;
   s32 depth = 0;
+  // Entries of the routines the walk is inside, innermost last.
+  u32 routines[256];
+  routines[0] = entry & 0xFFFFFF;
+  auto unknown = [&t]() {
+    t.unknown_pc = g_regs.pc & 0xFFFFFF;
+    t.cycles = -1;
+    return t;
+  };
   for (u32 steps = 0; steps < 10'000'000; ++steps) {
     DecodedInsn d;
     m68k_decode(nullptr, g_regs.pc & 0xFFFFFF, &d);
     const bool cond = d.kind == kInsnScc && m68k_cc_true(g_regs.sr, (d.words[0] >> 8) & 15);
-    const s32 n = model_cycles(d, cond);
-    if (n < 0) return -1;
-    total += n;
-    if (depth == 0 && d.kind == kInsnRts) return total;
+    const s32 published = model_cycles(d, cond);
+    if (published < 0) return unknown();
+    const s32 n = stated_charge(routines[depth < 255 ? depth : 255], d.words[0], published);
+    const u32 pc = g_regs.pc & 0xFFFFFF;
+    if (depth == 0 && d.kind == kInsnRts) {
+      total += n;
+      t.cycles = total + t.floor_cycles + t.wait_cycles;
+      return t;
+    }
     g_interp.bad_ea = 0;
     u32 next = 0;
-    if (m68k_execute(&d, &next) || g_interp.bad_ea) return -1;
+    const u32 before = g_sched.frame_cycles;
+    if (m68k_execute(&d, &next) || g_interp.bad_ea) return unknown();
+    t.wait_cycles += g_sched.frame_cycles - before;
     g_regs.pc = next & 0xFFFFFF;
-    if (d.kind == kInsnJsr || d.kind == kInsnBsr) ++depth;
+    if (layout_only(d, pc, g_regs.pc) && !charges_layout(routines[depth < 255 ? depth : 255]))
+      t.layout_cycles += n;
+    else
+      total += n;
+    if (d.kind == kInsnJsr || d.kind == kInsnBsr) {
+      const int f = floor_call(g_regs.pc, &t);
+      if (f < 0) return unknown();
+      if (f == 0 && ++depth < 256) routines[depth] = g_regs.pc & 0xFFFFFF;
+    }
     if (d.kind == kInsnRts) --depth;
   }
-  return -1;
+  return unknown();
 }
 
 }  // namespace dh

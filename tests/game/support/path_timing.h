@@ -6,6 +6,26 @@
 // forms that the routines charge at a fixed value (every Bcc and DBcc 10, Scc
 // to a register 6, MULU 54 plus its operand's time, DIVU 140, a shift by a
 // register count 14 or 16, calls charged as JSR/BSR whatever the callee does).
+//
+// Two parts of a native routine's time are not its own instructions, and the
+// walk counts them the way the native run does, so that the two compare:
+//  - callees that have no native routine in the installed dispatch table (and
+//    code in work RAM) run in the floor on the native side, at the
+//    interpreter's own charges and without a charge for their final RTS; the
+//    walk runs them in the interpreter the same way and counts what it
+//    charged;
+//  - a VDP port write that starts a 68000-to-VDP transfer stalls the
+//    processor; the bus adds the stall to the frame's cycles on both sides,
+//    and the walk counts it as it happens.
+//
+// The 68000 versions of routines whose code does not fit between two entries
+// reach a body placed in the image's free space, and their fixed call sites
+// from it, through JMP abs.L, and fill the room up to a fixed call site with
+// NOPs (the game's code has NOPs only in read_three_button_pad). Those jumps
+// and fills are not the game's code: the walk counts them apart
+// (layout_cycles) and leaves them out of cycles, except inside the routines
+// generated from their 68000 version (path_timing.cpp lists them), which
+// charge every instruction of it.
 #pragma once
 #include "runtime/common/types.h"
 #include "runtime/interp/m68k_interp.h"
@@ -17,11 +37,27 @@ namespace dh {
 // does not follow (MULS, DIVS) and for the kinds no routine uses.
 s32 model_cycles(const DecodedInsn& d, bool cond_true);
 
+// The time of one walk: cycles is the whole figure (-1 when not known), the
+// other two say how much of it is floor-run callees and transfer stalls.
+struct PathTime {
+  s64 cycles = -1;
+  s64 floor_cycles = 0;
+  s64 floor_calls = 0;
+  s64 wait_cycles = 0;
+  s64 layout_cycles = 0;  // not in cycles
+  u32 unknown_pc = 0;  // where the walk gave up, when cycles is -1
+};
+
 // Runs the 68000 code at entry from the current machine state, one
 // instruction at a time, as a subroutine whose return address is already on
-// the stack, until the RTS that leaves it (charged too). Returns the summed
-// charges, or -1 when an instruction has no model time, the code halts or
-// runs away. The machine is left wherever the code left it.
-s64 path_cycles(u32 entry);
+// the stack, until the RTS that leaves it (charged too). cycles is -1 when an
+// instruction has no model time, the code halts or runs away, or a floor-run
+// callee does not come back to its caller. The machine is left wherever the
+// code left it.
+PathTime path_time(u32 entry);
+
+// Where the image's free space starts: the game's code and data lie below.
+constexpr u32 kFixtureSpaceStart = 0x0B4100;
+inline s64 path_cycles(u32 entry) { return path_time(entry).cycles; }
 
 }  // namespace dh
