@@ -10,6 +10,7 @@
 // like a live one.
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "runtime/vdp/vdp.h"
 #include "runtime/vdp/vdp_render_internal.h"
@@ -64,17 +65,21 @@ struct PatternInfo {
 
 // A layer's line is drawn in one batch: every span of it (plane pieces,
 // the window, the 16-pixel strips of two-cell vertical scroll) first
-// gathers its cells' pattern rows, then all cells are expanded at once and
-// each span is copied out of the tile-aligned result. Spans start on a
-// fresh tile, so a line needs at most 512 / 8 cells plus two per span (a
-// partial cell at each end).
+// gathers its cells' name words, then all cells are fetched and expanded
+// at once and each span is copied out of the tile-aligned result. Spans
+// start on a fresh tile, so a line needs at most 512 / 8 cells plus two per
+// span (a partial cell at each end).
 constexpr int kMaxSpans = 64;
 constexpr int kBatchTiles = kVdpLinePixels / 8 + 2 * kMaxSpans + 4;
 
+// `count` pieces of n pixels at x0, x0 + n, ...; piece j starts at offset
+// start + j x stride of the expanded pixels.
 struct Span {
-  int x0;     // first pixel
-  int n;      // pixel count
-  int start;  // offset of pixel x0 in the expanded pixels
+  int x0;
+  int n;
+  int start;
+  int count;
+  int stride;
 };
 
 struct LayerBatch {
@@ -83,25 +88,11 @@ struct LayerBatch {
   Span span[kMaxSpans];
 };
 
-alignas(32) u32 g_batch_patterns[kBatchTiles];  // pattern rows as stored
-alignas(32) u8 g_batch_attrs[kBatchTiles];      // priority | mirror | palette x 16
+alignas(32) u32 g_batch_cells[kBatchTiles];  // see cell_entry
 alignas(32) u8 g_batch_pixels[kBatchTiles * 8];
 
-// Attribute byte of a tile by name-word bits 15-11 (see kMirrorBit).
-struct AttrTable {
-  u8 of[32];
-  constexpr AttrTable() : of() {
-    for (int i = 0; i < 32; ++i) of[i] = u8((i & 16) << 3 | (i & 1) << 6 | ((i >> 2) & 3) << 4);
-  }
-};
-constexpr AttrTable kAttr;
-
-// Gathers the cells covering pixels x0..x1-1 of one plane row. PatternShift
-// is 5 (32-byte patterns) or 6 (interlace mode 2, where only tile bits 9-0
-// reach the 16-bit address).
-template <int PatternShift>
-void batch_span(LayerBatch& b, const u8* vram, int x0, int x1, const PlaneRow& row,
-                const PatternInfo& pat) {
+// Gathers the cells covering pixels x0..x1-1 of one plane row.
+inline void batch_span(LayerBatch& b, const u8* vram, int x0, int x1, const PlaneRow& row) {
   const int n = x1 - x0;
   if (n <= 0) return;
   const int column0 = (x0 - row.scroll) & row.column_mask;
@@ -109,45 +100,34 @@ void batch_span(LayerBatch& b, const u8* vram, int x0, int x1, const PlaneRow& r
   const int tiles = (px0 + n + 7) >> 3;
   const u32 cell_mask = u32(row.column_mask) >> 3;
   const u32 row_address = row.row_address & 0xFFFF;
-  // Row offset inside the pattern, plain and vertically mirrored.
-  const u32 fine[2] = {u32(row.fine_row) * 4, u32(row.fine_row ^ pat.cell_mask) * 4};
+  const u32 fine = u32(row.fine_row) * 4;
   u32 cell = u32(column0) >> 3;
-  u32* patterns = g_batch_patterns + b.tiles;
-  u8* attrs = g_batch_attrs + b.tiles;
-  for (int t = 0; t < tiles; ++t, cell = (cell + 1) & cell_mask) {
-    u16 raw;
-    std::memcpy(&raw, vram + ((row_address + cell * 2) & 0xFFFF), 2);
-    const u32 name = __builtin_bswap16(raw);
-    u32 address = (u32(name & 0x7FF) << PatternShift) + fine[(name >> 12) & 1];
-    if constexpr (PatternShift == 6) address &= 0xFFFF;
-    std::memcpy(patterns + t, vram + address, 4);
-    attrs[t] = kAttr.of[name >> 11];
+  u32* cells = g_batch_cells + b.tiles;
+  const u32 first = row_address + cell * 2;
+  if (cell + u32(tiles) <= cell_mask + 1 && first + u32(tiles) * 2 <= 0x10000) {
+    // The usual case: the cells lie in one piece of the row and of VRAM.
+    for (int t = 0; t < tiles; ++t) cells[t] = cell_entry(vram, first + u32(t) * 2, fine);
+  } else {
+    for (int t = 0; t < tiles; ++t, cell = (cell + 1) & cell_mask)
+      cells[t] = cell_entry(vram, row_address + cell * 2, fine);
   }
-  b.span[b.spans++] = {x0, n, b.tiles * 8 + px0};
+  b.span[b.spans++] = {x0, n, b.tiles * 8 + px0, 1, 0};
   b.tiles += tiles;
 }
 
-void batch_span(LayerBatch& b, const u8* vram, int x0, int x1, const PlaneRow& row,
-                const PatternInfo& pat) {
-  if (pat.pattern_shift == 6) {
-    batch_span<6>(b, vram, x0, x1, row, pat);
-  } else {
-    batch_span<5>(b, vram, x0, x1, row, pat);
-  }
-}
-
-// Expands the gathered cells and places the spans.
-void batch_finish(LayerBatch& b, u8* dst) {
-  simd_expand_tiles(g_batch_patterns, g_batch_attrs, b.tiles, g_batch_pixels);
+// Fetches and expands the gathered cells and places the spans.
+void batch_finish(LayerBatch& b, const u8* vram, int pattern_shift, u8* dst) {
+  simd_expand_cells(vram, g_batch_cells, b.tiles, pattern_shift, g_batch_pixels);
   for (int k = 0; k < b.spans; ++k) {
     const Span& sp = b.span[k];
-    // The strips of two-cell vertical scroll are 16 pixels: copy those
-    // without a library call.
-    if (sp.n == 16) {
-      std::memcpy(dst + sp.x0, g_batch_pixels + sp.start, 16);
-    } else {
+    if (sp.count == 1) {
       std::memcpy(dst + sp.x0, g_batch_pixels + sp.start, size_t(sp.n));
+      continue;
     }
+    // Runs of 16-pixel strips (two-cell vertical scroll).
+    u8* to = dst + sp.x0;
+    const u8* from = g_batch_pixels + sp.start;
+    for (int j = 0; j < sp.count; ++j, to += 16, from += sp.stride) std::memcpy(to, from, 16);
   }
 }
 
@@ -164,30 +144,103 @@ struct LineSetup {
 };
 
 // Gathers pixels x0..x1-1 of plane A (layer 0) or B (layer 1), splitting the
-// range where the two-cell vertical scroll changes.
+// range where the two-cell vertical scroll changes the plane row.
 void batch_plane(LayerBatch& b, const LineSetup& s, int layer, u32 name_base, int hscroll,
                  int x0, int x1) {
   const VdpState* v = s.v;
-  const int W = s.g->W;
-  int x = x0;
-  while (x < x1) {
-    int vs_index = layer;
-    int end = x1;
-    if (s.two_cell_vscroll) {
-      const int k = std::clamp(x, 0, W - 1) >> 4;
-      vs_index = 2 * k + layer;
-      if (vs_index >= 40) vs_index -= 40;  // VSRAM columns wrap at 40
-      if (k < (W - 1) >> 4) end = std::min(x1, (k + 1) * 16);
-    }
-    const int row = (s.line + v->vsram[vs_index]) & s.height_mask;
+  if (!s.two_cell_vscroll) {
+    const int row = (s.line + v->vsram[layer]) & s.height_mask;
     PlaneRow pr;
     pr.row_address = name_base + u32(row >> s.cell_shift) * u32(s.plane_w_cells) * 2;
     pr.column_mask = s.width_mask;
     pr.scroll = hscroll;
     pr.fine_row = row & s.pat.cell_mask;
-    batch_span(b, v->vram, x, end, pr, s.pat);
-    x = end;
+    batch_span(b, v->vram, x0, x1, pr);
+    return;
   }
+  // Everything the loops need is held in locals: the stores into the cell
+  // list could otherwise alias the batch counters and the setup, forcing a
+  // reload of each after every cell.
+  const u8* vram = v->vram;
+  const u16* vsram = v->vsram + layer;
+  const int W = s.g->W;
+  const int line = s.line;
+  const int height_mask = s.height_mask;
+  const int width_mask = s.width_mask;
+  const int cell_shift = s.cell_shift;
+  const int fine_mask = s.pat.cell_mask;
+  const u32 cell_mask = u32(width_mask) >> 3;
+  const u32 row_bytes = u32(s.plane_w_cells) * 2;
+  u32* const cells = g_batch_cells;
+  int tiles = b.tiles;
+  int spans = b.spans;
+  // Column k covers pixels 16k..16k+15; the first column also takes the
+  // extra pixels left of the picture and the last those right of it. Its
+  // VSRAM entry is 2k + layer (k <= 19, so the table's 40 entries suffice).
+  const int last = (W - 1) >> 4;
+  auto column_row = [&](int k) { return (line + vsram[2 * k]) & height_mask; };
+  // Cells of plane row `row` from pixel x on.
+  auto gather = [&](int x, int row, int count) {
+    const int column0 = (x - hscroll) & width_mask;
+    const u32 row_address = name_base + u32(row >> cell_shift) * row_bytes;
+    const u32 fine = u32(row & fine_mask) * 4;
+    u32 cell = u32(column0) >> 3;
+    for (int t = 0; t < count; ++t, cell = (cell + 1) & cell_mask)
+      cells[tiles + t] = cell_entry(vram, row_address + cell * 2, fine);
+  };
+  // A piece of one column, or of several neighbouring columns on the same
+  // plane row; returns its end.
+  auto piece = [&](int x) {
+    int k = std::clamp(x, 0, W - 1) >> 4;
+    const int row = column_row(k);
+    while (k < last && (k + 1) * 16 < x1 && column_row(k + 1) == row) ++k;
+    const int end = k < last ? std::min(x1, (k + 1) * 16) : x1;
+    const int px0 = (x - hscroll) & 7;
+    const int count = (px0 + end - x + 7) >> 3;
+    gather(x, row, count);
+    b.span[spans++] = {x, end - x, tiles * 8 + px0, 1, 0};
+    tiles += count;
+    return end;
+  };
+  int x = x0;
+  if (x < x1 && (x < 0 || (x & 15))) x = piece(x);
+  // Whole columns: 16 pixels from 16k, all at the same offset into their
+  // first cell, so they form one run of two or three cells each. A column
+  // on the same plane row as the next shares its last cell with the next
+  // one's first; that costs one fetch more than a merged piece, but keeps
+  // the run regular.
+  const int px0 = (-hscroll) & 7;
+  const int per = px0 ? 3 : 2;
+  // The last column joins the run only when no extra pixels follow it.
+  const int k0 = x >> 4;
+  const int k1 = std::min(k0 + (x1 - x) / 16, last + (x1 == (last + 1) * 16 ? 1 : 0));
+  if (k1 > k0) {
+    u32 cell = u32((x - hscroll) & width_mask) >> 3;
+    u32* to = cells + tiles;
+    // Unrolled by the cell count, with the row's wrap and the 64 KB wrap
+    // applied to every cell.
+    auto run = [&](auto per_column) {
+      constexpr int kPer = decltype(per_column)::value;
+      for (int k = k0; k < k1; ++k, to += kPer, cell = (cell + 2) & cell_mask) {
+        const int row = column_row(k);
+        const u32 row_address = name_base + u32(row >> cell_shift) * row_bytes;
+        const u32 fine = u32(row & fine_mask) * 4;
+        for (int t = 0; t < kPer; ++t)
+          to[t] = cell_entry(vram, row_address + ((cell + u32(t)) & cell_mask) * 2, fine);
+      }
+    };
+    if (per == 3) {
+      run(std::integral_constant<int, 3>());
+    } else {
+      run(std::integral_constant<int, 2>());
+    }
+    b.span[spans++] = {x, 16, tiles * 8 + px0, k1 - k0, per * 8};
+    tiles += per * (k1 - k0);
+    x += 16 * (k1 - k0);
+  }
+  if (x < x1) x = piece(x);
+  b.tiles = tiles;
+  b.spans = spans;
 }
 
 int plane_cells(int code) { return code == 1 ? 64 : code == 3 ? 128 : 32; }
@@ -316,15 +369,15 @@ int vdp_render_line(VdpState* v, int line, u8* out) {
     pr.column_mask = win_cells * 8 - 1;
     pr.scroll = 0;
     pr.fine_row = row & s.pat.cell_mask;
-    batch_span(batch, v->vram, wx0, wx1, pr, s.pat);
+    batch_span(batch, v->vram, wx0, wx1, pr);
     batch_plane(batch, s, 0, base_a, hs_a, wx1, x_end);
   }
-  batch_finish(batch, layer_a);
+  batch_finish(batch, v->vram, cg.pattern_shift, layer_a);
 
   batch.tiles = 0;
   batch.spans = 0;
   batch_plane(batch, s, 1, base_b, hs_b, x_begin, x_end);
-  batch_finish(batch, layer_b);
+  batch_finish(batch, v->vram, cg.pattern_shift, layer_b);
 
   CompositeArgs c;
   c.out = out;

@@ -32,10 +32,6 @@ constexpr u8 kSpriteOpHighlight = 2;
 
 extern SpriteLineBuffers g_sprite_buffers;
 
-// Plane tile attribute byte: bit 7 priority, bits 5-4 palette, and bit 6
-// asking for a horizontal mirror (removed by the expansion).
-constexpr u8 kMirrorBit = 0x40;
-
 // Vector kernels (vdp_simd.cpp). The level is picked from the CPU once;
 // tests lower it to check every version against the plain model.
 constexpr int kSimdPlain = 0;
@@ -44,11 +40,22 @@ constexpr int kSimdAvx2 = 2;
 int simd_level();
 int simd_set_level(int wanted);  // clamped to what the CPU supports
 
-// Expands `tiles` pattern rows (four bytes each, left pixel in the high
-// nibble of the first byte) into eight pixel bytes each at out: mirrored
-// where the attribute asks, the attribute (without the mirror bit) added
-// to every non-zero pixel.
-void simd_expand_tiles(const u32* patterns, const u8* attrs, int tiles, u8* out);
+// One cell of a layer line as gathered from a name table: bits 15-0 hold
+// the name word's two bytes in VRAM order (a plain little-endian load, so
+// byte-swapped), bits 23-16 the offset of the wanted pattern row (row x 4)
+// for an unmirrored cell.
+inline u32 cell_entry(const u8* vram, u32 name_address, u32 row_offset) {
+  u16 raw;
+  std::memcpy(&raw, vram + (name_address & 0xFFFF), 2);
+  return raw | row_offset << 16;
+}
+
+// Fetches each cell's pattern row (the row mirrored vertically where the
+// name word asks; pattern_shift 5 for 32-byte patterns, 6 in interlace
+// mode 2) and expands it into eight pixel bytes at out: mirrored
+// horizontally where asked, and the name word's priority and palette
+// (bit 7, bits 5-4) added to every non-zero pixel.
+void simd_expand_cells(const u8* vram, const u32* cells, int tiles, int pattern_shift, u8* out);
 
 struct CompositeArgs {
   u8* out;

@@ -32,10 +32,28 @@ int g_level = g_supported_level;
 // ---------------------------------------------------------------------------
 // Plain versions (also the reference for the vector ones).
 
-void expand_plain(const u32* patterns, const u8* attrs, int tiles, u8* out) {
+// Attribute byte of a cell: bit 7 priority, bits 5-4 palette, and bit 6
+// asking for a horizontal mirror (removed by the expansion). Taken from the
+// byte-swapped name word of a cell entry: name bits 15-8 sit in bits 7-0.
+constexpr u8 kMirrorBit = 0x40;
+inline u32 entry_attr(u32 e) { return (e & 0x80) | ((e << 3) & 0x40) | ((e >> 1) & 0x30); }
+
+// VRAM address of an entry's pattern row.
+inline u32 entry_address(u32 e, int shift, u32 flip) {
+  const u32 name = ((e << 8) & 0xFF00) | ((e >> 8) & 0xFF);
+  const u32 row = (e >> 16) ^ ((e & 0x10) ? flip : 0);
+  return ((name << shift) & 0xFFFF) | row;
+}
+
+// Offset between a pattern row and its vertical mirror image.
+inline u32 flip_offset(int shift) { return (1u << shift) - 4; }
+
+void expand_plain(const u8* vram, const u32* cells, int tiles, int shift, u8* out) {
+  const u32 flip = flip_offset(shift);
   for (int t = 0; t < tiles; ++t) {
-    u64 px = pattern_row(reinterpret_cast<const u8*>(patterns + t), 0);
-    const u8 a = attrs[t];
+    const u32 e = cells[t];
+    u64 px = pattern_row(vram, entry_address(e, shift, flip));
+    const u32 a = entry_attr(e);
     if (a & kMirrorBit) px = reverse_pixels(px);
     px |= opaque_mask(px) * u8(a & ~kMirrorBit);
     std::memcpy(out + t * 8, &px, 8);
@@ -72,31 +90,51 @@ inline __m128i select128(__m128i mask, __m128i yes, __m128i no) {
   return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
-int expand_sse2(const u32* patterns, const u8* attrs, int tiles, u8* out) {
+int expand_sse2(const u8* vram, const u32* cells, int tiles, int shift, u8* out) {
   const __m128i low4 = _mm_set1_epi8(0x0F);
   const __m128i zero = _mm_setzero_si128();
   const __m128i mirror = _mm_set1_epi8(char(kMirrorBit));
   const __m128i keep = _mm_set1_epi8(char(~kMirrorBit));
+  const __m128i count = _mm_cvtsi32_si128(shift);
+  const __m128i flip = _mm_set1_epi32(int(flip_offset(shift)));
+  const __m128i byte0 = _mm_set1_epi32(0xFF);
+  const __m128i byte1 = _mm_set1_epi32(0xFF00);
+  const __m128i word0 = _mm_set1_epi32(0xFFFF);
+  const __m128i vflip_bit = _mm_set1_epi32(0x10);
   // Pixels of two tiles (eight bytes each) with their expanded attributes.
   auto finish_pair = [&](__m128i px, __m128i a, u8* to) {
     __m128i w = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0x1B), 0x1B);
     w = _mm_or_si128(_mm_srli_epi16(w, 8), _mm_slli_epi16(w, 8));
-    const __m128i flip = _mm_cmpeq_epi8(_mm_and_si128(a, mirror), mirror);
-    px = select128(flip, w, px);
+    const __m128i flipped = _mm_cmpeq_epi8(_mm_and_si128(a, mirror), mirror);
+    px = select128(flipped, w, px);
     a = _mm_and_si128(a, keep);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
                      _mm_or_si128(px, _mm_andnot_si128(_mm_cmpeq_epi8(px, zero), a)));
   };
   int t = 0;
   for (; t + 4 <= tiles; t += 4) {
-    const __m128i rows = _mm_loadu_si128(reinterpret_cast<const __m128i*>(patterns + t));
+    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + t));
+    const __m128i name = _mm_or_si128(_mm_and_si128(_mm_slli_epi32(e, 8), byte1),
+                                      _mm_and_si128(_mm_srli_epi32(e, 8), byte0));
+    const __m128i vflip = _mm_cmpeq_epi32(_mm_and_si128(e, vflip_bit), vflip_bit);
+    const __m128i row = _mm_xor_si128(_mm_srli_epi32(e, 16), _mm_and_si128(vflip, flip));
+    alignas(16) u32 address[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(address),
+                    _mm_or_si128(_mm_and_si128(_mm_sll_epi32(name, count), word0), row));
+    u32 p[4];
+    for (int k = 0; k < 4; ++k) std::memcpy(p + k, vram + address[k], 4);
+    const __m128i rows = _mm_unpacklo_epi64(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(p[0])), _mm_cvtsi32_si128(int(p[1]))),
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(p[2])), _mm_cvtsi32_si128(int(p[3]))));
     const __m128i hi = _mm_and_si128(_mm_srli_epi16(rows, 4), low4);
     const __m128i lo = _mm_and_si128(rows, low4);
-    u32 attr4;
-    std::memcpy(&attr4, attrs + t, 4);
-    __m128i a = _mm_cvtsi32_si128(int(attr4));
-    a = _mm_unpacklo_epi8(a, a);
-    a = _mm_unpacklo_epi16(a, a);
+    // Attribute bytes, one per 32-bit lane, repeated over each lane.
+    __m128i a = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(e, _mm_set1_epi32(0x80)),
+                     _mm_and_si128(_mm_slli_epi32(e, 3), _mm_set1_epi32(0x40))),
+        _mm_and_si128(_mm_srli_epi32(e, 1), _mm_set1_epi32(0x30)));
+    a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
+    a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
     finish_pair(_mm_unpacklo_epi8(hi, lo), _mm_unpacklo_epi32(a, a), out + t * 8);
     finish_pair(_mm_unpackhi_epi8(hi, lo), _mm_unpackhi_epi32(a, a), out + t * 8 + 16);
   }
@@ -149,42 +187,64 @@ int composite_sse2(const CompositeArgs& c, int i0, int i1) {
 // ---------------------------------------------------------------------------
 // AVX2: eight tiles / thirty-two pixels a step.
 
-__attribute__((target("avx2"))) int expand_avx2(const u32* patterns, const u8* attrs, int tiles,
-                                                u8* out) {
+__attribute__((target("avx2"))) int expand_avx2(const u8* vram, const u32* cells, int tiles,
+                                                int shift, u8* out) {
   const __m256i low4 = _mm256_set1_epi8(0x0F);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i mirror = _mm256_set1_epi8(char(kMirrorBit));
   const __m256i keep = _mm256_set1_epi8(char(~kMirrorBit));
-  // Byte shuffles within each 128-bit lane: spread attribute bytes over
-  // their tiles' eight pixels, and mirror each eight-pixel group.
-  const __m256i spread_lo = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2,
-                                             2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
-  const __m256i spread_hi = _mm256_setr_epi8(4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 6, 6, 6,
-                                             6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7);
+  const __m128i count = _mm_cvtsi32_si128(shift);
+  const __m256i flip = _mm256_set1_epi32(int(flip_offset(shift)));
+  const __m256i byte0 = _mm256_set1_epi32(0xFF);
+  const __m256i byte1 = _mm256_set1_epi32(0xFF00);
+  const __m256i word0 = _mm256_set1_epi32(0xFFFF);
+  const __m256i vflip_bit = _mm256_set1_epi32(0x10);
+  // Byte shuffles within each 128-bit lane: spread the attribute bytes of
+  // a lane's four tiles (bytes 0, 4, 8, 12) over two tiles' pixels each,
+  // and mirror each eight-pixel group.
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8, 8,
+                                          8, 8, 8, 8, 12, 12, 12, 12, 12, 12, 12, 12);
   const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7,
                                            6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
   int t = 0;
   for (; t + 8 <= tiles; t += 8) {
-    const __m256i rows = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(patterns + t));
+    const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + t));
+    const __m256i name = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi32(e, 8), byte1),
+                                         _mm256_and_si256(_mm256_srli_epi32(e, 8), byte0));
+    const __m256i vflip = _mm256_cmpeq_epi32(_mm256_and_si256(e, vflip_bit), vflip_bit);
+    const __m256i row = _mm256_xor_si256(_mm256_srli_epi32(e, 16), _mm256_and_si256(vflip, flip));
+    const __m256i address =
+        _mm256_or_si256(_mm256_and_si256(_mm256_sll_epi32(name, count), word0), row);
+    // Plain loads: a gather instruction is no faster here, and much slower
+    // on processors that microcode it.
+    alignas(32) u32 at_address[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at_address), address);
+    u32 p[8];
+    for (int k = 0; k < 8; ++k) std::memcpy(p + k, vram + at_address[k], 4);
+    const __m256i rows = _mm256_setr_epi32(int(p[0]), int(p[1]), int(p[2]), int(p[3]), int(p[4]),
+                                           int(p[5]), int(p[6]), int(p[7]));
+    const __m256i at = _mm256_or_si256(
+        _mm256_or_si256(_mm256_and_si256(e, _mm256_set1_epi32(0x80)),
+                        _mm256_and_si256(_mm256_slli_epi32(e, 3), _mm256_set1_epi32(0x40))),
+        _mm256_and_si256(_mm256_srli_epi32(e, 1), _mm256_set1_epi32(0x30)));
     const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(rows, 4), low4);
     const __m256i lo = _mm256_and_si256(rows, low4);
     // unpack works per lane: lane 0 holds tiles 0-3, lane 1 tiles 4-7.
     const __m256i plo = _mm256_unpacklo_epi8(hi, lo);  // tiles 0, 1 | 4, 5
     const __m256i phi = _mm256_unpackhi_epi8(hi, lo);  // tiles 2, 3 | 6, 7
-    long long attr8;
-    std::memcpy(&attr8, attrs + t, 8);
-    const __m256i a = _mm256_set1_epi64x(attr8);
     const __m256i halves[2][2] = {
-        {_mm256_permute2x128_si256(plo, phi, 0x20), _mm256_shuffle_epi8(a, spread_lo)},
-        {_mm256_permute2x128_si256(plo, phi, 0x31), _mm256_shuffle_epi8(a, spread_hi)}};
+        {_mm256_permute2x128_si256(plo, phi, 0x20),
+         _mm256_shuffle_epi8(_mm256_permute2x128_si256(at, at, 0x00), spread)},
+        {_mm256_permute2x128_si256(plo, phi, 0x31),
+         _mm256_shuffle_epi8(_mm256_permute2x128_si256(at, at, 0x11), spread)}};
     for (int h = 0; h < 2; ++h) {
       __m256i px = halves[h][0];
-      __m256i at = halves[h][1];
-      const __m256i flip = _mm256_cmpeq_epi8(_mm256_and_si256(at, mirror), mirror);
-      px = _mm256_blendv_epi8(px, _mm256_shuffle_epi8(px, reverse), flip);
-      at = _mm256_and_si256(at, keep);
+      __m256i a = halves[h][1];
+      const __m256i flipped = _mm256_cmpeq_epi8(_mm256_and_si256(a, mirror), mirror);
+      px = _mm256_blendv_epi8(px, _mm256_shuffle_epi8(px, reverse), flipped);
+      a = _mm256_and_si256(a, keep);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + t * 8 + 32 * h),
-                          _mm256_or_si256(px, _mm256_andnot_si256(_mm256_cmpeq_epi8(px, zero), at)));
+                          _mm256_or_si256(px, _mm256_andnot_si256(_mm256_cmpeq_epi8(px, zero), a)));
     }
   }
   return t;
@@ -243,13 +303,14 @@ int simd_set_level(int wanted) {
   return g_level;
 }
 
-void simd_expand_tiles(const u32* patterns, const u8* attrs, int tiles, u8* out) {
+void simd_expand_cells(const u8* vram, const u32* cells, int tiles, int pattern_shift, u8* out) {
   int t = 0;
 #if defined(QVL_VDP_X86) && defined(__SSE2__)
-  if (g_level >= kSimdAvx2) t = expand_avx2(patterns, attrs, tiles, out);
-  if (g_level >= kSimdSse2) t += expand_sse2(patterns + t, attrs + t, tiles - t, out + t * 8);
+  if (g_level >= kSimdAvx2) t = expand_avx2(vram, cells, tiles, pattern_shift, out);
+  if (g_level >= kSimdSse2)
+    t += expand_sse2(vram, cells + t, tiles - t, pattern_shift, out + t * 8);
 #endif
-  expand_plain(patterns + t, attrs + t, tiles - t, out + t * 8);
+  expand_plain(vram, cells + t, tiles - t, pattern_shift, out + t * 8);
 }
 
 void simd_composite(const CompositeArgs& c, int i0, int i1) {

@@ -21,7 +21,7 @@ namespace {
 
 // The scripts, and what every run of them is given. scripts/e2e-golden
 // records the golden hashes with the same options.
-const char* const kScripts[] = {"game_over", "ending", "level1"};
+const char* const kScripts[] = {"game_over", "ending", "level1", "level1_pit"};
 constexpr const char* kGoldenArgs = "--turbo --hash-frames 30 --max-frames 6000";
 constexpr const char* kEnv = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ";
 
@@ -166,14 +166,15 @@ TEST_P(ScriptedPlay, ForcedInterpreterPassesTheSameChecksAndShowsTheSamePictures
     return false;
   };
   u32 last = std::min(native.rbegin()->first, interp.rbegin()->first);
-  // In level 1's play the native game drops a pass now and then while the
+  // In level 1's plays the native game drops a pass now and then while the
   // view follows a jump (its pass runs past the frame, the interpreted one
   // does not; the first time at frame 488, over the wall), so from there on
   // the interpreted play runs a few passes ahead and its pictures are those
   // of a few frames later. The script's checks hold in both runs; the
   // pictures are compared up to that frame, and level_run_test.cpp compares
   // the two plays pass by pass.
-  if (std::string(GetParam()) == "level1") last = std::min(last, 487u);
+  const bool level_one = std::string(GetParam()).rfind("level1", 0) == 0;
+  if (level_one) last = std::min(last, 487u);
   const std::map<u32, std::string>* runs[2] = {&native, &interp};
   for (int r = 0; r < 2; ++r) {
     const std::map<u32, std::string>& one = *runs[r];

@@ -40,6 +40,7 @@ namespace {
 // of the game in both modes.
 
 u8 g_pass_ram[0x10000];
+u8 g_previous_pass_ram[0x10000];
 
 // Long writes a case makes to work RAM (an object placed next to the
 // player, a variable set): applied at the end of the next pass, the same
@@ -64,6 +65,7 @@ void keep_pass_ram(void*, int line, const u32*, int) {
     ++g_overruns;
     return;
   }
+  std::memcpy(g_previous_pass_ram, g_pass_ram, sizeof g_pass_ram);
   std::memcpy(g_pass_ram, g_work_ram.bytes, sizeof g_pass_ram);
   for (const Poke& p : g_pokes) p.word ? fg::set_ram16(p.address, u16(p.value)) : fg::set_ram32(p.address, p.value);
   g_pokes.clear();
@@ -538,11 +540,25 @@ void walking_and_jumping(PlayerRun& r) {
 
 TEST(PlayerRun, WalkingAndJumping) { both_modes(walking_and_jumping); }
 
-// The screen position the phases before the screen refresh use: the last
-// refresh's, with the falling step's FallStep added to y (a standing player
-// falls 3 pixels and the map collision lifts only the world y back).
-int early_x() { return slot(ram::slot::ScreenX); }
-int early_y() { return slot(ram::slot::ScreenY) + s32(r32(ram::FallStep)); }
+// The screen position that the phases before the screen refresh use: the
+// previous pass's refresh, with the falling step's FallStep added to y when
+// it moved the player on the screen (State 0, Falling 1, and the view not
+// following: a standing player falls 3 pixels there and the map collision
+// lifts only the world y back).
+s32 previous(u32 address) {
+  const u32 a = address & 0xFFFF;
+  return s32(u32(g_previous_pass_ram[a]) << 24 | u32(g_previous_pass_ram[a + 1]) << 16 |
+             u32(g_previous_pass_ram[a + 2]) << 8 | g_previous_pass_ram[a + 3]);
+}
+int early_x() { return previous(ram::player_slot(0, ram::slot::ScreenX)); }
+int early_y() {
+  using namespace ram::slot;
+  const s32 sy = previous(ram::player_slot(0, ScreenY));
+  const bool falls = slot(State) == 0 && slot(Falling) == 1;
+  const bool view_follows = sy > 115 && previous(ram::CameraY) < previous(ram::CameraMaxY) &&
+                            previous(ram::ScrollDownLock) == 0;
+  return falls && !view_follows ? sy + s32(r32(ram::FallStep)) : sy;
+}
 
 u32 standing_tile() { return slot(ram::slot::AnimCounter) <= 24 ? 992 : 980; }
 
@@ -814,7 +830,7 @@ void expect_lost_until_the_fall_out(PlayerRun& r, s32 lives) {
     if (a <= 24) {
       EXPECT_EQ(slot(WorldY), y - 3);
       // The upper sprite from the screen y before this pass's refresh.
-      expect_player_sprites({entry(early_x() - offset_x() + 4, slot(ScreenY) + 3 - offset_y() - (raised ? 8 : 0) - 15,
+      expect_player_sprites({entry(early_x() - offset_x() + 4, early_y() - offset_y() - (raised ? 8 : 0) - 15,
                                    size_code(2, 1), 1, tile_word(0x47A)),
                              main_sprite(2, raised ? 0x46E : 0x462, 3, 4)});
     } else {
@@ -1001,5 +1017,104 @@ void pause_and_level_select(PlayerRun& r) {
 }
 
 TEST(PlayerRun, PauseAndLevelSelect) { both_modes(pause_and_level_select); }
+
+// Grows the player by one form (a pickup on it, the change's passes).
+void grow(PlayerRun& r, s32 form) {
+  place_grow_pickup();
+  ASSERT_TRUE(next_pass());
+  for (int i = 0; i < 24; ++i) ASSERT_TRUE(next_pass());
+  ASSERT_EQ(slot(ram::slot::Form), form);
+  ASSERT_EQ(slot(ram::slot::FormChangeTimer), 0);
+  EXPECT_EQ(vram_tile(980), std::make_pair(kFormSources[form], 0u));
+  r.mark("grown to form " + std::to_string(form));
+}
+
+void forms_two_and_three(PlayerRun& r) {
+  using namespace ram::slot;
+  grow(r, 1);
+  grow(r, 2);
+  // Form 2 walking: the side sprite under the front (AnimPhase 1-6: tile
+  // $429, 7-13: $428) ahead of the 4-cell main sprite (996 or 1012); the
+  // walking counter runs 1..13 and starts over.
+  std::vector<s32> phases;
+  ASSERT_TRUE(play(1, kPadRight));
+  for (int i = 0; i < 16; ++i) {
+    ASSERT_TRUE(play(1, kPadRight));
+    const s32 a = slot(AnimPhase);
+    phases.push_back(a);
+    SCOPED_TRACE(a);
+    if (previous(ram::player_slot(0, AnimPhase)) == 13) {
+      // The step made it 14: no frame of the walk, and the count starts over.
+      EXPECT_EQ(a, 1);
+      expect_player_sprites({main_sprite(1, 980, 4, 4)});
+      continue;
+    }
+    const bool early = a <= 6;
+    expect_player_sprites({entry(early_x() - offset_x() + (early ? -16 : -8), early_y() - offset_y() + 20, 0, 1,
+                                 early ? 0x2429 : 0x2428),
+                           main_sprite(2, early ? 996 : 1012, 4, 4)});
+    if (a == 7) {
+      expect_drawn(0);
+      r.mark("form 2 walking");
+    }
+  }
+  EXPECT_NE(std::find(phases.begin(), phases.end(), 13), phases.end());
+  EXPECT_NE(std::find(phases.begin(), phases.end(), 1), phases.end());
+  EXPECT_EQ(*std::max_element(phases.begin(), phases.end()), 13);
+  // No crouch in Form 2: Down leaves the counter and the shape alone.
+  ASSERT_TRUE(play(10));
+  ASSERT_TRUE(play(4, kPadDown));
+  EXPECT_NE(slot(AnimPhase), 50);
+  EXPECT_EQ(listed(0).size(), size_code(4, 4));
+
+  // Form 2 rising (Falling 0): the AnimCounter frames, and from body tile
+  // 1028 on the extra sprite above the main one (tile + 16, 2 x 1 cells).
+  ASSERT_TRUE(play(3));
+  ASSERT_TRUE(play(2, kPadB));
+  EXPECT_EQ(slot(RiseCounter), 1);
+  {
+    const s32 c = slot(AnimCounter);
+    const u32 body = c > 14 ? 996 : c > 7 ? 1046 : 1028;
+    std::vector<Sprite> sprites = {main_sprite(1, body, 4, 4)};
+    if (body > 1027)
+      sprites.push_back(entry(slot(ScreenX) - offset_x() + 8, slot(ScreenY) - offset_y() - 7, size_code(2, 1), 2,
+                              0x2000 | (body + 16)));
+    expect_player_sprites(sprites);
+  }
+  ASSERT_TRUE(play(40));
+
+  // Form 3: the extra sprite beside the main one, 32 pixels right (facing
+  // right) with body tile 1028, or + 16 above 1029.
+  grow(r, 3);
+  expect_player_sprites({main_sprite(1, standing_tile() == 992 ? 996 : 980, 4, 4),
+                         entry(slot(ScreenX) - offset_x() + 32, slot(ScreenY) - offset_y() + 9, size_code(1, 2), 2,
+                               tile_word(1028))});
+  expect_drawn(1);
+  // Form 3 fires a shot of kind 2 that also climbs 3 a pass; the action's
+  // body tiles are $406, $418 and $42A by ActionTimer, the extra sprite's
+  // 16 more.
+  const s32 x = slot(WorldX), y = slot(WorldY);
+  ASSERT_TRUE(play(2, kPadA));
+  EXPECT_TRUE(effect_started(2));
+  ASSERT_EQ(r32(ram::PlayerShotCount), 1u);
+  auto shot = [](u32 field) { return s32(r32(ram::PlayerShotList + field)); };
+  EXPECT_EQ(shot(ram::player_shot::StepX), 3);
+  EXPECT_EQ(shot(ram::player_shot::StepY), -3);
+  EXPECT_EQ(shot(ram::player_shot::Kind), 2);
+  EXPECT_GE(shot(ram::player_shot::Tile), 1084);
+  EXPECT_EQ(shot(ram::player_shot::X) - (x + 19), y + 8 - shot(ram::player_shot::Y));  // one step moved
+  r.mark("form 3 shot");
+  for (s32 t = 2; t <= 15; ++t) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(slot(ActionTimer), t == 15 ? 0 : t);
+    const u32 body = t > 9 ? 0x42A : t > 4 ? 0x418 : 0x406;
+    expect_player_sprites({main_sprite(1, body, 4, 4),
+                           entry(slot(ScreenX) - offset_x() + 32, slot(ScreenY) - offset_y() + 9, size_code(1, 2), 2,
+                                 tile_word(body + 16))});
+    ASSERT_TRUE(play(1, kPadA));
+  }
+}
+
+TEST(PlayerRun, FormsTwoAndThree) { both_modes(forms_two_and_three); }
 
 }  // namespace
