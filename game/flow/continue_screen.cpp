@@ -32,7 +32,7 @@ inline void push_text(u32 text, u32 column, u32 row) {
 inline void push_pointer_x(u32 dx) {
   load_d(0, kMenuValue);
   d(0) = mulu(d(0), 50);
-  charge(48);
+  charge(58);
   set_d16(0, add(kW, d16(0), d16(6)));
   charge(4);
   if (dx == 32) {

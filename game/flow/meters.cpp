@@ -478,7 +478,7 @@ void draw_status_bar() {
       if (branch(cc_lt())) break;
       inc_d(4);
       d(6) = mulu(d(6), 10);  // MULU.W #10,D6
-      charge(46);
+      charge(58);
       branch(true);
     }
     tst(d(4), kL);
@@ -533,7 +533,7 @@ void draw_status_bar() {
         if (!branch(cc_gt())) {
           load_d(0, kCurrentSlot);
           d(0) = mulu(d(0), 144);  // MULU.W #144,D0
-          charge(46);
+          charge(58);
           a(0) = d(0);
           charge(4);
           a(0) += 0xFF8846;

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -21,9 +20,7 @@
 #include "game/ram.h"
 #include "runtime/bus/machine.h"
 #include "runtime/bus/memory.h"
-#include "runtime/engine/frame.h"
 #include "runtime/engine/tick_types.h"
-#include "runtime/interp/floor.h"
 #include "runtime/vdp/vdp.h"
 #include "tests/fixture_game/image/fixture_game.h"
 #include "tests/fixture_game/image/frame_runner.h"
@@ -57,8 +54,7 @@ std::vector<Poke> g_pokes;
 u32 g_overruns = 0;
 bool g_pass_ended = false;
 
-void keep_pass_ram(void*, int line, const u32*, int) {
-  if (line != vdp_active_height(&g_machine.vdp) - 1) return;
+void keep_pass_ram() {
   // The pass clears SpriteListFlushed as it ends, the blank's flush sets it.
   g_pass_ended = fg::ram32(ram::SpriteListFlushed) == 0;
   if (!g_pass_ended) {
@@ -78,17 +74,7 @@ void poke16(u32 address, u16 value) { g_pokes.push_back({address, value, true});
 // that ends in a frame's picture saw the buttons of the frame before: after
 // play(n, b) the last n - 1 passes saw b, the first one the buttons held
 // before.
-bool play(u32 n, u16 pad1 = 0, u16 pad2 = 0) {
-  FrameInput input{};
-  input.pad[0] = pad1;
-  input.pad[1] = pad2;
-  input.active_ports = 3;
-  TickCallbacks keep{};
-  keep.scanline = &keep_pass_ram;
-  for (u32 i = 0; i < n; ++i)
-    if (gameplay_tick(&input, nullptr, &keep) != 1) return false;
-  return true;
-}
+bool play(u32 n, u16 pad1 = 0, u16 pad2 = 0) { return fg::runner_frames(n, pad1, pad2); }
 
 // Frames holding the buttons until a pass has ended in a frame's picture.
 bool next_pass(u16 pad1 = 0) {
@@ -250,10 +236,11 @@ const Apart kApart[] = {
 
 class PlayerRun {
  public:
-  explicit PlayerRun(bool interpreter) : interpreter_(interpreter) {
-    if (interpreter) setenv("QUARVEL_FORCE_INTERP", "1", 1);
-    else unsetenv("QUARVEL_FORCE_INTERP");
+  explicit PlayerRun(bool interpreter) {
+    fg::runner_force_interpreter(interpreter);
     fg::runner_boot();
+    fg::runner_sampling(true);
+    fg::runner_at_picture_end(&keep_pass_ram);
     g_overruns = 0;
     // Title, pre-game picture, then the level's set-up.
     EXPECT_TRUE(play(30));
@@ -276,8 +263,6 @@ class PlayerRun {
   ~PlayerRun() {
     g_pokes.clear();
     fg::runner_finish();
-    unsetenv("QUARVEL_FORCE_INTERP");
-    floor_reset();
   }
 
   // Frames with nothing held until the condition holds on a finished pass.
@@ -295,13 +280,9 @@ class PlayerRun {
   // While no pass ends (the pause loop spins inside the player's control),
   // the picture only.
   void mark_picture(const std::string& step) { seen.push_back({step, fg::runner_frame_hash(), {}, g_overruns}); }
-  bool interpreter() const { return interpreter_; }
 
   s32 ground = 0, start_x = 0;
   std::vector<Seen> seen;
-
- private:
-  bool interpreter_;
 };
 
 std::string ram_difference(const std::vector<u8>& a, const std::vector<u8>& b) {
@@ -385,9 +366,9 @@ std::vector<std::vector<u8>> lines_with_sprites_on_top() {
 }
 
 // Entry i of the pass's list is on the rendered picture, every pixel of it
-// that shows.
-void expect_drawn(u32 i) {
-  const std::vector<std::vector<u8>> lines = lines_with_sprites_on_top();
+// that shows; as_shown: on the picture itself, planes and all.
+void expect_drawn(u32 i, bool as_shown = false) {
+  const std::vector<std::vector<u8>> lines = as_shown ? fg::runner_index_lines() : lines_with_sprites_on_top();
   int wrong = 0;
   const int opaque = shown_pixels(i, lines, &wrong);
   EXPECT_GT(opaque, 8 * listed(i).cells_w() * listed(i).cells_h()) << show(listed(i));
@@ -410,6 +391,7 @@ void standing_and_crouching(PlayerRun& r) {
   for (u32 k : {0u, 12u, 119u}) EXPECT_EQ(vram_tile(980 + k), std::make_pair(kFormSources[0], k));
   expect_player_sprites({main_sprite(1, standing, 3, 4)});
   expect_drawn(0);
+  expect_drawn(0, true);  // no high-priority cell of the level covers the start
   r.mark("standing");
 
   // Down: the crouch, AnimPhase 50; the sprite 2 cells high, drawn 16 pixels

@@ -79,9 +79,12 @@ TEST(DiffHarness, ReportsAnInterpreterHaltAndAWrongReturn) {
   img.put16(0x002000, 0x588F);  // ADDQ.L #4,A7
   img.put16(0x002002, 0x4E75);  // RTS to whatever lies above
   dh::load(img);
-  dh::Outcome o = dh::run(0x001000, [] { gen::rts(); });
+  dh::Outcome o;
+  EXPECT_NONFATAL_FAILURE(o = dh::run(0x001000, [] { gen::rts(); }),
+                          "no 68000 path time (the walk stopped at $1000)");
   EXPECT_EQ(o.difference.rfind("interpreter run ended with status 1 at $001000", 0), 0u)
       << o.difference;
+  EXPECT_EQ(o.path_cycles, -1);
 
   dh::load(img);
   dh::push_args({0x00001234});

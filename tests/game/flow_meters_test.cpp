@@ -99,9 +99,6 @@ dh::Outcome bar() { return dh::run(0x009838, &game::draw_status_bar); }
 std::string text_at(u32 x, u32 y, u32 n) { return ff::row_text(0xC000, x, y, n, kFont); }
 
 TEST(FlowStatusBar, FirstCallDrawsTheBoxAndAllFiveNumbers) {
-  const dh::PathCheckOff path_check(
-      "draw_status_bar's native charges run 12 or 24 under the 68000 version's path per call "
-      "(layout left out); the step is not found yet");
   level_start(2, 7, 450);
   const dh::Outcome o = bar();
   EXPECT_EQ(o.difference, "");
@@ -150,9 +147,6 @@ TEST(FlowStatusBar, FirstCallDrawsTheBoxAndAllFiveNumbers) {
 }
 
 TEST(FlowStatusBar, ScoreAndTopScorePositions) {
-  const dh::PathCheckOff path_check(
-      "draw_status_bar's native charges run 12 or 24 under the 68000 version's path per call "
-      "(layout left out); the step is not found yet");
   struct Case {
     s32 score;
     u32 score_x;
@@ -191,9 +185,6 @@ TEST(FlowStatusBar, ScoreAndTopScorePositions) {
 }
 
 TEST(FlowStatusBar, TimerCountsDownOnceEvery60Calls) {
-  const dh::PathCheckOff path_check(
-      "draw_status_bar's native charges run 12 or 24 under the 68000 version's path per call "
-      "(layout left out); the step is not found yet");
   level_start(2, 0, 0);
   dh::set_ram32(0xFF55EE, 0);
   EXPECT_EQ(bar().difference, "");
@@ -218,9 +209,6 @@ TEST(FlowStatusBar, TimerCountsDownOnceEvery60Calls) {
 }
 
 TEST(FlowStatusBar, HealthDrainErasesTheLostIcons) {
-  const dh::PathCheckOff path_check(
-      "draw_status_bar's native charges run 12 or 24 under the 68000 version's path per call "
-      "(layout left out); the step is not found yet");
   struct Case {
     u32 form;
     s32 health;
@@ -254,9 +242,6 @@ TEST(FlowStatusBar, HealthDrainErasesTheLostIcons) {
 }
 
 TEST(FlowStatusBar, PauseThenResume) {
-  const dh::PathCheckOff path_check(
-      "draw_status_bar's native charges run 12 or 24 under the 68000 version's path per call "
-      "(layout left out); the step is not found yet");
   level_start(2, 0, 0);
   EXPECT_EQ(bar().difference, "");
   g_regs.a[7] += 4;

@@ -24,9 +24,6 @@ FixtureImage continue_image() {
 }
 
 TEST(FlowContinue, AnswersAndWhatTheyLeave) {
-  const dh::PathCheckOff path_check(
-      "continue_screen's native charges run 30 per pass of its loop under the 68000 version's "
-      "path (layout left out); the step is not found yet");
   struct Case {
     const char* name;
     s32 continues;
@@ -85,9 +82,6 @@ TEST(FlowContinue, AnswersAndWhatTheyLeave) {
 // The pointer of the last pass in the sprite table: three sprites at
 // (100 + 50 v, 164 + bob) and their links 1, 2, 3.
 TEST(FlowContinue, PointerSpritesFollowTheAnswer) {
-  const dh::PathCheckOff path_check(
-      "continue_screen's native charges run 30 per pass of its loop under the 68000 version's "
-      "path (layout left out); the step is not found yet");
   for (u32 v : {0u, 1u}) {
     SCOPED_TRACE(v);
     ff::load(continue_image());

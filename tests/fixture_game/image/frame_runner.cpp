@@ -36,6 +36,7 @@ struct Sampling {
   std::vector<u8> ram;
   u32 a7 = 0;
   std::vector<SoundWrite> sound;
+  void (*at_picture_end)() = nullptr;
 };
 Sampling g_sampling;
 
@@ -43,6 +44,7 @@ void sample_line(void*, int line, const u32*, int) {
   if (line != vdp_active_height(&g_machine.vdp) - 1) return;
   g_sampling.ram.assign(g_work_ram.bytes, g_work_ram.bytes + sizeof g_work_ram.bytes);
   g_sampling.a7 = g_regs.a[7];
+  if (g_sampling.at_picture_end) g_sampling.at_picture_end();
 }
 
 void observe_write(u32 address, u8 value, u32) {
@@ -62,11 +64,13 @@ void runner_force_interpreter(bool on) {
 
 void runner_sampling(bool on) {
   g_sampling.on = on;
+  g_sampling.at_picture_end = nullptr;
   g_sampling.ram.clear();
   g_sampling.sound.clear();
   bus_set_write_observer(on ? &observe_write : nullptr);
 }
 
+void runner_at_picture_end(void (*fn)()) { g_sampling.at_picture_end = fn; }
 const std::vector<u8>& runner_ram_before_vblank() { return g_sampling.ram; }
 u32 runner_a7_before_vblank() { return g_sampling.a7; }
 const std::vector<SoundWrite>& runner_sound_writes() { return g_sampling.sound; }

@@ -84,6 +84,9 @@ struct SoundWrite {
   u8 value;
   bool operator==(const SoundWrite& o) const { return address == o.address && value == o.value; }
 };
+// With sampling on: fn runs at that point of every frame, after the sample
+// (the game is between two instructions; a test may write work RAM there).
+void runner_at_picture_end(void (*fn)());
 const std::vector<u8>& runner_ram_before_vblank();
 u32 runner_a7_before_vblank();  // the game's stack pointer then
 const std::vector<SoundWrite>& runner_sound_writes();

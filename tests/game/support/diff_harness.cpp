@@ -30,8 +30,13 @@ struct PathAllowance {
 };
 PathAllowance s_path;
 
-void check_path(u32 entry, const Outcome& o) {
-  if (o.path_cycles < 0 || s_path.off) return;
+void check_path(u32 entry, const Outcome& o, u32 unknown_pc) {
+  if (s_path.off) return;
+  if (o.path_cycles < 0) {
+    ADD_FAILURE() << "entry $" << std::hex << std::uppercase << entry
+                  << ": no 68000 path time (the walk stopped at $" << unknown_pc << ")";
+    return;
+  }
   const s64 expected = o.path_cycles + s_path.difference;
   if (s64(o.native_cycles) == expected) return;
   ADD_FAILURE() << "entry $" << std::hex << std::uppercase << entry << std::dec
@@ -280,15 +285,19 @@ Outcome run(u32 entry, NativeRoutine native, Kind kind) {
   Outcome o;
   auto start = std::make_shared<State>();
   capture(start.get());
+  u32 unknown_pc = 0;
 
-  if (kind == Kind::kSubroutine) {
-    push_long(kReturnAddress);
+  {
+    if (kind == Kind::kSubroutine) push_long(kReturnAddress);
     const u32 events = g_vdp_events.next_seq;  // the tests' port logs see two runs
-    const PathTime t = path_time(entry);
+    const PathTime t = path_time(entry, kind == Kind::kInterrupt ? PathEnd::kRte
+                                        : kind == Kind::kJump    ? PathEnd::kTailTarget
+                                                                 : PathEnd::kRts);
     o.path_cycles = t.cycles;
     o.path_floor_cycles = t.floor_cycles;
     o.path_wait_cycles = t.wait_cycles;
     o.path_layout_cycles = t.layout_cycles;
+    unknown_pc = t.unknown_pc;
     g_vdp_events.next_seq = events;
     leave_context();
     restore(*start);
@@ -303,7 +312,7 @@ Outcome run(u32 entry, NativeRoutine native, Kind kind) {
                  entry, o.native_cycles, (long long)o.path_cycles, (long long)o.path_floor_cycles,
                  (long long)o.path_wait_cycles, (long long)o.path_layout_cycles,
                  s_path.why ? s_path.why : "-");
-  check_path(entry, o);
+  check_path(entry, o, unknown_pc);
   o.native = std::make_shared<State>();
   capture(o.native.get());
 

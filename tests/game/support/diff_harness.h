@@ -80,7 +80,7 @@ struct Outcome {
   u32 native_cycles = 0;   // instruction charges of the native run
   u32 interp_cycles = 0;   // the interpreter's own charges (informational)
   // 68000 time of the path the fixture's code takes from the same start
-  // (path_timing.h; subroutines only), -1 when not known. run() checks the
+  // (path_timing.h), -1 when not known. run() checks the
   // two (see PathDifference below). Of it, path_floor_cycles are callees run
   // in the floor at the interpreter's charges and path_wait_cycles transfer
   // stalls, counted as the native run counts them.
@@ -96,8 +96,9 @@ struct Outcome {
   std::shared_ptr<State> interp;
 };
 
-// Path-cycle check. Whenever path_cycles is known, run() expects
-// native_cycles to equal it (a gtest failure naming the entry otherwise).
+// Path-cycle check. run() expects native_cycles to equal path_cycles (a
+// gtest failure naming the entry otherwise, and also when the path has no
+// time: an instruction without a model time, a halt or a runaway).
 // A test whose routine differs for a stated reason says so with one of these
 // objects, for the runs made while it lives:
 //  - PathDifference(d, why): native_cycles must be path_cycles + d exactly

@@ -293,7 +293,8 @@ int floor_call(u32 target, PathTime* t) {
 
 }  // namespace
 
-PathTime path_time(u32 entry) {
+PathTime path_time(u32 entry, PathEnd end) {
+  const bool interrupt = end == PathEnd::kRte;
   PathTime t;
   g_regs.pc = entry & 0xFFFFFF;
   s64 total = 0;
@@ -314,8 +315,8 @@ PathTime path_time(u32 entry) {
     if (published < 0) return unknown();
     const s32 n = stated_charge(routines[depth < 255 ? depth : 255], d.words[0], published);
     const u32 pc = g_regs.pc & 0xFFFFFF;
-    if (depth == 0 && d.kind == kInsnRts) {
-      total += n;
+    if (depth == 0 && d.kind == (interrupt ? kInsnRte : kInsnRts)) {
+      if (end != PathEnd::kTailTarget) total += n;
       t.cycles = total + t.floor_cycles + t.wait_cycles;
       return t;
     }

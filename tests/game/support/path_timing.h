@@ -48,16 +48,22 @@ struct PathTime {
   u32 unknown_pc = 0;  // where the walk gave up, when cycles is -1
 };
 
+// How the walk ends: at the RTS that leaves a subroutine (its return address
+// already on the stack), at the RTE that leaves an interrupt handler (neither
+// performed, both charged), or, for code entered by a jump, at an RTS that
+// stands where its tail jump leads: the native side's dispatch runs that
+// target in the floor, which charges nothing for a lone RTS, so it is not
+// charged either.
+enum class PathEnd { kRts, kRte, kTailTarget };
+
 // Runs the 68000 code at entry from the current machine state, one
-// instruction at a time, as a subroutine whose return address is already on
-// the stack, until the RTS that leaves it (charged too). cycles is -1 when an
-// instruction has no model time, the code halts or runs away, or a floor-run
-// callee does not come back to its caller. The machine is left wherever the
-// code left it.
-PathTime path_time(u32 entry);
+// instruction at a time, until its end (above). cycles is -1 when an instruction has no
+// model time, the code halts or runs away, or a floor-run callee does not
+// come back to its caller. The machine is left wherever the code left it.
+PathTime path_time(u32 entry, PathEnd end = PathEnd::kRts);
+inline s64 path_cycles(u32 entry) { return path_time(entry).cycles; }
 
 // Where the image's free space starts: the game's code and data lie below.
 constexpr u32 kFixtureSpaceStart = 0x0B4100;
-inline s64 path_cycles(u32 entry) { return path_time(entry).cycles; }
 
 }  // namespace dh
