@@ -1,6 +1,8 @@
 // Busy-waits on the VDP status word and the two scroll-entry writers.
 #include "game/system/routines.h"
 #include "game/system/video_kit.h"
+#include "runtime/bus/machine_record.h"
+#include "runtime/vdp/vdp.h"
 
 namespace game {
 
@@ -21,6 +23,23 @@ inline bool status_pass(u32 bit) {
   charge(10);
   charge(10);  // Bcc
   return !cc_eq();
+}
+
+// The passes of a status loop that cannot end it: while the tested bit (the
+// blanking or DMA flag, which only the scheduler's side changes) keeps the
+// loop going, the passes up to the next slice boundary run in one go, with
+// the registers and flags the last of them leaves.
+constexpr u8 kStatusPassCharges[4] = {8, 4, 10, 10};
+inline void status_passes_while(u32 bit, bool set) {
+  const bool now = (vdp_status_peek(&g_machine.vdp) >> bit) & 1;
+  if (now != set) return;
+  u16 last = 0;
+  if (m68k_status_poll_passes(a(0), kStatusPassCharges, 4, ~0u, &last) == 0) return;
+  set_d16(0, last);
+  vk::nz(d16(0), 1);
+  set_d16(1, d16(0));
+  vk::nz(d16(1), 1);
+  vk::btst(d(1), bit);
 }
 
 // MOVE.L D2,-(A7) at entry of the scroll writers.
@@ -50,8 +69,9 @@ void wait_dma_done() {
   d(1) = 0;
   vk::nz(0, 2);
   charge(4);
-  while (status_pass(1)) {
-  }
+  do {
+    status_passes_while(1, true);
+  } while (status_pass(1));
   rts();
 }
 
@@ -61,8 +81,9 @@ void wait_next_vblank() {
   d(1) = 0;
   vk::nz(0, 2);
   charge(4);
-  while (status_pass(3)) {  // leave a blanking that is already under way
-  }
+  do {  // leave a blanking that is already under way
+    status_passes_while(3, true);
+  } while (status_pass(3));
   vk::btst(d(0), 3);
   charge(10);
   charge(10);  // BNE to the RTS
@@ -70,8 +91,9 @@ void wait_next_vblank() {
     d(1) = 0;
     vk::nz(0, 2);
     charge(4);
-    while (!status_pass(3)) {  // wait for the next one to start
-    }
+    do {  // wait for the next one to start
+      status_passes_while(3, false);
+    } while (!status_pass(3));
   }
   rts();
 }

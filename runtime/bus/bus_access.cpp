@@ -15,6 +15,7 @@
 #include "runtime/engine/registers.h"
 #include "runtime/engine/scheduler.h"
 #include "runtime/engine/scheduler_state.h"
+#include "runtime/vdp/vdp.h"
 
 BusRing g_bus_ring;
 u64 budget_yield_count;
@@ -97,6 +98,73 @@ inline void spin_step(u32 a) {
 }  // namespace
 
 void bus_watchdog(u32 a, int is_write) { watchdog_step(a, is_write); }
+
+u32 m68k_status_poll_passes(u32 address, const u8* charges, u32 count, u32 max_passes,
+                            u16* last) {
+  const u32 a = mask24(address);
+  SchedulerState& s = g_sched;
+  const BusRecord& bus = g_machine.bus;
+  if (a < 0xC00004 || a > 0xC00007 || count == 0 || s.in_slice != 1 || s.vblank_service != 0 ||
+      !g_scheduler_fiber || s.cycle_divisor > 1 || s.frame_cycles < s.slice_start ||
+      (bus.sram_enabled && bus.sram_present && a >= bus.sram_start && a <= bus.sram_end))
+    return 0;
+  u64 per_pass = 0;
+  for (u32 i = 0; i < count; ++i) per_pass += charges[i];
+  if (per_pass == 0) return 0;
+  // The passes that certainly do nothing but count. Budget: every budget
+  // check subtracts the cycles since the one before, so the slice ends at the
+  // first check at or past slice_budget cycles from slice_start, whichever
+  // checks run in between; no pass may reach that point even at its last
+  // charge.
+  u64 n = max_passes;
+  auto at_most = [&n](u64 bound) { n = bound < n ? bound : n; };
+  const s64 room = s64(s.slice_budget) - s64(s.frame_cycles - s.slice_start);
+  at_most(room > 0 ? u64(room - 1) / per_pass : 0);
+  // The access watchdog trips on the access that brings it to its limit.
+  at_most(s.bus_watchdog_count + 1 >= kBusWatchdogLimit
+              ? 0
+              : kBusWatchdogLimit - 1 - s.bus_watchdog_count);
+  // The spin detector ends the slice on its 257th same-address read.
+  if (s.spin_address != a) at_most(kSpinLimit);
+  else at_most(s.spin_count >= kSpinLimit ? 0 : kSpinLimit - s.spin_count);
+  // The instruction watchdog, and cycle_acc must not wrap (the sync test
+  // would change its mind halfway).
+  const u64 ran = g_insn_count - g_slice_start_insn;
+  at_most(ran + 1 >= kInstructionWatchdogLimit ? 0 : (kInstructionWatchdogLimit - 1 - ran) / count);
+  at_most((0xFFFFFFFFull - s.cycle_acc) / per_pass);
+  if (n == 0) return 0;
+  const u32 passes = u32(n);
+  const u32 cycles = u32(n * per_pass);
+
+  s.bus_watchdog_count += passes;
+  if (s.spin_address != a) {
+    s.spin_address = a;
+    s.spin_count = passes;
+  } else {
+    s.spin_count += passes;
+  }
+  s.bus_cycles += passes * kBusCyclesPerAccess;
+  // The last budget check: the last charge when the sync test runs it there
+  // (cycle_acc only grows, so then every later one ran it too), else the
+  // last read.
+  const u32 acc_end = s.cycle_acc + cycles;
+  const u32 end = s.frame_cycles + cycles;
+  const bool charge_checks = acc_end >= s.sync_threshold && acc_end >= kLateBudgetCycles;
+  const u32 last_check = charge_checks ? end : end - u32(per_pass);
+  s.slice_budget -= s32(last_check - s.slice_start);
+  s.slice_start = last_check;
+  s.unscaled_wait_cycles = 0;  // as every budget_check leaves it
+  s.frame_cycles = end;
+  s.cycle_acc = acc_end;
+  g_insn_count += u64(passes) * count;
+
+  const u32 skipped = passes > 64 ? passes - 64 : 0;
+  g_bus_ring.cursor += skipped;
+  g_bus_ring.total += skipped;
+  for (u32 i = skipped; i < passes; ++i) ring_put(a, kBusR16);
+  *last = vdp_status_read_n(g_machine.bus.vdp, passes);
+  return passes;
+}
 
 void spin_read_check(u32 a, int reset) {
   if (reset) {

@@ -20,6 +20,19 @@ void m68k_write32(u32 address, u32 value);
 // stored as a long at the new A7.
 void m68k_push_return(u32 return_address);
 
+// A wait loop on the VDP status port, many passes at a time. Each pass of
+// the loop reads the word at address ($C00004-$C00007) with m68k_read16 and
+// then runs `count` instructions charged charges[0], charges[1], ... cycles.
+// Runs up to max_passes whole passes, each with exactly the reads, charges,
+// counters, ring entries and detector steps of the ordinary path, and stops
+// before the first pass in which the budget test, the spin detector or a
+// watchdog would do more than count (the caller runs that pass the ordinary
+// way). Runs nothing outside a slice of the game fiber, in a handler, with a
+// cycle divisor, or at another address. Returns the passes run; *last gets
+// the word the last of them read.
+u32 m68k_status_poll_passes(u32 address, const u8* charges, u32 count, u32 max_passes,
+                            u16* last);
+
 // Same-address word/long read detector; a non-zero reset only clears it.
 void spin_read_check(u32 address, int reset);
 // Counter step of every access; ends the process (status 2) after a crash

@@ -20,6 +20,9 @@ void vdp_control_write(VdpState* v, u16 word);
 void vdp_data_write(VdpState* v, u16 word);
 u16 vdp_data_read(VdpState* v);
 u16 vdp_status_read(VdpState* v);
+// n >= 1 status reads in a row, as n calls of vdp_status_read leave the
+// record; returns the word the last one read.
+u16 vdp_status_read_n(VdpState* v, u32 n);
 // Same words as the reads above, without any side effect.
 u16 vdp_data_peek(const VdpState* v);
 u16 vdp_status_peek(const VdpState* v);

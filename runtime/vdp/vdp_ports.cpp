@@ -177,6 +177,14 @@ u16 vdp_status_read(VdpState* v) {
   return s;
 }
 
+u16 vdp_status_read_n(VdpState* v, u32 n) {
+  const u16 first = vdp_status_read(v);
+  if (n <= 1) return first;
+  // The reads between the first and the last only turn the blanking toggle.
+  if ((n - 2) & 1) v->hblank_flag ^= 1;
+  return vdp_status_read(v);
+}
+
 u16 vdp_hv_counter(const VdpState* v) {
   return u16(((v->line & 0xFF) << 8) | (v->hblank_flag ? 0 : 0x80));
 }

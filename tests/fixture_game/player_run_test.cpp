@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -39,7 +40,7 @@ namespace {
 u8 g_pass_ram[0x10000];
 u8 g_previous_pass_ram[0x10000];
 
-// Long writes a case makes to work RAM (an object placed next to the
+// Writes a case makes to work RAM (an object placed next to the
 // player, a variable set): applied at the end of the next pass, the same
 // point of the game in both modes.
 struct Poke {
@@ -108,9 +109,6 @@ struct Sprite {
   u32 link() const { return size_link & 0xFF; }
   int cells_w() const { return int((size() >> 2) & 3) + 1; }
   int cells_h() const { return int(size() & 3) + 1; }
-  bool operator==(const Sprite& o) const {
-    return y == o.y && size_link == o.size_link && tile == o.tile && x == o.x;
-  }
 };
 
 // Entry i of the sprite list the pass wrote, and its count.
@@ -143,10 +141,6 @@ std::string show(const Sprite& s) {
   return b;
 }
 
-// The entry's pixels in the rendered picture: every opaque pixel of its
-// tiles (read from video memory, cells down each column, mirrored when
-// flipped) that lies on the screen must show its colour in palette line 1.
-// Returns the number of opaque pixels checked; *wrong counts the others.
 // The colour (0 transparent) that a sprite entry puts at screen (x, y).
 u8 sprite_pixel(const Sprite& s, int x, int y) {
   const int w = s.cells_w(), h = s.cells_h();
@@ -223,15 +217,14 @@ struct Seen {
   u32 overruns;         // frames so far whose pass overran
 };
 
-// Work RAM that the two modes may hold apart, with the reason.
+// Work RAM that the two modes may hold apart.
 struct Apart {
   u32 first, last;
-  const char* why;
 };
 const Apart kApart[] = {
-    // Counts the vertical blanks since power-on: the front end's screens last
-    // a frame longer in one mode than in the other.
-    {0xFF55EA, 0xFF55ED, "frame counter"},
+    // FrameCounter counts the vertical blanks since power-on: the front
+    // end's screens last a frame longer in one mode than in the other.
+    {0xFF55EA, 0xFF55ED},
 };
 
 class PlayerRun {

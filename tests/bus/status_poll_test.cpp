@@ -1,0 +1,277 @@
+// A wait loop on the VDP status port run many passes at a time
+// (m68k_status_poll_passes) must leave the machine, the scheduler record,
+// the counters and the access ring exactly as the same loop run one access
+// and one charge at a time, and hand control back at the same points.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <functional>
+#include <vector>
+
+#include "runtime/engine/fiber.h"
+#include "tests/bus/bus_fixture.h"
+
+namespace {
+
+constexpr u32 kStatus = 0xC00004;
+constexpr u8 kCharges[4] = {8, 4, 10, 10};
+
+std::function<void()> g_body;
+bool g_done;
+
+void fiber_main(void*) {
+  g_body();
+  g_done = true;
+  for (;;) {
+    g_sched.yield_reason = kYieldParked;
+    fiber_switch(g_scheduler_fiber);
+  }
+}
+
+// One pass the ordinary way: the read, then the loop's four instructions.
+u16 ordinary_pass() {
+  const u16 v = m68k_read16(kStatus);
+  for (u8 c : kCharges) m68k_charge(c);
+  return v;
+}
+
+// Everything a pass can change, as bytes.
+struct Outcome {
+  std::vector<u8> machine;
+  SchedulerState sched;
+  u64 insn;
+  u64 yields;
+  BusRing ring;
+  std::vector<u32> reasons;
+  std::vector<SchedulerState> at_yield;  // the record each time a slice ended
+  std::vector<u64> insn_at_yield;
+  u32 passes;
+  u32 bulk_passes;  // of them, run by m68k_status_poll_passes
+  u16 last;
+};
+
+bool same_sched(const SchedulerState& a, const SchedulerState& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The scheduler state a case starts a loop from.
+struct Start {
+  const char* what;
+  u32 cycle_acc;
+  u32 spin_address;
+  u32 spin_count;
+  u32 watchdog;
+  u8 hblank;
+  u8 vint;
+  u32 wait_for;     // 1: loop until the blanking bit is set, 0: until clear
+  u32 event_slice;  // slice after which the scheduler side flips the blanking bit
+};
+
+class StatusPoll : public ::testing::TestWithParam<Start> {
+ protected:
+  void SetUp() override { fresh(); }
+  void TearDown() override { drop(); }
+  void fresh() {
+    bus_test_reset();
+    budget_yield_count = 0;
+    g_scheduler_fiber = fiber_convert_thread();
+    ASSERT_NE(g_scheduler_fiber, nullptr);
+    g_game_fiber = fiber_create(256 * 1024, 256 * 1024, fiber_main, nullptr);
+    ASSERT_NE(g_game_fiber, nullptr);
+    g_sched.game_fiber_alive = 1;
+    g_done = false;
+  }
+  void drop() {
+    fiber_destroy(g_game_fiber);
+    g_game_fiber = nullptr;
+    g_sched.game_fiber_alive = 0;
+  }
+
+  // Runs the loop of the case from a fresh machine, in bulk or not.
+  Outcome run(const Start& c, bool bulk) {
+    drop();
+    fresh();
+    g_sched.cycle_acc = c.cycle_acc;
+    g_sched.spin_address = c.spin_address;
+    g_sched.spin_count = c.spin_count;
+    g_sched.bus_watchdog_count = c.watchdog;
+    VdpState& v = g_machine.vdp;
+    v.in_vblank = u8(c.wait_for ? 0 : 1);
+    v.hblank_flag = c.hblank;
+    v.vint_occurred = c.vint;
+    v.cmd_pending = 1;
+    Outcome out{};
+    g_body = [&] {
+      for (;;) {
+        if (bulk && ((vdp_status_peek(&g_machine.vdp) >> 3) & 1) != c.wait_for) {
+          u16 last = 0;
+          const u32 n = m68k_status_poll_passes(kStatus, kCharges, 4, ~0u, &last);
+          out.passes += n;
+          out.bulk_passes += n;
+          if (n) out.last = last;
+        }
+        out.last = ordinary_pass();
+        out.passes += 1;
+        if (((out.last >> 3) & 1) == c.wait_for) break;
+      }
+    };
+    for (u32 i = 0; i < 2000 && !g_done; ++i) {
+      g_sched.yield_reason = kYieldNone;
+      run_slice(488);
+      out.reasons.push_back(g_sched.yield_reason);
+      out.at_yield.push_back(g_sched);
+      out.insn_at_yield.push_back(g_insn_count);
+      if (i == c.event_slice) v.in_vblank = u8(c.wait_for);
+    }
+    EXPECT_TRUE(g_done);
+    out.machine = machine_snapshot();
+    out.sched = g_sched;
+    out.insn = g_insn_count;
+    out.yields = budget_yield_count;
+    out.ring = g_bus_ring;
+    return out;
+  }
+};
+
+TEST_P(StatusPoll, BulkPassesEqualTheOrdinaryLoop) {
+  const Start& c = GetParam();
+  const Outcome a = run(c, false);
+  const Outcome b = run(c, true);
+  EXPECT_EQ(a.passes, b.passes);
+  EXPECT_EQ(a.last, b.last);
+  EXPECT_EQ(a.reasons, b.reasons);
+  EXPECT_EQ(a.insn_at_yield, b.insn_at_yield);
+  ASSERT_EQ(a.at_yield.size(), b.at_yield.size());
+  for (size_t i = 0; i < a.at_yield.size(); ++i)
+    EXPECT_TRUE(same_sched(a.at_yield[i], b.at_yield[i])) << "slice " << i;
+  EXPECT_EQ(first_difference(a.machine, b.machine), -1);
+  EXPECT_TRUE(same_sched(a.sched, b.sched));
+  EXPECT_EQ(a.sched.cycle_acc, b.sched.cycle_acc);
+  EXPECT_EQ(a.sched.slice_budget, b.sched.slice_budget);
+  EXPECT_EQ(a.sched.slice_start, b.sched.slice_start);
+  EXPECT_EQ(a.sched.spin_count, b.sched.spin_count);
+  EXPECT_EQ(a.sched.bus_watchdog_count, b.sched.bus_watchdog_count);
+  EXPECT_EQ(a.insn, b.insn);
+  EXPECT_EQ(a.yields, b.yields);
+  EXPECT_EQ(a.ring.cursor, b.ring.cursor);
+  EXPECT_EQ(a.ring.total, b.ring.total);
+  for (int i = 0; i < 64; ++i) {
+    EXPECT_EQ(a.ring.entries[i].address, b.ring.entries[i].address) << i;
+    EXPECT_EQ(a.ring.entries[i].kind, b.ring.entries[i].kind) << i;
+  }
+  // The loop must really have waited over several slices, mostly in bulk.
+  EXPECT_GT(a.passes, 40u);
+  EXPECT_GT(b.bulk_passes, b.passes / 2);
+}
+
+// cycle_acc below the sync threshold (budget checks at the reads only),
+// crossing it and the late-budget line during the wait (checks at every
+// charge from then on), already past both, and close to wrapping; the spin
+// detector fresh, on the port already, or about to end a slice; both
+// toggles of the status word; waits for the blanking to start and to end.
+const Start kStarts[] = {
+    {"early, fresh tracker", 0, 0, 0, 0, 0, 0, 1, 12},
+    {"early, long enough for spin yields", 0, kStatus, 100, 0, 1, 0, 1, 60},
+    {"crosses the sync threshold", kInitialSyncThreshold - 3000, 0, 0, 0, 1, 1, 1, 20},
+    {"crosses the late-budget line", kLateBudgetCycles - 2500, 0, 0, 0, 0, 1, 1, 20},
+    {"late, spin tracker on the port", kLateBudgetCycles + 10, kStatus, 200, 0, 1, 0, 1, 30},
+    {"late, spin detector about to fire", 5000000, kStatus, 255, 0, 0, 0, 1, 40},
+    {"late, another address tracked", 5000000, 0xFF0000, 77, 0, 1, 1, 0, 25},
+    {"cycle_acc about to wrap", 0xFFFFFFFFu - 4000, 0, 0, 0, 0, 0, 1, 15},
+    {"long wait, many spin yields", 400000, 0, 0, 123, 1, 0, 1, 300},
+};
+
+INSTANTIATE_TEST_SUITE_P(Starts, StatusPoll, ::testing::ValuesIn(kStarts),
+                         [](const ::testing::TestParamInfo<Start>& info) {
+                           std::string name;
+                           for (const char* p = info.param.what; *p; ++p)
+                             name += (std::isalnum(u8(*p)) ? *p : '_');
+                           return name;
+                         });
+
+TEST_F(StatusPoll, NothingInBulkOutsideASliceOrAtAnotherPort) {
+  u16 last = 0x1234;
+  g_sched.in_slice = 0;
+  EXPECT_EQ(m68k_status_poll_passes(kStatus, kCharges, 4, ~0u, &last), 0u);
+  g_sched.in_slice = 1;
+  g_sched.slice_budget = 488;
+  EXPECT_EQ(m68k_status_poll_passes(0xC00000, kCharges, 4, ~0u, &last), 0u);
+  EXPECT_EQ(m68k_status_poll_passes(0xFF0000, kCharges, 4, ~0u, &last), 0u);
+  g_sched.vblank_service = 1;
+  EXPECT_EQ(m68k_status_poll_passes(kStatus, kCharges, 4, ~0u, &last), 0u);
+  g_sched.vblank_service = 0;
+  g_sched.cycle_divisor = 2;
+  EXPECT_EQ(m68k_status_poll_passes(kStatus, kCharges, 4, ~0u, &last), 0u);
+  g_sched.cycle_divisor = 1;
+  EXPECT_EQ(last, 0x1234);
+  EXPECT_EQ(g_insn_count, 0u);
+  // In a slice at the status port: passes up to the budget, at most the
+  // number asked for.
+  EXPECT_EQ(m68k_status_poll_passes(kStatus, kCharges, 4, 3, &last), 3u);
+  EXPECT_EQ(g_insn_count, 12u);
+  EXPECT_EQ(g_sched.frame_cycles, 96u);
+  // (488 - 1) / 32 = 15 passes before the budget could run out.
+  EXPECT_EQ(m68k_status_poll_passes(kStatus, kCharges, 4, ~0u, &last), 12u);
+  // The access watchdog: never the access that would reach its limit.
+  g_sched.slice_budget = 1000000;
+  g_sched.bus_watchdog_count = kBusWatchdogLimit - 3;
+  EXPECT_EQ(m68k_status_poll_passes(kStatus, kCharges, 4, ~0u, &last), 2u);
+  EXPECT_EQ(g_sched.bus_watchdog_count, kBusWatchdogLimit - 1);
+  EXPECT_EQ(m68k_status_poll_passes(kStatus, kCharges, 4, ~0u, &last), 0u);
+}
+
+// Where the budget checks fall decides what slice_start and slice_budget
+// read when a slice ends: at the reads only until cycle_acc is past both the
+// sync threshold and the late-budget line, at every charge after that.
+TEST_F(StatusPoll, TheLastBudgetCheckOfTheBulk) {
+  struct Case {
+    const char* what;
+    u32 cycle_acc, sync_threshold;
+    s32 budget;
+    u32 passes, slice_start;
+  };
+  const Case cases[] = {
+      {"reads only", 1000, kInitialSyncThreshold, 488, 15, 14 * 32},
+      {"late: every charge", kLateBudgetCycles, kInitialSyncThreshold, 488, 15, 15 * 32},
+      // With the budget a whole number of passes, the last of them would end
+      // the slice at its last charge: that pass is not run in bulk.
+      {"late, budget of exactly ten passes", kLateBudgetCycles, kInitialSyncThreshold, 320, 9, 9 * 32},
+      {"past the late line but below a raised threshold", kLateBudgetCycles + 100, 600000, 488, 15,
+       14 * 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    drop();
+    fresh();
+    g_sched.in_slice = 1;
+    g_sched.cycle_acc = c.cycle_acc;
+    g_sched.sync_threshold = c.sync_threshold;
+    g_sched.slice_budget = c.budget;
+    u16 last = 0;
+    EXPECT_EQ(m68k_status_poll_passes(kStatus, kCharges, 4, ~0u, &last), c.passes);
+    EXPECT_EQ(g_sched.slice_start, c.slice_start);
+    EXPECT_EQ(g_sched.slice_budget, c.budget - s32(c.slice_start));
+    EXPECT_EQ(g_sched.frame_cycles, c.passes * 32);
+  }
+}
+
+TEST(VdpStatusReads, ManyReadsLeaveWhatSingleReadsLeave) {
+  for (u32 n = 1; n <= 6; ++n) {
+    for (int flags = 0; flags < 8; ++flags) {
+      VdpState a{};
+      a.hblank_flag = u8(flags & 1);
+      a.vint_occurred = u8((flags >> 1) & 1);
+      a.cmd_pending = u8((flags >> 2) & 1);
+      a.in_vblank = 1;
+      VdpState b = a;
+      u16 last = 0;
+      for (u32 i = 0; i < n; ++i) last = vdp_status_read(&a);
+      EXPECT_EQ(vdp_status_read_n(&b, n), last) << n << " " << flags;
+      EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << n << " " << flags;
+    }
+  }
+}
+
+}  // namespace
