@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ s32 result() { return var(ram::LevelResult); }
 
 constexpr u32 kMainCodes = 0x078380, kSubBlocks = 0x079EEC, kSubCodes = 0x07A126;
 constexpr u32 kSubAreaPalette = 0x0465B8, kLevel1Palette = 0x046218;
+constexpr u32 kLevel1Background = 0x041898, kSubAreaBackground = 0x046238;  // tile sources
 constexpr s32 kGround = 291;          // y of a player standing on row 20
 constexpr s32 kSubAreaGround = 192;   // ... on the sub-area's floor (row 14)
 constexpr s32 kKillScore[4] = {0, 100, 150, 500};
@@ -202,6 +204,37 @@ void expect_player_drawn(const char* where) {
   EXPECT_GE(shown * 10, opaque * 9) << shown << " of " << opaque;
 }
 
+// The tile sources that the picture's plane B cells come from, counted over
+// the cells of a band of the picture (rows y0.. y0 + 8 x rows): each cell is
+// read back from the rendered lines at plane B's scroll and identified by
+// its pattern (colour 0 shows the backdrop there).
+std::map<u32, int> plane_b_sources(int y0, int rows) {
+  const VdpState& v = g_machine.vdp;
+  const u32 hscroll = u32(v.reg[13] & 0x3F) << 10;
+  const int h = s16(u16(v.vram[hscroll + 2] << 8 | v.vram[hscroll + 3]));
+  const int vs = s16(u16(v.vsram[1] << 6)) / 64;
+  const int backdrop = v.reg[7] & 0x3F;
+  const std::vector<std::vector<u8>> lines = fg::runner_index_lines();
+  const int width = int(lines[0].size());
+  std::map<u32, int> count;
+  const int x_first = ((h % 8) + 8) % 8, y_first = ((8 - ((y0 + vs) % 8)) % 8 + y0);
+  for (int cy = y_first; cy + 8 <= y0 + 8 * rows && cy + 8 <= int(lines.size()); cy += 8)
+    for (int cx = x_first; cx + 8 <= width; cx += 8) {
+      u8 tile[32];
+      for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; c += 2) {
+          auto nibble = [&](int xx) {
+            const int i = lines[size_t(cy + r)][size_t(cx + xx)];
+            return i == backdrop ? 0 : i & 15;
+          };
+          tile[r * 4 + c / 2] = u8(nibble(c) << 4 | nibble(c + 1));
+        }
+      u32 source = 0, k = 0;
+      if (fg::tile_identify(tile, &source, &k)) ++count[source];
+    }
+  return count;
+}
+
 u16 cram(int i) { return g_machine.vdp.cram[i]; }
 // Colour line 0 holds the palette at address (as the VDP keeps it).
 bool line0_is(u32 address) {
@@ -231,6 +264,11 @@ void first_play(Play* p) {
   EXPECT_EQ(slot(ram::slot::Score), 0);
   EXPECT_TRUE(line0_is(kLevel1Palette));
   expect_player_drawn("start");
+  // Plane B shows level 1's background tiles, and nothing else, above the
+  // player.
+  std::map<u32, int> cells = plane_b_sources(16, 8);
+  EXPECT_EQ(cells.size(), 1u);
+  EXPECT_GT(cells[kLevel1Background], 200);
   p->mark("level 1");
 
   // The wall at column 30 stops the walk; a jump with Right held clears it.
@@ -283,6 +321,11 @@ void first_play(Play* p) {
   EXPECT_GE(y(), kSubAreaGround);
   EXPECT_LE(y(), kSubAreaGround + 3);
   expect_player_drawn("in the sub-area");
+  // The sub-area's blocks draw its own background tiles among level 1's.
+  cells = plane_b_sources(16, 8);
+  EXPECT_GT(cells[kSubAreaBackground], 0);
+  EXPECT_GT(cells[kSubAreaBackground] + cells[kLevel1Background], 200);
+  EXPECT_EQ(cells.size(), 2u);
   p->mark("sub-area");
 
   // The exit at columns 15-16 lies right of x 208: the play loop turns the
@@ -306,6 +349,9 @@ void first_play(Play* p) {
   EXPECT_EQ(var(ram::CameraX), -152);
   EXPECT_TRUE(line0_is(kLevel1Palette));
   expect_player_drawn("back from the sub-area");
+  cells = plane_b_sources(16, 8);
+  EXPECT_EQ(cells.size(), 1u);
+  EXPECT_GT(cells[kLevel1Background], 200);
   p->mark("back from the sub-area");
 
   // Over the wall and the ledge again to the door: with the mark at 2 the

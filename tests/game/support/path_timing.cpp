@@ -209,12 +209,6 @@ s32 model_cycles(const DecodedInsn& d, [[maybe_unused]] bool cond_true) {
 
 namespace {
 
-// Where the native side's dispatch sends a call to target, and the floor run
-// that stands for it when it is not a native routine. Returns 1 and adds the
-// run's charges when the callee ran in the floor (A7 then back above the
-// return address, PC at the return address), 0 when the callee is native
-// code the walk goes on into (PC at its entry), -1 when the floor run did not
-// come back.
 // read_three_button_pad's extent: its four NOPs are the game's.
 constexpr u32 kReadPadStart = 0x002B48;
 constexpr u32 kReadPadEnd = 0x002B92;
@@ -262,11 +256,18 @@ bool charges_layout(u32 routine) {
 // A layout jump between a routine's place and its body in the free space, or
 // a fill NOP before a fixed call site.
 bool layout_only(const DecodedInsn& d, u32 pc, u32 next) {
-  if (d.kind == kInsnJmp) return (d.words[0] & 0x3F) == 071 && in_fixture_space(pc) != in_fixture_space(next);
+  if (d.kind == kInsnJmp)
+    return (d.words[0] & 0x3F) == 071 && in_fixture_space(pc) != in_fixture_space(next);
   if (d.kind == kInsnNop) return pc < kReadPadStart || pc >= kReadPadEnd;
   return false;
 }
 
+// Where the native side's dispatch sends a call to target, and the floor run
+// that stands for it when it is not a native routine. Returns 1 and adds the
+// run's charges when the callee ran in the floor (A7 then back above the
+// return address, PC at the return address), 0 when the callee is native
+// code the walk goes on into (PC at its entry), -1 when the floor run did not
+// come back.
 int floor_call(u32 target, PathTime* t) {
   const u32 ret = mem_peek32(g_regs.a[7]) & 0xFFFFFF;
   const u32 to = ram_stub_resolve(target);
@@ -302,6 +303,9 @@ PathTime path_time(u32 entry, PathEnd end) {
   // Entries of the routines the walk is inside, innermost last.
   u32 routines[256];
   routines[0] = entry & 0xFFFFFF;
+  auto innermost = [&routines, &depth]() {
+    return routines[depth < 0 ? 0 : depth > 255 ? 255 : depth];
+  };
   auto unknown = [&t]() {
     t.unknown_pc = g_regs.pc & 0xFFFFFF;
     t.cycles = -1;
@@ -313,7 +317,7 @@ PathTime path_time(u32 entry, PathEnd end) {
     const bool cond = d.kind == kInsnScc && m68k_cc_true(g_regs.sr, (d.words[0] >> 8) & 15);
     const s32 published = model_cycles(d, cond);
     if (published < 0) return unknown();
-    const s32 n = stated_charge(routines[depth < 255 ? depth : 255], d.words[0], published);
+    const s32 n = stated_charge(innermost(), d.words[0], published);
     const u32 pc = g_regs.pc & 0xFFFFFF;
     if (depth == 0 && d.kind == (interrupt ? kInsnRte : kInsnRts)) {
       if (end != PathEnd::kTailTarget) total += n;
@@ -326,14 +330,14 @@ PathTime path_time(u32 entry, PathEnd end) {
     if (m68k_execute(&d, &next) || g_interp.bad_ea) return unknown();
     t.wait_cycles += g_sched.frame_cycles - before;
     g_regs.pc = next & 0xFFFFFF;
-    if (layout_only(d, pc, g_regs.pc) && !charges_layout(routines[depth < 255 ? depth : 255]))
+    if (layout_only(d, pc, g_regs.pc) && !charges_layout(innermost()))
       t.layout_cycles += n;
     else
       total += n;
     if (d.kind == kInsnJsr || d.kind == kInsnBsr) {
       const int f = floor_call(g_regs.pc, &t);
       if (f < 0) return unknown();
-      if (f == 0 && ++depth < 256) routines[depth] = g_regs.pc & 0xFFFFFF;
+      if (f == 0 && ++depth >= 0 && depth < 256) routines[depth] = g_regs.pc & 0xFFFFFF;
     }
     if (d.kind == kInsnRts) --depth;
   }
