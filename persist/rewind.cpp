@@ -67,10 +67,14 @@ void rewind_init(const char* dir, int enabled, int depth, int interval) {
 
 void rewind_capture(const u32* pixels, int stride, int width, int height) {
   if (!pixels || stride < width || width < 1 || height < 1 || state_menu_mode() != 0) return;
+  // Runs after every presented frame: the column of each thumbnail pixel is
+  // worked out once per call, not once per row.
+  int column[kThumbWidth];
+  for (int x = 0; x < kThumbWidth; ++x) column[x] = thumb_source_x(x, width);
   for (int y = 0; y < kThumbHeight; ++y) {
     const u32* src = pixels + size_t(thumb_source_y(y, height)) * size_t(stride);
     u32* dst = g_rewind.thumbnail + y * kThumbWidth;
-    for (int x = 0; x < kThumbWidth; ++x) dst[x] = src[thumb_source_x(x, width)] | 0xFF000000u;
+    for (int x = 0; x < kThumbWidth; ++x) dst[x] = src[column[x]] | 0xFF000000u;
   }
   if (!g_rewind.store) return;
   if (++g_rewind.capture_counter < g_rewind.interval) return;

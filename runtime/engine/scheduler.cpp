@@ -153,9 +153,12 @@ void stack_guard(const char* reason, const void* local) {
   }
 }
 
-void instruction_watchdog() {
-  u64 ran = g_insn_count - g_slice_start_insn;
-  if (ran < kInstructionWatchdogLimit) return;
+namespace {
+
+// The report and exit of the instruction watchdog, kept out of line: the
+// test runs at every charge past the sync threshold, and the report's
+// buffers would otherwise make each of those calls set up a large frame.
+[[gnu::cold, gnu::noinline]] void instruction_watchdog_trip(u64 ran) {
   char message[128];
   std::snprintf(message, sizeof message, "instruction watchdog: %llu native insns without yielding",
                 (unsigned long long)ran);
@@ -178,6 +181,13 @@ void instruction_watchdog() {
   crash_report(message, &g_regs, 0, 0, g_sched.frame_count);
   bus_ring_dump();
   std::exit(2);
+}
+
+}  // namespace
+
+void instruction_watchdog() {
+  const u64 ran = g_insn_count - g_slice_start_insn;
+  if (ran >= kInstructionWatchdogLimit) instruction_watchdog_trip(ran);
 }
 
 int game_fiber_create(u32 resume_address) {

@@ -93,7 +93,12 @@ inline u32 phase_increment(u32 fnum2, u32 block, u32 dt, u32 mul, u32 kc) {
 
 // One operator: phase (10 bits) plus modulation, attenuation (10 bits).
 // Returns a signed 14-bit value.
+// From this attenuation on the exponent shift reaches 13 whatever the sine
+// value (att x 4 >= 13 x 256), so the operator outputs 0.
+constexpr u32 kYmMutedAtt = (13 * 256) / 4;  // 832
+
 inline s32 op_output(u32 phase10, s32 mod, u32 att) {
+  if (att >= kYmMutedAtt) return 0;
   const u32 p = (phase10 + u32(mod)) & 1023;
   u32 idx = p & 255;
   if (p & 256) idx ^= 255;
@@ -153,7 +158,20 @@ void key_off(YmOperator& op) {
   op.eg_state = kYmRelease;
 }
 
+// True when an envelope step cannot change the operator: a rate field of 0
+// in attack or sustain (rate 0 never steps), or a release already at the
+// bottom without an SSG envelope.
+inline bool eg_idle(const YmOperator& op) {
+  switch (op.eg_state) {
+    case kYmAttack: return op.ar == 0;
+    case kYmSustain: return op.d2r == 0;
+    case kYmRelease: return op.att >= 0x3FF && !(op.ssg & 8);
+    default: return false;
+  }
+}
+
 void eg_step(YmOperator& op, u32 counter) {
+  if (eg_idle(op)) return;
   const u32 rks = op_rks(op);
   u32 rate;
   switch (op.eg_state) {
