@@ -88,16 +88,18 @@ void BM_RenderFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
 
-// The same frame with the vector kernels held at a lower level.
-void BM_RenderFrameAtLevel(benchmark::State& state) {
+// The same frames with the vector kernels held at a lower level.
+void render_at_level(benchmark::State& state, bool two_cell) {
   const int level = vdp_detail::simd_set_level(int(state.range(0)));
-  auto v = busy_scene(false, false);
+  auto v = busy_scene(false, two_cell);
   IndexLine out;
   for (auto _ : state) render_frame(v.get(), out);
   state.SetLabel(level_name());
   vdp_detail::simd_set_level(vdp_detail::kSimdAvx2);
   if (level != state.range(0)) state.SkipWithError("level not available on this CPU");
 }
+
+void BM_RenderFrameAtLevel(benchmark::State& state) { render_at_level(state, false); }
 BENCHMARK(BM_RenderFrameAtLevel)
     ->Arg(vdp_detail::kSimdPlain)
     ->Arg(vdp_detail::kSimdSse2)
@@ -116,6 +118,12 @@ void BM_RenderFrameTwoCellVScroll(benchmark::State& state) {
   for (auto _ : state) render_frame(v.get(), out);
 }
 BENCHMARK(BM_RenderFrameTwoCellVScroll)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderFrameTwoCellVScrollAtLevel(benchmark::State& state) { render_at_level(state, true); }
+BENCHMARK(BM_RenderFrameTwoCellVScrollAtLevel)
+    ->Arg(vdp_detail::kSimdPlain)
+    ->Arg(vdp_detail::kSimdSse2)
+    ->Unit(benchmark::kMicrosecond);
 
 // A game rewrites its sprite table every frame: the per-frame rebuild of
 // the parsed sprite list is part of the cost.

@@ -211,9 +211,9 @@ void batch_plane(LayerBatch& b, const LineSetup& s, int layer, u32 name_base, in
   // the run regular.
   const int px0 = (-hscroll) & 7;
   const int per = px0 ? 3 : 2;
-  // The last column joins the run only when no extra pixels follow it.
+  // Extra pixels right of the last column are left to the piece after.
   const int k0 = x >> 4;
-  const int k1 = std::min(k0 + (x1 - x) / 16, last + (x1 == (last + 1) * 16 ? 1 : 0));
+  const int k1 = std::min(k0 + (x1 - x) / 16, last + 1);
   if (k1 > k0) {
     u32 cell = u32((x - hscroll) & width_mask) >> 3;
     u32* to = cells + tiles;

@@ -295,6 +295,18 @@ void draw_sprite(const DrawContext& d, const SpriteEntry& e) {
   if (collided) v->sprite_collision = 1;
 }
 
+// Zeroes the first `width` bytes of a sprite row, in whole 16-byte blocks:
+// a string store of a few hundred bytes costs more to start than the
+// stores themselves, and nothing past the width is ever drawn or read.
+void clear_row(u8* row, int width) {
+#if defined(__SSE2__)
+  for (int i = 0; i < width; i += 16)
+    _mm_store_si128(reinterpret_cast<__m128i*>(row + i), _mm_setzero_si128());
+#else
+  std::memset(row, 0, size_t(width));
+#endif
+}
+
 }  // namespace
 
 SpriteLineBuffers vdp_detail::g_sprite_buffers;
@@ -303,9 +315,9 @@ void vdp_sprite_line(VdpState* v, int line, int width, int offset) {
   width = std::clamp(width, 0, kVdpLinePixels);
   SpriteLineBuffers& buf = g_sprite_buffers;
   const bool shadow_highlight = (v->reg[12] & 0x08) != 0;
-  std::memset(buf.pixel(), 0, size_t(width));
+  clear_row(buf.pixel(), width);
   // Operators exist (and are read) only under shadow/highlight.
-  if (shadow_highlight) std::memset(buf.ops(), 0, size_t(width));
+  if (shadow_highlight) clear_row(buf.ops(), width);
   if (buf.inside_width != width) {
     std::memset(buf.inside_row, 0, sizeof(buf.inside_row));
     std::memset(buf.inside(), 0xFF, size_t(width));

@@ -1092,4 +1092,26 @@ void forms_two_and_three(PlayerRun& r) {
 
 TEST(PlayerRun, FormsTwoAndThree) { both_modes(forms_two_and_three); }
 
+void over_the_wall(PlayerRun& r) {
+  using namespace ram::slot;
+  // Right runs into the wall at column 30 (x 480, four cells high); the
+  // view scrolls right with the player past its scroll line.
+  const s32 camera_x = s32(r32(ram::CameraX));
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(next_pass(kPadRight));
+  const s32 at_wall = slot(WorldX);
+  EXPECT_LT(at_wall, 480);
+  EXPECT_GT(at_wall, 480 - 48);
+  EXPECT_GT(s32(r32(ram::CameraX)), camera_x);
+  EXPECT_EQ(slot(WorldY), r.ground);
+  r.mark("at the wall");
+  // A full rise (81 pixels) with Right held clears it; the player lands on
+  // the same ground beyond.
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(next_pass(kPadRight | kPadB));
+  EXPECT_GT(slot(WorldX), 480 + 16);
+  EXPECT_EQ(slot(WorldY), r.ground);
+  EXPECT_EQ(slot(OnFloor), 1);
+}
+
+TEST(PlayerRun, OverTheWall) { both_modes(over_the_wall); }
+
 }  // namespace

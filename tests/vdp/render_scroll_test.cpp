@@ -1,0 +1,121 @@
+// The renderer's plane fetch against the plain model over whole frames of
+// scroll settings a game uses: full-screen and two-cell vertical scroll
+// with runs of equal column values, horizontal scroll on and off the cell
+// grid, the window on every side, flipped and prioritised cells, extra
+// columns, every plane size and both cell heights.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "runtime/vdp/vdp_render_internal.h"
+#include "tests/vdp/reference_render.h"
+#include "tests/vdp/vdp_test_util.h"
+
+using namespace vdpt;
+
+namespace {
+
+class VdpScrollModel : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    if (vdp_detail::simd_set_level(GetParam()) != GetParam())
+      GTEST_SKIP() << "vector level " << GetParam() << " not available";
+  }
+  void TearDown() override {
+    vdp_detail::simd_set_level(vdp_detail::kSimdAvx2);
+    vdp_set_extra_width(0);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Levels, VdpScrollModel,
+                         testing::Values(vdp_detail::kSimdPlain, vdp_detail::kSimdSse2,
+                                         vdp_detail::kSimdAvx2));
+
+// A horizontal scroll value: on the cell grid, on a 16-pixel column edge,
+// or anywhere.
+u16 hscroll_value(std::mt19937& rng) {
+  switch (rng() % 3) {
+    case 0: return u16((rng() & 0x3FF) & ~7u);
+    case 1: return u16((rng() & 0x3FF) & ~15u);
+    default: return u16(rng() & 0x3FF);
+  }
+}
+
+TEST_P(VdpScrollModel, FramesOfScrollSettingsMatchThePlainModel) {
+  std::mt19937 rng(5150 + GetParam());
+  auto state = std::make_unique<VdpState>();
+  auto model = std::make_unique<VdpState>();
+  IndexLine fast, slow;
+  int two_cell_frames = 0, merged_columns = 0, aligned_lines = 0, window_lines = 0;
+  for (int frame = 0; frame < 48; ++frame) {
+    vdp_reset(state.get());
+    for (auto& b : state->vram) b = u8(rng());
+    // Patterns with transparent pixels, so every layer shows through.
+    for (u32 a = 0; a < 0x10000; ++a)
+      if (rng() % 3 == 0) state->vram[a] &= u8(rng() % 2 ? 0xF0 : 0x0F);
+    const bool two_cell = frame % 4 != 3;
+    const bool wide = frame % 3 != 0;
+    const bool interlace2 = frame % 8 == 5;
+    state->reg[1] = 0x40 | (rng() % 2 ? 0x08 : 0);
+    state->reg[2] = u8(rng());
+    state->reg[3] = u8(rng());
+    state->reg[4] = u8(rng());
+    state->reg[5] = 0x7F;  // one sprite entry, below the picture
+    state->vram[0xFE00] = 0;
+    state->vram[0xFE01] = 0;
+    state->vram[0xFE03] = 0;
+    state->reg[7] = u8(rng() & 0x3F);
+    state->reg[11] = u8((two_cell ? 4 : 0) | rng() % 4);
+    state->reg[12] = u8((wide ? 0x81 : 0) | (interlace2 ? 0x06 : 0) | (rng() % 4 == 0 ? 0x08 : 0));
+    state->reg[13] = u8(rng() & 0x3F);
+    static const u8 kSizes[] = {0x00, 0x01, 0x03, 0x10, 0x11, 0x30, 0x02, 0x22};
+    state->reg[16] = kSizes[rng() % 8];
+    state->reg[17] = u8(rng() % 3 == 0 ? 0 : (rng() & 0x9F));
+    state->reg[18] = u8(rng() % 3 == 0 ? 0 : (rng() & 0x9F));
+    // VSRAM in runs, so neighbouring columns often share a plane row.
+    for (int i = 0; i < 40;) {
+      const u16 value = u16(rng() & 0x3FF);
+      for (int run = 1 + int(rng() % 5); run > 0 && i < 40; --run, i += 2) {
+        state->vsram[i] = value;
+        if (i + 1 < 40) state->vsram[i + 1] = u16(value ^ (rng() % 2 ? 0 : rng() & 0x3FF));
+      }
+    }
+    for (int i = 2; i < 40; i += 2) merged_columns += state->vsram[i] == state->vsram[i - 2];
+    const u32 hs_table = (u32(state->reg[13]) * 0x400) & 0xFFFF;
+    for (int line = 0; line < 256; ++line) {
+      poke16(state.get(), hs_table + u32(line) * 4, hscroll_value(rng));
+      poke16(state.get(), hs_table + u32(line) * 4 + 2, hscroll_value(rng));
+    }
+    vdpref::Options o;
+    o.extra = rng() % 3 == 0 ? int(rng() % 40) : 0;
+    vdp_set_extra_width(o.extra);
+    two_cell_frames += two_cell;
+    const int lines = interlace2 ? 480 : 240;
+    for (int line = 0; line < lines; line += interlace2 ? 1 + int(rng() % 3) : 1) {
+      std::memcpy(model.get(), state.get(), sizeof(VdpState));
+      std::memset(fast, 0xEE, sizeof(fast));
+      std::memset(slow, 0xEE, sizeof(slow));
+      const int wf = vdp_render_line(state.get(), line, fast);
+      const int ws = vdpref::render_line(model.get(), line, slow, o);
+      ASSERT_EQ(wf, ws);
+      ASSERT_EQ(std::memcmp(fast, slow, size_t(wf)), 0)
+          << "frame " << frame << " line " << line << " reg11 " << int(state->reg[11])
+          << " reg12 " << int(state->reg[12]) << " reg16 " << int(state->reg[16]) << " reg17 "
+          << int(state->reg[17]) << " reg18 " << int(state->reg[18]) << " extra " << o.extra;
+      const int L = interlace2 ? line >> 1 : line;
+      const u32 hs_line = hs_table + u32((state->reg[11] & 3) == 3 ? L : 0) * 4;
+      aligned_lines += (peek16(state.get(), hs_line) & 7) == 0;
+      window_lines += (state->reg[17] & 0x1F) || (state->reg[18] & 0x1F);
+    }
+  }
+  vdp_set_extra_width(0);
+  // The frames must really hold the cases the fetch treats apart.
+  EXPECT_GE(two_cell_frames, 30);
+  EXPECT_GT(merged_columns, 200);
+  EXPECT_GT(aligned_lines, 500);
+  EXPECT_GT(window_lines, 2000);
+}
+
+}  // namespace
