@@ -2,12 +2,15 @@
 #include <cstring>
 
 #include "runtime/bus/bus_access.h"
+#include "runtime/bus/machine_record.h"
 #include "runtime/bus/memory.h"
 #include "runtime/engine/dispatch.h"
 #include "runtime/engine/registers.h"
 #include "runtime/engine/scheduler.h"
 #include "runtime/interp/m68k_interp.h"
+#include "runtime/interp/m68k_cc.h"
 #include "runtime/interp/m68k_interp_internal.h"
+#include "runtime/vdp/vdp.h"
 
 s32 m68k_ea_cycles(int ea, int size) {
   if (ea < 0) return 0;
@@ -319,12 +322,52 @@ InterpStatus m68k_interp_run_ram_report(u32 pc, u32* exit_pc, u32* halt_pc, u16*
   return st;
 }
 
+// The wait loop on the VDP status port
+//   loop: MOVE.W (An),Dx / MOVE.W Dx,Dy / BTST #b,Dy / BNE.S or BEQ.S loop
+// for the blanking (3) or DMA (1) bit, which only the scheduler's side
+// changes: while the bit keeps the loop going, the passes up to the next
+// slice boundary run in one step with what they leave in the registers and
+// flags; the step then goes on with the loop's first instruction as usual.
+static void status_wait_passes(u32 pc) {
+  if (pc + 10 > g_rom.size || pc + 10 > kRomImageCapacity) return;
+  const u8* p = g_rom.bytes + pc;
+  auto word = [p](u32 at) { return u16((p[at] << 8) | p[at + 1]); };
+  const u16 w0 = word(0), w1 = word(2), w2 = word(4), w3 = word(8);
+  if ((w0 & 0xF1F8) != 0x3010) return;  // MOVE.W (An),Dx
+  const u32 x = (w0 >> 9) & 7, an = w0 & 7;
+  if ((w1 & 0xF1F8) != 0x3000 || (w1 & 7) != x) return;  // MOVE.W Dx,Dy
+  const u32 y = (w1 >> 9) & 7;
+  if (w2 != (0x0800 | y)) return;  // BTST #b,Dy
+  const u32 bit = word(6) & 31;
+  if (bit != 1 && bit != 3) return;
+  if (w3 != 0x66F6 && w3 != 0x67F6) return;  // BNE.S / BEQ.S back to the MOVE
+  const bool while_set = w3 == 0x66F6;
+  if ((((vdp_status_peek(&g_machine.vdp) >> bit) & 1) != 0) != while_set) return;
+  DecodedInsn d;
+  u8 charges[4];
+  for (u32 i = 0, at = pc; i < 4; ++i) {
+    const s32 c = fetch_insn(at, &d);
+    if (c <= 0 || c > 255) return;
+    charges[i] = u8(c);
+    at += u32(d.length);
+  }
+  u16 last = 0;
+  if (m68k_status_poll_passes(g_regs.a[an], charges, 4, ~0u, &last) == 0) return;
+  g_regs.d[x] = (g_regs.d[x] & 0xFFFF0000u) | last;
+  g_regs.d[y] = (g_regs.d[y] & 0xFFFF0000u) | last;
+  m68k_flags_logic(g_regs.sr, last, 1);
+  if ((g_regs.d[y] >> bit) & 1) g_regs.sr = u16(g_regs.sr & ~kCcZ);
+  else g_regs.sr = u16(g_regs.sr | kCcZ);
+  g_regs.pc = pc;
+}
+
 InterpStatus m68k_interp_step() {
   const u32 pc = g_regs.pc & 0xFFFFFF;
   if (!in_code_area(pc)) {
     g_interp.halt_pc = pc;
     return kInterpOutside;
   }
+  status_wait_passes(pc);
   DecodedInsn d;
   const s32 cycles = fetch_insn(pc, &d);
   ++g_active_runs;

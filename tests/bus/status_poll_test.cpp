@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/engine/fiber.h"
+#include "runtime/interp/m68k_interp.h"
 #include "tests/bus/bus_fixture.h"
 
 namespace {
@@ -190,6 +191,99 @@ INSTANTIATE_TEST_SUITE_P(Starts, StatusPoll, ::testing::ValuesIn(kStarts),
                              name += (std::isalnum(u8(*p)) ? *p : '_');
                            return name;
                          });
+
+// The interpreter's step runs the game's wait loop in bulk when it has the
+// short branch back; with a word branch (same charges, two bytes longer) it
+// is stepped instruction by instruction. Both must wait the same way.
+struct InterpRun {
+  std::vector<u8> machine;
+  SchedulerState sched;
+  u64 insn;
+  std::vector<u32> reasons;
+  std::vector<SchedulerState> at_yield;
+  std::vector<u64> regs_at_yield;  // D0, D1 and SR when each slice ended
+  BusRing ring;
+  u32 d0, d1;
+  u16 sr;
+  u32 steps;
+};
+
+TEST_F(StatusPoll, InterpreterWaitLoopInBulkEqualsSteppedLoop) {
+  constexpr u32 kHead = 0x1000;
+  for (const Start& c : kStarts) {
+    SCOPED_TRACE(c.what);
+    InterpRun runs[2]{};
+    for (int word_branch = 0; word_branch < 2; ++word_branch) {
+      drop();
+      fresh();
+      g_rom.size = 0x10000;
+      // loop: MOVE.W (A0),D0; MOVE.W D0,D1; BTST #3,D1; Bcc loop; NOP
+      const u16 branch = c.wait_for ? 0x6700 : 0x6600;  // BEQ / BNE: go on while not there
+      std::vector<u16> code = {0x3010, 0x3200, 0x0801, 0x0003};
+      if (word_branch) {
+        code.push_back(branch);
+        code.push_back(0xFFF6);
+      } else {
+        code.push_back(u16(branch | 0xF6));
+      }
+      code.push_back(0x4E71);
+      for (size_t i = 0; i < code.size(); ++i) be_store16(g_rom.bytes + kHead + 2 * i, code[i]);
+      const u32 exit = kHead + 2 * u32(code.size()) - 2;
+      g_sched.cycle_acc = c.cycle_acc;
+      g_sched.spin_address = c.spin_address;
+      g_sched.spin_count = c.spin_count;
+      g_sched.bus_watchdog_count = c.watchdog;
+      VdpState& v = g_machine.vdp;
+      v.in_vblank = u8(c.wait_for ? 0 : 1);
+      v.hblank_flag = c.hblank;
+      v.vint_occurred = c.vint;
+      g_regs.a[0] = kStatus;
+      g_regs.d[0] = 0x12340000;
+      g_regs.d[1] = 0xABCD0000;
+      g_regs.pc = kHead;
+      InterpRun& out = runs[word_branch];
+      g_body = [&] {
+        for (int i = 0; i < 100000 && (g_regs.pc & 0xFFFFFF) != exit; ++i) {
+          ASSERT_EQ(m68k_interp_step(), kInterpDone);
+          ++out.steps;
+        }
+      };
+      for (u32 i = 0; i < 2000 && !g_done; ++i) {
+        g_sched.yield_reason = kYieldNone;
+        run_slice(488);
+        out.reasons.push_back(g_sched.yield_reason);
+        out.at_yield.push_back(g_sched);
+        out.regs_at_yield.push_back(u64(g_regs.d[0]) ^ (u64(g_regs.d[1]) << 24) ^
+                                    (u64(g_regs.sr) << 48));
+        if (i == c.event_slice) v.in_vblank = u8(c.wait_for);
+      }
+      EXPECT_TRUE(g_done);
+      out.machine = machine_snapshot();
+      out.sched = g_sched;
+      out.insn = g_insn_count;
+      out.ring = g_bus_ring;
+      out.d0 = g_regs.d[0];
+      out.d1 = g_regs.d[1];
+      out.sr = g_regs.sr;
+    }
+    const InterpRun& a = runs[1];  // stepped
+    const InterpRun& b = runs[0];  // in bulk
+    EXPECT_GT(a.insn, 160u);
+    EXPECT_LT(b.steps, a.steps / 2);  // most passes in bulk
+    EXPECT_EQ(a.insn, b.insn);
+    EXPECT_EQ(a.regs_at_yield, b.regs_at_yield);
+    EXPECT_EQ(a.reasons, b.reasons);
+    ASSERT_EQ(a.at_yield.size(), b.at_yield.size());
+    for (size_t i = 0; i < a.at_yield.size(); ++i)
+      EXPECT_TRUE(same_sched(a.at_yield[i], b.at_yield[i])) << "slice " << i;
+    EXPECT_TRUE(same_sched(a.sched, b.sched));
+    EXPECT_EQ(first_difference(a.machine, b.machine), -1);
+    EXPECT_EQ(a.ring.total, b.ring.total);
+    EXPECT_EQ(a.d0, b.d0);
+    EXPECT_EQ(a.d1, b.d1);
+    EXPECT_EQ(a.sr, b.sr);
+  }
+}
 
 TEST_F(StatusPoll, NothingInBulkOutsideASliceOrAtAnotherPort) {
   u16 last = 0x1234;
