@@ -4,8 +4,8 @@
 // (also paced, with the sound on) gives the same hashes and final digest;
 // the rollback probe over the whole run finds no divergence and the
 // self-test passes at several ticks; the forced interpreter passes the same
-// checks and shows the same steady pictures; a failed check or a script that
-// does not load fails the run.
+// checks and shows the same pictures within a few frames; a failed check or
+// a script that does not load fails the run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -134,48 +134,35 @@ TEST_P(ScriptedPlay, RollbackProbeOverTheWholeRunFindsNoDivergence) {
   }
 }
 
-TEST_P(ScriptedPlay, ForcedInterpreterPassesTheSameChecksAndShowsTheSameSteadyPictures) {
+TEST_P(ScriptedPlay, ForcedInterpreterPassesTheSameChecksAndShowsTheSamePictures) {
   const std::string script = script_path(GetParam());
   expect_played(run(script, "", "--turbo --hash-frames 1 --max-frames 6000"));
   const std::map<u32, std::string> native = hashes_by_frame(err_);
-  const std::string native_err = err_;
   expect_played(run(script, "QUARVEL_FORCE_INTERP=1", "--turbo --hash-frames 1 --max-frames 6000"));
   EXPECT_NE(err_.find("[FORCE_INTERP] driving from reset PC $000200"), std::string::npos) << err_;
   const std::map<u32, std::string> interp = hashes_by_frame(err_);
   ASSERT_FALSE(native.empty());
   ASSERT_FALSE(interp.empty());
 
-  // The interpreter counts the 68000 cycles of the code it runs, the native
-  // routines charge their own figures: a screen's set-up can end a few
-  // frames earlier or later, and the frames while it draws differ. Where
-  // both show an unchanged picture for nine frames around a frame, it must
-  // be the same picture.
-  constexpr u32 kHalf = 4;
-  auto steady = [](const std::map<u32, std::string>& h, u32 f) {
-    for (u32 k = f - kHalf; k <= f + kHalf; ++k) {
-      const auto it = h.find(k);
-      if (it == h.end() || it->second != h.at(f)) return false;
-    }
-    return true;
+  // The interpreter counts its own cycles for the 68000 code it runs, the
+  // native routines charge theirs: a screen's set-up can end a frame or two
+  // earlier or later, and the frames while it draws show stages that the
+  // other run passes between two frames. Both runs play the same code
+  // (every routine of the game, the sound driver included, has its 68000
+  // version in the image), so every picture that one run shows for three
+  // frames running, the other shows too, within kDrift frames; frames that
+  // the other run never shows are a small part, and only in-between stages.
+  constexpr u32 kDrift = 3;
+  auto held = [](const std::map<u32, std::string>& h, u32 f) {
+    const auto before = h.find(f - 1), at = h.find(f), after = h.find(f + 1);
+    return before != h.end() && at != h.end() && after != h.end() && before->second == at->second &&
+           after->second == at->second;
   };
-  // The scripts end unfinished level attempts by writing LevelResult 5 at
-  // a frame of their own. Level set-up and play take different numbers of
-  // frames in the two runs, so each such attempt is ended at a different
-  // point of its play, and the last play picture the game holds until the
-  // continue screen (75 frames) shows a different view of the level. Those
-  // frames, from each such write in either run to 80 frames after it, are
-  // left out; completed attempts move straight on and stay compared.
-  std::vector<u32> ends;
-  for (const std::string* e : {&native_err, static_cast<const std::string*>(&err_)}) {
-    static const std::regex re(R"(\[input_script\] WRITE_RAM32 at frame (\d+) \(\$FF601C=\$00000005\))");
-    for (const std::string& l : sandbox_lines_of(*e)) {
-      std::smatch m;
-      if (std::regex_search(l, m, re)) ends.push_back(u32(std::stoul(m[1])));
+  auto shown_near = [](const std::map<u32, std::string>& h, u32 f, const std::string& hash) {
+    for (u32 k = f > kDrift ? f - kDrift : 0; k <= f + kDrift; ++k) {
+      const auto it = h.find(k);
+      if (it != h.end() && it->second == hash) return true;
     }
-  }
-  auto held_after_end = [&ends](u32 f) {
-    for (u32 w : ends)
-      if (f >= w && f <= w + 80) return true;
     return false;
   };
   u32 last = std::min(native.rbegin()->first, interp.rbegin()->first);
@@ -188,24 +175,27 @@ TEST_P(ScriptedPlay, ForcedInterpreterPassesTheSameChecksAndShowsTheSameSteadyPi
   // the two plays pass by pass.
   const bool level_one = std::string(GetParam()).rfind("level1", 0) == 0;
   if (level_one) last = std::min(last, 487u);
-  u32 compared = 0;
-  std::vector<u32> differing;
-  for (u32 f = 1 + kHalf; f + kHalf <= last; ++f) {
-    if (!steady(native, f) || !steady(interp, f) || held_after_end(f)) continue;
-    ++compared;
-    if (native.at(f) != interp.at(f)) differing.push_back(f);
+  const std::map<u32, std::string>* runs[2] = {&native, &interp};
+  for (int r = 0; r < 2; ++r) {
+    const std::map<u32, std::string>& one = *runs[r];
+    const std::map<u32, std::string>& other = *runs[1 - r];
+    std::vector<u32> held_missing;
+    u32 frames = 0, at_same_frame = 0, missing = 0;
+    for (const auto& [f, hash] : one) {
+      if (f > last) break;
+      ++frames;
+      const auto same = other.find(f);
+      at_same_frame += same != other.end() && same->second == hash;
+      if (shown_near(other, f, hash)) continue;
+      ++missing;
+      if (held(one, f)) held_missing.push_back(f);
+    }
+    SCOPED_TRACE(r == 0 ? "native pictures in the interpreted run" : "interpreted pictures in the native run");
+    EXPECT_TRUE(held_missing.empty()) << held_missing.size() << " held pictures missing, the first at frame "
+                                      << (held_missing.empty() ? 0 : held_missing[0]);
+    EXPECT_LT(missing, frames / 8);
+    EXPECT_GT(at_same_frame, frames / 2);
   }
-  // The image's sound driver entries are stand-ins that return at once,
-  // while the native driver's song starts take part of a frame each: the
-  // two runs' screens drift apart by a few frames more at every song.
-  // Level play now runs for real (set-up, player and play loop native or
-  // in 68000 code alike), and a moving level is not steady: over half the
-  // frames still are.
-  // In level 1's plays the player moves in most frames from the level's start
-  // on: the steady frames are the front end's and the level start's.
-  EXPECT_GT(compared, level_one ? 40u : last / 2);
-  EXPECT_TRUE(differing.empty()) << differing.size() << " steady frames differ, the first at frame "
-                                 << (differing.empty() ? 0 : differing[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixture, ScriptedPlay, ::testing::ValuesIn(kScripts),

@@ -4,7 +4,9 @@
 // continue screen, game over, and the level-select screen leading to level
 // 12 and the ending. Every screen is read back from the rendered picture
 // through the fixture's text font; each branch runs twice and must give the
-// same frame hashes and machine digests at every step.
+// same frame hashes and machine digests at every step. The game-over branch
+// also runs with the forced interpreter, which shows every screen as the
+// native routines do.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -352,6 +354,107 @@ TEST(FixtureFlowRun, LevelSelectToLevelTwelveAndTheEndingTwiceAlike) {
   ASSERT_FALSE(HasFailure());
   const std::vector<Seen> second = level_select_branch();
   expect_same_runs(first, second);
+}
+
+
+// ---- Native routines against the interpreter ------------------------------
+
+bool frames_until(bool (*done)(), u32 limit = 2000) {
+  for (u32 i = 0; i < limit && !done(); ++i)
+    if (!fg::runner_frames(1)) return false;
+  return done();
+}
+
+// The game-over branch with the production table, in both kinds of run:
+// title, options page and its changes, the title again, the pre-game
+// picture, level 1 completed (the script's way: LevelResult 1 once the play
+// loop has started), level 2 ended without lives left, the continue screen
+// given up (its answer starts on the second, where the options page left
+// MenuValue), and the game-over picture. One sample at each screen, waited
+// for by what it shows.
+std::vector<fg::Sample> front_end(bool interpreted) {
+  fg::runner_force_interpreter(interpreted);
+  fg::runner_boot();
+  fg::runner_sampling(true);
+  std::vector<fg::Sample> out;
+  auto press = [](u16 buttons) {
+    EXPECT_TRUE(fg::runner_frames(2, buttons));
+    EXPECT_TRUE(fg::runner_frames(6));
+  };
+  auto play_started = [] { return fg::ram32(ram::LevelTimer) == 200u; };
+  EXPECT_TRUE(frames_until([] { return fg::ram32(ram::InputHook) == kScreenInputHook; }));
+  EXPECT_TRUE(fg::runner_frames(10));
+  out.push_back(fg::runner_sample("title"));
+  press(kPadDown);
+  press(kPadStart);
+  EXPECT_TRUE(frames_until([] { return !is_40_cells() && fg::runner_text(7, 8, 5) == "MUSIC"; }));
+  EXPECT_TRUE(fg::runner_frames(10));
+  out.push_back(fg::runner_sample("options page"));
+  for (u16 b : {kPadRight, kPadDown, kPadDown, kPadLeft}) press(b);
+  out.push_back(fg::runner_sample("options changed"));
+  press(kPadC);
+  EXPECT_TRUE(frames_until([] {
+    return is_40_cells() && fg::runner_text(11, 20, 10) == "START GAME" &&
+           fg::ram32(ram::InputHook) == kScreenInputHook;
+  }));
+  EXPECT_TRUE(fg::runner_frames(10));
+  out.push_back(fg::runner_sample("title again"));
+  press(kPadStart);
+  EXPECT_TRUE(frames_until([] { return fg::runner_text(2, 17, 9) == "GET READY"; }));
+  EXPECT_TRUE(fg::runner_frames(10));
+  out.push_back(fg::runner_sample("pre-game"));
+  press(kPadStart);
+  EXPECT_TRUE(frames_until(play_started));
+  out.push_back(fg::runner_sample("level 1"));
+  fg::set_ram32(ram::LevelResult, 1);
+  EXPECT_TRUE(frames_until([] { return level() == 2; }));
+  // Level 1's timer still reads 200 while level 2 is set up.
+  fg::set_ram32(ram::LevelTimer, 0);
+  EXPECT_TRUE(frames_until(play_started));
+  out.push_back(fg::runner_sample("level 2"));
+  fg::set_ram32(kSlot0Lives, 0xFFFFFFFF);
+  fg::set_ram32(ram::LevelResult, 5);
+  EXPECT_TRUE(frames_until([] {
+    return fg::runner_text(4, 1, 8) == "CONTINUE" && fg::runner_text(22, 26, 3) == "OFF";
+  }));
+  EXPECT_TRUE(fg::runner_frames(10));
+  out.push_back(fg::runner_sample("continue screen"));
+  press(kPadStart);  // the answer the options page left: give up
+  EXPECT_TRUE(frames_until([] { return fg::runner_text(2, 2, 9, -4) == "GAME OVER"; }));
+  EXPECT_TRUE(fg::runner_frames(10));
+  out.push_back(fg::runner_sample("game over"));
+  fg::runner_finish();
+  return out;
+}
+
+// Each screen's set-up (pictures, texts, a song started on the way) ends a
+// frame or two earlier or later in one run than in the other, as the two
+// charge their instructions differently; the screens then wait alike. Ten
+// frames on, everything agrees but what counts frames: FrameCounter and the
+// wait counters of the music driver's six channels (+2 in each 12-byte
+// record), which count down from the song's start inside the set-up, and
+// so the sound writes of those frames. The song, the channels' stream
+// positions and frequencies are compared; the level-1 play run of
+// runner_test.cpp compares the counters and sound writes frame by frame.
+fg::Sample without_frame_counts(fg::Sample s) {
+  auto blank = [&s](u32 address, u32 size) {
+    for (u32 a = address; a < address + size; ++a) s.ram[a & 0xFFFF] = 0;
+  };
+  blank(ram::FrameCounter, 4);
+  for (u32 channel = 0; channel < 6; ++channel) blank(ram::MusicChannels + 12 * channel + 2, 2);
+  s.sound.clear();
+  return s;
+}
+
+TEST(FixtureFlowRun, TheInterpreterShowsTheFrontEndAsTheNativeRoutines) {
+  const std::vector<fg::Sample> native = front_end(false);
+  ASSERT_FALSE(HasFailure());
+  const std::vector<fg::Sample> interp = front_end(true);
+  ASSERT_EQ(native.size(), interp.size());
+  for (size_t k = 0; k < native.size(); ++k) {
+    SCOPED_TRACE(native[k].step);
+    EXPECT_EQ(fg::sample_difference(without_frame_counts(native[k]), without_frame_counts(interp[k])), "");
+  }
 }
 
 }  // namespace

@@ -1,16 +1,15 @@
 // The fixture game boots natively through the reset vector to the title
-// flow, with the stand-ins logging the calls of routines not built yet.
+// flow and plays level 1 by the pad; the stand-in log, brought back by an
+// image without the effect sequencer; and the forced interpreter playing
+// the same frames as the native routines.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "game/dispatch_table.h"
 #include "game/ram.h"
-#include "runtime/bus/machine.h"
 #include "runtime/engine/tick_types.h"
 #include "tests/fixture_game/image/fixture_game.h"
 #include "tests/fixture_game/image/frame_runner.h"
@@ -157,33 +156,6 @@ TEST(FixtureRunner, ClearingTheLogStartsItOver) {
 
 // ---- Native routines against the interpreter ------------------------------
 
-// What a run shows at one frame: the picture, the work RAM and stack
-// pointer just before the vertical blank, the VDP's memories, and the sound
-// writes since the previous sample.
-struct Sample {
-  std::string step;
-  u64 hash = 0;
-  std::vector<u8> ram;
-  u32 a7 = 0;
-  std::vector<u8> vdp;
-  std::vector<fg::SoundWrite> sound;
-};
-
-Sample take(const std::string& step) {
-  Sample s;
-  s.step = step;
-  s.hash = fg::runner_frame_hash();
-  s.ram = fg::runner_ram_before_vblank();
-  s.a7 = fg::runner_a7_before_vblank();
-  const VdpState& v = g_machine.vdp;
-  s.vdp.assign(v.vram, v.vram + sizeof v.vram);
-  for (u16 w : v.cram) s.vdp.insert(s.vdp.end(), {u8(w >> 8), u8(w)});
-  for (u16 w : v.vsram) s.vdp.insert(s.vdp.end(), {u8(w >> 8), u8(w)});
-  s.sound = fg::runner_sound_writes();
-  fg::runner_sound_writes_clear();
-  return s;
-}
-
 bool until(bool (*done)(), u32 limit = 600) {
   for (u32 i = 0; i < limit && !done(); ++i)
     if (!fg::runner_frames(1)) return false;
@@ -209,19 +181,19 @@ const Phase kLevelOnePhases[] = {
 // screen, then one per frame of play. The screens are waited for by what
 // they show: a screen's set-up runs over several frames, and the two kinds
 // of run take different numbers of them.
-std::vector<Sample> title_to_level_one_play(bool interpreted) {
+std::vector<fg::Sample> title_to_level_one_play(bool interpreted) {
   fg::runner_force_interpreter(interpreted);
   fg::runner_boot();
   fg::runner_sampling(true);
-  std::vector<Sample> out;
+  std::vector<fg::Sample> out;
   EXPECT_TRUE(until([] { return fg::ram32(ram::InputHook) == 0x00E870u; }));
-  out.push_back(take("title"));
+  out.push_back(fg::runner_sample("title"));
   EXPECT_TRUE(fg::runner_frames(2, kPadStart));
   EXPECT_TRUE(until([] { return fg::runner_text(2, 17, 9) == "GET READY"; }));
-  out.push_back(take("pre-game"));
+  out.push_back(fg::runner_sample("pre-game"));
   EXPECT_TRUE(fg::runner_frames(2, kPadStart));
   EXPECT_TRUE(until([] { return fg::ram32(ram::LevelTimer) == 200u; }));
-  out.push_back(take("level 1"));
+  out.push_back(fg::runner_sample("level 1"));
   // The play loop's first pass draws the whole status bar; under the native
   // routines' charges it runs into the next frame, under the interpreter's
   // it does not, and for three frames the two show the bar at different
@@ -231,43 +203,10 @@ std::vector<Sample> title_to_level_one_play(bool interpreted) {
   for (const Phase& p : kLevelOnePhases)
     for (u32 i = 0; i < p.frames; ++i) {
       EXPECT_TRUE(fg::runner_frames(1, p.buttons));
-      out.push_back(take(std::string(p.what) + " frame " + std::to_string(i)));
+      out.push_back(fg::runner_sample(std::string(p.what) + " frame " + std::to_string(i)));
     }
   fg::runner_finish();
   return out;
-}
-
-// The writes from the effect player's start at the play loop's start on
-// (its four PSG silences), or the whole list when there is none.
-std::vector<fg::SoundWrite> from_effects_start(const std::vector<fg::SoundWrite>& w) {
-  const fg::SoundWrite silence[4] = {{0xC00011, 0x9F}, {0xC00011, 0xBF}, {0xC00011, 0xDF}, {0xC00011, 0xFF}};
-  for (size_t k = w.size(); k >= 4; --k)
-    if (std::equal(silence, silence + 4, w.begin() + ptrdiff_t(k - 4)))
-      return std::vector<fg::SoundWrite>(w.begin() + ptrdiff_t(k - 4), w.end());
-  return w;
-}
-
-// Where two samples differ, or "" (dead stack bytes below A7, which the
-// interrupts of the two runs leave at different depths, do not count).
-std::string difference(const Sample& n, const Sample& i) {
-  if (n.hash != i.hash) return "picture";
-  if (n.a7 != i.a7) return "A7";
-  for (u32 a = 0; a < n.ram.size() && a < i.ram.size(); ++a) {
-    const u32 address = 0xFF0000 + a;
-    if (address >= 0xFFF000 && address < n.a7) continue;
-    if (n.ram[a] != i.ram[a]) {
-      char where[40];
-      std::snprintf(where, sizeof where, "work RAM $%06X: $%02X/$%02X", address, n.ram[a], i.ram[a]);
-      return where;
-    }
-  }
-  if (n.ram.size() != i.ram.size()) return "work RAM size";
-  if (n.vdp != i.vdp) return "VRAM, CRAM or VSRAM";
-  if (!(n.sound == i.sound)) {
-    return "sound writes (" + std::to_string(n.sound.size()) + " native, " +
-           std::to_string(i.sound.size()) + " interpreted)";
-  }
-  return "";
 }
 
 // With every routine of the game in the image, the forced interpreter runs
@@ -275,13 +214,13 @@ std::string difference(const Sample& n, const Sample& i) {
 // included: the front-end screens and every frame of the level-1 play match
 // the native routines' in picture, work RAM, VDP memories and sound writes.
 TEST(FixtureRunner, TheInterpreterPlaysTheSameFramesAsTheNativeRoutines) {
-  const std::vector<Sample> native = title_to_level_one_play(false);
+  const std::vector<fg::Sample> native = title_to_level_one_play(false);
   ASSERT_FALSE(HasFailure());
-  const std::vector<Sample> interp = title_to_level_one_play(true);
+  const std::vector<fg::Sample> interp = title_to_level_one_play(true);
   ASSERT_EQ(native.size(), interp.size());
   u32 differing = 0;
   for (size_t k = 0; k < native.size(); ++k) {
-    std::string d = difference(native[k], interp[k]);
+    std::string d = fg::sample_difference(native[k], interp[k]);
     if (native[k].step == "level 1") {
       // At the play loop's first frame the picture and work RAM agree; the
       // status bar's plane cells are being written by then in the native
@@ -290,8 +229,8 @@ TEST(FixtureRunner, TheInterpreterPlaysTheSameFramesAsTheNativeRoutines) {
       // runs: the sound writes are compared from the play loop's start of
       // the effect player on.
       if (d == "VRAM, CRAM or VSRAM" || d.rfind("sound writes", 0) == 0) d = "";
-      const std::vector<fg::SoundWrite> n = from_effects_start(native[k].sound);
-      EXPECT_TRUE(n == from_effects_start(interp[k].sound));
+      const std::vector<fg::SoundWrite> n = fg::sound_from_effects_start(native[k].sound);
+      EXPECT_TRUE(n == fg::sound_from_effects_start(interp[k].sound));
       EXPECT_GT(n.size(), 4u);
       EXPECT_LT(n.size(), native[k].sound.size());
     }
@@ -302,12 +241,12 @@ TEST(FixtureRunner, TheInterpreterPlaysTheSameFramesAsTheNativeRoutines) {
   // What was compared: the song playing, the effects of the shots, the
   // player's walk and the wall.
   u32 ym = 0, psg = 0;
-  for (const Sample& s : native)
+  for (const fg::Sample& s : native)
     for (const fg::SoundWrite& w : s.sound) (w.address == 0xC00011 ? psg : ym) += 1;
   EXPECT_GT(ym, 1000u);
   EXPECT_GT(psg, 20u);
   auto x_at = [&native](const std::string& step) {
-    for (const Sample& s : native)
+    for (const fg::Sample& s : native)
       if (s.step == step) {
         const u32 o = ram::player_slot(0, ram::slot::WorldX) & 0xFFFF;
         return s32(u32(s.ram[o]) << 24 | u32(s.ram[o + 1]) << 16 | u32(s.ram[o + 2]) << 8 | s.ram[o + 3]);

@@ -1,5 +1,7 @@
 #include "tests/fixture_game/image/frame_runner.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -73,6 +75,47 @@ const std::vector<u8>& runner_ram_before_vblank() { return g_sampling.ram; }
 u32 runner_a7_before_vblank() { return g_sampling.a7; }
 const std::vector<SoundWrite>& runner_sound_writes() { return g_sampling.sound; }
 void runner_sound_writes_clear() { g_sampling.sound.clear(); }
+
+Sample runner_sample(const std::string& step) {
+  Sample s;
+  s.step = step;
+  s.hash = runner_frame_hash();
+  s.ram = g_sampling.ram;
+  s.a7 = g_sampling.a7;
+  const VdpState& v = g_machine.vdp;
+  s.vdp.assign(v.vram, v.vram + sizeof v.vram);
+  for (u16 w : v.cram) s.vdp.insert(s.vdp.end(), {u8(w >> 8), u8(w)});
+  for (u16 w : v.vsram) s.vdp.insert(s.vdp.end(), {u8(w >> 8), u8(w)});
+  s.sound.swap(g_sampling.sound);
+  return s;
+}
+
+std::string sample_difference(const Sample& a, const Sample& b) {
+  if (a.hash != b.hash) return "picture";
+  if (a.a7 != b.a7) return "A7";
+  if (a.ram.size() != b.ram.size()) return "work RAM size";
+  for (u32 i = 0; i < a.ram.size(); ++i) {
+    const u32 address = 0xFF0000 + i;
+    if (address >= 0xFFF000 && address < a.a7) continue;
+    if (a.ram[i] != b.ram[i]) {
+      char where[48];
+      std::snprintf(where, sizeof where, "work RAM $%06X: $%02X/$%02X", address, a.ram[i], b.ram[i]);
+      return where;
+    }
+  }
+  if (a.vdp != b.vdp) return "VRAM, CRAM or VSRAM";
+  if (!(a.sound == b.sound))
+    return "sound writes (" + std::to_string(a.sound.size()) + " and " + std::to_string(b.sound.size()) + ")";
+  return "";
+}
+
+std::vector<SoundWrite> sound_from_effects_start(const std::vector<SoundWrite>& w) {
+  const SoundWrite silence[4] = {{0xC00011, 0x9F}, {0xC00011, 0xBF}, {0xC00011, 0xDF}, {0xC00011, 0xFF}};
+  for (size_t k = w.size(); k >= 4; --k)
+    if (std::equal(silence, silence + 4, w.begin() + ptrdiff_t(k - 4)))
+      return std::vector<SoundWrite>(w.begin() + ptrdiff_t(k - 4), w.end());
+  return w;
+}
 
 void runner_boot(const DispatchEntry* table, u32 count, const FixtureImage* img) {
   if (!table) {

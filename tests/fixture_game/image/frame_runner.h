@@ -92,4 +92,28 @@ u32 runner_a7_before_vblank();  // the game's stack pointer then
 const std::vector<SoundWrite>& runner_sound_writes();
 void runner_sound_writes_clear();
 
+// What a run shows at one frame, for comparing two runs: the picture, the
+// work RAM and stack pointer before the vertical blank (sampling must be
+// on), the VDP's memories (VRAM, CRAM, VSRAM) and the sound writes since
+// the previous sample (runner_sample empties the list).
+struct Sample {
+  std::string step;
+  u64 hash = 0;
+  std::vector<u8> ram;
+  u32 a7 = 0;
+  std::vector<u8> vdp;
+  std::vector<SoundWrite> sound;
+};
+Sample runner_sample(const std::string& step);
+// The first thing in which two samples differ ("picture", "A7", "work RAM
+// $xxxxxx: $nn/$nn", "VRAM, CRAM or VSRAM", "sound writes (...)"), or "".
+// Dead stack bytes below A7 (from $FFF000) do not count: interrupts arrive
+// at different points of the two runs' waits and leave their frames there
+// at different depths.
+std::string sample_difference(const Sample& a, const Sample& b);
+// The writes from the last start of the effect player on (its four PSG
+// silences, which the play loop's start makes), or all of them when there
+// is none.
+std::vector<SoundWrite> sound_from_effects_start(const std::vector<SoundWrite>& writes);
+
 }  // namespace fg
