@@ -182,4 +182,24 @@ inline int render_line(VdpState* v, int line, u8* out, const Options& o) {
   return O;
 }
 
+// One line rendered by the fast renderer on `state` and by the model on a
+// copy of it, both outputs pre-filled with a marker.
+struct LinePair {
+  int fast_width, model_width;
+  bool pixels_equal;  // over the fast width
+  bool state_equal;   // status flags and everything else afterwards
+};
+inline LinePair render_both(VdpState* state, VdpState* model, int line, const Options& o,
+                            u8* fast, u8* slow) {
+  std::memcpy(model, state, sizeof(VdpState));
+  std::memset(fast, 0xEE, kVdpLinePixels);
+  std::memset(slow, 0xEE, kVdpLinePixels);
+  LinePair p;
+  p.fast_width = vdp_render_line(state, line, fast);
+  p.model_width = render_line(model, line, slow, o);
+  p.pixels_equal = std::memcmp(fast, slow, size_t(p.fast_width)) == 0;
+  p.state_equal = std::memcmp(state, model, sizeof(VdpState)) == 0;
+  return p;
+}
+
 }  // namespace vdpref

@@ -94,13 +94,10 @@ TEST_P(VdpScrollModel, FramesOfScrollSettingsMatchThePlainModel) {
     two_cell_frames += two_cell;
     const int lines = interlace2 ? 480 : 240;
     for (int line = 0; line < lines; line += interlace2 ? 1 + int(rng() % 3) : 1) {
-      std::memcpy(model.get(), state.get(), sizeof(VdpState));
-      std::memset(fast, 0xEE, sizeof(fast));
-      std::memset(slow, 0xEE, sizeof(slow));
-      const int wf = vdp_render_line(state.get(), line, fast);
-      const int ws = vdpref::render_line(model.get(), line, slow, o);
-      ASSERT_EQ(wf, ws);
-      ASSERT_EQ(std::memcmp(fast, slow, size_t(wf)), 0)
+      const vdpref::LinePair p = vdpref::render_both(state.get(), model.get(), line, o, fast, slow);
+      ASSERT_EQ(p.fast_width, p.model_width);
+      ASSERT_TRUE(p.state_equal);
+      ASSERT_TRUE(p.pixels_equal)
           << "frame " << frame << " line " << line << " reg11 " << int(state->reg[11])
           << " reg12 " << int(state->reg[12]) << " reg16 " << int(state->reg[16]) << " reg17 "
           << int(state->reg[17]) << " reg18 " << int(state->reg[18]) << " extra " << o.extra;

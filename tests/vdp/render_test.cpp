@@ -392,15 +392,10 @@ TEST_P(VdpRenderModel, RandomStatesMatchThePlainModel) {
     for (int k = 0; k < 12; ++k) {
       const int line = int(rng() % 512);
       state->sprite_overflow = state->sprite_collision = 0;
-      std::memcpy(model.get(), state.get(), sizeof(VdpState));
-      std::memset(fast, 0xEE, sizeof(fast));
-      std::memset(slow, 0xEE, sizeof(slow));
-      const int wf = vdp_render_line(state.get(), line, fast);
-      const int ws = vdpref::render_line(model.get(), line, slow, o);
-      ASSERT_EQ(wf, ws);
-      ASSERT_EQ(std::memcmp(fast, slow, size_t(wf)), 0) << "round " << round << " line " << line;
-      ASSERT_EQ(std::memcmp(state.get(), model.get(), sizeof(VdpState)), 0)
-          << "round " << round << " line " << line;
+      const vdpref::LinePair p = vdpref::render_both(state.get(), model.get(), line, o, fast, slow);
+      ASSERT_EQ(p.fast_width, p.model_width);
+      ASSERT_TRUE(p.pixels_equal) << "round " << round << " line " << line;
+      ASSERT_TRUE(p.state_equal) << "round " << round << " line " << line;
       overflow_lines += state->sprite_overflow;
       collision_lines += state->sprite_collision;
       ++lines_checked;
