@@ -1,5 +1,5 @@
 // Cost of one audio frame of PSG: three tones and white noise, 895,780 master
-// clocks (3,732 samples) through the chip, then drained.
+// clocks (3,732 samples) through the chip, then drained; and a silent one.
 #include <benchmark/benchmark.h>
 
 #include "runtime/sound/psg.h"
@@ -23,5 +23,23 @@ void BM_PsgFrame(benchmark::State& state) {
   state.counters["samples_per_frame"] = double(samples) / double(state.iterations());
 }
 BENCHMARK(BM_PsgFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame with every channel silent and the filter at rest, as in most
+// of a game's frames: only the counters move.
+void BM_PsgFrameSilent(benchmark::State& state) {
+  psg_reset();
+  const u8 writes[] = {0x8E, 0x0F, 0x9F, 0xA5, 0x1A, 0xBF, 0xC9, 0x07, 0xDF, 0xE4, 0xFF};
+  for (u8 w : writes) psg_write(w);
+  static s16 out[16384];
+  u64 samples = 0;
+  for (auto _ : state) {
+    psg_clock(kFrameClocks);
+    psg_drop_remainder();
+    samples += psg_drain(out, 16384);
+    benchmark::DoNotOptimize(out[0]);
+  }
+  state.counters["samples_per_frame"] = double(samples) / double(state.iterations());
+}
+BENCHMARK(BM_PsgFrameSilent)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

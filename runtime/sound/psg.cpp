@@ -83,7 +83,7 @@ bool psg_at_rest(const PsgState& s) {
          s.attenuation[3] == 15 && s.filter_state == 0 && s.previous_sum == 0;
 }
 
-// psg_step's counters alone, for a chip at rest.
+// One step of the counters: psg_step's first half.
 void step_counters(PsgState& s) {
   for (int i = 0; i < 3; ++i) {
     if (--s.tone_counter[i] <= 0) {
@@ -110,12 +110,50 @@ void step_counters(PsgState& s) {
   }
 }
 
+// A counter that counts down one per step and reloads with `period` when it
+// reaches 0, advanced by n steps at once; returns how often it reloaded.
+u64 advance_counter(s32& counter, s32 period, u64 n) {
+  if (n < u64(counter)) {
+    counter -= s32(n);
+    return 0;
+  }
+  const u64 after = n - u64(counter);
+  counter = period - s32(after % u64(period));
+  return 1 + after / u64(period);
+}
+
+// step_counters over n steps at once, for a chip at rest: the tones only
+// flip, and the noise shift register moves on every other reload.
+void advance_at_rest(PsgState& s, u64 n) {
+  for (int i = 0; i < 3; ++i) {
+    const s32 period = s.tone_period[i] ? s.tone_period[i] : 1;
+    if (advance_counter(s.tone_counter[i], period, n) & 1) s.tone_output[i] ^= 1;
+  }
+  s32 reload;
+  switch (s.noise_control & 3) {
+    case 0: reload = 16; break;
+    case 1: reload = 32; break;
+    case 2: reload = 64; break;
+    default: reload = s.tone_period[2] ? s.tone_period[2] : 1; break;
+  }
+  const u64 flips = advance_counter(s.noise_counter, reload, n);
+  // The register shifts on each flip that sets the toggle.
+  const u64 shifts = s.noise_toggle ? flips / 2 : (flips + 1) / 2;
+  s.noise_toggle = u8(s.noise_toggle ^ (flips & 1));
+  for (u64 k = 0; k < shifts; ++k) {
+    u16 feedback = s.lfsr & 1;
+    if (s.noise_control & 4) feedback ^= (s.lfsr >> 3) & 1;
+    s.lfsr = u16((s.lfsr >> 1) | (feedback << 15));
+  }
+  if (shifts) s.noise_output = s.lfsr & 1;
+}
+
 void append_samples(u64 steps) {
   while (steps > 0 && g_psg.fill < kPsgBufferCapacity) {
     u64 room = kPsgBufferCapacity - g_psg.fill;
     u64 run = steps < room ? steps : room;
     if (psg_at_rest(g_psg.s)) {
-      for (u64 i = 0; i < run; ++i) step_counters(g_psg.s);
+      advance_at_rest(g_psg.s, run);
       std::memset(g_psg.buffer + g_psg.fill, 0, run * sizeof(s16));
       g_psg.fill += run;
     } else {

@@ -185,33 +185,64 @@ TEST(Psg, PeriodZeroOrOneHoldsTheOutputHigh) {
 }
 
 // A chip whose channels are all at attenuation 15 and whose filter has come
-// to rest makes its samples faster, with the same counters and output.
+// to rest runs its counters in one go: the same counters, tone outputs and
+// noise register as stepping sample by sample, whatever the periods, the
+// noise mode and how the clock arrives in pieces.
 TEST(Psg, SilentChipRunsItsCountersExactly) {
-  auto setup = [] {
-    psg_reset();
-    psg_write(0x83);  // tone 0 period $53
-    psg_write(0x05);
-    psg_write(0xA7);  // tone 1 period 7
-    psg_write(0xC1);  // tone 2 period $201
-    psg_write(0x20);
-    psg_write(0xE7);  // white noise from tone 2
-    psg_write(0x9F);
-    psg_write(0xBF);
-    psg_write(0xDF);
-    psg_write(0xFF);
+  struct Case {
+    u16 periods[3];
+    u8 noise;  // noise control: rate, bit 2 white
+    std::vector<u32> pieces;  // samples per psg_clock call
   };
-  setup();
-  psg_clock(240 * 5000);
-  const std::vector<s16> fast = drain_all();
-  const std::vector<u8> fast_state = section();
-  setup();
-  std::vector<s16> slow;
-  for (int i = 0; i < 5000; ++i) slow.push_back(psg_step());
-  EXPECT_EQ(fast, slow);
-  EXPECT_EQ(fast, std::vector<s16>(5000, 0));
-  const std::vector<u8> slow_state = section();
-  EXPECT_EQ(std::vector<u8>(fast_state.begin(), fast_state.begin() + 48),
-            std::vector<u8>(slow_state.begin(), slow_state.begin() + 48));
+  const Case cases[] = {
+      {{0x053, 7, 0x201}, 7, {5000}},
+      {{0, 1, 2}, 3, {1, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89}},
+      {{0x3FF, 16, 32}, 0, {15, 16, 17, 1000, 1}},
+      {{5, 0x3FE, 0x100}, 4, {31, 32, 33, 63, 64, 65, 4000}},
+      {{2, 3, 0}, 6, {7, 1, 4096, 4095}},
+      {{9, 10, 11}, 1, {3729, 3730, 3729}},
+  };
+  for (const Case& c : cases) {
+    auto setup = [&c] {
+      psg_reset();
+      for (int ch = 0; ch < 3; ++ch) {
+        psg_write(u8(0x80 | (ch << 5) | (c.periods[ch] & 0x0F)));
+        psg_write(u8((c.periods[ch] >> 4) & 0x3F));
+      }
+      psg_write(u8(0xE0 | c.noise));
+      // Some sound first, so counters, outputs and the noise register are
+      // somewhere in their runs before the chip falls silent.
+      psg_write(0x90);
+      psg_write(0xF0);
+      for (int i = 0; i < 777; ++i) psg_step();
+      psg_write(0x9F);
+      psg_write(0xBF);
+      psg_write(0xDF);
+      psg_write(0xFF);
+      // The filter comes to rest after a few hundred silent samples.
+      for (int i = 0; i < 2000; ++i) psg_step();
+      drain_all();
+    };
+    u32 total = 0;
+    for (u32 n : c.pieces) total += n;
+    setup();
+    std::vector<s16> fast;
+    for (u32 n : c.pieces) {
+      psg_clock(240 * n);
+      const std::vector<s16> piece = drain_all();
+      fast.insert(fast.end(), piece.begin(), piece.end());
+    }
+    const std::vector<u8> fast_state = section();
+    setup();
+    std::vector<s16> slow;
+    for (u32 i = 0; i < total; ++i) slow.push_back(psg_step());
+    EXPECT_EQ(fast, slow) << c.periods[0];
+    EXPECT_EQ(fast, std::vector<s16>(total, 0)) << c.periods[0];
+    const std::vector<u8> slow_state = section();
+    EXPECT_EQ(std::vector<u8>(fast_state.begin(), fast_state.begin() + 48),
+              std::vector<u8>(slow_state.begin(), slow_state.begin() + 48))
+        << c.periods[0] << " noise " << int(c.noise);
+  }
   // Waking up: a volume write makes the next samples sound again.
   psg_write(0x90);
   psg_clock(240 * 50);
