@@ -571,10 +571,23 @@ void second_play(Play* p) {
 //   290 falls before the handler's first call and the rest in six spans of
 //   190-370 cycles each, around the sprite list flush and the frame hook's
 //   calls.
+// - Why the head costs more natively: native routines charge each
+//   instruction its 68000 time, while the interpreter's own charge table
+//   adds nothing for a memory destination (ADDQ/SUBQ 8 or 4, TST/CLR/NEG/
+//   NOT 6 or 4, ADDI/SUBI/ORI/ANDI/EORI 16 or 8, whatever the operand) and
+//   charges DBcc 12 whether it branches or not. The sprite list flush shows
+//   it plainly: per sprite word MOVEA.L abs.L,A0 (20), ADDQ.L #2,abs.L (28
+//   natively, 8 interpreted) and MOVE.W (A0),(A1) (12), so 60 against 40
+//   cycles between two writes to the VDP data port, and its four entries
+//   in that frame take 930 against 636. The other spans (the frame hook,
+//   the pass head's calls) were not taken apart instruction by instruction;
+//   290 of the 1,714 is only where the blank's interrupt is taken in the
+//   wait loop.
 // So a pass whose end falls less than about 1,700 cycles before the blank
 // misses it natively only: the drift is a timing margin, not a difference
 // in what the game does, and its size is the native against interpreted
-// charge of the frame's head.
+// charge of the frame's head. Neither side is wrong: the native charges
+// are the 68000's, the interpreter's are its own documented table.
 void native_and_interpreted(const std::function<void(Play*)>& play) {
   std::vector<Seen> native;
   std::vector<u16> pads;
