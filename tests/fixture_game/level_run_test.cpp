@@ -579,10 +579,15 @@ void second_play(Play* p) {
 //   it plainly: per sprite word MOVEA.L abs.L,A0 (20), ADDQ.L #2,abs.L (28
 //   natively, 8 interpreted) and MOVE.W (A0),(A1) (12), so 60 against 40
 //   cycles between two writes to the VDP data port, and its four entries
-//   in that frame take 930 against 636. The other spans (the frame hook,
-//   the pass head's calls) were not taken apart instruction by instruction;
-//   290 of the 1,714 is only where the blank's interrupt is taken in the
-//   wait loop.
+//   in that frame take 930 against 636. The whole blank handler with its
+//   callees, walked from the machine as it was before that blank, costs
+//   9,632 cycles at 68000 times and 9,142 by the interpreter's table: TST
+//   +260, ADDQ/SUBQ +360, CLR +110, ADD/SUB +150, BTST +28 against LEA
+//   -148, MOVEM -110, JSR -74, MULU -72 and a few less. 290 of the 1,714 is
+//   only where the blank's interrupt is taken in the wait loop; the rest,
+//   about 930, lies in the pass's own head up to the count (not taken
+//   apart instruction by instruction), and grows a little with the line
+//   interrupts that a later head runs into.
 // So a pass whose end falls less than about 1,700 cycles before the blank
 // misses it natively only: the drift is a timing margin, not a difference
 // in what the game does, and its size is the native against interpreted
