@@ -567,10 +567,7 @@ void second_play(Play* p) {
 //   the blank to the pass's status bar count (the interrupt handler: pads,
 //   sprite list flush, the frame hook, then the pass head), the native run
 //   charges 1,714 cycles more (count written at 8,480 against 6,766; 914
-//   while the level's first frames run, 30,484 against 29,570). Of that,
-//   290 falls before the handler's first call and the rest in six spans of
-//   190-370 cycles each, around the sprite list flush and the frame hook's
-//   calls.
+//   while the level's first frames run, 30,484 against 29,570).
 // - Why the head costs more natively: native routines charge each
 //   instruction its 68000 time, while the interpreter's own charge table
 //   adds nothing for a memory destination (ADDQ/SUBQ 8 or 4, TST/CLR/NEG/
@@ -579,10 +576,17 @@ void second_play(Play* p) {
 //   it plainly: per sprite word MOVEA.L abs.L,A0 (20), ADDQ.L #2,abs.L (28
 //   natively, 8 interpreted) and MOVE.W (A0),(A1) (12), so 60 against 40
 //   cycles between two writes to the VDP data port, and its four entries
-//   in that frame take 930 against 636. The other spans (the frame hook,
-//   the pass head's calls) were not taken apart instruction by instruction;
-//   290 of the 1,714 is only where the blank's interrupt is taken in the
-//   wait loop.
+//   in that frame take 930 against 636. The whole blank handler with its
+//   callees, walked from the machine as it was before that blank, costs
+//   9,632 cycles at 68000 times and 9,142 by the interpreter's table: TST
+//   +260, ADDQ +360, CLR +110, ADD +150, BTST +28 against LEA
+//   -148, MOVEM -110, JSR -74, MULU -72 and a few less. The pass's own
+//   head, walked from the wait's return to the count, costs 16,024 against
+//   15,184: TST +392, CLR +268, ADDQ/SUBQ +314, ADD/ADDA +286, CMPI +68
+//   against MULU -144, JMP -100, MOVEM -102, LEA -80, JSR -52. With the
+//   290 that is only where the blank's interrupt is taken in the wait loop
+//   that makes about 1,620; the line interrupts a later head runs into
+//   make up the rest.
 // So a pass whose end falls less than about 1,700 cycles before the blank
 // misses it natively only: the drift is a timing margin, not a difference
 // in what the game does, and its size is the native against interpreted
