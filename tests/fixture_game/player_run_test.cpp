@@ -322,7 +322,7 @@ void both_modes(const std::function<void(PlayerRun&)>& body) {
 
 // ---- Shared checks --------------------------------------------------------------
 
-// The player's main sprite as Part of the sprite output gives it, from the
+// The player's main sprite as the sprite output writes it, from the
 // refreshed screen position: x = sx - ox - D4, y = sy - oy - D3 + 1.
 Sprite main_sprite(u32 link, u32 tile, u32 w, u32 h, int dx = 0, int dy = 0) {
   return entry(slot(ram::slot::ScreenX) - offset_x() - dx, slot(ram::slot::ScreenY) - offset_y() - dy + 1,

@@ -213,8 +213,9 @@ namespace {
 constexpr u32 kReadPadStart = 0x002B48;
 constexpr u32 kReadPadEnd = 0x002B92;
 
-// Instructions that a routine's Part charges otherwise than the published
-// time, where the native routine meets the Part's stated total.
+// Instructions that the game's documented cycle figures charge otherwise
+// than the published time, where the native routine meets the documented
+// total.
 struct StatedCharge {
   u32 routine;  // entry of the routine whose own code holds the instruction
   u16 opcode;
