@@ -8,10 +8,10 @@ namespace {
 
 constexpr u32 kFrameClocks = 895780;
 
-void BM_PsgFrame(benchmark::State& state) {
+// Runs whole frames of the chip after the given register writes.
+void run_frames(benchmark::State& state, const u8* writes, size_t count) {
   psg_reset();
-  const u8 writes[] = {0x8E, 0x0F, 0x90, 0xA5, 0x1A, 0xB2, 0xC9, 0x07, 0xD4, 0xE4, 0xF3};
-  for (u8 w : writes) psg_write(w);
+  for (size_t i = 0; i < count; ++i) psg_write(writes[i]);
   static s16 out[16384];
   u64 samples = 0;
   for (auto _ : state) {
@@ -22,23 +22,18 @@ void BM_PsgFrame(benchmark::State& state) {
   }
   state.counters["samples_per_frame"] = double(samples) / double(state.iterations());
 }
+
+void BM_PsgFrame(benchmark::State& state) {
+  const u8 writes[] = {0x8E, 0x0F, 0x90, 0xA5, 0x1A, 0xB2, 0xC9, 0x07, 0xD4, 0xE4, 0xF3};
+  run_frames(state, writes, sizeof writes);
+}
 BENCHMARK(BM_PsgFrame)->Unit(benchmark::kMicrosecond);
 
 // The same frame with every channel silent and the filter at rest, as in most
 // of a game's frames: only the counters move.
 void BM_PsgFrameSilent(benchmark::State& state) {
-  psg_reset();
   const u8 writes[] = {0x8E, 0x0F, 0x9F, 0xA5, 0x1A, 0xBF, 0xC9, 0x07, 0xDF, 0xE4, 0xFF};
-  for (u8 w : writes) psg_write(w);
-  static s16 out[16384];
-  u64 samples = 0;
-  for (auto _ : state) {
-    psg_clock(kFrameClocks);
-    psg_drop_remainder();
-    samples += psg_drain(out, 16384);
-    benchmark::DoNotOptimize(out[0]);
-  }
-  state.counters["samples_per_frame"] = double(samples) / double(state.iterations());
+  run_frames(state, writes, sizeof writes);
 }
 BENCHMARK(BM_PsgFrameSilent)->Unit(benchmark::kMicrosecond);
 

@@ -83,28 +83,39 @@ bool psg_at_rest(const PsgState& s) {
          s.attenuation[3] == 15 && s.filter_state == 0 && s.previous_sum == 0;
 }
 
+// A tone counter's reload: its period, a period of 0 counting as 1.
+inline s32 tone_reload(const PsgState& s, int i) { return s.tone_period[i] ? s.tone_period[i] : 1; }
+
+// The noise counter's reload: a fixed rate, or tone 2's.
+inline s32 noise_reload(const PsgState& s) {
+  switch (s.noise_control & 3) {
+    case 0: return 16;
+    case 1: return 32;
+    case 2: return 64;
+    default: return tone_reload(s, 2);
+  }
+}
+
+// One shift of the noise register, white (taps 0 and 3) or periodic.
+inline void shift_noise(PsgState& s) {
+  u16 feedback = s.lfsr & 1;
+  if (s.noise_control & 4) feedback ^= (s.lfsr >> 3) & 1;
+  s.lfsr = u16((s.lfsr >> 1) | (feedback << 15));
+}
+
 // One step of the counters: psg_step's first half.
 void step_counters(PsgState& s) {
   for (int i = 0; i < 3; ++i) {
     if (--s.tone_counter[i] <= 0) {
-      s.tone_counter[i] = s.tone_period[i] ? s.tone_period[i] : 1;
+      s.tone_counter[i] = tone_reload(s, i);
       s.tone_output[i] ^= 1;
     }
   }
   if (--s.noise_counter <= 0) {
-    s32 reload;
-    switch (s.noise_control & 3) {
-      case 0: reload = 16; break;
-      case 1: reload = 32; break;
-      case 2: reload = 64; break;
-      default: reload = s.tone_period[2] ? s.tone_period[2] : 1; break;
-    }
     s.noise_toggle ^= 1;
-    s.noise_counter = reload;
+    s.noise_counter = noise_reload(s);
     if (s.noise_toggle) {
-      u16 feedback = s.lfsr & 1;
-      if (s.noise_control & 4) feedback ^= (s.lfsr >> 3) & 1;
-      s.lfsr = u16((s.lfsr >> 1) | (feedback << 15));
+      shift_noise(s);
       s.noise_output = s.lfsr & 1;
     }
   }
@@ -126,25 +137,13 @@ u64 advance_counter(s32& counter, s32 period, u64 n) {
 // flip, and the noise shift register moves on every other reload.
 void advance_at_rest(PsgState& s, u64 n) {
   for (int i = 0; i < 3; ++i) {
-    const s32 period = s.tone_period[i] ? s.tone_period[i] : 1;
-    if (advance_counter(s.tone_counter[i], period, n) & 1) s.tone_output[i] ^= 1;
+    if (advance_counter(s.tone_counter[i], tone_reload(s, i), n) & 1) s.tone_output[i] ^= 1;
   }
-  s32 reload;
-  switch (s.noise_control & 3) {
-    case 0: reload = 16; break;
-    case 1: reload = 32; break;
-    case 2: reload = 64; break;
-    default: reload = s.tone_period[2] ? s.tone_period[2] : 1; break;
-  }
-  const u64 flips = advance_counter(s.noise_counter, reload, n);
+  const u64 flips = advance_counter(s.noise_counter, noise_reload(s), n);
   // The register shifts on each flip that sets the toggle.
   const u64 shifts = s.noise_toggle ? flips / 2 : (flips + 1) / 2;
   s.noise_toggle = u8(s.noise_toggle ^ (flips & 1));
-  for (u64 k = 0; k < shifts; ++k) {
-    u16 feedback = s.lfsr & 1;
-    if (s.noise_control & 4) feedback ^= (s.lfsr >> 3) & 1;
-    s.lfsr = u16((s.lfsr >> 1) | (feedback << 15));
-  }
+  for (u64 k = 0; k < shifts; ++k) shift_noise(s);
   if (shifts) s.noise_output = s.lfsr & 1;
 }
 
