@@ -2,6 +2,7 @@
 // memories, a cleared scheduler record and an empty sound-write queue.
 #pragma once
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "runtime/bus/bus.h"
@@ -9,6 +10,7 @@
 #include "runtime/bus/machine.h"
 #include "runtime/bus/memory.h"
 #include "runtime/common/le.h"
+#include "runtime/engine/fiber.h"
 #include "runtime/engine/frame.h"
 #include "runtime/engine/registers.h"
 #include "runtime/engine/scheduler.h"
@@ -30,6 +32,38 @@ inline void bus_test_reset() {
   g_bus_ring = BusRing{};
   bus_set_write_observer(nullptr);
   bus_io_log_set(0);
+}
+
+// A game fiber that runs g_body once, sets g_done and then parks for good:
+// tests drive it slice by slice from the scheduler side.
+inline std::function<void()> g_body;
+inline bool g_done;
+
+inline void bus_test_fiber_main(void*) {
+  g_body();
+  g_done = true;
+  for (;;) {
+    g_sched.yield_reason = kYieldParked;
+    fiber_switch(g_scheduler_fiber);
+  }
+}
+
+// Makes the thread the scheduler fiber and a fresh game fiber for g_body;
+// false when either cannot be had.
+inline bool bus_test_fiber_start() {
+  g_scheduler_fiber = fiber_convert_thread();
+  if (!g_scheduler_fiber) return false;
+  g_game_fiber = fiber_create(256 * 1024, 256 * 1024, bus_test_fiber_main, nullptr);
+  if (!g_game_fiber) return false;
+  g_sched.game_fiber_alive = 1;
+  g_done = false;
+  return true;
+}
+
+inline void bus_test_fiber_stop() {
+  fiber_destroy(g_game_fiber);
+  g_game_fiber = nullptr;
+  g_sched.game_fiber_alive = 0;
 }
 
 inline void bus_test_load_rom(const FixtureImage& img) {

@@ -10,34 +10,13 @@
 
 namespace {
 
-std::function<void()> g_body;
-bool g_done;
-
-void fiber_main(void*) {
-  g_body();
-  g_done = true;
-  for (;;) {
-    g_sched.yield_reason = kYieldParked;
-    fiber_switch(g_scheduler_fiber);
-  }
-}
-
 class BusYield : public ::testing::Test {
  protected:
   void SetUp() override {
     bus_test_reset();
-    g_scheduler_fiber = fiber_convert_thread();
-    ASSERT_NE(g_scheduler_fiber, nullptr);
-    g_game_fiber = fiber_create(256 * 1024, 256 * 1024, fiber_main, nullptr);
-    ASSERT_NE(g_game_fiber, nullptr);
-    g_sched.game_fiber_alive = 1;
-    g_done = false;
+    ASSERT_TRUE(bus_test_fiber_start());
   }
-  void TearDown() override {
-    fiber_destroy(g_game_fiber);
-    g_game_fiber = nullptr;
-    g_sched.game_fiber_alive = 0;
-  }
+  void TearDown() override { bus_test_fiber_stop(); }
   // One slice; the reason the game fiber gave when it handed control back.
   u32 slice() {
     g_sched.yield_reason = kYieldNone;

@@ -19,18 +19,6 @@ namespace {
 constexpr u32 kStatus = 0xC00004;
 constexpr u8 kCharges[4] = {8, 4, 10, 10};
 
-std::function<void()> g_body;
-bool g_done;
-
-void fiber_main(void*) {
-  g_body();
-  g_done = true;
-  for (;;) {
-    g_sched.yield_reason = kYieldParked;
-    fiber_switch(g_scheduler_fiber);
-  }
-}
-
 // One pass the ordinary way: the read, then the loop's four instructions.
 u16 ordinary_pass() {
   const u16 v = m68k_read16(kStatus);
@@ -77,23 +65,12 @@ class StatusPoll : public ::testing::TestWithParam<Start> {
   void fresh() {
     bus_test_reset();
     budget_yield_count = 0;
-    g_scheduler_fiber = fiber_convert_thread();
-    ASSERT_NE(g_scheduler_fiber, nullptr);
-    g_game_fiber = fiber_create(256 * 1024, 256 * 1024, fiber_main, nullptr);
-    ASSERT_NE(g_game_fiber, nullptr);
-    g_sched.game_fiber_alive = 1;
-    g_done = false;
+    ASSERT_TRUE(bus_test_fiber_start());
   }
-  void drop() {
-    fiber_destroy(g_game_fiber);
-    g_game_fiber = nullptr;
-    g_sched.game_fiber_alive = 0;
-  }
+  void drop() { bus_test_fiber_stop(); }
 
-  // Runs the loop of the case from a fresh machine, in bulk or not.
-  Outcome run(const Start& c, bool bulk) {
-    drop();
-    fresh();
+  // The scheduler and VDP state a case starts its loop from.
+  static void apply_start(const Start& c) {
     g_sched.cycle_acc = c.cycle_acc;
     g_sched.spin_address = c.spin_address;
     g_sched.spin_count = c.spin_count;
@@ -102,6 +79,14 @@ class StatusPoll : public ::testing::TestWithParam<Start> {
     v.in_vblank = u8(c.wait_for ? 0 : 1);
     v.hblank_flag = c.hblank;
     v.vint_occurred = c.vint;
+  }
+
+  // Runs the loop of the case from a fresh machine, in bulk or not.
+  Outcome run(const Start& c, bool bulk) {
+    drop();
+    fresh();
+    apply_start(c);
+    VdpState& v = g_machine.vdp;
     v.cmd_pending = 1;
     Outcome out{};
     g_body = [&] {
@@ -229,14 +214,8 @@ TEST_F(StatusPoll, InterpreterWaitLoopInBulkEqualsSteppedLoop) {
       code.push_back(0x4E71);
       for (size_t i = 0; i < code.size(); ++i) be_store16(g_rom.bytes + kHead + 2 * i, code[i]);
       const u32 exit = kHead + 2 * u32(code.size()) - 2;
-      g_sched.cycle_acc = c.cycle_acc;
-      g_sched.spin_address = c.spin_address;
-      g_sched.spin_count = c.spin_count;
-      g_sched.bus_watchdog_count = c.watchdog;
+      apply_start(c);
       VdpState& v = g_machine.vdp;
-      v.in_vblank = u8(c.wait_for ? 0 : 1);
-      v.hblank_flag = c.hblank;
-      v.vint_occurred = c.vint;
       g_regs.a[0] = kStatus;
       g_regs.d[0] = 0x12340000;
       g_regs.d[1] = 0xABCD0000;
