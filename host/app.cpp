@@ -815,8 +815,8 @@ int host_main(int argc, char** argv) {
   boop_reset();
   {
     const char* screen = env_value("QUARVEL_SCREEN");
-    int kind = kColorRaw;
-    if (screen && color_model_parse(screen, &kind) && kind != kColorRaw) {
+    const int kind = screen_model_choose(screen, stderr);
+    if (kind != kColorRaw) {
       color_model_build(&app.color_model, kind, -1.0);
       app.color_enabled = true;
       std::fprintf(stderr,
@@ -840,9 +840,9 @@ int host_main(int argc, char** argv) {
   g_interlace_display = interlace_display_choose(o.interlace_display, ini.interlace_display,
                                                  g_interlace_display, stderr);
   const double fps = target_fps_choose(o.target_fps, ini.target_fps, stderr);
-  if (ini.exists) {
+  {
     s32 port = 0;
-    if (command_port_choose(o.port, ini.port, &port, stderr)) {
+    if (command_server_port(ini.exists, o.port, ini.port, &port, stderr)) {
       if (host_command_server_available()) {
         g_host_services.cmd_server_start(port);
         app.command_server = true;
