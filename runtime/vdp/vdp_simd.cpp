@@ -129,10 +129,10 @@ int expand_sse2(const u8* vram, const u32* cells, int tiles, int shift, u8* out)
     const __m128i hi = _mm_and_si128(_mm_srli_epi16(rows, 4), low4);
     const __m128i lo = _mm_and_si128(rows, low4);
     // Attribute bytes, one per 32-bit lane, repeated over each lane.
-    __m128i a = _mm_or_si128(
-        _mm_or_si128(_mm_and_si128(e, _mm_set1_epi32(0x80)),
-                     _mm_and_si128(_mm_slli_epi32(e, 3), _mm_set1_epi32(0x40))),
-        _mm_and_si128(_mm_srli_epi32(e, 1), _mm_set1_epi32(0x30)));
+    __m128i a =
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(e, _mm_set1_epi32(0x80)),
+                                  _mm_and_si128(_mm_slli_epi32(e, 3), _mm_set1_epi32(0x40))),
+                     _mm_and_si128(_mm_srli_epi32(e, 1), _mm_set1_epi32(0x30)));
     a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
     a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
     finish_pair(_mm_unpacklo_epi8(hi, lo), _mm_unpacklo_epi32(a, a), out + t * 8);
@@ -202,8 +202,8 @@ __attribute__((target("avx2"))) int expand_avx2(const u8* vram, const u32* cells
   // Byte shuffles within each 128-bit lane: spread the attribute bytes of
   // a lane's four tiles (bytes 0, 4, 8, 12) over two tiles' pixels each,
   // and mirror each eight-pixel group.
-  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8, 8,
-                                          8, 8, 8, 8, 12, 12, 12, 12, 12, 12, 12, 12);
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8,
+                                          8, 8, 8, 8, 8, 12, 12, 12, 12, 12, 12, 12, 12);
   const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7,
                                            6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
   int t = 0;
@@ -294,12 +294,35 @@ __attribute__((target("avx2"))) int composite_avx2(const CompositeArgs& c, int i
 }
 #endif
 
+#if defined(QVL_VDP_X86) && defined(__SSE2__)
+// Sixteen pixels a step, two gathers of eight; returns how many were done.
+__attribute__((target("avx2"))) int map_palette_avx2(const u8* in, u32* out, int n,
+                                                     const u32* table) {
+  const int* t = reinterpret_cast<const int*>(table);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i idx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m256i lo = _mm256_i32gather_epi32(t, _mm256_cvtepu8_epi32(idx), 4);
+    const __m256i hi = _mm256_i32gather_epi32(t, _mm256_cvtepu8_epi32(_mm_srli_si128(idx, 8)), 4);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), lo);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), hi);
+  }
+  return i;
+}
+#endif
+
+void map_palette_plain(const u8* in, u32* out, int n, const u32* table) {
+  for (int i = 0; i < n; ++i) out[i] = table[in[i]];
+}
+
 }  // namespace
 
 int simd_level() { return g_level; }
 
 int simd_set_level(int wanted) {
-  g_level = wanted < kSimdPlain ? kSimdPlain : wanted > g_supported_level ? g_supported_level : wanted;
+  g_level = wanted < kSimdPlain          ? kSimdPlain
+            : wanted > g_supported_level ? g_supported_level
+                                         : wanted;
   return g_level;
 }
 
@@ -311,6 +334,14 @@ void simd_expand_cells(const u8* vram, const u32* cells, int tiles, int pattern_
     t += expand_sse2(vram, cells + t, tiles - t, pattern_shift, out + t * 8);
 #endif
   expand_plain(vram, cells + t, tiles - t, pattern_shift, out + t * 8);
+}
+
+void simd_map_palette(const u8* in, u32* out, int n, const u32* table) {
+  int i = 0;
+#if defined(QVL_VDP_X86) && defined(__SSE2__)
+  if (g_level >= kSimdAvx2) i = map_palette_avx2(in, out, n, table);
+#endif
+  map_palette_plain(in + i, out + i, n - i, table);
 }
 
 void simd_composite(const CompositeArgs& c, int i0, int i1) {
