@@ -43,8 +43,8 @@ MouseLatches g_mouse = {};
 // The game record refers to the mouse-menu hooks weakly so that programs
 // without the shell still link; a weak reference does not pull an object
 // out of a static library, so the runner names them here to carry them.
-__attribute__((used)) static void (*const kKeepMouseMenuPoll)(int, int, int, int,
-                                                              MouseMenuResult*) = &mouse_menu_poll;
+__attribute__((used)) static void (*const kKeepMouseMenuPoll)(int, int, int, int, MouseMenuResult*) =
+    &mouse_menu_poll;
 __attribute__((used)) static int (*const kKeepInMenuScreen)() = &in_menu_screen;
 
 namespace {
@@ -56,7 +56,7 @@ s16 g_fm_buf[kFmBufferFrames * 2];
 s16 g_psg_buf[kPsgBufferSamples];
 u32 g_fm_count = 0;
 u32 g_psg_count = 0;
-const AudioBuffers g_audio_buffers = {g_fm_buf,  kFmBufferFrames,   &g_fm_count,
+const AudioBuffers g_audio_buffers = {g_fm_buf, kFmBufferFrames, &g_fm_count,
                                       g_psg_buf, kPsgBufferSamples, &g_psg_count};
 
 bool g_cursor_shown = true;
@@ -153,14 +153,12 @@ int post_frame_drain_audio(void*) {
     }
   }
   // Samples are written as the host holds them; this host is little-endian.
-  if (g_predrc_fm && g_fm_count)
-    std::fwrite(g_fm_buf, sizeof(s16), std::size_t(g_fm_count) * 2, g_predrc_fm);
+  if (g_predrc_fm && g_fm_count) std::fwrite(g_fm_buf, sizeof(s16), std::size_t(g_fm_count) * 2, g_predrc_fm);
   if (g_predrc_psg && g_psg_count) std::fwrite(g_psg_buf, sizeof(s16), g_psg_count, g_predrc_psg);
   boop_feed_fm(g_fm_buf, g_fm_count);
   boop_feed_psg(g_psg_buf, g_psg_count);
   u8 mode = (g_spec && g_spec->game_mode_addr) ? mem_peek8(g_spec->game_mode_addr) : 0;
-  u32 vcount =
-      (g_spec && g_spec->vblank_counter_addr) ? mem_peek32(g_spec->vblank_counter_addr) : 0;
+  u32 vcount = (g_spec && g_spec->vblank_counter_addr) ? mem_peek32(g_spec->vblank_counter_addr) : 0;
   boop_frame_end(vcount, 0, mode);
   return 1;
 }
@@ -226,11 +224,10 @@ void write_exec_coverage(const char* path) {
   std::fprintf(f,
                "# executed-PC coverage from the Tier-3 interpreter (m68k_interp). One word-aligned "
                "address per line.\n");
-  std::fprintf(
-      f,
-      "# force_interp=%d \xE2\x80\x94 with QUARVEL_FORCE_INTERP=1 this is the\n# complete set "
-      "for the run; otherwise it is floor capsules only.\n",
-      force_interp_enabled());
+  std::fprintf(f,
+               "# force_interp=%d \xE2\x80\x94 with QUARVEL_FORCE_INTERP=1 this is the\n# complete set "
+               "for the run; otherwise it is floor capsules only.\n",
+               force_interp_enabled());
   long n = m68k_interp_write_coverage(f);
   std::fclose(f);
   if (n < 0)
@@ -260,9 +257,8 @@ void toggle_fullscreen() {
   if (fullscreen_now(g_app.window))
     SDL_SetWindowFullscreen(g_app.window, 0);
   else
-    SDL_SetWindowFullscreen(g_app.window, g_settings.fullscreen == 2
-                                              ? SDL_WINDOW_FULLSCREEN
-                                              : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_SetWindowFullscreen(g_app.window, g_settings.fullscreen == 2 ? SDL_WINDOW_FULLSCREEN
+                                                                     : SDL_WINDOW_FULLSCREEN_DESKTOP);
   present_logical_size(g_app.renderer);
 }
 
@@ -308,13 +304,7 @@ bool handle_key(const SDL_KeyboardEvent& k, int* menu_request) {
   return true;
 }
 
-enum LoopEnd {
-  kEndLimit = 1,
-  kEndUserQuit = 2,
-  kEndTickStopped = 3,
-  kEndServerQuit = 4,
-  kEndScriptExit = 5
-};
+enum LoopEnd { kEndLimit = 1, kEndUserQuit = 2, kEndTickStopped = 3, kEndServerQuit = 4, kEndScriptExit = 5 };
 
 void cmd_poll(CommandPollResult* r) {
   std::memset(r, 0, sizeof(*r));
@@ -328,12 +318,9 @@ bool script_step(u32 frame_counter) {
                                     mem_poke32);
   char path[260];
   const HostServices& s = g_host_services;
-  if (s.input_script_take_save && s.input_script_take_save(path, sizeof(path)))
-    host_native_save(path);
-  if (s.input_script_take_load && s.input_script_take_load(path, sizeof(path)))
-    host_native_load(path);
-  if (s.input_script_take_ram_dump && s.input_script_take_ram_dump(path, sizeof(path)) &&
-      s.ram_dump_write)
+  if (s.input_script_take_save && s.input_script_take_save(path, sizeof(path))) host_native_save(path);
+  if (s.input_script_take_load && s.input_script_take_load(path, sizeof(path))) host_native_load(path);
+  if (s.input_script_take_ram_dump && s.input_script_take_ram_dump(path, sizeof(path)) && s.ram_dump_write)
     s.ram_dump_write(path);
   if (s.input_script_take_vram_dump && s.input_script_take_vram_dump(path, sizeof(path)) &&
       s.vram_dump_write)
@@ -354,8 +341,7 @@ void upload_and_present(const u32* source) {
     SDL_Rect r{0, 0, g_present.frame_w, g_present.frame_h};
     if (r.w > 0 && r.h > 0) SDL_UpdateTexture(g_app.texture, &r, source, pitch);
   }
-  present_frame(g_app.renderer, g_app.texture,
-                PresentRect{0, 0, g_present.frame_w, g_present.frame_h});
+  present_frame(g_app.renderer, g_app.texture, PresentRect{0, 0, g_present.frame_w, g_present.frame_h});
 }
 
 void set_vsync(bool on) {
@@ -374,8 +360,7 @@ void set_vsync(bool on) {
 }
 
 void present_dump_maybe(u32 frame_counter) {
-  if (!g_app.present_dump_path || g_app.present_dump_done ||
-      frame_counter != g_app.present_dump_frame)
+  if (!g_app.present_dump_path || g_app.present_dump_done || frame_counter != g_app.present_dump_frame)
     return;
   g_app.present_dump_done = true;
   int w = 0, h = 0;
@@ -384,8 +369,8 @@ void present_dump_maybe(u32 frame_counter) {
   if (!pixels) return;
   if (SDL_RenderReadPixels(g_app.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, w * 4) == 0) {
     if (host_png_write(g_app.present_dump_path, pixels, w, h, w) == 0)
-      std::fprintf(stderr, "[PRESENT-DUMP] wrote %s %dx%d at frame %u\n", g_app.present_dump_path,
-                   w, h, frame_counter);
+      std::fprintf(stderr, "[PRESENT-DUMP] wrote %s %dx%d at frame %u\n", g_app.present_dump_path, w,
+                   h, frame_counter);
     else
       std::fprintf(stderr, "[PRESENT-DUMP] write failed: %s\n", g_app.present_dump_path);
   }
@@ -423,8 +408,7 @@ LoopEnd frame_loop(u32* frames_out, int* running_out) {
       g_cmd_pad_override = false;
       g_cmd_pad_mask = 0;
     }
-    if (g_app.command_server && g_host_services.cmd_server_paused &&
-        g_host_services.cmd_server_paused()) {
+    if (g_app.command_server && g_host_services.cmd_server_paused && g_host_services.cmd_server_paused()) {
       SDL_Event e;
       bool quit = false;
       while (SDL_PollEvent(&e)) {
@@ -460,10 +444,8 @@ LoopEnd frame_loop(u32* frames_out, int* running_out) {
                  (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT)) {
         g_mouse.x = e.button.x;
         g_mouse.y = e.button.y;
-        if (e.button.button == SDL_BUTTON_LEFT)
-          g_mouse.left = 1;
-        else
-          g_mouse.right = 1;
+        if (e.button.button == SDL_BUTTON_LEFT) g_mouse.left = 1;
+        else g_mouse.right = 1;
       }
       gamepad_handle_event(&e);
       if (e.type == SDL_QUIT) {
@@ -489,14 +471,10 @@ LoopEnd frame_loop(u32* frames_out, int* running_out) {
     int opened = 0;
     const bool rewind_combo = (buttons & 3) == 3 && (prev_menu & 3) != 3;
     const bool slot_combo = (buttons & 5) == 5 && (prev_menu & 5) != 5;
-    if (rewind_combo)
-      opened = host_rewind_menu_open();
-    else if (slot_combo)
-      opened = host_slot_menu_open();
-    else if (menu_request == 1)
-      opened = host_rewind_menu_open();
-    else if (menu_request == 2)
-      opened = host_slot_menu_open();
+    if (rewind_combo) opened = host_rewind_menu_open();
+    else if (slot_combo) opened = host_slot_menu_open();
+    else if (menu_request == 1) opened = host_rewind_menu_open();
+    else if (menu_request == 2) opened = host_slot_menu_open();
     prev_menu = buttons;
     if (opened && g_host_services.state_menu_run) {
       g_host_services.state_menu_run(g_app.renderer, g_app.texture, &running, last_turbo);
@@ -509,10 +487,8 @@ LoopEnd frame_loop(u32* frames_out, int* running_out) {
     }
     const int qs = pad_quicksave_take();
     const int ql = pad_quickload_take();
-    if (qs)
-      save_slot(qs);
-    else if (ql)
-      load_slot(ql);
+    if (qs) save_slot(qs);
+    else if (ql) load_slot(ql);
 
     const u8* keys = SDL_GetKeyboardState(nullptr);
     int turbo = (keys[SDL_SCANCODE_TAB] || pad_turbo_held() || o.turbo) ? 1 : 0;
@@ -610,8 +586,8 @@ LoopEnd frame_loop(u32* frames_out, int* running_out) {
       if (m != g_app.hash_mode_last) {
         g_app.hash_mode_last = m;
         std::fprintf(stderr, "[MODEHASH] seq=%u mode=0x%02X frame=%u w=%d h=%d hash=0x%016llX\n",
-                     g_app.hash_mode_seq++, unsigned(m), frame, g_present.frame_w,
-                     g_present.frame_h, (unsigned long long)framebuffer_hash());
+                     g_app.hash_mode_seq++, unsigned(m), frame, g_present.frame_w, g_present.frame_h,
+                     (unsigned long long)framebuffer_hash());
       }
     }
     if (!g_app.benchmarking) sram_settle_check(frame);
@@ -637,8 +613,7 @@ LoopEnd frame_loop(u32* frames_out, int* running_out) {
     const u64 t_pacer = SDL_GetPerformanceCounter();
     if (!g_app.benchmarking) SDL_RenderPresent(g_app.renderer);
     if (g_host_services.rewind_capture)
-      g_host_services.rewind_capture(source, g_present.fb_stride, g_present.frame_w,
-                                     g_present.frame_h);
+      g_host_services.rewind_capture(source, g_present.fb_stride, g_present.frame_w, g_present.frame_h);
     const u64 t_present = SDL_GetPerformanceCounter();
 
     if (!turbo && !g_app.benchmarking) {
@@ -683,13 +658,11 @@ void print_benchmark_record(u32 frames) {
                        ? benchmark_audio_digest(parts.part[7], parts.part[8], parts.part[9])
                        : 0;
   if (!host_state_digest_available())
-    std::fprintf(stderr,
-                 "[bench] machine state digests are not available in this build; "
-                 "state_fnv1a64 and audio_state_fnv1a64 read 0\n");
+    std::fprintf(stderr, "[bench] machine state digests are not available in this build; "
+                         "state_fnv1a64 and audio_state_fnv1a64 read 0\n");
   f.vdp_plane_impl = vdp_renderer_name();
-  f.workload_scope = o.benchmark_frames
-                         ? "uncapped-core"
-                         : (o.runtime_uncapped ? "uncapped-runtime" : "paced-runtime");
+  f.workload_scope = o.benchmark_frames ? "uncapped-core"
+                                        : (o.runtime_uncapped ? "uncapped-runtime" : "paced-runtime");
   f.requested_frames = o.measure_frames ? o.measure_frames : u32(o.benchmark_frames);
   DeliveryStats ds{};
   audio_delivery_stats(&ds);
@@ -728,8 +701,7 @@ int host_main(int argc, char** argv) {
     options_report_psg_div(stderr, o.psg_vol_div, audio_psg_divisor() == o.psg_vol_div);
   }
   if (o.fresh_evidence) evidence_request_fresh();
-  if (o.audio_backend_seen)
-    std::fprintf(stderr, "[audio] --audio-backend is obsolete (one backend)\n");
+  if (o.audio_backend_seen) std::fprintf(stderr, "[audio] --audio-backend is obsolete (one backend)\n");
   g_script_start = o.script_start;
   g_script_right = o.script_right;
   app.frame_limit = options_frame_limit(o);
@@ -761,12 +733,10 @@ int host_main(int argc, char** argv) {
     const struct {
       const char* option;
       const char* path;
-    } outputs[] = {
-        {"--framelog", o.framelog}, {"--wav", o.wav}, {"--exec-coverage-out", o.exec_coverage_out}};
+    } outputs[] = {{"--framelog", o.framelog}, {"--wav", o.wav}, {"--exec-coverage-out", o.exec_coverage_out}};
     for (const auto& out : outputs) {
       if (output_is_rom_image(out.path, rom_path)) {
-        std::fprintf(stderr, "%s %s is the ROM image; refusing to overwrite it\n", out.option,
-                     out.path);
+        std::fprintf(stderr, "%s %s is the ROM image; refusing to overwrite it\n", out.option, out.path);
         std::free(rom);
         return 2;
       }
@@ -789,8 +759,7 @@ int host_main(int argc, char** argv) {
   char sym_path[640];
   symbols_path_for_rom(rom_path, sym_path, sizeof(sym_path));
   const int symbols = host_crash_report_load_symbols(sym_path);
-  if (symbols > 0)
-    std::fprintf(stderr, "[crash_report] loaded %d symbols from %s\n", symbols, sym_path);
+  if (symbols > 0) std::fprintf(stderr, "[crash_report] loaded %d symbols from %s\n", symbols, sym_path);
 
   // 8.-13. SDL, window, renderer, texture.
   if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
@@ -803,10 +772,10 @@ int host_main(int argc, char** argv) {
   {
     const bool check_desktop = app.benchmarking || g_settings.fullscreen == 0;
     SDL_Rect usable{0, 0, 0, 0};
-    bool have_desktop = check_desktop && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
-                        usable.w > 0 && usable.h > 0;
-    WindowPlan wp =
-        window_plan(g_settings.window_scale, g_settings.aspect, have_desktop, usable.w, usable.h);
+    bool have_desktop = check_desktop && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
+                        usable.h > 0;
+    WindowPlan wp = window_plan(g_settings.window_scale, g_settings.aspect, have_desktop,
+                                usable.w, usable.h);
     if (wp.report)
       std::fprintf(stderr, "[VIDEO] window scale %d -> %d to fit %dx%d desktop\n",
                    g_settings.window_scale, wp.scale, usable.w, usable.h);
@@ -814,15 +783,11 @@ int host_main(int argc, char** argv) {
     if (app.benchmarking) {
       flags |= SDL_WINDOW_HIDDEN;
     } else {
-      flags |= (getenv("KTV_SCRIPT") && getenv("KTV_TEST_HIDDEN")) ? SDL_WINDOW_HIDDEN
-                                                                   : SDL_WINDOW_SHOWN;
-      if (g_settings.fullscreen == 2)
-        flags |= SDL_WINDOW_FULLSCREEN;
-      else if (g_settings.fullscreen == 1)
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+      flags |= (getenv("KTV_SCRIPT") && getenv("KTV_TEST_HIDDEN")) ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+      if (g_settings.fullscreen == 2) flags |= SDL_WINDOW_FULLSCREEN;
+      else if (g_settings.fullscreen == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    app.window =
-        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, wp.w, wp.h, flags);
+    app.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, wp.w, wp.h, flags);
     if (!app.window) {
       std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
       return startup_fail(1);
@@ -832,8 +797,8 @@ int host_main(int argc, char** argv) {
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, g_settings.linear_filter ? "1" : "0");
   const bool want_vsync = !app.benchmarking && !o.runtime_uncapped;
-  app.renderer = SDL_CreateRenderer(
-      app.window, -1, SDL_RENDERER_ACCELERATED | (want_vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+  app.renderer = SDL_CreateRenderer(app.window, -1,
+                                    SDL_RENDERER_ACCELERATED | (want_vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
   if (!app.renderer) app.renderer = SDL_CreateRenderer(app.window, -1, SDL_RENDERER_ACCELERATED);
   // Headless displays (dummy driver, bare X servers) offer only the software
   // renderer; it presents the same picture.
@@ -853,20 +818,18 @@ int host_main(int argc, char** argv) {
     app.vsync_on = vsync != 0;
     app.vsync_wanted = app.vsync_on;
     std::fprintf(stderr, "%s name=%s vsync=%d\n",
-                 app.benchmarking ? "QUARVELRECOMP_BENCHMARK_RENDERER" : "[VIDEO] renderer", name,
-                 vsync);
+                 app.benchmarking ? "QUARVELRECOMP_BENCHMARK_RENDERER" : "[VIDEO] renderer", name, vsync);
   }
   present_logical_size(app.renderer);
-  app.texture = SDL_CreateTexture(app.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                  SDL_TEXTUREACCESS_STREAMING, g_present.fb_stride, kFbRows);
+  app.texture = SDL_CreateTexture(app.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  g_present.fb_stride, kFbRows);
   if (!app.texture) {
     std::fprintf(stderr, "SDL_CreateTexture: %s\n", SDL_GetError());
     return startup_fail(1);
   }
   {
     SDL_ScaleMode mode = SDL_ScaleModeNearest;
-    app.texture_whole =
-        SDL_GetTextureScaleMode(app.texture, &mode) != 0 || mode != SDL_ScaleModeNearest;
+    app.texture_whole = SDL_GetTextureScaleMode(app.texture, &mode) != 0 || mode != SDL_ScaleModeNearest;
   }
   // 14. Audio.
   if (!app.benchmarking) {
@@ -916,14 +879,12 @@ int host_main(int argc, char** argv) {
         g_host_services.cmd_server_start(port);
         app.command_server = true;
       } else {
-        std::fprintf(stderr, "[cmd] the command server is not available in this build (port %d)\n",
-                     port);
+        std::fprintf(stderr, "[cmd] the command server is not available in this build (port %d)\n", port);
       }
     }
   }
-  g_pacing_accurate =
-      pacing_choose(o.pacing, ini.pacing, g_pacing_accurate ? kPacingAccurate : kPacingFiber,
-                    stderr) == kPacingAccurate;
+  g_pacing_accurate = pacing_choose(o.pacing, ini.pacing, g_pacing_accurate ? kPacingAccurate : kPacingFiber,
+                                    stderr) == kPacingAccurate;
 
   // 19.-20. Logs and capture.
   if (o.mem_write_log) {
@@ -931,16 +892,14 @@ int host_main(int argc, char** argv) {
     mem_write_log_spec_parse(o.mem_write_log, &spec);
     if (!g_host_services.mem_write_log_arm) {
       // Not a fault in the user's ranges: the logger is simply not built in.
-      std::fprintf(
-          stderr, "[MEM-WRITE-LOG] the memory-write log is not available in this build (spec=%s)\n",
-          o.mem_write_log);
+      std::fprintf(stderr, "[MEM-WRITE-LOG] the memory-write log is not available in this build (spec=%s)\n",
+                   o.mem_write_log);
     } else if (!g_host_services.mem_write_log_arm(spec.lo, spec.hi, spec.count, spec.frames,
                                                   path_beside_exe("mem_write_log_native.log"))) {
       std::fprintf(stderr, "[MEM-WRITE-LOG] failed to arm (spec=%s)\n", o.mem_write_log);
     }
   }
-  if (o.wav && wav_capture_start(o.wav) != 0)
-    std::fprintf(stderr, "[WAV] failed to open %s\n", o.wav);
+  if (o.wav && wav_capture_start(o.wav) != 0) std::fprintf(stderr, "[WAV] failed to open %s\n", o.wav);
   if (o.framelog) frame_log_open(o.framelog);
   if (o.yield_log) {
     const char* env = std::getenv("QUARVEL_YIELD_LOG");
@@ -964,8 +923,7 @@ int host_main(int argc, char** argv) {
     int enabled = g_settings.rewind_enabled;
     if (g_spec->save_unavailable && g_spec->save_unavailable()) enabled = 0;
     if (g_host_services.rewind_init)
-      g_host_services.rewind_init(exe_dir(), enabled, g_settings.rewind_depth,
-                                  g_settings.rewind_interval);
+      g_host_services.rewind_init(exe_dir(), enabled, g_settings.rewind_depth, g_settings.rewind_interval);
   }
   app.present_dump_path = env_value("QUARVEL_PRESENT_DUMP");
   {
@@ -1003,8 +961,7 @@ int host_main(int argc, char** argv) {
     // The script's EXIT ends the run at once, but nothing written so far may
     // be lost: the capture header, the requested exit files and the SRAM.
     host_timing_dump(&g_host_timing, stderr);
-    const int code =
-        g_host_services.input_script_exit_code ? g_host_services.input_script_exit_code() : 0;
+    const int code = g_host_services.input_script_exit_code ? g_host_services.input_script_exit_code() : 0;
     std::fprintf(stderr, "[input_script] exiting per script directive (code=%d)\n", code);
     run_done_records();
     screenshot_at_exit();
@@ -1038,11 +995,11 @@ int host_main(int argc, char** argv) {
   if (app.frame_limit) std::fprintf(stderr, "[DONE] %u frames completed\n", frames);
   if (o.benchmark_frames || o.measure_frames) print_benchmark_record(frames);
   if (end != kEndUserQuit || host_timing_dump_enabled()) {
-    std::fprintf(
-        stderr,
-        "[INTERP] hybrid_jmp/call_interpret: %d total calls, %d unique true-miss addrs, %llu "
-        "raw miss events\n",
-        int(computed_jump_count), int(unique_miss_count()), (unsigned long long)floor_call_count());
+    std::fprintf(stderr,
+                 "[INTERP] hybrid_jmp/call_interpret: %d total calls, %d unique true-miss addrs, %llu "
+                 "raw miss events\n",
+                 int(computed_jump_count), int(unique_miss_count()),
+                 (unsigned long long)floor_call_count());
     std::fprintf(stderr, "[VBLA] cvblank_fires=%llu VBla_Exit=%d VBla_Music=%d loc_B88=%d\n",
                  (unsigned long long)g_cvblank_fires, g_vbla_exit, g_vbla_music, g_loc_b88);
   }

@@ -69,12 +69,13 @@ void z80_run_line() {
 }
 
 u8 ram_byte(u32 address) { return g_work_ram.bytes[address & 0xFFFF]; }
-u16 ram_word(u32 address) { return u16((ram_byte(address) << 8) | ram_byte(address + 1)); }
+u16 ram_word(u32 address) {
+  return u16((ram_byte(address) << 8) | ram_byte(address + 1));
+}
 
 }  // namespace
 
-void frame_set_line_target(void (*owner)(void*, int, const u32*, int), u32* base, int stride,
-                           int rows) {
+void frame_set_line_target(void (*owner)(void*, int, const u32*, int), u32* base, int stride, int rows) {
   if (!owner || !base || stride <= 0 || rows <= 0) {
     s_line_target = {};
     return;
@@ -170,12 +171,11 @@ void frame_log_step() {
   if (s_frame_log && g_sched.frame_count <= 9999) {
     const GameSpec& gs = *g_spec;
     u32 fcnt = (u32(ram_word(gs.vblank_counter_addr)) << 16) | ram_word(gs.vblank_counter_addr + 2);
-    std::fprintf(
-        s_frame_log,
-        "F%03llu mode=%02X vbl=%02X cnt=%04X scrl=%04X plc=%04X fcnt=%08X obj0=%02X/%02X\n",
-        (unsigned long long)g_sched.frame_count, ram_byte(gs.game_mode_addr),
-        ram_byte(gs.vbla_routine_addr), ram_word(0xFFF628), ram_word(0xFFF700), ram_word(0xFFF680),
-        fcnt, ram_byte(gs.object0_addr), ram_byte(gs.object0_addr + 1));
+    std::fprintf(s_frame_log,
+                 "F%03llu mode=%02X vbl=%02X cnt=%04X scrl=%04X plc=%04X fcnt=%08X obj0=%02X/%02X\n",
+                 (unsigned long long)g_sched.frame_count, ram_byte(gs.game_mode_addr),
+                 ram_byte(gs.vbla_routine_addr), ram_word(0xFFF628), ram_word(0xFFF700),
+                 ram_word(0xFFF680), fcnt, ram_byte(gs.object0_addr), ram_byte(gs.object0_addr + 1));
     std::fflush(s_frame_log);
   }
   g_sched.frame_count += 1;
@@ -187,8 +187,7 @@ void frame_end_cycles() {
   if (s.vint_reached == 0) {
     if (s.cycle_acc < s.sync_threshold) s.cycle_acc = s.sync_threshold;
     instruction_watchdog();
-    if (s.in_slice == 1 && s.vblank_service == 0 && s.cycle_acc >= kLateBudgetCycles)
-      budget_check();
+    if (s.in_slice == 1 && s.vblank_service == 0 && s.cycle_acc >= kLateBudgetCycles) budget_check();
   }
   s.vint_reached = 0;
   s.frame_cycles = 0;

@@ -129,10 +129,10 @@ int expand_sse2(const u8* vram, const u32* cells, int tiles, int shift, u8* out)
     const __m128i hi = _mm_and_si128(_mm_srli_epi16(rows, 4), low4);
     const __m128i lo = _mm_and_si128(rows, low4);
     // Attribute bytes, one per 32-bit lane, repeated over each lane.
-    __m128i a =
-        _mm_or_si128(_mm_or_si128(_mm_and_si128(e, _mm_set1_epi32(0x80)),
-                                  _mm_and_si128(_mm_slli_epi32(e, 3), _mm_set1_epi32(0x40))),
-                     _mm_and_si128(_mm_srli_epi32(e, 1), _mm_set1_epi32(0x30)));
+    __m128i a = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(e, _mm_set1_epi32(0x80)),
+                     _mm_and_si128(_mm_slli_epi32(e, 3), _mm_set1_epi32(0x40))),
+        _mm_and_si128(_mm_srli_epi32(e, 1), _mm_set1_epi32(0x30)));
     a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
     a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
     finish_pair(_mm_unpacklo_epi8(hi, lo), _mm_unpacklo_epi32(a, a), out + t * 8);
@@ -202,8 +202,8 @@ __attribute__((target("avx2"))) int expand_avx2(const u8* vram, const u32* cells
   // Byte shuffles within each 128-bit lane: spread the attribute bytes of
   // a lane's four tiles (bytes 0, 4, 8, 12) over two tiles' pixels each,
   // and mirror each eight-pixel group.
-  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8,
-                                          8, 8, 8, 8, 8, 12, 12, 12, 12, 12, 12, 12, 12);
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8, 8,
+                                          8, 8, 8, 8, 12, 12, 12, 12, 12, 12, 12, 12);
   const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7,
                                            6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
   int t = 0;
@@ -296,8 +296,7 @@ __attribute__((target("avx2"))) int composite_avx2(const CompositeArgs& c, int i
 
 #if defined(QVL_VDP_X86) && defined(__SSE2__)
 // Sixteen pixels a step, two gathers of eight; returns how many were done.
-__attribute__((target("avx2"))) int map_palette_avx2(const u8* in, u32* out, int n,
-                                                     const u32* table) {
+__attribute__((target("avx2"))) int map_palette_avx2(const u8* in, u32* out, int n, const u32* table) {
   const int* t = reinterpret_cast<const int*>(table);
   int i = 0;
   for (; i + 16 <= n; i += 16) {
@@ -320,9 +319,7 @@ void map_palette_plain(const u8* in, u32* out, int n, const u32* table) {
 int simd_level() { return g_level; }
 
 int simd_set_level(int wanted) {
-  g_level = wanted < kSimdPlain          ? kSimdPlain
-            : wanted > g_supported_level ? g_supported_level
-                                         : wanted;
+  g_level = wanted < kSimdPlain ? kSimdPlain : wanted > g_supported_level ? g_supported_level : wanted;
   return g_level;
 }
 

@@ -19,9 +19,7 @@ constexpr u32 kLoopCount = 0xFF0020;
 constexpr u32 kTailCount = 0xFF0022;
 constexpr u32 kHblankCount = 0xFF0024;
 
-u16 ram16(u32 a) {
-  return u16(g_work_ram.bytes[a & 0xFFFF] << 8 | g_work_ram.bytes[(a + 1) & 0xFFFF]);
-}
+u16 ram16(u32 a) { return u16(g_work_ram.bytes[a & 0xFFFF] << 8 | g_work_ram.bytes[(a + 1) & 0xFFFF]); }
 
 void bump(u32 address) {
   u16 v = m68k_read16(address);
@@ -67,7 +65,7 @@ void vblank_work() {
 void hblank_work() { bump(kHblankCount); }
 
 const DispatchEntry table[] = {
-    {0x000200, 0, &eh::reset_routine},  {0x00032E, 0, &eh::hblank_routine},
+    {0x000200, 0, &eh::reset_routine}, {0x00032E, 0, &eh::hblank_routine},
     {0x00033C, 0, &eh::vblank_routine}, {0x001100, 0, &jump_to_counter},
     {0x001200, 0, &tail_counter},       {0, 0, nullptr},
 };
@@ -318,7 +316,7 @@ TEST_F(Frame, SpriteStatusChangesWithoutAScanlineCallback) {
     VdpState& v = g_machine.vdp;
     v.reg[1] = 0x60;
     v.reg[5] = 0xBC00 / 0x200;
-    v.reg[12] = 0;                                       // 32 cells: 16 sprites per line
+    v.reg[12] = 0;  // 32 cells: 16 sprites per line
     for (u32 i = 0x20; i < 0x40; ++i) v.vram[i] = 0x11;  // tile 1 opaque
     for (u32 i = 0; i < 17; ++i) {
       u8* e = &v.vram[0xBC00 + i * 8];
