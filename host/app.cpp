@@ -88,7 +88,18 @@ void set_cursor(bool shown) {
 
 }  // namespace
 
+namespace {
+
+// Where the frame loop may write the lines that scanline_to_framebuffer
+// receives.
+void line_target_sync() {
+  frame_set_line_target(scanline_to_framebuffer, g_present.raw_fb, g_present.fb_stride, kFbRows);
+}
+
+}  // namespace
+
 void pre_frame_interactive(void*) {
+  line_target_sync();
   g_mouse_menu_pad = 0;
   int sl = 0, sr = 0;
   host_input_script_take_clicks(&sl, &sr);
@@ -113,15 +124,21 @@ void pre_frame_interactive(void*) {
   video_options_sync();
 }
 
-void pre_frame_replay(void*) { video_options_sync(); }
+void pre_frame_replay(void*) {
+  video_options_sync();
+  line_target_sync();
+}
 
 void scanline_to_framebuffer(void*, int line, const u32* argb, int width) {
   g_present.frame_w = g_custom_width ? g_custom_width : width;
   if (line < 0 || line >= kFbRows) return;
   int n = width < g_present.fb_stride ? width : g_present.fb_stride;
   if (n <= 0) return;
-  std::memcpy(g_present.raw_fb + std::size_t(line) * std::size_t(g_present.fb_stride), argb,
-              std::size_t(n) * sizeof(u32));
+  u32* row = g_present.raw_fb + std::size_t(line) * std::size_t(g_present.fb_stride);
+  // The frame loop maps lines straight into the framebuffer (see
+  // frame_set_line_target); only lines it could not place are copied.
+  if (argb == row) return;
+  std::memcpy(row, argb, std::size_t(n) * sizeof(u32));
 }
 
 int post_frame_drain_audio(void*) {

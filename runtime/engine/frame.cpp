@@ -35,6 +35,14 @@ s16 s_psg_buffer[kPsgBufferSamples];
 IndexLine s_index_line;
 ArgbLine s_argb_line;
 
+struct LineTarget {
+  void (*owner)(void*, int, const u32*, int);
+  u32* base;
+  int stride;
+  int rows;
+};
+LineTarget s_line_target;
+
 int s_frame_log_state = -1;  // -1 not read, 0 off, 1 open
 FILE* s_frame_log = nullptr;
 
@@ -68,6 +76,14 @@ u16 ram_word(u32 address) {
 
 }  // namespace
 
+void frame_set_line_target(void (*owner)(void*, int, const u32*, int), u32* base, int stride, int rows) {
+  if (!owner || !base || stride <= 0 || rows <= 0) {
+    s_line_target = {};
+    return;
+  }
+  s_line_target = {owner, base, stride, rows};
+}
+
 void run_frame(void (*scanline)(void*, int, const u32*, int), void* context) {
   VdpState* vdp = &g_machine.vdp;
   int visible = vdp_active_height(vdp);
@@ -92,8 +108,12 @@ void run_frame(void (*scanline)(void*, int, const u32*, int), void* context) {
           vdp_sprite_pass(vdp, out_line);
         } else {
           int width = vdp_render_line(vdp, out_line, s_index_line);
-          palette_map_line(s_index_line, s_argb_line, width);
-          scanline(context, out_line, s_argb_line, width);
+          u32* argb = s_argb_line;
+          const LineTarget& t = s_line_target;
+          if (scanline == t.owner && out_line < t.rows && width <= t.stride)
+            argb = t.base + std::size_t(out_line) * std::size_t(t.stride);
+          palette_map_line(s_index_line, argb, width);
+          scanline(context, out_line, argb, width);
         }
       }
     }

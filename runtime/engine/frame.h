@@ -20,6 +20,15 @@ int gameplay_tick(const FrameInput* input, const AudioBuffers* audio,
 void run_frame(void (*scanline)(void* context, int line, const u32* argb, int width),
                void* context);
 
+// Lets the frame loop write the ARGB pixels of each visible line straight
+// into the caller's framebuffer (row `line` at base + line x stride) when
+// the scanline callback is `owner`: the callback then receives a pointer to
+// that row and need not copy it. Lines at or past `rows`, or wider than
+// `stride`, still go through the loop's own line buffer. A null owner
+// switches this off.
+void frame_set_line_target(void (*owner)(void* context, int line, const u32* argb, int width),
+                           u32* base, int stride, int rows);
+
 const FrameInput* tick_input_state();
 void tick_input_set(const FrameInput* input);
 u32 tick_counter_get();

@@ -1,5 +1,7 @@
 #include "runtime/vdp/palette.h"
 
+#include "runtime/vdp/vdp_render_internal.h"
+
 PaletteTable g_palette;
 
 namespace {
@@ -27,5 +29,6 @@ void palette_update(void* /*context*/, int index, u16 colour) {
 
 void palette_map_line(const u8* in, u32* out, int width) {
   if (width > kVdpLinePixels) width = kVdpLinePixels;
-  for (int i = 0; i < width; ++i) out[i] = g_palette.argb[in[i]];
+  if (width <= 0) return;
+  vdp_detail::simd_map_palette(in, out, width, g_palette.argb);
 }

@@ -23,5 +23,6 @@ extern PaletteTable g_palette;
 // unused; an index outside 0-63 leaves the table alone.
 void palette_update(void* context, int index, u16 colour);
 
-// out[i] = g_palette.argb[in[i]] for i < width (width clamped to 0..512).
+// out[i] = g_palette.argb[in[i]] for i < width (width clamped to 0..512); the
+// same pixels at every vector level.
 void palette_map_line(const u8* in, u32* out, int width);

@@ -294,6 +294,26 @@ __attribute__((target("avx2"))) int composite_avx2(const CompositeArgs& c, int i
 }
 #endif
 
+#if defined(QVL_VDP_X86) && defined(__SSE2__)
+// Sixteen pixels a step, two gathers of eight; returns how many were done.
+__attribute__((target("avx2"))) int map_palette_avx2(const u8* in, u32* out, int n, const u32* table) {
+  const int* t = reinterpret_cast<const int*>(table);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i idx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m256i lo = _mm256_i32gather_epi32(t, _mm256_cvtepu8_epi32(idx), 4);
+    const __m256i hi = _mm256_i32gather_epi32(t, _mm256_cvtepu8_epi32(_mm_srli_si128(idx, 8)), 4);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), lo);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), hi);
+  }
+  return i;
+}
+#endif
+
+void map_palette_plain(const u8* in, u32* out, int n, const u32* table) {
+  for (int i = 0; i < n; ++i) out[i] = table[in[i]];
+}
+
 }  // namespace
 
 int simd_level() { return g_level; }
@@ -311,6 +331,14 @@ void simd_expand_cells(const u8* vram, const u32* cells, int tiles, int pattern_
     t += expand_sse2(vram, cells + t, tiles - t, pattern_shift, out + t * 8);
 #endif
   expand_plain(vram, cells + t, tiles - t, pattern_shift, out + t * 8);
+}
+
+void simd_map_palette(const u8* in, u32* out, int n, const u32* table) {
+  int i = 0;
+#if defined(QVL_VDP_X86) && defined(__SSE2__)
+  if (g_level >= kSimdAvx2) i = map_palette_avx2(in, out, n, table);
+#endif
+  map_palette_plain(in + i, out + i, n - i, table);
 }
 
 void simd_composite(const CompositeArgs& c, int i0, int i1) {

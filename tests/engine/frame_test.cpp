@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "runtime/bus/machine_record.h"
 #include "runtime/vdp/palette.h"
+#include "runtime/vdp/vdp.h"
 #include "tests/engine/engine_harness.h"
 
 namespace {
@@ -145,6 +147,62 @@ TEST_F(Frame, CallbacksInOrder) {
   EXPECT_EQ(e.seq[21], 20);
   EXPECT_EQ(e.seq[22], 21);
   EXPECT_EQ(e.seq[448], 447);
+}
+
+// A line target: the owner callback gets each line already in its own
+// rows, with the same pixels it would have been handed; lines past the
+// target's rows come through the loop's buffer; another callback never
+// writes into the target.
+struct Target {
+  std::vector<u32> rows = std::vector<u32>(size_t(400) * 100, 0xDEADBEEFu);
+  int in_place = 0, elsewhere = 0;
+  bool pixels_ok = true;
+};
+Target* g_target = nullptr;
+void on_line_in_target(void*, int line, const u32* argb, int width) {
+  const u32* row = g_target->rows.data() + size_t(line) * 400;
+  if (line < 100 && argb == row)
+    ++g_target->in_place;
+  else
+    ++g_target->elsewhere;
+  for (int x = 0; x < width; ++x)
+    if (argb[x] != g_palette.argb[g_machine.vdp.reg[7] & 0x3F]) g_target->pixels_ok = false;
+}
+
+TEST_F(Frame, LinesGoStraightIntoTheOwnersTarget) {
+  Target t;
+  g_target = &t;
+  palette_update(nullptr, 5, 0x0E42);
+  g_machine.vdp.reg[7] = 5;  // backdrop: the display is on, the planes empty
+  frame_set_line_target(&on_line_in_target, t.rows.data(), 400, 100);
+  TickCallbacks cb{nullptr, &on_line_in_target, nullptr, nullptr, nullptr};
+  ASSERT_EQ(gameplay_tick(nullptr, nullptr, &cb), 1);
+  EXPECT_EQ(t.in_place, 100);
+  EXPECT_EQ(t.elsewhere, 124);
+  EXPECT_TRUE(t.pixels_ok);
+  EXPECT_EQ(t.rows[0], g_palette.argb[5]);
+  const int w = vdp_output_width(&g_machine.vdp);
+  ASSERT_LT(w, 400);
+  EXPECT_EQ(t.rows[size_t(99 * 400 + w - 1)], g_palette.argb[5]);
+  EXPECT_EQ(t.rows[size_t(99 * 400 + w)], 0xDEADBEEFu);  // past the line's width
+
+  // Another callback: the target stays as it was.
+  std::fill(t.rows.begin(), t.rows.end(), 0xDEADBEEFu);
+  Events e;
+  TickCallbacks other{nullptr, &on_line, &e, nullptr, nullptr};
+  ASSERT_EQ(gameplay_tick(nullptr, nullptr, &other), 1);
+  EXPECT_EQ(e.seq.size(), 224u);
+  EXPECT_EQ(t.rows[0], 0xDEADBEEFu);
+
+  // Narrower than the line: through the loop's buffer.
+  t.in_place = t.elsewhere = 0;
+  frame_set_line_target(&on_line_in_target, t.rows.data(), w - 1, 100);
+  ASSERT_EQ(gameplay_tick(nullptr, nullptr, &cb), 1);
+  EXPECT_EQ(t.in_place, 0);
+  EXPECT_EQ(t.elsewhere, 224);
+  EXPECT_EQ(t.rows[0], 0xDEADBEEFu);
+  frame_set_line_target(nullptr, nullptr, 0, 0);
+  g_target = nullptr;
 }
 
 TEST_F(Frame, PostReturningZeroStopsBeforeTheBookkeeping) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "runtime/vdp/vdp_render_internal.h"
 #include "tests/vdp/vdp_test_util.h"
 
 using namespace vdpt;
@@ -56,4 +57,44 @@ TEST(Palette, MapLineThroughTable) {
   EXPECT_EQ(out[3], 0xFFFF8282u);
   EXPECT_EQ(out[4], 0xFF000000u);
   EXPECT_EQ(out[5], 0x12345678u);  // beyond the width: untouched
+}
+
+// The palette stage at every vector level: every index value, every width
+// from 0 to a whole line (the vector steps and the tail after them), input
+// and output at odd offsets, and nothing written past the width.
+TEST(Palette, MapLineIsTheTableLookupAtEveryLevel) {
+  for (int i = 0; i < 256; ++i) g_palette.argb[i] = 0xFF000000u ^ (u32(i) * 0x9E3779B1u);
+  alignas(32) u8 in[kVdpLinePixels + 8];
+  alignas(32) u32 out[kVdpLinePixels + 16];
+  u32 seed = 99;
+  for (u8& b : in) {
+    seed = seed * 1103515245u + 12345u;
+    b = u8(seed >> 16);
+  }
+  for (int i = 0; i < 256; ++i) in[i] = u8(i);
+  const int levels[] = {vdp_detail::kSimdPlain, vdp_detail::kSimdSse2, vdp_detail::kSimdAvx2};
+  for (int level : levels) {
+    if (vdp_detail::simd_set_level(level) != level) continue;  // not on this CPU
+    for (int width = 0; width <= kVdpLinePixels; width += (width < 40 ? 1 : 37)) {
+      for (int off = 0; off < 2; ++off) {
+        SCOPED_TRACE(testing::Message()
+                     << "level " << level << " width " << width << " offset " << off);
+        for (u32& o : out) o = 0x12345678u;
+        palette_map_line(in + off, out + off, width);
+        for (int x = 0; x < width; ++x)
+          ASSERT_EQ(out[off + x], g_palette.argb[in[off + x]]) << "pixel " << x;
+        for (int x = width; x < kVdpLinePixels + 16 - off; ++x)
+          ASSERT_EQ(out[off + x], 0x12345678u);
+        if (off) {
+          ASSERT_EQ(out[0], 0x12345678u);
+        }
+      }
+    }
+  }
+  vdp_detail::simd_set_level(vdp_detail::kSimdAvx2);
+  // A width past a whole line maps a whole line only.
+  for (u32& o : out) o = 0x12345678u;
+  palette_map_line(in, out, kVdpLinePixels + 5);
+  EXPECT_EQ(out[kVdpLinePixels - 1], g_palette.argb[in[kVdpLinePixels - 1]]);
+  EXPECT_EQ(out[kVdpLinePixels], 0x12345678u);
 }
