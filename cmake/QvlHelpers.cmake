@@ -96,7 +96,10 @@ function(qvl_area_tests area)
     add_executable(${exe} ${t})
     target_link_libraries(${exe} PRIVATE ${area_support} qvl_test_support qvl_fixtures_${area}
                           ${A_LIBS} GTest::gtest GTest::gtest_main)
+    # The labels reach the discovered tests through a generated script that
+    # would split a plain list into separate properties: keep it one value.
     set(labels unit ${area} ${A_LABELS})
+    string(REPLACE ";" "\\;" labels "${labels}")
     # Tests that pace themselves by the wall clock against a real-time
     # consumer (an audio device thread) run alone: beside a full parallel
     # suite their pacing slips and the device starves.
