@@ -96,10 +96,7 @@ function(qvl_area_tests area)
     add_executable(${exe} ${t})
     target_link_libraries(${exe} PRIVATE ${area_support} qvl_test_support qvl_fixtures_${area}
                           ${A_LIBS} GTest::gtest GTest::gtest_main)
-    # The labels reach the discovered tests through a generated script that
-    # would split a plain list into separate properties: keep it one value.
     set(labels unit ${area} ${A_LABELS})
-    string(REPLACE ";" "\\;" labels "${labels}")
     # Tests that pace themselves by the wall clock against a real-time
     # consumer (an audio device thread) run alone: beside a full parallel
     # suite their pacing slips and the device starves.
@@ -109,8 +106,16 @@ function(qvl_area_tests area)
     endif()
     gtest_discover_tests(${exe}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES RUN_SERIAL ${serial} LABELS "${labels}"
+      PROPERTIES RUN_SERIAL ${serial}
       DISCOVERY_TIMEOUT 60)
+    # The labels go on by a script of their own, read by ctest after the
+    # discovered tests: handed to the discovery as a property, a list of
+    # labels comes out as its first label and stray properties.
+    set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_labels.cmake)
+    file(CONFIGURE OUTPUT ${label_script} CONTENT
+         "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n"
+         @ONLY)
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
   endforeach()
 endfunction()
 
