@@ -106,8 +106,16 @@ function(qvl_area_tests area)
     endif()
     gtest_discover_tests(${exe}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES RUN_SERIAL ${serial} LABELS "${labels}"
+      PROPERTIES RUN_SERIAL ${serial}
       DISCOVERY_TIMEOUT 60)
+    # The labels go on by a script of their own, read by ctest after the
+    # discovered tests: handed to the discovery as a property, a list of
+    # labels comes out as its first label and stray properties.
+    set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_labels.cmake)
+    file(CONFIGURE OUTPUT ${label_script} CONTENT
+         "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n"
+         @ONLY)
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
   endforeach()
 endfunction()
 

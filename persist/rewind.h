@@ -3,6 +3,9 @@
 // kept in a snapshot store keyed by capture serial. The module also keeps the
 // current thumbnail (refreshed on every presented frame, also with rewind
 // off) and the executable's directory, both used by the save-state menu.
+// The ring and the menu (state_menu.h) are one unit in two files: the menu's
+// rewind strip shows and restores the ring's entries, and the ring holds its
+// captures while the menu is open and closes the menu when it goes away.
 #pragma once
 #include "persist/snapshot_store.h"
 #include "runtime/common/types.h"

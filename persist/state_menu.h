@@ -2,7 +2,8 @@
 // modes, the slot grid (nine native save slots with thumbnails) and the
 // rewind strip (the newest entries of the rewind ring). This file is the
 // model and the software renderer of the 640 x 448 overlay; the event loop
-// that drives it lives in the host.
+// that drives it lives in the host. With the rewind ring (rewind.h) it is one
+// unit in two files; each reads the other's state.
 #pragma once
 #include "persist/rewind.h"
 #include "runtime/common/types.h"

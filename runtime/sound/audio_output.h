@@ -3,12 +3,12 @@
 // block to the DRC bridge, which SDL's audio thread pulls from at the device
 // rate. Also keeps the delivery statistics and rings.
 #pragma once
+#include <cstdio>
+
 #include "runtime/common/types.h"
 #include "runtime/sound/mixer.h"
 #include "runtime/sound/resampler.h"
 
-// Internal mixing rate the host opens the output with (one frame per PSG sample).
-constexpr int kAudioInternalRate = 223721;
 // Longest block one push mixes; longer PSG blocks are cut.
 constexpr u32 kAudioMixFrames = 16384;
 constexpr u32 kAudioDepthRingSize = 4096;
@@ -81,6 +81,11 @@ void audio_device_callback(void* user, u8* stream, int len);
 
 // Read-only views for the delivery log and for inspection.
 const DeliveryRings* audio_delivery_rings();
+// The delivery log (audio_delivery_dump.cpp): 0 when written, -1 when the
+// file cannot be created or written.
+int audio_delivery_dump_write(const char* path);
+// The log's lines for the given statistics and rings.
+void audio_delivery_dump_format(std::FILE* f, const DeliveryStats* stats, const DeliveryRings* rings);
 int audio_volume();        // 1/256 units
 int audio_psg_divisor();
 int audio_device_open();   // 1 while a device is open

@@ -1,7 +1,9 @@
 // The canonical FM chip: the one YM2612 whose output is heard, saved and
 // hashed. Turns master clocks into samples, applies the output gain and a
 // first-order low-pass, clamps to 16 bits and buffers the frames for the
-// per-frame applier.
+// per-frame applier. With the shadow chip (fm_shadow.h) it is one unit in two
+// files: a state load here puts the shadow on the loaded state, and the
+// shadow starts from this chip's state.
 #pragma once
 #include <cstdio>
 

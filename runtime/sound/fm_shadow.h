@@ -2,7 +2,8 @@
 // and writes. A tracker compares the two outputs; once the shadow has shown
 // that it follows the canonical chip, its output replaces the canonical FM
 // frames, until the two drift apart again. Off unless QUARVEL_AUDIO_SHADOW
-// arms it; the canonical chip stays the only one saved and hashed.
+// arms it; the canonical chip stays the only one saved and hashed. One unit
+// with fm_chip.h: each file calls the other on a state load.
 #pragma once
 #include "runtime/common/types.h"
 

@@ -4,6 +4,10 @@
 #pragma once
 #include "runtime/common/types.h"
 
+// The mix's rate, which the host opens the output with: one frame per PSG
+// sample.
+constexpr int kAudioInternalRate = 223721;
+
 // Where the FM stream stands against the output timeline between frames.
 struct MixerPhase {
   s64 position;     // next output frame's place in the next FM block, 32.32 frames

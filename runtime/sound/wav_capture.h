@@ -1,5 +1,5 @@
 // WAV capture of the mixed sound (223,721 Hz stereo s16, before the master
-// volume) and the text dump of the audio delivery rings.
+// volume).
 #pragma once
 #include <cstdio>
 
@@ -27,10 +27,3 @@ void wav_capture_set_max_data_bytes(u32 bytes);
 void wav_header_bytes(u8* out, int rate, u32 data_bytes);
 // Writes the 44 header bytes at the stream's position; 1 when all reached it.
 int wav_write_header(std::FILE* stream, int rate, u32 data_bytes);
-
-struct DeliveryStats;
-struct DeliveryRings;
-// 0 when written, -1 when the file cannot be created or written.
-int audio_delivery_dump_write(const char* path);
-// The log's lines for the given statistics and rings.
-void audio_delivery_dump_format(std::FILE* f, const DeliveryStats* stats, const DeliveryRings* rings);

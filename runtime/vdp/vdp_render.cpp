@@ -24,7 +24,6 @@ struct OutputOptions {
   s32 min_width;    // 0..512
   int black_bars;
   s32 plane_b_diag;
-  int sprite_limit_off;
 };
 OutputOptions g_options;
 
@@ -269,13 +268,6 @@ int vdp_set_black_bars(int flag) {
 }
 
 void vdp_set_plane_b_diag(s32 on) { g_options.plane_b_diag = on; }
-
-int vdp_set_sprite_limit_off(int flag) {
-  g_options.sprite_limit_off = flag ? 1 : 0;
-  return g_options.sprite_limit_off;
-}
-
-int vdp_sprite_limit_off() { return g_options.sprite_limit_off; }
 
 const char* vdp_renderer_name() { return "SCALAR"; }
 

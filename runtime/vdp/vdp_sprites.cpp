@@ -6,7 +6,10 @@
 // bytes the walk read (a 7-bit link reaches up to 128 entries). Each line
 // compares that copy with VRAM before trusting the lists, so any change to
 // the table - through the ports, a DMA or a raw state load - rebuilds them
-// and the result always equals a fresh walk.
+// and the result always equals a fresh walk. The option that lifts the
+// per-line limits lives here too: this file reads nothing of the plane
+// renderer's, which takes the lines from the buffers of
+// vdp_render_internal.h.
 #include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
@@ -310,6 +313,17 @@ void clear_row(u8* row, int width) {
 }  // namespace
 
 SpriteLineBuffers vdp_detail::g_sprite_buffers;
+
+namespace {
+int g_sprite_limit_off;  // 1: no per-line sprite or pixel limit
+}  // namespace
+
+int vdp_set_sprite_limit_off(int flag) {
+  g_sprite_limit_off = flag ? 1 : 0;
+  return g_sprite_limit_off;
+}
+
+int vdp_sprite_limit_off() { return g_sprite_limit_off; }
 
 void vdp_sprite_line(VdpState* v, int line, int width, int offset) {
   width = std::clamp(width, 0, kVdpLinePixels);
