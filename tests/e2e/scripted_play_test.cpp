@@ -1,5 +1,6 @@
-// The fixture game played end to end by the real runner, driven by the input
-// scripts of tests/e2e/scripts/: every script's RAM checks hold and it ends
+// The fixture game and the demo game (the same image with art of its own)
+// played end to end by the real runner, driven by the input scripts of
+// tests/e2e/scripts/: on both images every script's RAM checks hold and it ends
 // with its EXIT; its frame hashes match the golden ones; a run repeated
 // (also paced, with the sound on) gives the same hashes and final digest;
 // the rollback probe over the whole run finds no divergence and the
@@ -19,17 +20,29 @@
 
 namespace {
 
-// The scripts, and what every run of them is given. scripts/e2e-golden
-// records the golden hashes with the same options.
-const char* const kScripts[] = {"game_over", "ending", "level1", "level1_pit"};
+// A play: a script on an image. The golden hashes of the fixture game's
+// plays are in golden/, the demo game's in golden/demo/; scripts/e2e-golden
+// records both with the same options as these runs.
+struct Play {
+  const char* image;  // the image file
+  const char* golden;  // the folder of its golden hashes, under golden/
+  const char* script;
+};
+#define QVL_PLAYS(image, golden)                                                            \
+  {image, golden, "game_over"}, {image, golden, "ending"}, {image, golden, "level1"}, { \
+    image, golden, "level1_pit"                                                         \
+  }
+const Play kFixturePlays[] = {QVL_PLAYS(QVL_FIXTURE_GAME_BIN, "")};
+const Play kDemoPlays[] = {QVL_PLAYS(QVL_DEMO_GAME_BIN, "demo/")};
+#undef QVL_PLAYS
 constexpr const char* kGoldenArgs = "--turbo --hash-frames 30 --max-frames 6000";
 constexpr const char* kEnv = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ";
 
 std::string script_path(const std::string& name) {
   return std::string(QVL_E2E_DIR) + "/scripts/" + name + ".txt";
 }
-std::string golden_path(const std::string& name) {
-  return std::string(QVL_E2E_DIR) + "/golden/" + name + ".fbhash";
+std::string golden_path(const Play& p) {
+  return std::string(QVL_E2E_DIR) + "/golden/" + p.golden + p.script + ".fbhash";
 }
 
 // "[FBHASH] ..." lines of a run's standard error, in order.
@@ -57,10 +70,16 @@ std::string line_starting(const std::string& err, const std::string& prefix) {
   return "";
 }
 
-class ScriptedPlay : public ::testing::TestWithParam<const char*> {
+class ScriptedPlay : public ::testing::TestWithParam<Play> {
  protected:
   void SetUp() override {
-    const std::string copy = "cp '" QVL_FIXTURE_GAME_BIN "' '" + box_.path("game.bin") + "'";
+    // The tests without a parameter play the fixture game.
+    const char* image = QVL_FIXTURE_GAME_BIN;
+    if (const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        info && info->value_param()) {
+      image = GetParam().image;
+    }
+    const std::string copy = std::string("cp '") + image + "' '" + box_.path("game.bin") + "'";
     ASSERT_EQ(std::system(copy.c_str()), 0);
   }
   // Runs the script (a path) with the environment and options given; the
@@ -86,23 +105,23 @@ class ScriptedPlay : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(ScriptedPlay, ChecksHoldAndFrameHashesMatchTheGoldenOnes) {
-  const std::string name = GetParam();
-  expect_played(run(script_path(name), "", kGoldenArgs));
+  const Play& play = GetParam();
+  expect_played(run(script_path(play.script), "", kGoldenArgs));
   const std::vector<std::string> got = hash_lines(err_);
   ASSERT_GT(got.size(), 10u);
   std::vector<std::string> golden;
-  for (const std::string& l : sandbox_lines_of(sandbox_read_file(golden_path(name))))
+  for (const std::string& l : sandbox_lines_of(sandbox_read_file(golden_path(play))))
     if (!l.empty() && l[0] != '#') golden.push_back(l);
-  ASSERT_FALSE(golden.empty()) << golden_path(name) << " is missing: run scripts/e2e-golden";
+  ASSERT_FALSE(golden.empty()) << golden_path(play) << " is missing: run scripts/e2e-golden";
   // The hashes guard against regressions of the picture; after a change
   // that alters what the screens show on purpose, scripts/e2e-golden records
   // them again (the RAM checks of the scripts stay the oracle).
-  EXPECT_EQ(got, golden) << "frame hashes differ from " << golden_path(name)
+  EXPECT_EQ(got, golden) << "frame hashes differ from " << golden_path(play)
                          << "; if the change of picture is intended, run scripts/e2e-golden";
 }
 
 TEST_P(ScriptedPlay, RepeatedRunsGiveTheSameHashesAndDigest) {
-  const std::string script = script_path(GetParam());
+  const std::string script = script_path(GetParam().script);
   // Unpaced, then paced at 1,000 frames a second with the sound device fed:
   // neither host time nor the audio thread may reach the emulation.
   expect_played(run(script, "QUARVEL_RUN_DONE=1", "--turbo --hash-frames 1 --max-frames 6000"));
@@ -116,7 +135,7 @@ TEST_P(ScriptedPlay, RepeatedRunsGiveTheSameHashesAndDigest) {
 }
 
 TEST_P(ScriptedPlay, RollbackProbeOverTheWholeRunFindsNoDivergence) {
-  const std::string script = script_path(GetParam());
+  const std::string script = script_path(GetParam().script);
   expect_played(run(script, "QUARVEL_RB_PROBE=20:8", "--turbo --max-frames 6000"));
   static const std::regex re(R"(rb_probe: summary passes=(\d+) divergences=(\d+) asymmetric=(\d+) )");
   std::smatch m;
@@ -134,8 +153,12 @@ TEST_P(ScriptedPlay, RollbackProbeOverTheWholeRunFindsNoDivergence) {
   }
 }
 
-TEST_P(ScriptedPlay, ForcedInterpreterPassesTheSameChecksAndShowsTheSamePictures) {
-  const std::string script = script_path(GetParam());
+// The demo game runs the same code as the fixture game: the interpreter is
+// compared with the native routines on the fixture's plays.
+class ScriptedPlayBothModes : public ScriptedPlay {};
+
+TEST_P(ScriptedPlayBothModes, ForcedInterpreterPassesTheSameChecksAndShowsTheSamePictures) {
+  const std::string script = script_path(GetParam().script);
   expect_played(run(script, "", "--turbo --hash-frames 1 --max-frames 6000"));
   const std::map<u32, std::string> native = hashes_by_frame(err_);
   expect_played(run(script, "QUARVEL_FORCE_INTERP=1", "--turbo --hash-frames 1 --max-frames 6000"));
@@ -173,7 +196,7 @@ TEST_P(ScriptedPlay, ForcedInterpreterPassesTheSameChecksAndShowsTheSamePictures
   // of a few frames later. The script's checks hold in both runs; the
   // pictures are compared up to that frame, and level_run_test.cpp compares
   // the two plays pass by pass.
-  const bool level_one = std::string(GetParam()).rfind("level1", 0) == 0;
+  const bool level_one = std::string(GetParam().script).rfind("level1", 0) == 0;
   if (level_one) last = std::min(last, 487u);
   const std::map<u32, std::string>* runs[2] = {&native, &interp};
   for (int r = 0; r < 2; ++r) {
@@ -198,12 +221,14 @@ TEST_P(ScriptedPlay, ForcedInterpreterPassesTheSameChecksAndShowsTheSamePictures
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixture, ScriptedPlay, ::testing::ValuesIn(kScripts),
-                         [](const ::testing::TestParamInfo<const char*>& i) {
-                           std::string n = i.param;
-                           n.erase(std::remove(n.begin(), n.end(), '_'), n.end());
-                           return n;
-                         });
+std::string play_name(const ::testing::TestParamInfo<Play>& i) {
+  std::string n = i.param.script;
+  n.erase(std::remove(n.begin(), n.end(), '_'), n.end());
+  return n;
+}
+INSTANTIATE_TEST_SUITE_P(Fixture, ScriptedPlay, ::testing::ValuesIn(kFixturePlays), play_name);
+INSTANTIATE_TEST_SUITE_P(Demo, ScriptedPlay, ::testing::ValuesIn(kDemoPlays), play_name);
+INSTANTIATE_TEST_SUITE_P(Fixture, ScriptedPlayBothModes, ::testing::ValuesIn(kFixturePlays), play_name);
 
 // A failed check, a script that does not load and a script that is missing
 // must each fail the run with its status.

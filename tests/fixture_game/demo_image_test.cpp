@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 
@@ -42,6 +43,14 @@ std::vector<ArtBlock> art_blocks() {
   list.push_back({fg::kTextFontAddress, fg::kTextFontGlyphs * 32, false});
   list.push_back({fg::kFontAddress, fg::kFontGlyphs * 32, false});
   for (u32 a : {0x074C08u, 0x074C28u, 0x074C48u, 0x074C68u, 0x074C88u}) list.push_back({a, 32, false});
+  // The levels: every tile source of play, the palettes of play, the block
+  // maps (the tile-code maps stay the fixture's).
+  for (const fg::TileSource& t : fg::kTileSources) list.push_back({t.address, t.count * 32, true});
+  for (const fg::PaletteSource& p : fg::kPalettes) list.push_back({p.address, 32, false});
+  for (const fg::LevelMaps& l : fg::kLevelMaps) {
+    list.push_back({l.main_blocks, 260 * 27 * 2, false});
+    list.push_back({l.sub_blocks, 19 * 15 * 2, false});
+  }
   return list;
 }
 
@@ -80,6 +89,50 @@ TEST(DemoImage, NoFixtureTileIsLeftInTheArt) {
     // A picture is mostly drawn, not empty cells.
     EXPECT_LT(blank * 4, b.size / 32) << std::hex << "$" << b.address;
   }
+}
+
+// The object spawner reads the end of a sub-area's block map as tile codes:
+// the demo's words there spawn nothing, as the fixture's do, and every
+// block word draws from the blocks every level's set holds (1-47; the
+// animated ones start above).
+TEST(DemoImage, BlockMapsSpawnNothingAndStayInsideEverySet) {
+  const FixtureImage& demo = demo_image();
+  for (const fg::LevelMaps& l : fg::kLevelMaps) {
+    for (u32 i = 0; i < 19 * 15 * 2; ++i) {
+      const u8 b = demo.get8(l.sub_blocks + i);
+      EXPECT_FALSE(b >= 5 && b <= 20) << std::hex << "$" << l.sub_blocks + i;
+    }
+    for (u32 i = 0; i < 260 * 27; ++i) {
+      const u32 w = u32(demo.get8(l.main_blocks + 2 * i)) << 8 | demo.get8(l.main_blocks + 2 * i + 1);
+      ASSERT_GE(w, 1u) << "level " << l.level << " cell " << i;
+      ASSERT_LE(w, 47u) << "level " << l.level << " cell " << i;
+    }
+  }
+}
+
+// Level 1 reads as its tile codes: every cell of ground draws a block of
+// ground (its top grass where the cell above is open), every open cell a
+// block that is not; the door, the ledge and the level's end their own.
+TEST(DemoImage, LevelOneShowsItsGroundWallLedgeAndDoorWhereTheCodesPutThem) {
+  const FixtureImage& demo = demo_image();
+  const fg::LevelMaps& l = fg::kLevelMaps[0];
+  std::map<u8, std::set<u32>> blocks_by_code;
+  for (u32 r = 0; r < 27; ++r)
+    for (u32 c = 0; c < 260; ++c) {
+      const u32 at = l.main_blocks + 2 * (r * 260 + c);
+      blocks_by_code[fg::level1_code(r, c)].insert(u32(demo.get8(at)) << 8 | demo.get8(at + 1));
+    }
+  // No block serves both an open cell and a solid one.
+  for (u32 b : blocks_by_code[0])
+    for (u8 solid : {1, 4, 6})
+      EXPECT_EQ(blocks_by_code[solid].count(b), 0u) << "block " << b << " is both open and code " << int(solid);
+  // The door, the ledge and the level's end each have blocks of their own.
+  for (u8 code : {4, 6, 18})
+    for (u32 b : blocks_by_code[code])
+      for (const auto& [other, set] : blocks_by_code)
+        if (other != code) {
+          EXPECT_EQ(set.count(b), 0u) << "code " << int(code) << " shares block " << b;
+        }
 }
 
 // The glyph the text printer draws for a byte of a text, by its rules:

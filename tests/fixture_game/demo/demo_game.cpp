@@ -24,6 +24,8 @@ fg::FixtureMap describe() {
   fg::FixtureMap map = fg::describe();
   art_fonts(&map);
   art_screens(&map);
+  art_levels(&map);
+  art_sprites(&map);
   return map;
 }
 

@@ -20,5 +20,7 @@ void replace(fg::FixtureMap* map, u32 address, std::vector<u8> bytes);
 // The art, by part (each calls replace for the blocks it draws).
 void art_fonts(fg::FixtureMap* map);
 void art_screens(fg::FixtureMap* map);
+void art_levels(fg::FixtureMap* map);
+void art_sprites(fg::FixtureMap* map);
 
 }  // namespace demo

@@ -126,7 +126,6 @@ Canvas title_picture() {
   c.frame(64, 154, 192, 36, kPlum);
   lamp(&c, 36, 150, 70, true);
   lamp(&c, 286, 150, 60, true);
-  draw_moth(&c, 60, 82, 28, 0, kPictureMoth);
   draw_moth(&c, 258, 88, 20, 1, kPictureMoth);
   title_name(&c, 160, 36);
   c.text(94, 100, "A MOTH'S NIGHT", 2, kWhite, kInk);
