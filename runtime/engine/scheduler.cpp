@@ -29,6 +29,10 @@ u64 g_insn_count = 0;
 u64 g_slice_start_insn = 0;
 FiberRecord* g_scheduler_fiber = nullptr;
 FiberRecord* g_game_fiber = nullptr;
+// Declared in resume.h; kept here so that every program with the scheduler
+// has it.
+u32 g_native_resume_kind = 0;
+u32 g_native_resume_pc = 0;
 
 namespace {
 
@@ -281,6 +285,13 @@ int set_park_hook(int armed) {
   g_sched.park_armed = armed ? 1u : 0u;
   if (!armed) g_sched.parked = 0;
   return int(g_sched.parked);
+}
+
+// A game fiber started by another entry (a resumed save) marks the top of
+// its stack here, as game_fiber_entry does.
+void game_fiber_mark_entry(const volatile char* marker) {
+  s_entry_marker = marker;
+  s_stack_logged = 0;
 }
 
 // Used by the state blocks when the game fiber is restarted in place.
