@@ -333,7 +333,7 @@ int native_load(const char* path) {
                  g_pending.path);
   }
   if (line != kBetweenFrames) gameplay_tick_finish_from(line);
-  std::fprintf(stderr, "[LOAD] loaded %s (resuming at $%06X)\n", resolved, point.pc);
+  std::fprintf(stderr, "[LOAD] loaded %s\n", resolved);
   if (g_history_clear) g_history_clear();
   audio_bridge_reset();  // the output restarts from empty, after its preroll
   return 1;

@@ -4,20 +4,24 @@
 //   0        8       magic "QROWNS3" and a zero byte
 //   8        4       body length (every byte after offset 16)
 //   12       4       CRC-32 of the body
-//   16       16      resume position (kind, 68000 address, suspension,
-//                    CRC-32 of the game image)
-//   32       93      CpuBlock (registers, frame count, cycle_acc, sync
+//   16       24      resume block: position kind, 68000 address, suspension,
+//                    CRC-32 of the game image, frame line (all ones between
+//                    frames), zero
+//   40       93      CpuBlock (registers, frame count, cycle_acc, sync
 //                    threshold, pending-VBlank flag)
-//   125      168     scheduler record
-//   293      65,536  work RAM as held
-//   65,829   90,584  machine block (record, then the video frame count)
-//   156,413  n + 24  FM block (u32 n, n chip bytes, remainder, filter state)
-//   156,437+n 52     PSG block
-//   156,489+n        end of file: any further byte makes the file invalid
+//   133      168     scheduler record
+//   301      65,536  work RAM as held
+//   65,837   90,584  machine block (record, then the video frame count)
+//   156,421  n + 24  FM block (u32 n, n chip bytes, remainder, filter state)
+//   156,445+n 52     PSG block
+//   156,497+n 4 + 8k the frame's pending sound writes (u32 k, k entries)
+//   end of file: any further byte makes the file invalid
 //
 // A save is taken only where the game's 68000 position is known (see
 // runtime/engine/resume.h); elsewhere it is deferred to the first frame end
-// where it is. A load restarts the game fiber at the saved position. Files
+// where it is, which may be inside the next frame: the file then holds the
+// machine after that frame's 68000 slice of the given line, and a load plays
+// the rest of that frame. A load restarts the game fiber at the position. Files
 // of the earlier layout ("QROWNS2") are refused. Main thread, between
 // frames, only.
 #pragma once
@@ -28,7 +32,7 @@
 constexpr u8 kNativeSaveMagic[8] = {'Q', 'R', 'O', 'W', 'N', 'S', '3', 0};
 constexpr u8 kNativeSaveOldMagic[8] = {'Q', 'R', 'O', 'W', 'N', 'S', '2', 0};
 constexpr u64 kNativeSaveHeaderSize = 16;
-constexpr u64 kNativeSaveFixedSize = 156489;  // + the FM chip state length n
+constexpr u64 kNativeSaveFixedSize = 156501;  // + the FM chip state length n
 // How many frame ends a deferred save waits for a position before it is
 // given up.
 constexpr u32 kNativeSaveDeferFrames = 120;

@@ -26,6 +26,8 @@ namespace {
 constexpr u32 kBusCyclesPerAccess = 10;
 
 ResumePoint s_point{};
+// Set by a restart until the fiber first runs: its position is s_point.
+int s_restart_pending = 0;
 
 u16 rom_word(u32 a) {
   if (a + 1 >= g_rom.size) return 0;
@@ -62,6 +64,7 @@ void finish_read(const ResumePoint& p) {
   volatile char marker = 0;
   game_fiber_mark_entry(&marker);
   const ResumePoint p = s_point;
+  s_restart_pending = 0;
   if (p.kind == kResumeAtRead)
     finish_read(p);
   else
@@ -121,6 +124,10 @@ int resume_point_find(ResumePoint* out, const char** why) {
     *why = "the game is between a return and the routine it returns to";
     return 0;
   }
+  if (s_restart_pending) {
+    *out = s_point;
+    return 1;
+  }
   const bool read_yield = s.yield_reason == kYieldBudget || s.yield_reason == kYieldSpinRead;
   const u32 native_pc = g_native_resume_pc & 0xFFFFFF;
   if (g_native_resume_kind == kResumeAtRead && read_yield && status_read_insn(native_pc)) {
@@ -177,6 +184,7 @@ int resume_restart(const ResumePoint& p) {
   if (!g_scheduler_fiber || fiber_current() != g_scheduler_fiber || !g_game_fiber) return 0;
   if (fiber_reset(g_game_fiber, &resume_fiber_entry, nullptr) != 0) return 0;
   s_point = p;
+  s_restart_pending = 1;
   SchedulerState& s = g_sched;
   scheduler_forget_stack_marker();
   dispatch_frames_set_head(nullptr);
@@ -188,3 +196,5 @@ int resume_restart(const ResumePoint& p) {
   s.parked = 0;
   return 1;
 }
+
+void resume_restart_forget() { s_restart_pending = 0; }

@@ -53,5 +53,8 @@ int resume_point_check(const ResumePoint& point, const char** why);
 // in place (the scheduler's record already loaded). Scheduler fiber only.
 // 1 on success; 0 when the fiber could not be reset (nothing changed).
 int resume_restart(const ResumePoint& point);
+// The game fiber was replaced by other means (a rollback restore, a fresh
+// fiber): a restart that had not run yet is forgotten.
+void resume_restart_forget();
 // The CRC-32 of the loaded game image (computed once per image).
 u32 resume_rom_crc32();

@@ -14,6 +14,7 @@
 #include "runtime/engine/dispatch.h"
 #include "runtime/engine/frame.h"
 #include "runtime/engine/registers.h"
+#include "runtime/engine/resume.h"
 #include "runtime/interp/evidence.h"
 #include "runtime/interp/floor.h"
 #include "runtime/sound/audio_queue.h"
@@ -195,6 +196,7 @@ void instruction_watchdog() {
 }
 
 int game_fiber_create(u32 resume_address) {
+  resume_restart_forget();
   g_sched.resume_address = resume_address & 0xFFFFFF;
   g_game_fiber = fiber_create(kGameFiberStackSize, kGameFiberStackSize, &game_fiber_entry, nullptr);
   if (!g_game_fiber) {
