@@ -7,9 +7,16 @@
 
 #include "persist/rollback.h"
 #include "persist/save_file.h"
+#include "runtime/bus/bus_access.h"
 #include "runtime/bus/machine.h"
 #include "runtime/bus/memory.h"
 #include "runtime/common/output_file.h"
+#include "runtime/common/crc32.h"
+#include "runtime/common/le.h"
+#include "runtime/engine/frame.h"
+#include "runtime/engine/registers.h"
+#include "runtime/engine/resume.h"
+#include "runtime/engine/scheduler.h"
 #include "runtime/engine/state_blocks.h"
 #include "runtime/sound/audio_output.h"
 #include "runtime/sound/audio_queue.h"
@@ -18,46 +25,94 @@
 
 namespace {
 
+constexpr size_t kResumeBlockSize = 24;
+constexpr size_t kCpuAt = kResumeBlockSize;
+constexpr size_t kSchedAt = kCpuAt + kCpuBlockSize;
+constexpr size_t kRamAt = kSchedAt + kSchedSectionSize;
+constexpr size_t kMachineAt = kRamAt + 65536;
+static_assert(kNativeSaveHeaderSize + kMachineAt == 65837);
+// Larger than any file this build writes; a bigger one is refused unread.
+constexpr size_t kMaxFileSize = 1u << 20;
+// A run at 60 frames a second needs 18,000 years to count this far.
+constexpr u64 kFrameCountLimit = u64(1) << 45;
+// The line field of a file taken between two frames.
+constexpr u32 kBetweenFrames = 0xFFFFFFFFu;
+
 void (*g_history_clear)() = nullptr;
 
-// Opens a state file for reading as every input is opened: by type, never
-// waiting on a FIFO, regular files only. Prints the "[LOAD]" line when it
-// cannot.
-std::FILE* state_file_open(const char* path, char* resolved) {
-  if (!save_path_resolve(path, resolved)) {
-    std::fprintf(stderr, "[LOAD] empty/missing %s\n", save_path_shown(resolved, path));
-    return nullptr;
-  }
-  char why[96];
-  std::FILE* f = input_file_open(resolved, why, sizeof why);
-  if (f) return f;
-  if (errno == ENOENT)
-    std::fprintf(stderr, "[LOAD] empty/missing %s\n", resolved);
-  else
-    std::fprintf(stderr, "[LOAD] cannot load %s: %s\n", resolved, why);
-  return nullptr;
+struct PendingSave {
+  int active;
+  u32 frames;
+  char path[kSavePathSize];
+  u8* body;  // taken inside a frame, written at its end
+  size_t length;
+};
+PendingSave g_pending{};
+
+void resume_store(const ResumePoint& p, u32 line, u8* out) {
+  le_store32(out + 0, p.kind);
+  le_store32(out + 4, p.pc);
+  le_store32(out + 8, p.yield_reason);
+  le_store32(out + 12, p.rom_crc32);
+  le_store32(out + 16, line);
+  le_store32(out + 20, 0);
 }
 
-}  // namespace
+ResumePoint resume_fetch(const u8* in) {
+  return {le_load32(in + 0), le_load32(in + 4), le_load32(in + 8), le_load32(in + 12)};
+}
 
-void native_set_history_clear(void (*clear)()) { g_history_clear = clear; }
+// The body of the file for the machine as it stands, into a malloc'ed
+// buffer; null when a block writer failed.
+u8* body_build(const ResumePoint& p, u32 line, size_t* length) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* m = open_memstream(&buffer, &size);
+  if (!m) return nullptr;
+  u8 head[kResumeBlockSize + kCpuBlockSize + kSchedSectionSize];
+  resume_store(p, line, head);
+  cpu_block_store(head + kCpuAt);
+  const size_t sched = sched_section_save(head + kSchedAt, kSchedSectionSize);
+  int ok = sched == kSchedSectionSize;
+  ok = ok && std::fwrite(head, 1, sizeof head, m) == sizeof head;
+  ok = ok && std::fwrite(g_work_ram.bytes, 1, sizeof g_work_ram.bytes, m) == sizeof g_work_ram.bytes;
+  ok = ok && machine_save_file(m);
+  ok = ok && fm_state_write(m);
+  ok = ok && psg_state_write(m);
+  const u64 queue = audio_queue_save(nullptr, 0);
+  u8* entries = static_cast<u8*>(std::malloc(queue));
+  ok = ok && entries && audio_queue_save(entries, queue) == queue;
+  ok = ok && std::fwrite(entries, 1, queue, m) == queue;
+  std::free(entries);
+  if (std::fclose(m) != 0) ok = 0;
+  if (!ok) {
+    std::free(buffer);
+    return nullptr;
+  }
+  *length = size;
+  return reinterpret_cast<u8*>(buffer);
+}
 
-int native_save(const char* path) {
-  char resolved[kSavePathSize];
-  PendingFile file;
-  const int opened =
-      save_path_resolve(path, resolved) ? pending_file_open(&file, resolved, "SAVE") : 0;
-  if (opened != 1) {
-    if (opened == 0)
-      std::fprintf(stderr, "[SAVE] failed to open %s\n", save_path_shown(resolved, path));
+// Writes header and body; takes the body over.
+int write_body(const char* resolved, u8* body, size_t length) {
+  if (!body) {
+    std::fprintf(stderr, "[SAVE] failed while writing %s\n", resolved);
     return 0;
   }
-  int ok = pending_file_write(&file, kNativeSaveMagic, sizeof kNativeSaveMagic);
-  cpu_block_write(file.stream);  // judged with the stream's error state
-  ok = ok && pending_file_write(&file, g_work_ram.bytes, sizeof g_work_ram.bytes);
-  ok = ok && machine_save_file(file.stream);
-  ok = ok && fm_state_write(file.stream);
-  ok = ok && psg_state_write(file.stream);
+  u8 header[kNativeSaveHeaderSize];
+  std::memcpy(header, kNativeSaveMagic, sizeof kNativeSaveMagic);
+  le_store32(header + 8, u32(length));
+  le_store32(header + 12, crc32_update(0, body, length));
+  PendingFile file;
+  const int opened = pending_file_open(&file, resolved, "SAVE");
+  if (opened != 1) {
+    std::free(body);
+    if (opened == 0) std::fprintf(stderr, "[SAVE] failed to open %s\n", resolved);
+    return 0;
+  }
+  int ok = pending_file_write(&file, header, sizeof header);
+  ok = ok && pending_file_write(&file, body, length);
+  std::free(body);
   if (!pending_file_commit(&file, ok)) {
     std::fprintf(stderr, "[SAVE] failed while writing %s\n", resolved);
     return 0;
@@ -66,48 +121,227 @@ int native_save(const char* path) {
   return 1;
 }
 
-int native_load(const char* path) {
+int write_now(const char* resolved, const ResumePoint& p) {
+  size_t length = 0;
+  u8* body = body_build(p, kBetweenFrames, &length);
+  return write_body(resolved, body, length);
+}
+
+void pending_drop() {
+  std::free(g_pending.body);
+  g_pending.body = nullptr;
+  g_pending.active = 0;
+  g_slice_end_hook = nullptr;
+}
+
+// Inside a frame: the first slice end where the game can be resumed takes
+// the body; the tick's end writes it.
+void pending_slice_end(u32 line) {
+  if (!g_pending.active || g_pending.body) return;
+  ResumePoint p;
+  const char* why = "";
+  if (!resume_point_find(&p, &why)) return;
+  g_pending.body = body_build(p, line, &g_pending.length);
+  g_slice_end_hook = nullptr;
+}
+
+void pending_tick_end() {
+  if (!g_pending.active) return;
+  if (g_pending.body) {
+    u8* body = g_pending.body;
+    g_pending.body = nullptr;
+    g_pending.active = 0;
+    write_body(g_pending.path, body, g_pending.length);
+    return;
+  }
+  ResumePoint p;
+  const char* why = "";
+  if (resume_point_find(&p, &why)) {
+    pending_drop();
+    write_now(g_pending.path, p);
+    return;
+  }
+  if (++g_pending.frames >= kNativeSaveDeferFrames) {
+    pending_drop();
+    std::fprintf(stderr,
+                 "[SAVE] refused %s: the game reached no point a load can resume from within %u "
+                 "frames (%s)\n",
+                 g_pending.path, unsigned(kNativeSaveDeferFrames), why);
+  }
+}
+
+// Reads the whole file; null with a "[LOAD]" line when it cannot.
+u8* read_whole(const char* resolved, const char* shown, size_t* length) {
+  // Opened as every input is: by type, never waiting on a FIFO, regular
+  // files only.
+  char why[96];
+  std::FILE* f = resolved[0] ? input_file_open(resolved, why, sizeof why) : nullptr;
+  if (!f) {
+    if (!resolved[0] || errno == ENOENT)
+      std::fprintf(stderr, "[LOAD] empty/missing %s\n", shown);
+    else
+      std::fprintf(stderr, "[LOAD] cannot load %s: %s\n", shown, why);
+    return nullptr;
+  }
+  u8* data = static_cast<u8*>(std::malloc(kMaxFileSize + 1));
+  size_t n = data ? std::fread(data, 1, kMaxFileSize + 1, f) : 0;
+  const bool error = std::ferror(f) != 0;
+  std::fclose(f);
+  if (!data || error || n == 0 || n > kMaxFileSize) {
+    std::free(data);
+    std::fprintf(stderr, "[LOAD] %s %s\n",
+                 n == 0 && !error ? "empty/missing" : "unreadable or oversized", shown);
+    return nullptr;
+  }
+  *length = n;
+  return data;
+}
+
+// The values of the CPU block and scheduler record that no run of this
+// machine can produce; null when they are all possible.
+const char* implausible(const u8* body) {
+  const u8* cpu = body + kCpuAt;
+  const u8* sched = body + kSchedAt;
+  const u16 sr = le_load16(cpu + 64);
+  if (sr & ~(kSrT | kSrS | kSrIntMask | kSrX | kSrN | kSrZ | kSrV | kSrC))
+    return "SR holds bits the 68000 does not have";
+  if (le_load32(cpu + 28 + 32) & 1) return "odd A7";
+  if (le_load16(cpu + 66) != 0) return "CPU block padding is not zero";
+  if (le_load32(cpu + 68) & 1) return "odd PC";
+  const u64 frames = le_load64(cpu + 76);
+  if (frames >= kFrameCountLimit) return "frame count beyond any run";
+  if (le_load64(sched + 0) != frames) return "frame counts of CPU block and scheduler disagree";
+  if (le_load32(cpu + 84) != le_load32(sched + 8) || le_load32(cpu + 88) != le_load32(sched + 12))
+    return "cycle counters of CPU block and scheduler disagree";
+  if (cpu[92] > 1 || le_load32(sched + 124) != cpu[92]) return "pending VBlank flag out of range";
+  if (le_load32(sched + 12) == 0) return "zero sync threshold";
+  if (le_load32(sched + 16) >= kLateBudgetCycles * 8) return "frame cycles beyond any frame";
+  if (le_load32(sched + 60) != 0 || le_load32(sched + 88) != 0 || le_load32(sched + 128) != 0)
+    return "an interrupt handler running";
+  if (le_load32(sched + 64) != 1) return "the game is not running";
+  if (le_load32(sched + 116) != 0) return "saved inside a slice";
+  if (le_load32(sched + 160) >= kBusWatchdogLimit) return "the bus watchdog tripped";
+  if (le_load32(sched + 44) || le_load32(sched + 48) || le_load32(sched + 52) ||
+      le_load32(sched + 164))
+    return "saved between a return and its caller";
+  const u32 divisor = le_load32(sched + 80);
+  if (divisor == 0 || divisor > 64 || le_load32(sched + 76) >= divisor)
+    return "cycle divisor out of range";
+  if (le_load32(sched + 104) != 0 && le_load32(sched + 104) != 4 && le_load32(sched + 104) != 6)
+    return "unknown interrupt debt kind";
+  if (le_load32(sched + 136) > 1 || le_load32(sched + 132) > 1 || le_load32(sched + 96) > 1)
+    return "flag out of range";
+  if (le_load32(sched + 68) != 0 || le_load32(sched + 156) != 0 || le_load32(sched + 36) > 1)
+    return "scheduler record out of range";
+  return nullptr;
+}
+
+}  // namespace
+
+void native_set_history_clear(void (*clear)()) { g_history_clear = clear; }
+
+const char* native_save_pending() { return g_pending.active ? g_pending.path : nullptr; }
+
+int native_save(const char* path) {
   char resolved[kSavePathSize];
-  std::FILE* f = state_file_open(path, resolved);
-  if (!f) return 0;
-  u8 magic[sizeof kNativeSaveMagic];
-  if (std::fread(magic, 1, sizeof magic, f) != sizeof magic ||
-      std::memcmp(magic, kNativeSaveMagic, sizeof magic) != 0) {
-    std::fprintf(stderr, "[LOAD] %s is not an own-backend save (old format?)\n", resolved);
-    std::fclose(f);
+  if (!save_path_resolve(path, resolved)) {
+    std::fprintf(stderr, "[SAVE] failed to open %s\n", save_path_shown(resolved, path));
     return 0;
   }
+  ResumePoint p;
+  const char* why = "";
+  if (resume_point_find(&p, &why)) return write_now(resolved, p);
+  if (g_pending.active && std::strcmp(g_pending.path, resolved) != 0)
+    std::fprintf(stderr, "[SAVE] deferred save of %s replaced by %s\n", g_pending.path, resolved);
+  pending_drop();
+  g_pending.active = 1;
+  g_pending.frames = 0;
+  std::memcpy(g_pending.path, resolved, sizeof g_pending.path);
+  g_tick_end_hook = &pending_tick_end;
+  g_slice_end_hook = &pending_slice_end;
+  std::fprintf(stderr,
+               "[SAVE] deferred %s: %s; it is taken at the next point where the game can be "
+               "resumed (within %u frames)\n",
+               resolved, why, unsigned(kNativeSaveDeferFrames));
+  return 2;
+}
+
+int native_load(const char* path) {
+  char resolved[kSavePathSize];
+  if (!save_path_resolve(path, resolved)) {
+    std::fprintf(stderr, "[LOAD] empty/missing %s\n", save_path_shown(resolved, path));
+    return 0;
+  }
+  size_t n = 0;
+  u8* data = read_whole(resolved, resolved, &n);
+  if (!data) return 0;
+  auto refuse = [&](const char* text) {
+    std::fprintf(stderr, "[LOAD] %s refused: %s\n", resolved, text);
+    std::free(data);
+    return 0;
+  };
+  if (n >= 8 && std::memcmp(data, kNativeSaveOldMagic, 8) == 0)
+    return refuse("a save of an earlier layout (QROWNS2), which cannot say where the game stood");
+  if (n < 8 || std::memcmp(data, kNativeSaveMagic, 8) != 0) return refuse("not a save state");
+  if (n < kNativeSaveHeaderSize + kMachineAt) return refuse("truncated");
+  const u32 body_length = le_load32(data + 8);
+  if (u64(body_length) + kNativeSaveHeaderSize != n)
+    return refuse(u64(body_length) + kNativeSaveHeaderSize > n ? "truncated" : "trailing bytes");
+  const u8* body = data + kNativeSaveHeaderSize;
+  if (crc32_update(0, body, body_length) != le_load32(data + 12))
+    return refuse("damaged (checksum mismatch)");
+  const ResumePoint point = resume_fetch(body);
+  const u32 line = le_load32(body + 16);
+  const char* why = nullptr;
+  if (!resume_point_check(point, &why)) return refuse(why);
+  if ((line >= kLinesPerFrame && line != kBetweenFrames) || le_load32(body + 20) != 0)
+    return refuse("frame line out of range");
+  if ((why = implausible(body))) return refuse(why);
+
   // The block readers write into the live records as they go; this copy is
-  // what undoes a file that turns out bad part-way, and it also brings back
-  // what the file does not hold (fiber stack, scheduler, queue, input).
+  // what undoes a block that turns out bad part-way, and it also brings back
+  // what the file does not hold (fiber stack, queue, input).
   const u64 size = rb_state_size();
   u8* safety = static_cast<u8*>(std::malloc(size));
   const u64 safety_len = safety ? rb_state_save(safety, size) : 0;
   if (safety_len == 0) {
     std::free(safety);
-    std::fclose(f);
-    std::fprintf(stderr, "[LOAD] could not preserve current state: %s\n", resolved);
-    return 0;
+    return refuse("could not preserve the current state");
   }
-  cpu_block_read(f);  // a short block shows in the reads that follow
-  int ok = std::fread(g_work_ram.bytes, 1, sizeof g_work_ram.bytes, f) == sizeof g_work_ram.bytes;
-  ok = ok && machine_load_file(f);
-  ok = ok && fm_state_read(f);
-  ok = ok && psg_state_read(f);
-  ok = ok && std::fgetc(f) == EOF;
-  if (std::ferror(f)) ok = 0;
-  std::fclose(f);
+  std::FILE* f = fmemopen(const_cast<u8*>(body + kMachineAt), body_length - kMachineAt, "rb");
+  int ok = f != nullptr;
+  if (ok) {
+    cpu_block_fetch(body + kCpuAt);
+    ok = sched_section_load(body + kSchedAt, kSchedSectionSize);
+    std::memcpy(g_work_ram.bytes, body + kRamAt, sizeof g_work_ram.bytes);
+    ok = ok && machine_load_file(f);
+    ok = ok && fm_state_read(f);
+    ok = ok && psg_state_read(f);
+    const long at = ok ? std::ftell(f) : -1;
+    std::fclose(f);
+    // The sound writes of the frame so far (none between frames): the rest
+    // of the file.
+    const size_t queue_at = kMachineAt + size_t(at);
+    ok = ok && at >= 0 && queue_at + 4 <= body_length &&
+         audio_queue_load(body + queue_at, body_length - queue_at);
+  }
+  ok = ok && resume_restart(point);
   if (!ok) {
     if (!rb_state_load(safety, safety_len)) {
       std::fprintf(stderr, "[LOAD] fatal: could not restore pre-load state\n");
       std::abort();
     }
     std::free(safety);
-    std::fprintf(stderr, "[LOAD] failed/truncated %s\n", resolved);
-    return 0;
+    return refuse("a block the machine cannot hold");
   }
   std::free(safety);
-  audio_queue_reset();  // the timed chip writes of the abandoned timeline
+  std::free(data);
+  if (g_pending.active) {
+    pending_drop();
+    std::fprintf(stderr, "[SAVE] deferred save of %s dropped: a state was loaded\n",
+                 g_pending.path);
+  }
+  if (line != kBetweenFrames) gameplay_tick_finish_from(line);
   std::fprintf(stderr, "[LOAD] loaded %s\n", resolved);
   if (g_history_clear) g_history_clear();
   audio_bridge_reset();  // the output restarts from empty, after its preroll

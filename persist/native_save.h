@@ -1,42 +1,63 @@
-// Native save-state files: the console at a frame boundary, portable between
-// runs of the same build. Little-endian, the blocks back to back:
-//   0        8       magic "QROWNS2" and a zero byte
-//   8        93      CpuBlock (registers, frame count, cycle_acc, sync
+// Native save-state files: the console at a frame boundary, with the 68000
+// position the game stands at, portable between runs of the same build and
+// game image. Little-endian:
+//   0        8       magic "QROWNS3" and a zero byte
+//   8        4       body length (every byte after offset 16)
+//   12       4       CRC-32 of the body
+//   16       24      resume block: position kind, 68000 address, suspension,
+//                    CRC-32 of the game image, frame line (all ones between
+//                    frames), zero
+//   40       93      CpuBlock (registers, frame count, cycle_acc, sync
 //                    threshold, pending-VBlank flag)
-//   101      65,536  work RAM as held
-//   65,637   90,584  machine block (record, then the video frame count)
-//   156,221  n + 24  FM block (u32 n, n chip bytes, remainder, filter state)
-//   156,245+n 52     PSG block
-//   156,297+n        end of file: any further byte makes the file invalid
-// No version, size or checksum beyond the magic.
+//   133      168     scheduler record
+//   301      65,536  work RAM as held
+//   65,837   90,584  machine block (record, then the video frame count)
+//   156,421  n + 24  FM block (u32 n, n chip bytes, remainder, filter state)
+//   156,445+n 52     PSG block
+//   156,497+n 4 + 8k the frame's pending sound writes (u32 k, k entries)
+//   end of file: any further byte makes the file invalid
 //
-// The file holds neither the game fiber's stack nor the scheduler, the
-// pending sound writes or the tick input: after a load the game fiber goes
-// on from where it last yielded, working on the loaded registers and
-// memory. Main thread, between frames, only.
+// A save is taken only where the game's 68000 position is known (see
+// runtime/engine/resume.h); elsewhere it is deferred to the first frame end
+// where it is, which may be inside the next frame: the file then holds the
+// machine after that frame's 68000 slice of the given line, and a load plays
+// the rest of that frame. A load restarts the game fiber at the position. Files
+// of the earlier layout ("QROWNS2") are refused. Main thread, between
+// frames, only.
 #pragma once
 #include <cstddef>
 
 #include "runtime/common/types.h"
 
-constexpr u8 kNativeSaveMagic[8] = {'Q', 'R', 'O', 'W', 'N', 'S', '2', 0};
-constexpr u64 kNativeSaveFixedSize = 156297;  // + the FM chip state length n
+constexpr u8 kNativeSaveMagic[8] = {'Q', 'R', 'O', 'W', 'N', 'S', '3', 0};
+constexpr u8 kNativeSaveOldMagic[8] = {'Q', 'R', 'O', 'W', 'N', 'S', '2', 0};
+constexpr u64 kNativeSaveHeaderSize = 16;
+constexpr u64 kNativeSaveFixedSize = 156501;  // + the FM chip state length n
+// How many frame ends a deferred save waits for a position before it is
+// given up.
+constexpr u32 kNativeSaveDeferFrames = 120;
 
 // Writes the file (path rule of persist/save_file.h) through a temporary
 // file renamed over the target, so a failed save keeps the previous file.
-// 1 when the whole file was written and committed ("[SAVE] saved %s"), else
-// 0 ("[SAVE] failed to open %s" or "[SAVE] failed while writing %s").
+// 1 when the whole file was written and committed ("[SAVE] saved %s"); 2
+// when the save is deferred ("[SAVE] deferred %s: ...", written by a later
+// frame end, or given up with "[SAVE] refused %s: ..."); 0 on failure
+// ("[SAVE] failed to open %s", "[SAVE] failed while writing %s").
 int native_save(const char* path);
 
-// Loads the file into the live machine. 1 when the machine holds the file's
-// state; then the pending sound writes are dropped, the rewind history is
-// cleared and the audio output restarts from empty. 0 with the machine
-// unchanged otherwise: a missing, empty or foreign file is refused before
-// anything is touched; a truncated file, a refused block or a trailing byte
-// is undone from a rollback blob taken before reading. When that blob
-// cannot be restored the process is aborted.
+// Loads the file into the live machine and restarts the game at the saved
+// position. 1 when the machine holds the file's state; then the pending
+// sound writes are dropped, the rewind history is cleared, a deferred save
+// is dropped and the audio output restarts from empty. 0 with the machine
+// unchanged otherwise, after one "[LOAD]" line: a missing, empty, foreign,
+// old-layout, truncated or damaged file (checksum), values no 68000 can hold,
+// a position this process cannot resume (another game image) are refused
+// before anything is touched.
 int native_load(const char* path);
 
 // What a successful load does to the rewind history (it belongs to the
 // abandoned timeline). The rewind ring installs its clear function here.
 void native_set_history_clear(void (*clear)());
+
+// The save waiting for a position, if any (its path), for tests and tools.
+const char* native_save_pending();

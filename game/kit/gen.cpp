@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/engine/resume.h"
+
 namespace gen {
 namespace {
 
@@ -13,7 +15,7 @@ bool strict_jsr_stack() { return std::getenv("QUARVEL_STRICT_JSR_STACK") != null
 
 // Steps 2-8 of a call once the return address is pushed: carry handed over
 // and restored, unwind test, stack check, pop and charge.
-bool finish_call(u32 pre, u32 slot, u32 saved_carry, u32 cycles, u32 site, u32 target,
+bool finish_call(u32 pre, u32 slot, u32 saved_carry, u32 cycles, u32 site, u32 ret, u32 target,
                  bool dynamic) {
   g_sched.tail_stack_carry = s32(saved_carry);
   u32& unwind = unwind_active();
@@ -35,7 +37,12 @@ bool finish_call(u32 pre, u32 slot, u32 saved_carry, u32 cycles, u32 site, u32 t
     std::exit(3);
   }
   if (g_regs.a[7] != slot + 4) g_regs.a[7] += 4;
+  // The call is done but for its charge: a save made while the charge has
+  // the game suspended names the return address as the game's position.
+  g_native_resume_kind = kResumeAtInsn;
+  g_native_resume_pc = ret;
   charge(cycles);
+  g_native_resume_kind = kResumeNone;
   return false;
 }
 
@@ -51,7 +58,7 @@ bool call(u32 site, u32 ret, u32 target, NativeRoutine routine, u32 cycles) {
     call_with_frame(routine);
   else
     call_by_address(target);
-  return finish_call(pre, slot, saved, cycles, site, target, false);
+  return finish_call(pre, slot, saved, cycles, site, ret, target, false);
 }
 
 bool call_dynamic(u32 site, u32 ret, u32 target, u32 cycles) {
@@ -61,7 +68,7 @@ bool call_dynamic(u32 site, u32 ret, u32 target, u32 cycles) {
   const u32 saved = u32(g_sched.tail_stack_carry);
   g_sched.tail_stack_carry = 0;
   call_by_address(target);
-  return finish_call(pre, slot, saved, cycles, site, target, true);
+  return finish_call(pre, slot, saved, cycles, site, ret, target, true);
 }
 
 void rts(s32 adjust) {

@@ -2,6 +2,7 @@
 #include "game/system/routines.h"
 #include "game/system/video_kit.h"
 #include "runtime/bus/machine_record.h"
+#include "runtime/engine/resume.h"
 #include "runtime/vdp/vdp.h"
 
 namespace game {
@@ -10,20 +11,43 @@ using namespace gen;
 
 namespace {
 
-// One pass of a status loop: MOVE.W (A0),D0; MOVE.W D0,D1; BTST #bit,D1;
-// then the branch's charge. Returns the tested bit.
-inline bool status_pass(u32 bit) {
+// Where the game stands while a status loop may be suspended, for the save
+// files: inside the read of the loop's MOVE.W (A0),D0 at pc, or after one
+// of the loop's instructions (at the next one).
+inline void at_read(u32 pc) {
+  g_native_resume_kind = kResumeAtRead;
+  g_native_resume_pc = pc;
+}
+inline void at_insn(u32 pc) {
+  g_native_resume_kind = kResumeAtInsn;
+  g_native_resume_pc = pc;
+}
+
+// One pass of a status loop at pc: MOVE.W (A0),D0; MOVE.W D0,D1; BTST
+// #bit,D1; then the branch (back to pc while `again` of the tested bit).
+// Returns the tested bit. Outside interrupt handlers the pass marks where
+// it stands; the caller clears the mark once the loop is left.
+inline bool status_pass(u32 pc, u32 bit, bool again) {
+  const bool mark = g_sched.vblank_service == 0;
+  if (mark) at_read(pc);
   set_d16(0, rd16(a(0)));
   vk::nz(d16(0), 1);
+  if (mark) at_insn(pc + 2);
   charge(8);
   set_d16(1, d16(0));
   vk::nz(d16(1), 1);
+  if (mark) at_insn(pc + 4);
   charge(4);
   vk::btst(d(1), bit);
+  if (mark) at_insn(pc + 8);
   charge(10);
+  const bool set = !cc_eq();
+  if (mark) at_insn(set == again ? pc : pc + 10);
   charge(10);  // Bcc
-  return !cc_eq();
+  return set;
 }
+
+inline void status_loop_left() { g_native_resume_kind = kResumeNone; }
 
 // The passes of a status loop that cannot end it: while the tested bit (the
 // blanking or DMA flag, which only the scheduler's side changes) keeps the
@@ -71,7 +95,8 @@ void wait_dma_done() {
   charge(4);
   do {
     status_passes_while(1, true);
-  } while (status_pass(1));
+  } while (status_pass(0x0011EA, 1, true));
+  status_loop_left();
   rts();
 }
 
@@ -83,7 +108,8 @@ void wait_next_vblank() {
   charge(4);
   do {  // leave a blanking that is already under way
     status_passes_while(3, true);
-  } while (status_pass(3));
+  } while (status_pass(0x001212, 3, true));
+  status_loop_left();
   vk::btst(d(0), 3);
   charge(10);
   charge(10);  // BNE to the RTS
@@ -93,7 +119,8 @@ void wait_next_vblank() {
     charge(4);
     do {  // wait for the next one to start
       status_passes_while(3, false);
-    } while (!status_pass(3));
+    } while (!status_pass(0x001224, 3, false));
+    status_loop_left();
   }
   rts();
 }

@@ -22,6 +22,8 @@ u32 current_line = 0;
 u32 line_start_clock = 0;
 u32 z80_line_clock = 0;
 u32 video_frame_count = 0;
+void (*g_tick_end_hook)() = nullptr;
+void (*g_slice_end_hook)(u32 line) = nullptr;
 
 namespace {
 
@@ -84,15 +86,24 @@ void frame_set_line_target(void (*owner)(void*, int, const u32*, int), u32* base
   s_line_target = {owner, base, stride, rows};
 }
 
-void run_frame(void (*scanline)(void*, int, const u32*, int), void* context) {
+namespace {
+
+// Lines first..261 of the frame; with slice_done the first line's 68000
+// slice has already run.
+void run_lines(u32 first, bool slice_done, void (*scanline)(void*, int, const u32*, int),
+               void* context) {
   VdpState* vdp = &g_machine.vdp;
   int visible = vdp_active_height(vdp);
-  for (u32 i = 0; i < kLinesPerFrame; ++i) {
+  for (u32 i = first; i < kLinesPerFrame; ++i) {
     int flags = vdp_line_timing(vdp, int(i));
     current_line = i;
     line_start_clock = i * kMasterClocksPerLine;
-    z80_line_clock = 0;
-    run_slice(kSliceCycles);
+    if (!slice_done) {
+      z80_line_clock = 0;
+      run_slice(kSliceCycles);
+      if (g_slice_end_hook) g_slice_end_hook(i);
+    }
+    slice_done = false;
     deliver_pending_vblank(vdp);
     z80_run_line();
     if (flags & 1) raise_interrupt(4, vdp);
@@ -120,6 +131,25 @@ void run_frame(void (*scanline)(void*, int, const u32*, int), void* context) {
     g_machine.z80.line_clock += kMasterClocksPerLine;
   }
   video_frame_count += 1;
+}
+
+}  // namespace
+
+void run_frame(void (*scanline)(void*, int, const u32*, int), void* context) {
+  run_lines(0, false, scanline, context);
+}
+
+void gameplay_tick_finish_from(u32 line) {
+  if (line >= kLinesPerFrame) return;
+  z80_line_clock = 0;
+  run_lines(line, true, nullptr, nullptr);
+  u64 fm_count = 0, psg_count = 0;
+  apply_sound_writes(kSoundFrameClocks, s_fm_buffer, kFmBufferFrames, &fm_count, s_psg_buffer,
+                     kPsgBufferSamples, &psg_count);
+  frame_log_step();
+  frame_end_cycles();
+  s_tick_counter += 1;
+  if (g_tick_end_hook) g_tick_end_hook();
 }
 
 int gameplay_tick(const FrameInput* input, const AudioBuffers* audio,
@@ -152,6 +182,7 @@ int gameplay_tick(const FrameInput* input, const AudioBuffers* audio,
   frame_log_step();
   frame_end_cycles();
   s_tick_counter += 1;
+  if (g_tick_end_hook) g_tick_end_hook();
   return 1;
 }
 

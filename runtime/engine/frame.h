@@ -34,6 +34,19 @@ void tick_input_set(const FrameInput* input);
 u32 tick_counter_get();
 void tick_counter_set(u32 value);
 
+// Called once at the end of every gameplay tick when set (the save files'
+// deferred save).
+extern void (*g_tick_end_hook)();
+// Called after every 68000 slice of a frame when set, with the line (the
+// deferred save's capture at a point where the game can be resumed).
+extern void (*g_slice_end_hook)(u32 line);
+
+// The rest of a tick whose frame stopped right after the 68000 slice of
+// line (a save file taken there): the rest of that line, the remaining
+// lines without a picture, the frame's sound into scratch buffers and the
+// tick's end, as gameplay_tick does them.
+void gameplay_tick_finish_from(u32 line);
+
 void frame_log_step();
 void frame_end_cycles();
 void frame_reset_bus_cycles();

@@ -14,6 +14,7 @@
 #include "runtime/engine/dispatch.h"
 #include "runtime/engine/frame.h"
 #include "runtime/engine/registers.h"
+#include "runtime/engine/resume.h"
 #include "runtime/interp/evidence.h"
 #include "runtime/interp/floor.h"
 #include "runtime/sound/audio_queue.h"
@@ -29,6 +30,10 @@ u64 g_insn_count = 0;
 u64 g_slice_start_insn = 0;
 FiberRecord* g_scheduler_fiber = nullptr;
 FiberRecord* g_game_fiber = nullptr;
+// Declared in resume.h; kept here so that every program with the scheduler
+// has it.
+u32 g_native_resume_kind = 0;
+u32 g_native_resume_pc = 0;
 
 namespace {
 
@@ -191,6 +196,7 @@ void instruction_watchdog() {
 }
 
 int game_fiber_create(u32 resume_address) {
+  resume_restart_forget();
   g_sched.resume_address = resume_address & 0xFFFFFF;
   g_game_fiber = fiber_create(kGameFiberStackSize, kGameFiberStackSize, &game_fiber_entry, nullptr);
   if (!g_game_fiber) {
@@ -281,6 +287,13 @@ int set_park_hook(int armed) {
   g_sched.park_armed = armed ? 1u : 0u;
   if (!armed) g_sched.parked = 0;
   return int(g_sched.parked);
+}
+
+// A game fiber started by another entry (a resumed save) marks the top of
+// its stack here, as game_fiber_entry does.
+void game_fiber_mark_entry(const volatile char* marker) {
+  s_entry_marker = marker;
+  s_stack_logged = 0;
 }
 
 // Used by the state blocks when the game fiber is restarted in place.

@@ -11,6 +11,7 @@
 #include "runtime/engine/dispatch.h"
 #include "runtime/engine/fiber.h"
 #include "runtime/engine/registers.h"
+#include "runtime/engine/resume.h"
 #include "runtime/engine/scheduler.h"
 
 void scheduler_forget_stack_marker();
@@ -93,6 +94,7 @@ int exec_section_load(const u8* source, size_t length) {
     if (fiber_snapshot_load(g_game_fiber, source + kExecSectionHeader, n) != 0) return 0;
   }
   dispatch_frames_set_head(reinterpret_cast<DispatchFrame*>(uintptr_t(le_load64(source))));
+  resume_restart_forget();
   return 1;
 }
 
@@ -259,6 +261,7 @@ void glue_restart_game_fiber(u32 address) {
     std::fprintf(stderr, "glue: game fiber reset failed\n");
     return;
   }
+  resume_restart_forget();
   s.resume_address = address & 0xFFFFFF;
   s.game_fiber_alive = 1;
   std::fprintf(stderr, "[fiber] restarted game fiber at $%06X\n", address & 0xFFFFFF);

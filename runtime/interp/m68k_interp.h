@@ -196,6 +196,23 @@ InterpStatus m68k_interp_run_exception(u32 pc);
 InterpStatus m68k_interp_run_ram(u32 pc, u32* exit_pc);
 InterpStatus m68k_interp_step();
 
+// What the game fiber's interpreter step is doing, for a save made while it
+// is suspended: phase 0 between steps, 1 carrying out the instruction at pc
+// (ring_total: the access count when it began), 2 charging it (g_regs.pc is
+// then the next instruction's).
+struct InterpStepMark {
+  u32 phase;
+  u32 pc;
+  u64 ring_total;
+};
+extern InterpStepMark g_interp_step_mark;
+// One step of a run resumed from a save file outside the forced-interpreter
+// mode: as m68k_interp_step, except that a JSR or BSR to a routine the
+// dispatch table knows calls that routine natively, the way a generated
+// caller does (return address pushed, the call's charge made after the
+// callee).
+InterpStatus m68k_interp_step_native_calls();
+
 // The same RAM run with its halt report handed back directly, for a caller
 // that must not read the process-wide state after a possibly nested run.
 InterpStatus m68k_interp_run_ram_report(u32 pc, u32* exit_pc, u32* halt_pc, u16* halt_opcode);

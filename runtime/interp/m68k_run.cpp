@@ -361,6 +361,8 @@ static void status_wait_passes(u32 pc) {
   g_regs.pc = pc;
 }
 
+InterpStepMark g_interp_step_mark;
+
 InterpStatus m68k_interp_step() {
   const u32 pc = g_regs.pc & 0xFFFFFF;
   if (!in_code_area(pc)) {
@@ -373,14 +375,70 @@ InterpStatus m68k_interp_step() {
   ++g_active_runs;
   g_interp.bad_ea = 0;
   u32 next = 0;
+  g_interp_step_mark = {1, pc, g_bus_ring.total};
   const s32 st = m68k_execute(&d, &next);
   --g_active_runs;
-  if (st) return kInterpHalted;
-  if (g_interp.bad_ea) {
+  if (st || g_interp.bad_ea) {
+    g_interp_step_mark.phase = 0;
+    if (st) return kInterpHalted;
     g_interp.halt_pc = pc;
     g_interp.halt_opcode = d.words[0];
     return kInterpHalted;
   }
+  g_interp_step_mark.phase = 2;
   charge(next, cycles);
+  g_interp_step_mark.phase = 0;
   return kInterpDone;
+}
+
+namespace {
+
+// The charge of a call as generated code makes it (after the callee).
+u32 native_call_cycles(const DecodedInsn& d) {
+  if (d.kind == kInsnBsr) return 18;
+  switch (d.src_ea >> 3) {
+    case 2: return 16;
+    case 5: return 18;
+    case 6: return 22;
+    default: break;
+  }
+  switch (d.src_ea & 7) {
+    case 0: return 18;
+    case 1: return 20;
+    case 2: return 18;
+    default: return 22;
+  }
+}
+
+}  // namespace
+
+InterpStatus m68k_interp_step_native_calls() {
+  const u32 pc = g_regs.pc & 0xFFFFFF;
+  if (in_code_area(pc)) {
+    DecodedInsn d;
+    fetch_insn(pc, &d);
+    if ((d.kind == kInsnJsr || d.kind == kInsnBsr) && d.has_target) {
+      const u32 target = u32(d.target) & 0xFFFFFF;
+      NativeRoutine routine = target < 0xFF0000 ? dispatch_lookup(target) : nullptr;
+      if (routine) {
+        const u32 ret = (pc + u32(d.length)) & 0xFFFFFF;
+        m68k_note_target(target);
+        m68k_push_return(ret);
+        const u32 slot = g_regs.a[7];
+        const s32 saved_carry = g_sched.tail_stack_carry;
+        g_sched.tail_stack_carry = 0;
+        call_with_frame(routine);
+        g_sched.tail_stack_carry = saved_carry;
+        // An unwind that reaches past the callee has no native frame to
+        // end here: the interpreted caller goes on at the return address.
+        unwind_active() = 0;
+        if (g_regs.a[7] != slot + 4) g_regs.a[7] += 4;
+        g_interp_step_mark = {2, pc, g_bus_ring.total};
+        charge(ret, s32(native_call_cycles(d)));
+        g_interp_step_mark.phase = 0;
+        return kInterpDone;
+      }
+    }
+  }
+  return m68k_interp_step();
 }

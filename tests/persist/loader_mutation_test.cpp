@@ -1,4 +1,5 @@
-// Fixed-seed mutation runs of the two loaders that take whole-machine input,
+// Fixed-seed mutation run of the rollback blob loader (the save file's is in
+// tests/fixture_game/save_file_test.cpp),
 // seeded with valid files so that mutations get past the framing: every
 // refusal leaves the machine unchanged, every acceptance leaves a machine
 // that saves, reloads to the same bytes and runs.
@@ -7,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "persist/native_save.h"
 #include "runtime/common/le.h"
 #include "tests/persist/persist_files.h"
 #include "tests/persist/persist_harness.h"
@@ -74,44 +74,8 @@ TEST_F(LoaderMutation, RollbackBlob) {
   EXPECT_GT(t.accepted, 0);
 }
 
-TEST_F(LoaderMutation, NativeSaveFile) {
-  ASSERT_EQ(native_save("good.bin"), 1);
-  const std::vector<u8> good = pf::read_file(dir_ / "good.bin");
-  ASSERT_TRUE(ph::tick(4));
-  ASSERT_EQ(native_save("live.bin"), 1);
-  const std::vector<u8> live = pf::read_file(dir_ / "live.bin");
-  const u64 n = le_load32(&good[156221]);
-  // Block boundaries and the fields the readers check.
-  const std::vector<mutation::Field> fields = {{0, 8},
-                                               {8 + 64, 2},
-                                               {8 + 92, 1},
-                                               {65637 + 65768, 1},
-                                               {65637 + 65782, 2},
-                                               {65637 + 74024, 4},
-                                               {65637 + 90476, 4},
-                                               {65637 + 90561, 1},
-                                               {156213, 8},
-                                               {156221, 4},
-                                               {156225 + n, 4},
-                                               {156245 + n + 40, 4},
-                                               {156245 + n + 48, 4}};
-  mutation::Loader l;
-  l.load = [&](const std::vector<u8>& b) {
-    if (!pf::write_file(dir_ / "in.bin", b)) return 0;
-    return native_load("in.bin");
-  };
-  l.save = [&] {
-    native_save("out.bin");
-    return pf::read_file(dir_ / "out.bin");
-  };
-  l.state = machine_picture;
-  l.run = [] { ph::tick(7); };
-  mutation::Mutator m(0x5A7E);
-  testing::internal::CaptureStderr();
-  const mutation::Tally t = mutation::drive(m, good, live, fields, 300, l);
-  testing::internal::GetCapturedStderr();
-  EXPECT_GT(t.refused, 0);
-  EXPECT_GT(t.accepted, 0);
-}
+// The save file's mutation run is on the fixture game
+// (tests/fixture_game/save_file_test.cpp): a file names a 68000 position,
+// which this harness's C++ game has none of.
 
 }  // namespace

@@ -8,6 +8,12 @@
 // 4 bytes from byte 7 on are an edit (u24 offset modulo the size, byte to
 // XOR in). A refusal must leave the machine exactly as it was; an accepted
 // input is followed by one tick and a restore of the starting state.
+//
+// The blob is seeded from the engine harness's game; the save file from the
+// fixture game at its title (a save names the game's 68000 position, which
+// only a game with 68000 code has), and its inputs are loaded into that
+// machine. Every fourth save-file input gets its checksum made to match, so
+// the value checks behind the checksum are reached.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +21,11 @@
 #include <vector>
 
 #include "persist/native_save.h"
+#include "runtime/common/crc32.h"
 #include "runtime/common/le.h"
 #include "runtime/common/paths.h"
 #include "tests/persist/file_bytes.h"
+#include "tests/fixture_game/image/frame_runner.h"
 #include "tests/persist/persist_harness.h"
 
 namespace {
@@ -25,9 +33,10 @@ namespace {
 struct FuzzState {
   bool ready;
   std::string dir;
-  std::vector<u8> blob;  // the starting state
-  std::vector<u8> save;  // a save file of a slightly earlier state
-  size_t exec_end;       // the blob's trusted first section ends here
+  std::vector<u8> blob;       // the harness's starting state
+  std::vector<u8> save;       // a fixture-game save file of a slightly earlier state
+  std::vector<u8> game_blob;  // the fixture game's starting state
+  size_t exec_end;            // the blob's trusted first section ends here
 };
 FuzzState g_fuzz;
 
@@ -51,11 +60,14 @@ void prepare() {
   if (!mkdtemp(tmpl)) fail("no temporary directory");
   g_fuzz.dir = tmpl;
   paths_set_exe_dir_for_test((g_fuzz.dir + "/").c_str());
+  fg::runner_boot();
+  fg::runner_frames(40);
+  if (native_save("seed.bin") != 1) fail("seed save failed");
+  g_fuzz.save = pf::read_file(g_fuzz.dir + "/seed.bin");
+  fg::runner_frames(4);
+  g_fuzz.game_blob = ph::save_blob();
   ph::start();
   for (u32 i = 0; i < 4; ++i) ph::tick(i);
-  if (!native_save("seed.bin")) fail("seed save failed");
-  g_fuzz.save = pf::read_file(g_fuzz.dir + "/seed.bin");
-  ph::tick(4);
   audio_queue_push(50, 4, 0x9F);
   g_fuzz.blob = ph::save_blob();
   if (g_fuzz.blob.empty() || g_fuzz.save.empty()) fail("no seeds");
@@ -80,12 +92,21 @@ std::vector<u8> edited(const std::vector<u8>& base, const u8* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   if (!g_fuzz.ready) prepare();
-  if (rb_state_load(g_fuzz.blob.data(), g_fuzz.blob.size()) != 1) fail("starting state refused");
-  const std::vector<u8> before = picture();
   const bool save_file = size > 0 && (data[0] & 1);
+  if (save_file) {
+    fg::runner_boot();
+    const std::vector<u8>& start = g_fuzz.game_blob;
+    if (rb_state_load(start.data(), start.size()) != 1) fail("starting state refused");
+  } else {
+    ph::start();
+    if (rb_state_load(g_fuzz.blob.data(), g_fuzz.blob.size()) != 1) fail("starting state refused");
+  }
+  const std::vector<u8> before = picture();
   int accepted;
   if (save_file) {
-    const std::vector<u8> file = edited(g_fuzz.save, data, size);
+    std::vector<u8> file = edited(g_fuzz.save, data, size);
+    if ((data[0] & 8) && file.size() > 16)
+      le_store32(&file[12], crc32_update(0, file.data() + 16, file.size() - 16));
     if (!pf::write_file(g_fuzz.dir + "/in.bin", file)) fail("cannot write the input file");
     accepted = native_load("in.bin");
   } else {
@@ -100,6 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     if (picture() != before) fail("a refused input changed the machine");
     return 0;
   }
-  if (save_file) ph::tick(9);
+  if (save_file) fg::runner_frames(9);
   return 0;
 }
