@@ -25,19 +25,28 @@ function(qvl_area_library target dir)
   target_compile_definitions(${target} PUBLIC QVL_ROM_CRC32=${QVL_ROM_CRC32}u)
 endfunction()
 
-# qvl_m68k_fixtures(<target> <dir>)
-# Assembles every <dir>/*.s with GNU as for the 68000, links it at address 0
-# (a source places its code with .org) and turns the binary image into a byte
-# array named fixture_<basename> in a static library <target>. Tests declare
-# the arrays with QVL_FIXTURE_BLOB(<basename>) from tests/support/fixture_image.h.
+# qvl_m68k_fixtures(<target> <dir> [TREES <dirs...>])
+# Assembles every <dir>/*.s, and every .s anywhere under each of TREES, with
+# GNU as for the 68000, links it at address 0 (a source places its code with
+# .org) and turns the binary image into a byte array named fixture_<basename>
+# in a static library <target>. Tests declare the arrays with
+# QVL_FIXTURE_BLOB(<basename>) from tests/support/fixture_image.h.
+# A source finds .include files beside itself and under game/m68k (the
+# call-site guards of game/m68k/call_sites.inc, shared by every area).
 function(qvl_m68k_fixtures target dir)
+  cmake_parse_arguments(A "" "" "TREES" ${ARGN})
   file(GLOB asm_srcs CONFIGURE_DEPENDS ${dir}/*.s)
-  # Shared macro files (.inc) beside the programs, found by .include (the
-  # call-site guards of tests/game/asm/call_sites.inc from every area).
   file(GLOB asm_incs CONFIGURE_DEPENDS ${dir}/*.inc)
+  foreach(tree ${A_TREES})
+    file(GLOB_RECURSE tree_srcs CONFIGURE_DEPENDS ${tree}/*.s)
+    list(APPEND asm_srcs ${tree_srcs})
+  endforeach()
+  file(GLOB_RECURSE game_incs CONFIGURE_DEPENDS ${QVL_ROOT}/game/m68k/*.inc)
+  list(APPEND asm_incs ${game_incs})
   set(out_srcs)
   foreach(src ${asm_srcs})
     get_filename_component(base ${src} NAME_WE)
+    get_filename_component(src_dir ${src} DIRECTORY)
     set(obj ${CMAKE_CURRENT_BINARY_DIR}/m68k/${base}.o)
     set(elf ${CMAKE_CURRENT_BINARY_DIR}/m68k/${base}.elf)
     set(bin ${CMAKE_CURRENT_BINARY_DIR}/m68k/${base}.bin)
@@ -45,13 +54,13 @@ function(qvl_m68k_fixtures target dir)
     add_custom_command(
       OUTPUT ${cpp}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/m68k
-      COMMAND m68k-linux-gnu-as -m68000 --register-prefix-optional -I ${dir}
-              -I ${QVL_ROOT}/tests/game/asm -o ${obj} ${src}
+      COMMAND m68k-linux-gnu-as -m68000 --register-prefix-optional -I ${src_dir}
+              -I ${QVL_ROOT}/game/m68k -o ${obj} ${src}
       COMMAND m68k-linux-gnu-ld -Ttext=0 -e 0 -o ${elf} ${obj}
       COMMAND m68k-linux-gnu-objcopy -O binary ${elf} ${bin}
       COMMAND ${CMAKE_COMMAND} -DIN=${bin} -DOUT=${cpp} -DNAME=fixture_${base}
               -P ${QVL_ROOT}/cmake/bin2cpp.cmake
-      DEPENDS ${src} ${asm_incs} ${QVL_ROOT}/tests/game/asm/call_sites.inc
+      DEPENDS ${src} ${asm_incs}
               ${QVL_ROOT}/cmake/bin2cpp.cmake
       COMMENT "Assembling 68000 fixture ${base}.s")
     list(APPEND out_srcs ${cpp})
@@ -64,12 +73,14 @@ function(qvl_m68k_fixtures target dir)
   add_library(${target} STATIC ${out_srcs})
 endfunction()
 
-# qvl_area_tests(<area> LIBS <libs...> [LABELS <labels...>] [REALTIME <executables...>])
+# qvl_area_tests(<area> LIBS <libs...> [LABELS <labels...>] [REALTIME <executables...>]
+#                [M68K <trees...>])
 # One gtest executable per tests/<area>/*_test.cpp, linked with <libs>, the
-# shared test support and the area's assembled fixtures (tests/<area>/asm).
+# shared test support and the area's assembled fixtures (tests/<area>/asm and
+# every 68000 source under the M68K trees).
 function(qvl_area_tests area)
-  cmake_parse_arguments(A "" "" "LIBS;LABELS;REALTIME" ${ARGN})
-  qvl_m68k_fixtures(qvl_fixtures_${area} ${CMAKE_CURRENT_SOURCE_DIR}/asm)
+  cmake_parse_arguments(A "" "" "LIBS;LABELS;REALTIME;M68K" ${ARGN})
+  qvl_m68k_fixtures(qvl_fixtures_${area} ${CMAKE_CURRENT_SOURCE_DIR}/asm TREES ${A_M68K})
   # Shared helpers of one area's tests: tests/<area>/support/*.cpp.
   file(GLOB support_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
   set(area_support)

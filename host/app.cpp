@@ -702,6 +702,7 @@ int host_main(int argc, char** argv) {
     if (!file_dialog_choose_rom(g_spec->title, chosen, sizeof(chosen))) {
       std::fprintf(stderr, "Usage: %s <rom.bin>  (or install zenity/kdialog for a file picker)\n",
                    argv[0]);
+      std::fputs(kNoImageHint, stderr);
       return 1;
     }
     rom_path = chosen;

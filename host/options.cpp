@@ -418,5 +418,6 @@ void options_print_help(FILE* out, const char* program) {
       {"--help", "this list"},
   };
   std::fprintf(out, "Usage: %s [options] <rom.bin>\n", program ? program : "quarvel");
+  std::fputs(kNoImageHint, out);
   for (const Row& r : kRows) std::fprintf(out, "  %-32s %s\n", r.option, r.effect);
 }

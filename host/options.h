@@ -40,6 +40,9 @@ struct HostOptions {
 
 // The option table of --help.
 void options_print_help(FILE* out, const char* program);
+// The line after the usage line: where a user without a game image starts.
+inline constexpr const char* kNoImageHint =
+    "No game image? scripts/demo builds and plays the demo game (build/demo/demo_game.bin).\n";
 
 // Reads a decimal integer the way the command line and the settings files do:
 // leading blanks and a sign allowed, stops at the first non-digit, a

@@ -1,5 +1,7 @@
 #include "persist/sram_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -97,26 +99,90 @@ void flush_failed(const char* step, int err) {
                g_sram_file.path, step, std::strerror(err));
 }
 
+int (*g_link)(const char*, const char*) = link;
+
+// Copies the file at from into a new file at to (never an existing one).
+// Returns 0 on success, else the errno of the step that failed; EEXIST when
+// the name is taken. A part-written copy is removed.
+int copy_to_new_file(const char* from, const char* to) {
+  const int in = open(from, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  const int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (out < 0) {
+    const int err = errno;
+    close(in);
+    return err;
+  }
+  int err = 0;
+  char buf[4096];
+  for (;;) {
+    const ssize_t got = read(in, buf, sizeof buf);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    if (got == 0) break;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = write(out, buf + done, std::size_t(got - done));
+      if (put <= 0) {
+        if (put < 0 && errno == EINTR) continue;
+        err = put < 0 ? errno : EIO;
+        break;
+      }
+      done += put;
+    }
+    if (err) break;
+  }
+  if (!err && fsync(out) != 0) err = errno;
+  if (close(out) != 0 && !err) err = errno;
+  close(in);
+  if (err) unlink(to);
+  return err;
+}
+
 // Keeps the file that start-up could not use under the first free name of
-// "<path>.bak", "<path>.bak2" ... "<path>.bak9", as a second link to it: the
-// flush's rename then replaces only the .srm name. Never replaces an
-// existing backup. Returns 0 when the file is still there unkept.
+// "<path>.bak", "<path>.bak2", "<path>.bak3" ..., as a second link to it, or
+// as a copy where the file system makes no links: the flush's rename then
+// replaces only the .srm name. Never replaces an existing backup. When no
+// backup can be written at all (a full disk), says once what the flush is
+// about to replace: the running game's saves matter more than a file that
+// could not be read. Returns 1 when nothing is left to keep.
 int keep_old_file() {
-  char bak[540];
-  for (int n = 1; n <= 9; ++n) {
+  char bak[560];
+  bool copying = false;
+  int err = 0;
+  for (unsigned n = 1; n != 0; ++n) {
     if (n == 1)
       std::snprintf(bak, sizeof bak, "%s.bak", g_sram_file.path);
     else
-      std::snprintf(bak, sizeof bak, "%s.bak%d", g_sram_file.path, n);
-    if (link(g_sram_file.path, bak) == 0) {
-      std::fprintf(stderr, "[SRAM] kept the unread %s as %s\n", g_sram_file.path, bak);
+      std::snprintf(bak, sizeof bak, "%s.bak%u", g_sram_file.path, n);
+    if (!copying) {
+      if (g_link(g_sram_file.path, bak) == 0) {
+        std::fprintf(stderr, "[SRAM] kept the unread %s as %s\n", g_sram_file.path, bak);
+        return 1;
+      }
+      err = errno;
+      if (err == ENOENT) return 1;  // gone meanwhile: nothing to keep
+      if (err == EEXIST) continue;
+      copying = true;  // no links here (EPERM, EXDEV, EMLINK ...): copy instead
+    }
+    err = copy_to_new_file(g_sram_file.path, bak);
+    if (err == 0) {
+      std::fprintf(stderr, "[SRAM] kept the unread %s as %s (a copy)\n", g_sram_file.path, bak);
       return 1;
     }
-    if (errno == ENOENT) return 1;  // gone meanwhile: nothing to keep
-    if (errno != EEXIST) break;
+    if (err == ENOENT && access(g_sram_file.path, F_OK) != 0) return 1;
+    if (err != EEXIST) break;
   }
-  std::fprintf(stderr, "[SRAM] could not keep the unread %s as a backup; not replacing it\n",
-               g_sram_file.path);
+  if (g_sram_file.backup_failed) return 0;
+  g_sram_file.backup_failed = true;
+  struct stat st = {};
+  const long long len = stat(g_sram_file.path, &st) == 0 ? (long long)st.st_size : -1;
+  std::fprintf(stderr,
+               "[SRAM] could not keep the unread %s as a backup (%s); the running game's battery "
+               "RAM replaces it: its %lld bytes are lost\n",
+               g_sram_file.path, std::strerror(err), len);
   return 0;
 }
 
@@ -124,10 +190,9 @@ int keep_old_file() {
 
 void sram_flush() {
   if (!g_sram_file.present) return;
-  if (g_sram_file.keep_old) {
-    if (!keep_old_file()) return;
-    g_sram_file.keep_old = false;
-  }
+  // A backup that cannot be written is tried again on the next flush; the
+  // flush goes ahead either way.
+  if (g_sram_file.keep_old && keep_old_file()) g_sram_file.keep_old = false;
   // One temporary name per process: two runners beside one executable must
   // never write into the same temporary file.
   char tmp[540];
@@ -153,6 +218,7 @@ void sram_flush() {
     if (atomic_file_rename(tmp, g_sram_file.path)) {
       g_sram_file.dirty = false;
       g_sram_file.write_failed = false;
+      g_sram_file.keep_old = false;
       std::fprintf(stderr, "[SRAM] flushed %zu bytes to %s\n", std::size_t(size), g_sram_file.path);
       return;
     }
@@ -161,6 +227,10 @@ void sram_flush() {
   }
   std::remove(tmp);
   flush_failed(step, err);
+}
+
+void sram_set_link_for_test(int (*make_link)(const char* from, const char* to)) {
+  g_link = make_link ? make_link : link;
 }
 
 int sram_settle_check(u32 frame) {
@@ -190,7 +260,8 @@ int sram_flush_on_exit() {
   if (!g_sram_file.dirty) return 0;
   sram_flush();
   if (g_sram_file.dirty) {
-    std::fprintf(stderr, "[SRAM] battery RAM could not be saved to %s; its latest changes are lost\n",
+    std::fprintf(stderr,
+                 "[SRAM] battery RAM could not be saved to %s; its latest changes are lost\n",
                  g_sram_file.path);
     return 0;
   }

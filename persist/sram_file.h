@@ -3,16 +3,17 @@
 #include "runtime/common/types.h"
 
 struct SramFileState {
-  bool present;       // the cartridge has an SRAM window
-  char path[512];     // resolved .srm path
-  u64 last_hash;      // sram_hash of the contents as last seen
-  bool dirty;         // changed since the last successful write
-  u32 changed_frame;  // host frame at which the last change was seen
-  bool keep_old;      // the file found at start-up was not (wholly) read:
-                      // keep it as a backup before the first flush replaces it
-  bool exit_flushed;  // the ordinary exit flush has run
-  bool crash_armed;   // crash exits flush settled contents
-  bool write_failed;  // the last flush failed (its reason was printed)
+  bool present;        // the cartridge has an SRAM window
+  char path[512];      // resolved .srm path
+  u64 last_hash;       // sram_hash of the contents as last seen
+  bool dirty;          // changed since the last successful write
+  u32 changed_frame;   // host frame at which the last change was seen
+  bool keep_old;       // the file found at start-up was not (wholly) read:
+                       // keep it as a backup before the first flush replaces it
+  bool backup_failed;  // no backup of it could be written (said once)
+  bool exit_flushed;   // the ordinary exit flush has run
+  bool crash_armed;    // crash exits flush settled contents
+  bool write_failed;   // the last flush failed (its reason was printed)
 };
 
 extern SramFileState g_sram_file;
@@ -41,3 +42,6 @@ int sram_flush_on_exit();
 void sram_crash_flush_arm();
 // The exit handler itself; does nothing unless armed.
 void sram_flush_on_crash();
+// Replaces link(2) for the backup of an unread file (null: link again), so
+// tests can stand for a file system without hard links.
+void sram_set_link_for_test(int (*make_link)(const char* from, const char* to));

@@ -23,7 +23,12 @@ struct AudioOutput {
   MixerPhase fm_phase;       // FM placement carried from one push to the next
 };
 
-AudioOutput g_out;
+// The FM timeline starts fresh for the no-device path too.
+AudioOutput g_out = [] {
+  AudioOutput o{};
+  mixer_phase_reset(&o.fm_phase);
+  return o;
+}();
 int g_volume = 256;
 int g_psg_divisor = 8;
 DeliveryStats g_stats;
@@ -124,6 +129,7 @@ void audio_close() {
   g_out.device = 0;
   rab_free(&g_out.bridge);
   g_out.enabled = 0;
+  mixer_phase_reset(&g_out.fm_phase);
 }
 
 void audio_push_frame(u32 frame, int realtime, const s16* fm, u64 fm_frames, const s16* psg,
@@ -132,9 +138,10 @@ void audio_push_frame(u32 frame, int realtime, const s16* fm, u64 fm_frames, con
   const u64 n = psg_samples < kAudioMixFrames ? psg_samples : kAudioMixFrames;
   if (g_out.device == 0) {
     // Nothing is played or counted without a device, but a capture still
-    // records the mix (benchmarks, machines without sound).
+    // records the mix (benchmarks, machines without sound), placed on the
+    // same carried FM timeline as with a device.
     if (wav_capture_active()) {
-      mixer_mix(g_out.mix, fm, fm_frames, psg, n, g_psg_divisor);
+      mixer_mix(g_out.mix, fm, fm_frames, psg, n, g_psg_divisor, &g_out.fm_phase);
       wav_capture_write(g_out.mix, static_cast<u32>(n * 4));
     }
     return;

@@ -273,6 +273,7 @@ TEST(Options, HelpStopsParsingAndListsEveryOption) {
   const std::string help(text, len);
   std::free(text);
   EXPECT_EQ(help.rfind("Usage: quarvel [options] <rom.bin>\n", 0), 0u) << help;
+  EXPECT_NE(help.find("No game image? scripts/demo"), std::string::npos) << help;
   for (const char* name : {"--max-frames", "--turbo", "--benchmark", "--measure-runtime", "--runtime-uncapped",
                            "--target-fps", "--pacing", "--interlace-display", "--port", "--psg-vol-div",
                            "--script-start", "--script-right", "--hash-frames", "--hash-on-mode", "--framelog",

@@ -171,7 +171,8 @@ TEST(Smoke, StartupFailuresAndTheirStatus) {
     const char* message;
   };
   const Case cases[] = {
-      {"PATH=/nonexistent", "", 1, "Usage: ./quarvel <rom.bin>  (or install zenity/kdialog for a file picker)\n"},
+      {"PATH=/nonexistent", "", 1, "Usage: ./quarvel <rom.bin>  (or install zenity/kdialog for a file picker)\n"
+       "No game image? scripts/demo builds and plays the demo game (build/demo/demo_game.bin).\n"},
       {"", "empty.bin", 1, "ROM size out of range: 0 bytes\n"},
       {"", "big.bin", 1,
        "ROM identity mismatch for Dravo the Moth (Bootleg): size=1048577, expected=1048576. "

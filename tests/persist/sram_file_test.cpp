@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,133 @@ TEST_F(SramFile, AnExistingBackupIsNeverReplaced) {
   EXPECT_EQ(pf::read_file(srm()).size(), 0x400u);
 }
 
+int link_not_permitted(const char*, const char*) {
+  errno = EPERM;
+  return -1;
+}
+
+// Stands for a file system without hard links while it lives.
+struct NoHardLinks {
+  NoHardLinks() { sram_set_link_for_test(link_not_permitted); }
+  ~NoHardLinks() { sram_set_link_for_test(nullptr); }
+};
+
+int count(const std::string& text, const std::string& needle) {
+  int n = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+    ++n;
+  return n;
+}
+
+// Where the backup of an unread file goes, and that the game's saves are
+// written either way.
+TEST_F(SramFile, TheBackupTakesTheNextFreeNameByLinkOrCopy) {
+  struct Case {
+    const char* what;
+    int taken;  // .bak, .bak2 ... .bak<taken> exist already
+    bool links;
+    const char* kept_as;
+    const char* how;
+  };
+  const Case cases[] = {
+      {"all ten names taken", 10, true, ".bak11", ""},
+      {"nine names taken", 9, true, ".bak10", ""},
+      {"no hard links", 0, false, ".bak", " (a copy)"},
+      {"no hard links, ten names taken", 10, false, ".bak11", " (a copy)"},
+  };
+  const std::vector<u8> unread(999, 0x5A);
+  for (const Case& c : cases) {
+    std::system(("rm -f '" + dir_.path() + "'/game.srm*").c_str());
+    for (int n = 1; n <= c.taken; ++n) {
+      const std::string suffix = n == 1 ? ".bak" : ".bak" + std::to_string(n);
+      ASSERT_TRUE(pf::write_file(srm() + suffix, {u8(n)}));
+    }
+    ASSERT_TRUE(pf::write_file(srm(), unread));
+    machine_init();
+    sram_set_range(&g_machine.bus, 0x200001, 0x2003FF);
+    testing::internal::CaptureStderr();
+    {
+      std::unique_ptr<NoHardLinks> no_links(c.links ? nullptr : new NoHardLinks);
+      sram_load("game.bin");
+      sram_data(&g_machine.bus)[0] = 0x42;
+      for (u32 frame = 1; frame <= 40; ++frame) sram_settle_check(frame);
+      sram_data(&g_machine.bus)[1] = 0x43;
+      EXPECT_EQ(sram_flush_on_exit(), 1) << c.what;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string line =
+        "[SRAM] kept the unread " + srm() + " as " + srm() + c.kept_as + c.how + "\n";
+    EXPECT_EQ(count(err, line), 1) << c.what << ": " << err;
+    EXPECT_EQ(count(err, "[SRAM] kept the unread"), 1) << c.what << ": " << err;
+    EXPECT_FALSE(pf::contains(err, "could not keep")) << c.what << ": " << err;
+    EXPECT_EQ(pf::read_file(srm() + c.kept_as), unread) << c.what;
+    for (int n = 1; n <= c.taken; ++n) {
+      const std::string suffix = n == 1 ? ".bak" : ".bak" + std::to_string(n);
+      EXPECT_EQ(pf::read_file(srm() + suffix), std::vector<u8>{u8(n)}) << c.what << suffix;
+    }
+    const std::vector<u8> now = pf::read_file(srm());
+    ASSERT_EQ(now.size(), 0x400u) << c.what;
+    EXPECT_EQ(now[0], 0x42) << c.what;
+    EXPECT_EQ(now[1], 0x43) << c.what;
+  }
+}
+
+// No backup can be written (the disk is full): the running game's battery
+// RAM replaces the unread file after one line naming what is lost.
+TEST_F(SramFile, WhenNoBackupCanBeWrittenTheGamesSavesWin) {
+  const std::vector<u8> unread(0x800, 0x66);
+  ASSERT_TRUE(pf::write_file(srm(), unread));
+  NoHardLinks no_links;
+  testing::internal::CaptureStderr();
+  sram_load("game.bin");
+  sram_data(&g_machine.bus)[0] = 0x42;
+  {
+    // Room for the 1 KiB battery RAM, not for a copy of the 2 KiB file.
+    pf::FileSizeLimit limit(0x600);
+    for (u32 frame = 1; frame <= 40; ++frame) sram_settle_check(frame);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count(err, "[SRAM] could not keep the unread " + srm() + " as a backup (" +
+                           std::strerror(EFBIG) +
+                           "); the running game's battery RAM replaces it: its 2048 bytes are "
+                           "lost\n"),
+            1)
+      << err;
+  EXPECT_EQ(count(err, "[SRAM] flushed 1024 bytes to " + srm() + "\n"), 1) << err;
+  EXPECT_LT(err.find("could not keep"), err.find("[SRAM] flushed")) << err;
+  EXPECT_FALSE(pf::exists(srm() + ".bak")) << "a part-written copy is removed";
+  const std::vector<u8> now = pf::read_file(srm());
+  ASSERT_EQ(now.size(), 0x400u);
+  EXPECT_EQ(now[0], 0x42);
+}
+
+// While neither the backup nor the flush can be written, each is said once;
+// once there is room again the backup comes first.
+TEST_F(SramFile, AFullDiskIsSaidOnceAndTheBackupIsTakenWhenRoomReturns) {
+  const std::vector<u8> unread(999, 0x5A);
+  ASSERT_TRUE(pf::write_file(srm(), unread));
+  NoHardLinks no_links;
+  testing::internal::CaptureStderr();
+  sram_load("game.bin");
+  sram_data(&g_machine.bus)[0] = 0x42;
+  {
+    // Too small for the 999-byte copy and the 1 KiB battery RAM (the
+    // captured messages fit).
+    pf::FileSizeLimit limit(900);
+    for (u32 frame = 1; frame <= 40; ++frame) sram_settle_check(frame);
+    EXPECT_TRUE(g_sram_file.dirty);
+  }
+  EXPECT_EQ(pf::read_file(srm()), unread);
+  EXPECT_EQ(sram_settle_check(41), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count(err, "[SRAM] could not keep the unread"), 1) << err;
+  EXPECT_EQ(count(err, "[SRAM] cannot save battery RAM"), 1) << err;
+  EXPECT_TRUE(pf::contains(err, "kept the unread " + srm() + " as " + srm() + ".bak (a copy)\n"))
+      << err;
+  EXPECT_EQ(pf::read_file(srm() + ".bak"), unread);
+  EXPECT_EQ(pf::read_file(srm())[0], 0x42);
+}
+
 TEST_F(SramFile, AFileOfTheRightSizeNeedsNoBackup) {
   std::vector<u8> good(0x400, 0x33);
   ASSERT_TRUE(pf::write_file(srm(), good));
@@ -108,8 +236,8 @@ TEST_F(SramFile, AFlushThatCannotBeWrittenWholeKeepsTheOldFile) {
   }
   const std::string err = testing::internal::GetCapturedStderr();
   // The reason once, however many attempts fail.
-  EXPECT_TRUE(pf::contains(err, "[SRAM] cannot save battery RAM to " + srm() + " (sync: " +
-                                    std::strerror(ENOSPC) + "); retrying quietly\n"))
+  EXPECT_TRUE(pf::contains(err, "[SRAM] cannot save battery RAM to " + srm() +
+                                    " (sync: " + std::strerror(ENOSPC) + "); retrying quietly\n"))
       << err;
   EXPECT_EQ(err.find("[SRAM] cannot save"), err.rfind("[SRAM] cannot save")) << err;
   EXPECT_FALSE(pf::contains(err, "[SRAM] flushed")) << err;

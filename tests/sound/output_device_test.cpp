@@ -2,10 +2,11 @@
 // path's counters, the capture point before the volume, the delivery-depth
 // samples, enable/disable and close. Counters are process-wide and only grow,
 // so every check compares before and after.
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -100,6 +101,57 @@ TEST(OutputClosed, EveryDeviceOperationIsANoOpButTheSettersWork) {
   audio_set_volume(100);
 }
 
+// A WAV captured without a device places the FM stream on the same carried
+// timeline as one captured through the device path: the same frames give the
+// same bytes. A 440 Hz FM tone in blocks of 889 and 888 frames.
+TEST(OutputClosed, AWavWithoutADeviceEqualsTheDevicePathsCapture) {
+  const u32 kFmSizes[] = {889, 888, 889, 888, 889, 889, 888, 889};
+  std::vector<Block> blocks;
+  double t = 0;
+  for (u32 fm_frames : kFmSizes) {
+    Block b(fm_frames, 3732);
+    for (u32 j = 0; j < fm_frames; ++j, t += 1.0) {
+      const s16 v = static_cast<s16>(12000.0 * std::sin(2.0 * M_PI * 440.0 * t / 53267.0));
+      b.fm[2 * j] = b.fm[2 * j + 1] = v;
+    }
+    for (s16& p : b.psg) p = 0;
+    blocks.push_back(b);
+  }
+  auto capture = [&blocks](const std::string& path) {
+    EXPECT_EQ(wav_capture_start(path.c_str()), 0);
+    u32 frame = 1;
+    for (const Block& b : blocks)
+      audio_push_frame(frame++, 0, b.fm.data(), b.fm_frames(), b.psg.data(), b.psg.size());
+    wav_capture_stop();
+    std::vector<u8> bytes = read_file(path);
+    std::remove(path.c_str());
+    return bytes;
+  };
+  audio_close();
+  audio_set_volume(100);
+  audio_set_psg_divisor(8);
+  const std::vector<u8> without = capture(temp_path("nodevice.wav"));
+
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+  ::testing::internal::CaptureStderr();
+  const int opened = audio_open(kAudioInternalRate);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(opened, 0) << log;
+  const std::vector<u8> with = capture(temp_path("device.wav"));
+  audio_close();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+
+  ASSERT_EQ(without.size(), 44u + blocks.size() * 3732u * 4u);
+  ASSERT_EQ(with.size(), without.size());
+  for (std::size_t i = 0; i < with.size(); ++i)
+    ASSERT_EQ(without[i], with[i]) << "byte " << i << " (output frame " << (i - 44) / 4 << ")";
+
+  // Closing the device starts the timeline afresh: a second capture without
+  // a device gives the same bytes again.
+  EXPECT_EQ(capture(temp_path("again.wav")), without);
+}
+
 TEST(OutputClock, TicksToMicrosecondsNeverOverflows) {
   struct Case {
     u64 ticks;
@@ -117,7 +169,8 @@ TEST(OutputClock, TicksToMicrosecondsNeverOverflows) {
 }
 
 TEST_F(OutputDevice, OpensAtFortyEightKilohertzAndAnnouncesTheBridge) {
-  EXPECT_NE(open_log_.find("[audio] DRC bridge: 223721 Hz internal -> 48000 Hz device (preroll 200 ms, conceal on)\n"),
+  EXPECT_NE(open_log_.find("[audio] DRC bridge: 223721 Hz internal -> 48000 Hz device (preroll 200 "
+                           "ms, conceal on)\n"),
             std::string::npos)
       << open_log_;
   EXPECT_EQ(audio_device_open(), 1);
@@ -197,7 +250,9 @@ TEST_F(OutputDevice, EmptyOrMissingPsgBlockTouchesNothingAndLongBlocksAreCut) {
 TEST_F(OutputDevice, DepthSamplesRecordQueueAndIntervalAndResetForgetsTheLastPush) {
   const Block b(889, 3732);
   const DeliveryRings* r = audio_delivery_rings();
-  auto last = [r]() { return r->depth[(r->depth_index + kAudioDepthRingSize - 1) % kAudioDepthRingSize]; };
+  auto last = [r]() {
+    return r->depth[(r->depth_index + kAudioDepthRingSize - 1) % kAudioDepthRingSize];
+  };
   const u32 total0 = r->depth_total;
   audio_push_frame(100, 1, b.fm.data(), 889, b.psg.data(), 3732);
   EXPECT_EQ(last().frame, 100u);

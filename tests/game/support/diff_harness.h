@@ -1,8 +1,9 @@
 // Differential harness for generated routines.
 //
-// A routine's 68000 code, written in GNU as syntax in tests/game/asm/NAME.s
-// (linked at address 0, `.org` placing each routine at its entry address),
-// is placed in a FixtureImage. The harness then runs the routine twice from
+// A routine's 68000 code, written in GNU as syntax (game/m68k/AREA/NAME.s for
+// a generated routine, tests/game/asm/NAME.s for the others; linked at address
+// 0, `.org` placing each routine at its entry address), is placed in a
+// FixtureImage. The harness then runs the routine twice from
 // the same starting state: once as the native routine and once in the 68000
 // interpreter, and compares the end states: D0-D7, A0-A7, SR (PC only for
 // interrupt handlers), all of work RAM, the VDP (VRAM, CRAM, VSRAM, registers

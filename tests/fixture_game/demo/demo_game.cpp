@@ -1,0 +1,30 @@
+#include "tests/fixture_game/demo/demo_game.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace demo {
+
+void replace(fg::FixtureMap* map, u32 address, std::vector<u8> bytes) {
+  for (fg::Block& b : map->blocks) {
+    if (b.kind != fg::BlockKind::kData || b.address != address) continue;
+    if (b.bytes.size() != bytes.size()) {
+      std::fprintf(stderr, "[DEMO] %s at $%06X holds %zu bytes, the demo's art %zu\n",
+                   b.name.c_str(), address, b.bytes.size(), bytes.size());
+      std::abort();
+    }
+    b.bytes = std::move(bytes);
+    return;
+  }
+  std::fprintf(stderr, "[DEMO] no data block at $%06X\n", address);
+  std::abort();
+}
+
+fg::FixtureMap describe() {
+  fg::FixtureMap map = fg::describe();
+  art_fonts(&map);
+  art_screens(&map);
+  return map;
+}
+
+}  // namespace demo

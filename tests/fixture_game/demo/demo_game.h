@@ -1,0 +1,24 @@
+// The demo game: the fixture game's image with art of its own. Every code
+// byte, table, tile-code map, object placement and song is the fixture
+// game's; tile patterns, fonts, pictures, palettes and the block maps that
+// lay the level tiles out are drawn for the demo, each in the place and
+// size of the fixture's block it replaces.
+#pragma once
+#include <vector>
+
+#include "tests/fixture_game/image/fixture_game.h"
+
+namespace demo {
+
+// The fixture game's data map with the demo's art in place.
+fg::FixtureMap describe();
+
+// Replaces the bytes of the data block at address (same length); aborts
+// with a "[DEMO]" line when there is no such block or the length differs.
+void replace(fg::FixtureMap* map, u32 address, std::vector<u8> bytes);
+
+// The art, by part (each calls replace for the blocks it draws).
+void art_fonts(fg::FixtureMap* map);
+void art_screens(fg::FixtureMap* map);
+
+}  // namespace demo
