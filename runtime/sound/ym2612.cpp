@@ -15,10 +15,14 @@ constexpr u8 kKeyCodeLow[16] = {0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 3, 3, 3};
 
 // Detune in base-increment units by magnitude (1-3) and key code.
 constexpr u8 kDetune[4][32] = {
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 8, 8, 8, 8},
-    {1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 8, 8, 9, 10, 11, 12, 13, 14, 16, 16, 16, 16},
-    {2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 8, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 20, 22, 22, 22, 22},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2,
+     2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 8, 8, 8, 8},
+    {1, 1, 1, 1, 2, 2, 2, 2,  2,  3,  3,  3,  4,  4,  4,  5,
+     5, 6, 6, 7, 8, 8, 9, 10, 11, 12, 13, 14, 16, 16, 16, 16},
+    {2, 2, 2, 2,  2,  3,  3,  3,  4,  4,  4,  5,  5,  6,  6,  7,
+     8, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 20, 22, 22, 22, 22},
 };
 
 // Samples per LFO step for each rate setting.
@@ -27,8 +31,8 @@ constexpr u32 kLfoDividerMax = 108;
 
 // Vibrato offsets for F-number bit 9 by PMS and quarter-wave position.
 constexpr u8 kPmTable[8][8] = {
-    {0, 0, 0, 0, 0, 0, 0, 0},  {0, 0, 0, 0, 1, 1, 1, 1},   {0, 0, 0, 1, 1, 1, 2, 2},
-    {0, 0, 1, 1, 2, 2, 3, 3},  {0, 0, 1, 2, 2, 2, 3, 4},   {0, 0, 2, 3, 4, 4, 5, 6},
+    {0, 0, 0, 0, 0, 0, 0, 0},   {0, 0, 0, 0, 1, 1, 1, 1},      {0, 0, 0, 1, 1, 1, 2, 2},
+    {0, 0, 1, 1, 2, 2, 3, 3},   {0, 0, 1, 2, 2, 2, 3, 4},      {0, 0, 2, 3, 4, 4, 5, 6},
     {0, 0, 4, 6, 8, 8, 10, 12}, {0, 0, 8, 12, 16, 16, 20, 24},
 };
 
@@ -40,12 +44,16 @@ struct EgTables {
 
 constexpr EgTables make_eg_tables() {
   EgTables t{};
-  constexpr u8 kSlow[4][8] = {
-      {0, 1, 0, 1, 0, 1, 0, 1}, {0, 1, 0, 1, 1, 1, 0, 1}, {0, 1, 1, 1, 0, 1, 1, 1}, {0, 1, 1, 1, 1, 1, 1, 1}};
+  constexpr u8 kSlow[4][8] = {{0, 1, 0, 1, 0, 1, 0, 1},
+                              {0, 1, 0, 1, 1, 1, 0, 1},
+                              {0, 1, 1, 1, 0, 1, 1, 1},
+                              {0, 1, 1, 1, 1, 1, 1, 1}};
   // Rates 48-59: each group of four doubles the previous one's steps; the
   // four patterns of a group add 0, 1, 2 or 3 doubled steps out of 4.
-  constexpr u8 kFastShape[4][8] = {
-      {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 1, 0, 0, 0, 1}, {0, 1, 0, 1, 0, 1, 0, 1}, {0, 1, 1, 1, 0, 1, 1, 1}};
+  constexpr u8 kFastShape[4][8] = {{0, 0, 0, 0, 0, 0, 0, 0},
+                                   {0, 0, 0, 1, 0, 0, 0, 1},
+                                   {0, 1, 0, 1, 0, 1, 0, 1},
+                                   {0, 1, 1, 1, 0, 1, 1, 1}};
   for (int r = 0; r < 64; ++r) {
     const int shift = 11 - r / 4;
     t.shift[r] = u8(shift < 0 ? 0 : shift);
@@ -73,6 +81,36 @@ constexpr EgTables make_eg_tables() {
 
 constexpr EgTables kEg = make_eg_tables();
 
+// An operator's wave and level in two lookups. sine[p] is the log-sine
+// attenuation of the 10-bit phase p doubled, plus 1 on the wave's negative
+// half; level[sine[p] + 8 x attenuation] is the operator's signed 14-bit
+// output: the exponent table shifted by the whole part of the summed
+// attenuation, 0 once the shift reaches 13, with the half's sign.
+constexpr u32 kLevelSpan = kYmLogSin[0] + 4 * 0x3FF + 1;
+
+struct OpTables {
+  u16 sine[1024];
+  s16 level[2 * kLevelSpan];
+};
+
+constexpr OpTables make_op_tables() {
+  OpTables t{};
+  for (u32 p = 0; p < 1024; ++p) {
+    u32 idx = p & 255;
+    if (p & 256) idx ^= 255;
+    t.sine[p] = u16(2 * kYmLogSin[idx] + ((p >> 9) & 1));
+  }
+  for (u32 total = 0; total < kLevelSpan; ++total) {
+    const u32 sh = total >> 8;
+    const s32 mag = sh >= 13 ? 0 : s32((u32(kYmExp[total & 255]) << 2) >> sh);
+    t.level[2 * total] = s16(mag);
+    t.level[2 * total + 1] = s16(-mag);
+  }
+  return t;
+}
+
+constexpr OpTables kOp = make_op_tables();
+
 inline u32 effective_rate(u32 r5, u32 rks) {
   if (r5 == 0) return 0;
   const u32 r = 2 * r5 + rks;
@@ -91,23 +129,15 @@ inline u32 phase_increment(u32 fnum2, u32 block, u32 dt, u32 mul, u32 kc) {
   return mul ? base * mul : base >> 1;
 }
 
-// One operator: phase (10 bits) plus modulation, attenuation (10 bits).
-// Returns a signed 14-bit value.
-// From this attenuation on the exponent shift reaches 13 whatever the sine
-// value (att x 4 >= 13 x 256), so the operator outputs 0.
-constexpr u32 kYmMutedAtt = (13 * 256) / 4;  // 832
-
-inline s32 op_output(u32 phase10, s32 mod, u32 att) {
-  if (att >= kYmMutedAtt) return 0;
-  const u32 p = (phase10 + u32(mod)) & 1023;
-  u32 idx = p & 255;
-  if (p & 256) idx ^= 255;
-  const u32 total = kYmLogSin[idx] + (att << 2);
-  const u32 sh = total >> 8;
-  if (sh >= 13) return 0;
-  const s32 mag = s32((u32(kYmExp[total & 255]) << 2) >> sh);
-  return (p & 512) ? -mag : mag;
+// One operator: phase (10 bits) plus modulation, attenuation (10 bits,
+// given times 8). Returns a signed 14-bit value.
+inline s32 op_output(u32 phase10, s32 mod, u32 att8) {
+  return kOp.level[kOp.sine[(phase10 + u32(mod)) & 1023] + att8];
 }
+
+void refresh_op(Ym2612* c, YmOperator& op);
+void refresh_level(Ym2612* c, YmOperator& op);
+void refresh_inc(const Ym2612* c, const YmChannel& chn, YmOperator& o);
 
 void update_op_freq(Ym2612* c, int ch, int slot) {
   YmOperator& op = c->op[ch * 4 + slot];
@@ -127,7 +157,8 @@ void update_op_freq(Ym2612* c, int ch, int slot) {
   op.block = u8(block);
   op.kc = u8(block * 4 + kKeyCodeLow[fnum >> 7]);
   op.inc = phase_increment(fnum << 1, block, op.dt, op.mul, op.kc);
-  op.pm_tag = 0;
+  refresh_inc(c, c->ch[ch], op);
+  refresh_op(c, op);
 }
 
 void update_channel_freq(Ym2612* c, int ch) {
@@ -148,14 +179,17 @@ void key_on(Ym2612* c, YmOperator& op) {
   op.phase = 0;
   op.ssg_toggled = 0;
   start_attack(c, op);
+  refresh_op(c, op);
 }
 
-void key_off(YmOperator& op) {
+void key_off(Ym2612* c, YmOperator& op) {
   if (!op.key_on) return;
   op.key_on = 0;
   // An inverted SSG envelope releases from the level that was heard.
-  if ((op.ssg & 8) && op.eg_state != kYmRelease && ssg_inverted(op)) op.att = (0x200 - op.att) & 0x3FF;
+  if ((op.ssg & 8) && op.eg_state != kYmRelease && ssg_inverted(op))
+    op.att = (0x200 - op.att) & 0x3FF;
   op.eg_state = kYmRelease;
+  refresh_op(c, op);
 }
 
 // True when an envelope step cannot change the operator: a rate field of 0
@@ -163,29 +197,22 @@ void key_off(YmOperator& op) {
 // bottom without an SSG envelope.
 inline bool eg_idle(const YmOperator& op) {
   switch (op.eg_state) {
-    case kYmAttack: return op.ar == 0;
-    case kYmSustain: return op.d2r == 0;
-    case kYmRelease: return op.att >= 0x3FF && !(op.ssg & 8);
-    default: return false;
+    case kYmAttack:
+      return op.ar == 0;
+    case kYmSustain:
+      return op.d2r == 0;
+    case kYmRelease:
+      return op.att >= 0x3FF && !(op.ssg & 8);
+    default:
+      return false;
   }
 }
 
-void eg_step(YmOperator& op, u32 counter) {
-  if (eg_idle(op)) return;
-  const u32 rks = op_rks(op);
-  u32 rate;
-  switch (op.eg_state) {
-    case kYmAttack: rate = effective_rate(op.ar, rks); break;
-    case kYmDecay: rate = effective_rate(op.d1r, rks); break;
-    case kYmSustain: rate = effective_rate(op.d2r, rks); break;
-    default: rate = effective_rate(op.rr, rks); break;
-  }
-  if (op.eg_state == kYmDecay && op.att >= op.sl) {
-    op.eg_state = kYmSustain;
-    rate = effective_rate(op.d2r, rks);
-  }
+// One envelope cycle of an operator whose counter bits allow a step at its
+// current rate (the caller has already moved a finished decay on to sustain).
+void eg_advance(YmOperator& op, u32 counter) {
+  const u32 rate = op.eg_rate;
   const u32 shift = kEg.shift[rate];
-  if (counter & ((1u << shift) - 1)) return;
   const u32 inc = kEg.pattern[rate][(counter >> shift) & 7];
   if (inc == 0) return;
   s32 att = op.att;
@@ -226,14 +253,68 @@ void ssg_update(Ym2612* c, YmOperator& op) {
   if (!alt && !hold) op.phase = 0;
   if (!hold && op.eg_state != kYmRelease && op.key_on) {
     start_attack(c, op);
-    return;
+  } else if (op.eg_state == kYmRelease || (hold && !ssg_inverted(op))) {
+    op.att = 0x3FF;
   }
-  if (op.eg_state == kYmRelease || (hold && !ssg_inverted(op))) op.att = 0x3FF;
+  refresh_op(c, op);
 }
 
 inline u32 eg_output(const YmOperator& op) {
-  if ((op.ssg & 8) && op.eg_state != kYmRelease && ssg_inverted(op)) return (0x200 - op.att) & 0x3FF;
+  if ((op.ssg & 8) && op.eg_state != kYmRelease && ssg_inverted(op))
+    return (0x200 - op.att) & 0x3FF;
   return op.att;
+}
+
+inline u32 state_rate(const YmOperator& op) {
+  switch (op.eg_state) {
+    case kYmAttack:
+      return effective_rate(op.ar, op_rks(op));
+    case kYmDecay:
+      return effective_rate(op.d1r, op_rks(op));
+    case kYmSustain:
+      return effective_rate(op.d2r, op_rks(op));
+    default:
+      return effective_rate(op.rr, op_rks(op));
+  }
+}
+
+// Remakes what the sample loop reads of an operator; every change of its
+// envelope or of a register it depends on ends here. Rate 0 never steps.
+void refresh_op(Ym2612* c, YmOperator& op) {
+  const u32 a = eg_output(op) + (u32(op.tl) << 3);
+  op.att_tl = u16(a > 0x3FF ? 0x3FF : a);
+  const u32 rate = state_rate(op);
+  op.eg_rate = u8(rate);
+  op.eg_mask = (rate == 0 || eg_idle(op)) ? ~0u : (1u << kEg.shift[rate]) - 1;
+  refresh_level(c, op);
+}
+
+// From this attenuation on the exponent shift reaches 13 whatever the sine
+// value (att x 4 >= 13 x 256), so the operator outputs 0.
+constexpr u32 kMutedAtt8 = (13 * 256) / 4 * 8;
+
+void refresh_level(Ym2612* c, YmOperator& op) {
+  const u32 a = op.att_tl + c->am_now[op.am_sel];
+  op.att8 = u16((a > 0x3FF ? 0x3FF : a) << 3);
+  const int ch = int(&op - c->op) / 4;
+  const YmOperator* o = &c->op[ch * 4];
+  c->ch[ch].muted = o[0].att8 >= kMutedAtt8 && o[1].att8 >= kMutedAtt8 && o[2].att8 >= kMutedAtt8 &&
+                    o[3].att8 >= kMutedAtt8;
+}
+
+// Tremolo: a triangle of 0..126 attenuation units over the LFO cycle, at
+// each AMS depth.
+void refresh_tremolo(Ym2612* c) {
+  const u32 step = c->lfo_step;
+  const u32 am = step < 64 ? step * 2 : (127 - step) * 2;
+  if (c->am_now[3] == am) return;
+  c->am_now[0] = 0;
+  c->am_now[1] = am >> 3;
+  c->am_now[2] = am >> 1;
+  c->am_now[3] = am;
+  for (int i = 0; i < 24; ++i) {
+    if (c->op[i].am_sel) refresh_level(c, c->op[i]);
+  }
 }
 
 void write_op_reg(Ym2612* c, int ch, int slot, u32 reg, u8 v) {
@@ -244,7 +325,9 @@ void write_op_reg(Ym2612* c, int ch, int slot, u32 reg, u8 v) {
       op.mul = v & 15;
       update_op_freq(c, ch, slot);
       break;
-    case 0x40: op.tl = v & 0x7F; break;
+    case 0x40:
+      op.tl = v & 0x7F;
+      break;
     case 0x50:
       op.ks_shift = u8(3 - (v >> 6));
       op.ar = v & 31;
@@ -253,16 +336,26 @@ void write_op_reg(Ym2612* c, int ch, int slot, u32 reg, u8 v) {
       op.am_on = v >> 7;
       op.d1r = v & 31;
       break;
-    case 0x70: op.d2r = v & 31; break;
+    case 0x70:
+      op.d2r = v & 31;
+      break;
     case 0x80: {
       const u32 sl = v >> 4;
       op.sl = u16(sl == 15 ? 0x3E0 : sl * 32);
       op.rr = u8((v & 15) * 2 + 1);
       break;
     }
-    case 0x90: op.ssg = v & 15; break;
-    default: break;
+    case 0x90: {
+      op.ssg = v & 15;
+      const u32 bit = 1u << (ch * 4 + slot);
+      c->ssg_ops = (op.ssg & 8) ? c->ssg_ops | bit : c->ssg_ops & ~bit;
+      break;
+    }
+    default:
+      break;
   }
+  op.am_sel = op.am_on ? c->ch[ch].ams : 0;
+  refresh_op(c, op);
 }
 
 void write_channel_reg(Ym2612* c, int ch, u32 reg, u8 v) {
@@ -270,12 +363,21 @@ void write_channel_reg(Ym2612* c, int ch, u32 reg, u8 v) {
   if ((reg & 0xFC) == 0xB0) {
     chn.alg = v & 7;
     chn.fb = (v >> 3) & 7;
+    chn.fb_shift = u8(10 - chn.fb);
+    chn.fb_mask = chn.fb ? -1 : 0;
   } else if ((reg & 0xFC) == 0xB4) {
     chn.left = v >> 7;
     chn.right = (v >> 6) & 1;
+    chn.left_mask = -s32(chn.left);
+    chn.right_mask = -s32(chn.right);
     chn.ams = (v >> 4) & 3;
     chn.pms = v & 7;
-    for (int s = 0; s < 4; ++s) c->op[ch * 4 + s].pm_tag = 0;
+    for (int s = 0; s < 4; ++s) {
+      YmOperator& op = c->op[ch * 4 + s];
+      refresh_inc(c, chn, op);
+      op.am_sel = op.am_on ? chn.ams : 0;
+      refresh_level(c, op);
+    }
   }
 }
 
@@ -284,6 +386,7 @@ void rebuild(Ym2612* c) {
   const u8 r22 = c->regs[0x22];
   c->lfo_enable = (r22 >> 3) & 1;
   c->lfo_rate = r22 & 7;
+  refresh_tremolo(c);
   c->ch3_special = (c->regs[0x27] >> 6) != 0;
   for (int part = 0; part < 2; ++part) {
     for (u32 reg = 0x30; reg < 0xA0; ++reg) {
@@ -308,8 +411,10 @@ void write_data(Ym2612* c, int part, u8 reg, u8 v) {
     return;
   }
   if (reg >= 0xAC && reg <= 0xAE) {
-    if (part == 0) c->ch3_latch = v;
-    else c->regs[addr] = v;
+    if (part == 0)
+      c->ch3_latch = v;
+    else
+      c->regs[addr] = v;
     return;
   }
   c->regs[addr] = v;
@@ -324,6 +429,8 @@ void write_data(Ym2612* c, int part, u8 reg, u8 v) {
           c->lfo_step = 0;
           c->lfo_sub = 0;
         }
+        for (int i = 0; i < 24; ++i) refresh_inc(c, c->ch[i / 4], c->op[i]);
+        refresh_tremolo(c);
         break;
       case 0x27: {
         const u8 special = (v >> 6) != 0;
@@ -339,15 +446,24 @@ void write_data(Ym2612* c, int part, u8 reg, u8 v) {
         const int ch = int((sel & 3) + (sel >> 2) * 3);
         for (int s = 0; s < 4; ++s) {
           YmOperator& op = c->op[ch * 4 + s];
-          if (v & (0x10 << s)) key_on(c, op);
-          else key_off(op);
+          if (v & (0x10 << s))
+            key_on(c, op);
+          else
+            key_off(c, op);
         }
         break;
       }
-      case 0x2A: c->dac_data = u16((u32(v) << 1) | (c->dac_data & 1)); break;
-      case 0x2B: c->dac_enable = v >> 7; break;
-      case 0x2C: c->dac_data = u16((c->dac_data & 0x1FE) | ((v >> 3) & 1)); break;
-      default: break;
+      case 0x2A:
+        c->dac_data = u16((u32(v) << 1) | (c->dac_data & 1));
+        break;
+      case 0x2B:
+        c->dac_enable = v >> 7;
+        break;
+      case 0x2C:
+        c->dac_data = u16((c->dac_data & 0x1FE) | ((v >> 3) & 1));
+        break;
+      default:
+        break;
     }
     return;
   }
@@ -390,23 +506,51 @@ inline s32 pm_offset(u32 fnum, u32 pms, u32 pos) {
   return (pos & 16) ? -s32(delta) : s32(delta);
 }
 
-// One channel's 9-bit output for this sample; advances its phases.
-void advance_phases(Ym2612* c, YmChannel& chn, YmOperator* op);
-
-s32 channel_sample(Ym2612* c, int ch, u32 am) {
-  YmChannel& chn = c->ch[ch];
-  YmOperator* op = &c->op[ch * 4];
-  u32 att[4];
-  const u32 am_ch = chn.ams ? (chn.ams == 1 ? am >> 3 : (chn.ams == 2 ? am >> 1 : am)) : 0;
-  for (int s = 0; s < 4; ++s) {
-    u32 a = eg_output(op[s]) + (u32(op[s].tl) << 3);
-    if (op[s].am_on) a += am_ch;
-    att[s] = a > 0x3FF ? 0x3FF : a;
+void refresh_inc(const Ym2612* c, const YmChannel& chn, YmOperator& o) {
+  if (chn.pms && c->lfo_enable) {
+    const u32 pos = c->lfo_step >> 2;
+    const u32 fnum2 = u32(s32(o.fnum << 1) + pm_offset(o.fnum, chn.pms, pos));
+    o.inc_now = phase_increment(fnum2, o.block, o.dt, o.mul, o.kc);
+  } else {
+    o.inc_now = o.inc;
   }
-  const u32 p1 = op[0].phase >> 10, p2 = op[1].phase >> 10, p3 = op[2].phase >> 10, p4 = op[3].phase >> 10;
+}
+
+// The LFO's sample tick. The vibrato position moves every fourth step; the
+// increments of the channels under vibrato are remade only then.
+inline void lfo_tick(Ym2612* c) {
+  if (!c->lfo_enable) return;
+  if (++c->lfo_sub < kLfoDivider[c->lfo_rate]) return;
+  c->lfo_sub = 0;
+  c->lfo_step = (c->lfo_step + 1) & 127;
+  refresh_tremolo(c);
+  if (c->lfo_step & 3) return;
+  for (int ch = 0; ch < 6; ++ch) {
+    if (!c->ch[ch].pms) continue;
+    for (int s = 0; s < 4; ++s) refresh_inc(c, c->ch[ch], c->op[ch * 4 + s]);
+  }
+}
+
+inline void advance_phases(YmOperator* op) {
+  for (int s = 0; s < 4; ++s) op[s].phase = (op[s].phase + op[s].inc_now) & 0xFFFFF;
+}
+
+// One channel's 9-bit output for this sample; advances its phases.
+__attribute__((always_inline)) inline s32 channel_sample(YmChannel& chn, YmOperator* op) {
+  if (chn.muted) {
+    // Every operator outputs 0 whatever its phase and modulation.
+    chn.s1_out[1] = chn.s1_out[0];
+    chn.s1_out[0] = 0;
+    chn.s2_prev = 0;
+    advance_phases(op);
+    return 0;
+  }
+  const u32 att[4] = {op[0].att8, op[1].att8, op[2].att8, op[3].att8};
+  const u32 ph[4] = {op[0].phase, op[1].phase, op[2].phase, op[3].phase};
+  const u32 p1 = ph[0] >> 10, p2 = ph[1] >> 10, p3 = ph[2] >> 10, p4 = ph[3] >> 10;
   const s32 s1_prev = chn.s1_out[0];
   const s32 s2_prev = chn.s2_prev;
-  const s32 fb = chn.fb ? (s32(chn.s1_out[0]) + s32(chn.s1_out[1])) >> (10 - chn.fb) : 0;
+  const s32 fb = ((s1_prev + s32(chn.s1_out[1])) >> chn.fb_shift) & chn.fb_mask;
   const s32 o1 = op_output(p1, fb, att[0]);
   s32 o2, o3, o4, out;
   switch (chn.alg) {
@@ -459,10 +603,10 @@ s32 channel_sample(Ym2612* c, int ch, u32 am) {
       out = clamp9(carrier9(o1) + carrier9(o2) + carrier9(o3) + carrier9(o4));
       break;
   }
-  chn.s1_out[1] = chn.s1_out[0];
+  chn.s1_out[1] = s16(s1_prev);
   chn.s1_out[0] = s16(o1);
   chn.s2_prev = s16(o2);
-  advance_phases(c, chn, op);
+  for (int s = 0; s < 4; ++s) op[s].phase = (ph[s] + op[s].inc_now) & 0xFFFFF;
   return out;
 }
 
@@ -476,26 +620,6 @@ bool chip_silent(const Ym2612* c) {
     if (op.eg_state != kYmRelease || op.att < 0x3FF || (op.ssg & 8)) return false;
   }
   return true;
-}
-
-void advance_phases(Ym2612* c, YmChannel& chn, YmOperator* op) {
-  if (chn.pms && c->lfo_enable) {
-    // The vibrato position moves every fourth LFO step; increments are
-    // remade only then.
-    const u32 pos = c->lfo_step >> 2;
-    const u8 tag = u8(pos + 1);
-    for (int s = 0; s < 4; ++s) {
-      YmOperator& o = op[s];
-      if (o.pm_tag != tag) {
-        const u32 fnum2 = u32(s32(o.fnum << 1) + pm_offset(o.fnum, chn.pms, pos));
-        o.inc_pm = phase_increment(fnum2, o.block, o.dt, o.mul, o.kc);
-        o.pm_tag = tag;
-      }
-      o.phase = (o.phase + o.inc_pm) & 0xFFFFF;
-    }
-  } else {
-    for (int s = 0; s < 4; ++s) op[s].phase = (op[s].phase + op[s].inc) & 0xFFFFF;
-  }
 }
 
 // The discrete chip's DAC spends most of each channel's time slot near the
@@ -532,40 +656,73 @@ void ym2612_reset(Ym2612* c) {
 
 void ym2612_write(Ym2612* c, u8 port, u8 value) {
   switch (port & 3) {
-    case 0: c->address_latch = value; break;
-    case 2: c->address_latch = u16(0x100 | value); break;
-    case 1: write_data(c, 0, u8(c->address_latch), value); break;
-    default: write_data(c, 1, u8(c->address_latch), value); break;
+    case 0:
+      c->address_latch = value;
+      break;
+    case 2:
+      c->address_latch = u16(0x100 | value);
+      break;
+    case 1:
+      write_data(c, 0, u8(c->address_latch), value);
+      break;
+    default:
+      write_data(c, 1, u8(c->address_latch), value);
+      break;
   }
 }
 
 namespace {
-void generate_channels(Ym2612* c, s32 out[2], YmOutputStage stage);
+template <YmOutputStage kStage>
+void generate_channels(Ym2612* c, s32 out[2]);
 }  // namespace
 
-void ym2612_generate(Ym2612* c, s32 out[2], YmOutputStage stage) {
-  if (c->lfo_enable) {
-    if (++c->lfo_sub >= kLfoDivider[c->lfo_rate]) {
-      c->lfo_sub = 0;
-      c->lfo_step = (c->lfo_step + 1) & 127;
+namespace {
+
+// One envelope cycle of all operators. A decay that has reached the sustain
+// level moves on to sustain first, whatever the counter.
+inline void eg_cycle(Ym2612* c, u32 counter) {
+  for (int i = 0; i < 24; ++i) {
+    YmOperator& op = c->op[i];
+    if (op.eg_state == kYmDecay && op.att >= op.sl) {
+      op.eg_state = kYmSustain;
+      refresh_op(c, op);
     }
+    if (counter & op.eg_mask) continue;
+    eg_advance(op, counter);
+    refresh_op(c, op);
   }
+}
+
+template <YmOutputStage kStage>
+inline void generate_one(Ym2612* c, s32 out[2]) {
+  lfo_tick(c);
   if (++c->eg_subcount >= 3) {
     c->eg_subcount = 0;
     c->eg_counter = (c->eg_counter + 1) & 0xFFF;
     if (c->eg_counter == 0) c->eg_counter = 1;
-    for (int i = 0; i < 24; ++i) eg_step(c->op[i], c->eg_counter);
+    eg_cycle(c, c->eg_counter);
   }
-  for (int i = 0; i < 24; ++i) {
-    if (c->op[i].ssg & 8) ssg_update(c, c->op[i]);
-  }
-  generate_channels(c, out, stage);
+  for (u32 m = c->ssg_ops; m != 0; m &= m - 1) ssg_update(c, c->op[__builtin_ctz(m)]);
+  generate_channels<kStage>(c, out);
+}
+
+}  // namespace
+
+void ym2612_generate(Ym2612* c, s32 out[2], YmOutputStage stage) {
+  if (stage == kYmStageClean)
+    generate_one<kYmStageClean>(c, out);
+  else
+    generate_one<kYmStageLadder>(c, out);
 }
 
 void ym2612_generate_frames(Ym2612* c, u32 n, s32* out, YmOutputStage stage) {
   if (n == 0) return;
   if (!chip_silent(c)) {
-    for (u32 i = 0; i < n; ++i) ym2612_generate(c, out + 2 * i, stage);
+    if (stage == kYmStageClean) {
+      for (u32 i = 0; i < n; ++i) generate_one<kYmStageClean>(c, out + 2 * i);
+    } else {
+      for (u32 i = 0; i < n; ++i) generate_one<kYmStageLadder>(c, out + 2 * i);
+    }
     return;
   }
   // Silent: the same counters and phases move, the envelopes stay put and
@@ -580,19 +737,14 @@ void ym2612_generate_frames(Ym2612* c, u32 n, s32* out, YmOutputStage stage) {
   bool vibrato[6];
   for (int ch = 0; ch < 6; ++ch) vibrato[ch] = c->ch[ch].pms && c->lfo_enable;
   for (u32 i = 0; i < n; ++i) {
-    if (c->lfo_enable) {
-      if (++c->lfo_sub >= kLfoDivider[c->lfo_rate]) {
-        c->lfo_sub = 0;
-        c->lfo_step = (c->lfo_step + 1) & 127;
-      }
-    }
+    lfo_tick(c);
     if (++c->eg_subcount >= 3) {
       c->eg_subcount = 0;
       c->eg_counter = (c->eg_counter + 1) & 0xFFF;
       if (c->eg_counter == 0) c->eg_counter = 1;
     }
     for (int ch = 0; ch < 6; ++ch)
-      if (vibrato[ch]) advance_phases(c, c->ch[ch], &c->op[ch * 4]);
+      if (vibrato[ch]) advance_phases(&c->op[ch * 4]);
     out[2 * i] = left << 5;
     out[2 * i + 1] = right << 5;
   }
@@ -611,17 +763,24 @@ void ym2612_generate_frames(Ym2612* c, u32 n, s32* out, YmOutputStage stage) {
 
 namespace {
 
-void generate_channels(Ym2612* c, s32 out[2], YmOutputStage stage) {
-  // Tremolo: a triangle of 0..126 attenuation units over the LFO cycle.
-  const u32 step = c->lfo_step;
-  const u32 am = step < 64 ? step * 2 : (127 - step) * 2;
-
+template <YmOutputStage kStage>
+void generate_channels(Ym2612* c, s32 out[2]) {
   s32 left = 0, right = 0;
   for (int ch = 0; ch < 6; ++ch) {
-    s32 v = channel_sample(c, ch, am);
+    const YmChannel& chn = c->ch[ch];
+    s32 v = channel_sample(c->ch[ch], &c->op[ch * 4]);
     if (ch == 5 && c->dac_enable) v = s32(c->dac_data) - 256;
-    left += stage_value(v, c->ch[ch].left, stage);
-    right += stage_value(v, c->ch[ch].right, stage);
+    if constexpr (kStage == kYmStageClean) {
+      left += v & chn.left_mask;
+      right += v & chn.right_mask;
+    } else {
+      // stage_value: v + 4 or v - 3 where the pan bit is set, else 4 or -4.
+      const s32 neg = v >> 31;
+      const s32 base = 4 + 8 * neg;
+      const s32 rest = v - neg;
+      left += base + (rest & chn.left_mask);
+      right += base + (rest & chn.right_mask);
+    }
   }
   out[0] = left << 5;
   out[1] = right << 5;

@@ -24,26 +24,33 @@ enum YmOutputStage : u8 { kYmStageLadder = 0, kYmStageClean = 1 };
 
 struct YmOperator {
   // Saved state.
-  u32 phase;   // 20-bit accumulator, top 10 bits are the phase
-  u16 att;     // 10-bit envelope attenuation, 0 = loudest
-  u8 eg_state; // YmEgState
+  u32 phase;    // 20-bit accumulator, top 10 bits are the phase
+  u16 att;      // 10-bit envelope attenuation, 0 = loudest
+  u8 eg_state;  // YmEgState
   u8 key_on;
   u8 ssg_toggled;  // the SSG-EG alternate flag has flipped since key-on
   // Derived from the registers (rebuilt after a restore).
-  u32 inc;       // phase increment without vibrato
-  u32 fnum;      // 11-bit F-number this operator runs at
+  u32 inc;   // phase increment without vibrato
+  u32 fnum;  // 11-bit F-number this operator runs at
   u8 block;
-  u8 kc;         // key code
-  u8 ks_shift;   // 3 - RS: key code >> this is the rate boost
-  u8 mul;        // 0 means one half
-  u8 dt;         // 3-bit detune field
-  u8 tl;         // 7-bit total level
+  u8 kc;                // key code
+  u8 ks_shift;          // 3 - RS: key code >> this is the rate boost
+  u8 mul;               // 0 means one half
+  u8 dt;                // 3-bit detune field
+  u8 tl;                // 7-bit total level
   u8 ar, d1r, d2r, rr;  // 5-bit rate fields (rr already 2 x RR + 1)
-  u16 sl;        // sustain level in attenuation units
+  u16 sl;               // sustain level in attenuation units
   u8 am_on;
-  u8 ssg;        // low 4 bits of $90; bit 3 enables
-  u8 pm_tag;     // vibrato position + 1 that inc_pm was made for, 0 = stale
-  u32 inc_pm;    // phase increment at that vibrato position
+  u8 ssg;       // low 4 bits of $90; bit 3 enables
+  u32 inc_now;  // phase increment this sample: inc, or under vibrato the
+                // increment at the LFO's current vibrato position
+  // Derived from the registers and the envelope, remade whenever either
+  // changes, so that the sample loop only reads them.
+  u16 att_tl;   // envelope output (SSG-EG inversion included) + TL, at most $3FF
+  u8 am_sel;    // which tremolo depth applies: 0 none, else the channel's AMS
+  u16 att8;     // attenuation heard this sample (tremolo added, at most $3FF) x 8
+  u8 eg_rate;   // effective envelope rate of the current state
+  u32 eg_mask;  // envelope counter bits that must be clear for a step; ~0 = cannot step
 };
 
 struct YmChannel {
@@ -52,23 +59,29 @@ struct YmChannel {
   s16 s2_prev;    // slot 2's output of the previous sample
   // Derived from the registers.
   u8 alg, fb, left, right, ams, pms;
+  u8 muted;                   // every operator at an attenuation that outputs 0
+  u8 fb_shift;                // 10 - feedback
+  s32 fb_mask;                // -1 with feedback, 0 without
+  s32 left_mask, right_mask;  // -1 where the pan bit is set
 };
 
 struct Ym2612 {
-  u8 regs[512];        // register image, $000-$1FF
-  u16 address_latch;   // last address, part II + 256
-  u16 dac_data;        // 9-bit DAC value ($2A << 1 | $2C bit 3)
+  u8 regs[512];       // register image, $000-$1FF
+  u16 address_latch;  // last address, part II + 256
+  u16 dac_data;       // 9-bit DAC value ($2A << 1 | $2C bit 3)
   u8 dac_enable;
-  u32 eg_counter;      // 12-bit global envelope counter, never 0 once running
-  u8 eg_subcount;      // samples since the last envelope cycle, 0-2
-  u8 fnum_latch[2];    // pending $A4-$A6 byte of part I and part II
-  u8 ch3_latch;        // pending $AC-$AE byte (channel 3 special mode)
-  u32 lfo_sub;         // samples since the last LFO step
-  u8 lfo_step;         // 7-bit LFO position
+  u32 eg_counter;    // 12-bit global envelope counter, never 0 once running
+  u8 eg_subcount;    // samples since the last envelope cycle, 0-2
+  u8 fnum_latch[2];  // pending $A4-$A6 byte of part I and part II
+  u8 ch3_latch;      // pending $AC-$AE byte (channel 3 special mode)
+  u32 lfo_sub;       // samples since the last LFO step
+  u8 lfo_step;       // 7-bit LFO position
   YmChannel ch[6];
-  YmOperator op[24];   // channel x 4 + slot (S1, S2, S3, S4)
+  YmOperator op[24];  // channel x 4 + slot (S1, S2, S3, S4)
   // Derived.
   u8 lfo_enable, lfo_rate, ch3_special;
+  u32 ssg_ops;    // bit i: operator i has its SSG envelope on
+  u32 am_now[4];  // tremolo attenuation of each am_sel at the LFO's position
 };
 
 // Power-on state: silence, all pan bits set.
