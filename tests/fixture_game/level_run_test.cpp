@@ -9,6 +9,7 @@
 // both must reach every step at the same frame with the same picture and
 // the same values.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 
 #include "game/ram.h"
 #include "runtime/bus/machine.h"
+#include "runtime/bus/memory.h"
 #include "runtime/engine/tick_types.h"
 #include "runtime/interp/floor.h"
 #include "tests/fixture_game/image/fixture_game.h"
@@ -69,14 +71,23 @@ struct Seen {
 // One play: a fresh machine, natively or with the interpreter driving the
 // whole game. Every pad word given is kept, so the two runs can be shown to
 // have had the same input.
+//
+// With QVL_LEVEL_RUN_TIMELINE=<directory> the native play also writes its
+// timeline there, for re-timing the runner scripts that replay it
+// (tests/e2e/scripts/level1*.txt): <play>.pads holds the pad word of every
+// frame, one a line; <play>.marks a line "frame steady step" per step; and
+// <play>.<n>.ram the work RAM at step n.
 class Play {
  public:
-  explicit Play(bool interpreted) {
+  explicit Play(bool interpreted, const char* name = "") : name_(name) {
     if (interpreted) setenv("QUARVEL_FORCE_INTERP", "1", 1);
     else unsetenv("QUARVEL_FORCE_INTERP");
+    const char* dir = getenv("QVL_LEVEL_RUN_TIMELINE");
+    if (!interpreted && dir && *dir && *name) dir_ = dir;
     fg::runner_boot();
   }
   ~Play() {
+    if (!dir_.empty()) write_timeline();
     unsetenv("QUARVEL_FORCE_INTERP");
     fg::runner_finish();
     floor_reset();
@@ -104,10 +115,31 @@ class Play {
   void mark(const std::string& step, bool steady = true) {
     seen.push_back({step, fg::runner_frame_count(), fg::runner_frame_hash(), outcome(), position(),
                     pass_clock(), steady});
+    if (!dir_.empty()) {
+      const std::string path = dir_ + "/" + name_ + "." + std::to_string(seen.size() - 1) + ".ram";
+      FILE* f = fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr) << path;
+      EXPECT_EQ(fwrite(g_work_ram.bytes, 1, kWorkRamSize, f), kWorkRamSize);
+      fclose(f);
+    }
   }
 
   std::vector<u16> pads;
   std::vector<Seen> seen;
+
+ private:
+  void write_timeline() const {
+    FILE* f = fopen((dir_ + "/" + name_ + ".pads").c_str(), "w");
+    if (!f) return;
+    for (u16 pad : pads) fprintf(f, "%u\n", pad);
+    fclose(f);
+    f = fopen((dir_ + "/" + name_ + ".marks").c_str(), "w");
+    if (!f) return;
+    for (const Seen& m : seen) fprintf(f, "%u %d %s\n", m.frame, m.steady ? 1 : 0, m.step.c_str());
+    fclose(f);
+  }
+
+  std::string name_, dir_;
 };
 
 // From power-on through the title and the pre-game picture into level 1.
@@ -178,16 +210,17 @@ bool plane_a_in_front(int sx, int sy) {
   return (v.vram[at & 0xFFFF] & 0x80) != 0;
 }
 
-// The player shows where its slot says: the sprite sits 64 pixels left of
-// and 18 above the slot's screen position, and the rendered lines carry its
+// The player shows where its slot says: the sprite sits the screen offsets
+// (the scroll wrap limits' low words) left of the slot's screen position
+// and 2 more than that above it, and the rendered lines carry its
 // tiles' pixels there in colour line 1 wherever the status bar is not in
 // front (an enemy or a shot may cover a few).
 void expect_player_drawn(const char* where) {
   SCOPED_TRACE(where);
   const Sprite s = player_sprite();
   EXPECT_EQ(s.tile & 0x6000, 0x2000) << "colour line 1";
-  EXPECT_EQ(s.x, slot(ram::slot::ScreenX) - 64);
-  EXPECT_EQ(s.y, slot(ram::slot::ScreenY) - 18);
+  EXPECT_EQ(s.x, slot(ram::slot::ScreenX) - s32(fg::kScrollWrapX));
+  EXPECT_EQ(s.y, slot(ram::slot::ScreenY) - s32(fg::kScrollWrapY) - 2);
   const std::vector<std::vector<u8>> lines = fg::runner_index_lines();
   int opaque = 0, shown = 0;
   for (int py = 0; py < s.h * 8; ++py)
@@ -235,6 +268,20 @@ std::map<u32, int> plane_b_sources(int y0, int rows) {
   return count;
 }
 
+// Cells of sources other than the given background: the level's animated
+// tiles replace some of its background tiles in VRAM now and then, so their
+// pictures count as the background's.
+int cells_not_of(const std::map<u32, int>& cells, std::initializer_list<u32> backgrounds) {
+  int other = 0;
+  for (const auto& [source, n] : cells) {
+    bool ok = std::find(backgrounds.begin(), backgrounds.end(), source) != backgrounds.end();
+    for (const fg::TileSource& t : fg::kTileSources)
+      if (t.address == source && std::string(t.name).rfind("animation picture", 0) == 0) ok = true;
+    if (!ok) other += n;
+  }
+  return other;
+}
+
 u16 cram(int i) { return g_machine.vdp.cram[i]; }
 // Colour line 0 holds the palette at address (as the VDP keeps it).
 bool line0_is(u32 address) {
@@ -267,7 +314,7 @@ void first_play(Play* p) {
   // Plane B shows level 1's background tiles, and nothing else, above the
   // player.
   std::map<u32, int> cells = plane_b_sources(16, 8);
-  EXPECT_EQ(cells.size(), 1u);
+  EXPECT_EQ(cells_not_of(cells, {kLevel1Background}), 0);
   EXPECT_GT(cells[kLevel1Background], 200);
   p->mark("level 1");
 
@@ -325,7 +372,7 @@ void first_play(Play* p) {
   cells = plane_b_sources(16, 8);
   EXPECT_GT(cells[kSubAreaBackground], 0);
   EXPECT_GT(cells[kSubAreaBackground] + cells[kLevel1Background], 200);
-  EXPECT_EQ(cells.size(), 2u);
+  EXPECT_EQ(cells_not_of(cells, {kSubAreaBackground, kLevel1Background}), 0);
   p->mark("sub-area");
 
   // The exit at columns 15-16 lies right of x 208: the play loop turns the
@@ -350,7 +397,7 @@ void first_play(Play* p) {
   EXPECT_TRUE(line0_is(kLevel1Palette));
   expect_player_drawn("back from the sub-area");
   cells = plane_b_sources(16, 8);
-  EXPECT_EQ(cells.size(), 1u);
+  EXPECT_EQ(cells_not_of(cells, {kLevel1Background}), 0);
   EXPECT_GT(cells[kLevel1Background], 200);
   p->mark("back from the sub-area");
 
@@ -382,12 +429,17 @@ void first_play(Play* p) {
 
   // A platform (column 80) stands in the way: up it and down behind it
   // onto the kind-1 pickup (column 84): 50 points and the pickup count,
-  // the record left to play out.
+  // the record left to play out. A landing on the platform's edge can
+  // throw the player over the pickup: then back to it from the right.
   walk_right_to(p, 1262);
   p->hold(kPadRight | kPadB, 12);
   p->hold(kPadB, 18);
   p->hold(0, 30);
-  ASSERT_TRUE(p->hold_until(kPadRight, [] { return slot(ram::slot::Score) != 0; }, 200));
+  ASSERT_TRUE(p->hold_until(
+      kPadRight, [] { return slot(ram::slot::Score) != 0 || (x() > 1380 && y() == kGround); },
+      200));
+  ASSERT_TRUE(p->hold_until(
+      kPadLeft, [] { return slot(ram::slot::Score) != 0; }, 100));
   EXPECT_EQ(slot(ram::slot::Score), 50);
   EXPECT_EQ(slot(ram::slot::Field132), 1);
   ASSERT_GE(var(ram::PickupCount), 1);
@@ -592,12 +644,12 @@ void second_play(Play* p) {
 // in what the game does, and its size is the native against interpreted
 // charge of the frame's head. Neither side is wrong: the native charges
 // are the 68000's, the interpreter's are its own documented table.
-void native_and_interpreted(const std::function<void(Play*)>& play) {
+void native_and_interpreted(const char* name, const std::function<void(Play*)>& play) {
   std::vector<Seen> native;
   std::vector<u16> pads;
   {
     SCOPED_TRACE("native");
-    Play p(false);
+    Play p(false, name);
     play(&p);
     native = p.seen;
     pads = p.pads;
@@ -637,11 +689,11 @@ void native_and_interpreted(const std::function<void(Play*)>& play) {
 }
 
 TEST(LevelOneRun, WallLedgeSubAreaCheckpointPickupFightLifeLostAndRestart) {
-  native_and_interpreted(&first_play);
+  native_and_interpreted("level1", &first_play);
 }
 
 TEST(LevelOneRun, SubAreaLeftExitPitAndRestartAtTheThirdCheckpoint) {
-  native_and_interpreted(&second_play);
+  native_and_interpreted("level1_pit", &second_play);
 }
 
 }  // namespace

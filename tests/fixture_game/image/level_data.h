@@ -113,8 +113,13 @@ inline constexpr PaletteSource kPalettes[] = {
 // The ROM table at $0B40E4.
 constexpr u32 kPlaneBufferWidth = 44;   // tile words a PlaneTileBuffer row
 constexpr u32 kPlaneBufferHeight = 40;  // tile rows of the plane-B area
-constexpr u32 kScrollWrapX = 64;
-constexpr u32 kScrollWrapY = 16;
+// The scroll wrap limits are the distance the play loop moves the block
+// window by (3 blocks of 16 pixels), so that a wrap of the scroll and the
+// window's move cancel out; as the screen offsets they place the 256 x 180
+// playfield of the 32-cell mode inside the 44 x 40 tiles of plane B that the
+// window fills, whatever the scroll between two wraps.
+constexpr u32 kScrollWrapX = 48;
+constexpr u32 kScrollWrapY = 48;
 constexpr u32 kWalkLimitRight = 288;
 
 // The spawner's case table: entry i is the distance from kSpawnCaseTable to
