@@ -148,24 +148,6 @@ int post_frame_drain_audio(void*) {
 
 int post_frame_discard(void*) { return 1; }
 
-HotkeyAction hotkey_action(int sym, int mod, bool repeat) {
-  const bool shift = (mod & KMOD_SHIFT) != 0;
-  const bool ctrl = (mod & KMOD_CTRL) != 0;
-  const bool alt = (mod & KMOD_ALT) != 0;
-  const bool gui = (mod & KMOD_GUI) != 0;
-  if (sym == SDLK_ESCAPE) return {kHotkeyQuit, 0};
-  if ((sym == SDLK_RETURN && alt) || (sym == SDLK_f && (ctrl || gui)) || sym == SDLK_F11)
-    return {kHotkeyFullscreen, 0};
-  if (sym == SDLK_F12) return {kHotkeyChipDumps, 0};
-  if (sym >= SDLK_F1 && sym <= SDLK_F9) {
-    const int n = int(sym - SDLK_F1) + 1;
-    if ((sym == SDLK_F7 || sym == SDLK_F8) && !repeat && !shift && !ctrl)
-      return {sym == SDLK_F7 ? kHotkeySlotMenu : kHotkeyRewindMenu, 0};
-    return {shift ? kHotkeySave : kHotkeyLoad, n};
-  }
-  return {kHotkeyNone, 0};
-}
-
 namespace {
 
 struct App {
@@ -435,6 +417,9 @@ LoopEnd frame_loop(u32* frames_out, int* running_out) {
         user_quit = true;
         break;
       }
+      if (e.type == SDL_KEYDOWN)
+        input_key_down(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod,
+                       e.key.repeat != 0);
       if (e.type == SDL_KEYDOWN && !handle_key(e.key, &menu_request)) {
         user_quit = true;
         break;
@@ -830,8 +815,8 @@ int host_main(int argc, char** argv) {
   boop_reset();
   {
     const char* screen = env_value("QUARVEL_SCREEN");
-    int kind = kColorRaw;
-    if (screen && color_model_parse(screen, &kind) && kind != kColorRaw) {
+    const int kind = screen_model_choose(screen, stderr);
+    if (kind != kColorRaw) {
       color_model_build(&app.color_model, kind, -1.0);
       app.color_enabled = true;
       std::fprintf(stderr,
@@ -855,9 +840,9 @@ int host_main(int argc, char** argv) {
   g_interlace_display = interlace_display_choose(o.interlace_display, ini.interlace_display,
                                                  g_interlace_display, stderr);
   const double fps = target_fps_choose(o.target_fps, ini.target_fps, stderr);
-  if (ini.exists) {
+  {
     s32 port = 0;
-    if (command_port_choose(o.port, ini.port, &port, stderr)) {
+    if (command_server_port(ini.exists, o.port, ini.port, &port, stderr)) {
       if (host_command_server_available()) {
         g_host_services.cmd_server_start(port);
         app.command_server = true;

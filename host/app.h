@@ -1,5 +1,6 @@
 // The runner's program entry: start-up, the frame loop and shutdown.
 #pragma once
+#include "host/hotkeys.h"
 #include "runtime/common/types.h"
 #include "runtime/engine/tick_types.h"
 
@@ -11,17 +12,6 @@ void pre_frame_replay(void* user);
 void scanline_to_framebuffer(void* context, int line, const u32* argb, int width);
 int post_frame_drain_audio(void* user);
 int post_frame_discard(void* user);
-
-enum HotkeyKind : int {
-  kHotkeyNone = 0, kHotkeyQuit, kHotkeyFullscreen, kHotkeyChipDumps, kHotkeySlotMenu,
-  kHotkeyRewindMenu, kHotkeySave, kHotkeyLoad,
-};
-struct HotkeyAction {
-  int kind;  // HotkeyKind
-  int slot;  // 1-9 for save and load
-};
-// What a key-down does: SDL key code, modifier state, auto-repeat flag.
-HotkeyAction hotkey_action(int sym, int mod, bool repeat);
 
 // Mouse latches the event loop fills and the interactive pre-frame consumes.
 struct MouseLatches {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/hotkeys.h"
 #include "host/services.h"
 
 u16 g_mouse_menu_pad = 0;
@@ -42,11 +43,40 @@ int sdl_axis(void* ctx, int index) {
 
 int clamp_deadzone(int dz) { return dz < 0 ? 0 : (dz > 100 ? 100 : dz); }
 
+// Keys whose press belonged to the runner (Alt+Return, F7, Tab ...): they
+// stay away from the pads until released, so Alt+Return does not also
+// press Start.
+constexpr int kHeldHotkeysMax = 16;
+int g_held_hotkeys[kHeldHotkeysMax];
+int g_held_hotkey_count = 0;
+
+// Forgets the keys that are up again; the rest mask the buttons bound to them.
+u16 held_hotkey_buttons(const PlayerInputRecord& rec, const u8* keys, int numkeys) {
+  int kept = 0;
+  for (int i = 0; i < g_held_hotkey_count; ++i) {
+    const int sc = g_held_hotkeys[i];
+    if (keys && sc < numkeys && keys[sc]) g_held_hotkeys[kept++] = sc;
+  }
+  g_held_hotkey_count = kept;
+  u16 bits = 0;
+  for (int i = 0; i < kept; ++i)
+    for (int id = 0; id < kButtonCount; ++id)
+      if (rec.key[id] == g_held_hotkeys[i]) bits |= button_mask(id);
+  return bits;
+}
+
 }  // namespace
 
 void input_set_keyboard_for_test(const u8* keys, int numkeys) {
   g_test_keys = keys;
   g_test_numkeys = numkeys;
+}
+
+void input_key_down(int scancode, int sym, int mod, bool repeat) {
+  if (scancode < 1 || scancode > 511 || !hotkey_key_down(scancode, sym, mod, repeat)) return;
+  for (int i = 0; i < g_held_hotkey_count; ++i)
+    if (g_held_hotkeys[i] == scancode) return;
+  if (g_held_hotkey_count < kHeldHotkeysMax) g_held_hotkeys[g_held_hotkey_count++] = scancode;
 }
 
 void input_set_gamepads_for_test(const bool* attached, const GamepadReader* reader) {
@@ -179,10 +209,11 @@ u16 gamepad_buttons(int player) {
 
 u16 keyboard_buttons(int player) {
   if (player < 0 || player >= kPlayerCount) return 0;
-  if (g_test_keys) return keyboard_buttons_from(g_settings.player[player], g_test_keys, g_test_numkeys);
-  int n = 0;
-  const u8* keys = SDL_GetKeyboardState(&n);
-  return keyboard_buttons_from(g_settings.player[player], keys, n);
+  const PlayerInputRecord& rec = g_settings.player[player];
+  int n = g_test_numkeys;
+  const u8* keys = g_test_keys ? g_test_keys : SDL_GetKeyboardState(&n);
+  const u16 bits = keyboard_buttons_from(rec, keys, n);
+  return g_held_hotkey_count ? u16(bits & ~held_hotkey_buttons(rec, keys, n)) : bits;
 }
 
 u16 player_buttons(int player) {

@@ -27,6 +27,11 @@ u16 gamepad_buttons_from(const PlayerInputRecord& rec, const GamepadReader& pad)
 // Pure pad-word mapping of one player's keys over a keyboard state array.
 u16 keyboard_buttons_from(const PlayerInputRecord& rec, const u8* keys, int numkeys);
 
+// Every key-down the runner sees (SDL scancode and key code, modifiers,
+// auto-repeat): a press that works a hotkey does not reach the pads until
+// the key is released.
+void input_key_down(int scancode, int sym, int mod, bool repeat);
+
 // Tests replace the keyboard and the controllers; nullptr restores SDL.
 void input_set_keyboard_for_test(const u8* keys, int numkeys);
 // attached[i] says whether slot i holds a controller; reader serves them all.

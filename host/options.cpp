@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/color_model.h"
 #include "host/ini_line.h"
 
 s32 parse_int_prefix(const char* text) {
@@ -65,6 +66,14 @@ bool starts_with(const char* s, const char* prefix) {
   return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
 }
 
+// A whole number that is not negative, as parse_int_prefix reads it: blanks,
+// an optional plus sign, then at least one digit.
+bool starts_with_count(const char* s) {
+  while (*s == ' ' || *s == '\t') ++s;
+  if (*s == '+') ++s;
+  return *s >= '0' && *s <= '9';
+}
+
 }  // namespace
 
 int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
@@ -92,9 +101,9 @@ int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
       s32* dst;
     };
     const IntOpt int_opts[] = {
-        {"--max-frames", &o->max_frames},     {"--snd-dump-frame", &o->snd_dump_frame},
-        {"--snd-dump-vint", &o->snd_dump_vint}, {"--script-start", &o->script_start},
-        {"--script-right", &o->script_right}, {"--hash-frames", &o->hash_frames},
+        {"--snd-dump-frame", &o->snd_dump_frame}, {"--snd-dump-vint", &o->snd_dump_vint},
+        {"--script-start", &o->script_start},     {"--script-right", &o->script_right},
+        {"--hash-frames", &o->hash_frames},
     };
     struct TextOpt {
       const char* name;
@@ -133,7 +142,16 @@ int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
     }
     if (handled) continue;
 
-    if (std::strcmp(a, "--turbo") == 0) {
+    if (std::strcmp(a, "--max-frames") == 0) {
+      // "abc" would read as 0 (no limit) and "-5" as a negative count: both
+      // would run on without end, so they are named and left out.
+      if (starts_with_count(next)) {
+        o->max_frames = parse_int_prefix(next);
+      } else {
+        std::fprintf(stderr, "[options] --max-frames %s is not a frame count; ignored\n", next);
+      }
+      ++i;
+    } else if (std::strcmp(a, "--turbo") == 0) {
       o->turbo = true;
     } else if (std::strcmp(a, "--benchmark") == 0) {
       s32 n = has_next ? parse_int_prefix(next) : 0;
@@ -180,8 +198,13 @@ int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
         ++i;
       }
     } else if (std::strcmp(a, "--target-fps") == 0) {
-      if (has_next) {
-        const double fps = std::strtod(next, nullptr);
+      char* end = nullptr;
+      const double parsed = has_next ? std::strtod(next, &end) : 0.0;
+      if (has_next && end == next) {
+        std::fprintf(stderr, "[options] --target-fps %s is not a frame rate; ignored\n", next);
+        ++i;
+      } else if (has_next) {
+        const double fps = parsed;
         // 0 or below leaves the choice to debug.ini; a rate the pacer would
         // wait seconds (or ages) for, or spin through, is refused.
         if (fps > 0.0 || fps != fps) {
@@ -212,8 +235,13 @@ int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
     } else if (starts_with(a, "--audio-backend=")) {
       o->audio_backend_seen = true;
     } else if (std::strcmp(a, "--widescreen") == 0) {
-      *message = kMsgWidescreen;
-      return 2;
+      // Off is what this build always shows; every other choice needs a
+      // custom widescreen renderer, which this game does not have.
+      if (!has_next || std::strcmp(next, "off") != 0) {
+        *message = kMsgWidescreen;
+        return 2;
+      }
+      ++i;
     } else if (a[0] != '-') {
       o->rom_path = a;
     } else {
@@ -361,6 +389,32 @@ int command_port_choose(s32 option, s32 ini_value, s32* port_out, FILE* out) {
   return 1;
 }
 
+int command_server_port(bool ini_exists, s32 option, s32 ini_value, s32* port_out, FILE* out) {
+  *port_out = 0;
+  if (!ini_exists) {
+    if (option != 0)
+      std::fprintf(out,
+                   "[cmd] --port %d: the command server is off; a debug.ini beside the executable "
+                   "turns it on\n",
+                   option);
+    return 0;
+  }
+  return command_port_choose(option, ini_value, port_out, out);
+}
+
+int screen_model_choose(const char* value, FILE* out) {
+  int kind = kColorRaw;
+  if (!value || !*value) return kColorRaw;
+  if (!color_model_parse(value, &kind)) {
+    std::fprintf(out,
+                 "[options] QUARVEL_SCREEN=%s is not a screen model (raw, crt, trinitron, "
+                 "composite, linear); ignored\n",
+                 value);
+    return kColorRaw;
+  }
+  return kind;
+}
+
 void mem_write_log_spec_parse(const char* spec, MemWriteLogSpec* out) {
   *out = MemWriteLogSpec{};
   char buf[256];
@@ -401,7 +455,7 @@ void options_print_help(FILE* out, const char* program) {
       {"--target-fps F", "pacer frame rate (1..1000, default 59.94)"},
       {"--pacing accurate|fiber", "pacing mode"},
       {"--interlace-display tv|raw", "how interlace mode 2 is shown"},
-      {"--port N", "command-server port (1..65535)"},
+      {"--port N", "command-server port (1..65535; the server runs only with a debug.ini)"},
       {"--psg-vol-div N", "PSG divisor in the mix (1..64, default 8)"},
       {"--script-start N", "press Start from frame N"},
       {"--script-right N", "hold Right from frame N"},
@@ -415,6 +469,7 @@ void options_print_help(FILE* out, const char* program) {
       {"--yield-log", "log the game fiber's yields"},
       {"--snd-dump-frame N", "dump the sound chips' rings at frame N"},
       {"--mem-write-log A-B,...@FRAMES", "log writes to the given address ranges"},
+      {"--widescreen off", "4:3 picture (fit, stage and W:H need a custom renderer: status 2)"},
       {"--help", "this list"},
   };
   std::fprintf(out, "Usage: %s [options] <rom.bin>\n", program ? program : "quarvel");

@@ -92,6 +92,13 @@ int pacing_choose(const char* option, const char* ini_value, int current, FILE* 
 // else 4382. Returns 0 when the chosen value lies outside 1..65535 (the
 // server must then stay off rather than listen on a truncated port).
 int command_port_choose(s32 option, s32 ini_value, s32* port_out, FILE* out);
+// The server runs only with a debug.ini beside the executable: without one,
+// a --port names it in one line and 0 comes back; with one, as
+// command_port_choose.
+int command_server_port(bool ini_exists, s32 option, s32 ini_value, s32* port_out, FILE* out);
+// QUARVEL_SCREEN's colour model kind; unset or empty is raw, an unknown
+// name is named in one "[options]" line and is raw.
+int screen_model_choose(const char* value, FILE* out);
 
 constexpr double kDefaultTargetFps = 59.94005994005994;
 // Frame rates the pacer accepts: slower rates would keep it asleep while quit

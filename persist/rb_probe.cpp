@@ -112,7 +112,8 @@ bool digest_equal(const StateDigest& a, const StateDigest& b) {
 
 void stack_scan() {
   uintptr_t low = 0, high = 0;
-  if (!game_fiber_stack_bounds(&low, &high) || high <= low) return;
+  // 0 is success here; without a game fiber there is no stack to scan.
+  if (game_fiber_stack_bounds(&low, &high) != 0 || high <= low) return;
   void* probe = std::malloc(64);
   const uintptr_t ref = reinterpret_cast<uintptr_t>(probe);
   std::free(probe);

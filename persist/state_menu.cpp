@@ -78,6 +78,8 @@ constexpr u8 kFont[59][8] = {
     {0x3E, 0x20, 0x10, 0x08, 0x04, 0x02, 0x3E, 0x00},  // 'Z'
 
 };
+// The bar that separates the parts of the help lines.
+constexpr u8 kBar[8] = {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x00};  // '|'
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -149,6 +151,7 @@ void render_rewind() {
 }  // namespace
 
 const u8* overlay_glyph(int code) {
+  if (code == '|') return kBar;
   if (code < 32 || code > 90) return nullptr;
   return kFont[code - 32];
 }
@@ -172,8 +175,8 @@ void overlay_text(u32* buf, int bw, int bh, int x, int y, const char* text, u32 
   for (const char* p = text; *p; ++p) {
     int c = static_cast<unsigned char>(*p);
     if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-    if (c < 32 || c > 90) c = '?';
-    const u8* glyph = kFont[c - 32];
+    const u8* glyph = overlay_glyph(c);
+    if (!glyph) glyph = overlay_glyph('?');
     for (int r = 0; r < 8; ++r)
       for (int q = 0; q < 8; ++q)
         if (glyph[r] & (1u << q)) overlay_fill(buf, bw, bh, x + q * scale, y + r * scale, scale, scale, colour);

@@ -51,6 +51,6 @@ int slot_file_path(int slot, bool thumb, char* out, size_t cap);
 void overlay_fill(u32* buf, int bw, int bh, int x, int y, int w, int h, u32 colour);
 void overlay_frame(u32* buf, int bw, int bh, int x, int y, int w, int h, u32 colour);
 void overlay_text(u32* buf, int bw, int bh, int x, int y, const char* text, u32 colour, int scale);
-// The 8 x 8 glyph of a character code 32..90 (bit 0 of each row byte is the
-// leftmost pixel).
+// The 8 x 8 glyph of a character code 32..90 or "|" (bit 0 of each row byte
+// is the leftmost pixel); null for any other code.
 const u8* overlay_glyph(int code);

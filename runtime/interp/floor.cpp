@@ -263,6 +263,36 @@ int force_interp_enabled() {
   return g_floor.force_switch;
 }
 
+const char* force_interp_halt_cause() {
+  if (g_interp.bad_ea) return "illegal opcode: its operand cannot be written";
+  DecodedInsn d{};
+  m68k_decode(m68k_interp_fetch_context(), g_interp.halt_pc, &d);
+  switch (d.kind) {
+    case kInsnInvalid:
+      return "illegal opcode: no 68000 instruction";
+    case kInsnIllegal:
+      if ((g_interp.halt_opcode & 0xF000) == 0xA000) return "illegal opcode: line A";
+      if ((g_interp.halt_opcode & 0xF000) == 0xF000) return "illegal opcode: line F";
+      return "illegal opcode: ILLEGAL";
+    case kInsnMovec:
+      return "illegal opcode: MOVEC, which the 68000 does not have";
+    case kInsnStop:
+      return "STOP, which the interpreter does not run";
+    case kInsnTrap:
+      return "TRAP, which the interpreter does not run";
+    case kInsnTrapv:
+      return "TRAPV, which the interpreter does not run";
+    case kInsnChk:
+      return "CHK, which the interpreter does not run";
+    case kInsnReset:
+      return "RESET, which the interpreter does not run";
+    case kInsnMovep:
+      return "MOVEP, which the interpreter does not run";
+    default:
+      return "an instruction the interpreter does not run";
+  }
+}
+
 void force_interp_run(u32 pc) {
   g_regs.pc = pc & 0xFFFFFF;
   if (g_floor.wait_pc < 0) {
@@ -283,10 +313,16 @@ void force_interp_run(u32 pc) {
     st = m68k_interp_step();
     if (st != kInterpDone) break;
   }
-  std::fprintf(stderr,
-               "[FORCE_INTERP] HALT st=%d at PC=$%06X op=$%04X \xE2\x80\x94 parking "
-               "(unimplemented instruction: complete the interpreter)\n",
-               int(st), g_interp.halt_pc, g_interp.halt_opcode);
+  if (st == kInterpOutside) {
+    std::fprintf(stderr,
+                 "[FORCE_INTERP] HALT st=%d at PC=$%06X \xE2\x80\x94 parking (the program "
+                 "counter left the mapped space: $%06X is outside ROM and RAM)\n",
+                 int(st), g_interp.halt_pc, g_interp.halt_pc);
+  } else {
+    std::fprintf(stderr,
+                 "[FORCE_INTERP] HALT st=%d at PC=$%06X op=$%04X \xE2\x80\x94 parking (%s)\n",
+                 int(st), g_interp.halt_pc, g_interp.halt_opcode, force_interp_halt_cause());
+  }
   for (;;) {
     game_fiber_yield("force-interp-halt", kYieldParked);
     parked_slice_resumed();

@@ -20,6 +20,9 @@ int dispatch_ram_code(u32 address);
 u32 ram_stub_resolve(u32 address);
 // QUARVEL_FORCE_INTERP, read once.
 int force_interp_enabled();
+// Why the forced-interpreter run stopped at g_interp.halt_pc: an illegal
+// opcode (with its kind) or an instruction the interpreter does not run.
+const char* force_interp_halt_cause();
 // The forced-interpreter driver on the game fiber; never returns.
 [[noreturn]] void force_interp_run(u32 pc);
 // Native code never takes over at a PC in this system (no hook).

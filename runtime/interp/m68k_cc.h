@@ -214,15 +214,18 @@ inline void m68k_bcd_flags(u16& sr, u32 r, bool carry) {
 
 // Both work as the processor does on any byte, decimal or not: the binary
 // sum or difference is adjusted by 6 when the low digit carried past 9 or
-// borrowed, the adjustment reaching into the high digit, and then by $60
-// when the adjusted value has left 0..$99; that last step is the carry.
+// borrowed, the adjustment reaching into the high digit, and by $60 when
+// the binary sum left 0..$99 or the difference went below 0; that last step
+// is the carry. The $60 step looks at the binary value, not the adjusted
+// one: $4A + $4A + X gives $9B with no carry.
 inline u8 m68k_abcd(u16& sr, u32 d, u32 s) {
   const s32 x = (sr & kCcX) ? 1 : 0;
   d &= 0xFF;
   s &= 0xFF;
-  s32 r = s32(d) + s32(s) + x;
+  const s32 bin = s32(d) + s32(s) + x;
+  s32 r = bin;
   if (s32(d & 0xF) + s32(s & 0xF) + x > 9) r += 6;
-  const bool carry = r > 0x99;
+  const bool carry = bin > 0x99;
   if (carry) r += 0x60;
   m68k_bcd_flags(sr, u32(r) & 0xFF, carry);
   return u8(r);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "host/services.h"
 #include "host/settings.h"
@@ -251,6 +253,7 @@ TEST_F(InputTest, PresenceNeedsKeyboardOrAnAttachedController) {
 #include <SDL.h>
 
 #include "host/app.h"
+#include "host/hotkeys.h"
 
 namespace {
 
@@ -284,6 +287,68 @@ TEST(Hotkeys, KeyDownActions) {
     HotkeyAction a = hotkey_action(c.sym, c.mod, c.repeat);
     EXPECT_EQ(a.kind, c.kind) << SDL_GetKeyName(c.sym) << " mod " << c.mod << " repeat " << c.repeat;
     EXPECT_EQ(a.slot, c.slot) << SDL_GetKeyName(c.sym);
+  }
+}
+
+// A key pressed as a hotkey, or with Alt or Ctrl to make one, stays away
+// from the pads until it is released; the same key pressed on its own is
+// the game's.
+TEST_F(InputTest, HotkeyPressesDoNotReachThePads) {
+  struct Case {
+    const char* what;
+    int scancode, sym, mod;
+    bool kept_with_mod;  // the press with mod reaches no pad
+    bool kept_alone;     // the press without modifiers reaches no pad
+  };
+  std::vector<Case> cases = {
+      {"Alt+Return", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, true, false},
+      {"right Alt+Return", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_RALT, true, false},
+      {"Shift+Return", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LSHIFT, false, false},
+      {"Ctrl+F", SDL_SCANCODE_F, SDLK_f, KMOD_LCTRL, true, false},
+      {"Ctrl+F7", SDL_SCANCODE_F7, SDLK_F7, KMOD_LCTRL, true, true},
+      {"Ctrl+F8", SDL_SCANCODE_F8, SDLK_F8, KMOD_RCTRL, true, true},
+      {"F11", SDL_SCANCODE_F11, SDLK_F11, KMOD_NONE, true, true},
+      {"F12", SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, true, true},
+      {"Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_NONE, true, true},
+      {"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, true, true},
+      {"Alt+Z (no hotkey)", SDL_SCANCODE_Z, SDLK_z, KMOD_LALT, false, false},
+      {"F10 (no hotkey)", SDL_SCANCODE_F10, SDLK_F10, KMOD_NONE, false, false},
+  };
+  for (int n = 0; n < 9; ++n)
+    cases.push_back({"Shift+F1..F9", SDL_SCANCODE_F1 + n, SDLK_F1 + n, KMOD_LSHIFT, true, true});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " scancode " + std::to_string(c.scancode));
+    for (int k = 0; k < kButtonCount; ++k) g_settings.player[0].key[k] = 0;
+    g_settings.player[0].key[kBtnStart] = c.scancode;
+    g_settings.player[0].key[kBtnA] = SDL_SCANCODE_A;
+    const u16 start = button_mask(kBtnStart);
+    const u16 a = button_mask(kBtnA);
+    FrameInput in;
+    auto port0 = [&in]() {
+      frame_input_build(&in);
+      return in.pad[0];
+    };
+    for (int round = 0; round < 2; ++round) {
+      const bool with_mod = round == 0;
+      const bool kept = with_mod ? c.kept_with_mod : c.kept_alone;
+      keys_[c.scancode] = 1;
+      input_key_down(c.scancode, c.sym, with_mod ? c.mod : KMOD_NONE, false);
+      EXPECT_EQ(port0() & start, kept ? 0 : start) << (with_mod ? "with modifier" : "alone");
+      // Held over later frames, with auto-repeat and other keys going down.
+      input_key_down(c.scancode, c.sym, with_mod ? c.mod : KMOD_NONE, true);
+      keys_[SDL_SCANCODE_A] = 1;
+      input_key_down(SDL_SCANCODE_A, SDLK_a, KMOD_NONE, false);
+      EXPECT_EQ(port0(), u16((kept ? 0 : start) | a)) << (with_mod ? "with modifier" : "alone");
+      keys_[SDL_SCANCODE_A] = 0;
+      keys_[c.scancode] = 0;
+      EXPECT_EQ(port0(), 0);
+    }
+    // Held down from before with no key-down seen (the state menu took the
+    // events): the game's.
+    keys_[c.scancode] = 1;
+    EXPECT_EQ(port0() & start, start);
+    keys_[c.scancode] = 0;
+    EXPECT_EQ(port0(), 0);
   }
 }
 

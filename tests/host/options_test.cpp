@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "host/color_model.h"
 
 namespace {
 
@@ -53,14 +56,29 @@ TEST(Options, RejectedCommandLinesExitWithTheirMessage) {
       {{"--benchmark", "abc"}, 2, "--benchmark requires a positive frame count\n"},
       {{"--benchmark", "-3"}, 2, "--benchmark requires a positive frame count\n"},
       {{"--runtime-uncapped"}, 2, "--runtime-uncapped requires --measure-runtime\n"},
-      {{"--measure-runtime", "10", "--turbo"}, 2,
+      {{"--measure-runtime", "10", "--turbo"},
+       2,
        "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n"},
-      {{"--max-frames", "5", "--measure-runtime", "10"}, 2,
+      {{"--max-frames", "5", "--measure-runtime", "10"},
+       2,
        "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n"},
-      {{"--benchmark", "7", "--measure-runtime", "10"}, 2,
+      {{"--benchmark", "7", "--measure-runtime", "10"},
+       2,
        "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n"},
-      {{"--widescreen"}, 2, "--widescreen requires off, fit, stage, or W:H and a custom renderer\n"},
-      {{"--widescreen", "fit"}, 2,
+      {{"--widescreen"},
+       2,
+       "--widescreen requires off, fit, stage, or W:H and a custom renderer\n"},
+      {{"--widescreen", "fit"},
+       2,
+       "--widescreen requires off, fit, stage, or W:H and a custom renderer\n"},
+      {{"--widescreen", "stage"},
+       2,
+       "--widescreen requires off, fit, stage, or W:H and a custom renderer\n"},
+      {{"--widescreen", "16:9"},
+       2,
+       "--widescreen requires off, fit, stage, or W:H and a custom renderer\n"},
+      {{"--widescreen", "OFF"},
+       2,
        "--widescreen requires off, fit, stage, or W:H and a custom renderer\n"},
       {{"--port", "70000"}, 2, "--port requires a port number in 1..65535\n"},
       {{"--port", "-1"}, 2, "--port requires a port number in 1..65535\n"},
@@ -240,12 +258,34 @@ TEST(Options, UnknownOptionsAndMissingValuesAreNamedOnce) {
     u32 limit;
   };
   const Case cases[] = {
-      {{"--max-frame", "100", "rom.bin"}, "[options] unknown option --max-frame ignored (--help lists the options)\n",
+      {{"--max-frame", "100", "rom.bin"},
+       "[options] unknown option --max-frame ignored (--help lists the options)\n",
        0},
       {{"-x", "rom.bin"}, "[options] unknown option -x ignored (--help lists the options)\n", 0},
       {{"rom.bin", "--max-frames"}, "[options] --max-frames needs a value; ignored\n", 0},
       {{"rom.bin", "--wav"}, "[options] --wav needs a value; ignored\n", 0},
       {{"--max-frames", "100", "rom.bin", "--launcher", "--pacing=fiber"}, "", 100},
+      // A value that is no frame count is named and counts as not given.
+      {{"--max-frames", "abc", "rom.bin"},
+       "[options] --max-frames abc is not a frame count; ignored\n",
+       0},
+      {{"--max-frames", "-5", "rom.bin"},
+       "[options] --max-frames -5 is not a frame count; ignored\n",
+       0},
+      {{"--max-frames", "", "rom.bin"},
+       "[options] --max-frames  is not a frame count; ignored\n",
+       0},
+      {{"--max-frames", "0", "rom.bin"}, "", 0},
+      {{"--max-frames", "+7", "rom.bin"}, "", 7},
+      {{"--target-fps", "abc", "rom.bin"},
+       "[options] --target-fps abc is not a frame rate; ignored\n",
+       0},
+      {{"--target-fps", "fast", "--max-frames", "9", "rom.bin"},
+       "[options] --target-fps fast is not a frame rate; ignored\n",
+       9},
+      {{"--target-fps", "0", "rom.bin"}, "", 0},
+      // Off is the picture this build shows anyway.
+      {{"--widescreen", "off", "rom.bin"}, "", 0},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
@@ -254,7 +294,78 @@ TEST(Options, UnknownOptionsAndMissingValuesAreNamedOnce) {
     EXPECT_EQ(p.status, 0) << c.args[0];
     EXPECT_EQ(err, c.warning) << c.args[0];
     EXPECT_EQ(options_frame_limit(p.opts), c.limit) << c.args[0];
+    EXPECT_EQ(p.opts.target_fps, 0.0) << c.args[0];
     EXPECT_STREQ(p.opts.rom_path, "rom.bin");
+  }
+}
+
+std::string captured(const std::function<void(FILE*)>& write) {
+  char* text = nullptr;
+  size_t len = 0;
+  FILE* out = open_memstream(&text, &len);
+  write(out);
+  std::fclose(out);
+  std::string s(text, len);
+  std::free(text);
+  return s;
+}
+
+TEST(Options, CommandServerRunsOnlyWithADebugIni) {
+  struct Case {
+    bool ini;
+    s32 option, ini_port;
+    int on;
+    s32 port;
+    const char* line;
+  };
+  const Case cases[] = {
+      {false, 5000, 0, 0, 0,
+       "[cmd] --port 5000: the command server is off; a debug.ini beside the executable turns it "
+       "on\n"},
+      {false, 0, 0, 0, 0, ""},
+      {true, 5000, 0, 1, 5000, ""},
+      {true, 0, 6000, 1, 6000, ""},
+      {true, 0, 0, 1, 4382, ""},
+      {true, 0, 70000, 0, 0, "[cmd] port 70000 is outside 1..65535; command server not started\n"},
+  };
+  for (const Case& c : cases) {
+    s32 port = -1;
+    int on = -1;
+    const std::string out =
+        captured([&](FILE* f) { on = command_server_port(c.ini, c.option, c.ini_port, &port, f); });
+    EXPECT_EQ(on, c.on) << c.ini << " " << c.option;
+    EXPECT_EQ(port, c.port) << c.ini << " " << c.option;
+    EXPECT_EQ(out, c.line) << c.ini << " " << c.option;
+  }
+}
+
+TEST(Options, ScreenModelNamesAnUnknownValue) {
+  struct Case {
+    const char* value;
+    int kind;
+    bool named;
+  };
+  const Case cases[] = {
+      {nullptr, kColorRaw, false},
+      {"", kColorRaw, false},
+      {"raw", kColorRaw, false},
+      {"crt", kColorCrt, false},
+      {"trinitron", kColorTrinitron, false},
+      {"composite", kColorComposite, false},
+      {"linear", kColorLinear, false},
+      {"bogus", kColorRaw, true},
+      {"CRT", kColorRaw, true},
+  };
+  for (const Case& c : cases) {
+    int kind = -1;
+    const std::string out = captured([&](FILE* f) { kind = screen_model_choose(c.value, f); });
+    const std::string v = c.value ? c.value : "(unset)";
+    EXPECT_EQ(kind, c.kind) << v;
+    EXPECT_EQ(out, c.named ? "[options] QUARVEL_SCREEN=" + v +
+                                 " is not a screen model (raw, crt, trinitron, composite, linear); "
+                                 "ignored\n"
+                           : "")
+        << v;
   }
 }
 
@@ -274,11 +385,30 @@ TEST(Options, HelpStopsParsingAndListsEveryOption) {
   std::free(text);
   EXPECT_EQ(help.rfind("Usage: quarvel [options] <rom.bin>\n", 0), 0u) << help;
   EXPECT_NE(help.find("No game image? scripts/demo"), std::string::npos) << help;
-  for (const char* name : {"--max-frames", "--turbo", "--benchmark", "--measure-runtime", "--runtime-uncapped",
-                           "--target-fps", "--pacing", "--interlace-display", "--port", "--psg-vol-div",
-                           "--script-start", "--script-right", "--hash-frames", "--hash-on-mode", "--framelog",
-                           "--wav", "--exec-coverage-out", "--fresh-evidence", "--input-script", "--yield-log",
-                           "--snd-dump-frame", "--mem-write-log", "--help"})
+  for (const char* name : {"--max-frames",
+                           "--turbo",
+                           "--benchmark",
+                           "--measure-runtime",
+                           "--runtime-uncapped",
+                           "--target-fps",
+                           "--pacing",
+                           "--interlace-display",
+                           "--port",
+                           "--psg-vol-div",
+                           "--script-start",
+                           "--script-right",
+                           "--hash-frames",
+                           "--hash-on-mode",
+                           "--framelog",
+                           "--wav",
+                           "--exec-coverage-out",
+                           "--fresh-evidence",
+                           "--input-script",
+                           "--yield-log",
+                           "--snd-dump-frame",
+                           "--mem-write-log",
+                           "--widescreen",
+                           "--help"})
     EXPECT_NE(help.find(std::string("  ") + name + " "), std::string::npos) << name;
 }
 

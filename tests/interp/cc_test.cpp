@@ -148,6 +148,53 @@ TEST(ConditionCodes, DecimalArithmeticOfValidDigits) {
       }
 }
 
+// ABCD on any bytes: the result is the binary sum, plus 6 when the low
+// digits and X came to more than 9, plus $60 when the binary sum itself is
+// above $99; that last step is the carry (and X). N is bit 7 of the result,
+// Z is only ever cleared, V stays clear.
+TEST(ConditionCodes, DecimalAddOfAnyBytesDecidesTheCarryFromTheBinarySum) {
+  struct Case {
+    u32 d, s, x;
+    u32 result;
+    bool carry;
+  };
+  const Case cases[] = {
+      // The processor's own results for digits above 9.
+      {0x4A, 0x4A, 1, 0x9B, false},
+      {0x7D, 0x1B, 1, 0x9F, false},
+      {0x87, 0x0D, 0, 0x9A, false},
+      {0x68, 0x2C, 1, 0x9B, false},
+      // Decimal sums past 99, and edges of the rule.
+      {0x99, 0x01, 0, 0x00, true},
+      {0x45, 0x55, 0, 0x00, true},
+      {0xA0, 0x00, 0, 0x00, true},
+      {0x9A, 0x00, 0, 0x00, true},
+      {0xFF, 0xFF, 1, 0x65, true},
+      {0x0F, 0x0F, 0, 0x24, false},
+  };
+  for (const Case& c : cases) {
+    u16 sr = u16(c.x ? X | Z : Z);
+    EXPECT_EQ(m68k_abcd(sr, c.d, c.s), c.result) << std::hex << c.d << "+" << c.s << "+" << c.x;
+    EXPECT_EQ(bool(sr & C), c.carry) << std::hex << c.d << "+" << c.s << "+" << c.x;
+    EXPECT_EQ(bool(sr & X), c.carry) << std::hex << c.d << "+" << c.s << "+" << c.x;
+  }
+  // Every pair of bytes, both X values, every flag.
+  for (u32 d = 0; d < 256; ++d)
+    for (u32 s = 0; s < 256; ++s)
+      for (u32 x = 0; x < 2; ++x)
+        for (u16 z : {u16(0), Z}) {
+          const u32 low_digits = (d & 15) + (s & 15) + x;
+          const u32 binary = d + s + x;
+          const bool carry = binary > 0x99;
+          const u32 expect = (binary + (low_digits > 9 ? 0x06 : 0) + (carry ? 0x60 : 0)) & 0xFF;
+          u16 sr = u16((x ? X : 0) | z | V | N);
+          ASSERT_EQ(m68k_abcd(sr, d, s), expect) << std::hex << d << "+" << s << "+" << x;
+          const u16 flags =
+              u16((carry ? X | C : 0) | ((expect & 0x80) ? N : 0) | (expect == 0 ? z : 0));
+          ASSERT_EQ(sr, flags) << std::hex << d << "+" << s << "+" << x;
+        }
+}
+
 TEST(ConditionCodes, DivisionAgreesWithWideArithmetic) {
   for (int i = 0; i < 50000; ++i) {
     u32 dn = next_rand();

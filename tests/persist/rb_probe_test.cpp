@@ -72,6 +72,27 @@ TEST_F(ProbeTest, DeterministicRunHasNoDivergence) {
   EXPECT_EQ(c.asymmetric, 0u);
 }
 
+// QUARVEL_RB_PROBE_STACKSCAN=1: each pass reports the game fiber's stack.
+TEST_F(ProbeTest, StackScanReportsEveryPass) {
+  setenv("QUARVEL_RB_PROBE", "10:4", 1);
+  setenv("QUARVEL_RB_PROBE_STACKSCAN", "1", 1);
+  testing::internal::CaptureStderr();
+  run(45);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("rb_probe: armed period=10 depth=4 statics=0 stackscan=1\n"),
+            std::string::npos)
+      << err;
+  ASSERT_EQ(rb_probe_counters().passes, 4u);
+  for (u32 pass = 1; pass <= 4; ++pass) {
+    const std::string head = "rb_probe: stackscan pass=" + std::to_string(pass) + " words=";
+    const std::size_t at = err.find(head);
+    ASSERT_NE(at, std::string::npos) << head << "\n" << err;
+    // The game fiber is suspended inside its frame: its stack holds words.
+    EXPECT_GT(std::strtoul(err.c_str() + at + head.size(), nullptr, 10), 0u) << err;
+  }
+  EXPECT_EQ(err.find("rb_probe: stackscan pass=5"), std::string::npos) << err;
+}
+
 TEST_F(ProbeTest, PeriodOneProbesEveryTick) {
   setenv("QUARVEL_RB_PROBE", "1", 1);
   run(40);

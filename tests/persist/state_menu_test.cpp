@@ -187,13 +187,26 @@ TEST(MenuFont, LowerCaseAndUnknownCharacters) {
   ASSERT_NE(overlay_glyph('Z'), nullptr);
   EXPECT_EQ(overlay_glyph('['), nullptr);
   EXPECT_EQ(overlay_glyph(31), nullptr);
+  EXPECT_EQ(overlay_glyph('{'), nullptr);
+  EXPECT_EQ(overlay_glyph('}'), nullptr);
+  // The help lines' separator is a bar of its own: one column, rows 0-6.
+  EXPECT_NE(draw("|"), draw("?"));
+  const u8* bar = overlay_glyph('|');
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(std::vector<u8>(bar, bar + 8), (std::vector<u8>{8, 8, 8, 8, 8, 8, 8, 0}));
   // Every glyph but the space draws something, and no two are the same.
-  for (int c = 33; c <= 90; ++c) {
-    const u8* g = overlay_glyph(c);
+  std::vector<int> codes;
+  for (int c = 33; c <= 90; ++c) codes.push_back(c);
+  codes.push_back('|');
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const u8* g = overlay_glyph(codes[i]);
     int bits = 0;
     for (int r = 0; r < 8; ++r) bits += __builtin_popcount(g[r]);
-    EXPECT_GT(bits, 0) << char(c);
-    for (int d = 33; d < c; ++d) EXPECT_NE(std::vector<u8>(g, g + 8), std::vector<u8>(overlay_glyph(d), overlay_glyph(d) + 8));
+    EXPECT_GT(bits, 0) << char(codes[i]);
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_NE(std::vector<u8>(g, g + 8),
+                std::vector<u8>(overlay_glyph(codes[j]), overlay_glyph(codes[j]) + 8))
+          << char(codes[i]) << " " << char(codes[j]);
   }
   // Scale 2 draws 2 x 2 blocks; text past the edge is clipped, not wrapped.
   std::vector<u32> buf(W * H, 0);
