@@ -4,7 +4,8 @@
 // collected, enemies beaten, a life lost to an enemy and the restart at the
 // checkpoint; and a second play out of the sub-area's other exit, into the
 // pit and back at the third checkpoint. RAM and the rendered picture are
-// checked at every step. Each play runs natively and then forced through
+// checked at every step, and every frame of play for cells of the playfield
+// that the level's map did not write. Each play runs natively and then forced through
 // the interpreter, which runs the image's 68000 versions of the routines:
 // both must reach every step at the same frame with the same picture and
 // the same values.
@@ -26,6 +27,7 @@
 #include "tests/fixture_game/image/fixture_game.h"
 #include "tests/fixture_game/image/frame_runner.h"
 #include "tests/fixture_game/image/level_data.h"
+#include "tests/fixture_game/image/playfield.h"
 
 namespace {
 
@@ -93,10 +95,25 @@ class Play {
     floor_reset();
   }
 
+  // Every frame of play is also checked for plane-B cells of the playfield
+  // that the level's map did not write (fg::playfield_holes).
   void frame(u16 pad) {
     ASSERT_TRUE(fg::runner_frames(1, pad));
     pads.push_back(pad);
+    if (!fg::in_level_play()) return;
+    ++play_frames;
+    const fg::PlayfieldCheck check = fg::playfield_check();
+    if (check.unwrapped) {
+      ++unwrapped_frames;
+      return;
+    }
+    if (!check.holes.empty() && !hole_frames++)
+      first_hole = "frame " + std::to_string(fg::runner_frame_count()) + ":\n" + check.holes.substr(0, 400);
   }
+  // Frames of play checked, those that showed holes, the first one's cells;
+  // frames that showed a counter beyond its wrap limit (not checked).
+  u32 play_frames = 0, hole_frames = 0, unwrapped_frames = 0;
+  std::string first_hole;
   void hold(u16 pad, u32 n) {
     for (u32 i = 0; i < n && !::testing::Test::HasFatalFailure(); ++i) frame(pad);
   }
@@ -653,6 +670,11 @@ void native_and_interpreted(const char* name, const std::function<void(Play*)>& 
     play(&p);
     native = p.seen;
     pads = p.pads;
+    EXPECT_GT(p.play_frames, 1000u);
+    EXPECT_EQ(p.hole_frames, 0u) << p.first_hole;
+    EXPECT_LE(p.unwrapped_frames * 100, p.play_frames);
+    std::printf("[level_run] native: %u frames of play, %u with an unwrapped scroll\n", p.play_frames,
+                p.unwrapped_frames);
   }
   if (::testing::Test::HasFailure()) return;
   SCOPED_TRACE("interpreter");
@@ -684,6 +706,11 @@ void native_and_interpreted(const char* name, const std::function<void(Play*)>& 
   }
   EXPECT_EQ(next, native.size());
   EXPECT_GE(same_passes, 1u);
+  EXPECT_GT(p.play_frames, 1000u);
+  EXPECT_EQ(p.hole_frames, 0u) << p.first_hole;
+  EXPECT_LE(p.unwrapped_frames * 100, p.play_frames);
+  std::printf("[level_run] interpreted: %u frames of play, %u with an unwrapped scroll\n",
+              p.play_frames, p.unwrapped_frames);
   std::printf("[level_run] %zu frames; passes the interpreted play is ahead at each step:%s\n",
               pads.size(), report.c_str());
 }

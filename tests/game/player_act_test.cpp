@@ -369,6 +369,7 @@ TEST(PlayerAct, BodyFramesFormsZeroAndOne) {
       {"standing, counter 0", 0, 1, 1, 0, 0, 992, 11, 1, 1},
       {"standing, counter 24", 0, 1, 1, 0, 24, 980, 11, 1, 25},
       {"counter 50 wraps to 0", 0, 1, 1, 0, 50, 992, 11, 1, 0},
+      {"counter 49 reaches 50 unwrapped", 0, 1, 1, 0, 49, 980, 11, 1, 50},
       {"walking 1-8", 0, 1, 1, 5, 3, 1016, 11, 1, 3},
       {"walking 9-17", 1, 1, 1, 9, 3, 1028, 11, 1, 3},
       {"walking 18-26", 0, 1, 1, 26, 3, 1040, 11, 1, 3},
@@ -412,6 +413,7 @@ TEST(PlayerAct, BodyFramesFormsTwoAndThree) {
     u32 main_tile;
     std::vector<Sprite> extra;  // side sprite first, extra sprite after the main
     s32 timer_after, phase_after, counter_after;
+    s32 facing = 0;
   } cases[] = {
       {"Form 2 action, first frame", 2, 1, 0, 0, 1, 0x3E4, {{kBx + 2, kBy - 1, 0, 0, 0x242A}}, 2, 0, 1},
       {"Form 2 action at 29 ends", 2, 1, 0, 0, 29, 0x3E4, {{kBx + 2, kBy - 1, 0, 0, 0x242A}}, 0, 0, 1},
@@ -425,6 +427,16 @@ TEST(PlayerAct, BodyFramesFormsTwoAndThree) {
       {"Form 3 in the air, counter 14 wraps", 3, 0, 5, 14, 0, 0x3E4, {}, 0, 5, 0},
       {"Form 3 walking 10", 3, 1, 10, 3, 0, 1012, {}, 0, 10, 3},
       {"Form 3 walking 20 restarts", 3, 1, 20, 3, 0, 980, {}, 0, 1, 3},
+      // The lift stops at 4 from ActionTimer 8 on.
+      {"Form 2 action 10, lift capped", 2, 1, 0, 0, 10, 0x3E4, {{kBx + 2, kBy - 5, 0, 0, 0x242A}}, 11, 0, 1},
+      {"Form 2 action 28, lift capped", 2, 1, 0, 0, 28, 0x3E4, {{kBx + 2, kBy - 5, 0, 0, 0x242A}}, 29, 0, 1},
+      // Facing left: flipped side sprites at 24 minus the right-facing offset,
+      // and the Form 3 extra sprite on the other side.
+      {"Form 2 action facing left", 2, 1, 0, 0, 5, 0x3E4, {{kBx + 22, kBy - 3, 0, 0, 0x2C2A}}, 6, 0, 1, 1},
+      {"Form 2 walking 6 facing left", 2, 1, 6, 3, 0, 996, {{kBx + 40, kBy + 20, 0, 0, 0x2C29}}, 0, 6, 3, 1},
+      {"Form 2 walking 7 facing left", 2, 1, 7, 3, 0, 1012, {{kBx + 32, kBy + 20, 0, 0, 0x2C28}}, 0, 7, 3, 1},
+      {"Form 3 walking 10 facing left", 3, 1, 10, 3, 0, 1012, {}, 0, 10, 3, 1},
+      {"Form 3 action 14 facing left", 3, 1, 0, 0, 14, 0x42A, {}, 0, 0, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -436,6 +448,7 @@ TEST(PlayerAct, BodyFramesFormsTwoAndThree) {
     set(kAnimPhase, c.phase);
     set(kAnimCounter, c.counter);
     set(kActionTimer, c.timer);
+    set(kFacing, c.facing);
     run();
     EXPECT_EQ(get(kActionTimer), c.timer_after);
     EXPECT_EQ(get(kAnimPhase), c.phase_after);
@@ -452,7 +465,8 @@ TEST(PlayerAct, BodyFramesFormsTwoAndThree) {
     // Form 3 with a tile above 1029 draws 16 further on; Form 2's y offset
     // rises with the action.
     const Sprite& m = sp[side];
-    EXPECT_EQ(m.tile, 0x2000u | c.main_tile);
+    const u32 flip = c.facing ? 0x0800u : 0u;
+    EXPECT_EQ(m.tile, 0x2000u | flip | c.main_tile);
     u32 tile = c.main_tile;
     if (c.form == 3) tile = tile <= 1029 ? 1028 : tile + 16;
     EXPECT_EQ(m.size, 15u);
@@ -461,15 +475,15 @@ TEST(PlayerAct, BodyFramesFormsTwoAndThree) {
     const bool extra = (c.form == 2 && c.main_tile > 1027) || c.form == 3;
     ASSERT_EQ(sp.size(), side + 1 + (extra ? 1 : 0));
     if (c.form == 2 && extra) {
-      EXPECT_EQ(sp.back().tile, 0x2000u | (c.main_tile + 16));
+      EXPECT_EQ(sp.back().tile, 0x2000u | flip | (c.main_tile + 16));
       EXPECT_EQ(sp.back().size, 4u);
       EXPECT_EQ(sp.back().x, kBx + 8);
       EXPECT_EQ(sp.back().y, kBy - lift - 7);
     }
     if (c.form == 3) {
-      EXPECT_EQ(sp.back().tile, 0x2000u | tile);
+      EXPECT_EQ(sp.back().tile, 0x2000u | flip | tile);
       EXPECT_EQ(sp.back().size, 1u);
-      EXPECT_EQ(sp.back().x, kBx + 32);
+      EXPECT_EQ(sp.back().x, c.facing ? kBx - 8 : kBx + 32);
       EXPECT_EQ(sp.back().y, kBy + 9);
     }
     for (size_t i = 0; i < sp.size(); ++i) EXPECT_EQ(sp[i].link, 1 + i);
