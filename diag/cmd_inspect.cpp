@@ -11,6 +11,8 @@
 #include "runtime/bus/bus_access.h"
 #include "runtime/bus/machine_record.h"
 #include "runtime/bus/memory.h"
+#include "runtime/common/atomic_file.h"
+#include "runtime/common/output_file.h"
 #include "runtime/engine/registers.h"
 #include "runtime/engine/scheduler_state.h"
 #include "runtime/interp/floor.h"
@@ -223,14 +225,11 @@ void cmd_dump_vram(const CmdContext& c) {
     cmd_reply_error(c.id, "path must be a plain file name");
     return;
   }
-  std::FILE* f = std::fopen(path, "wb");
-  if (!f) {
-    cmd_reply_error(c.id, "cannot open file");
+  if (!output_check("dump_vram", path)) {
+    cmd_reply_error(c.id, "refusing to write that file");
     return;
   }
-  const size_t written = size ? std::fwrite(g_machine.vdp.vram + offset, 1, size_t(size), f) : 0;
-  const bool ok = std::fclose(f) == 0 && written == size_t(size);
-  if (!ok) {
+  if (!atomic_file_write_as("dump_vram", path, g_machine.vdp.vram + offset, size_t(size))) {
     cmd_reply_error(c.id, "cannot write file");
     return;
   }

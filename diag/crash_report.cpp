@@ -9,6 +9,7 @@
 
 #include "runtime/bus/memory.h"
 #include "runtime/common/le.h"
+#include "runtime/common/output_file.h"
 #include "runtime/engine/registers.h"
 
 SymbolTable g_symbol_table;
@@ -185,9 +186,11 @@ void crash_report(const char* reason, const M68kRegisterFile* registers, u32 add
   std::fflush(stderr);
   // The log sits in the process's current directory, not beside the
   // executable: it is where a user who started the runner looks first.
-  std::FILE* log = std::fopen("last_error.log", "a");
+  std::FILE* log = output_stream_open("crash_report", "last_error.log", true);
   if (!log) {
-    std::fprintf(stderr, "[crash_report] cannot append to last_error.log: %s\n", std::strerror(errno));
+    if (errno != EPERM)
+      std::fprintf(stderr, "[crash_report] cannot append to last_error.log: %s\n",
+                   std::strerror(errno));
     return;
   }
   char stamp[32];
@@ -205,7 +208,8 @@ void crash_report(const char* reason, const M68kRegisterFile* registers, u32 add
 
 int crash_report_load_symbols(const char* path) {
   if (!path) return 0;
-  std::FILE* f = std::fopen(path, "r");
+  char why[96];
+  std::FILE* f = input_file_open(path, why, sizeof why);  // never waits on a FIFO
   if (!f) return 0;
   free_table();
   s32 capacity = 0;

@@ -2,6 +2,7 @@
 #include "diag/fm_trace.h"
 
 #include "diag/mem_write_log.h"
+#include "runtime/common/output_file.h"
 #include "runtime/engine/registers.h"
 
 FmTrace g_fm_trace;
@@ -25,7 +26,7 @@ int fm_trace_arm(int frames, u64 start_frame) {
   FmTrace& t = g_fm_trace;
   if (frames < 1) frames = kFmTraceDefaultFrames;
   if (t.file) std::fclose(t.file);
-  t.file = std::fopen(kFmTraceName, "w");
+  t.file = output_stream_open("FM-TRACE", kFmTraceName, false);
   if (!t.file) {
     stop_quietly();
     return 0;

@@ -1,12 +1,15 @@
 // Input script loader, parser and per-frame player.
 #include "diag/input_script.h"
 
+#include <strings.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "diag/crash_report.h"
+#include "runtime/common/output_file.h"
 #include "runtime/engine/registers.h"
 
 InputScript g_input_script;
@@ -32,21 +35,24 @@ int digit_value(char c) {
 struct Number {
   bool negative;
   bool too_large;  // the magnitude does not fit in 32 bits
+  bool digits;     // at least one digit was read
   u64 magnitude;
 };
 
 // Reads a number the way the script language defines it: leading white
 // space and a sign, then digits up to the first one that does not fit the
-// base; no digit at all reads as 0. base 0 picks hexadecimal after "0x",
+// base; no digit at all reads as 0 (the parser refuses such an operand).
+// base 0 picks hexadecimal after "0x",
 // octal after a leading "0", else decimal; base 16 takes an optional "0x".
 Number read_number(const char* s, int base) {
-  Number n{false, false, 0};
+  Number n{false, false, false, 0};
   while (is_space(*s)) ++s;
   if (*s == '+' || *s == '-') n.negative = *s++ == '-';
   const bool hex_prefix = s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && digit_value(s[2]) < 16;
   if (base == 0) base = hex_prefix ? 16 : (s[0] == '0' ? 8 : 10);
   if (base == 16 && hex_prefix) s += 2;
   for (; digit_value(*s) < base; ++s) {
+    n.digits = true;
     n.magnitude = n.magnitude * u64(base) + u64(digit_value(*s));
     if (n.magnitude > 0xFFFFFFFFull) {
       n.too_large = true;
@@ -71,6 +77,11 @@ s32 read_signed(const char* s) {
   return n.too_large || n.magnitude > 0x7FFFFFFFull ? INT32_MAX : s32(n.magnitude);
 }
 
+// 1 when the operand starts as a number of the base (after white space, a
+// sign and, where the base allows it, "0x"): what follows the digits is
+// ignored, but an operand with no digit at all is no number.
+bool has_digits(const char* s, int base) { return read_number(s, base).digits; }
+
 // Copies the next token of at most max characters into out; a longer run
 // of non-space characters leaves its remainder for the next token.
 bool next_token(const char** s, char* out, int max) {
@@ -93,6 +104,11 @@ int parse_error(int line_number, const char* line) {
   return 0;
 }
 
+int parse_error_why(int line_number, const char* line, const char* why) {
+  std::fprintf(stderr, "input_script: parse error at line %d: %s (%s)\n", line_number, line, why);
+  return 0;
+}
+
 bool take_request(ScriptRequest* r, char* out, std::size_t cap) {
   if (r->path[0] == 0) return false;
   if (out && cap > 0) std::snprintf(out, cap, "%s", r->path);
@@ -105,10 +121,15 @@ void set_request(ScriptRequest* r, const char* path) { copy_path(r->path, path);
 // Reads one piece of the file: the rest of a line up to 255 characters,
 // without its line feed. A line of exactly 255 characters is one piece; a
 // longer one leaves its remainder as the next piece. Returns false at the
-// end of the file.
-bool read_piece(std::FILE* f, char* buf) {
+// end of the file. *nul tells whether the piece holds a NUL byte (which
+// would otherwise end the line early, unseen).
+bool read_piece(std::FILE* f, char* buf, bool* nul) {
   int n = 0, c = 0;
-  while (n < kScriptPieceChars && (c = std::getc(f)) != EOF && c != '\n') buf[n++] = char(c);
+  *nul = false;
+  while (n < kScriptPieceChars && (c = std::getc(f)) != EOF && c != '\n') {
+    if (c == 0) *nul = true;
+    buf[n++] = char(c);
+  }
   buf[n] = 0;
   if (c == EOF && n == 0) return false;
   if (n == kScriptPieceChars) {
@@ -172,7 +193,9 @@ int input_script_parse_line(char* line, int line_number) {
   if (next_token(&cursor, keyword, kKeywordChars)) ++tokens;
   if (tokens == 1 && next_token(&cursor, op1, kOperandChars)) ++tokens;
   if (tokens == 2 && next_token(&cursor, op2, kOperandChars)) ++tokens;
-  const int operands = tokens - 1;
+  char rest[kOperandChars + 1];
+  const bool more = tokens == 3 && next_token(&cursor, rest, kOperandChars);
+  const int operands = tokens - 1 + (more ? 1 : 0);
   auto is = [&](const char* word) { return strcasecmp(keyword, word) == 0; };
   const int player = s.current_player;
 
@@ -182,6 +205,38 @@ int input_script_parse_line(char* line, int line_number) {
     s.driven[s.current_player] = 1;
     return 1;
   }
+  // The most operands each directive takes, and which of them are numbers
+  // (0: none, 1: the first, 2: the second, 3: both) in which base.
+  struct Shape {
+    const char* keyword;
+    int max_operands;
+    int numbers;
+    int base;
+  };
+  static const Shape kShapes[] = {
+      {"WAIT", 1, 1, 0},          {"HOLD", 1, 0, 0},         {"RELEASE", 1, 0, 0},
+      {"PRESS", 2, 2, 0},         {"ASSERT_RAM8", 2, 3, 16}, {"WAIT_RAM8", 2, 3, 16},
+      {"ASSERT_RAM16", 2, 3, 16}, {"WAIT_RAM16", 2, 3, 16},  {"WRITE_RAM8", 2, 3, 16},
+      {"WRITE_RAM16", 2, 3, 16},  {"WRITE_RAM32", 2, 3, 16}, {"SCREENSHOT", 1, 0, 0},
+      {"MOUSE", 2, 3, 0},         {"CLICK", 1, 0, 0},        {"SAVE_STATE", 1, 0, 0},
+      {"LOAD_STATE", 1, 0, 0},    {"DUMP_RAM", 1, 0, 0},     {"DUMP_VRAM", 1, 0, 0},
+      {"EXIT", 1, 1, 0},
+  };
+  for (const Shape& shape : kShapes) {
+    if (!is(shape.keyword)) continue;
+    if (operands > shape.max_operands)
+      return parse_error_why(line_number, line, "too many operands");
+    const char* ops[2] = {op1, op2};
+    for (int i = 0; i < 2; ++i) {
+      if ((shape.numbers & (1 << i)) == 0 || operands <= i) continue;
+      if (!has_digits(ops[i], shape.base)) {
+        char why[kOperandChars + 32];
+        std::snprintf(why, sizeof why, "\"%s\" is not a number", ops[i]);
+        return parse_error_why(line_number, line, why);
+      }
+    }
+  }
+
   if (is("WAIT")) {
     if (operands < 1) return parse_error(line_number, line);
     d.kind = kScriptWait;
@@ -248,15 +303,47 @@ int input_script_parse_line(char* line, int line_number) {
 int input_script_load(const char* path) {
   std::memset(&g_input_script, 0, sizeof g_input_script);
   if (!path) return 0;
-  std::FILE* f = std::fopen(path, "r");
+  // By type and without blocking: a FIFO, a device or a directory is no
+  // script, and an endless stream would be read for ever.
+  char why[96];
+  long long size = 0;
+  std::FILE* f = input_file_open(path, why, sizeof why, &size);
   if (!f) {
-    std::fprintf(stderr, "input_script: cannot open '%s'\n", path);
+    if (errno == EINVAL)
+      std::fprintf(stderr, "input_script: cannot use '%s': %s\n", path, why);
+    else
+      std::fprintf(stderr, "input_script: cannot open '%s'\n", path);
     return 0;
   }
+  if (size > kScriptMaxBytes) {
+    std::fprintf(stderr,
+                 "input_script: cannot use '%s': %lld bytes, more than a script may hold (%ld)\n",
+                 path, size, kScriptMaxBytes);
+    std::fclose(f);
+    return 0;
+  }
+  // A UTF-8 byte-order mark at the start is no part of the first line.
+  unsigned char bom[3] = {0, 0, 0};
+  if (std::fread(bom, 1, 3, f) != 3 || bom[0] != 0xEF || bom[1] != 0xBB || bom[2] != 0xBF)
+    std::rewind(f);
   char piece[kScriptPieceChars + 1];
   int line_number = 0;
-  while (read_piece(f, piece)) {
-    if (!input_script_parse_line(piece, ++line_number)) {
+  bool nul = false;
+  while (read_piece(f, piece, &nul)) {
+    ++line_number;
+    if (std::ftell(f) > kScriptMaxBytes) {  // grew since it was measured
+      std::fprintf(stderr,
+                   "input_script: cannot use '%s': more than a script may hold (%ld bytes)\n", path,
+                   kScriptMaxBytes);
+      std::fclose(f);
+      return 0;
+    }
+    if (nul) {
+      parse_error_why(line_number, piece, "NUL byte in the line");
+      std::fclose(f);
+      return 0;
+    }
+    if (!input_script_parse_line(piece, line_number)) {
       std::fclose(f);
       return 0;
     }

@@ -15,6 +15,9 @@ constexpr int kScriptPathSize = 260;
 constexpr int kScriptPlayers = 6;
 // Lines are parsed in pieces of at most this many characters.
 constexpr int kScriptPieceChars = 255;
+// The largest script file accepted, 1 MiB: a full script of 4,096
+// directives fits in it even with every line 255 characters long.
+constexpr long kScriptMaxBytes = 1024 * 1024;
 
 enum ScriptKind : s32 {
   kScriptWait = 0,

@@ -6,6 +6,7 @@
 #include "game/spec.h"
 #include "runtime/bus/bus_access.h"
 #include "runtime/bus/memory.h"
+#include "runtime/common/output_file.h"
 #include "runtime/engine/registers.h"
 
 MemWriteLog g_mem_write_log;
@@ -29,7 +30,7 @@ void stop_quietly() {
 int start(const char* path, int frames) {
   MemWriteLog& m = g_mem_write_log;
   if (m.file) std::fclose(m.file);
-  m.file = path ? std::fopen(path, "w") : nullptr;
+  m.file = path ? output_stream_open("MEM-WRITE-LOG", path, false) : nullptr;
   if (!m.file) {
     stop_quietly();
     return 0;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "runtime/bus/machine_record.h"
 #include "runtime/bus/memory.h"
 #include "runtime/common/env.h"
+#include "runtime/common/output_file.h"
 #include "runtime/common/paths.h"
 #include "runtime/engine/dispatch.h"
 #include "runtime/engine/frame.h"
@@ -129,9 +131,9 @@ int post_frame_drain_audio(void*) {
     if (base) {
       char name[600];
       std::snprintf(name, sizeof(name), "%s.fm.s16", base);
-      g_predrc_fm = std::fopen(name, "wb");
+      g_predrc_fm = output_stream_open("PREDRC", name, false);
       std::snprintf(name, sizeof(name), "%s.psg.s16", base);
-      g_predrc_psg = std::fopen(name, "wb");
+      g_predrc_psg = output_stream_open("PREDRC", name, false);
       std::fprintf(stderr, "[PREDRC] dumping pre-resample mixer output to %s.{fm,psg}.s16\n", base);
     }
   }
@@ -181,9 +183,9 @@ App g_app;
 
 // Files a run writes on its way out, whichever way it ends.
 void write_exec_coverage(const char* path) {
-  FILE* f = std::fopen(path, "w");
+  FILE* f = output_stream_open("EXECCOV", path, false);
   if (!f) {
-    std::fprintf(stderr, "[EXECCOV] cannot open '%s' for writing\n", path);
+    if (errno != EPERM) std::fprintf(stderr, "[EXECCOV] cannot open '%s' for writing\n", path);
     return;
   }
   std::fprintf(f,
@@ -696,6 +698,9 @@ int host_main(int argc, char** argv) {
   long rom_size = 0;
   status = rom_read_file(rom_path, &rom, &rom_size);
   if (status != 0) return status;
+  // No output of the run (script, server, F-keys, battery RAM, logs) may
+  // replace or write into the image, under any name or link.
+  output_protect_file(rom_path);
   {
     // A slip on the command line must not truncate the image itself.
     const struct {
@@ -703,7 +708,7 @@ int host_main(int argc, char** argv) {
       const char* path;
     } outputs[] = {{"--framelog", o.framelog}, {"--wav", o.wav}, {"--exec-coverage-out", o.exec_coverage_out}};
     for (const auto& out : outputs) {
-      if (output_is_rom_image(out.path, rom_path)) {
+      if (output_is_protected(out.path)) {
         std::fprintf(stderr, "%s %s is the ROM image; refusing to overwrite it\n", out.option, out.path);
         std::free(rom);
         return 2;
@@ -876,7 +881,7 @@ int host_main(int argc, char** argv) {
       std::snprintf(path, sizeof(path), "%s", path_beside_exe("yield_log_native.log"));
     else
       std::snprintf(path, sizeof(path), "%s", env);
-    g_yield_log = std::fopen(path, "w");
+    g_yield_log = output_stream_open("yield-log", path, false);
     if (g_yield_log) {
       std::fputs("# frame cycle_acc v_vblank_count vbla_routine\n", g_yield_log);
       std::fprintf(stderr, "[yield-log] writing %s\n", path);

@@ -6,6 +6,7 @@
 
 #include "host/color_model.h"
 #include "host/ini_line.h"
+#include "runtime/common/output_file.h"
 
 s32 parse_int_prefix(const char* text) {
   if (!text) return 0;
@@ -326,7 +327,8 @@ void debug_ini_read(FILE* f, DebugIni* ini) {
 void debug_ini_load(const char* path, DebugIni* ini) {
   *ini = DebugIni{};
   if (!path || !*path) return;
-  FILE* f = std::fopen(path, "rb");
+  char why[96];
+  FILE* f = input_file_open(path, why, sizeof why);  // never waits on a FIFO
   if (!f) return;
   debug_ini_read(f, ini);
   std::fclose(f);

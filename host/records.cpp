@@ -17,6 +17,7 @@
 #include "runtime/common/env.h"
 #include "runtime/common/fnv.h"
 #include "runtime/common/le.h"
+#include "runtime/common/output_file.h"
 
 u64 benchmark_audio_digest(u64 fm, u64 psg, u64 queue) {
   u8 bytes[24];
@@ -91,9 +92,10 @@ int frame_log_format(char* out, std::size_t cap, u32 frame, const u8* ram, const
 void frame_log_open(const char* path) {
   frame_log_close();
   if (!path || !*path) return;
-  g_frame_log = std::fopen(path, "w");
-  // The run goes on without the log.
-  if (!g_frame_log) std::fprintf(stderr, "[framelog] cannot open %s: %s\n", path, std::strerror(errno));
+  g_frame_log = output_stream_open("framelog", path, false);
+  // The run goes on without the log; a refusal has said why.
+  if (!g_frame_log && errno != EPERM)
+    std::fprintf(stderr, "[framelog] cannot open %s: %s\n", path, std::strerror(errno));
 }
 
 void frame_log_close() {

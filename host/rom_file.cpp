@@ -11,19 +11,7 @@
 #include <cstring>
 
 #include "runtime/common/crc32.h"
-
-namespace {
-
-const char* file_type_name(mode_t mode) {
-  if (S_ISDIR(mode)) return "directory";
-  if (S_ISFIFO(mode)) return "FIFO";
-  if (S_ISCHR(mode)) return "character device";
-  if (S_ISBLK(mode)) return "block device";
-  if (S_ISSOCK(mode)) return "socket";
-  return "special file";
-}
-
-}  // namespace
+#include "runtime/common/output_file.h"
 
 int rom_read_file(const char* path, u8** bytes_out, long* size_out) {
   *bytes_out = nullptr;
@@ -42,7 +30,8 @@ int rom_read_file(const char* path, u8** bytes_out, long* size_out) {
     return 1;
   }
   if (!S_ISREG(st.st_mode)) {
-    std::fprintf(stderr, "ROM image %s is a %s, not a regular file\n", path, file_type_name(st.st_mode));
+    std::fprintf(stderr, "ROM image %s is a %s, not a regular file\n", path,
+                 file_kind_name(st.st_mode));
     close(fd);
     return 1;
   }
@@ -77,13 +66,6 @@ int rom_read_file(const char* path, u8** bytes_out, long* size_out) {
   *bytes_out = buf;
   *size_out = size;
   return 0;
-}
-
-int output_is_rom_image(const char* output, const char* image) {
-  if (!output || !*output || !image) return 0;
-  struct stat a {}, b {};
-  if (stat(output, &a) != 0 || stat(image, &b) != 0) return 0;
-  return (a.st_dev == b.st_dev && a.st_ino == b.st_ino) ? 1 : 0;
 }
 
 int rom_identity_check(const u8* bytes, long size, const char* title, u32 expected_size,

@@ -10,10 +10,6 @@ constexpr long kRomMaxBytes = 8 * 1024 * 1024;
 // Anything but a regular file is refused before a byte is read.
 // Returns 0 to go on, else the exit status after printing the message.
 int rom_read_file(const char* path, u8** bytes_out, long* size_out);
-// 1 when output names the same file as image (same device and inode, so
-// links and other spellings count), else 0; a file that does not exist yet
-// is never the image.
-int output_is_rom_image(const char* output, const char* image);
 // Size and CRC-32 against the expected values (0 = not checked). Returns 0
 // when the image matches; otherwise 1 with the message in out.
 int rom_identity_check(const u8* bytes, long size, const char* title, u32 expected_size,

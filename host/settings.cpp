@@ -4,6 +4,7 @@
 
 #include "host/ini_line.h"
 #include "host/options.h"
+#include "runtime/common/output_file.h"
 
 SettingsBlock g_settings;
 
@@ -188,7 +189,8 @@ void settings_read(FILE* f, SettingsBlock* s) {
 
 int settings_load(const char* path) {
   if (!path || !*path) return 0;
-  FILE* f = std::fopen(path, "rb");
+  char why[96];
+  FILE* f = input_file_open(path, why, sizeof why);  // never waits on a FIFO
   if (!f) return 0;
   settings_read(f, &g_settings);
   std::fclose(f);

@@ -15,11 +15,11 @@ void (*g_frame_source)(ScreenshotFrame* out) = nullptr;
 int dump_bytes(const char* tag, const char* path, const char* resolved, const u8* bytes,
                size_t size, int* opened) {
   PendingFile file;
-  *opened = resolved[0] && pending_file_open(&file, resolved);
-  if (!*opened) {
+  const int r = resolved[0] ? pending_file_open(&file, resolved, tag) : 0;
+  *opened = r == 1;
+  if (r == 0)
     std::fprintf(stderr, "[%s] failed to open %s\n", tag, save_path_shown(resolved, path));
-    return 0;
-  }
+  if (r != 1) return 0;
   return pending_file_commit(&file, pending_file_write(&file, bytes, size));
 }
 
@@ -32,9 +32,13 @@ int screenshot_write(const char* path) {
   save_path_resolve(path, resolved);
   ScreenshotFrame frame{nullptr, 0, 0, 0};
   if (g_frame_source) g_frame_source(&frame);
-  if (!resolved[0] ||
-      png_write(resolved, frame.pixels, frame.width, frame.height, frame.stride) != 0) {
-    std::fprintf(stderr, "[SCREENSHOT] failed to write %s\n", save_path_shown(resolved, path));
+  const int r = resolved[0] ? png_write_as("SCREENSHOT", resolved, frame.pixels, frame.width,
+                                           frame.height, frame.stride)
+                            : -1;
+  if (r != 0) {
+    // A refused path has had its own line.
+    if (r != -2)
+      std::fprintf(stderr, "[SCREENSHOT] failed to write %s\n", save_path_shown(resolved, path));
     return 0;
   }
   std::fprintf(stderr, "[SCREENSHOT] wrote %s\n", resolved);

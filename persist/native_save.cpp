@@ -1,5 +1,6 @@
 #include "persist/native_save.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "persist/save_file.h"
 #include "runtime/bus/machine.h"
 #include "runtime/bus/memory.h"
+#include "runtime/common/output_file.h"
 #include "runtime/engine/state_blocks.h"
 #include "runtime/sound/audio_output.h"
 #include "runtime/sound/audio_queue.h"
@@ -18,6 +20,24 @@ namespace {
 
 void (*g_history_clear)() = nullptr;
 
+// Opens a state file for reading as every input is opened: by type, never
+// waiting on a FIFO, regular files only. Prints the "[LOAD]" line when it
+// cannot.
+std::FILE* state_file_open(const char* path, char* resolved) {
+  if (!save_path_resolve(path, resolved)) {
+    std::fprintf(stderr, "[LOAD] empty/missing %s\n", save_path_shown(resolved, path));
+    return nullptr;
+  }
+  char why[96];
+  std::FILE* f = input_file_open(resolved, why, sizeof why);
+  if (f) return f;
+  if (errno == ENOENT)
+    std::fprintf(stderr, "[LOAD] empty/missing %s\n", resolved);
+  else
+    std::fprintf(stderr, "[LOAD] cannot load %s: %s\n", resolved, why);
+  return nullptr;
+}
+
 }  // namespace
 
 void native_set_history_clear(void (*clear)()) { g_history_clear = clear; }
@@ -25,8 +45,11 @@ void native_set_history_clear(void (*clear)()) { g_history_clear = clear; }
 int native_save(const char* path) {
   char resolved[kSavePathSize];
   PendingFile file;
-  if (!save_path_resolve(path, resolved) || !pending_file_open(&file, resolved)) {
-    std::fprintf(stderr, "[SAVE] failed to open %s\n", save_path_shown(resolved, path));
+  const int opened =
+      save_path_resolve(path, resolved) ? pending_file_open(&file, resolved, "SAVE") : 0;
+  if (opened != 1) {
+    if (opened == 0)
+      std::fprintf(stderr, "[SAVE] failed to open %s\n", save_path_shown(resolved, path));
     return 0;
   }
   int ok = pending_file_write(&file, kNativeSaveMagic, sizeof kNativeSaveMagic);
@@ -45,11 +68,8 @@ int native_save(const char* path) {
 
 int native_load(const char* path) {
   char resolved[kSavePathSize];
-  std::FILE* f = save_path_resolve(path, resolved) ? std::fopen(resolved, "rb") : nullptr;
-  if (!f) {
-    std::fprintf(stderr, "[LOAD] empty/missing %s\n", save_path_shown(resolved, path));
-    return 0;
-  }
+  std::FILE* f = state_file_open(path, resolved);
+  if (!f) return 0;
   u8 magic[sizeof kNativeSaveMagic];
   if (std::fread(magic, 1, sizeof magic, f) != sizeof magic ||
       std::memcmp(magic, kNativeSaveMagic, sizeof magic) != 0) {

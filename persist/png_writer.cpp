@@ -68,6 +68,11 @@ int png_write_chunk(std::FILE* stream, const char type[4], const u8* data, u32 l
 }
 
 int png_write(const char* path, const u32* pixels, int width, int height, int stride) {
+  return png_write_as("PNG", path, pixels, width, height, stride);
+}
+
+int png_write_as(const char* tag, const char* path, const u32* pixels, int width, int height,
+                 int stride) {
   if (!path || !pixels || png_file_size(width, height) == 0 || stride < width) return -1;
   const size_t raw = raw_size(width, height);
   const size_t zlen = zlib_size(raw);
@@ -118,7 +123,8 @@ int png_write(const char* path, const u32* pixels, int width, int height, int st
   ihdr[11] = 0;  // filter
   ihdr[12] = 0;  // interlace
   PendingFile file;
-  int ok = pending_file_open(&file, path);
+  const int opened = pending_file_open(&file, path, tag);
+  int ok = opened == 1;
   if (ok) {
     ok = pending_file_write(&file, kSignature, sizeof kSignature) &&
          png_write_chunk(file.stream, "IHDR", ihdr, sizeof ihdr) &&
@@ -127,5 +133,6 @@ int png_write(const char* path, const u32* pixels, int width, int height, int st
     ok = pending_file_commit(&file, ok);
   }
   std::free(z);
+  if (opened < 0) return -2;
   return ok ? 0 : -1;
 }

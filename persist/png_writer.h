@@ -26,8 +26,12 @@ size_t png_file_size(int width, int height);
 // through a temporary file renamed over it. 0 on success; -1 (no message)
 // when a side is below 1, the stride is shorter than a row, the picture is
 // too large, a buffer cannot be allocated or any write, flush, sync, close
-// or rename fails; the target is then left as it was.
+// or rename fails; the target is then left as it was. -2 when path may not
+// be written at all (not a regular file, the ROM image), after one line.
 int png_write(const char* path, const u32* pixels, int width, int height, int stride);
+// png_write whose refusal line carries tag (e.g. "SCREENSHOT").
+int png_write_as(const char* tag, const char* path, const u32* pixels, int width, int height,
+                 int stride);
 
 // Writes one chunk: length, type, data, CRC. 1 when every byte was written.
 int png_write_chunk(std::FILE* stream, const char type[4], const u8* data, u32 length);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/common/atomic_file.h"
+#include "runtime/common/output_file.h"
 #include "runtime/common/paths.h"
 
 namespace {
@@ -29,11 +30,13 @@ const char* save_path_shown(const char* resolved, const char* path) {
   return resolved[0] ? resolved : (path ? path : "");
 }
 
-int pending_file_open(PendingFile* file, const char* path) {
+int pending_file_open(PendingFile* file, const char* path, const char* tag) {
   file->stream = nullptr;
+  file->tmp[0] = '\0';
+  std::snprintf(file->tag, sizeof file->tag, "%s", tag);
   std::snprintf(file->path, sizeof file->path, "%s", path);
-  std::snprintf(file->tmp, sizeof file->tmp, "%s.tmp", file->path);
-  file->stream = std::fopen(file->tmp, "wb");
+  if (!output_check(tag, file->path)) return -1;
+  file->stream = output_temp_create(file->path, file->tmp, sizeof file->tmp);
   return file->stream ? 1 : 0;
 }
 
@@ -46,7 +49,7 @@ int pending_file_commit(PendingFile* file, int ok) {
   if (std::ferror(file->stream)) ok = 0;
   if (!atomic_file_close_synced(file->stream)) ok = 0;
   file->stream = nullptr;
-  if (ok && atomic_file_rename(file->tmp, file->path)) return 1;
+  if (ok && output_replace(file->tag, file->tmp, file->path) == 1) return 1;
   std::remove(file->tmp);
   return 0;
 }

@@ -1,6 +1,6 @@
 // Shared pieces of the save and dump writers: the path rule and the
 // whole-or-nothing file. A writer never overwrites its target in place: it
-// writes "<path>.tmp", flushes, syncs and closes it, and only then renames it
+// writes a new temporary file beside it, flushes, syncs and closes it, and only then renames it
 // over the target, so a failed write (full disk, size limit, I/O error)
 // leaves the previous file byte for byte as it was.
 #pragma once
@@ -23,16 +23,19 @@ const char* save_path_shown(const char* resolved, const char* path);
 
 struct PendingFile {
   std::FILE* stream;  // open on tmp while pending
-  char tmp[kSavePathSize + 8];
+  char tmp[kSavePathSize + 40];
   char path[kSavePathSize];
+  char tag[16];  // names the writer in a refusal line
 };
 
-// Creates "<path>.tmp" for byte writing. 1 on success; 0 (nothing created)
-// when it cannot be created.
-int pending_file_open(PendingFile* file, const char* path);
+// Creates a new temporary file beside path for byte writing (see
+// output_file.h). 1 on success; 0 (nothing created) when it cannot be
+// created; -1 when path may not be written at all (a device, a FIFO, a
+// link, the ROM image...), after one line "[tag] refusing to write ...".
+int pending_file_open(PendingFile* file, const char* path, const char* tag);
 // Writes size bytes; 1 when all were written.
 int pending_file_write(PendingFile* file, const void* bytes, size_t size);
 // Ends the file: when ok and the stream shows no error, flushes, syncs,
-// closes and renames it over the target, returning 1. Otherwise closes and
+// closes and renames it over the target (checked once more), returning 1. Otherwise closes and
 // removes the temporary file, leaves the target alone and returns 0.
 int pending_file_commit(PendingFile* file, int ok);

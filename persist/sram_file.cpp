@@ -13,6 +13,7 @@
 #include "runtime/bus/machine_record.h"
 #include "runtime/common/atomic_file.h"
 #include "runtime/common/fnv.h"
+#include "runtime/common/output_file.h"
 #include "runtime/common/paths.h"
 
 SramFileState g_sram_file = {};
@@ -62,8 +63,12 @@ void sram_load(const char* rom_path) {
     return;
   }
   g_sram_file.present = true;
-  FILE* f = std::fopen(g_sram_file.path, "rb");
-  if (!f) {
+  char why[96];
+  FILE* f = input_file_open(g_sram_file.path, why, sizeof why);
+  if (!f && errno != ENOENT) {
+    std::fprintf(stderr, "[SRAM] cannot read %s (%s) \xE2\x80\x94 starting fresh\n",
+                 g_sram_file.path, why);
+  } else if (!f) {
     std::fprintf(stderr, "[SRAM] no save file yet (%s) \xE2\x80\x94 starting fresh\n",
                  g_sram_file.path);
   } else {
@@ -193,11 +198,19 @@ void sram_flush() {
   // A backup that cannot be written is tried again on the next flush; the
   // flush goes ahead either way.
   if (g_sram_file.keep_old && keep_old_file()) g_sram_file.keep_old = false;
-  // One temporary name per process: two runners beside one executable must
-  // never write into the same temporary file.
-  char tmp[540];
-  std::snprintf(tmp, sizeof(tmp), "%s.%ld.tmp", g_sram_file.path, long(getpid()));
-  FILE* f = std::fopen(tmp, "wb");
+  // Only a regular file of our own is ever replaced; a refusal is said once,
+  // like any other failure, and retried quietly.
+  if (const char* why = output_refusal(g_sram_file.path)) {
+    if (!g_sram_file.write_failed)
+      std::fprintf(stderr, "[SRAM] refusing to write %s: %s; retrying quietly\n", g_sram_file.path,
+                   why);
+    g_sram_file.write_failed = true;
+    return;
+  }
+  // The temporary file is created new: two runners beside one executable
+  // never write into the same one, and no planted link is followed.
+  char tmp[560];
+  FILE* f = output_temp_create(g_sram_file.path, tmp, sizeof tmp);
   if (!f) {
     flush_failed("open", errno);
     return;
@@ -215,7 +228,7 @@ void sram_flush() {
     step = "sync";
   }
   if (!step) {
-    if (atomic_file_rename(tmp, g_sram_file.path)) {
+    if (output_replace("SRAM", tmp, g_sram_file.path) == 1) {
       g_sram_file.dirty = false;
       g_sram_file.write_failed = false;
       g_sram_file.keep_old = false;

@@ -5,6 +5,7 @@
 
 #include "persist/native_save.h"
 #include "runtime/common/atomic_file.h"
+#include "runtime/common/output_file.h"
 
 SaveStateMenu g_state_menu;
 
@@ -205,12 +206,13 @@ void slot_menu_rescan() {
     g_state_menu.slot_exists[j] = 0;
     g_state_menu.slot_thumb_valid[j] = 0;
     if (!slot_file_path(n, false, path, sizeof path)) continue;
-    if (FILE* f = std::fopen(path, "rb")) {
+    char why[96];
+    if (FILE* f = input_file_open(path, why, sizeof why)) {
       g_state_menu.slot_exists[j] = 1;
       std::fclose(f);
     }
     if (!slot_file_path(n, true, path, sizeof path)) continue;
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = input_file_open(path, why, sizeof why);
     if (!f) continue;
     char magic[8];
     static u8 raw[kThumbPixels * 4];

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/common/output_file.h"
+
 int atomic_file_sync_dir_of(const char* path) {
   char dir[1024];
   const char* slash = std::strrchr(path, '/');
@@ -41,23 +43,24 @@ int atomic_file_rename(const char* from, const char* to) {
 }
 
 int atomic_file_write(const char* path, const void* data, size_t size) {
-  char tmp[1024];
-  const size_t n = std::strlen(path);
-  if (n + 5 > sizeof(tmp)) {
-    std::fprintf(stderr, "[file] path too long for an atomic replace: %s\n", path);
-    return 0;
-  }
-  std::memcpy(tmp, path, n);
-  std::memcpy(tmp + n, ".tmp", 5);
-  FILE* f = std::fopen(tmp, "wb");
+  return atomic_file_write_as("file", path, data, size);
+}
+
+int atomic_file_write_as(const char* tag, const char* path, const void* data, size_t size) {
+  if (!output_check(tag, path)) return 0;
+  char tmp[1100];
+  FILE* f = output_temp_create(path, tmp, sizeof tmp);
   if (!f) {
-    std::fprintf(stderr, "[file] cannot create %s: %s\n", tmp, std::strerror(errno));
+    std::fprintf(stderr, "[%s] cannot create a temporary file for %s: %s\n", tag, path,
+                 std::strerror(errno));
     return 0;
   }
   int ok = size == 0 || std::fwrite(data, 1, size, f) == size;
   if (!atomic_file_close_synced(f)) ok = 0;
-  if (ok && atomic_file_rename(tmp, path)) return 1;
-  std::fprintf(stderr, "[file] cannot replace %s: %s\n", path, std::strerror(errno));
+  const int replaced = ok ? output_replace(tag, tmp, path) : 0;
+  if (replaced == 1) return 1;
+  if (replaced == 0)
+    std::fprintf(stderr, "[%s] cannot replace %s: %s\n", tag, path, std::strerror(errno));
   std::remove(tmp);
   return 0;
 }

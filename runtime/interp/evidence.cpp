@@ -13,6 +13,7 @@
 
 #include "runtime/common/atomic_file.h"
 #include "runtime/common/env.h"
+#include "runtime/common/output_file.h"
 #include "runtime/common/paths.h"
 
 #ifndef QVL_ENGINE_GIT_REV
@@ -274,7 +275,8 @@ int evidence_load_set(int set, const char* path) {
   EvidenceSet& s = g_sets[set];
   evidence_set_clear(set);
   forget_header(s);
-  FILE* f = std::fopen(path, "r");
+  char why[96];
+  FILE* f = input_file_open(path, why, sizeof why);  // never waits on a FIFO
   if (!f) return 0;
   char line[1024];
   bool in_array = false;
@@ -366,18 +368,24 @@ void evidence_write_set(int set) {
   // that (tests of other parts) has no header to write.
   if (!g_ev.initialised) return;
   const EvidenceSet& s = g_sets[set];
-  char path[600], tmp[610];
+  char path[600], tmp[640];
   set_path(path, sizeof(path), s.stem, "", ".toml");
   if (!path[0]) return;
-  std::snprintf(tmp, sizeof(tmp), "%s.tmp", path);
-  FILE* f = std::fopen(tmp, "w");
-  if (f && evidence_write_file(set, f) && atomic_file_rename(tmp, path)) {
+  // Only a regular file of our own is replaced or rewritten.
+  if (const char* why = output_refusal(path)) {
+    if (!g_write_failed[set])
+      std::fprintf(stderr, "[evidence] refusing to write %s: %s\n", path, why);
+    g_write_failed[set] = true;
+    return;
+  }
+  FILE* f = output_temp_create(path, tmp, sizeof(tmp));
+  if (f && evidence_write_file(set, f) && output_replace("evidence", tmp, path) == 1) {
     g_write_failed[set] = false;
     return;
   }
   // The replace failed: write the file in place rather than lose it.
-  std::remove(tmp);
-  f = std::fopen(path, "w");
+  if (tmp[0]) std::remove(tmp);
+  f = output_stream_open("evidence", path, false);
   if (f && evidence_write_file(set, f)) {
     g_write_failed[set] = false;
     return;

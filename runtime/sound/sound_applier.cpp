@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "runtime/common/env.h"
+#include "runtime/common/output_file.h"
 #include "runtime/sound/audio_queue.h"
 #include "runtime/sound/fm_chip.h"
 #include "runtime/sound/fm_shadow.h"
@@ -33,7 +34,7 @@ void first_call() {
                  g_app.sw.no_spread, g_app.sw.no_pairguard, g_app.sw.no_leftover, g_app.sw.no_clamp);
   }
   const char* path = std::getenv("QUARVEL_AUDIO_APPLIEDDUMP");
-  if (path && path[0] != '\0') g_app.dump = std::fopen(path, "w");
+  if (path && path[0] != '\0') g_app.dump = output_stream_open("MIXER", path, false);
 }
 
 // An address write takes the stamp of the data write that completes it, so

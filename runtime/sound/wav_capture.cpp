@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/common/le.h"
+#include "runtime/common/output_file.h"
 #include "runtime/sound/audio_output.h"
 
 namespace {
@@ -62,7 +63,7 @@ int wav_write_header(std::FILE* stream, int rate, u32 data_bytes) {
 int wav_capture_start(const char* path) {
   wav_finish(nullptr);
   if (path == nullptr) return -1;
-  std::FILE* f = std::fopen(path, "wb");
+  std::FILE* f = output_stream_open("WAV", path, false);
   if (f == nullptr) return -1;
   // Unbuffered, so every write reports what the file really took.
   std::setvbuf(f, nullptr, _IONBF, 0);
@@ -145,9 +146,11 @@ void audio_delivery_dump_format(std::FILE* f, const DeliveryStats* st, const Del
 
 int audio_delivery_dump_write(const char* path) {
   if (path == nullptr) return -1;
-  std::FILE* f = std::fopen(path, "w");
+  std::FILE* f = output_stream_open("audio", path, false);
   if (f == nullptr) {
-    std::fprintf(stderr, "[audio] cannot create delivery log %s: %s\n", path, std::strerror(errno));
+    if (errno != EPERM)
+      std::fprintf(stderr, "[audio] cannot create delivery log %s: %s\n", path,
+                   std::strerror(errno));
     return -1;
   }
   DeliveryStats st;

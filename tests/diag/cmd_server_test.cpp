@@ -379,6 +379,63 @@ TEST_F(CmdServerTest, RequestsGetTheirExactReplies) {
   EXPECT_EQ(g_work_ram.bytes[0x0103], 0x0A);  // "A/": its leading digit
 }
 
+// The commands that write files in the working directory never write
+// through a link out of it, never into a FIFO, and never through a link
+// planted at a temporary name.
+TEST_F(CmdServerTest, FileCommandsNeverWriteThroughLinksOrIntoSpecialFiles) {
+  char outside[] = "/tmp/qvl_cmd_outside_XXXXXX";
+  ASSERT_NE(mkdtemp(outside), nullptr);
+  const std::string victim = std::string(outside) + "/victim.txt";
+  std::ofstream(victim, std::ios::binary) << "keep me";
+  for (const char* name : {"v.bin", "a.wav", "d.txt", "fresh.bin.tmp"})
+    ASSERT_EQ(symlink(victim.c_str(), name), 0) << name;
+  ASSERT_EQ(mkfifo("f.bin", 0600), 0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"{\"id\":1,\"cmd\":\"dump_vram\",\"path\":\"v.bin\"}",
+       "{\"id\":1,\"ok\":false,\"error\":\"refusing to write that file\"}"},
+      {"{\"id\":2,\"cmd\":\"dump_vram\",\"path\":\"f.bin\"}",
+       "{\"id\":2,\"ok\":false,\"error\":\"refusing to write that file\"}"},
+      {"{\"id\":3,\"cmd\":\"audio_wav\",\"action\":\"start\",\"path\":\"a.wav\"}",
+       "{\"id\":3,\"ok\":false,\"error\":\"cannot open wav file\"}"},
+      {"{\"id\":4,\"cmd\":\"audio_delivery_dump\",\"path\":\"d.txt\"}",
+       "{\"id\":4,\"ok\":false,\"error\":\"cannot open dump file\"}"},
+      {"{\"id\":5,\"cmd\":\"audio_delivery_dump\",\"path\":\"f.bin\"}",
+       "{\"id\":5,\"ok\":false,\"error\":\"cannot open dump file\"}"},
+  };
+  testing::internal::CaptureStderr();
+  for (const auto& c : cases) {
+    const std::vector<std::string> r = ask(c.first);
+    ASSERT_EQ(r.size(), 1u) << c.first;
+    EXPECT_EQ(r[0], c.second) << c.first;
+  }
+  // A planted temporary link: the dump lands in its own new file.
+  const std::vector<std::string> r =
+      ask("{\"id\":6,\"cmd\":\"dump_vram\",\"path\":\"fresh.bin\",\"size\":16}");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_NE(r[0].find("\"ok\":true"), std::string::npos) << r[0];
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(
+      err.find("[dump_vram] refusing to write v.bin: it is a symbolic link, not a regular file\n"),
+      std::string::npos)
+      << err;
+  EXPECT_NE(err.find("[WAV] refusing to write a.wav: it is a symbolic link"), std::string::npos)
+      << err;
+  EXPECT_NE(err.find("[audio] refusing to write f.bin: it is a FIFO, not a regular file\n"),
+            std::string::npos)
+      << err;
+  struct stat st {};
+  ASSERT_EQ(lstat("fresh.bin", &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_size, 16);
+  ASSERT_EQ(lstat("f.bin", &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  std::ifstream in(victim, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(ss.str(), "keep me");
+  std::system((std::string("rm -rf ") + outside).c_str());
+}
+
 TEST_F(CmdServerTest, HostHooksCarryFilesAndSwitches) {
   g_cmd_host_hooks.native_save = [](const char* p) {
     g_saved_path = p;

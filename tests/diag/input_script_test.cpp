@@ -112,7 +112,20 @@ const ParseCase kParseCases[] = {
     {"WAIT 0X1f", 1, kScriptWait, 31, 0, 0, "", ""},
     {"WAIT 08", 1, kScriptWait, 0, 0, 0, "", ""},
     {"WAIT 12abc", 1, kScriptWait, 12, 0, 0, "", ""},
-    {"WAIT abc", 1, kScriptWait, 0, 0, 0, "", ""},
+    // An operand with no digit at all is no number; one that starts well
+    // keeps the rule above.
+    {"WAIT abc", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: WAIT abc (\"abc\" is not a number)\n"},
+    {"WAIT -", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: WAIT - (\"-\" is not a number)\n"},
+    {"EXIT zz", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: EXIT zz (\"zz\" is not a number)\n"},
+    {"PRESS A x5", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: PRESS A x5 (\"x5\" is not a number)\n"},
+    {"MOUSE 1 y", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: MOUSE 1 y (\"y\" is not a number)\n"},
+    {"MOUSE x 1", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: MOUSE x 1 (\"x\" is not a number)\n"},
     {"WAIT +7", 1, kScriptWait, 7, 0, 0, "", ""},
     {"WAIT -1", 1, kScriptWait, 0xFFFFFFFFu, 0, 0, "", ""},
     {"WAIT -5", 1, kScriptWait, 0xFFFFFFFBu, 0, 0, "", ""},
@@ -125,9 +138,24 @@ const ParseCase kParseCases[] = {
     // Buttons, bound to the current player (0 here).
     {"HOLD a", 1, kScriptHold, 0, 0, 0x40, "", ""},
     {"hold Start", 1, kScriptHold, 0, 0, 0x80, "", ""},
-    {"HOLD up extra words are ignored", 1, kScriptHold, 0, 0, 0x01, "", ""},
+    // More operands than a directive takes are an error, not ignored.
+    {"HOLD up extra words", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: HOLD up extra words (too many operands)\n"},
+    {"PRESS RIGHT START 2", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: PRESS RIGHT START 2 (too many operands)\n"},
+    {"WAIT DOWN 29", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: WAIT DOWN 29 (too many operands)\n"},
+    {"SCREENSHOT my shot.png", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: SCREENSHOT my shot.png (too many operands)\n"},
+    {"EXIT 0 1", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: EXIT 0 1 (too many operands)\n"},
+    {"CLICK RIGHT now", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: CLICK RIGHT now (too many operands)\n"},
+    {"WRITE_RAM8 FF0000 1 2 3", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: WRITE_RAM8 FF0000 1 2 3 (too many operands)\n"},
     {"HOLD X", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: HOLD X\n"},
-    {"  HOLD mode   # six-button only", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: HOLD mode\n"},
+    {"  HOLD mode   # six-button only", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: HOLD mode\n"},
     {"HOLD", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: HOLD\n"},
     {"RELEASE", 1, kScriptRelease, 0, 0, 0xFF, "", ""},
     {"release Down", 1, kScriptRelease, 0, 0, 0x02, "", ""},
@@ -138,7 +166,14 @@ const ParseCase kParseCases[] = {
     {"PRESS B", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PRESS B\n"},
     // Memory directives take hexadecimal operands.
     {"ASSERT_RAM8 FF9D22 1FF", 1, kScriptAssertRam8, 0xFF9D22, 0x1FF, 0, "", ""},
-    {"ASSERT_RAM8 $FF9D22 1", 1, kScriptAssertRam8, 0, 1, 0, "", ""},
+    {"ASSERT_RAM8 $FF9D22 1", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: ASSERT_RAM8 $FF9D22 1 (\"$FF9D22\" is not a number)\n"},
+    {"ASSERT_RAM8 FFF000 O1", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: ASSERT_RAM8 FFF000 O1 (\"O1\" is not a number)\n"},
+    {"ASSERT_RAM16 FFF000 ZZZZ", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: ASSERT_RAM16 FFF000 ZZZZ (\"ZZZZ\" is not a number)\n"},
+    {"WRITE_RAM16 0xG 1", 1, kScriptWriteRam16, 0, 1, 0, "", ""},  // "0" then a stop
+    {"WAIT_RAM8 -0x10 1fz", 1, kScriptWaitRam8, 0xFFFFFFF0u, 0x1F, 0, "", ""},
     {"wait_ram8 0xff0010 -1", 1, kScriptWaitRam8, 0xFF0010, 0xFFFFFFFFu, 0, "", ""},
     {"ASSERT_RAM16 FF0000 beef", 1, kScriptAssertRam16, 0xFF0000, 0xBEEF, 0, "", ""},
     {"WAIT_RAM16 10 20", 1, kScriptWaitRam16, 0x10, 0x20, 0, "", ""},
@@ -146,7 +181,8 @@ const ParseCase kParseCases[] = {
     {"WRITE_RAM16 0xFF0002 0x1234", 1, kScriptWriteRam16, 0xFF0002, 0x1234, 0, "", ""},
     {"WRITE_RAM32 FF0004 DEADBEEF", 1, kScriptWriteRam32, 0xFF0004, 0xDEADBEEF, 0, "", ""},
     {"WRITE_RAM32 123456789 0", 1, kScriptWriteRam32, 0xFFFFFFFFu, 0, 0, "", ""},
-    {"WRITE_RAM8 FF0001", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: WRITE_RAM8 FF0001\n"},
+    {"WRITE_RAM8 FF0001", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: WRITE_RAM8 FF0001\n"},
     {"ASSERT_RAM16", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: ASSERT_RAM16\n"},
     // Paths stay as written, cut at a comment.
     {"SCREENSHOT", 1, kScriptScreenshot, 0, 0, 0, "screenshot.png", ""},
@@ -173,9 +209,12 @@ const ParseCase kParseCases[] = {
     {"EXIT 0x7", 1, kScriptExit, 7, 0, 0, "", ""},
     {"EXIT 255", 1, kScriptExit, 255, 0, 0, "", ""},
     {"EXIT 0377", 1, kScriptExit, 255, 0, 0, "", ""},
-    {"EXIT 256", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: EXIT 256 (EXIT status must be 0..255)\n"},
-    {"EXIT 0x100", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: EXIT 0x100 (EXIT status must be 0..255)\n"},
-    {"EXIT -1", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: EXIT -1 (EXIT status must be 0..255)\n"},
+    {"EXIT 256", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: EXIT 256 (EXIT status must be 0..255)\n"},
+    {"EXIT 0x100", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: EXIT 0x100 (EXIT status must be 0..255)\n"},
+    {"EXIT -1", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: EXIT -1 (EXIT status must be 0..255)\n"},
     // PLAYER takes exactly one character 1 to 6 and stores nothing.
     {"PLAYER 3", 1, -1, 0, 0, 0, "", ""},
     {"player 6", 1, -1, 0, 0, 0, "", ""},
@@ -186,7 +225,8 @@ const ParseCase kParseCases[] = {
     {"PLAYER", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PLAYER\n"},
     // Unknown keywords, including one cut at 63 characters.
     {"JUMP 1", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: JUMP 1\n"},
-    {"\tHOLDXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX A \r\n", 0, -1, 0, 0, 0, "",
+    {"\tHOLDXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX A \r\n", 0, -1, 0, 0, 0,
+     "",
      "input_script: parse error at line 7: "
      "HOLDXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX A\n"},
 };
@@ -284,6 +324,32 @@ TEST_F(InputScriptTest, LoadFailuresLeaveTheScriptInactive) {
   step(1);
   EXPECT_EQ(input_script_held(1), 0);
   EXPECT_EQ(input_script_exit_requested(), 0);
+}
+
+TEST_F(InputScriptTest, NulBytesAndTheByteOrderMark) {
+  // A NUL inside a line is an error of that line, not its end.
+  std::string err;
+  EXPECT_EQ(load(std::string("WAIT 1\nEXIT 0\0 junk\nEXIT 1\n", 21), &err), 0);
+  EXPECT_EQ(err, "input_script: parse error at line 2: EXIT 0 (NUL byte in the line)\n");
+  EXPECT_EQ(input_script_active(), 0);
+  EXPECT_EQ(load(std::string("\0\n", 2), &err), 0);
+  EXPECT_EQ(err, "input_script: parse error at line 1:  (NUL byte in the line)\n");
+  // A UTF-8 byte-order mark before the first line is skipped; anywhere
+  // else it is part of the text.
+  ASSERT_EQ(load("\xEF\xBB\xBFWAIT 2\nEXIT 3\n", &err), 1) << err;
+  EXPECT_EQ(g_input_script.count, 2);
+  EXPECT_EQ(g_input_script.directives[0].kind, kScriptWait);
+  EXPECT_EQ(g_input_script.directives[0].operand1, 2u);
+  EXPECT_EQ(load("WAIT 2\n\xEF\xBB\xBF"
+                 "EXIT 3\n",
+                 &err),
+            0);
+  EXPECT_EQ(err,
+            "input_script: parse error at line 2: \xEF\xBB\xBF"
+            "EXIT 3\n");
+  // A file of only the mark is an empty script.
+  ASSERT_EQ(load("\xEF\xBB\xBF", &err), 1) << err;
+  EXPECT_EQ(g_input_script.count, 0);
 }
 
 TEST_F(InputScriptTest, AtMost4096Directives) {
@@ -430,7 +496,7 @@ TEST_F(InputScriptTest, WritesAssertsAndTheirLines) {
                  "ASSERT_RAM8 FF0001 AB\n"
                  "ASSERT_RAM16 FF0002 BEEF\n"
                  "ASSERT_RAM16 FF0004 DEAD\n"
-                 "WRITE_RAM8 $FF9D22 1\n"
+                 "WRITE_RAM8 0 1\n"
                  "WAIT 1\n"
                  "EXIT 0x7\n"
                  "WRITE_RAM8 FF0040 1\n"),

@@ -246,12 +246,15 @@ TEST_F(TraceLogs, FmTraceHoldsItsHeaderOnly) {
   fm_trace_write_line(1, 2, 3);  // stopped: nothing
   EXPECT_EQ(lines_of(read_file(dir_ + "/fm_trace_native.log")).size(), 2u);
 
-  // A file that cannot be created leaves the trace stopped.
+  // A name that is not a regular file is refused in one line and leaves the
+  // trace stopped.
   ASSERT_EQ(std::remove("fm_trace_native.log"), 0);
   ASSERT_EQ(mkdir("fm_trace_native.log", 0755), 0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(fm_trace_arm(5, 0), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "[FM-TRACE] refusing to write fm_trace_native.log: it is a directory, not a regular file\n");
   EXPECT_FALSE(g_fm_trace.active);
   EXPECT_EQ(g_fm_trace.file, nullptr);
   EXPECT_EQ(g_fm_write_observer, nullptr);

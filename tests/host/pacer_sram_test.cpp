@@ -237,8 +237,8 @@ TEST_F(SramTest, NameThatDoesNotFitBesideTheExecutableIsNeverWritten) {
 
 TEST_F(SramTest, FailedFlushStaysDirtyAndRetries) {
   sram_load("game.bin");
-  // A directory where the save file should go makes every replace fail,
-  // whatever the user's rights.
+  // A directory where the save file should go is never replaced, whatever
+  // the user's rights.
   ASSERT_EQ(mkdir(file().c_str(), 0700), 0);
   sram_data(&g_machine.bus)[0] = 1;
   sram_settle_check(1);
@@ -250,8 +250,8 @@ TEST_F(SramTest, FailedFlushStaysDirtyAndRetries) {
   EXPECT_TRUE(g_sram_file.dirty);
   const std::string failing = testing::internal::GetCapturedStderr();
   // The reason, once, however often the write is retried.
-  EXPECT_EQ(failing, "[SRAM] cannot save battery RAM to " + file() + " (rename: " +
-                         std::strerror(EISDIR) + "); retrying quietly\n");
+  EXPECT_EQ(failing, "[SRAM] refusing to write " + file() +
+                         ": it is a directory, not a regular file; retrying quietly\n");
   // No temporary file is left behind by the failed attempts.
   EXPECT_EQ(std::system(("test -z \"$(ls -A " + dir_ + " | grep -v '^game.srm$')\"").c_str()), 0);
   ASSERT_EQ(rmdir(file().c_str()), 0);
@@ -267,7 +267,9 @@ TEST_F(SramTest, ExitFlushThatFailsSaysSoInOneLine) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(sram_flush_on_exit(), 0);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("(rename: " + std::string(std::strerror(EISDIR)) + ")"), std::string::npos) << err;
+  EXPECT_NE(err.find("[SRAM] refusing to write " + file() + ": it is a directory"),
+            std::string::npos)
+      << err;
   EXPECT_NE(err.find("[SRAM] battery RAM could not be saved to " + file() + "; its latest changes are lost\n"),
             std::string::npos)
       << err;
@@ -285,14 +287,18 @@ TEST_F(SramTest, TemporaryNameIsUniquePerProcess) {
   struct stat st {};
   ASSERT_EQ(stat(shared.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
-  // A name that carries this process's id is taken, and gone afterwards.
-  const std::string mine = file() + "." + std::to_string(getpid()) + ".tmp";
+  // A taken name that carries this process's id is left alone too: the
+  // next fresh name is used, and nothing of it stays behind.
+  const std::string mine = file() + "." + std::to_string(getpid()) + ".1.tmp";
   ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
   sram_data(&g_machine.bus)[0] = 4;
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(sram_flush_on_exit(), 0);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("(open: "), std::string::npos) << err;
+  EXPECT_EQ(sram_flush_on_exit(), 1);
+  ASSERT_EQ(stat(mine.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(
+      std::system(
+          ("test -z \"$(ls -A " + dir_ + " | grep -v -e '^game.srm$' -e '\\.tmp$')\"").c_str()),
+      0);
   ASSERT_EQ(rmdir(mine.c_str()), 0);
   ASSERT_EQ(rmdir(shared.c_str()), 0);
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 
 #include "host/rom_file.h"
 #include "runtime/common/crc32.h"
+#include "runtime/common/output_file.h"
 #include "runtime/common/paths.h"
 
 namespace {
@@ -282,8 +282,11 @@ TEST(RomFile, OutputThatIsTheImageIsRecognisedWhateverItsSpelling) {
       {dir + "/new.wav", 0},    // not there yet
       {"", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(output_is_rom_image(c.output.c_str(), rom.c_str()), c.same) << c.output;
-  EXPECT_EQ(output_is_rom_image(nullptr, rom.c_str()), 0);
+  ASSERT_EQ(output_protect_file(rom.c_str()), 1);
+  for (const Case& c : cases) EXPECT_EQ(output_is_protected(c.output.c_str()), c.same) << c.output;
+  EXPECT_EQ(output_is_protected(nullptr), 0);
+  output_protect_file(nullptr);
+  EXPECT_EQ(output_is_protected(rom.c_str()), 0);
   std::system(("rm -rf " + dir).c_str());
 }
 

@@ -52,12 +52,14 @@ TEST_F(AtomicFile, WritesAndReplacesWithoutLeavingTheTemporaryFile) {
 TEST_F(AtomicFile, FailureLeavesTheTargetAlone) {
   const std::string p = dir_ + "/keep.bin";
   ASSERT_EQ(atomic_file_write(p.c_str(), "old", 3), 1);
-  // The target's name is taken by a directory: the rename fails.
+  // The target's name is taken by a directory: refused before anything is
+  // created.
   const std::string d = dir_ + "/adir";
   ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(atomic_file_write(d.c_str(), "new", 3), 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("[file] cannot replace"), std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[file] refusing to write " + d + ": it is a directory, not a regular file\n");
   EXPECT_FALSE(exists(d + ".tmp"));
   // A directory that does not exist: nothing is created.
   const std::string missing = dir_ + "/no/such/file";

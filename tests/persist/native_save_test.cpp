@@ -132,7 +132,7 @@ TEST_F(NativeSave, AFailedSaveKeepsThePreviousSlot) {
     testing::internal::CaptureStderr();
     int result;
     if (way == 0) {
-      pf::FullDevice full(path);
+      pf::FullDevice full;
       result = native_save("native_save_1.bin");
     } else {
       pf::FileSizeLimit limit(100000);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/common/output_file.h"
 #include "runtime/common/paths.h"
 #include "tests/persist/file_bytes.h"
 
@@ -39,14 +40,13 @@ class ExeDir {
 
 inline bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-// A writer that goes through "<target>.tmp" meets a full device: the
-// temporary name is a link to /dev/full, where every flush fails.
+// A writer that goes through a temporary file meets a full device: the
+// temporary file is /dev/full, where every flush fails. (A link planted at
+// the temporary name is no longer followed, so the output layer's hook
+// stands in for it.)
 struct FullDevice {
-  explicit FullDevice(const std::string& target) : tmp(target + ".tmp") {
-    EXPECT_EQ(symlink("/dev/full", tmp.c_str()), 0);
-  }
-  ~FullDevice() { unlink(tmp.c_str()); }
-  std::string tmp;
+  FullDevice() { output_temp_redirect_for_test("/dev/full"); }
+  ~FullDevice() { output_temp_redirect_for_test(nullptr); }
 };
 
 // Writes past `bytes` fail with EFBIG while this lives (the signal that

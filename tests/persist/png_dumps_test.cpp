@@ -166,7 +166,7 @@ TEST_F(Png, FailedWritesReportFailureAndKeepTheOldFile) {
   const std::string path = dir_ / "keep.png";
   ASSERT_TRUE(pf::write_file(path, {1, 2, 3}));
   {
-    pf::FullDevice full(path);
+    pf::FullDevice full;
     EXPECT_EQ(png_write(path.c_str(), p.pixels.data(), 64, 64, 64), -1);
   }
   {
@@ -246,7 +246,7 @@ TEST_F(Png, MemoryDumps) {
     EXPECT_EQ(ram_dump_write("dumps/ram.bin"), 0);
   }
   {
-    pf::FullDevice full(dir_ / "dumps/vram.bin");
+    pf::FullDevice full;
     EXPECT_EQ(vram_dump_write("dumps/vram.bin"), 0);
   }
   const std::string err2 = testing::internal::GetCapturedStderr();

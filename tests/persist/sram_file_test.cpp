@@ -226,8 +226,7 @@ TEST_F(SramFile, AFlushThatCannotBeWrittenWholeKeepsTheOldFile) {
   sram_settle_check(1);
   testing::internal::CaptureStderr();
   {
-    // The temporary file's name carries the process id.
-    pf::FullDevice full(srm() + "." + std::to_string(getpid()));
+    pf::FullDevice full;
     EXPECT_EQ(sram_settle_check(31), 0);
   }
   {

@@ -1,0 +1,195 @@
+#include "runtime/common/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "runtime/common/atomic_file.h"
+
+namespace {
+
+struct Protected {
+  bool set;
+  dev_t dev;
+  ino_t ino;
+};
+
+Protected g_protected = {false, 0, 0};
+
+const char* g_temp_redirect = nullptr;
+
+bool is_protected(const struct stat& st) {
+  return g_protected.set && st.st_dev == g_protected.dev && st.st_ino == g_protected.ino;
+}
+
+// Why a file of this type and identity cannot be an output; nullptr when it can.
+const char* refusal(const struct stat& st) {
+  if (S_ISLNK(st.st_mode)) return "it is a symbolic link, not a regular file";
+  if (S_ISDIR(st.st_mode)) return "it is a directory, not a regular file";
+  if (S_ISFIFO(st.st_mode)) return "it is a FIFO, not a regular file";
+  if (S_ISCHR(st.st_mode)) return "it is a character device, not a regular file";
+  if (S_ISBLK(st.st_mode)) return "it is a block device, not a regular file";
+  if (S_ISSOCK(st.st_mode)) return "it is a socket, not a regular file";
+  if (!S_ISREG(st.st_mode)) return "it is a special file, not a regular file";
+  if (is_protected(st)) return "it is the ROM image";
+  return nullptr;
+}
+
+void print_refusal(const char* tag, const char* path, const char* why) {
+  std::fprintf(stderr, "[%s] refusing to write %s: %s\n", tag, path, why);
+}
+
+std::FILE* fdopen_or_close(int fd, const char* mode) {
+  std::FILE* f = fdopen(fd, mode);
+  if (!f) {
+    const int err = errno;
+    close(fd);
+    errno = err;
+  }
+  return f;
+}
+
+}  // namespace
+
+const char* file_kind_name(unsigned mode) {
+  const mode_t m = mode_t(mode);
+  if (S_ISREG(m)) return "regular file";
+  if (S_ISDIR(m)) return "directory";
+  if (S_ISLNK(m)) return "symbolic link";
+  if (S_ISFIFO(m)) return "FIFO";
+  if (S_ISCHR(m)) return "character device";
+  if (S_ISBLK(m)) return "block device";
+  if (S_ISSOCK(m)) return "socket";
+  return "special file";
+}
+
+int output_protect_file(const char* path) {
+  g_protected.set = false;
+  if (!path) return 1;
+  struct stat st {};
+  if (stat(path, &st) != 0) return 0;
+  g_protected = {true, st.st_dev, st.st_ino};
+  return 1;
+}
+
+int output_is_protected(const char* path) {
+  struct stat st {};
+  if (!path || !*path || stat(path, &st) != 0) return 0;
+  return is_protected(st) ? 1 : 0;
+}
+
+const char* output_refusal(const char* path) {
+  struct stat st {};
+  if (lstat(path, &st) != 0) return nullptr;  // nothing there (or unreachable: the open says why)
+  return refusal(st);
+}
+
+int output_check(const char* tag, const char* path) {
+  if (const char* why = output_refusal(path)) {
+    print_refusal(tag, path, why);
+    return 0;
+  }
+  return 1;
+}
+
+std::FILE* output_temp_create(const char* path, char* tmp, std::size_t cap) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const int n = attempt == 0
+                      ? std::snprintf(tmp, cap, "%s.tmp", path)
+                      : std::snprintf(tmp, cap, "%s.%ld.%d.tmp", path, long(getpid()), attempt);
+    if (n < 0 || std::size_t(n) >= cap) {
+      if (cap) tmp[0] = '\0';
+      errno = ENAMETOOLONG;
+      return nullptr;
+    }
+    if (g_temp_redirect) {
+      const int fd = open(g_temp_redirect, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      return fd >= 0 ? fdopen_or_close(fd, "wb") : nullptr;
+    }
+    const int fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0) return fdopen_or_close(fd, "wb");
+    if (errno != EEXIST) break;
+  }
+  const int err = errno;
+  if (cap) tmp[0] = '\0';
+  errno = err;
+  return nullptr;
+}
+
+void output_temp_redirect_for_test(const char* path) { g_temp_redirect = path; }
+
+int output_replace(const char* tag, const char* tmp, const char* path) {
+  if (!output_check(tag, path)) return -1;
+  return atomic_file_rename(tmp, path);
+}
+
+std::FILE* output_stream_open(const char* tag, const char* path, bool append) {
+  if (!output_check(tag, path)) return nullptr;
+  // Not truncated by the open: what is there is looked at first.
+  const int fd = open(
+      path,
+      O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : 0),
+      0666);
+  if (fd < 0) {
+    if (errno == ELOOP) {  // a link appeared since the check
+      print_refusal(tag, path, "it is a symbolic link, not a regular file");
+      errno = ELOOP;
+    }
+    return nullptr;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    const int err = errno;
+    close(fd);
+    errno = err;
+    return nullptr;
+  }
+  if (const char* why = refusal(st)) {
+    close(fd);
+    print_refusal(tag, path, why);
+    errno = EPERM;
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (!append && ftruncate(fd, 0) != 0) {
+    const int err = errno;
+    close(fd);
+    errno = err;
+    return nullptr;
+  }
+  return fdopen_or_close(fd, append ? "ab" : "wb");
+}
+
+std::FILE* input_file_open(const char* path, char* why, std::size_t why_cap, long long* size_out) {
+  if (why_cap) why[0] = '\0';
+  if (size_out) *size_out = 0;
+  auto fail = [&](int err) -> std::FILE* {
+    std::snprintf(why, why_cap, "%s", std::strerror(err));
+    errno = err;
+    return nullptr;
+  };
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return fail(errno);
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    const int err = errno;
+    close(fd);
+    return fail(err);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    std::snprintf(why, why_cap, "it is a %s, not a regular file", file_kind_name(st.st_mode));
+    errno = EINVAL;
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* f = fdopen_or_close(fd, "rb");
+  if (!f) return fail(errno);
+  if (size_out) *size_out = (long long)st.st_size;
+  return f;
+}

@@ -1,0 +1,62 @@
+// The one way the program creates or replaces an output file (saves,
+// screenshots, dumps, captures, logs, battery RAM, evidence).
+//
+// An output may only take the place of nothing or of a regular file of its
+// own: a name that holds a directory, a device, a FIFO, a socket or a
+// symbolic link is refused, and so is the ROM image under any name or hard
+// link. A replaced file is written to a temporary name that is created new
+// (exclusively, never through an existing name or link) beside it and then
+// renamed over it; a file written in place (a log, a capture) is opened
+// without following a link, without blocking, and kept only when it is a
+// regular file.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+
+// The name of a file type from its st_mode ("directory", "FIFO", ...).
+const char* file_kind_name(unsigned mode);
+
+// Registers the image that no output may touch (the ROM); nullptr forgets
+// it. Returns 0 when the file cannot be looked at.
+int output_protect_file(const char* path);
+// 1 when path names the registered image (same device and inode, through
+// links and other spellings); a file that does not exist is never it.
+int output_is_protected(const char* path);
+
+// 1 when path may be written: nothing is there, or a regular file that is
+// not the registered image. Otherwise prints one line,
+// "[tag] refusing to write <path>: <why>", and returns 0.
+int output_check(const char* tag, const char* path);
+// The same test without a line: nullptr when path may be written, else the
+// reason ("it is a FIFO, not a regular file", "it is the ROM image", ...).
+const char* output_refusal(const char* path);
+
+// Creates a new temporary file beside path for byte writing: "<path>.tmp",
+// or "<path>.<pid>.<n>.tmp" when that name is taken. Never opens an
+// existing file or follows a link. The name goes to tmp (cap bytes).
+// Returns the stream, or nullptr (errno set) with nothing created.
+std::FILE* output_temp_create(const char* path, char* tmp, std::size_t cap);
+// Test hook: while set, output_temp_create opens this existing file (such
+// as /dev/full) for writing in place of a new temporary file, still naming
+// the temporary file in tmp; nullptr ends it.
+void output_temp_redirect_for_test(const char* path);
+// Checks path again and renames tmp over it, then syncs the directory.
+// Returns 1 on success; 0 (errno set) or -1 (refused, its line printed)
+// leave tmp in place for the caller to remove.
+int output_replace(const char* tag, const char* tmp, const char* path);
+
+// Opens path for writing in place (a log or capture that grows while the
+// program runs): refused like output_check, never through a link, never
+// waiting on a FIFO, and kept only when what was opened is a regular file.
+// append keeps what the file holds; otherwise it is emptied. Returns the
+// stream or nullptr (a refusal has printed its line; otherwise errno set).
+std::FILE* output_stream_open(const char* tag, const char* path, bool append);
+
+// Opens path for reading the way every input file is opened: by its type,
+// without blocking (a FIFO cannot hold the program) and regular files only.
+// Returns the stream; nullptr with a short reason in why (why_cap bytes):
+// the system's error text (errno kept), or "it is a FIFO, not a regular
+// file" and the like (errno EINVAL).
+// size_out, when given, receives the file's size.
+std::FILE* input_file_open(const char* path, char* why, std::size_t why_cap,
+                           long long* size_out = nullptr);

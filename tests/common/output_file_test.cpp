@@ -1,0 +1,185 @@
+// The output layer: what may be replaced or written, temporary files that
+// are always new, and inputs opened by type without blocking.
+#include "runtime/common/output_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "runtime/common/atomic_file.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return "<missing>";
+  std::string s;
+  char buf[256];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  if (!text.empty()) {
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
+  }
+  std::fclose(f);
+}
+
+// The type bits of what lies at path, without following a link; 0 when
+// nothing is there.
+unsigned kind_at(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & S_IFMT) : 0u;
+}
+
+class OutputFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char a[] = "/tmp/qvl_output_XXXXXX";
+    char b[] = "/tmp/qvl_outside_XXXXXX";
+    ASSERT_NE(mkdtemp(a), nullptr);
+    ASSERT_NE(mkdtemp(b), nullptr);
+    dir_ = a;
+    outside_ = b;
+    write_file(dir_ + "/rom.bin", "ROM IMAGE");
+    ASSERT_EQ(output_protect_file((dir_ + "/rom.bin").c_str()), 1);
+    write_file(outside_ + "/victim.txt", "keep me");
+  }
+  void TearDown() override {
+    output_protect_file(nullptr);
+    output_temp_redirect_for_test(nullptr);
+    if (std::system(("rm -rf " + dir_ + " " + outside_).c_str()) != 0) ADD_FAILURE() << "cleanup";
+  }
+  std::string p(const std::string& name) const { return dir_ + "/" + name; }
+
+  std::string dir_, outside_;
+};
+
+// Every target that is not nothing or a regular file of its own is refused
+// by each way of writing, and stays exactly what it was.
+TEST_F(OutputFile, RefusesWhatIsNotItsOwnRegularFile) {
+  ASSERT_EQ(mkfifo(p("pipe").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(p("adir").c_str(), 0700), 0);
+  ASSERT_EQ(symlink((outside_ + "/victim.txt").c_str(), p("link").c_str()), 0);
+  ASSERT_EQ(symlink((outside_ + "/absent.txt").c_str(), p("dangling").c_str()), 0);
+  ASSERT_EQ(link(p("rom.bin").c_str(), p("hard.bin").c_str()), 0);
+  // A private node for the null device, as run by root; skipped elsewhere.
+  const bool node = mknod(p("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  struct Case {
+    const char* name;
+    const char* why;
+  };
+  std::vector<Case> cases = {
+      {"pipe", "it is a FIFO, not a regular file"},
+      {"adir", "it is a directory, not a regular file"},
+      {"link", "it is a symbolic link, not a regular file"},
+      {"dangling", "it is a symbolic link, not a regular file"},
+      {"rom.bin", "it is the ROM image"},
+      {"hard.bin", "it is the ROM image"},
+  };
+  if (node) cases.push_back({"null", "it is a character device, not a regular file"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = p(c.name);
+    const unsigned before = kind_at(path);
+    const std::string line = "[T] refusing to write " + path + ": " + c.why + "\n";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(output_check("T", path.c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+    EXPECT_STREQ(output_refusal(path.c_str()), c.why);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(atomic_file_write_as("T", path.c_str(), "new", 3), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+    for (bool append : {false, true}) {
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(output_stream_open("T", path.c_str(), append), nullptr);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+    }
+    EXPECT_EQ(kind_at(path), before);
+    EXPECT_FALSE(access((path + ".tmp").c_str(), F_OK) == 0);
+  }
+  EXPECT_EQ(read_file(p("rom.bin")), "ROM IMAGE");
+  EXPECT_EQ(read_file(outside_ + "/victim.txt"), "keep me");
+  EXPECT_EQ(kind_at(outside_ + "/absent.txt"), 0u);
+}
+
+TEST_F(OutputFile, WritesNothingAndRegularFilesAndAppends) {
+  ASSERT_EQ(atomic_file_write_as("T", p("new.bin").c_str(), "one", 3), 1);
+  ASSERT_EQ(atomic_file_write_as("T", p("new.bin").c_str(), "two!", 4), 1);
+  EXPECT_EQ(read_file(p("new.bin")), "two!");
+  write_file(p("log.txt"), "old\n");
+  FILE* f = output_stream_open("T", p("log.txt").c_str(), true);
+  ASSERT_NE(f, nullptr);
+  std::fputs("more\n", f);
+  std::fclose(f);
+  EXPECT_EQ(read_file(p("log.txt")), "old\nmore\n");
+  f = output_stream_open("T", p("log.txt").c_str(), false);
+  ASSERT_NE(f, nullptr);
+  std::fputs("fresh\n", f);
+  std::fclose(f);
+  EXPECT_EQ(read_file(p("log.txt")), "fresh\n");
+  // Forgetting the image lets its name be written again.
+  output_protect_file(nullptr);
+  EXPECT_EQ(output_check("T", p("rom.bin").c_str()), 1);
+}
+
+// A link planted at the temporary name is never written through: the
+// writer takes a fresh name and leaves the link and its target alone.
+TEST_F(OutputFile, PlantedTemporaryNamesAreNeverOpened) {
+  ASSERT_EQ(symlink((outside_ + "/victim.txt").c_str(), p("save.bin.tmp").c_str()), 0);
+  ASSERT_EQ(mkfifo(p("save.bin." + std::to_string(getpid()) + ".1.tmp").c_str(), 0600), 0);
+  ASSERT_EQ(atomic_file_write(p("save.bin").c_str(), "mine", 4), 1);
+  EXPECT_EQ(read_file(p("save.bin")), "mine");
+  EXPECT_EQ(read_file(outside_ + "/victim.txt"), "keep me");
+  EXPECT_EQ(kind_at(p("save.bin.tmp")), unsigned(S_IFLNK));
+  char tmp[600];
+  FILE* f = output_temp_create(p("save.bin").c_str(), tmp, sizeof tmp);
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_EQ(std::string(tmp), p("save.bin." + std::to_string(getpid()) + ".2.tmp"));
+  EXPECT_EQ(kind_at(tmp), unsigned(S_IFREG));
+  // A name too long for the buffer creates nothing.
+  char small[8];
+  EXPECT_EQ(output_temp_create(p("save.bin").c_str(), small, sizeof small), nullptr);
+  EXPECT_EQ(small[0], '\0');
+}
+
+TEST_F(OutputFile, InputsAreOpenedByTypeWithoutBlocking) {
+  ASSERT_EQ(mkfifo(p("pipe.bin").c_str(), 0600), 0);  // no writer: an open would wait
+  ASSERT_EQ(mkdir(p("adir").c_str(), 0700), 0);
+  const struct {
+    std::string path;
+    const char* why;
+  } cases[] = {
+      {p("pipe.bin"), "it is a FIFO, not a regular file"},
+      {p("adir"), "it is a directory, not a regular file"},
+      {"/dev/zero", "it is a character device, not a regular file"},
+      {p("missing.bin"), "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    char why[96];
+    EXPECT_EQ(input_file_open(c.path.c_str(), why, sizeof why), nullptr) << c.path;
+    EXPECT_STREQ(why, c.why);
+  }
+  long long size = -1;
+  char why[96];
+  FILE* f = input_file_open(p("rom.bin").c_str(), why, sizeof why, &size);
+  ASSERT_NE(f, nullptr) << why;
+  EXPECT_EQ(size, 9);
+  char buf[16] = {};
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 9u);
+  std::fclose(f);
+}
+
+}  // namespace

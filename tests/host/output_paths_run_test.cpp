@@ -1,0 +1,159 @@
+// Runs the built runner with scripts whose outputs and state files name
+// what a run must never replace or wait on: the ROM image under its own
+// name and a hard link, a FIFO, a private device node, a directory, a link
+// out of the sandbox, and a link planted at a temporary name.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "tests/host/support/runner_sandbox.h"
+#include "tests/support/fixture_image.h"
+
+QVL_FIXTURE_BLOB(host_pads);
+
+namespace {
+
+unsigned kind_at(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & S_IFMT) : 0u;
+}
+
+class OutputPaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FixtureImage img;
+    img.put_blob(fixture_host_pads, fixture_host_pads_size);
+    ASSERT_TRUE(img.save(dir_ + "/rom.bin"));
+    rom_ = sandbox_read_file(dir_ + "/rom.bin");
+    ASSERT_FALSE(rom_.empty());
+    std::ofstream(outside_.path("victim.txt"), std::ios::binary) << "keep me";
+  }
+
+  // Runs the script s.txt (or the given script option) under a time limit,
+  // so that a run that blocks fails instead of hanging the suite.
+  int run(const std::string& script, const std::string& script_option = "--input-script s.txt") {
+    std::ofstream(dir_ + "/s.txt", std::ios::binary) << script;
+    const std::string cmd = "cd '" + dir_ +
+                            "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 "
+                            "./quarvel --turbo --max-frames 600 " +
+                            script_option + " rom.bin >/dev/null 2>stderr.txt </dev/null";
+    const int raw = std::system(cmd.c_str());
+    err_ = sandbox_read_file(dir_ + "/stderr.txt");
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+  bool has(const std::string& text) const { return err_.find(text) != std::string::npos; }
+  std::string p(const std::string& name) const { return dir_ + "/" + name; }
+
+  RunnerSandbox box_{"qvl_outpaths"};
+  RunnerSandbox outside_{"qvl_outside"};
+  const std::string dir_ = box_.dir();
+  std::string rom_;
+  std::string err_;
+};
+
+TEST_F(OutputPaths, ScriptOutputsReplaceOnlyTheirOwnRegularFiles) {
+  ASSERT_EQ(mkfifo(p("pipe.bin").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(p("adir").c_str(), 0700), 0);
+  ASSERT_EQ(link(p("rom.bin").c_str(), p("hard.bin").c_str()), 0);
+  ASSERT_EQ(symlink(outside_.path("victim.txt").c_str(), p("out.png").c_str()), 0);
+  const bool node = mknod(p("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  struct Case {
+    const char* directive;
+    const char* tag;
+    const char* name;
+    const char* why;
+  };
+  std::vector<Case> cases = {
+      {"SCREENSHOT", "SCREENSHOT", "rom.bin", "it is the ROM image"},
+      {"SAVE_STATE", "SAVE", "rom.bin", "it is the ROM image"},
+      {"DUMP_RAM", "RAMDUMP", "hard.bin", "it is the ROM image"},
+      {"DUMP_VRAM", "VRAMDUMP", "pipe.bin", "it is a FIFO, not a regular file"},
+      {"SAVE_STATE", "SAVE", "adir", "it is a directory, not a regular file"},
+      {"SCREENSHOT", "SCREENSHOT", "out.png", "it is a symbolic link, not a regular file"},
+  };
+  if (node)
+    cases.push_back(
+        {"SCREENSHOT", "SCREENSHOT", "null", "it is a character device, not a regular file"});
+  std::string script;
+  for (const Case& c : cases) script += std::string(c.directive) + " " + c.name + "\nWAIT 1\n";
+  script += "SCREENSHOT fine.png\nWAIT 1\nEXIT 0\n";
+  // A refused output is reported and the run goes on.
+  ASSERT_EQ(run(script), 0) << err_;
+  for (const Case& c : cases) {
+    EXPECT_TRUE(
+        has(std::string("[") + c.tag + "] refusing to write " + p(c.name) + ": " + c.why + "\n"))
+        << c.name << "\n"
+        << err_;
+  }
+  EXPECT_FALSE(has("failed to")) << err_;
+  EXPECT_EQ(sandbox_read_file(p("rom.bin")), rom_);
+  EXPECT_EQ(kind_at(p("hard.bin")), unsigned(S_IFREG));
+  EXPECT_EQ(kind_at(p("pipe.bin")), unsigned(S_IFIFO));
+  EXPECT_EQ(kind_at(p("adir")), unsigned(S_IFDIR));
+  EXPECT_EQ(kind_at(p("out.png")), unsigned(S_IFLNK));
+  if (node) {
+    EXPECT_EQ(kind_at(p("null")), unsigned(S_IFCHR));
+  }
+  EXPECT_EQ(sandbox_read_file(outside_.path("victim.txt")), "keep me");
+  EXPECT_TRUE(has("[SCREENSHOT] wrote " + p("fine.png") + "\n")) << err_;
+}
+
+TEST_F(OutputPaths, APlantedTemporaryLinkIsNotWrittenThrough) {
+  ASSERT_EQ(symlink(outside_.path("victim.txt").c_str(), p("shot.png.tmp").c_str()), 0);
+  ASSERT_EQ(symlink(outside_.path("victim.txt").c_str(), p("state.bin.tmp").c_str()), 0);
+  ASSERT_EQ(run("SCREENSHOT shot.png\nSAVE_STATE state.bin\nWAIT 1\nEXIT 0\n"), 0) << err_;
+  EXPECT_TRUE(has("[SCREENSHOT] wrote " + p("shot.png") + "\n")) << err_;
+  EXPECT_TRUE(has("[SAVE] saved " + p("state.bin") + "\n")) << err_;
+  EXPECT_EQ(sandbox_read_file(p("shot.png")).substr(1, 3), "PNG");
+  EXPECT_EQ(kind_at(p("state.bin")), unsigned(S_IFREG));
+  EXPECT_EQ(sandbox_read_file(outside_.path("victim.txt")), "keep me");
+  EXPECT_EQ(kind_at(p("shot.png.tmp")), unsigned(S_IFLNK));
+}
+
+TEST_F(OutputPaths, AStateFileThatIsNoRegularFileNeverBlocks) {
+  ASSERT_EQ(mkfifo(p("pipe.bin").c_str(), 0600), 0);  // no writer ever comes
+  ASSERT_EQ(mkdir(p("adir").c_str(), 0700), 0);
+  ASSERT_EQ(run("LOAD_STATE pipe.bin\nWAIT 1\nLOAD_STATE adir\nWAIT 1\nEXIT 5\n"), 5) << err_;
+  EXPECT_TRUE(has("[LOAD] cannot load " + p("pipe.bin") + ": it is a FIFO, not a regular file\n"))
+      << err_;
+  EXPECT_TRUE(has("[LOAD] cannot load " + p("adir") + ": it is a directory, not a regular file\n"))
+      << err_;
+}
+
+TEST_F(OutputPaths, ScriptFilesThatAreNoRealScriptAreRefusedWithTwo) {
+  ASSERT_EQ(mkfifo(p("pipe.txt").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(p("adir").c_str(), 0700), 0);
+  {
+    // One byte over the bound, made of blank lines that count as nothing.
+    std::ofstream big(p("big.txt"), std::ios::binary);
+    big << std::string(1024 * 1024, '\n') << "\n";
+  }
+  const struct {
+    const char* option;
+    std::string line;
+  } cases[] = {
+      {"--input-script pipe.txt",
+       "input_script: cannot use 'pipe.txt': it is a FIFO, not a regular file\n"},
+      {"--input-script /dev/zero",
+       "input_script: cannot use '/dev/zero': it is a character device, not a regular file\n"},
+      {"--input-script adir",
+       "input_script: cannot use 'adir': it is a directory, not a regular file\n"},
+      {"--input-script big.txt",
+       "input_script: cannot use 'big.txt': 1048577 bytes, more than a script may hold "
+       "(1048576)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    EXPECT_EQ(run("", c.option), 2) << err_;
+    EXPECT_TRUE(has(c.line)) << err_;
+    EXPECT_FALSE(has("[DONE]")) << err_;
+  }
+}
+
+}  // namespace
