@@ -499,6 +499,7 @@ TEST(PlayerAct, LostPlayerSequence) {
     u32 tile;
     s32 raise;
     u32 size;
+    s32 form = 0;
   } cases[] = {
       {"first frame", 0, 0, 1, 1, -3, true, true, 0x462, 0, 11},
       {"second frame", 1, 1, 2, 2, -3, false, true, 0x462, 0, 11},
@@ -506,11 +507,17 @@ TEST(PlayerAct, LostPlayerSequence) {
       {"counter 20 to 21 then 0", 3, 20, 4, 0, -3, false, true, 0x46E, 8, 11},
       {"frame 25: no rise, wider", 24, 3, 25, 4, 0, false, false, 0x47C, 0, 15},
       {"frame 61 drops", 60, 3, 61, 4, 4, false, false, 0x47C, 0, 15},
+      // Forms 2 and 3 widen the sprite; up to frame 24 State 1 takes it back
+      // to 3 x 4.
+      {"Form 2, frame 24 back to 3 x 4", 23, 3, 24, 4, -3, false, true, 0x462, 0, 11, 2},
+      {"Form 3, first frame in 3 x 4", 0, 0, 1, 1, -3, true, true, 0x462, 0, 11, 3},
+      {"Form 2, frame 25 stays wide", 24, 3, 25, 4, 0, false, false, 0x47C, 0, 15, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     load();
     set(kState, 1);
+    set(kForm, c.form);
     set(kAnimPhase, c.phase);
     set(kAnimCounter, c.counter);
     set(kY, 20);  // well inside the view: no fall-out
