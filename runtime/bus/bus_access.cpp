@@ -23,28 +23,20 @@ BusWriteObserverFn g_bus_write_observer;
 
 namespace {
 
-constexpr u32 kSpinLimit = 256;  // consecutive same-address reads before a yield
+using bus_inline::budget_test;
+using bus_inline::kBusCyclesPerAccess;
+using bus_inline::kSpinLimit;
+using bus_inline::observe;
+using bus_inline::ring_put;
+using bus_inline::spin_step;
+using bus_inline::watchdog_step;
+
 constexpr u32 kPollLimit = 256;  // mailbox reads that end a slice before giving up
-constexpr u32 kBusCyclesPerAccess = 10;
 
 u32 g_io_log_enabled;
 u32 g_io_log_lines;
 
 inline u32 mask24(u32 a) { return a & 0xFFFFFF; }
-
-inline void ring_put(u32 a, u8 kind) {
-  BusRingEntry& e = g_bus_ring.entries[g_bus_ring.cursor & 63];
-  e.address = a;
-  e.kind = kind;
-  ++g_bus_ring.cursor;
-  ++g_bus_ring.total;
-}
-
-// The budget test; budget_check itself returns at once outside a slice or
-// inside a scheduler-run handler, the pre-test only spares the call.
-inline void budget_test() {
-  if (g_sched.in_slice && !g_sched.vblank_service) budget_check();
-}
 
 // Ends the current slice early from inside an access (busy-wait detectors).
 [[gnu::noinline]] void detector_yield(const char* reason, u32 yield_reason) {
@@ -56,13 +48,13 @@ inline void budget_test() {
 
 inline bool io_port(u32 a) { return a >= 0xA10000 && a <= 0xA1001F; }
 
-inline void observe(u32 a, u8 value) {
-  g_bus_write_observer(mask24(a), value, g_sched.frame_cycles);
-}
-
 inline bool z80_ram_window(u32 a) { return a >= 0xA00000 && a <= 0xA0FFFF && (a & 0xFFFF) < 0x2000; }
 
-[[gnu::cold, gnu::noinline]] void watchdog_trip(u32 a, int is_write) {
+}  // namespace
+
+namespace bus_inline {
+
+void watchdog_trip(u32 a, int is_write) {
   char message[96];
   std::snprintf(message, sizeof message, "watchdog: %u bus accesses without yield",
                 g_sched.bus_watchdog_count);
@@ -71,31 +63,17 @@ inline bool z80_ram_window(u32 a) { return a >= 0xA00000 && a <= 0xA0FFFF && (a 
   std::exit(2);
 }
 
-// The counter step every entry point takes; the report path stays out of line.
-inline void watchdog_step(u32 a, int is_write) {
-  if (++g_sched.bus_watchdog_count >= kBusWatchdogLimit) watchdog_trip(a, is_write);
+void spin_yield() {
+  if (g_scheduler_fiber && g_sched.in_slice) detector_yield("spin-read", kYieldSpinRead);
 }
 
-// Same-address word/long read detector: the 257th consecutive read of one
-// address ends the slice (a busy-wait on a flag the scheduler side changes).
-inline void spin_step(u32 a) {
-  if (g_sched.vblank_service) {
-    g_sched.spin_address = 0;
-    g_sched.spin_count = 0;
-    return;
-  }
-  if (a != g_sched.spin_address) {
-    g_sched.spin_address = a;
-    g_sched.spin_count = 1;
-    return;
-  }
-  if (++g_sched.spin_count > kSpinLimit) {
-    g_sched.spin_count = 0;
-    if (g_scheduler_fiber && g_sched.in_slice) detector_yield("spin-read", kYieldSpinRead);
-  }
+void budget_spent() {
+  budget_yield_count += 1;
+  g_sched.bus_watchdog_count = 0;
+  game_fiber_yield("cycle-budget", kYieldBudget);
 }
 
-}  // namespace
+}  // namespace bus_inline
 
 void bus_watchdog(u32 a, int is_write) { watchdog_step(a, is_write); }
 
@@ -133,6 +111,7 @@ u32 m68k_status_poll_passes(u32 address, const u8* charges, u32 count, u32 max_p
   at_most(ran + 1 >= kInstructionWatchdogLimit ? 0 : (kInstructionWatchdogLimit - 1 - ran) / count);
   at_most((0xFFFFFFFFull - s.cycle_acc) / per_pass);
   if (n == 0) return 0;
+  budget_catch_up();
   const u32 passes = u32(n);
   const u32 cycles = u32(n * per_pass);
 
@@ -157,6 +136,8 @@ u32 m68k_status_poll_passes(u32 address, const u8* charges, u32 count, u32 max_p
   s.frame_cycles = end;
   s.cycle_acc = acc_end;
   g_insn_count += u64(passes) * count;
+  g_budget_test_insn = g_insn_count;
+  charge_gate_refresh();
 
   const u32 skipped = passes > 64 ? passes - 64 : 0;
   g_bus_ring.cursor += skipped;
@@ -175,7 +156,7 @@ void spin_read_check(u32 a, int reset) {
   spin_step(a);
 }
 
-u16 m68k_read16(u32 a) {
+u16 m68k_read16_any(u32 a) {
   a = mask24(a);
   watchdog_step(a, 0);
   ring_put(a, kBusR16);
@@ -192,7 +173,7 @@ u16 m68k_read16(u32 a) {
   return bus_read16(&g_machine.bus, a);
 }
 
-u32 m68k_read32(u32 a) {
+u32 m68k_read32_any(u32 a) {
   a = mask24(a);
   watchdog_step(a, 0);
   ring_put(a, kBusR32);
@@ -204,7 +185,7 @@ u32 m68k_read32(u32 a) {
   return (hi << 16) | lo;
 }
 
-u8 m68k_read8(u32 a) {
+u8 m68k_read8_any(u32 a) {
   a = mask24(a);
   watchdog_step(a, 0);
   ring_put(a, kBusR8);
@@ -243,7 +224,7 @@ u8 m68k_read8(u32 a) {
   return result;
 }
 
-void m68k_write16(u32 a, u16 v) {
+void m68k_write16_any(u32 a, u16 v) {
   a = mask24(a);
   watchdog_step(a, 1);
   ring_put(a, kBusW16);
@@ -256,7 +237,7 @@ void m68k_write16(u32 a, u16 v) {
   bus_write16(&g_machine.bus, a, v);
 }
 
-void m68k_write32(u32 a, u32 v) {
+void m68k_write32_any(u32 a, u32 v) {
   a = mask24(a);
   watchdog_step(a, 1);
   ring_put(a, kBusW32);
@@ -272,7 +253,7 @@ void m68k_write32(u32 a, u32 v) {
   bus_write16(&g_machine.bus, mask24(a + 2), u16(v));
 }
 
-void m68k_write8(u32 a, u8 b) {
+void m68k_write8_any(u32 a, u8 b) {
   a = mask24(a);
   watchdog_step(a, 1);
   ring_put(a, kBusW8);
@@ -287,7 +268,7 @@ void m68k_write8(u32 a, u8 b) {
   bus_write8(&g_machine.bus, a, b);
 }
 
-void m68k_push_return(u32 r) {
+void m68k_push_return_any(u32 r) {
   u32 top = g_spec ? g_spec->main_stack_top : 0;
   if (top != 0 && g_regs.a[7] > top) g_regs.a[7] = top;
   g_regs.a[7] -= 4;
@@ -302,6 +283,11 @@ void m68k_push_return(u32 r) {
     observe(s + 1, u8(r >> 16));
     observe(s + 2, u8(r >> 8));
     observe(s + 3, u8(r));
+  }
+  if (s >= 0xFF0000 && s <= 0xFFFFFC) {
+    bus_inline::ram_store16(s, u16(r >> 16));
+    bus_inline::ram_store16(s + 2, u16(r));
+    return;
   }
   bus_write16(&g_machine.bus, s, u16(r >> 16));
   bus_write16(&g_machine.bus, mask24(s + 2), u16(r));

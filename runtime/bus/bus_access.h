@@ -4,21 +4,25 @@
 // the slice budget test, busy-wait detectors, write observer, I/O log), plus
 // side-effect-free peeks and direct pokes for tooling.
 #pragma once
+#include "runtime/bus/machine_record.h"
+#include "runtime/bus/memory.h"
 #include "runtime/common/types.h"
+#include "runtime/engine/scheduler.h"
 
 // Entry points. Addresses are masked to 24 bits; values are in 68000 order
 // (a word is byte[a] << 8 | byte[a + 1]); a long is two word accesses, high
 // word first. Any of them may suspend the game fiber before the memory
-// operation itself happens.
-u8 m68k_read8(u32 address);
-u16 m68k_read16(u32 address);
-u32 m68k_read32(u32 address);
-void m68k_write8(u32 address, u8 value);
-void m68k_write16(u32 address, u16 value);
-void m68k_write32(u32 address, u32 value);
+// operation itself happens. The accesses to ROM and work RAM are inline
+// (below); these take every access.
+u8 m68k_read8_any(u32 address);
+u16 m68k_read16_any(u32 address);
+u32 m68k_read32_any(u32 address);
+void m68k_write8_any(u32 address, u8 value);
+void m68k_write16_any(u32 address, u16 value);
+void m68k_write32_any(u32 address, u32 value);
 // The stack push of a JSR/BSR: A7 -= 4, then the 24-bit return address is
 // stored as a long at the new A7.
-void m68k_push_return(u32 return_address);
+void m68k_push_return_any(u32 return_address);
 
 // A wait loop on the VDP status port, many passes at a time. Each pass of
 // the loop reads the word at address ($C00004-$C00007) with m68k_read16 and
@@ -86,3 +90,185 @@ constexpr u32 kIoLogMaxLines = 200;
 void bus_io_log_set(int enabled);
 int bus_io_log_enabled();
 u32 bus_io_log_lines();
+
+// ---- The inline accesses ----------------------------------------------------
+// Reads of ROM and work RAM and writes to work RAM with the SRAM window
+// unmapped: the same steps in the same order as the general entry points
+// (watchdog, ring entry, spin test, bus cycles, budget test, then the memory
+// operation), with the map's decision made up front. Everything else goes to
+// the general entry points.
+
+namespace bus_inline {
+
+constexpr u32 kSpinLimit = 256;  // consecutive same-address reads before a yield
+constexpr u32 kBusCyclesPerAccess = 10;
+
+[[gnu::cold, gnu::noinline]] void watchdog_trip(u32 address, int is_write);
+[[gnu::noinline]] void spin_yield();
+[[gnu::noinline]] void budget_spent();
+
+inline void watchdog_step(u32 a, int is_write) {
+  if (++g_sched.bus_watchdog_count >= kBusWatchdogLimit) [[unlikely]]
+    watchdog_trip(a, is_write);
+}
+
+inline void ring_put(u32 a, u8 kind) {
+  BusRingEntry& e = g_bus_ring.entries[g_bus_ring.cursor & 63];
+  e.address = a;
+  e.kind = kind;
+  ++g_bus_ring.cursor;
+  ++g_bus_ring.total;
+}
+
+// Same-address word/long read detector: the 257th consecutive read of one
+// address ends the slice (a busy-wait on a flag the scheduler side changes).
+inline void spin_step(u32 a) {
+  SchedulerState& s = g_sched;
+  if (s.vblank_service) {
+    s.spin_address = 0;
+    s.spin_count = 0;
+    return;
+  }
+  if (a != s.spin_address) {
+    s.spin_address = a;
+    s.spin_count = 1;
+    return;
+  }
+  if (++s.spin_count > kSpinLimit) [[unlikely]] {
+    s.spin_count = 0;
+    spin_yield();
+  }
+}
+
+// The budget test of an access: budget_check, its unscaled form inline.
+inline void budget_test() {
+  SchedulerState& s = g_sched;
+  if (!s.in_slice || s.vblank_service) return;
+  if (s.in_slice != 1 || s.cycle_divisor > 1) [[unlikely]] {
+    budget_check();
+    return;
+  }
+  g_budget_test_insn = g_insn_count;
+  s.unscaled_wait_cycles = 0;
+  if (s.frame_cycles > s.slice_start) s.slice_budget -= s32(s.frame_cycles - s.slice_start);
+  s.slice_start = s.frame_cycles;
+  if (s.slice_budget <= 0) [[unlikely]]
+    budget_spent();
+}
+
+// The word at a of ROM or work RAM (a masked).
+inline u16 word_at(u32 a) {
+  if (a >= 0xFF0000)
+    return u16((g_work_ram.bytes[a & 0xFFFF] << 8) | g_work_ram.bytes[(a + 1) & 0xFFFF]);
+  return u16((g_rom.bytes[a] << 8) | g_rom.bytes[a + 1]);
+}
+
+// Reads of n bytes at a (masked) that stay inside ROM or work RAM.
+inline bool plain_read(u32 a, u32 n) {
+  return !g_machine.bus.sram_enabled && (a >= 0xFF0000 ? a <= 0x1000000 - n : a <= 0x400000 - n);
+}
+
+inline void observe(u32 a, u8 value) {
+  g_bus_write_observer(a & 0xFFFFFF, value, g_sched.frame_cycles);
+}
+
+inline void ram_store16(u32 a, u16 v) {
+  g_work_ram.bytes[a & 0xFFFF] = u8(v >> 8);
+  g_work_ram.bytes[(a + 1) & 0xFFFF] = u8(v);
+}
+
+}  // namespace bus_inline
+
+inline u16 m68k_read16(u32 a) {
+  using namespace bus_inline;
+  a &= 0xFFFFFF;
+  if (!plain_read(a, 2)) return m68k_read16_any(a);
+  watchdog_step(a, 0);
+  ring_put(a, kBusR16);
+  spin_step(a);
+  g_sched.bus_cycles += kBusCyclesPerAccess;
+  budget_test();
+  return word_at(a);
+}
+
+inline u32 m68k_read32(u32 a) {
+  using namespace bus_inline;
+  a &= 0xFFFFFF;
+  if (!plain_read(a, 4)) return m68k_read32_any(a);
+  watchdog_step(a, 0);
+  ring_put(a, kBusR32);
+  spin_step(a);
+  g_sched.bus_cycles += kBusCyclesPerAccess;
+  budget_test();
+  return (u32(word_at(a)) << 16) | word_at(a + 2);
+}
+
+inline u8 m68k_read8(u32 a) {
+  using namespace bus_inline;
+  a &= 0xFFFFFF;
+  if (!plain_read(a, 1)) return m68k_read8_any(a);
+  watchdog_step(a, 0);
+  ring_put(a, kBusR8);
+  g_sched.poll_address = 0;
+  g_sched.poll_count = 0;
+  g_sched.bus_cycles += kBusCyclesPerAccess;
+  budget_test();
+  return a >= 0xFF0000 ? g_work_ram.bytes[a & 0xFFFF] : g_rom.bytes[a];
+}
+
+inline void m68k_write16(u32 a, u16 v) {
+  using namespace bus_inline;
+  a &= 0xFFFFFF;
+  if (a < 0xFF0000) {
+    m68k_write16_any(a, v);
+    return;
+  }
+  watchdog_step(a, 1);
+  ring_put(a, kBusW16);
+  g_sched.bus_cycles += kBusCyclesPerAccess;
+  budget_test();
+  if (g_bus_write_observer) [[unlikely]] {
+    observe(a, u8(v >> 8));
+    observe(a + 1, u8(v));
+  }
+  ram_store16(a, v);
+}
+
+inline void m68k_write32(u32 a, u32 v) {
+  using namespace bus_inline;
+  a &= 0xFFFFFF;
+  if (a < 0xFF0000 || a > 0xFFFFFC) {
+    m68k_write32_any(a, v);
+    return;
+  }
+  watchdog_step(a, 1);
+  ring_put(a, kBusW32);
+  g_sched.bus_cycles += kBusCyclesPerAccess;
+  budget_test();
+  if (g_bus_write_observer) [[unlikely]] {
+    observe(a, u8(v >> 24));
+    observe(a + 1, u8(v >> 16));
+    observe(a + 2, u8(v >> 8));
+    observe(a + 3, u8(v));
+  }
+  ram_store16(a, u16(v >> 16));
+  ram_store16(a + 2, u16(v));
+}
+
+inline void m68k_write8(u32 a, u8 b) {
+  using namespace bus_inline;
+  a &= 0xFFFFFF;
+  if (a < 0xFF0000) {
+    m68k_write8_any(a, b);
+    return;
+  }
+  watchdog_step(a, 1);
+  ring_put(a, kBusW8);
+  g_sched.bus_cycles += kBusCyclesPerAccess;
+  budget_test();
+  if (g_bus_write_observer) [[unlikely]]
+    observe(a, b);
+  g_work_ram.bytes[a & 0xFFFF] = b;
+}
+
+inline void m68k_push_return(u32 r) { m68k_push_return_any(r); }

@@ -223,6 +223,7 @@ void frame_end_cycles() {
   }
   s.vint_reached = 0;
   s.frame_cycles = 0;
+  charge_gate_refresh();
 }
 
 void frame_reset_bus_cycles() { g_sched.bus_cycles = 0; }

@@ -78,6 +78,7 @@ void scheduler_run_handler(int level, VdpState* vdp) {
   g_regs.a[7] = g_spec->irq_stack_top;
   s.vblank_service = 1;
   s.master_clock_base = z80_clock_in_frame() - s.frame_cycles * 7;
+  charge_gate_refresh();
 
   // The game fiber can be stopped between an RTS that set the main counter
   // and the native returns that consume it (the RTS's own charge may end the
@@ -115,6 +116,7 @@ void scheduler_run_handler(int level, VdpState* vdp) {
   g_regs = saved_regs;  // USP included
 
   if (level == 6) s.waiting_for_vint = 0;
+  charge_gate_refresh();
 }
 
 }  // namespace
@@ -187,6 +189,7 @@ void wait_for_vint_hook() {
     u8 saved_in_vblank = vdp->in_vblank;
     vdp->in_vblank = 1;
     s.interleave_active = 1;
+    charge_gate_refresh();
     unwind_active() = 0;
     s.unwind_active_is_irq = 1;
     s.unwind_irq = 0;
@@ -200,6 +203,7 @@ void wait_for_vint_hook() {
     s.interleave_active = 0;
     s.waiting_for_vint = 0;
     g_regs = saved_regs;
+    charge_gate_refresh();
   }
 
   if (s.vint_reached == 0) {
@@ -209,6 +213,7 @@ void wait_for_vint_hook() {
     s.vint_reached = 1;
   }
   if (!g_pacing_accurate) s.cycle_acc = 0;
+  charge_gate_refresh();
 
   if (g_spec->post_wait_hook && g_spec->post_wait_flag_addr &&
       bus_peek16(&g_machine.bus, g_spec->post_wait_flag_addr) != 0) {

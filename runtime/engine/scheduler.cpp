@@ -28,6 +28,8 @@ SchedulerState g_sched = [] {
 
 u64 g_insn_count = 0;
 u64 g_slice_start_insn = 0;
+u32 g_charge_gate = kInitialSyncThreshold;
+u64 g_budget_test_insn = 0;
 FiberRecord* g_scheduler_fiber = nullptr;
 FiberRecord* g_game_fiber = nullptr;
 // Declared in resume.h; kept here so that every program with the scheduler
@@ -59,6 +61,59 @@ void scheduler_state_reset() {
   g_sched.game_fiber_alive = alive;
   g_insn_count = 0;
   g_slice_start_insn = 0;
+  g_budget_test_insn = 0;
+  charge_gate_refresh();
+}
+
+namespace {
+// The budget test runs at every charge: in a slice, no handler, past the
+// sync threshold and the start of the late test.
+inline bool late_budget_phase(const SchedulerState& s) {
+  return s.in_slice == 1 && s.vblank_service == 0 && s.cycle_acc >= s.sync_threshold &&
+         s.cycle_acc >= kLateBudgetCycles;
+}
+}  // namespace
+
+void charge_gate_refresh() {
+  const SchedulerState& s = g_sched;
+  const u64 acc = s.cycle_acc;
+  if (acc < s.sync_threshold) {
+    g_charge_gate = s.sync_threshold;
+    return;
+  }
+  // Charges until the instruction watchdog's test trips.
+  const u64 ran = g_insn_count - g_slice_start_insn;
+  u64 gate = acc + (ran < kInstructionWatchdogLimit ? kInstructionWatchdogLimit - ran : 0);
+  if (s.in_slice == 1 && s.vblank_service == 0) {
+    if (acc < kLateBudgetCycles) {
+      if (gate > kLateBudgetCycles) gate = kLateBudgetCycles;
+    } else if (s.cycle_divisor > 1) {
+      gate = acc;  // scaled tests do not add up: every charge tests
+    } else {
+      // The test that finds the budget spent: frame_cycles at
+      // slice_start + slice_budget (the tests in between keep that sum).
+      const s64 room = s64(s.slice_start) + s.slice_budget - s64(s.frame_cycles);
+      const u64 end = acc + u64(room > 0 ? room : 0);
+      if (end < gate) gate = end;
+    }
+  }
+  // Near the wrap of cycle_acc every charge runs the sync test, as the
+  // accumulator will drop below the threshold again.
+  g_charge_gate = gate > 0xFFFFFFFFull ? s.sync_threshold : u32(gate);
+}
+
+void charge_gate_reached() {
+  if (g_sched.cycle_acc >= g_sched.sync_threshold) sync_point();
+  charge_gate_refresh();
+}
+
+void budget_catch_up() {
+  SchedulerState& s = g_sched;
+  if (g_budget_test_insn == g_insn_count || !late_budget_phase(s) || s.cycle_divisor > 1) return;
+  g_budget_test_insn = g_insn_count;
+  s.unscaled_wait_cycles = 0;
+  if (s.frame_cycles > s.slice_start) s.slice_budget -= s32(s.frame_cycles - s.slice_start);
+  s.slice_start = s.frame_cycles;
 }
 
 void parked_slice_resumed() {
@@ -78,6 +133,7 @@ void game_fiber_yield(const char* reason, u32 yield_reason) {
 void budget_check() {
   if (g_sched.in_slice != 1 || g_sched.vblank_service != 0) return;
   SchedulerState& s = g_sched;
+  g_budget_test_insn = g_insn_count;
   if (s.cycle_divisor > 1 && s.interleave_active == 0 && s.frame_cycles > s.slice_start) {
     u32 used = s.frame_cycles - s.slice_start;
     u32 plain = s.unscaled_wait_cycles < used ? s.unscaled_wait_cycles : used;
@@ -89,9 +145,7 @@ void budget_check() {
   if (s.frame_cycles > s.slice_start) s.slice_budget -= s32(s.frame_cycles - s.slice_start);
   s.slice_start = s.frame_cycles;
   if (s.slice_budget > 0) return;
-  budget_yield_count += 1;
-  s.bus_watchdog_count = 0;
-  game_fiber_yield("cycle-budget", kYieldBudget);
+  bus_inline::budget_spent();
 }
 
 void sync_point() {
@@ -100,8 +154,10 @@ void sync_point() {
 }
 
 void add_wait_cycles(u32 cycles) {
+  budget_catch_up();
   g_sched.frame_cycles += cycles;
   if (g_sched.in_slice == 1 && g_sched.vblank_service == 0) g_sched.unscaled_wait_cycles += cycles;
+  charge_gate_refresh();
 }
 
 void run_slice(u32 n) {
@@ -127,9 +183,15 @@ void run_slice(u32 n) {
   s.unscaled_wait_cycles = 0;
   s.slice_budget = s32(n);
   s.in_slice = 1;
+  g_budget_test_insn = g_insn_count;
+  charge_gate_refresh();
   fiber_switch(g_game_fiber);
+  // Whatever made the game fiber yield, the record is now as the per-charge
+  // budget tests would have left it.
+  budget_catch_up();
   g_slice_start_insn = g_insn_count;
   s.in_slice = 0;
+  charge_gate_refresh();
 }
 
 void irq_poll_yield() {

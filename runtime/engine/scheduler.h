@@ -49,13 +49,37 @@ void game_fiber_yield(const char* reason, u32 yield_reason);
 // Called by a game fiber parked for good each time a slice resumes it.
 void parked_slice_resumed();
 
+// The charge gate: the cycle_acc value from which a charge has more to do
+// than count. Below sync_threshold that is the threshold itself. Past it,
+// sync_point would run at every charge, but what it does only shows at a few
+// of them: the instruction watchdog at its limit (every charge adds at least
+// one cycle), the budget test where the slice budget runs out (in a slice
+// with no cycle divisor the budget tests between two yields add up to one),
+// the start of the late budget test. The gate is the nearest of these; it
+// is derived from the scheduler record and is no part of it, and
+// charge_gate_refresh re-derives it wherever the record changes otherwise
+// than by a charge.
+extern u32 g_charge_gate;
+// insn_count at the last budget test; charges made since then in the late
+// phase of a slice owe it the tests they skipped (budget_catch_up).
+extern u64 g_budget_test_insn;
+void charge_gate_refresh();
+void charge_gate_reached();
+// Brings slice_start, slice_budget and unscaled_wait_cycles to where the
+// budget tests of the charges since the last test would have left them.
+// Runs wherever they are read or changed between two tests.
+void budget_catch_up();
+
 // The charge of one 68000 instruction of n cycles, as generated code and the
-// interpreter make it.
+// interpreter make it. The common case is one compare; the sync test
+// (cycle_acc >= sync_threshold) and its sync_point happen in
+// charge_gate_reached whenever they can change anything.
 inline void m68k_charge(u32 n) {
   g_insn_count += 1;
   g_sched.frame_cycles += n;
   g_sched.cycle_acc += n;
-  if (g_sched.cycle_acc >= g_sched.sync_threshold) sync_point();
+  if (g_sched.cycle_acc >= g_charge_gate || n == 0) [[unlikely]]
+    charge_gate_reached();
 }
 
 // Scheduler record and engine counters back to their start-up values (the

@@ -52,6 +52,7 @@ u32 cpu_block_fetch(const u8* in) {
   g_sched.cycle_acc = le_load32(in + 84);
   g_sched.sync_threshold = le_load32(in + 88);
   g_sched.pending_vblank = in[92] != 0 ? 1 : 0;
+  charge_gate_refresh();
   return g_sched.pending_vblank;
 }
 
@@ -203,6 +204,7 @@ int sched_section_load(const u8* d, size_t length) {
   s.floor_in_capsule = le_load32(d + 156);
   s.bus_watchdog_count = le_load32(d + 160);
   s.tail_stack_carry = s32(le_load32(d + 164));
+  charge_gate_refresh();
   return 1;
 }
 
@@ -249,6 +251,7 @@ void glue_restart_game_fiber(u32 address) {
   s.divisor_remainder = 0;
   s.cycle_divisor = 1;
   s.bus_watchdog_count = 0;
+  charge_gate_refresh();
   scheduler_forget_stack_marker();
   dispatch_frames_set_head(nullptr);
   if (g_game_fiber) {

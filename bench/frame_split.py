@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Splits a callgrind profile of the runner into the shares of a frame.
+
+Reads a callgrind output file (made with --tool=callgrind, default events)
+and prints host instructions per frame for each share:
+
+  68000    generated routines and their kit, the interpreter core, the bus
+           access layer and the memory map with its port handlers (VDP ports
+           and DMA, pads, sound-write queue), the scheduler, fibers,
+           interrupts and dispatch
+  picture  line renderer, sprites, palette stage, compositing, frame hash
+  sound    FM and PSG chips, Z80, applying the queued writes, resampling
+  rewind   rewind ring and the state snapshots it takes
+  other    the rest (start-up, the host loop, input scripts, ...)
+
+A function's own instructions go to the share its name matches; library
+helpers without a share of their own (memcpy, memset, ...) are split among
+their callers in proportion to what each call cost.
+  frame_split.py <callgrind.out> <frames> [-v: list what went to other]
+"""
+import re
+import sys
+from collections import defaultdict
+
+SHARES = [
+    ("rewind", r"rewind_|snapshot_|digest_plan|_section_save|fiber_snapshot|rb_state|rb_probe|"
+               r"machine_record_serialize"),
+    ("picture", r"vdp_render|vdp_sprite_line|vdp_sprite_pass|vdp_detail::|batch_plane|batch_finish|"
+                r"expand_avx2|composite_|palette_map|palette_stage|framebuffer_hash|frame_hash|"
+                r"LayerBatch|LineSetup|sprite_line|render_line|scanline"),
+    ("sound", r"ym2612|advance_phases|fm_|psg_|z80_|Z80|apply_sound_writes|AppliedWrite|resampl|"
+              r"mixer|shadow_|boop_|write_op_reg|click_|wav_|sound_applier|audio_chips"),
+    ("68000", r"game::|gen::|fk::|vk::|m68k_|bus_|mem_p|spin_|budget_|sync_point|run_slice|"
+              r"fiber_|qvl_fiber|scheduler|raise_interrupt|deliver_pending|run_vblank|run_handler|"
+              r"call_with_frame|call_by_address|tail_call|computed_jump|dispatch|stack_guard|"
+              r"watchdog|game_fiber|wait_for_vint|game_hblank|game_vblank|interp|decode|"
+              r"execute|pad_read|io_read|timerb_|ym_write_model|ym_port_write|vdp_status|"
+              r"vdp_data_|vdp_control|vdp_dma|vdp_hv|audio_queue_push|irq_ram|add_wait|"
+              r"brief_index|differs|rect_multiply|push_word|floor_|native_at|run_frame|"
+              r"unwind|charge|m68k|status_pass|run_guarded|read_ports|vdp_line_timing|"
+              r"vdp_interlace2"),
+]
+COMPILED = [(name, re.compile(pat)) for name, pat in SHARES]
+ORDER = ["68000", "picture", "sound", "rewind", "other"]
+# Helpers whose cost belongs to whoever calls them.
+SHARED = re.compile(r"memcpy|memmove|memset|memcmp|__libc|^0x[0-9a-f]+$")
+
+
+def share_of(name):
+    for share, pat in COMPILED:
+        if pat.search(name):
+            return share
+    return None
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit("usage: frame_split.py <callgrind.out> <frames> [-v]")
+    path, frames = sys.argv[1], int(sys.argv[2])
+    names = {}
+    self_cost = defaultdict(int)
+    calls = defaultdict(lambda: defaultdict(int))  # callee -> caller -> inclusive
+    fn = None
+    cfn = None
+    pending_call = False
+
+    def resolve(text):
+        m = re.match(r"\((\d+)\)(?: (.*))?", text)
+        if not m:
+            return text
+        if m.group(2) is not None:
+            names[m.group(1)] = m.group(2)
+        return names.get(m.group(1), text)
+
+    with open(path, errors="replace") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line:
+                continue
+            c = line[0]
+            if c.isdigit() or c in "+-*":
+                parts = line.split()
+                cost = int(parts[1]) if len(parts) > 1 else 0
+                if pending_call:
+                    calls[cfn][fn] += cost
+                    pending_call = False
+                else:
+                    self_cost[fn] += cost
+                continue
+            if line.startswith("fn="):
+                fn = resolve(line[3:])
+            elif line.startswith("cfn="):
+                cfn = resolve(line[4:])
+            elif line.startswith("cfi=") or line.startswith("cfl="):
+                pass
+            elif line.startswith("calls="):
+                pending_call = True
+
+    totals = defaultdict(float)
+    unplaced = defaultdict(float)
+
+    def attribute(func, cost, depth=0):
+        share = share_of(func)
+        if share is None and SHARED.search(func) and depth < 4 and calls.get(func):
+            callers = calls[func]
+            whole = sum(callers.values())
+            if whole > 0:
+                for caller, inc in callers.items():
+                    attribute(caller, cost * inc / whole, depth + 1)
+                return
+        totals[share or "other"] += cost
+        if share is None:
+            unplaced[func] += cost
+
+    for func, cost in self_cost.items():
+        attribute(func, cost)
+    whole = sum(totals.values())
+    for share in ORDER:
+        print(f"{share:8} {totals[share] / frames / 1000:10.1f}k host instructions a frame")
+    print(f"{'whole':8} {whole / frames / 1000:10.1f}k")
+    if "-v" in sys.argv[3:]:
+        for func, cost in sorted(unplaced.items(), key=lambda x: -x[1])[:25]:
+            print(f"  other {cost / frames / 1000:8.2f}k  {func[:110]}")
+
+
+if __name__ == "__main__":
+    main()
