@@ -248,6 +248,8 @@ int native_save(const char* path) {
     std::fprintf(stderr, "[SAVE] failed to open %s\n", save_path_shown(resolved, path));
     return 0;
   }
+  // A path that may not be written is refused now, not after a deferral.
+  if (!output_check("SAVE", resolved)) return 0;
   ResumePoint p;
   const char* why = "";
   if (resume_point_find(&p, &why)) return write_now(resolved, p);

@@ -194,6 +194,7 @@ int resume_restart(const ResumePoint& p) {
   s.game_fiber_alive = 1;
   s.in_slice = 0;
   s.parked = 0;
+  charge_gate_refresh();
   return 1;
 }
 

@@ -105,9 +105,14 @@ TEST_F(OutputPaths, ScriptOutputsReplaceOnlyTheirOwnRegularFiles) {
 }
 
 TEST_F(OutputPaths, APlantedTemporaryLinkIsNotWrittenThrough) {
+  // The fixture game, whose saves can be taken: this ROM's loop never
+  // reaches a point a load could resume from.
+  const std::string game = sandbox_read_file(QVL_FIXTURE_GAME_BIN);
+  ASSERT_FALSE(game.empty());
+  std::ofstream(p("rom.bin"), std::ios::binary | std::ios::trunc) << game;
   ASSERT_EQ(symlink(outside_.path("victim.txt").c_str(), p("shot.png.tmp").c_str()), 0);
   ASSERT_EQ(symlink(outside_.path("victim.txt").c_str(), p("state.bin.tmp").c_str()), 0);
-  ASSERT_EQ(run("SCREENSHOT shot.png\nSAVE_STATE state.bin\nWAIT 1\nEXIT 0\n"), 0) << err_;
+  ASSERT_EQ(run("SCREENSHOT shot.png\nSAVE_STATE state.bin\nWAIT 30\nEXIT 0\n"), 0) << err_;
   EXPECT_TRUE(has("[SCREENSHOT] wrote " + p("shot.png") + "\n")) << err_;
   EXPECT_TRUE(has("[SAVE] saved " + p("state.bin") + "\n")) << err_;
   EXPECT_EQ(sandbox_read_file(p("shot.png")).substr(1, 3), "PNG");
