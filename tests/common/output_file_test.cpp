@@ -14,27 +14,12 @@
 
 #include "runtime/common/atomic_file.h"
 
+#include "tests/support/text_files.h"
+
 namespace {
 
-std::string read_file(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return "<missing>";
-  std::string s;
-  char buf[256];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  std::fclose(f);
-  return s;
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  if (!text.empty()) {
-    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
-  }
-  std::fclose(f);
-}
+using text_files::read_file;
+using text_files::write_file;
 
 // The type bits of what lies at path, without following a link; 0 when
 // nothing is there.

@@ -6,23 +6,12 @@
 
 #include <string>
 
+#include "tests/support/text_files.h"
+
 namespace {
 
-std::string read_file(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return "<missing>";
-  std::string s;
-  char buf[256];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  std::fclose(f);
-  return s;
-}
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
+using text_files::read_file;
+using text_files::exists;
 
 class AtomicFile : public ::testing::Test {
  protected:

@@ -11,33 +11,16 @@
 #include "runtime/common/paths.h"
 #include "tests/interp/interp_harness.h"
 
+#include "tests/support/text_files.h"
+
 namespace {
+
+using text_files::read_file;
+using text_files::write_file;
+using text_files::exists;
 
 long long g_now = 1700000000;  // 2023-11-14T22:13:20Z
 long long fake_now() { return g_now; }
-
-std::string read_file(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return "<missing>";
-  std::string s;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  std::fclose(f);
-  return s;
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-}
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
 
 const u8 kRomA[] = {1, 2, 3, 4};
 const u8 kRomB[] = {1, 2, 3, 5};
