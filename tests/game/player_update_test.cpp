@@ -26,6 +26,9 @@ constexpr u32 kSfxPlay = 0x0035E0, kStatusBar = 0x009838, kPadButtons = 0x002A9C
 constexpr u32 kLog = 0xFFE000, kPadList = 0xFFE004, kHookCountdown = 0xFFE008;
 constexpr u32 kLogStart = 0xFFE100, kPadWords = 0xFFE800;
 
+// No partner slot given: a one-player game, the player its own partner.
+constexpr s32 kOnePlayer = -100000;
+
 constexpr u16 kUp = 0x01, kDown = 0x02, kLeft = 0x04, kRight = 0x08, kB = 0x10, kA = 0x40,
               kStart = 0x80;
 
@@ -78,7 +81,8 @@ struct Logged {
 // The callees' log since load(), for one target (by its return addresses).
 std::vector<Logged> log_all() {
   std::vector<Logged> out;
-  for (u32 a = kLogStart; a < dh::ram32(kLog); a += 8) out.push_back({dh::ram32(a), dh::ram32(a + 4)});
+  for (u32 a = kLogStart; a < dh::ram32(kLog); a += 8)
+    out.push_back({dh::ram32(a), dh::ram32(a + 4)});
   return out;
 }
 std::vector<u32> sounds() {
@@ -147,6 +151,8 @@ TEST(PlayerUpdate, SidewaysViewScroll) {
     s32 x;
     u32 right_lock, left_lock;
     s32 camera_after;
+    // Two players: slot 1's X as an offset from CameraX (slot 0 moves).
+    s32 partner_dx = kOnePlayer;
   };
   const Case cases[] = {
       {"right at the line", kRight, 1158, 0, 0, 1002},
@@ -156,6 +162,9 @@ TEST(PlayerUpdate, SidewaysViewScroll) {
       {"left at the line", kLeft, 1162, 0, 0, 1000},
       {"left, locked", kLeft, 1100, 0, 1, 1000},
       {"both at the line: right then left", kRight | kLeft, 1158, 0, 0, 1000},
+      // Left, the partner decides: only while its X < CameraX + 288.
+      {"left, partner at CameraX + 287", kLeft, 1100, 0, 0, 998, 287},
+      {"left, partner at CameraX + 288", kLeft, 1100, 0, 0, 1000, 288},
   };
   for (const Case& c : cases) {
     load();
@@ -164,6 +173,10 @@ TEST(PlayerUpdate, SidewaysViewScroll) {
     dh::set_ram32(ram::LeftScrollLock, c.left_lock);
     dh::set_ram32(ram::ScrollX, 0);
     dh::set_ram32(ram::SpawnScrollX, 5);
+    if (c.partner_dx != kOnePlayer) {
+      dh::set_ram32(ram::PlayerCount, 2);
+      set_slot(sl::WorldX, u32(1000 + c.partner_dx), 1);
+    }
     call(c.pad);
     const s32 moved = s32(dh::ram32(ram::CameraX)) - 1000;
     EXPECT_EQ(s32(dh::ram32(ram::CameraX)), c.camera_after) << c.what;
@@ -323,16 +336,32 @@ TEST(PlayerUpdate, UpwardViewScroll) {
     u32 lock;
     s32 screen_y, camera_y;
     bool scrolls;
+    // The player's Y before the rise step, from CameraY; with two players,
+    // slot 1's Y from CameraY too (slot 0 rises).
+    s32 own_dy = 200;
+    s32 partner_dy = kOnePlayer;
   };
-  const Case cases[] = {{"free", 0, 150, 100, true},      {"locked", 1, 150, 100, false},
-                        {"at the line", 0, 200, 100, true}, {"below the line", 0, 201, 100, false},
-                        {"at the top", 0, 150, 0, false},  {"one below the top", 0, 150, 1, true}};
+  const Case cases[] = {
+      {"free", 0, 150, 100, true},
+      {"locked", 1, 150, 100, false},
+      {"at the line", 0, 200, 100, true},
+      {"below the line", 0, 201, 100, false},
+      {"at the top", 0, 150, 0, false},
+      {"one below the top", 0, 150, 1, true},
+      // The partner decides, not the player: only while its Y <= CameraY + 200.
+      {"partner at CameraY + 200, player far below", 0, 150, 100, true, 400, 200},
+      {"partner at CameraY + 201, player high up", 0, 150, 100, false, 0, 201},
+  };
   for (const Case& c : cases) {
     load();
     dh::set_ram32(ram::SubAreaFlag, c.lock);
     set_slot(sl::ScreenY, u32(c.screen_y));
     dh::set_ram32(ram::CameraY, u32(c.camera_y));
-    set_slot(sl::WorldY, u32(c.camera_y + 200));  // the partner (itself) at the limit
+    set_slot(sl::WorldY, u32(c.camera_y + c.own_dy));
+    if (c.partner_dy != kOnePlayer) {
+      dh::set_ram32(ram::PlayerCount, 2);
+      set_slot(sl::WorldY, u32(c.camera_y + c.partner_dy), 1);
+    }
     call(kA);
     EXPECT_EQ(s32(dh::ram32(ram::CameraY)), c.camera_y - (c.scrolls ? 3 : 0)) << c.what;
     EXPECT_EQ(s32(dh::ram32(ram::ScrollY)), c.scrolls ? -3 : 0) << c.what;
