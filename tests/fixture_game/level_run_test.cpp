@@ -8,7 +8,10 @@
 // that the level's map did not write. Each play runs natively and then forced through
 // the interpreter, which runs the image's 68000 versions of the routines:
 // both must reach every step at the same frame with the same picture and
-// the same values.
+// the same values. The first play's pad words are also fed natively to the
+// demo image (same code, tile codes and placements, its own block maps and
+// art), which must reach every step with the same values and show no cell
+// its own maps did not write.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,6 +27,7 @@
 #include "runtime/bus/memory.h"
 #include "runtime/engine/tick_types.h"
 #include "runtime/interp/floor.h"
+#include "tests/fixture_game/demo/demo_game.h"
 #include "tests/fixture_game/image/fixture_game.h"
 #include "tests/fixture_game/image/frame_runner.h"
 #include "tests/fixture_game/image/level_data.h"
@@ -81,12 +85,13 @@ struct Seen {
 // <play>.<n>.ram the work RAM at step n.
 class Play {
  public:
-  explicit Play(bool interpreted, const char* name = "") : name_(name) {
+  explicit Play(bool interpreted, const char* name = "", const FixtureImage* image = nullptr)
+      : name_(name) {
     if (interpreted) setenv("QUARVEL_FORCE_INTERP", "1", 1);
     else unsetenv("QUARVEL_FORCE_INTERP");
     const char* dir = getenv("QVL_LEVEL_RUN_TIMELINE");
     if (!interpreted && dir && *dir && *name) dir_ = dir;
-    fg::runner_boot();
+    fg::runner_boot(nullptr, 0, image);
   }
   ~Play() {
     if (!dir_.empty()) write_timeline();
@@ -612,6 +617,43 @@ void second_play(Play* p) {
   p->mark("restart at checkpoint 3");
 }
 
+const FixtureImage& demo_image() {
+  static FixtureImage* built = [] {
+    auto* img = new FixtureImage();
+    std::string errors;
+    EXPECT_TRUE(fg::build(demo::describe(), img, &errors)) << errors;
+    return img;
+  }();
+  return *built;
+}
+
+// The demo game has the fixture's code, tile codes and object placements
+// with block maps and art of its own: the same pad words, fed to it
+// natively, play the same level, step for step, and its picture must show
+// no cell that its own maps did not write either.
+void demo_replay(const std::vector<u16>& pads, const std::vector<Seen>& native) {
+  SCOPED_TRACE("demo image");
+  Play p(false, "", &demo_image());
+  size_t next = 0;
+  for (size_t f = 0; f < pads.size() && !::testing::Test::HasFatalFailure(); ++f) {
+    p.frame(pads[f]);
+    while (next < native.size() && native[next].frame == f + 1) {
+      const Seen& n = native[next++];
+      SCOPED_TRACE(n.step);
+      if (n.steady) {
+        EXPECT_EQ(outcome(), n.outcome);
+      }
+      EXPECT_EQ(position(), n.position);
+    }
+  }
+  EXPECT_EQ(next, native.size());
+  EXPECT_GT(p.play_frames, 1000u);
+  EXPECT_EQ(p.hole_frames, 0u) << p.first_hole;
+  EXPECT_LE(p.unwrapped_frames * 100, p.play_frames);
+  std::printf("[level_run] demo image: %u frames of play, %u with an unwrapped scroll\n",
+              p.play_frames, p.unwrapped_frames);
+}
+
 // Runs a play natively, then feeds the same pad words, frame by frame, to
 // the game driven by the interpreter, which runs the image's 68000 versions
 // of the routines. At every step the play's outcome must be the same. The
@@ -661,7 +703,8 @@ void second_play(Play* p) {
 // in what the game does, and its size is the native against interpreted
 // charge of the frame's head. Neither side is wrong: the native charges
 // are the 68000's, the interpreter's are its own documented table.
-void native_and_interpreted(const char* name, const std::function<void(Play*)>& play) {
+void native_and_interpreted(const char* name, const std::function<void(Play*)>& play,
+                            bool on_demo = false) {
   std::vector<Seen> native;
   std::vector<u16> pads;
   {
@@ -676,6 +719,8 @@ void native_and_interpreted(const char* name, const std::function<void(Play*)>& 
     std::printf("[level_run] native: %u frames of play, %u with an unwrapped scroll\n", p.play_frames,
                 p.unwrapped_frames);
   }
+  if (::testing::Test::HasFailure()) return;
+  if (on_demo) demo_replay(pads, native);
   if (::testing::Test::HasFailure()) return;
   SCOPED_TRACE("interpreter");
   Play p(true);
@@ -716,7 +761,7 @@ void native_and_interpreted(const char* name, const std::function<void(Play*)>& 
 }
 
 TEST(LevelOneRun, WallLedgeSubAreaCheckpointPickupFightLifeLostAndRestart) {
-  native_and_interpreted("level1", &first_play);
+  native_and_interpreted("level1", &first_play, true);
 }
 
 TEST(LevelOneRun, SubAreaLeftExitPitAndRestartAtTheThirdCheckpoint) {
