@@ -152,17 +152,22 @@ void tour(Tour* t) {
   t->place("jump", true);
   // Along level 1 to the objects from column 80 on (jumping what stops the
   // walk).
-  s32 last = x();
-  u32 still = 0;
-  for (u32 i = 0; i < 3000 && x() < 1300; ++i) {
-    if (still >= 6) {
-      t->hold(kPadRight | kPadB, 40);
-      still = 0;
+  // Walks right until x reaches target, jumping whatever stops the walk
+  // for six frames.
+  auto walk_right_to = [&](s32 target) {
+    s32 last = x();
+    u32 still = 0;
+    for (u32 i = 0; i < 3000 && x() < target; ++i) {
+      if (still >= 6) {
+        t->hold(kPadRight | kPadB, 40);
+        still = 0;
+      }
+      t->hold(kPadRight, 1);
+      still = x() <= last ? still + 1 : 0;
+      last = x();
     }
-    t->hold(kPadRight, 1);
-    still = x() <= last ? still + 1 : 0;
-    last = x();
-  }
+  };
+  walk_right_to(1300);
   ASSERT_GE(x(), 1300);
   t->place("objects", true);
   t->hold(kPadStart, 2);
@@ -179,17 +184,7 @@ void tour(Tour* t) {
   t->place("level-select", false);
   // The sub-area: back to level 1's start, to the door at columns 55-56.
   t->restore(standing);
-  last = x();
-  still = 0;
-  for (u32 i = 0; i < 3000 && x() < 886; ++i) {
-    if (still >= 6) {
-      t->hold(kPadRight | kPadB, 40);
-      still = 0;
-    }
-    t->hold(kPadRight, 1);
-    still = x() <= last ? still + 1 : 0;
-    last = x();
-  }
+  walk_right_to(886);
   ASSERT_TRUE(t->until(0, [&] { return y() == ground; }, 120));
   ASSERT_TRUE(t->until(kPadDown, [] { return var(ram::LevelResult) != 0; }, 10));
   ASSERT_TRUE(t->until(0, [] { return var(ram::LevelResult) == 0 && var(ram::LevelTimer) == 200; }));
