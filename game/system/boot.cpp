@@ -3,7 +3,9 @@
 #include <initializer_list>
 
 #include "game/kit/gen.h"
+#include "game/spec.h"
 #include "game/system/routines.h"
+#include "runtime/engine/resume.h"
 
 using namespace gen;
 
@@ -222,6 +224,59 @@ void hblank_handler() {
   GEN_CALL(0x000332, 0x000336, 0x0004FE, &hblank_work, 18);
   restore_scratch();
   rte();
+}
+
+// hblank_handler with the line hook clear, for the engine's quick level-4
+// interrupt: the same bus accesses with the same values and the same
+// charges in the same order, without the register file, the dispatch and
+// the call frames. What the handler leaves besides (registers, the unwind
+// counter, the stack bytes it wrote) the engine puts back after every
+// handler, so only A7 is used here and the stack bytes are put back as the
+// engine's interrupt-stack window would have them. Declines where another
+// routine is installed at $00032E, the hook is set, the stack is not plain
+// work RAM clear of the hook, the call's stack clamp would move it, or a
+// watchdog could trip inside (its report would show other registers).
+int hblank_handler_quick(u32 stack_top) {
+  constexpr u32 kAccesses = 12, kInstructions = 7;
+  if (dispatch_lookup(0x00032E) != &hblank_handler) return 0;
+  const u8* ram = g_work_ram.bytes;
+  if (ram[4] | ram[5] | ram[6] | ram[7]) return 0;  // kLineHook
+  const u32 base = stack_top - 16;                  // save_scratch's frame
+  const u32 slot = base - 4;                        // the call's return address
+  const u32 low = slot & 0xFFFFFF;
+  if (low < 0xFF0008 || low > 0xFFFFEC) return 0;
+  const u32 clamp = g_spec->main_stack_top;
+  if (clamp != 0 && base > clamp) return 0;
+  if (g_sched.bus_watchdog_count + kAccesses >= kBusWatchdogLimit ||
+      g_insn_count - g_slice_start_insn + kInstructions >= kInstructionWatchdogLimit)
+    return 0;
+
+  u8 kept[20];
+  for (u32 i = 0; i < 20; ++i) kept[i] = ram[(low + i) & 0xFFFF];
+  const u32 game_a7 = a(7);
+  a(7) = base;
+  wr32(base + 12, a(1));  // MOVEM.L D0-D1/A0-A1,-(A7)
+  wr32(base + 8, a(0));
+  wr32(base + 4, d(1));
+  wr32(base + 0, d(0));
+  charge(40);
+  m68k_push_return(0x000336);  // JSR hblank_work
+  rd32(kLineHook);             // TST.L $FF0004
+  charge(20);
+  charge(10);                            // BEQ done
+  charge(16);                            // RTS
+  g_native_resume_kind = kResumeAtInsn;  // the call's charge, as finish_call makes it
+  g_native_resume_pc = 0x000336;
+  charge(18);
+  g_native_resume_kind = kResumeNone;
+  for (u32 offset = 0; offset < 16; offset += 4) rd32(base + offset);  // MOVEM.L (A7)+,...
+  charge(44);
+  rd16(stack_top);  // RTE
+  rd32(stack_top + 2);
+  charge(20);
+  a(7) = game_a7;
+  for (u32 i = 0; i < 20; ++i) g_work_ram.bytes[(low + i) & 0xFFFF] = kept[i];
+  return 1;
 }
 
 // $00033C: level-6 interrupt.
