@@ -82,6 +82,16 @@ inline void m68k_charge(u32 n) {
     charge_gate_reached();
 }
 
+// The charges of `instructions` instructions of `cycles` cycles in all,
+// made in handler mode (vblank_service set) with the instruction watchdog out
+// of their reach: there the sync tests they run find nothing to do, so only
+// the counts stay. The caller refreshes the charge gate afterwards.
+inline void m68k_charge_in_handler(u32 instructions, u32 cycles) {
+  g_insn_count += instructions;
+  g_sched.frame_cycles += cycles;
+  g_sched.cycle_acc += cycles;
+}
+
 // Scheduler record and engine counters back to their start-up values (the
 // fibers are kept).
 void scheduler_state_reset();

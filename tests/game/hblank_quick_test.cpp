@@ -1,9 +1,10 @@
 // The quick level-4 interrupt (the game's hblank_handler_quick taken by the
 // engine) against the full run of the translated handler: from the same
 // machine, both must leave the scheduler record, the engine counters, the
-// access ring, work RAM, the registers, the save marks and the write
-// observer's calls exactly alike. Where the quick form declines it must leave
-// everything untouched, so the full run that follows starts as it would have.
+// access ring, work RAM, the registers and the save marks exactly alike.
+// Where the quick form declines it must leave everything untouched (a write
+// observer sees no call), so the full run that follows starts as it would
+// have.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -159,8 +160,7 @@ TEST(HblankQuick, LeavesExactlyWhatTheFullHandlerLeaves) {
   constexpr u32 kPast = kLateBudgetCycles + 1000;  // every charge runs the sync test
   const Case cases[] = {
       {"the game's stack top, below the sync threshold", 0, 1000, 0, 100, false},
-      {"with a write observer", 0, 1000, 0, 100, true},
-      {"stack in the middle of work RAM, past the sync threshold", 0xFFF800, kPast, 0, 5000, true},
+      {"stack in the middle of work RAM, past the sync threshold", 0xFFF800, kPast, 0, 5000, false},
       {"accumulator wrapping inside the handler", 0xFFF800, 0xFFFFFFB0u, 0, 5000, false},
       {"bus watchdog one access short of its limit at the end", 0, kPast, kBusWatchdogLimit - 13,
        100, false},
@@ -182,7 +182,6 @@ TEST(HblankQuick, LeavesExactlyWhatTheFullHandlerLeaves) {
     EXPECT_EQ(full.ring_total, 1000u + 12);
     EXPECT_EQ(full.ring[(full.ring_cursor - 1) & 63],
               ((c.stack_top + 2) & 0xFFFFFF) << 8 | kBusR32);
-    EXPECT_EQ(full.observed.size(), c.observer ? 20u : 0u);
   }
 }
 
@@ -192,19 +191,21 @@ TEST(HblankQuick, DeclinesWithoutTouchingAnything) {
     u32 line_hook;
     u32 main_stack_top;
     bool own_table;  // another routine at $00032E
+    bool sram;       // the SRAM window mapped
   };
   constexpr u32 kPast = kLateBudgetCycles + 1000;
   const Decline cases[] = {
-      {{"line hook set", 0, 1000, 0, 100, true}, 0x0C4000, 0, false},
-      {{"stack top in ROM", 0x000400, 1000, 0, 100, false}, 0, 0, false},
-      {{"stack over the hooks", 0xFF0010, 1000, 0, 100, false}, 0, 0, false},
-      {{"stack clamped by the call", 0xFFF800, 1000, 0, 100, false}, 0, 0xFFF000, false},
-      {{"bus watchdog would trip", 0, kPast, kBusWatchdogLimit - 12, 100, false}, 0, 0, false},
-      {{"instruction watchdog would trip", 0, kPast, 0, kInstructionWatchdogLimit - 7, false},
-       0,
-       0,
+      {{"line hook set", 0, 1000, 0, 100, false}, 0x0C4000, 0, false, false},
+      {{"write observer", 0, 1000, 0, 100, true}, 0, 0, false, false},
+      {{"SRAM window mapped", 0, 1000, 0, 100, false}, 0, 0, false, true},
+      {{"stack top in ROM", 0x000400, 1000, 0, 100, false}, 0, 0, false, false},
+      {{"stack over the hooks", 0xFF0010, 1000, 0, 100, false}, 0, 0, false, false},
+      {{"stack clamped by the call", 0xFFF800, 1000, 0, 100, false}, 0, 0xFFF000, false, false},
+      {{"bus watchdog would trip", 0, kPast, kBusWatchdogLimit - 12, 100, false}, 0, 0, false,
        false},
-      {{"another routine at the vector", 0, 1000, 0, 100, false}, 0, 0, true},
+      {{"instruction watchdog would trip", 0, kPast, 0, kInstructionWatchdogLimit - 7, false},
+       0, 0, false, false},
+      {{"another routine at the vector", 0, 1000, 0, 100, false}, 0, 0, true, false},
   };
   for (const Decline& d : cases) {
     SCOPED_TRACE(d.c.name);
@@ -213,12 +214,14 @@ TEST(HblankQuick, DeclinesWithoutTouchingAnything) {
     else
       setup(d.c, &counting_quick);
     eh::test_spec.main_stack_top = d.main_stack_top;
+    g_machine.bus.sram_enabled = d.sram ? 1 : 0;
     for (u32 i = 0; i < 4; ++i) g_work_ram.bytes[4 + i] = u8(d.line_hook >> (24 - 8 * i));
     g_sched.vblank_service = 1;  // as the engine calls it
     const Capture before = capture();
     EXPECT_EQ(kGameSpec.hblank_quick(d.c.stack_top), 0);
     EXPECT_EQ(difference(before, capture()), "");
     bus_set_write_observer(nullptr);
+    g_machine.bus.sram_enabled = 0;
   }
 }
 
