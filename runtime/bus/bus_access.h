@@ -140,8 +140,10 @@ inline void spin_step(u32 a) {
   }
 }
 
-// The budget test of an access: budget_check, its unscaled form inline.
+// The budget test of an access: budget_check, its unscaled form inline;
+// where the charges' tests are owed it joins them (budget_catch_up).
 inline void budget_test() {
+  if (g_access_tests_deferred) return;
   SchedulerState& s = g_sched;
   if (!s.in_slice || s.vblank_service) return;
   if (s.in_slice != 1 || s.cycle_divisor > 1) [[unlikely]] {

@@ -63,6 +63,13 @@ extern u32 g_charge_gate;
 // insn_count at the last budget test; charges made since then in the late
 // phase of a slice owe it the tests they skipped (budget_catch_up).
 extern u64 g_budget_test_insn;
+// Non-zero where the budget test of a bus access may wait for the catch-up
+// like the charges' own tests: in the late phase of a slice without a cycle
+// divisor, with budget left and no waited cycles since the last test. There
+// every charge tests the budget, so an access tests it at the cycle count of
+// a test already owed, and it cannot find the budget spent (the charge that
+// spends it stops at the gate). Derived by charge_gate_refresh.
+extern u32 g_access_tests_deferred;
 void charge_gate_refresh();
 void charge_gate_reached();
 // Brings slice_start, slice_budget and unscaled_wait_cycles to where the
