@@ -26,8 +26,8 @@ TEST(Ym2612Tone, FrequencyFollowsFnumBlockAndMultiple) {
   struct Case {
     u32 fnum, block, mul;
   } cases[] = {
-      {1083, 4, 1}, {644, 4, 1},  {2047, 7, 1}, {600, 2, 1},  {1083, 4, 2},
-      {1083, 4, 0}, {1000, 3, 5}, {700, 1, 1},  {1500, 5, 3}, {1200, 6, 1},
+      {1083, 4, 1}, {644, 4, 1}, {2047, 7, 1}, {600, 2, 1}, {1083, 4, 2},
+      {1083, 4, 0}, {1000, 3, 5}, {700, 1, 1}, {1500, 5, 3}, {1200, 6, 1},
   };
   for (const Case& k : cases) {
     Ym2612 c = fresh();
@@ -35,12 +35,10 @@ TEST(Ym2612Tone, FrequencyFollowsFnumBlockAndMultiple) {
     s1.dt_mul = u8(k.mul);
     single_tone(&c, 0, k.fnum, k.block, s1);
     const double mul = k.mul ? double(k.mul) : 0.5;
-    const double expected_hz =
-        k.fnum * std::ldexp(1.0, int(k.block) - 1) * kSampleRate / 1048576.0 * mul;
+    const double expected_hz = k.fnum * std::ldexp(1.0, int(k.block) - 1) * kSampleRate / 1048576.0 * mul;
     const auto v = run(&c, 120000);
     const double hz = crossing_frequency(v) * kSampleRate;
-    EXPECT_NEAR(hz / expected_hz, 1.0, 0.005)
-        << "fnum " << k.fnum << " block " << k.block << " mul " << k.mul;
+    EXPECT_NEAR(hz / expected_hz, 1.0, 0.005) << "fnum " << k.fnum << " block " << k.block << " mul " << k.mul;
   }
 }
 
@@ -52,14 +50,8 @@ TEST(Ym2612Tone, DetuneMovesThePhaseIncrementByTheTableUnits) {
     u8 dt;
     int delta;
   } cases[] = {
-      {2047, 7, 3, 22},
-      {2047, 7, 7, -22},
-      {2047, 7, 1, 8},
-      {2047, 7, 5, -8},
-      {100, 0, 2, 1},
-      {100, 0, 3, 2},
-      {100, 0, 4, 0},
-      {1083, 4, 2, 6},
+      {2047, 7, 3, 22}, {2047, 7, 7, -22}, {2047, 7, 1, 8}, {2047, 7, 5, -8},
+      {100, 0, 2, 1},   {100, 0, 3, 2},    {100, 0, 4, 0},  {1083, 4, 2, 6},
       // A subtractive detune larger than the increment wraps within 17 bits.
       {1, 0, 7, 0x20000 - 2},
   };
@@ -199,7 +191,7 @@ TEST(Ym2612Envelope, KeyOffDecaysToSilenceAndTheRestLevel) {
 TEST(Ym2612Envelope, KeyOnRestartsAttackFromTheCurrentLevelAndClearsThePhase) {
   Ym2612 c = fresh();
   Op s1;
-  s1.rs_ar = 10;  // slow attack
+  s1.rs_ar = 10;     // slow attack
   s1.sl_rr = 0x0F;
   single_tone(&c, 0, 1083, 4, s1);
   run(&c, 3000);
@@ -226,17 +218,17 @@ TEST(Ym2612Algorithms, CarriersAndModulationEdges) {
   // modulates which carrier. Everything else is muted with TL 127, which also
   // mutes an operator's output as a modulator, so only direct edges remain.
   struct Alg {
-    u8 carriers;      // bit n: S(n+1)
-    u8 modulates[4];  // per carrier slot: bits of its direct modulators
+    u8 carriers;                // bit n: S(n+1)
+    u8 modulates[4];            // per carrier slot: bits of its direct modulators
   } algs[8] = {
-      {0x8, {0, 0, 0, 0x4}},      // S1->S2->S3->S4
-      {0x8, {0, 0, 0, 0x4}},      // (S1+S2)->S3->S4
-      {0x8, {0, 0, 0, 0x5}},      // (S1+(S2->S3))->S4
-      {0x8, {0, 0, 0, 0x6}},      // ((S1->S2)+S3)->S4
-      {0xA, {0, 0x1, 0, 0x4}},    // (S1->S2)+(S3->S4)
-      {0xE, {0, 0x1, 0x1, 0x1}},  // S1->S2, S1->S3, S1->S4
-      {0xE, {0, 0x1, 0, 0}},      // (S1->S2)+S3+S4
-      {0xF, {0, 0, 0, 0}},        // all carriers
+      {0x8, {0, 0, 0, 0x4}},       // S1->S2->S3->S4
+      {0x8, {0, 0, 0, 0x4}},       // (S1+S2)->S3->S4
+      {0x8, {0, 0, 0, 0x5}},       // (S1+(S2->S3))->S4
+      {0x8, {0, 0, 0, 0x6}},       // ((S1->S2)+S3)->S4
+      {0xA, {0, 0x1, 0, 0x4}},     // (S1->S2)+(S3->S4)
+      {0xE, {0, 0x1, 0x1, 0x1}},   // S1->S2, S1->S3, S1->S4
+      {0xE, {0, 0x1, 0, 0}},       // (S1->S2)+S3+S4
+      {0xF, {0, 0, 0, 0}},         // all carriers
   };
   auto render = [](u8 alg, u8 audible) {
     Ym2612 c = fresh();
@@ -255,8 +247,7 @@ TEST(Ym2612Algorithms, CarriersAndModulationEdges) {
     for (int s = 0; s < 4; ++s) {
       const auto alone = render(alg, u8(1 << s));
       const bool heard = rms(alone) > 100.0;
-      EXPECT_EQ(heard, bool((algs[alg].carriers >> s) & 1))
-          << "alg " << int(alg) << " slot S" << s + 1;
+      EXPECT_EQ(heard, bool((algs[alg].carriers >> s) & 1)) << "alg " << int(alg) << " slot S" << s + 1;
     }
     for (int c = 0; c < 4; ++c) {
       if (!((algs[alg].carriers >> c) & 1)) continue;
@@ -548,11 +539,11 @@ TEST(Ym2612Ssg, ShapesFollowTheirDocumentedCourse) {
   // after the first swing settles, and whether the swing repeats.
   struct Case {
     u8 shape;
-    int hold_level;    // -1: keeps swinging
-    bool starts_loud;  // first sample after key-on is at full level
+    int hold_level;   // -1: keeps swinging
+    bool starts_loud; // first sample after key-on is at full level
   } cases[] = {
-      {0x8, -1, true},  {0x9, 0x3FF, true}, {0xA, -1, true},  {0xB, 0, true},
-      {0xC, -1, false}, {0xD, 0, false},    {0xE, -1, false}, {0xF, 0x3FF, false},
+      {0x8, -1, true}, {0x9, 0x3FF, true}, {0xA, -1, true}, {0xB, 0, true},
+      {0xC, -1, false}, {0xD, 0, false}, {0xE, -1, false}, {0xF, 0x3FF, false},
   };
   for (const Case& k : cases) {
     Ym2612 c = fresh();
@@ -640,11 +631,11 @@ TEST(Ym2612Frames, BlocksMatchSingleSamplesSilentOrNot) {
       }
       ym2612_generate_frames(&b, u32(n), many.data() + at, stage);
     };
-    step(1000, 0);  // playing
-    key(&a, 1, 0);  // released on both
+    step(1000, 0);         // playing
+    key(&a, 1, 0);         // released on both
     key(&b, 1, 0);
-    step(1000, 2000);  // releasing
-    step(2000, 4000);  // silent by now
+    step(1000, 2000);      // releasing
+    step(2000, 4000);      // silent by now
     u8 sa[kYmStateBytes], sb[kYmStateBytes];
     ym2612_save(&a, sa);
     ym2612_save(&b, sb);
