@@ -129,12 +129,6 @@ inline u32 phase_increment(u32 fnum2, u32 block, u32 dt, u32 mul, u32 kc) {
   return mul ? base * mul : base >> 1;
 }
 
-// One operator: phase (10 bits) plus modulation, attenuation (10 bits,
-// given times 8). Returns a signed 14-bit value.
-inline s32 op_output(u32 phase10, s32 mod, u32 att8) {
-  return kOp.level[kOp.sine[(phase10 + u32(mod)) & 1023] + att8];
-}
-
 // Where an operator lies: its index (channel x 4 + slot).
 inline int op_index(const Ym2612* c, const YmOperator& op) { return int(&op - c->op); }
 
@@ -505,9 +499,9 @@ void write_data(Ym2612* c, int part, u8 reg, u8 v) {
   if (reg >= 0xB0 && reg <= 0xB6 && idx != 3) write_channel_reg(c, part * 3 + idx, reg, v);
 }
 
-inline s32 carrier9(s32 out14) { return out14 >> 5; }
+constexpr s32 carrier9(s32 out14) { return out14 >> 5; }
 
-inline s32 clamp9(s32 v) { return v < -256 ? -256 : (v > 255 ? 255 : v); }
+constexpr s32 clamp9(s32 v) { return v < -256 ? -256 : (v > 255 ? 255 : v); }
 
 // Vibrato offset (in half F-number steps) for one F-number at one of the 32
 // vibrato positions of the LFO cycle.
@@ -553,81 +547,74 @@ inline void advance_phases(YmChannel& chn) {
   for (int s = 0; s < 4; ++s) chn.phase[s] += chn.inc[s];
 }
 
+// An operator's wave at its level: lvl is the level table from the
+// operator's attenuation on (kOp.level + attenuation x 8).
+inline const s16* level_at(u32 att8) { return kOp.level + att8; }
+inline s32 op_at(const s16* lvl, u32 phase10, s32 mod) {
+  return lvl[kOp.sine[(phase10 + u32(mod)) & 1023]];
+}
 // An operator with no modulation: its 10-bit phase indexes the wave as is.
-inline s32 op_plain(u32 phase10, u32 att8) { return kOp.level[kOp.sine[phase10] + att8]; }
+inline s32 op_plain(const s16* lvl, u32 phase10) { return lvl[kOp.sine[phase10]]; }
 
 // One sample of a channel's four slots under algorithm kAlg (the connection
-// of its slots), from their 10-bit phases p, attenuations x 8 and the
+// of its slots), from their 10-bit phases p, their level tables and the
 // channel's previous outputs. Gives slot 1's and slot 2's outputs (kept for
-// the next sample) and the channel's 9-bit output.
+// the next sample) and the sum of the carriers' 9-bit outputs, not yet
+// clamped to 9 bits (-1,024 to 1,020).
 struct AlgOut {
-  s32 o1, o2, out;
+  s32 o1, o2, sum;
 };
 
 template <int kAlg>
-__attribute__((always_inline)) inline AlgOut alg_sample(u32 p1, u32 p2, u32 p3, u32 p4, u32 a1,
-                                                        u32 a2, u32 a3, u32 a4, s32 s1_prev,
-                                                        s32 s1_older, s32 s2_prev, u32 fb_shift,
-                                                        s32 fb_mask) {
+__attribute__((always_inline)) inline AlgOut alg_sample(u32 p1, u32 p2, u32 p3, u32 p4,
+                                                        const s16* l1, const s16* l2, const s16* l3,
+                                                        const s16* l4, s32 s1_prev, s32 s1_older,
+                                                        s32 s2_prev, u32 fb_shift, s32 fb_mask) {
   const s32 fb = ((s1_prev + s1_older) >> fb_shift) & fb_mask;
-  const s32 o1 = op_output(p1, fb, a1);
-  s32 o2, o3, o4, out;
+  const s32 o1 = op_at(l1, p1, fb);
+  s32 o2, o3, o4, sum;
   if constexpr (kAlg == 0) {
-    o2 = op_output(p2, o1 >> 1, a2);
-    o3 = op_output(p3, s2_prev >> 1, a3);
-    o4 = op_output(p4, o3 >> 1, a4);
-    out = carrier9(o4);
+    o2 = op_at(l2, p2, o1 >> 1);
+    o3 = op_at(l3, p3, s2_prev >> 1);
+    o4 = op_at(l4, p4, o3 >> 1);
+    sum = carrier9(o4);
   } else if constexpr (kAlg == 1) {
-    o2 = op_plain(p2, a2);
-    o3 = op_output(p3, (s1_prev + s2_prev) >> 1, a3);
-    o4 = op_output(p4, o3 >> 1, a4);
-    out = carrier9(o4);
+    o2 = op_plain(l2, p2);
+    o3 = op_at(l3, p3, (s1_prev + s2_prev) >> 1);
+    o4 = op_at(l4, p4, o3 >> 1);
+    sum = carrier9(o4);
   } else if constexpr (kAlg == 2) {
-    o2 = op_plain(p2, a2);
-    o3 = op_output(p3, s2_prev >> 1, a3);
-    o4 = op_output(p4, (o1 + o3) >> 1, a4);
-    out = carrier9(o4);
+    o2 = op_plain(l2, p2);
+    o3 = op_at(l3, p3, s2_prev >> 1);
+    o4 = op_at(l4, p4, (o1 + o3) >> 1);
+    sum = carrier9(o4);
   } else if constexpr (kAlg == 3) {
-    o2 = op_output(p2, o1 >> 1, a2);
-    o3 = op_plain(p3, a3);
-    o4 = op_output(p4, (s2_prev + o3) >> 1, a4);
-    out = carrier9(o4);
+    o2 = op_at(l2, p2, o1 >> 1);
+    o3 = op_plain(l3, p3);
+    o4 = op_at(l4, p4, (s2_prev + o3) >> 1);
+    sum = carrier9(o4);
   } else if constexpr (kAlg == 4) {
-    o2 = op_output(p2, o1 >> 1, a2);
-    o3 = op_plain(p3, a3);
-    o4 = op_output(p4, o3 >> 1, a4);
-    out = clamp9(carrier9(o2) + carrier9(o4));
+    o2 = op_at(l2, p2, o1 >> 1);
+    o3 = op_plain(l3, p3);
+    o4 = op_at(l4, p4, o3 >> 1);
+    sum = carrier9(o2) + carrier9(o4);
   } else if constexpr (kAlg == 5) {
-    o2 = op_output(p2, o1 >> 1, a2);
-    o3 = op_output(p3, s1_prev >> 1, a3);
-    o4 = op_output(p4, o1 >> 1, a4);
-    out = clamp9(carrier9(o2) + carrier9(o3) + carrier9(o4));
+    o2 = op_at(l2, p2, o1 >> 1);
+    o3 = op_at(l3, p3, s1_prev >> 1);
+    o4 = op_at(l4, p4, o1 >> 1);
+    sum = carrier9(o2) + carrier9(o3) + carrier9(o4);
   } else if constexpr (kAlg == 6) {
-    o2 = op_output(p2, o1 >> 1, a2);
-    o3 = op_plain(p3, a3);
-    o4 = op_plain(p4, a4);
-    out = clamp9(carrier9(o2) + carrier9(o3) + carrier9(o4));
+    o2 = op_at(l2, p2, o1 >> 1);
+    o3 = op_plain(l3, p3);
+    o4 = op_plain(l4, p4);
+    sum = carrier9(o2) + carrier9(o3) + carrier9(o4);
   } else {
-    o2 = op_plain(p2, a2);
-    o3 = op_plain(p3, a3);
-    o4 = op_plain(p4, a4);
-    out = clamp9(carrier9(o1) + carrier9(o2) + carrier9(o3) + carrier9(o4));
+    o2 = op_plain(l2, p2);
+    o3 = op_plain(l3, p3);
+    o4 = op_plain(l4, p4);
+    sum = carrier9(o1) + carrier9(o2) + carrier9(o3) + carrier9(o4);
   }
-  return {o1, o2, out};
-}
-
-// One channel's 9-bit output for this sample; advances its phases.
-template <int kAlg>
-__attribute__((always_inline)) inline s32 channel_alg(YmChannel& chn) {
-  const u32* att = chn.att8;
-  const AlgOut r = alg_sample<kAlg>(
-      chn.phase[0] >> 22, chn.phase[1] >> 22, chn.phase[2] >> 22, chn.phase[3] >> 22, att[0],
-      att[1], att[2], att[3], chn.s1_out[0], chn.s1_out[1], chn.s2_prev, chn.fb_shift, chn.fb_mask);
-  chn.s1_out[1] = chn.s1_out[0];
-  chn.s1_out[0] = s16(r.o1);
-  chn.s2_prev = s16(r.o2);
-  advance_phases(chn);
-  return r.out;
+  return {o1, o2, sum};
 }
 
 // What a channel's 9-bit output v adds to one side of the sample under the
@@ -635,7 +622,7 @@ __attribute__((always_inline)) inline s32 channel_alg(YmChannel& chn) {
 // or nothing; the ladder gives v + 4 or v - 3 where the pan bit is set, else
 // 4 or -4.
 template <YmOutputStage kStage>
-__attribute__((always_inline)) inline s32 stage_add(s32 v, s32 pan_mask) {
+constexpr s32 stage_add(s32 v, s32 pan_mask) {
   if constexpr (kStage == kYmStageClean) {
     return v & pan_mask;
   } else {
@@ -644,36 +631,78 @@ __attribute__((always_inline)) inline s32 stage_add(s32 v, s32 pan_mask) {
   }
 }
 
+// The clamp and the output stage in one lookup: side[stage][pan bit][sum +
+// 1,024] is what a channel whose carriers sum to sum adds to a side.
+constexpr s32 kSumBias = 1024;
+struct StageTables {
+  s16 side[2][2][2 * kSumBias];
+};
+
+constexpr StageTables make_stage_tables() {
+  StageTables t{};
+  for (s32 sum = -kSumBias; sum < kSumBias; ++sum) {
+    const s32 v = clamp9(sum);
+    for (s32 pan = 0; pan < 2; ++pan) {
+      t.side[kYmStageLadder][pan][sum + kSumBias] = s16(stage_add<kYmStageLadder>(v, -pan));
+      t.side[kYmStageClean][pan][sum + kSumBias] = s16(stage_add<kYmStageClean>(v, -pan));
+    }
+  }
+  return t;
+}
+
+constexpr StageTables kStageTab = make_stage_tables();
+
+inline const s16* stage_side(YmOutputStage stage, u8 pan) {
+  return kStageTab.side[stage][pan] + kSumBias;
+}
+
+// One channel's sum of carriers for this sample; advances its phases.
+template <int kAlg>
+__attribute__((always_inline)) inline s32 channel_alg(YmChannel& chn) {
+  const u32* att = chn.att8;
+  const AlgOut r = alg_sample<kAlg>(chn.phase[0] >> 22, chn.phase[1] >> 22, chn.phase[2] >> 22,
+                                    chn.phase[3] >> 22, level_at(att[0]), level_at(att[1]),
+                                    level_at(att[2]), level_at(att[3]), chn.s1_out[0],
+                                    chn.s1_out[1], chn.s2_prev, chn.fb_shift, chn.fb_mask);
+  chn.s1_out[1] = chn.s1_out[0];
+  chn.s1_out[0] = s16(r.o1);
+  chn.s2_prev = s16(r.o2);
+  advance_phases(chn);
+  return r.sum;
+}
+
+// Four phases side by side.
+using PhaseVec = u32 __attribute__((vector_size(16)));
+
 // k samples of one channel whose registers and envelopes stand still over
 // them: its operators run in registers, and with kHeard its stage values are
 // added to out (k interleaved L,R sums).
 template <int kAlg, YmOutputStage kStage, bool kHeard>
 void channel_block(YmChannel& chn, u32 k, s32* out) {
-  u32 ph1 = chn.phase[0], ph2 = chn.phase[1], ph3 = chn.phase[2], ph4 = chn.phase[3];
-  const u32 in1 = chn.inc[0], in2 = chn.inc[1], in3 = chn.inc[2], in4 = chn.inc[3];
-  const u32 a1 = chn.att8[0], a2 = chn.att8[1], a3 = chn.att8[2], a4 = chn.att8[3];
+  PhaseVec ph, inc;
+  std::memcpy(&ph, chn.phase, sizeof ph);
+  std::memcpy(&inc, chn.inc, sizeof inc);
+  const s16 *l1 = level_at(chn.att8[0]), *l2 = level_at(chn.att8[1]);
+  const s16 *l3 = level_at(chn.att8[2]), *l4 = level_at(chn.att8[3]);
+  const s16* left = stage_side(kStage, chn.left);
+  const s16* right = stage_side(kStage, chn.right);
   s32 s1_prev = chn.s1_out[0], s1_older = chn.s1_out[1], s2_prev = chn.s2_prev;
   const u32 fb_shift = chn.fb_shift;
-  const s32 fb_mask = chn.fb_mask, left_mask = chn.left_mask, right_mask = chn.right_mask;
+  const s32 fb_mask = chn.fb_mask;
   for (u32 j = 0; j < k; ++j) {
-    const AlgOut r = alg_sample<kAlg>(ph1 >> 22, ph2 >> 22, ph3 >> 22, ph4 >> 22, a1, a2, a3, a4,
-                                      s1_prev, s1_older, s2_prev, fb_shift, fb_mask);
+    const PhaseVec p = ph >> 22;
+    const AlgOut r = alg_sample<kAlg>(p[0], p[1], p[2], p[3], l1, l2, l3, l4, s1_prev, s1_older,
+                                      s2_prev, fb_shift, fb_mask);
     s1_older = s1_prev;
     s1_prev = r.o1;
     s2_prev = r.o2;
-    ph1 += in1;
-    ph2 += in2;
-    ph3 += in3;
-    ph4 += in4;
+    ph += inc;
     if constexpr (kHeard) {
-      out[2 * j] += stage_add<kStage>(r.out, left_mask);
-      out[2 * j + 1] += stage_add<kStage>(r.out, right_mask);
+      out[2 * j] += left[r.sum];
+      out[2 * j + 1] += right[r.sum];
     }
   }
-  chn.phase[0] = ph1;
-  chn.phase[1] = ph2;
-  chn.phase[2] = ph3;
-  chn.phase[3] = ph4;
+  std::memcpy(chn.phase, &ph, sizeof ph);
   chn.s1_out[0] = s16(s1_prev);
   chn.s1_out[1] = s16(s1_older);
   chn.s2_prev = s16(s2_prev);
@@ -890,19 +919,31 @@ void render_block(Ym2612* c, u32 k, s32* out) {
   for (u32 j = 0; j < 2 * k; ++j) out[j] = s32(u32(out[j]) << 5);
 }
 
+// True when an SSG envelope would act this sample (ssg_update changes
+// nothing below the half range or in attack, and neither moves without an
+// envelope step).
+inline bool ssg_acting(const Ym2612* c) {
+  for (u32 m = c->ssg_ops; m != 0; m &= m - 1) {
+    const YmOperator& op = c->op[__builtin_ctz(m)];
+    if (op.att >= 0x200 && op.eg_state != kYmAttack) return true;
+  }
+  return false;
+}
+
 // n samples of a chip that is not silent: a sample whose start changes
-// something beyond counters, or any sample while an SSG envelope is on, is
-// made alone; the quiet samples after it join it in one block.
+// something beyond counters, or where an SSG envelope acts, is made alone;
+// the quiet samples after it join it in one block.
 template <YmOutputStage kStage>
 void generate_run(Ym2612* c, u32 n, s32* out) {
   u32 i = 0;
   while (i < n) {
-    if (c->ssg_ops) {
-      generate_one<kStage>(c, out + 2 * i);
+    sample_start(c);
+    if (ssg_acting(c)) {
+      for (u32 m = c->ssg_ops; m != 0; m &= m - 1) ssg_update(c, c->op[__builtin_ctz(m)]);
+      generate_channels<kStage>(c, out + 2 * i);
       ++i;
       continue;
     }
-    sample_start(c);
     u32 k = 1;
     while (i + k < n && quiet_start(c)) ++k;
     render_block<kStage>(c, k, out + 2 * i);
@@ -968,10 +1009,10 @@ void generate_channels(Ym2612* c, s32 out[2]) {
   s32 left = 0, right = 0;
   for (int ch = 0; ch < 6; ++ch) {
     const YmChannel& chn = c->ch[ch];
-    s32 v = channel_sample(c->ch[ch]);
-    if (ch == 5 && c->dac_enable) v = s32(c->dac_data) - 256;
-    left += stage_add<kStage>(v, chn.left_mask);
-    right += stage_add<kStage>(v, chn.right_mask);
+    s32 sum = channel_sample(c->ch[ch]);
+    if (ch == 5 && c->dac_enable) sum = s32(c->dac_data) - 256;
+    left += stage_side(kStage, chn.left)[sum];
+    right += stage_side(kStage, chn.right)[sum];
   }
   out[0] = left << 5;
   out[1] = right << 5;

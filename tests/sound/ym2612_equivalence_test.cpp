@@ -194,6 +194,39 @@ INSTANTIATE_TEST_SUITE_P(
                                  false}),
     [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
 
+// A channel muted for a single sample and heard again: its feedback history
+// then holds the last output from before the mute, on every algorithm and
+// with each run of silent samples from one to three.
+TEST(Ym2612EquivalenceBlocks, ShortMutesKeepTheFeedbackHistory) {
+  for (u8 alg = 0; alg < 8; ++alg) {
+    for (u32 muted_for = 1; muted_for <= 3; ++muted_for) {
+      Pair p;
+      for (int s = 0; s < 4; ++s) {
+        const u8 base = ymtest::kSlotOffset[s];
+        p.reg(0, u8(0x30 + base), u8(1 + s));
+        p.reg(0, u8(0x40 + base), u8(4 * s));
+        p.reg(0, u8(0x50 + base), 0x1F);
+        p.reg(0, u8(0x80 + base), 0x0F);
+      }
+      p.reg(0, 0xB0, u8(0x38 | alg));  // feedback 7
+      p.reg(0, 0xA4, 0x22);
+      p.reg(0, 0xA0, 0x69);
+      p.reg(0, 0x28, 0xF0);
+      const int burst = alg * 4 + int(muted_for);
+      run_and_compare(p, 301, true, kYmStageLadder, burst);
+      for (int round = 0; round < 20; ++round) {
+        for (int s = 0; s < 4; ++s) p.reg(0, u8(0x40 + ymtest::kSlotOffset[s]), 127);
+        run_and_compare(p, muted_for, true, kYmStageLadder, burst);
+        expect_same_state(p, burst);
+        for (int s = 0; s < 4; ++s) p.reg(0, u8(0x40 + ymtest::kSlotOffset[s]), u8(4 * s));
+        run_and_compare(p, 3 + u32(round), true, kYmStageClean, burst);
+        expect_same_state(p, burst);
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
 // Each SSG-EG shape, held and released at chosen points, on every
 // algorithm: the envelope paths that random writes reach only by chance.
 TEST(Ym2612EquivalenceSsg, EveryShapeKeyedOffMidEnvelope) {
