@@ -194,6 +194,22 @@ int composite_sse2(const CompositeArgs& c, int i0, int i1) {
 // Byte shuffles (the same in both halves).
 #define QVL_HALVES(...) _mm256_setr_epi8(__VA_ARGS__, __VA_ARGS__)
 
+// A gather merges into its destination under its mask, so one that
+// reuses the last gather's register waits for that gather; with a full
+// mask the compiler drops any zeroing of the destination, hence the
+// instructions spelled out. `table` is the table the indices reach.
+template <int kScale, typename Table>
+__attribute__((target("avx2"), always_inline)) inline __m256i gather_avx2(const Table& table,
+                                                                          __m256i index) {
+  __m256i out, mask;
+  asm("vpxor %0, %0, %0\n\t"
+      "vpcmpeqd %1, %1, %1\n\t"
+      "vpgatherdd %1, (%2, %3, %c5), %0"
+      : "=&x"(out), "=&x"(mask)
+      : "r"(&table[0]), "x"(index), "m"(table), "i"(kScale));
+  return out;
+}
+
 // Expands eight tiles. `name`: name words (bits 15-0 of each lane, the rest
 // zero); `row` / `row_flipped`: offset of the wanted pattern row in an
 // unmirrored / vertically mirrored cell, per lane.
@@ -209,7 +225,7 @@ __attribute__((target("avx2"), always_inline)) inline void expand8_avx2(const u8
       _mm256_blendv_ps(_mm256_castsi256_ps(row), _mm256_castsi256_ps(row_flipped), vflip));
   const __m256i address = _mm256_or_si256(
       _mm256_and_si256(_mm256_sll_epi32(name, count), _mm256_set1_epi32(0xFFFF)), r);
-  const __m256i bits = _mm256_i32gather_epi32(reinterpret_cast<const int*>(vram), address, 1);
+  const __m256i bits = gather_avx2<1>(*reinterpret_cast<const u8(*)[0x10000]>(vram), address);
   // A horizontally mirrored row reads its bytes backwards and each byte's
   // right pixel first.
   const __m256i reversed =
@@ -317,7 +333,8 @@ __attribute__((target("avx2"))) int composite_avx2(const CompositeArgs& c, int i
 __attribute__((target("avx2"), always_inline)) inline void map_eight_avx2(const u8* in, u32* out,
                                                                           const int* table) {
   const __m256i idx = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in)));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_i32gather_epi32(table, idx, 4));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                      gather_avx2<4>(*reinterpret_cast<const u32(*)[256]>(table), idx));
 }
 
 // Thirty-two pixels a step, then eight; returns how many were done.
