@@ -10,9 +10,9 @@
 #include "runtime/bus/bus_access.h"
 #include "runtime/bus/machine.h"
 #include "runtime/bus/memory.h"
-#include "runtime/common/output_file.h"
 #include "runtime/common/crc32.h"
 #include "runtime/common/le.h"
+#include "runtime/common/output_file.h"
 #include "runtime/engine/frame.h"
 #include "runtime/engine/registers.h"
 #include "runtime/engine/resume.h"
@@ -22,6 +22,7 @@
 #include "runtime/sound/audio_queue.h"
 #include "runtime/sound/fm_chip.h"
 #include "runtime/sound/psg.h"
+#include "runtime/vdp/vdp.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void resume_store(const ResumePoint& p, u32 line, u8* out) {
   le_store32(out + 8, p.yield_reason);
   le_store32(out + 12, p.rom_crc32);
   le_store32(out + 16, line);
-  le_store32(out + 20, 0);
+  le_store32(out + 20, line == kBetweenFrames ? 0u : u32(frame_line_due()));
 }
 
 ResumePoint resume_fetch(const u8* in) {
@@ -284,6 +285,10 @@ int native_load(const char* path) {
   };
   if (n >= 8 && std::memcmp(data, kNativeSaveOldMagic, 8) == 0)
     return refuse("a save of an earlier layout (QROWNS2), which cannot say where the game stood");
+  if (n >= 8 && std::memcmp(data, kNativeSaveOldMagic3, 8) == 0)
+    return refuse(
+        "a save of an earlier layout (QROWNS3), which cannot say which interrupts its line had "
+        "made due");
   if (n < 8 || std::memcmp(data, kNativeSaveMagic, 8) != 0) return refuse("not a save state");
   if (n < kNativeSaveHeaderSize + kMachineAt) return refuse("truncated");
   const u32 body_length = le_load32(data + 8);
@@ -296,7 +301,9 @@ int native_load(const char* path) {
   const u32 line = le_load32(body + 16);
   const char* why = nullptr;
   if (!resume_point_check(point, &why)) return refuse(why);
-  if ((line >= kLinesPerFrame && line != kBetweenFrames) || le_load32(body + 20) != 0)
+  const u32 due = le_load32(body + 20);
+  if ((line >= kLinesPerFrame && line != kBetweenFrames) ||
+      due > u32(kVdpLineHint | kVdpLineVint) || (line == kBetweenFrames && due != 0))
     return refuse("frame line out of range");
   if ((why = implausible(body))) return refuse(why);
 
@@ -343,7 +350,7 @@ int native_load(const char* path) {
     std::fprintf(stderr, "[SAVE] deferred save of %s dropped: a state was loaded\n",
                  g_pending.path);
   }
-  if (line != kBetweenFrames) gameplay_tick_finish_from(line);
+  if (line != kBetweenFrames) gameplay_tick_finish_from(line, int(due));
   std::fprintf(stderr, "[LOAD] loaded %s\n", resolved);
   if (g_history_clear) g_history_clear();
   audio_bridge_reset();  // the output restarts from empty, after its preroll

@@ -1,12 +1,13 @@
 // Native save-state files: the console at a frame boundary, with the 68000
 // position the game stands at, portable between runs of the same build and
 // game image. Little-endian:
-//   0        8       magic "QROWNS3" and a zero byte
+//   0        8       magic "QROWNS4" and a zero byte
 //   8        4       body length (every byte after offset 16)
 //   12       4       CRC-32 of the body
 //   16       24      resume block: position kind, 68000 address, suspension,
 //                    CRC-32 of the game image, frame line (all ones between
-//                    frames), zero
+//                    frames), the interrupts the line's timing step made due
+//                    (bit 0 horizontal, bit 1 vertical; zero between frames)
 //   40       93      CpuBlock (registers, frame count, cycle_acc, sync
 //                    threshold, pending-VBlank flag)
 //   133      168     scheduler record
@@ -21,15 +22,16 @@
 // runtime/engine/resume.h); elsewhere it is deferred to the first frame end
 // where it is, which may be inside the next frame: the file then holds the
 // machine after that frame's 68000 slice of the given line, and a load plays
-// the rest of that frame. A load restarts the game fiber at the position. Files
-// of the earlier layout ("QROWNS2") are refused. Main thread, between
-// frames, only.
+// the rest of that frame, the line's timing step not made again. A load
+// restarts the game fiber at the position. Files of the earlier layouts
+// ("QROWNS2", "QROWNS3") are refused. Main thread, between frames, only.
 #pragma once
 #include <cstddef>
 
 #include "runtime/common/types.h"
 
-constexpr u8 kNativeSaveMagic[8] = {'Q', 'R', 'O', 'W', 'N', 'S', '3', 0};
+constexpr u8 kNativeSaveMagic[8] = {'Q', 'R', 'O', 'W', 'N', 'S', '4', 0};
+constexpr u8 kNativeSaveOldMagic3[8] = {'Q', 'R', 'O', 'W', 'N', 'S', '3', 0};
 constexpr u8 kNativeSaveOldMagic[8] = {'Q', 'R', 'O', 'W', 'N', 'S', '2', 0};
 constexpr u64 kNativeSaveHeaderSize = 16;
 constexpr u64 kNativeSaveFixedSize = 156501;  // + the FM chip state length n

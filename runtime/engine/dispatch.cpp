@@ -6,8 +6,10 @@
 #include "game/dispatch_table.h"
 #include "game/spec.h"
 #include "runtime/interp/floor.h"
+#include "runtime/interp/native_cycles.h"
 
 u32 computed_jump_count = 0;
+const NativeChargeRules* const g_native_charge_rules = &kNativeChargeRules;
 
 namespace {
 

@@ -88,14 +88,17 @@ void frame_set_line_target(void (*owner)(void*, int, const u32*, int), u32* base
 
 namespace {
 
-// Lines first..261 of the frame; with slice_done the first line's 68000
-// slice has already run.
-void run_lines(u32 first, bool slice_done, void (*scanline)(void*, int, const u32*, int),
-               void* context) {
+int s_line_due = 0;
+
+// Lines first..261 of the frame; with slice_done the first line's timing
+// step (which made first_due due) and its 68000 slice have already run.
+void run_lines(u32 first, bool slice_done, int first_due,
+               void (*scanline)(void*, int, const u32*, int), void* context) {
   VdpState* vdp = &g_machine.vdp;
   int visible = vdp_active_height(vdp);
   for (u32 i = first; i < kLinesPerFrame; ++i) {
-    int flags = vdp_line_timing(vdp, int(i));
+    const int flags = slice_done ? first_due : vdp_line_timing(vdp, int(i));
+    s_line_due = flags;
     current_line = i;
     line_start_clock = i * kMasterClocksPerLine;
     if (!slice_done) {
@@ -136,13 +139,15 @@ void run_lines(u32 first, bool slice_done, void (*scanline)(void*, int, const u3
 }  // namespace
 
 void run_frame(void (*scanline)(void*, int, const u32*, int), void* context) {
-  run_lines(0, false, scanline, context);
+  run_lines(0, false, 0, scanline, context);
 }
 
-void gameplay_tick_finish_from(u32 line) {
+int frame_line_due() { return s_line_due; }
+
+void gameplay_tick_finish_from(u32 line, int due) {
   if (line >= kLinesPerFrame) return;
   z80_line_clock = 0;
-  run_lines(line, true, nullptr, nullptr);
+  run_lines(line, true, due, nullptr, nullptr);
   u64 fm_count = 0, psg_count = 0;
   apply_sound_writes(kSoundFrameClocks, s_fm_buffer, kFmBufferFrames, &fm_count, s_psg_buffer,
                      kPsgBufferSamples, &psg_count);

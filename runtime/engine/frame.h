@@ -41,11 +41,17 @@ extern void (*g_tick_end_hook)();
 // deferred save's capture at a point where the game can be resumed).
 extern void (*g_slice_end_hook)(u32 line);
 
+// The interrupts the VDP's timing step of the line now running made due
+// (kVdpLineHint, kVdpLineVint): the step runs before the line's 68000
+// slice, so a frame stopped after that slice must not run it again.
+int frame_line_due();
+
 // The rest of a tick whose frame stopped right after the 68000 slice of
-// line (a save file taken there): the rest of that line, the remaining
+// line (a save file taken there), the line's timing step already made with
+// the interrupts due it returned: the rest of that line, the remaining
 // lines without a picture, the frame's sound into scratch buffers and the
 // tick's end, as gameplay_tick does them.
-void gameplay_tick_finish_from(u32 line);
+void gameplay_tick_finish_from(u32 line, int due);
 
 void frame_log_step();
 void frame_end_cycles();

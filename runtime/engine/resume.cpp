@@ -72,7 +72,7 @@ void finish_read(const ResumePoint& p) {
   if (force_interp_enabled()) force_interp_run(g_regs.pc);
   InterpStatus st;
   do {
-    st = m68k_interp_step_native_calls();
+    st = m68k_resume_step();
   } while (st == kInterpDone);
   std::fprintf(stderr,
                "[RESUME] the interpreter stopped (status %d) at $%06X op=$%04X; the game "

@@ -77,10 +77,16 @@ inline bool late_budget_phase(const SchedulerState& s) {
 }
 }  // namespace
 
+void (*g_charge_observer)() = nullptr;
+
 void charge_gate_refresh() {
   const SchedulerState& s = g_sched;
   const u64 acc = s.cycle_acc;
   g_access_tests_deferred = 0;
+  if (g_charge_observer) {
+    g_charge_gate = 0;
+    return;
+  }
   if (acc < s.sync_threshold) {
     g_charge_gate = s.sync_threshold;
     return;
@@ -109,6 +115,7 @@ void charge_gate_refresh() {
 }
 
 void charge_gate_reached() {
+  if (g_charge_observer) g_charge_observer();
   if (g_sched.cycle_acc >= g_sched.sync_threshold) sync_point();
   charge_gate_refresh();
 }

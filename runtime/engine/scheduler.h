@@ -72,6 +72,9 @@ extern u64 g_budget_test_insn;
 extern u32 g_access_tests_deferred;
 void charge_gate_refresh();
 void charge_gate_reached();
+// A debugging aid that sees every charge once it is made (before its sync
+// test): while set, no charge takes the one-compare path. Null normally.
+extern void (*g_charge_observer)();
 // Brings slice_start, slice_budget and unscaled_wait_cycles to where the
 // budget tests of the charges since the last test would have left them.
 // Runs wherever they are read or changed between two tests.

@@ -207,11 +207,14 @@ struct InterpStepMark {
 };
 extern InterpStepMark g_interp_step_mark;
 // One step of a run resumed from a save file outside the forced-interpreter
-// mode: as m68k_interp_step, except that a JSR or BSR to a routine the
-// dispatch table knows calls that routine natively, the way a generated
-// caller does (return address pushed, the call's charge made after the
-// callee).
-InterpStatus m68k_interp_step_native_calls();
+// mode, in the routines that were open at the save: each instruction
+// charges what the native routine standing for it charges (the model of
+// native_cycles.h), and the calls, returns and jumps to other routines go
+// the way the kit makes them (a JSR or BSR runs its callee natively or
+// through the floor, its charge after the callee; an RTS charges 16 and the
+// routine it returns to then charges its call; a jump to another routine
+// runs that routine natively in place).
+InterpStatus m68k_resume_step();
 
 // The same RAM run with its halt report handed back directly, for a caller
 // that must not read the process-wide state after a possibly nested run.

@@ -7,9 +7,10 @@
 #include "runtime/engine/dispatch.h"
 #include "runtime/engine/registers.h"
 #include "runtime/engine/scheduler.h"
-#include "runtime/interp/m68k_interp.h"
 #include "runtime/interp/m68k_cc.h"
+#include "runtime/interp/m68k_interp.h"
 #include "runtime/interp/m68k_interp_internal.h"
+#include "runtime/interp/native_cycles.h"
 #include "runtime/vdp/vdp.h"
 
 s32 m68k_ea_cycles(int ea, int size) {
@@ -328,7 +329,7 @@ InterpStatus m68k_interp_run_ram_report(u32 pc, u32* exit_pc, u32* halt_pc, u16*
 // changes: while the bit keeps the loop going, the passes up to the next
 // slice boundary run in one step with what they leave in the registers and
 // flags; the step then goes on with the loop's first instruction as usual.
-static void status_wait_passes(u32 pc) {
+static void status_wait_passes(u32 pc, bool native) {
   if (pc + 10 > g_rom.size || pc + 10 > kRomImageCapacity) return;
   const u8* p = g_rom.bytes + pc;
   auto word = [p](u32 at) { return u16((p[at] << 8) | p[at + 1]); };
@@ -346,7 +347,8 @@ static void status_wait_passes(u32 pc) {
   DecodedInsn d;
   u8 charges[4];
   for (u32 i = 0, at = pc; i < 4; ++i) {
-    const s32 c = fetch_insn(at, &d);
+    s32 c = fetch_insn(at, &d);
+    if (native) c = m68k_native_cycles(d);
     if (c <= 0 || c > 255) return;
     charges[i] = u8(c);
     at += u32(d.length);
@@ -369,7 +371,7 @@ InterpStatus m68k_interp_step() {
     g_interp.halt_pc = pc;
     return kInterpOutside;
   }
-  status_wait_passes(pc);
+  status_wait_passes(pc, false);
   DecodedInsn d;
   const s32 cycles = fetch_insn(pc, &d);
   ++g_active_runs;
@@ -393,52 +395,182 @@ InterpStatus m68k_interp_step() {
 
 namespace {
 
-// The charge of a call as generated code makes it (after the callee).
-u32 native_call_cycles(const DecodedInsn& d) {
-  if (d.kind == kInsnBsr) return 18;
-  switch (d.src_ea >> 3) {
-    case 2: return 16;
-    case 5: return 18;
-    case 6: return 22;
-    default: break;
+// The dispatch-table routine whose code holds pc: the entry at or below it
+// (the 68000 versions of the native routines lie one after another), or 0.
+u32 routine_holding(u32 pc) {
+  const u32 count = dispatch_entry_count();
+  u32 lo = 0, hi = count;
+  while (lo < hi) {
+    const u32 mid = lo + (hi - lo) / 2;
+    if (dispatch_entry_address(mid) <= pc)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
-  switch (d.src_ea & 7) {
-    case 0: return 18;
-    case 1: return 20;
-    case 2: return 18;
-    default: return 22;
+  return lo ? dispatch_entry_address(lo - 1) : 0;
+}
+
+// The charge a native routine makes for the instruction d at pc (leading to
+// next): the model's, what the game's figures state for it, nothing for a
+// layout jump or fill of a hand-written routine's version. -1 for a form
+// the model has no time for (the interpreter's own is taken then).
+s32 resumed_cycles(const DecodedInsn& d, u32 pc, u32 next) {
+  s32 n = m68k_native_cycles(d);
+  if (n < 0) return m68k_insn_cycles(&d);
+  if (g_native_charge_rules->stated_count)
+    n = m68k_stated_charge(routine_holding(pc), d.words[0], n);
+  if (m68k_layout_only(d, pc, next)) {
+    const u32 place = pc < g_native_charge_rules->free_space_start ? pc : next;
+    if (!m68k_layout_charged(routine_holding(place))) return 0;
   }
+  return n;
+}
+
+// The charge of the call instruction that ends just before ret (the JSR or
+// BSR a resumed routine made), or -1 when there is none.
+s32 call_before(u32 ret) {
+  for (u32 len = 6; len >= 2; len -= 2) {
+    if (ret < len) continue;
+    DecodedInsn d;
+    fetch_insn(ret - len, &d);
+    if ((d.kind == kInsnJsr || d.kind == kInsnBsr) && u32(d.length) == len)
+      return m68k_native_cycles(d);
+  }
+  return -1;
+}
+
+// A charge the game may be suspended in: a save then names next as the
+// position (the instruction before it is done, its charge included).
+void charge_at(u32 next, s32 cycles) {
+  g_interp_step_mark = {2, next, g_bus_ring.total};
+  charge(next, cycles);
+  g_interp_step_mark.phase = 0;
+}
+
+// Back in a resumed routine from the routine it called, whose return
+// address is on top of the stack: what the kit does after a callee (the
+// pop, then the call's charge; a callee that unwinds further ends the
+// caller at once after that charge).
+void back_in_resumed_routine() {
+  for (int level = 0; level < 64; ++level) {
+    const u32 ret = mem_peek32(g_regs.a[7]) & 0xFFFFFF;
+    const s32 call = call_before(ret);
+    u32& unwind = unwind_active();
+    if (unwind != 0) {
+      unwind -= 1;
+      g_regs.pc = ret;
+      if (call >= 0) m68k_charge(u32(call));
+      continue;
+    }
+    g_regs.a[7] += 4;
+    if (call >= 0)
+      charge_at(ret, call);
+    else
+      g_regs.pc = ret;
+    return;
+  }
+}
+
+// JSR/BSR from a resumed routine: the callee runs as a generated caller's
+// call runs it (natively when the dispatch table knows it, otherwise by
+// address, through the floor), the call charged after it.
+void resumed_call(const DecodedInsn& d, u32 pc, u32 target) {
+  const u32 ret = (pc + u32(d.length)) & 0xFFFFFF;
+  const s32 cycles = m68k_native_cycles(d);
+  NativeRoutine routine = target < 0xFF0000 ? dispatch_lookup(target) : nullptr;
+  m68k_note_target(target);
+  m68k_push_return(ret);
+  const u32 slot = g_regs.a[7];
+  const s32 saved_carry = g_sched.tail_stack_carry;
+  g_sched.tail_stack_carry = 0;
+  if (routine)
+    call_with_frame(routine);
+  else
+    call_by_address(target);
+  g_sched.tail_stack_carry = saved_carry;
+  u32& unwind = unwind_active();
+  if (unwind != 0) {
+    // The callee returned past this routine too: it ends here, after the
+    // call's charge, and the routine that called it takes over.
+    unwind -= 1;
+    g_regs.pc = ret;
+    m68k_charge(u32(cycles));
+    back_in_resumed_routine();
+    return;
+  }
+  if (g_regs.a[7] != slot + 4) g_regs.a[7] += 4;
+  charge_at(ret, cycles);
 }
 
 }  // namespace
 
-InterpStatus m68k_interp_step_native_calls() {
+InterpStatus m68k_resume_step() {
   const u32 pc = g_regs.pc & 0xFFFFFF;
-  if (in_code_area(pc)) {
-    DecodedInsn d;
-    fetch_insn(pc, &d);
-    if ((d.kind == kInsnJsr || d.kind == kInsnBsr) && d.has_target) {
-      const u32 target = u32(d.target) & 0xFFFFFF;
-      NativeRoutine routine = target < 0xFF0000 ? dispatch_lookup(target) : nullptr;
-      if (routine) {
-        const u32 ret = (pc + u32(d.length)) & 0xFFFFFF;
-        m68k_note_target(target);
-        m68k_push_return(ret);
-        const u32 slot = g_regs.a[7];
-        const s32 saved_carry = g_sched.tail_stack_carry;
-        g_sched.tail_stack_carry = 0;
-        call_with_frame(routine);
-        g_sched.tail_stack_carry = saved_carry;
-        // An unwind that reaches past the callee has no native frame to
-        // end here: the interpreted caller goes on at the return address.
-        unwind_active() = 0;
-        if (g_regs.a[7] != slot + 4) g_regs.a[7] += 4;
-        g_interp_step_mark = {2, pc, g_bus_ring.total};
-        charge(ret, s32(native_call_cycles(d)));
-        g_interp_step_mark.phase = 0;
-        return kInterpDone;
-      }
+  if (!in_code_area(pc)) {
+    g_interp.halt_pc = pc;
+    return kInterpOutside;
+  }
+  status_wait_passes(pc, true);
+  DecodedInsn d;
+  fetch_insn(pc, &d);
+  if (d.kind == kInsnJsr || d.kind == kInsnBsr) {
+    u32 target = u32(d.target) & 0xFFFFFF;
+    if (d.kind == kInsnJsr) {
+      OperandCursor cur = {&d, 1, 2};
+      target = m68k_control_ea(&d, d.src_ea, &cur) & 0xFFFFFF;
+    }
+    resumed_call(d, pc, target);
+    return kInterpDone;
+  }
+  if (d.kind == kInsnRts) {
+    // The kit's RTS charges 16 and leaves the pop to the caller's side, so
+    // the return address stays on the stack through the charge (no save
+    // names this point: it waits for the next instruction).
+    const u32 ret = mem_peek32(g_regs.a[7]) & 0xFFFFFF;
+    g_regs.pc = ret;
+    m68k_charge(u32(m68k_native_cycles(d)));
+    back_in_resumed_routine();
+    return kInterpDone;
+  }
+  if (d.kind == kInsnJmp) {
+    OperandCursor cur = {&d, 1, 2};
+    const u32 target = m68k_control_ea(&d, d.src_ea, &cur) & 0xFFFFFF;
+    NativeRoutine routine = target < 0xFF0000 ? dispatch_lookup(target) : nullptr;
+    if (routine && target != routine_holding(pc)) {
+      // A jump into another routine: charged, then that routine runs in
+      // this one's place and returns to its caller.
+      m68k_note_target(target);
+      const s32 saved_carry = g_sched.tail_stack_carry;
+      g_sched.tail_stack_carry = 0;
+      g_regs.pc = target;
+      m68k_charge(u32(resumed_cycles(d, pc, target)));
+      call_with_frame(routine);
+      g_sched.tail_stack_carry = saved_carry;
+      back_in_resumed_routine();
+      return kInterpDone;
     }
   }
-  return m68k_interp_step();
+  ++g_active_runs;
+  g_interp.bad_ea = 0;
+  u32 next = 0;
+  g_interp_step_mark = {1, pc, g_bus_ring.total};
+  const s32 st = m68k_execute(&d, &next);
+  --g_active_runs;
+  if (st || g_interp.bad_ea) {
+    g_interp_step_mark.phase = 0;
+    if (st) return kInterpHalted;
+    g_interp.halt_pc = pc;
+    g_interp.halt_opcode = d.words[0];
+    return kInterpHalted;
+  }
+  next &= 0xFFFFFF;
+  const s32 cycles = resumed_cycles(d, pc, next);
+  if (cycles > 0) {
+    g_interp_step_mark.phase = 2;
+    charge(next, cycles);
+  } else {
+    g_regs.pc = next;
+  }
+  g_interp_step_mark.phase = 0;
+  return kInterpDone;
 }

@@ -45,9 +45,15 @@ LineGeometry line_geometry(const VdpState* v) {
   return g;
 }
 
-// Layer line buffers by output pixel.
-alignas(16) u8 g_layer_a[kVdpLinePixels];
-alignas(16) u8 g_layer_b[kVdpLinePixels];
+// Layer line buffers by output pixel. A plane line is expanded straight
+// into them in whole cells and steps of eight cells, so a few pixels left
+// of the line and up to 71 right of it are written too.
+constexpr int kLayerSlackLeft = 32;
+constexpr int kLayerRow = kLayerSlackLeft + kVdpLinePixels + 96;
+alignas(32) u8 g_layer_a_row[kLayerRow];
+alignas(32) u8 g_layer_b_row[kLayerRow];
+u8* const g_layer_a = g_layer_a_row + kLayerSlackLeft;
+u8* const g_layer_b = g_layer_b_row + kLayerSlackLeft;
 
 // One row of a name table: everything a span needs besides the x range.
 struct PlaneRow {
@@ -114,6 +120,39 @@ inline void batch_span(LayerBatch& b, const u8* vram, int x0, int x1, const Plan
   b.tiles += tiles;
 }
 
+// Name words of a row that wraps (in the plane or in VRAM), laid out in
+// sequence.
+alignas(16) u8 g_row_names[2 * kRowTilesMax];
+
+// Pixels x0..x1-1 of one plane row, expanded straight into dst[x0..x1-1]
+// (see the layer buffers for what else is written).
+void direct_span(const u8* vram, int x0, int x1, const PlaneRow& row, int pattern_shift, u8* dst) {
+  const int n = x1 - x0;
+  if (n <= 0) return;
+  const int column0 = (x0 - row.scroll) & row.column_mask;
+  const int px0 = column0 & 7;
+  const int tiles = (px0 + n + 7) >> 3;
+  const int padded = (tiles + 7) & ~7;
+  const u32 row_cells = (u32(row.column_mask) >> 3) + 1;
+  const u32 row_address = row.row_address & 0xFFFF;
+  const u32 cell = u32(column0) >> 3;
+  const u32 first = row_address + cell * 2;
+  const u8* names = vram + first;
+  if (cell + u32(tiles) > row_cells || first + u32(padded) * 2 > 0x10000) {
+    // The cells wrap to the row's start (more than once in a narrow
+    // plane), or the eight-cell steps would read past VRAM's end. A row
+    // itself never crosses that end: the table base is a multiple of
+    // $2000 and the row's offset a multiple of the row's size.
+    names = g_row_names;
+    for (u32 done = 0, c = cell; done < u32(tiles); c = 0) {
+      const u32 k = std::min(u32(tiles) - done, row_cells - c);
+      std::memcpy(g_row_names + 2 * done, vram + row_address + 2 * c, 2 * k);
+      done += k;
+    }
+  }
+  simd_expand_row(vram, names, tiles, u32(row.fine_row) * 4, pattern_shift, dst + x0 - px0);
+}
+
 // Fetches and expands the gathered cells and places the spans.
 void batch_finish(LayerBatch& b, const u8* vram, int pattern_shift, u8* dst) {
   simd_expand_cells(vram, g_batch_cells, b.tiles, pattern_shift, g_batch_pixels);
@@ -142,19 +181,25 @@ struct LineSetup {
   bool two_cell_vscroll;
 };
 
+// The row of plane A (layer 0) or B (layer 1) a line shows under
+// full-screen vertical scroll.
+PlaneRow plane_row(const LineSetup& s, int layer, u32 name_base, int hscroll) {
+  const int row = (s.line + s.v->vsram[layer]) & s.height_mask;
+  PlaneRow pr;
+  pr.row_address = name_base + u32(row >> s.cell_shift) * u32(s.plane_w_cells) * 2;
+  pr.column_mask = s.width_mask;
+  pr.scroll = hscroll;
+  pr.fine_row = row & s.pat.cell_mask;
+  return pr;
+}
+
 // Gathers pixels x0..x1-1 of plane A (layer 0) or B (layer 1), splitting the
 // range where the two-cell vertical scroll changes the plane row.
-void batch_plane(LayerBatch& b, const LineSetup& s, int layer, u32 name_base, int hscroll,
-                 int x0, int x1) {
+void batch_plane(LayerBatch& b, const LineSetup& s, int layer, u32 name_base, int hscroll, int x0,
+                 int x1) {
   const VdpState* v = s.v;
   if (!s.two_cell_vscroll) {
-    const int row = (s.line + v->vsram[layer]) & s.height_mask;
-    PlaneRow pr;
-    pr.row_address = name_base + u32(row >> s.cell_shift) * u32(s.plane_w_cells) * 2;
-    pr.column_mask = s.width_mask;
-    pr.scroll = hscroll;
-    pr.fine_row = row & s.pat.cell_mask;
-    batch_span(b, v->vram, x0, x1, pr);
+    batch_span(b, v->vram, x0, x1, plane_row(s, layer, name_base, hscroll));
     return;
   }
   // Everything the loops need is held in locals: the stores into the cell
@@ -245,6 +290,7 @@ void batch_plane(LayerBatch& b, const LineSetup& s, int layer, u32 name_base, in
 int plane_cells(int code) { return code == 1 ? 64 : code == 3 ? 128 : 32; }
 
 void fill_bars(u8* out, const LineGeometry& g, u8 bar) {
+  if (g.O == g.A) return;
   std::memset(out, bar, size_t(g.P));
   std::memset(out + g.P + g.A, bar, size_t(g.O - g.P - g.A));
 }
@@ -308,9 +354,15 @@ int vdp_render_line(VdpState* v, int line, u8* out) {
   const int L = cg.height == 16 ? (line >> 1) : line;
   int hs_index = 0;
   switch (v->reg[11] & 3) {
-    case 0: hs_index = 0; break;
-    case 2: hs_index = L & ~7; break;
-    default: hs_index = L; break;
+    case 0:
+      hs_index = 0;
+      break;
+    case 2:
+      hs_index = L & ~7;
+      break;
+    default:
+      hs_index = L;
+      break;
   }
   const u32 hs_table = u32(v->reg[13]) * 0x400;
   const int hs_a = vram_word(v->vram, (hs_table + u32(hs_index) * 4) & 0xFFFF) & 0x3FF;
@@ -346,12 +398,17 @@ int vdp_render_line(VdpState* v, int line, u8* out) {
   if (g.W == 320) win_base &= ~1u;
   win_base = (win_base * 0x400) & 0xFFFF;
 
-  // Layer A: plane, window, plane.
+  // Layer A: plane, window, plane. A line of one plane row (no window,
+  // full-screen vertical scroll) is expanded in place; others are gathered
+  // span by span and copied.
   LayerBatch batch;
   batch.tiles = 0;
   batch.spans = 0;
-  if (wx1 <= wx0) {
+  if (wx1 <= wx0 && !s.two_cell_vscroll) {
+    direct_span(v->vram, x_begin, x_end, plane_row(s, 0, base_a, hs_a), cg.pattern_shift, layer_a);
+  } else if (wx1 <= wx0) {
     batch_plane(batch, s, 0, base_a, hs_a, x_begin, x_end);
+    batch_finish(batch, v->vram, cg.pattern_shift, layer_a);
   } else {
     batch_plane(batch, s, 0, base_a, hs_a, x_begin, wx0);
     const int win_cells = g.W == 320 ? 64 : 32;
@@ -363,13 +420,17 @@ int vdp_render_line(VdpState* v, int line, u8* out) {
     pr.fine_row = row & s.pat.cell_mask;
     batch_span(batch, v->vram, wx0, wx1, pr);
     batch_plane(batch, s, 0, base_a, hs_a, wx1, x_end);
+    batch_finish(batch, v->vram, cg.pattern_shift, layer_a);
   }
-  batch_finish(batch, v->vram, cg.pattern_shift, layer_a);
 
-  batch.tiles = 0;
-  batch.spans = 0;
-  batch_plane(batch, s, 1, base_b, hs_b, x_begin, x_end);
-  batch_finish(batch, v->vram, cg.pattern_shift, layer_b);
+  if (!s.two_cell_vscroll) {
+    direct_span(v->vram, x_begin, x_end, plane_row(s, 1, base_b, hs_b), cg.pattern_shift, layer_b);
+  } else {
+    batch.tiles = 0;
+    batch.spans = 0;
+    batch_plane(batch, s, 1, base_b, hs_b, x_begin, x_end);
+    batch_finish(batch, v->vram, cg.pattern_shift, layer_b);
+  }
 
   CompositeArgs c;
   c.out = out;

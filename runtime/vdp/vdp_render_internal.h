@@ -21,6 +21,9 @@ struct SpriteLineBuffers {
   alignas(16) u8 ops_row[kSpriteRow];
   alignas(16) u8 inside_row[kSpriteRow];
   int inside_width;  // width that inside_row currently marks
+  // Pixels [lo, hi) of a row may be non-zero; the rest of it is zero.
+  int pixel_lo, pixel_hi;
+  int ops_lo, ops_hi;
   u8* pixel() { return pixel_row + kSpriteSlack; }
   u8* ops() { return ops_row + kSpriteSlack; }
   u8* inside() { return inside_row + kSpriteSlack; }
@@ -56,6 +59,15 @@ inline u32 cell_entry(const u8* vram, u32 name_address, u32 row_offset) {
 // horizontally where asked, and the name word's priority and palette
 // (bit 7, bits 5-4) added to every non-zero pixel.
 void simd_expand_cells(const u8* vram, const u32* cells, int tiles, int pattern_shift, u8* out);
+
+// The same for `tiles` consecutive cells of one name-table row: `names`
+// points at their name words as stored (big-endian), `row` is the offset
+// of the wanted pattern row in an unmirrored cell (row x 4). Reads names
+// and writes pixels up to the next multiple of eight tiles (at most
+// kRowTilesMax tiles).
+constexpr int kRowTilesMax = 72;
+void simd_expand_row(const u8* vram, const u8* names, int tiles, u32 row, int pattern_shift,
+                     u8* out);
 
 struct CompositeArgs {
   u8* out;

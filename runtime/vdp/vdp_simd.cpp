@@ -129,10 +129,10 @@ int expand_sse2(const u8* vram, const u32* cells, int tiles, int shift, u8* out)
     const __m128i hi = _mm_and_si128(_mm_srli_epi16(rows, 4), low4);
     const __m128i lo = _mm_and_si128(rows, low4);
     // Attribute bytes, one per 32-bit lane, repeated over each lane.
-    __m128i a = _mm_or_si128(
-        _mm_or_si128(_mm_and_si128(e, _mm_set1_epi32(0x80)),
-                     _mm_and_si128(_mm_slli_epi32(e, 3), _mm_set1_epi32(0x40))),
-        _mm_and_si128(_mm_srli_epi32(e, 1), _mm_set1_epi32(0x30)));
+    __m128i a =
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(e, _mm_set1_epi32(0x80)),
+                                  _mm_and_si128(_mm_slli_epi32(e, 3), _mm_set1_epi32(0x40))),
+                     _mm_and_si128(_mm_srli_epi32(e, 1), _mm_set1_epi32(0x30)));
     a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
     a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
     finish_pair(_mm_unpacklo_epi8(hi, lo), _mm_unpacklo_epi32(a, a), out + t * 8);
@@ -185,72 +185,116 @@ int composite_sse2(const CompositeArgs& c, int i0, int i1) {
 }
 
 // ---------------------------------------------------------------------------
-// AVX2: eight tiles / thirty-two pixels a step.
+// AVX2: eight tiles / sixty-four pixels a step.
+//
+// A step holds its tiles' name words one per 32-bit lane, in the order
+// 0 1 4 5 | 2 3 6 7: byte unpacking works inside each 128-bit half, and
+// this order makes the two unpacked results tiles 0-3 and tiles 4-7.
+
+// Byte shuffles (the same in both halves).
+#define QVL_HALVES(...) _mm256_setr_epi8(__VA_ARGS__, __VA_ARGS__)
+
+// A gather merges into its destination under its mask, so one that
+// reuses the last gather's register waits for that gather; with a full
+// mask the compiler drops any zeroing of the destination, hence the
+// instructions spelled out. `table` is the table the indices reach.
+template <int kScale, typename Table>
+__attribute__((target("avx2"), always_inline)) inline __m256i gather_avx2(const Table& table,
+                                                                          __m256i index) {
+  __m256i out, mask;
+  asm("vpxor %0, %0, %0\n\t"
+      "vpcmpeqd %1, %1, %1\n\t"
+      "vpgatherdd %1, (%2, %3, %c5), %0"
+      : "=&x"(out), "=&x"(mask)
+      : "r"(&table[0]), "x"(index), "m"(table), "i"(kScale));
+  return out;
+}
+
+// Expands eight tiles. `name`: name words (bits 15-0 of each lane, the rest
+// zero); `row` / `row_flipped`: offset of the wanted pattern row in an
+// unmirrored / vertically mirrored cell, per lane.
+__attribute__((target("avx2"), always_inline)) inline void expand8_avx2(const u8* vram,
+                                                                        __m256i name, __m256i row,
+                                                                        __m256i row_flipped,
+                                                                        __m128i count, u8* out) {
+  const __m256i low4 = _mm256_set1_epi8(0x0F);
+  // Mirror bits moved into the lane's sign bit, which the blends test.
+  const __m256 vflip = _mm256_castsi256_ps(_mm256_slli_epi32(name, 19));  // bit 12
+  const __m256 hflip = _mm256_castsi256_ps(_mm256_slli_epi32(name, 20));  // bit 11
+  const __m256i r = _mm256_castps_si256(
+      _mm256_blendv_ps(_mm256_castsi256_ps(row), _mm256_castsi256_ps(row_flipped), vflip));
+  const __m256i address = _mm256_or_si256(
+      _mm256_and_si256(_mm256_sll_epi32(name, count), _mm256_set1_epi32(0xFFFF)), r);
+  const __m256i bits = gather_avx2<1>(*reinterpret_cast<const u8(*)[0x10000]>(vram), address);
+  // A horizontally mirrored row reads its bytes backwards and each byte's
+  // right pixel first.
+  const __m256i reversed =
+      _mm256_shuffle_epi8(bits, QVL_HALVES(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
+  const __m256i p = _mm256_castps_si256(
+      _mm256_blendv_ps(_mm256_castsi256_ps(bits), _mm256_castsi256_ps(reversed), hflip));
+  const __m256 left = _mm256_castsi256_ps(_mm256_and_si256(_mm256_srli_epi16(p, 4), low4));
+  const __m256 right = _mm256_castsi256_ps(_mm256_and_si256(p, low4));
+  __m256i first = _mm256_castps_si256(_mm256_blendv_ps(left, right, hflip));
+  __m256i second = _mm256_castps_si256(_mm256_blendv_ps(right, left, hflip));
+  // Priority and palette (name bits 15, 14-13) from the top nibble, looked
+  // up over the lane's four bytes; `sign` keeps transparent pixels zero.
+  const __m256i top = _mm256_shuffle_epi8(
+      _mm256_srli_epi32(name, 12), QVL_HALVES(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
+  const __m256i attr = _mm256_shuffle_epi8(
+      QVL_HALVES(0, 0, 0x10, 0x10, 0x20, 0x20, 0x30, 0x30, char(0x80), char(0x80), char(0x90),
+                 char(0x90), char(0xA0), char(0xA0), char(0xB0), char(0xB0)),
+      top);
+  first = _mm256_sign_epi8(_mm256_or_si256(first, attr), first);
+  second = _mm256_sign_epi8(_mm256_or_si256(second, attr), second);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_unpacklo_epi8(first, second));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_unpackhi_epi8(first, second));
+}
 
 __attribute__((target("avx2"))) int expand_avx2(const u8* vram, const u32* cells, int tiles,
                                                 int shift, u8* out) {
-  const __m256i low4 = _mm256_set1_epi8(0x0F);
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i mirror = _mm256_set1_epi8(char(kMirrorBit));
-  const __m256i keep = _mm256_set1_epi8(char(~kMirrorBit));
   const __m128i count = _mm_cvtsi32_si128(shift);
   const __m256i flip = _mm256_set1_epi32(int(flip_offset(shift)));
-  const __m256i byte0 = _mm256_set1_epi32(0xFF);
-  const __m256i byte1 = _mm256_set1_epi32(0xFF00);
-  const __m256i word0 = _mm256_set1_epi32(0xFFFF);
-  const __m256i vflip_bit = _mm256_set1_epi32(0x10);
-  // Byte shuffles within each 128-bit lane: spread the attribute bytes of
-  // a lane's four tiles (bytes 0, 4, 8, 12) over two tiles' pixels each,
-  // and mirror each eight-pixel group.
-  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8, 8,
-                                          8, 8, 8, 8, 12, 12, 12, 12, 12, 12, 12, 12);
-  const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7,
-                                           6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+  const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+  // Entries hold the name word byte-swapped in bits 15-0, the row above.
+  const __m256i swap = QVL_HALVES(1, 0, -1, -1, 5, 4, -1, -1, 9, 8, -1, -1, 13, 12, -1, -1);
   int t = 0;
   for (; t + 8 <= tiles; t += 8) {
-    const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + t));
-    const __m256i name = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi32(e, 8), byte1),
-                                         _mm256_and_si256(_mm256_srli_epi32(e, 8), byte0));
-    const __m256i vflip = _mm256_cmpeq_epi32(_mm256_and_si256(e, vflip_bit), vflip_bit);
-    const __m256i row = _mm256_xor_si256(_mm256_srli_epi32(e, 16), _mm256_and_si256(vflip, flip));
-    const __m256i address =
-        _mm256_or_si256(_mm256_and_si256(_mm256_sll_epi32(name, count), word0), row);
-    // Plain loads: a gather instruction is no faster here, and much slower
-    // on processors that microcode it.
-    alignas(32) u32 at_address[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at_address), address);
-    u32 p[8];
-    for (int k = 0; k < 8; ++k) std::memcpy(p + k, vram + at_address[k], 4);
-    const __m256i rows = _mm256_setr_epi32(int(p[0]), int(p[1]), int(p[2]), int(p[3]), int(p[4]),
-                                           int(p[5]), int(p[6]), int(p[7]));
-    const __m256i at = _mm256_or_si256(
-        _mm256_or_si256(_mm256_and_si256(e, _mm256_set1_epi32(0x80)),
-                        _mm256_and_si256(_mm256_slli_epi32(e, 3), _mm256_set1_epi32(0x40))),
-        _mm256_and_si256(_mm256_srli_epi32(e, 1), _mm256_set1_epi32(0x30)));
-    const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(rows, 4), low4);
-    const __m256i lo = _mm256_and_si256(rows, low4);
-    // unpack works per lane: lane 0 holds tiles 0-3, lane 1 tiles 4-7.
-    const __m256i plo = _mm256_unpacklo_epi8(hi, lo);  // tiles 0, 1 | 4, 5
-    const __m256i phi = _mm256_unpackhi_epi8(hi, lo);  // tiles 2, 3 | 6, 7
-    const __m256i halves[2][2] = {
-        {_mm256_permute2x128_si256(plo, phi, 0x20),
-         _mm256_shuffle_epi8(_mm256_permute2x128_si256(at, at, 0x00), spread)},
-        {_mm256_permute2x128_si256(plo, phi, 0x31),
-         _mm256_shuffle_epi8(_mm256_permute2x128_si256(at, at, 0x11), spread)}};
-    for (int h = 0; h < 2; ++h) {
-      __m256i px = halves[h][0];
-      __m256i a = halves[h][1];
-      const __m256i flipped = _mm256_cmpeq_epi8(_mm256_and_si256(a, mirror), mirror);
-      px = _mm256_blendv_epi8(px, _mm256_shuffle_epi8(px, reverse), flipped);
-      a = _mm256_and_si256(a, keep);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + t * 8 + 32 * h),
-                          _mm256_or_si256(px, _mm256_andnot_si256(_mm256_cmpeq_epi8(px, zero), a)));
-    }
+    const __m256i e = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + t)), order);
+    const __m256i row = _mm256_srli_epi32(e, 16);
+    expand8_avx2(vram, _mm256_shuffle_epi8(e, swap), row, _mm256_xor_si256(row, flip), count,
+                 out + t * 8);
   }
   return t;
 }
 
+// Whole steps over consecutive big-endian name words: reads names up to
+// the next multiple of eight tiles and writes as many pixels.
+__attribute__((target("avx2"))) void expand_row_avx2(const u8* vram, const u8* names, int tiles,
+                                                     u32 row, int shift, u8* out) {
+  const __m128i count = _mm_cvtsi32_si128(shift);
+  const __m256i rows = _mm256_set1_epi32(int(row));
+  const __m256i rows_flipped = _mm256_set1_epi32(int(row ^ flip_offset(shift)));
+  // Names 0 1 4 5 into the low half's lanes, 2 3 6 7 into the high half's.
+  const __m256i order =
+      _mm256_setr_epi8(1, 0, -1, -1, 3, 2, -1, -1, 9, 8, -1, -1, 11, 10, -1, -1, 5, 4, -1, -1, 7, 6,
+                       -1, -1, 13, 12, -1, -1, 15, 14, -1, -1);
+  for (int t = 0; t < tiles; t += 8) {
+    const __m256i words = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(names + 2 * t)));
+    expand8_avx2(vram, _mm256_shuffle_epi8(words, order), rows, rows_flipped, count, out + t * 8);
+  }
+}
+
+// The loop reads the layers through locals: a store through `out` could
+// otherwise alias the argument record and reload it every step.
+template <bool kShadowHighlight>
 __attribute__((target("avx2"))) int composite_avx2(const CompositeArgs& c, int i0, int i1) {
+  const u8* const la = c.a;
+  const u8* const lb = c.b;
+  const u8* const ls = c.s;
+  const u8* const lops = c.ops;
+  u8* const out = c.out;
   const __m256i zero = _mm256_setzero_si256();
   const __m256i low6 = _mm256_set1_epi8(0x3F);
   const __m256i back = _mm256_set1_epi8(char(c.backdrop));
@@ -260,25 +304,22 @@ __attribute__((target("avx2"))) int composite_avx2(const CompositeArgs& c, int i
   const __m256i v128 = _mm256_set1_epi8(char(128));
   int i = i0;
   for (; i + 32 <= i1; i += 32) {
-    const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.a + i));
-    const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.b + i));
-    const __m256i ps = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.s + i));
-    const __m256i ca = _mm256_and_si256(pa, low6);
-    const __m256i cb = _mm256_and_si256(pb, low6);
-    const __m256i cs = _mm256_and_si256(ps, low6);
-    const __m256i ha = _mm256_cmpgt_epi8(zero, pa);
-    const __m256i hb = _mm256_cmpgt_epi8(zero, pb);
-    const __m256i hs = _mm256_cmpgt_epi8(zero, ps);
+    const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(la + i));
+    const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lb + i));
+    const __m256i ps = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ls + i));
+    // Opaque pixels over the backdrop, then the high-priority ones: bit 7,
+    // which only opaque pixels carry, is what a byte blend tests.
     __m256i r = back;
-    r = _mm256_blendv_epi8(cb, r, _mm256_cmpeq_epi8(pb, zero));
-    r = _mm256_blendv_epi8(ca, r, _mm256_cmpeq_epi8(pa, zero));
-    r = _mm256_blendv_epi8(cs, r, _mm256_cmpeq_epi8(ps, zero));
-    r = _mm256_blendv_epi8(r, cb, hb);
-    r = _mm256_blendv_epi8(r, ca, ha);
-    r = _mm256_blendv_epi8(r, cs, hs);
-    if (c.shadow_highlight) {
-      const __m256i op = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.ops + i));
-      const __m256i covered = _mm256_or_si256(_mm256_or_si256(ha, hb), hs);
+    r = _mm256_blendv_epi8(pb, r, _mm256_cmpeq_epi8(pb, zero));
+    r = _mm256_blendv_epi8(pa, r, _mm256_cmpeq_epi8(pa, zero));
+    r = _mm256_blendv_epi8(ps, r, _mm256_cmpeq_epi8(ps, zero));
+    r = _mm256_blendv_epi8(r, pb, pb);
+    r = _mm256_blendv_epi8(r, pa, pa);
+    r = _mm256_blendv_epi8(r, ps, ps);
+    r = _mm256_and_si256(r, low6);
+    if (kShadowHighlight) {
+      const __m256i op = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lops + i));
+      const __m256i covered = _mm256_cmpgt_epi8(zero, _mm256_or_si256(_mm256_or_si256(pa, pb), ps));
       const __m256i shadow_op = _mm256_cmpeq_epi8(_mm256_and_si256(op, bit0), bit0);
       const __m256i light_op = _mm256_cmpeq_epi8(_mm256_and_si256(op, bit1), bit1);
       const __m256i shadow =
@@ -288,24 +329,34 @@ __attribute__((target("avx2"))) int composite_avx2(const CompositeArgs& c, int i
                           _mm256_andnot_si256(light_op, _mm256_and_si256(shadow, v64)));
       r = _mm256_add_epi8(r, add);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.out + i), r);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), r);
   }
   return i;
 }
+#undef QVL_HALVES
 #endif
 
 #if defined(QVL_VDP_X86) && defined(__SSE2__)
-// Sixteen pixels a step, two gathers of eight; returns how many were done.
-__attribute__((target("avx2"))) int map_palette_avx2(const u8* in, u32* out, int n, const u32* table) {
+// Eight pixels: indices widened to 32 bits and gathered from the table.
+__attribute__((target("avx2"), always_inline)) inline void map_eight_avx2(const u8* in, u32* out,
+                                                                          const int* table) {
+  const __m256i idx = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in)));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                      gather_avx2<4>(*reinterpret_cast<const u32(*)[256]>(table), idx));
+}
+
+// Thirty-two pixels a step, then eight; returns how many were done.
+__attribute__((target("avx2"))) int map_palette_avx2(const u8* in, u32* out, int n,
+                                                     const u32* table) {
   const int* t = reinterpret_cast<const int*>(table);
   int i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i idx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    const __m256i lo = _mm256_i32gather_epi32(t, _mm256_cvtepu8_epi32(idx), 4);
-    const __m256i hi = _mm256_i32gather_epi32(t, _mm256_cvtepu8_epi32(_mm_srli_si128(idx, 8)), 4);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), lo);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), hi);
+  for (; i + 32 <= n; i += 32) {
+    map_eight_avx2(in + i, out + i, t);
+    map_eight_avx2(in + i + 8, out + i + 8, t);
+    map_eight_avx2(in + i + 16, out + i + 16, t);
+    map_eight_avx2(in + i + 24, out + i + 24, t);
   }
+  for (; i + 8 <= n; i += 8) map_eight_avx2(in + i, out + i, t);
   return i;
 }
 #endif
@@ -319,7 +370,9 @@ void map_palette_plain(const u8* in, u32* out, int n, const u32* table) {
 int simd_level() { return g_level; }
 
 int simd_set_level(int wanted) {
-  g_level = wanted < kSimdPlain ? kSimdPlain : wanted > g_supported_level ? g_supported_level : wanted;
+  g_level = wanted < kSimdPlain          ? kSimdPlain
+            : wanted > g_supported_level ? g_supported_level
+                                         : wanted;
   return g_level;
 }
 
@@ -333,6 +386,25 @@ void simd_expand_cells(const u8* vram, const u32* cells, int tiles, int pattern_
   expand_plain(vram, cells + t, tiles - t, pattern_shift, out + t * 8);
 }
 
+void simd_expand_row(const u8* vram, const u8* names, int tiles, u32 row, int pattern_shift,
+                     u8* out) {
+#if defined(QVL_VDP_X86) && defined(__SSE2__)
+  if (g_level >= kSimdAvx2) {
+    expand_row_avx2(vram, names, tiles, row, pattern_shift, out);
+    return;
+  }
+#endif
+  // The other levels take the names as cell entries.
+  u32 cells[kRowTilesMax];
+  if (tiles > kRowTilesMax) tiles = kRowTilesMax;
+  for (int t = 0; t < tiles; ++t) {
+    u16 raw;
+    std::memcpy(&raw, names + 2 * t, 2);
+    cells[t] = raw | row << 16;
+  }
+  simd_expand_cells(vram, cells, tiles, pattern_shift, out);
+}
+
 void simd_map_palette(const u8* in, u32* out, int n, const u32* table) {
   int i = 0;
 #if defined(QVL_VDP_X86) && defined(__SSE2__)
@@ -344,7 +416,8 @@ void simd_map_palette(const u8* in, u32* out, int n, const u32* table) {
 void simd_composite(const CompositeArgs& c, int i0, int i1) {
   int i = i0;
 #if defined(QVL_VDP_X86) && defined(__SSE2__)
-  if (g_level >= kSimdAvx2) i = composite_avx2(c, i, i1);
+  if (g_level >= kSimdAvx2)
+    i = c.shadow_highlight ? composite_avx2<true>(c, i, i1) : composite_avx2<false>(c, i, i1);
   if (g_level >= kSimdSse2) i = composite_sse2(c, i, i1);
 #endif
   composite_plain(c, i, i1);

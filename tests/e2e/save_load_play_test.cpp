@@ -3,8 +3,9 @@
 // play a few thousand frames of walking, jumps, pauses and Start presses
 // with SAVE_STATE and LOAD_STATE over four slots at random moments, under
 // the rollback probe. Every run must end with its EXIT 0 (status 0), without
-// a dispatch miss, a watchdog, a crash report or a stopped interpreter, and
-// the probe's digests must agree in every pass.
+// a dispatch miss, a watchdog, a crash report or a stopped interpreter, the
+// probe's digests must agree in every pass, and the rollback self-test near
+// the end (after a load, with the game resumed from a file) must pass.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -61,7 +62,8 @@ TEST_P(SaveLoadPlay, EndsCleanlyAndTheProbeAgrees) {
   const std::string script = generate(0x5A10 + GetParam());
   std::ofstream(box.path("play.txt"), std::ios::binary) << script;
   const int status =
-      box.run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QUARVEL_RB_PROBE=20:8 ",
+      box.run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QUARVEL_RB_PROBE=20:8 "
+              "QUARVEL_RB_SELFTEST=2900 ",
               "--turbo --max-frames 6000 --input-script '" + box.path("play.txt") + "' game.bin");
   const std::string err = box.err();
   EXPECT_EQ(status, 0) << script << err;
@@ -69,7 +71,11 @@ TEST_P(SaveLoadPlay, EndsCleanlyAndTheProbeAgrees) {
   for (const char* bad : {"dispatch miss", "watchdog", "CRASH REPORT", "[RESUME]", "runaway",
                           "DIVERGE", "fatal"})
     EXPECT_EQ(err.find(bad), std::string::npos) << bad << "\n" << script << err;
-  EXPECT_NE(err.find("[LOAD] loaded "), std::string::npos) << "no load took: " << script << err;
+  const size_t loaded = err.find("[LOAD] loaded ");
+  EXPECT_NE(loaded, std::string::npos) << "no load took: " << script << err;
+  const size_t selftest = err.find("[rb_selftest] PASS");
+  EXPECT_NE(selftest, std::string::npos) << err;
+  EXPECT_LT(loaded, selftest) << "the self-test ran before any load";
   static const std::regex re(R"(rb_probe: summary passes=(\d+) divergences=(\d+) asymmetric=(\d+) )");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(err, m, re)) << err;

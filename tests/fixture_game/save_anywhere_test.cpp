@@ -5,24 +5,28 @@
 // records the next 600 frames (picture hash and machine digest) with a
 // fixed input. Then, from each of those places (the live machine put back
 // there through the in-process rollback blob), every other place's file is
-// loaded. With the forced interpreter the same 600 frames must follow (the
-// picture and the machine digest of each). Natively every load must take
-// and the game run on at the saved place without a dispatch miss; the
-// routines that were open at the save finish in the interpreter, which keeps
-// its own time, so the frames after a native load drift from the original
-// run's (the count of frames that still match is printed).
+// loaded, and the same 600 frames must follow (the picture and the machine
+// digest of each), without a dispatch miss or a stop: natively (the
+// routines that were open at the save finish in the interpreter at the
+// native routines' charges) and with the forced interpreter. Saves that wait
+// for a position are taken inside a frame, after some line's 68000 slice,
+// so the table also covers loads that play the rest of a frame.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "game/ram.h"
 #include "persist/native_save.h"
 #include "persist/rollback.h"
+#include "runtime/bus/bus_access.h"
+#include "runtime/engine/frame.h"
+#include "runtime/engine/registers.h"
+#include "runtime/engine/resume.h"
 #include "runtime/engine/scheduler.h"
 #include "runtime/engine/tick_types.h"
 #include "runtime/interp/floor.h"
@@ -48,12 +52,81 @@ u16 follow_pad(bool play, u32 k) {
   return u16(kPadRight | ((k % 80) < 30 ? kPadB : 0));
 }
 
+// QUARVEL_ANYWHERE_TRACE=<place>: a debugging aid for a native load that
+// does not follow. Records every charge from the save at the place in the
+// original run and from the load of its file elsewhere, and prints the
+// first charge where the two differ (instructions, cycles and bus accesses
+// since the save; the resumed side's 68000 position).
+struct ChargeStep {
+  u64 insn, ring;
+  u32 frame_cycles, acc, pc, native_pc, native_kind;
+};
+std::vector<ChargeStep>* g_steps = nullptr;
+// Where the save took the machine: the trace's length at the first slice
+// end where a position is known (what a deferred save waits for).
+size_t g_save_mark = 0;
+bool g_marked = false;
+void (*g_save_hook)(u32) = nullptr;
+void marking_slice_end(u32 line) {
+  ResumePoint p;
+  const char* why = "";
+  if (!g_marked && resume_point_find(&p, &why)) {
+    g_save_mark = g_steps->size();
+    g_marked = true;
+    std::printf("[trace] saved at line %u: acc %u fc %u kind %u pc %06X\n", line, g_sched.cycle_acc,
+                g_sched.frame_cycles, p.kind, p.pc);
+  }
+  g_save_hook(line);
+}
+const char* trace_name() { return std::getenv("QUARVEL_ANYWHERE_TRACE"); }
+void record_charge() {
+  if (g_steps->size() < 4000000)
+    g_steps->push_back({g_insn_count, g_bus_ring.total, g_sched.frame_cycles, g_sched.cycle_acc,
+                        g_regs.pc, g_native_resume_pc, g_native_resume_kind});
+}
+void trace_start(std::vector<ChargeStep>* steps) {
+  g_steps = steps;
+  g_charge_observer = record_charge;
+  charge_gate_refresh();
+}
+void trace_stop() {
+  g_charge_observer = nullptr;
+  charge_gate_refresh();
+  g_steps = nullptr;
+}
+
+void trace_compare(const std::string& name, const std::vector<ChargeStep>& all, size_t mark,
+                   const std::vector<ChargeStep>& b) {
+  if (all.size() <= mark || b.empty()) return;
+  const std::vector<ChargeStep> a(all.begin() + long(mark), all.end());
+  size_t i = 0;
+  auto same = [&](size_t k) {
+    return a[k].insn - a[0].insn == b[k].insn - b[0].insn &&
+           a[k].ring - a[0].ring == b[k].ring - b[0].ring &&
+           a[k].frame_cycles == b[k].frame_cycles && a[k].acc == b[k].acc;
+  };
+  while (i < a.size() && i < b.size() && same(i)) ++i;
+  std::printf("[trace] %s: %zu and %zu charges, first difference at %zu\n", name.c_str(), a.size(),
+              b.size(), i);
+  const char* shown = std::getenv("QUARVEL_ANYWHERE_TRACE_SHOW");
+  const size_t more = shown ? size_t(std::atoi(shown)) : 4;
+  for (size_t k = i > 12 ? i - 12 : 0; k < i + more && k < a.size() && k < b.size(); ++k)
+    std::printf(
+        "[trace] %6zu  orig insn %6llu ring %6llu fc %8u acc %8u npc %06X/%u | "
+        "resumed insn %6llu ring %6llu fc %8u acc %8u pc %06X npc %06X/%u\n",
+        k, (unsigned long long)(a[k].insn - a[0].insn), (unsigned long long)(a[k].ring - a[0].ring),
+        a[k].frame_cycles, a[k].acc, a[k].native_pc, a[k].native_kind,
+        (unsigned long long)(b[k].insn - b[0].insn), (unsigned long long)(b[k].ring - b[0].ring),
+        b[k].frame_cycles, b[k].acc, b[k].pc, b[k].native_pc, b[k].native_kind);
+}
 struct Place {
   std::string name;
   bool play;
   std::string file;
   std::vector<u8> blob;  // the live machine at the place
   std::vector<Frame> follow;
+  std::vector<ChargeStep> trace;  // QUARVEL_ANYWHERE_TRACE
+  size_t trace_mark = 0;
 };
 
 class Tour {
@@ -103,12 +176,24 @@ class Tour {
   // what follows.
   void place(const std::string& name, bool play) {
     SCOPED_TRACE(name);
-    Place p{name, play, dir_ + "/" + name + ".bin", {}, {}};
+    Place p{name, play, dir_ + "/" + name + ".bin", {}, {}, {}, 0};
+    const bool tracing = trace_name() && name == trace_name();
+    if (tracing) trace_start(&p.trace);
+    g_marked = false;
     const int saved = native_save(p.file.c_str());
     ASSERT_NE(saved, 0);
+    if (tracing && g_slice_end_hook) {
+      g_save_hook = g_slice_end_hook;
+      g_slice_end_hook = marking_slice_end;
+    }
     for (u32 i = 0; i < kNativeSaveDeferFrames + 2 && native_save_pending(); ++i)
       ASSERT_TRUE(fg::runner_frames(1));
     ASSERT_EQ(native_save_pending(), nullptr);
+    if (tracing) {
+      p.trace_mark = g_marked ? g_save_mark : 0;
+      ASSERT_TRUE(fg::runner_frames(3, follow_pad(play, 0)));
+      trace_stop();
+    }
     ASSERT_EQ(access(p.file.c_str(), R_OK), 0) << "no file for " << name;
     p.blob = blob();
     p.follow = run_follow(play);
@@ -200,11 +285,24 @@ void tour(Tour* t) {
 }
 
 void every_pair(bool interpreted) {
-  const u32 follow = interpreted ? kFollow : 120;
+  const u32 follow = kFollow;
   Tour t(interpreted);
   tour(&t);
   if (::testing::Test::HasFatalFailure()) return;
   ASSERT_EQ(t.places.size(), 10u);
+  if (const char* name = trace_name()) {
+    for (const Place& p : t.places) {
+      if (p.name != name) continue;
+      t.restore(p.name == "title" ? t.places[1].blob : t.places[0].blob);
+      std::vector<ChargeStep> resumed;
+      trace_start(&resumed);
+      EXPECT_EQ(native_load(p.file.c_str()), 1);
+      t.run_follow(p.play, 3);
+      trace_stop();
+      trace_compare(p.name, p.trace, p.trace_mark, resumed);
+    }
+    return;
+  }
   testing::internal::CaptureStderr();
   for (const Place& from : t.places) {
     for (const Place& to : t.places) {
@@ -222,11 +320,8 @@ void every_pair(bool interpreted) {
         if (!(got[k] == to.follow[k]) && first == follow) first = k;
         hashes += got[k].hash == to.follow[k].hash;
       }
-      if (interpreted)
-        EXPECT_EQ(first, follow) << "first differing frame after the load";
-      else
-        std::printf("[anywhere] native: saved at %s, loaded at %s: pictures equal %u of %u\n",
-                    to.name.c_str(), from.name.c_str(), hashes, follow);
+      EXPECT_EQ(first, follow) << "first differing frame after the load (pictures equal: " << hashes
+                               << " of " << follow << ")";
     }
   }
   testing::internal::GetCapturedStderr();

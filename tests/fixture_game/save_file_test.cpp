@@ -80,7 +80,7 @@ TEST_F(SaveFile, LayoutAtTheTitle) {
   EXPECT_TRUE(pf::contains(err, "[SAVE] saved " + (dir_ / "s.bin") + "\n")) << err;
   const std::vector<u8> f = pf::read_file(dir_ / "s.bin");
   ASSERT_GE(f.size(), kNativeSaveFixedSize);
-  EXPECT_EQ(std::memcmp(f.data(), "QROWNS3\0", 8), 0);
+  EXPECT_EQ(std::memcmp(f.data(), "QROWNS4\0", 8), 0);
   EXPECT_EQ(le_load32(&f[8]), f.size() - 16);
   EXPECT_EQ(le_load32(&f[12]), crc32_update(0, f.data() + 16, f.size() - 16));
   const u32 n = le_load32(&f[kFm]);

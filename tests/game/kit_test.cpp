@@ -11,6 +11,7 @@
 #include "runtime/bus/memory.h"
 #include "runtime/common/le.h"
 #include "runtime/interp/m68k_interp.h"
+#include "runtime/interp/native_cycles.h"
 #include "tests/engine/engine_harness.h"
 #include "tests/game/support/path_timing.h"
 
@@ -318,7 +319,7 @@ TEST(KitFlags, DivuAndBtstAndDbf) {
 
 namespace {
 
-s32 time_of(std::initializer_list<u16> words, bool cond = false) {
+s32 time_of(std::initializer_list<u16> words) {
   static u8 code[32];
   u32 i = 0;
   for (u16 w : words) {
@@ -330,7 +331,7 @@ s32 time_of(std::initializer_list<u16> words, bool cond = false) {
   ctx.image_size = sizeof code;
   DecodedInsn d;
   m68k_decode(&ctx, 0, &d);
-  return dh::model_cycles(d, cond);
+  return m68k_native_cycles(d);
 }
 
 TEST(PathTiming, ChargesOfTheConventionsAndPublishedTimes) {
@@ -379,8 +380,8 @@ TEST(PathTiming, ChargesOfTheConventionsAndPublishedTimes) {
       {"RTS", {0x4E75}, 16},
   };
   for (const auto& c : cases) EXPECT_EQ(time_of(c.words), c.cycles) << c.text;
-  EXPECT_EQ(time_of({0x50C0}, true), 6);   // ST D0
-  EXPECT_EQ(time_of({0x51C0}, false), 6);  // SF D0: 6 either way, like every Scc charge
+  EXPECT_EQ(time_of({0x50C0}), 6);         // ST D0
+  EXPECT_EQ(time_of({0x51C0}), 6);         // SF D0: 6 either way, like every Scc charge
   EXPECT_EQ(time_of({0xC1C1}), -1);        // MULS: data-dependent, not modelled
 }
 

@@ -63,20 +63,31 @@ TEST_F(NativeSave, ASaveWithoutAPositionIsDeferredThenRefused) {
   EXPECT_FALSE(pf::exists(path + ".tmp"));
 }
 
-// A file of the earlier layout (which could not say where the game stood)
-// is refused by its magic, before anything is read.
-TEST_F(NativeSave, TheEarlierLayoutIsRefused) {
-  std::vector<u8> old(156297 + kYmStateBytes, 0);
-  std::memcpy(old.data(), "QROWNS2\0", 8);
-  ASSERT_TRUE(pf::write_file(dir_ / "old.bin", old));
-  const Picture before = picture();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(native_load("old.bin"), 0);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(pf::contains(err, "[LOAD] " + (dir_ / "old.bin") + " refused: a save of an earlier layout"))
-      << err;
-  expect_same(before, picture(), "old layout");
-  EXPECT_EQ(g_history_clears, 0);
+// Files of the earlier layouts (one could not say where the game stood, the
+// next not which interrupts a mid-frame line had made due) are refused by
+// their magic, before anything is read.
+TEST_F(NativeSave, TheEarlierLayoutsAreRefused) {
+  const struct {
+    const char* magic;
+    size_t size;
+    const char* why;
+  } cases[] = {
+      {"QROWNS2", 156297 + kYmStateBytes, "a save of an earlier layout (QROWNS2)"},
+      {"QROWNS3", kNativeSaveFixedSize + kYmStateBytes, "a save of an earlier layout (QROWNS3)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.magic);
+    std::vector<u8> old(c.size, 0);
+    std::memcpy(old.data(), c.magic, 8);
+    ASSERT_TRUE(pf::write_file(dir_ / "old.bin", old));
+    const Picture before = picture();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(native_load("old.bin"), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(pf::contains(err, "[LOAD] " + (dir_ / "old.bin") + " refused: " + c.why)) << err;
+    expect_same(before, picture(), "old layout");
+    EXPECT_EQ(g_history_clears, 0);
+  }
 }
 
 TEST_F(NativeSave, PathRule) {

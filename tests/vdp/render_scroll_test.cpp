@@ -37,9 +37,12 @@ INSTANTIATE_TEST_SUITE_P(Levels, VdpScrollModel,
 // or anywhere.
 u16 hscroll_value(std::mt19937& rng) {
   switch (rng() % 3) {
-    case 0: return u16((rng() & 0x3FF) & ~7u);
-    case 1: return u16((rng() & 0x3FF) & ~15u);
-    default: return u16(rng() & 0x3FF);
+    case 0:
+      return u16((rng() & 0x3FF) & ~7u);
+    case 1:
+      return u16((rng() & 0x3FF) & ~15u);
+    default:
+      return u16(rng() & 0x3FF);
   }
 }
 
@@ -97,10 +100,11 @@ TEST_P(VdpScrollModel, FramesOfScrollSettingsMatchThePlainModel) {
       const vdpref::LinePair p = vdpref::render_both(state.get(), model.get(), line, o, fast, slow);
       ASSERT_EQ(p.fast_width, p.model_width);
       ASSERT_TRUE(p.state_equal);
-      ASSERT_TRUE(p.pixels_equal)
-          << "frame " << frame << " line " << line << " reg11 " << int(state->reg[11])
-          << " reg12 " << int(state->reg[12]) << " reg16 " << int(state->reg[16]) << " reg17 "
-          << int(state->reg[17]) << " reg18 " << int(state->reg[18]) << " extra " << o.extra;
+      ASSERT_TRUE(p.pixels_equal) << "frame " << frame << " line " << line << " reg11 "
+                                  << int(state->reg[11]) << " reg12 " << int(state->reg[12])
+                                  << " reg16 " << int(state->reg[16]) << " reg17 "
+                                  << int(state->reg[17]) << " reg18 " << int(state->reg[18])
+                                  << " extra " << o.extra;
       const int L = interlace2 ? line >> 1 : line;
       const u32 hs_line = hs_table + u32((state->reg[11] & 3) == 3 ? L : 0) * 4;
       aligned_lines += (peek16(state.get(), hs_line) & 7) == 0;
@@ -113,6 +117,66 @@ TEST_P(VdpScrollModel, FramesOfScrollSettingsMatchThePlainModel) {
   EXPECT_GT(merged_columns, 200);
   EXPECT_GT(aligned_lines, 500);
   EXPECT_GT(window_lines, 2000);
+}
+
+// Lines of one plane row whose cells wrap to the row's start, once or (a
+// 32-cell plane under a wide line) twice, and lines of the last row in
+// VRAM, where a fetch of whole eight-cell steps would run past its end.
+// Both planes use the row; every line of the case's scroll is checked.
+TEST_P(VdpScrollModel, PlaneRowsThatWrapOrEndVramMatchThePlainModel) {
+  struct Case {
+    u8 sizes;     // register 16
+    u16 vscroll;  // puts lines 0-7 on the table's last row
+    u16 hscroll;  // first column: (-hscroll) & (plane width - 1)
+    int extra;    // extra pixels per side
+  };
+  const Case cases[] = {
+      {0x11, 63 * 8, 0, 0},          // 64 x 64: last row $FF80, cells 0-39
+      {0x11, 63 * 8, 512 - 160, 0},  // cells 20-59: steps of eight reach $10008
+      {0x11, 63 * 8, 512 - 165, 0},  // the same off the cell grid
+      {0x11, 63 * 8, 512 - 320, 0},  // cells 40-63 then 0-16
+      {0x11, 63 * 8, 512 - 323, 24},
+      {0x03, 31 * 8, 1024 - 800, 0},  // 128 x 32: last row $FF00, cells 100-127, 0-12
+      {0x03, 31 * 8, 1024 - 1000, 40},
+      {0x00, 0, 3, 0},          // 32 x 32: a 41-cell line wraps once
+      {0x00, 0, 250, 40},       // a 51-cell line wraps twice
+      {0x30, 127 * 8, 77, 40},  // 32 x 128: last row $FFC0, twice
+  };
+  std::mt19937 rng(33 + GetParam());
+  auto state = std::make_unique<VdpState>();
+  auto model = std::make_unique<VdpState>();
+  IndexLine fast, slow;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "sizes " << int(c.sizes) << " hscroll " << c.hscroll << " extra " << c.extra);
+    vdp_reset(state.get());
+    for (auto& b : state->vram) b = u8(rng());
+    for (u32 a = 0; a < 0xE000; ++a)
+      if (rng() % 3 == 0) state->vram[a] &= u8(rng() % 2 ? 0xF0 : 0x0F);
+    state->reg[1] = 0x40;
+    state->reg[2] = 0x38;  // plane A at $E000
+    state->reg[4] = 0x07;  // plane B at $E000
+    state->reg[5] = 0x7F;  // one sprite entry, below the picture
+    state->vram[0xFE00] = state->vram[0xFE01] = state->vram[0xFE03] = 0;
+    state->reg[11] = 0;     // full-screen scroll
+    state->reg[12] = 0x81;  // 320 wide
+    state->reg[13] = 0x30;  // H-scroll table at $C000
+    state->reg[16] = c.sizes;
+    state->reg[17] = state->reg[18] = 0;  // no window
+    poke16(state.get(), 0xC000, c.hscroll);
+    poke16(state.get(), 0xC002, u16((c.hscroll + 3) & 0x3FF));
+    state->vsram[0] = c.vscroll;
+    state->vsram[1] = c.vscroll;
+    vdpref::Options o;
+    o.extra = c.extra;
+    vdp_set_extra_width(o.extra);
+    for (int line = 0; line < 224; ++line) {
+      const vdpref::LinePair p = vdpref::render_both(state.get(), model.get(), line, o, fast, slow);
+      ASSERT_EQ(p.fast_width, 320 + 2 * c.extra);
+      ASSERT_TRUE(p.state_equal);
+      ASSERT_TRUE(p.pixels_equal) << "line " << line;
+    }
+  }
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 // The 68000 time of the path a routine's 68000 code takes, for checking the
 // charges of its native routine.
 //
-// The charge model is the one the generated routines follow: the published
-// MC68000 execution times, effective-address time included, except for the
-// forms that the routines charge at a fixed value (every Bcc and DBcc 10, Scc
-// to a register 6, MULU 54 plus its operand's time, DIVU 140, a shift by a
-// register count 14 or 16, calls charged as JSR/BSR whatever the callee does).
+// The charge model is the one the native routines follow, m68k_native_cycles
+// (the published MC68000 execution times with a few forms charged at a fixed
+// value).
 //
 // Two parts of a native routine's time are not its own instructions, and the
 // walk counts them the way the native run does, so that the two compare:
@@ -24,18 +22,13 @@
 // NOPs (the game's code has NOPs only in read_three_button_pad). Those jumps
 // and fills are not the game's code: the walk counts them apart
 // (layout_cycles) and leaves them out of cycles, except inside the routines
-// generated from their 68000 version (path_timing.cpp lists them), which
+// generated from their 68000 version (kNativeChargeRules lists them), which
 // charge every instruction of it.
 #pragma once
 #include "runtime/common/types.h"
 #include "runtime/interp/m68k_interp.h"
 
 namespace dh {
-
-// The charge of one decoded instruction; cond_true is whether its condition
-// holds (Scc only). -1 for the forms whose time depends on data the model
-// does not follow (MULS, DIVS) and for the kinds no routine uses.
-s32 model_cycles(const DecodedInsn& d, bool cond_true);
 
 // The time of one walk: cycles is the whole figure (-1 when not known), the
 // other two say how much of it is floor-run callees and transfer stalls.
@@ -62,8 +55,5 @@ enum class PathEnd { kRts, kRte, kTailTarget };
 // come back to its caller. The machine is left wherever the code left it.
 PathTime path_time(u32 entry, PathEnd end = PathEnd::kRts);
 inline s64 path_cycles(u32 entry) { return path_time(entry).cycles; }
-
-// Where the image's free space starts: the game's code and data lie below.
-constexpr u32 kFixtureSpaceStart = 0x0B4100;
 
 }  // namespace dh
