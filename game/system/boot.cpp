@@ -234,7 +234,8 @@ void hblank_handler() {
 // counts; so this makes the same ring entries in the same order, watchdog
 // steps, bus cycles, instruction and cycle counts and save marks in one go.
 // Declines where another routine is installed at $00032E, the hook is set, a
-// write observer would see the stores, the SRAM window is mapped, the stack
+// write or charge observer would see the stores or charges, the SRAM window
+// is mapped, the stack
 // is not work RAM clear of the hook, the call's stack clamp would move it, or
 // a watchdog could trip inside (its report would show other registers).
 int hblank_handler_quick(u32 stack_top) {
@@ -243,7 +244,7 @@ int hblank_handler_quick(u32 stack_top) {
   if (dispatch_lookup_hinted(0x00032E, &hint) != &hblank_handler) return 0;
   const u8* ram = g_work_ram.bytes;
   if (ram[4] | ram[5] | ram[6] | ram[7]) return 0;  // kLineHook
-  if (g_bus_write_observer || g_machine.bus.sram_enabled) return 0;
+  if (g_bus_write_observer || g_charge_observer || g_machine.bus.sram_enabled) return 0;
   const u32 base = stack_top - 16;  // save_scratch's frame
   const u32 slot = base - 4;        // the call's return address
   const u32 low = slot & 0xFFFFFF;

@@ -33,6 +33,8 @@ void observe_write(u32 address, u8 value, u32 frame_cycles) {
   g_observed.push_back({address, value, frame_cycles});
 }
 
+void note_charge() {}
+
 int g_quick_taken = 0;
 int counting_quick(u32 stack_top) {
   const int r = kGameSpec.hblank_quick(stack_top);
@@ -192,20 +194,23 @@ TEST(HblankQuick, DeclinesWithoutTouchingAnything) {
     u32 main_stack_top;
     bool own_table;  // another routine at $00032E
     bool sram;       // the SRAM window mapped
+    bool charges;    // a charge observer set
   };
   constexpr u32 kPast = kLateBudgetCycles + 1000;
   const Decline cases[] = {
-      {{"line hook set", 0, 1000, 0, 100, false}, 0x0C4000, 0, false, false},
-      {{"write observer", 0, 1000, 0, 100, true}, 0, 0, false, false},
-      {{"SRAM window mapped", 0, 1000, 0, 100, false}, 0, 0, false, true},
-      {{"stack top in ROM", 0x000400, 1000, 0, 100, false}, 0, 0, false, false},
-      {{"stack over the hooks", 0xFF0010, 1000, 0, 100, false}, 0, 0, false, false},
-      {{"stack clamped by the call", 0xFFF800, 1000, 0, 100, false}, 0, 0xFFF000, false, false},
-      {{"bus watchdog would trip", 0, kPast, kBusWatchdogLimit - 12, 100, false}, 0, 0, false,
+      {{"line hook set", 0, 1000, 0, 100, false}, 0x0C4000, 0, false, false, false},
+      {{"write observer", 0, 1000, 0, 100, true}, 0, 0, false, false, false},
+      {{"charge observer", 0, 1000, 0, 100, false}, 0, 0, false, false, true},
+      {{"SRAM window mapped", 0, 1000, 0, 100, false}, 0, 0, false, true, false},
+      {{"stack top in ROM", 0x000400, 1000, 0, 100, false}, 0, 0, false, false, false},
+      {{"stack over the hooks", 0xFF0010, 1000, 0, 100, false}, 0, 0, false, false, false},
+      {{"stack clamped by the call", 0xFFF800, 1000, 0, 100, false}, 0, 0xFFF000, false, false,
        false},
+      {{"bus watchdog would trip", 0, kPast, kBusWatchdogLimit - 12, 100, false}, 0, 0, false,
+       false, false},
       {{"instruction watchdog would trip", 0, kPast, 0, kInstructionWatchdogLimit - 7, false},
-       0, 0, false, false},
-      {{"another routine at the vector", 0, 1000, 0, 100, false}, 0, 0, true, false},
+       0, 0, false, false, false},
+      {{"another routine at the vector", 0, 1000, 0, 100, false}, 0, 0, true, false, false},
   };
   for (const Decline& d : cases) {
     SCOPED_TRACE(d.c.name);
@@ -215,6 +220,7 @@ TEST(HblankQuick, DeclinesWithoutTouchingAnything) {
       setup(d.c, &counting_quick);
     eh::test_spec.main_stack_top = d.main_stack_top;
     g_machine.bus.sram_enabled = d.sram ? 1 : 0;
+    g_charge_observer = d.charges ? &note_charge : nullptr;
     for (u32 i = 0; i < 4; ++i) g_work_ram.bytes[4 + i] = u8(d.line_hook >> (24 - 8 * i));
     g_sched.vblank_service = 1;  // as the engine calls it
     const Capture before = capture();
@@ -222,6 +228,7 @@ TEST(HblankQuick, DeclinesWithoutTouchingAnything) {
     EXPECT_EQ(difference(before, capture()), "");
     bus_set_write_observer(nullptr);
     g_machine.bus.sram_enabled = 0;
+    g_charge_observer = nullptr;
   }
 }
 
