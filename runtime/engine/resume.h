@@ -42,6 +42,24 @@ struct ResumePoint {
 extern u32 g_native_resume_kind;
 extern u32 g_native_resume_pc;
 
+// The marks native code sets and clears. A build made only to measure what
+// they cost (QVL_NO_POSITION_MARKS, see bench/position_cost) leaves them out;
+// its native saves then never find a position.
+inline void native_position_mark(u32 kind, u32 pc) {
+#ifndef QVL_NO_POSITION_MARKS
+  g_native_resume_kind = kind;
+  g_native_resume_pc = pc;
+#else
+  (void)kind;
+  (void)pc;
+#endif
+}
+inline void native_position_clear() {
+#ifndef QVL_NO_POSITION_MARKS
+  g_native_resume_kind = kResumeNone;
+#endif
+}
+
 // The position of the suspended game fiber, between frames. 1 with *out
 // filled; 0 with *why saying what stands in the way.
 int resume_point_find(ResumePoint* out, const char** why);
