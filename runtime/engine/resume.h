@@ -74,5 +74,10 @@ int resume_restart(const ResumePoint& point);
 // The game fiber was replaced by other means (a rollback restore, a fresh
 // fiber): a restart that had not run yet is forgotten.
 void resume_restart_forget();
+// The position marks (the native ones and the interpreter's step mark) no
+// longer describe the game fiber: it was put back to another moment (a
+// rollback restore) or made anew. Until the fiber marks again, a save finds
+// no position and waits for one.
+void resume_marks_forget();
 // The CRC-32 of the loaded game image (computed once per image).
 u32 resume_rom_crc32();
