@@ -28,8 +28,11 @@ SHARES = [
     ("picture", r"vdp_render|vdp_sprite_line|vdp_sprite_pass|vdp_detail::|batch_plane|batch_finish|"
                 r"expand_avx2|composite_|palette_map|palette_stage|framebuffer_hash|frame_hash|"
                 r"LayerBatch|LineSetup|sprite_line|render_line|scanline"),
-    ("sound", r"ym2612|advance_phases|fm_|psg_|z80_|Z80|apply_sound_writes|AppliedWrite|resampl|"
-              r"mixer|shadow_|boop_|write_op_reg|click_|wav_|sound_applier|audio_chips"),
+    # The FM model's internal functions all name one of its records in their
+    # signatures (Ym2612, YmChannel, YmOperator, YmOutputStage).
+    ("sound", r"ym2612|Ym2612|YmChannel|YmOperator|YmOutputStage|advance_phases|fm_|psg_|z80_|Z80|"
+              r"apply_sound_writes|AppliedWrite|resampl|mixer|shadow_|boop_|write_op_reg|click_|"
+              r"wav_|sound_applier|audio_chips"),
     ("68000", r"game::|gen::|fk::|vk::|m68k_|bus_|mem_p|spin_|budget_|sync_point|run_slice|"
               r"fiber_|qvl_fiber|scheduler|raise_interrupt|deliver_pending|run_vblank|run_handler|"
               r"call_with_frame|call_by_address|tail_call|computed_jump|dispatch|stack_guard|"

@@ -129,15 +129,12 @@ inline u32 phase_increment(u32 fnum2, u32 block, u32 dt, u32 mul, u32 kc) {
   return mul ? base * mul : base >> 1;
 }
 
-// One operator: phase (10 bits) plus modulation, attenuation (10 bits,
-// given times 8). Returns a signed 14-bit value.
-inline s32 op_output(u32 phase10, s32 mod, u32 att8) {
-  return kOp.level[kOp.sine[(phase10 + u32(mod)) & 1023] + att8];
-}
+// Where an operator lies: its index (channel x 4 + slot).
+inline int op_index(const Ym2612* c, const YmOperator& op) { return int(&op - c->op); }
 
 void refresh_op(Ym2612* c, YmOperator& op);
 void refresh_level(Ym2612* c, YmOperator& op);
-void refresh_inc(const Ym2612* c, const YmChannel& chn, YmOperator& o);
+void refresh_inc(Ym2612* c, YmChannel& chn, YmOperator& o);
 
 void update_op_freq(Ym2612* c, int ch, int slot) {
   YmOperator& op = c->op[ch * 4 + slot];
@@ -176,7 +173,8 @@ inline bool ssg_inverted(const YmOperator& op) { return ((op.ssg >> 2) & 1) ^ op
 void key_on(Ym2612* c, YmOperator& op) {
   if (op.key_on) return;
   op.key_on = 1;
-  op.phase = 0;
+  const int i = op_index(c, op);
+  c->ch[i / 4].phase[i % 4] = 0;
   op.ssg_toggled = 0;
   start_attack(c, op);
   refresh_op(c, op);
@@ -193,14 +191,14 @@ void key_off(Ym2612* c, YmOperator& op) {
 }
 
 // True when an envelope step cannot change the operator: a rate field of 0
-// in attack or sustain (rate 0 never steps), or a release already at the
-// bottom without an SSG envelope.
+// in attack or sustain (rate 0 never steps), or a sustain or release already
+// at the bottom without an SSG envelope.
 inline bool eg_idle(const YmOperator& op) {
   switch (op.eg_state) {
     case kYmAttack:
       return op.ar == 0;
     case kYmSustain:
-      return op.d2r == 0;
+      return op.d2r == 0 || (op.att >= 0x3FF && !(op.ssg & 8));
     case kYmRelease:
       return op.att >= 0x3FF && !(op.ssg & 8);
     default:
@@ -210,11 +208,12 @@ inline bool eg_idle(const YmOperator& op) {
 
 // One envelope cycle of an operator whose counter bits allow a step at its
 // current rate (the caller has already moved a finished decay on to sustain).
-void eg_advance(YmOperator& op, u32 counter) {
+// False when the step pattern leaves it where it was.
+bool eg_advance(YmOperator& op, u32 counter) {
   const u32 rate = op.eg_rate;
   const u32 shift = kEg.shift[rate];
   const u32 inc = kEg.pattern[rate][(counter >> shift) & 7];
-  if (inc == 0) return;
+  if (inc == 0) return false;
   s32 att = op.att;
   if (op.eg_state == kYmAttack) {
     if (rate >= 62) {
@@ -225,7 +224,7 @@ void eg_advance(YmOperator& op, u32 counter) {
     }
     op.att = u16(att);
     if (att == 0) op.eg_state = kYmDecay;
-    return;
+    return true;
   }
   if (op.ssg & 8) {
     if (att < 0x200) {
@@ -241,6 +240,7 @@ void eg_advance(YmOperator& op, u32 counter) {
     op.eg_state = kYmSustain;
   }
   op.att = u16(att);
+  return true;
 }
 
 // SSG-EG runs every sample once the envelope has reached the bottom of its
@@ -250,7 +250,10 @@ void ssg_update(Ym2612* c, YmOperator& op) {
   const bool alt = op.ssg & 2;
   const bool hold = op.ssg & 1;
   if (alt) op.ssg_toggled = hold ? 1 : op.ssg_toggled ^ 1;
-  if (!alt && !hold) op.phase = 0;
+  if (!alt && !hold) {
+    const int i = op_index(c, op);
+    c->ch[i / 4].phase[i % 4] = 0;
+  }
   if (!hold && op.eg_state != kYmRelease && op.key_on) {
     start_attack(c, op);
   } else if (op.eg_state == kYmRelease || (hold && !ssg_inverted(op))) {
@@ -285,7 +288,16 @@ void refresh_op(Ym2612* c, YmOperator& op) {
   op.att_tl = u16(a > 0x3FF ? 0x3FF : a);
   const u32 rate = state_rate(op);
   op.eg_rate = u8(rate);
-  op.eg_mask = (rate == 0 || eg_idle(op)) ? ~0u : (1u << kEg.shift[rate]) - 1;
+  const u32 bucket = (rate == 0 || eg_idle(op)) ? kYmEgNever : kEg.shift[rate];
+  const int i = op_index(c, op);
+  const u32 bit = 1u << i;
+  c->eg_due[c->eg_bucket[i]] &= ~bit;
+  c->eg_due[bucket] |= bit;
+  c->eg_bucket[i] = u8(bucket);
+  if (op.eg_state == kYmDecay && op.att >= op.sl)
+    c->eg_sustain_due |= bit;
+  else
+    c->eg_sustain_due &= ~bit;
   refresh_level(c, op);
 }
 
@@ -295,11 +307,11 @@ constexpr u32 kMutedAtt8 = (13 * 256) / 4 * 8;
 
 void refresh_level(Ym2612* c, YmOperator& op) {
   const u32 a = op.att_tl + c->am_now[op.am_sel];
-  op.att8 = u16((a > 0x3FF ? 0x3FF : a) << 3);
-  const int ch = int(&op - c->op) / 4;
-  const YmOperator* o = &c->op[ch * 4];
-  c->ch[ch].muted = o[0].att8 >= kMutedAtt8 && o[1].att8 >= kMutedAtt8 && o[2].att8 >= kMutedAtt8 &&
-                    o[3].att8 >= kMutedAtt8;
+  const int i = op_index(c, op);
+  YmChannel& chn = c->ch[i / 4];
+  chn.att8[i % 4] = (a > 0x3FF ? 0x3FF : a) << 3;
+  chn.muted = chn.att8[0] >= kMutedAtt8 && chn.att8[1] >= kMutedAtt8 && chn.att8[2] >= kMutedAtt8 &&
+              chn.att8[3] >= kMutedAtt8;
 }
 
 // Tremolo: a triangle of 0..126 attenuation units over the LFO cycle, at
@@ -487,9 +499,9 @@ void write_data(Ym2612* c, int part, u8 reg, u8 v) {
   if (reg >= 0xB0 && reg <= 0xB6 && idx != 3) write_channel_reg(c, part * 3 + idx, reg, v);
 }
 
-inline s32 carrier9(s32 out14) { return out14 >> 5; }
+constexpr s32 carrier9(s32 out14) { return out14 >> 5; }
 
-inline s32 clamp9(s32 v) { return v < -256 ? -256 : (v > 255 ? 255 : v); }
+constexpr s32 clamp9(s32 v) { return v < -256 ? -256 : (v > 255 ? 255 : v); }
 
 // Vibrato offset (in half F-number steps) for one F-number at one of the 32
 // vibrato positions of the LFO cycle.
@@ -506,14 +518,14 @@ inline s32 pm_offset(u32 fnum, u32 pms, u32 pos) {
   return (pos & 16) ? -s32(delta) : s32(delta);
 }
 
-void refresh_inc(const Ym2612* c, const YmChannel& chn, YmOperator& o) {
+void refresh_inc(Ym2612* c, YmChannel& chn, YmOperator& o) {
+  u32 inc = o.inc;
   if (chn.pms && c->lfo_enable) {
     const u32 pos = c->lfo_step >> 2;
     const u32 fnum2 = u32(s32(o.fnum << 1) + pm_offset(o.fnum, chn.pms, pos));
-    o.inc_now = phase_increment(fnum2, o.block, o.dt, o.mul, o.kc);
-  } else {
-    o.inc_now = o.inc;
+    inc = phase_increment(fnum2, o.block, o.dt, o.mul, o.kc);
   }
+  chn.inc[op_index(c, o) % 4] = inc << kYmPhaseShift;
 }
 
 // The LFO's sample tick. The vibrato position moves every fourth step; the
@@ -531,83 +543,208 @@ inline void lfo_tick(Ym2612* c) {
   }
 }
 
-inline void advance_phases(YmOperator* op) {
-  for (int s = 0; s < 4; ++s) op[s].phase = (op[s].phase + op[s].inc_now) & 0xFFFFF;
+inline void advance_phases(YmChannel& chn) {
+  for (int s = 0; s < 4; ++s) chn.phase[s] += chn.inc[s];
 }
 
-// One channel's 9-bit output for this sample; advances its phases.
-__attribute__((always_inline)) inline s32 channel_sample(YmChannel& chn, YmOperator* op) {
+// An operator's wave at its level: lvl is the level table from the
+// operator's attenuation on (kOp.level + attenuation x 8).
+inline const s16* level_at(u32 att8) { return kOp.level + att8; }
+inline s32 op_at(const s16* lvl, u32 phase10, s32 mod) {
+  return lvl[kOp.sine[(phase10 + u32(mod)) & 1023]];
+}
+// An operator with no modulation: its 10-bit phase indexes the wave as is.
+inline s32 op_plain(const s16* lvl, u32 phase10) { return lvl[kOp.sine[phase10]]; }
+
+// One sample of a channel's four slots under algorithm kAlg (the connection
+// of its slots), from their 10-bit phases p, their level tables and the
+// channel's previous outputs. Gives slot 1's and slot 2's outputs (kept for
+// the next sample) and the sum of the carriers' 9-bit outputs, not yet
+// clamped to 9 bits (-1,024 to 1,020).
+struct AlgOut {
+  s32 o1, o2, sum;
+};
+
+template <int kAlg>
+__attribute__((always_inline)) inline AlgOut alg_sample(u32 p1, u32 p2, u32 p3, u32 p4,
+                                                        const s16* l1, const s16* l2, const s16* l3,
+                                                        const s16* l4, s32 s1_prev, s32 s1_older,
+                                                        s32 s2_prev, u32 fb_shift, s32 fb_mask) {
+  const s32 fb = ((s1_prev + s1_older) >> fb_shift) & fb_mask;
+  const s32 o1 = op_at(l1, p1, fb);
+  s32 o2, o3, o4, sum;
+  if constexpr (kAlg == 0) {
+    o2 = op_at(l2, p2, o1 >> 1);
+    o3 = op_at(l3, p3, s2_prev >> 1);
+    o4 = op_at(l4, p4, o3 >> 1);
+    sum = carrier9(o4);
+  } else if constexpr (kAlg == 1) {
+    o2 = op_plain(l2, p2);
+    o3 = op_at(l3, p3, (s1_prev + s2_prev) >> 1);
+    o4 = op_at(l4, p4, o3 >> 1);
+    sum = carrier9(o4);
+  } else if constexpr (kAlg == 2) {
+    o2 = op_plain(l2, p2);
+    o3 = op_at(l3, p3, s2_prev >> 1);
+    o4 = op_at(l4, p4, (o1 + o3) >> 1);
+    sum = carrier9(o4);
+  } else if constexpr (kAlg == 3) {
+    o2 = op_at(l2, p2, o1 >> 1);
+    o3 = op_plain(l3, p3);
+    o4 = op_at(l4, p4, (s2_prev + o3) >> 1);
+    sum = carrier9(o4);
+  } else if constexpr (kAlg == 4) {
+    o2 = op_at(l2, p2, o1 >> 1);
+    o3 = op_plain(l3, p3);
+    o4 = op_at(l4, p4, o3 >> 1);
+    sum = carrier9(o2) + carrier9(o4);
+  } else if constexpr (kAlg == 5) {
+    o2 = op_at(l2, p2, o1 >> 1);
+    o3 = op_at(l3, p3, s1_prev >> 1);
+    o4 = op_at(l4, p4, o1 >> 1);
+    sum = carrier9(o2) + carrier9(o3) + carrier9(o4);
+  } else if constexpr (kAlg == 6) {
+    o2 = op_at(l2, p2, o1 >> 1);
+    o3 = op_plain(l3, p3);
+    o4 = op_plain(l4, p4);
+    sum = carrier9(o2) + carrier9(o3) + carrier9(o4);
+  } else {
+    o2 = op_plain(l2, p2);
+    o3 = op_plain(l3, p3);
+    o4 = op_plain(l4, p4);
+    sum = carrier9(o1) + carrier9(o2) + carrier9(o3) + carrier9(o4);
+  }
+  return {o1, o2, sum};
+}
+
+// What a channel's 9-bit output v adds to one side of the sample under the
+// output stage (pan_mask -1 where the pan bit is set): the clean DAC passes v
+// or nothing; the ladder gives v + 4 or v - 3 where the pan bit is set, else
+// 4 or -4.
+template <YmOutputStage kStage>
+constexpr s32 stage_add(s32 v, s32 pan_mask) {
+  if constexpr (kStage == kYmStageClean) {
+    return v & pan_mask;
+  } else {
+    const s32 neg = v >> 31;
+    return 4 + 8 * neg + ((v - neg) & pan_mask);
+  }
+}
+
+// The clamp and the output stage in one lookup: side[stage][pan bit][sum +
+// 1,024] is what a channel whose carriers sum to sum adds to a side.
+constexpr s32 kSumBias = 1024;
+struct StageTables {
+  s16 side[2][2][2 * kSumBias];
+};
+
+constexpr StageTables make_stage_tables() {
+  StageTables t{};
+  for (s32 sum = -kSumBias; sum < kSumBias; ++sum) {
+    const s32 v = clamp9(sum);
+    for (s32 pan = 0; pan < 2; ++pan) {
+      t.side[kYmStageLadder][pan][sum + kSumBias] = s16(stage_add<kYmStageLadder>(v, -pan));
+      t.side[kYmStageClean][pan][sum + kSumBias] = s16(stage_add<kYmStageClean>(v, -pan));
+    }
+  }
+  return t;
+}
+
+constexpr StageTables kStageTab = make_stage_tables();
+
+inline const s16* stage_side(YmOutputStage stage, u8 pan) {
+  return kStageTab.side[stage][pan] + kSumBias;
+}
+
+// One channel's sum of carriers for this sample; advances its phases.
+template <int kAlg>
+__attribute__((always_inline)) inline s32 channel_alg(YmChannel& chn) {
+  const u32* att = chn.att8;
+  const AlgOut r = alg_sample<kAlg>(chn.phase[0] >> 22, chn.phase[1] >> 22, chn.phase[2] >> 22,
+                                    chn.phase[3] >> 22, level_at(att[0]), level_at(att[1]),
+                                    level_at(att[2]), level_at(att[3]), chn.s1_out[0],
+                                    chn.s1_out[1], chn.s2_prev, chn.fb_shift, chn.fb_mask);
+  chn.s1_out[1] = chn.s1_out[0];
+  chn.s1_out[0] = s16(r.o1);
+  chn.s2_prev = s16(r.o2);
+  advance_phases(chn);
+  return r.sum;
+}
+
+// Four phases side by side.
+using PhaseVec = u32 __attribute__((vector_size(16)));
+
+// k samples of one channel whose registers and envelopes stand still over
+// them: its operators run in registers, and with kHeard its stage values are
+// added to out (k interleaved L,R sums).
+template <int kAlg, YmOutputStage kStage, bool kHeard>
+void channel_block(YmChannel& chn, u32 k, s32* out) {
+  PhaseVec ph, inc;
+  std::memcpy(&ph, chn.phase, sizeof ph);
+  std::memcpy(&inc, chn.inc, sizeof inc);
+  const s16 *l1 = level_at(chn.att8[0]), *l2 = level_at(chn.att8[1]);
+  const s16 *l3 = level_at(chn.att8[2]), *l4 = level_at(chn.att8[3]);
+  const s16* left = stage_side(kStage, chn.left);
+  const s16* right = stage_side(kStage, chn.right);
+  s32 s1_prev = chn.s1_out[0], s1_older = chn.s1_out[1], s2_prev = chn.s2_prev;
+  const u32 fb_shift = chn.fb_shift;
+  const s32 fb_mask = chn.fb_mask;
+  for (u32 j = 0; j < k; ++j) {
+    const PhaseVec p = ph >> 22;
+    const AlgOut r = alg_sample<kAlg>(p[0], p[1], p[2], p[3], l1, l2, l3, l4, s1_prev, s1_older,
+                                      s2_prev, fb_shift, fb_mask);
+    s1_older = s1_prev;
+    s1_prev = r.o1;
+    s2_prev = r.o2;
+    ph += inc;
+    if constexpr (kHeard) {
+      out[2 * j] += left[r.sum];
+      out[2 * j + 1] += right[r.sum];
+    }
+  }
+  std::memcpy(chn.phase, &ph, sizeof ph);
+  chn.s1_out[0] = s16(s1_prev);
+  chn.s1_out[1] = s16(s1_older);
+  chn.s2_prev = s16(s2_prev);
+}
+
+using BlockFn = void (*)(YmChannel&, u32, s32*);
+
+template <YmOutputStage kStage, bool kHeard>
+constexpr BlockFn kBlockFns[8] = {
+    channel_block<0, kStage, kHeard>, channel_block<1, kStage, kHeard>,
+    channel_block<2, kStage, kHeard>, channel_block<3, kStage, kHeard>,
+    channel_block<4, kStage, kHeard>, channel_block<5, kStage, kHeard>,
+    channel_block<6, kStage, kHeard>, channel_block<7, kStage, kHeard>,
+};
+
+__attribute__((always_inline)) inline s32 channel_sample(YmChannel& chn) {
   if (chn.muted) {
     // Every operator outputs 0 whatever its phase and modulation.
     chn.s1_out[1] = chn.s1_out[0];
     chn.s1_out[0] = 0;
     chn.s2_prev = 0;
-    advance_phases(op);
+    advance_phases(chn);
     return 0;
   }
-  const u32 att[4] = {op[0].att8, op[1].att8, op[2].att8, op[3].att8};
-  const u32 ph[4] = {op[0].phase, op[1].phase, op[2].phase, op[3].phase};
-  const u32 p1 = ph[0] >> 10, p2 = ph[1] >> 10, p3 = ph[2] >> 10, p4 = ph[3] >> 10;
-  const s32 s1_prev = chn.s1_out[0];
-  const s32 s2_prev = chn.s2_prev;
-  const s32 fb = ((s1_prev + s32(chn.s1_out[1])) >> chn.fb_shift) & chn.fb_mask;
-  const s32 o1 = op_output(p1, fb, att[0]);
-  s32 o2, o3, o4, out;
   switch (chn.alg) {
     case 0:
-      o2 = op_output(p2, o1 >> 1, att[1]);
-      o3 = op_output(p3, s2_prev >> 1, att[2]);
-      o4 = op_output(p4, o3 >> 1, att[3]);
-      out = carrier9(o4);
-      break;
+      return channel_alg<0>(chn);
     case 1:
-      o2 = op_output(p2, 0, att[1]);
-      o3 = op_output(p3, (s1_prev + s2_prev) >> 1, att[2]);
-      o4 = op_output(p4, o3 >> 1, att[3]);
-      out = carrier9(o4);
-      break;
+      return channel_alg<1>(chn);
     case 2:
-      o2 = op_output(p2, 0, att[1]);
-      o3 = op_output(p3, s2_prev >> 1, att[2]);
-      o4 = op_output(p4, (o1 + o3) >> 1, att[3]);
-      out = carrier9(o4);
-      break;
+      return channel_alg<2>(chn);
     case 3:
-      o2 = op_output(p2, o1 >> 1, att[1]);
-      o3 = op_output(p3, 0, att[2]);
-      o4 = op_output(p4, (s2_prev + o3) >> 1, att[3]);
-      out = carrier9(o4);
-      break;
+      return channel_alg<3>(chn);
     case 4:
-      o2 = op_output(p2, o1 >> 1, att[1]);
-      o3 = op_output(p3, 0, att[2]);
-      o4 = op_output(p4, o3 >> 1, att[3]);
-      out = clamp9(carrier9(o2) + carrier9(o4));
-      break;
+      return channel_alg<4>(chn);
     case 5:
-      o2 = op_output(p2, o1 >> 1, att[1]);
-      o3 = op_output(p3, s1_prev >> 1, att[2]);
-      o4 = op_output(p4, o1 >> 1, att[3]);
-      out = clamp9(carrier9(o2) + carrier9(o3) + carrier9(o4));
-      break;
+      return channel_alg<5>(chn);
     case 6:
-      o2 = op_output(p2, o1 >> 1, att[1]);
-      o3 = op_output(p3, 0, att[2]);
-      o4 = op_output(p4, 0, att[3]);
-      out = clamp9(carrier9(o2) + carrier9(o3) + carrier9(o4));
-      break;
+      return channel_alg<6>(chn);
     default:
-      o2 = op_output(p2, 0, att[1]);
-      o3 = op_output(p3, 0, att[2]);
-      o4 = op_output(p4, 0, att[3]);
-      out = clamp9(carrier9(o1) + carrier9(o2) + carrier9(o3) + carrier9(o4));
-      break;
+      return channel_alg<7>(chn);
   }
-  chn.s1_out[1] = s16(s1_prev);
-  chn.s1_out[0] = s16(o1);
-  chn.s2_prev = s16(o2);
-  for (int s = 0; s < 4; ++s) op[s].phase = (ph[s] + op[s].inc_now) & 0xFFFFF;
-  return out;
 }
 
 // A released operator at full attenuation outputs 0 whatever its phase and
@@ -679,31 +816,139 @@ void generate_channels(Ym2612* c, s32 out[2]);
 namespace {
 
 // One envelope cycle of all operators. A decay that has reached the sustain
-// level moves on to sustain first, whatever the counter.
+// level moves on to sustain first, whatever the counter; then the operators
+// whose rate steps at this counter value (those in buckets up to the
+// counter's count of low zero bits) take their step.
 inline void eg_cycle(Ym2612* c, u32 counter) {
-  for (int i = 0; i < 24; ++i) {
-    YmOperator& op = c->op[i];
-    if (op.eg_state == kYmDecay && op.att >= op.sl) {
-      op.eg_state = kYmSustain;
-      refresh_op(c, op);
-    }
-    if (counter & op.eg_mask) continue;
-    eg_advance(op, counter);
+  for (u32 m = c->eg_sustain_due; m != 0; m &= m - 1) {
+    YmOperator& op = c->op[__builtin_ctz(m)];
+    op.eg_state = kYmSustain;
     refresh_op(c, op);
+  }
+  const u32 zeros = u32(__builtin_ctz(counter));
+  const u32 top = zeros < kYmEgNever - 1 ? zeros : kYmEgNever - 1;
+  u32 due = 0;
+  for (u32 b = 0; b <= top; ++b) due |= c->eg_due[b];
+  for (; due != 0; due &= due - 1) {
+    YmOperator& op = c->op[__builtin_ctz(due)];
+    if (eg_advance(op, counter)) refresh_op(c, op);
+  }
+}
+
+inline u32 next_eg_counter(u32 counter) {
+  const u32 next = (counter + 1) & 0xFFF;
+  return next == 0 ? 1 : next;
+}
+
+// The start of a sample: the LFO's tick, then every third sample an
+// envelope cycle.
+inline void sample_start(Ym2612* c) {
+  lfo_tick(c);
+  if (++c->eg_subcount >= 3) {
+    c->eg_subcount = 0;
+    c->eg_counter = next_eg_counter(c->eg_counter);
+    eg_cycle(c, c->eg_counter);
   }
 }
 
 template <YmOutputStage kStage>
 inline void generate_one(Ym2612* c, s32 out[2]) {
-  lfo_tick(c);
-  if (++c->eg_subcount >= 3) {
-    c->eg_subcount = 0;
-    c->eg_counter = (c->eg_counter + 1) & 0xFFF;
-    if (c->eg_counter == 0) c->eg_counter = 1;
-    eg_cycle(c, c->eg_counter);
-  }
+  sample_start(c);
   for (u32 m = c->ssg_ops; m != 0; m &= m - 1) ssg_update(c, c->op[__builtin_ctz(m)]);
   generate_channels<kStage>(c, out);
+}
+
+// When the start of the next sample would only move counters (no LFO step,
+// no envelope step and no decay due to enter sustain), moves them and says
+// so; otherwise changes nothing.
+inline bool quiet_start(Ym2612* c) {
+  if (c->lfo_enable && c->lfo_sub + 1 >= kLfoDivider[c->lfo_rate]) return false;
+  if (c->eg_subcount >= 2) {
+    const u32 next = next_eg_counter(c->eg_counter);
+    if (c->eg_sustain_due) return false;
+    const u32 zeros = u32(__builtin_ctz(next));
+    const u32 top = zeros < kYmEgNever - 1 ? zeros : kYmEgNever - 1;
+    for (u32 b = 0; b <= top; ++b)
+      if (c->eg_due[b]) return false;
+    c->eg_subcount = 0;
+    c->eg_counter = next;
+  } else {
+    ++c->eg_subcount;
+  }
+  if (c->lfo_enable) ++c->lfo_sub;
+  return true;
+}
+
+// A muted channel over k samples: it outputs 0 and only its phases and
+// feedback history move.
+inline void muted_block(YmChannel& chn, u32 k) {
+  for (int s = 0; s < 4; ++s) chn.phase[s] += k * chn.inc[s];
+  chn.s1_out[1] = k >= 2 ? 0 : chn.s1_out[0];
+  chn.s1_out[0] = 0;
+  chn.s2_prev = 0;
+}
+
+// k samples over which nothing but the channels' own state moves, channel by
+// channel: the same sums as k calls of generate_channels.
+template <YmOutputStage kStage>
+void render_block(Ym2612* c, u32 k, s32* out) {
+  // What muted channels and the DAC add is the same every sample.
+  s32 left = 0, right = 0;
+  for (int ch = 0; ch < 6; ++ch) {
+    const YmChannel& chn = c->ch[ch];
+    const bool dac = ch == 5 && c->dac_enable;
+    if (!dac && !chn.muted) continue;
+    const s32 v = dac ? s32(c->dac_data) - 256 : 0;
+    left += stage_add<kStage>(v, chn.left_mask);
+    right += stage_add<kStage>(v, chn.right_mask);
+  }
+  for (u32 j = 0; j < k; ++j) {
+    out[2 * j] = left;
+    out[2 * j + 1] = right;
+  }
+  for (int ch = 0; ch < 6; ++ch) {
+    YmChannel& chn = c->ch[ch];
+    if (chn.muted) {
+      muted_block(chn, k);
+    } else if (ch == 5 && c->dac_enable) {
+      kBlockFns<kStage, false>[chn.alg](chn, k, out);
+    } else {
+      kBlockFns<kStage, true>[chn.alg](chn, k, out);
+    }
+  }
+  for (u32 j = 0; j < 2 * k; ++j) out[j] = s32(u32(out[j]) << 5);
+}
+
+// True when an SSG envelope would act this sample (ssg_update changes
+// nothing below the half range or in attack, and neither moves without an
+// envelope step).
+inline bool ssg_acting(const Ym2612* c) {
+  for (u32 m = c->ssg_ops; m != 0; m &= m - 1) {
+    const YmOperator& op = c->op[__builtin_ctz(m)];
+    if (op.att >= 0x200 && op.eg_state != kYmAttack) return true;
+  }
+  return false;
+}
+
+// n samples of a chip that is not silent: a sample whose start changes
+// something beyond counters, or where an SSG envelope acts, is made alone;
+// the quiet samples after it join it in one block.
+template <YmOutputStage kStage>
+void generate_run(Ym2612* c, u32 n, s32* out) {
+  u32 i = 0;
+  while (i < n) {
+    sample_start(c);
+    if (ssg_acting(c)) {
+      for (u32 m = c->ssg_ops; m != 0; m &= m - 1) ssg_update(c, c->op[__builtin_ctz(m)]);
+      generate_channels<kStage>(c, out + 2 * i);
+      ++i;
+      continue;
+    }
+    u32 k = 1;
+    while (i + k < n && quiet_start(c)) ++k;
+    render_block<kStage>(c, k, out + 2 * i);
+    i += k;
+  }
 }
 
 }  // namespace
@@ -718,11 +963,10 @@ void ym2612_generate(Ym2612* c, s32 out[2], YmOutputStage stage) {
 void ym2612_generate_frames(Ym2612* c, u32 n, s32* out, YmOutputStage stage) {
   if (n == 0) return;
   if (!chip_silent(c)) {
-    if (stage == kYmStageClean) {
-      for (u32 i = 0; i < n; ++i) generate_one<kYmStageClean>(c, out + 2 * i);
-    } else {
-      for (u32 i = 0; i < n; ++i) generate_one<kYmStageLadder>(c, out + 2 * i);
-    }
+    if (stage == kYmStageClean)
+      generate_run<kYmStageClean>(c, n, out);
+    else
+      generate_run<kYmStageLadder>(c, n, out);
     return;
   }
   // Silent: the same counters and phases move, the envelopes stay put and
@@ -744,7 +988,7 @@ void ym2612_generate_frames(Ym2612* c, u32 n, s32* out, YmOutputStage stage) {
       if (c->eg_counter == 0) c->eg_counter = 1;
     }
     for (int ch = 0; ch < 6; ++ch)
-      if (vibrato[ch]) advance_phases(&c->op[ch * 4]);
+      if (vibrato[ch]) advance_phases(c->ch[ch]);
     out[2 * i] = left << 5;
     out[2 * i + 1] = right << 5;
   }
@@ -754,10 +998,7 @@ void ym2612_generate_frames(Ym2612* c, u32 n, s32* out, YmOutputStage stage) {
     chn.s1_out[0] = 0;
     chn.s2_prev = 0;
     if (vibrato[ch]) continue;
-    for (int s = 0; s < 4; ++s) {
-      YmOperator& o = c->op[ch * 4 + s];
-      o.phase = (o.phase + n * o.inc) & 0xFFFFF;
-    }
+    for (int s = 0; s < 4; ++s) chn.phase[s] += n * chn.inc[s];
   }
 }
 
@@ -768,19 +1009,10 @@ void generate_channels(Ym2612* c, s32 out[2]) {
   s32 left = 0, right = 0;
   for (int ch = 0; ch < 6; ++ch) {
     const YmChannel& chn = c->ch[ch];
-    s32 v = channel_sample(c->ch[ch], &c->op[ch * 4]);
-    if (ch == 5 && c->dac_enable) v = s32(c->dac_data) - 256;
-    if constexpr (kStage == kYmStageClean) {
-      left += v & chn.left_mask;
-      right += v & chn.right_mask;
-    } else {
-      // stage_value: v + 4 or v - 3 where the pan bit is set, else 4 or -4.
-      const s32 neg = v >> 31;
-      const s32 base = 4 + 8 * neg;
-      const s32 rest = v - neg;
-      left += base + (rest & chn.left_mask);
-      right += base + (rest & chn.right_mask);
-    }
+    s32 sum = channel_sample(c->ch[ch]);
+    if (ch == 5 && c->dac_enable) sum = s32(c->dac_data) - 256;
+    left += stage_side(kStage, chn.left)[sum];
+    right += stage_side(kStage, chn.right)[sum];
   }
   out[0] = left << 5;
   out[1] = right << 5;
@@ -810,7 +1042,7 @@ void ym2612_save(const Ym2612* c, u8* b) {
   for (int i = 0; i < 24; ++i) {
     u8* p = b + kStateOps + 10 * i;
     const YmOperator& op = c->op[i];
-    le_store32(p, op.phase);
+    le_store32(p, c->ch[i / 4].phase[i % 4] >> kYmPhaseShift);
     le_store16(p + 4, op.att);
     p[6] = op.eg_state;
     p[7] = op.key_on;
@@ -869,7 +1101,7 @@ int ym2612_restore(Ym2612* c, const u8* b, u64 size) {
   for (int i = 0; i < 24; ++i) {
     const u8* p = b + kStateOps + 10 * i;
     YmOperator& op = c->op[i];
-    op.phase = le_load32(p);
+    c->ch[i / 4].phase[i % 4] = le_load32(p) << kYmPhaseShift;
     op.att = le_load16(p + 4);
     op.eg_state = p[6];
     op.key_on = p[7];
@@ -881,4 +1113,8 @@ int ym2612_restore(Ym2612* c, const u8* b, u64 size) {
 
 u32 ym2612_envelope_level(const Ym2612* c, int channel, int slot) {
   return eg_output(c->op[(channel % 6) * 4 + (slot & 3)]);
+}
+
+u32 ym2612_phase(const Ym2612* c, int channel, int slot) {
+  return c->ch[channel % 6].phase[slot & 3] >> kYmPhaseShift;
 }

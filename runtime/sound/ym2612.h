@@ -23,8 +23,7 @@ enum YmEgState : u8 { kYmAttack = 0, kYmDecay = 1, kYmSustain = 2, kYmRelease = 
 enum YmOutputStage : u8 { kYmStageLadder = 0, kYmStageClean = 1 };
 
 struct YmOperator {
-  // Saved state.
-  u32 phase;    // 20-bit accumulator, top 10 bits are the phase
+  // Saved state (the phase is kept in the channel, beside its other slots').
   u16 att;      // 10-bit envelope attenuation, 0 = loudest
   u8 eg_state;  // YmEgState
   u8 key_on;
@@ -41,19 +40,23 @@ struct YmOperator {
   u8 ar, d1r, d2r, rr;  // 5-bit rate fields (rr already 2 x RR + 1)
   u16 sl;               // sustain level in attenuation units
   u8 am_on;
-  u8 ssg;       // low 4 bits of $90; bit 3 enables
-  u32 inc_now;  // phase increment this sample: inc, or under vibrato the
-                // increment at the LFO's current vibrato position
+  u8 ssg;  // low 4 bits of $90; bit 3 enables
   // Derived from the registers and the envelope, remade whenever either
   // changes, so that the sample loop only reads them.
-  u16 att_tl;   // envelope output (SSG-EG inversion included) + TL, at most $3FF
-  u8 am_sel;    // which tremolo depth applies: 0 none, else the channel's AMS
-  u16 att8;     // attenuation heard this sample (tremolo added, at most $3FF) x 8
-  u8 eg_rate;   // effective envelope rate of the current state
-  u32 eg_mask;  // envelope counter bits that must be clear for a step; ~0 = cannot step
+  u16 att_tl;  // envelope output (SSG-EG inversion included) + TL, at most $3FF
+  u8 am_sel;   // which tremolo depth applies: 0 none, else the channel's AMS
+  u8 eg_rate;  // effective envelope rate of the current state
 };
 
+// The 20-bit phase accumulator is kept in the top 20 bits of a u32, so that
+// a plain 32-bit add wraps it and the top 10 bits are the phase.
+constexpr u32 kYmPhaseShift = 12;
+
 struct YmChannel {
+  // The four slots (S1, S2, S3, S4) side by side: what every sample reads.
+  alignas(16) u32 phase[4];  // saved state, shifted by kYmPhaseShift
+  u32 inc[4];                // increment this sample (vibrato included), shifted likewise
+  u32 att8[4];               // attenuation heard this sample (tremolo added, at most $3FF) x 8
   // Saved state.
   s16 s1_out[2];  // slot 1's last two outputs, newest first (feedback)
   s16 s2_prev;    // slot 2's output of the previous sample
@@ -64,6 +67,10 @@ struct YmChannel {
   s32 fb_mask;                // -1 with feedback, 0 without
   s32 left_mask, right_mask;  // -1 where the pan bit is set
 };
+
+// Envelope buckets: an operator whose rate steps when the low N bits of the
+// envelope counter are clear sits in bucket N (0-11); bucket 12 never steps.
+constexpr u32 kYmEgNever = 12;
 
 struct Ym2612 {
   u8 regs[512];       // register image, $000-$1FF
@@ -80,8 +87,11 @@ struct Ym2612 {
   YmOperator op[24];  // channel x 4 + slot (S1, S2, S3, S4)
   // Derived.
   u8 lfo_enable, lfo_rate, ch3_special;
-  u32 ssg_ops;    // bit i: operator i has its SSG envelope on
-  u32 am_now[4];  // tremolo attenuation of each am_sel at the LFO's position
+  u32 ssg_ops;                 // bit i: operator i has its SSG envelope on
+  u32 am_now[4];               // tremolo attenuation of each am_sel at the LFO's position
+  u32 eg_due[kYmEgNever + 1];  // bit i: operator i is in this bucket
+  u32 eg_sustain_due;          // bit i: operator i decays at or past its sustain level
+  u8 eg_bucket[24];            // each operator's bucket
 };
 
 // Power-on state: silence, all pan bits set.
@@ -106,3 +116,5 @@ int ym2612_restore(Ym2612* chip, const u8* bytes, u64 size);
 // The envelope attenuation an operator is heard at (SSG-EG inversion
 // included), 0 loudest to $3FF; slot 0-3 = S1-S4.
 u32 ym2612_envelope_level(const Ym2612* chip, int channel, int slot);
+// An operator's 20-bit phase accumulator.
+u32 ym2612_phase(const Ym2612* chip, int channel, int slot);

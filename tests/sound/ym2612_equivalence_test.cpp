@@ -47,8 +47,11 @@ struct Pair {
 };
 
 // A register write of the kind a sound driver makes, weighted so that
-// channels are keyed on often enough to be heard.
-void random_write(Pair& p, Rng& r) {
+// channels are keyed on often enough to be heard. Without SSG the SSG-EG
+// enable bit is never written: the model then makes quiet runs of samples
+// in blocks, which an SSG envelope (checked every sample) prevents.
+void random_write(Pair& p, Rng& r, bool ssg = true) {
+  const u8 ssg_mask = ssg ? 0xFF : 0x07;
   const int part = int(r.below(2));
   const u32 kind = r.below(100);
   const u8 ch = u8(r.below(3));
@@ -78,7 +81,8 @@ void random_write(Pair& p, Rng& r) {
   } else if (kind < 68) {  // sustain level and release rate
     p.reg(part, u8(0x80 + slot_off + ch), u8(r.below(256)));
   } else if (kind < 75) {  // SSG-EG, on more often than not
-    p.reg(part, u8(0x90 + slot_off + ch), u8(r.chance(60) ? 8 + r.below(8) : r.below(16)));
+    p.reg(part, u8(0x90 + slot_off + ch),
+          u8((r.chance(60) ? 8 + r.below(8) : r.below(16)) & ssg_mask));
   } else if (kind < 83) {  // block/F-number, high byte first as drivers do
     p.reg(part, u8(0xA4 + ch), u8(r.below(64)));
     if (r.chance(90)) p.reg(part, u8(0xA0 + ch), u8(r.below(256)));
@@ -90,7 +94,9 @@ void random_write(Pair& p, Rng& r) {
   } else if (kind < 98) {  // pan, AMS, PMS
     p.reg(part, u8(0xB4 + ch), u8(r.below(256)));
   } else {  // anything, the unused addresses included
-    p.reg(part, u8(r.below(256)), u8(r.below(256)));
+    const u8 reg = u8(r.below(256));
+    const u8 v = u8(r.below(256));
+    p.reg(part, reg, (reg & 0xF0) == 0x90 ? u8(v & ssg_mask) : v);
   }
 }
 
@@ -141,6 +147,7 @@ struct StreamCase {
   int bursts;
   bool busy_start;  // start from the busy patch (all channels sounding)
   bool round_trip;  // now and then put the model through save and restore
+  bool ssg = true;  // SSG envelopes may be switched on
 };
 
 class Ym2612Equivalence : public ::testing::TestWithParam<StreamCase> {};
@@ -150,10 +157,14 @@ TEST_P(Ym2612Equivalence, EverySampleAndStateMatchTheReference) {
   Rng r{sc.seed};
   Pair p;
   if (sc.busy_start) ymtest::busy_patch([&p](u8 port, u8 value) { p.write(port, value); });
+  if (!sc.ssg) {
+    for (int part = 0; part < 2; ++part)
+      for (u8 reg = 0x90; reg < 0xA0; ++reg) p.reg(part, reg, 0);
+  }
   u64 heard = 0, samples = 0;
   for (int burst = 0; burst < sc.bursts; ++burst) {
     const u32 writes = r.chance(20) ? 1 + r.below(40) : r.below(4);
-    for (u32 w = 0; w < writes; ++w) random_write(p, r);
+    for (u32 w = 0; w < writes; ++w) random_write(p, r, sc.ssg);
     if (sc.round_trip && r.chance(5)) {
       u8 st[kYmStateBytes];
       ym2612_save(&p.model, st);
@@ -177,8 +188,44 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StreamCase{"from_reset", 0x5EED0001ull, 6000, false, false},
                       StreamCase{"from_busy_patch", 0x5EED0002ull, 6000, true, false},
                       StreamCase{"with_restores", 0x5EED0003ull, 6000, false, true},
-                      StreamCase{"long_from_busy_patch", 0x5EED0004ull, 20000, true, true}),
+                      StreamCase{"long_from_busy_patch", 0x5EED0004ull, 20000, true, true},
+                      StreamCase{"without_ssg", 0x5EED0005ull, 6000, false, false, false},
+                      StreamCase{"without_ssg_from_busy_patch", 0x5EED0006ull, 12000, true, true,
+                                 false}),
     [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+
+// A channel muted for a single sample and heard again: its feedback history
+// then holds the last output from before the mute, on every algorithm and
+// with each run of silent samples from one to three.
+TEST(Ym2612EquivalenceBlocks, ShortMutesKeepTheFeedbackHistory) {
+  for (u8 alg = 0; alg < 8; ++alg) {
+    for (u32 muted_for = 1; muted_for <= 3; ++muted_for) {
+      Pair p;
+      for (int s = 0; s < 4; ++s) {
+        const u8 base = ymtest::kSlotOffset[s];
+        p.reg(0, u8(0x30 + base), u8(1 + s));
+        p.reg(0, u8(0x40 + base), u8(4 * s));
+        p.reg(0, u8(0x50 + base), 0x1F);
+        p.reg(0, u8(0x80 + base), 0x0F);
+      }
+      p.reg(0, 0xB0, u8(0x38 | alg));  // feedback 7
+      p.reg(0, 0xA4, 0x22);
+      p.reg(0, 0xA0, 0x69);
+      p.reg(0, 0x28, 0xF0);
+      const int burst = alg * 4 + int(muted_for);
+      run_and_compare(p, 301, true, kYmStageLadder, burst);
+      for (int round = 0; round < 20; ++round) {
+        for (int s = 0; s < 4; ++s) p.reg(0, u8(0x40 + ymtest::kSlotOffset[s]), 127);
+        run_and_compare(p, muted_for, true, kYmStageLadder, burst);
+        expect_same_state(p, burst);
+        for (int s = 0; s < 4; ++s) p.reg(0, u8(0x40 + ymtest::kSlotOffset[s]), u8(4 * s));
+        run_and_compare(p, 3 + u32(round), true, kYmStageClean, burst);
+        expect_same_state(p, burst);
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
 
 // Each SSG-EG shape, held and released at chosen points, on every
 // algorithm: the envelope paths that random writes reach only by chance.

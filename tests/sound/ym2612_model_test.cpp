@@ -64,7 +64,7 @@ TEST(Ym2612Tone, DetuneMovesThePhaseIncrementByTheTableUnits) {
       single_tone(&c, 0, k.fnum, k.block, s1);
       s32 s[2];
       ym2612_generate(&c, s, kYmStageClean);
-      inc[withdt] = c.op[0].phase;  // key-on cleared it, one sample added one increment
+      inc[withdt] = ym2612_phase(&c, 0, 0);  // key-on cleared it, one sample added one increment
     }
     EXPECT_EQ(int(inc[1]) - int(inc[0]), k.delta) << "fnum " << k.fnum << " dt " << int(k.dt);
   }
@@ -203,14 +203,14 @@ TEST(Ym2612Envelope, KeyOnRestartsAttackFromTheCurrentLevelAndClearsThePhase) {
   ym2612_generate(&c, s, kYmStageClean);  // release moves a little at most
   const u32 before = ym2612_envelope_level(&c, 0, 0);
   key(&c, 0, 0xF);
-  EXPECT_EQ(c.op[0].phase, 0u);
+  EXPECT_EQ(ym2612_phase(&c, 0, 0), 0u);
   EXPECT_EQ(c.op[0].eg_state, kYmAttack);
   EXPECT_EQ(ym2612_envelope_level(&c, 0, 0), before);  // no jump back to $3FF
   // Rewriting the same key state is not an edge.
   run(&c, 10);
-  const u32 phase = c.op[0].phase;
+  const u32 phase = ym2612_phase(&c, 0, 0);
   key(&c, 0, 0xF);
-  EXPECT_EQ(c.op[0].phase, phase);
+  EXPECT_EQ(ym2612_phase(&c, 0, 0), phase);
 }
 
 TEST(Ym2612Algorithms, CarriersAndModulationEdges) {
@@ -461,12 +461,12 @@ TEST(Ym2612Lfo, VibratoSwingsTheIncrementByThePmsDepth) {
     reg(&c, 0, 0x22, 0x08 | 7);
     const u32 base_inc = c.op[0].inc;
     u32 lo = ~0u, hi = 0;
-    u32 prev = c.op[0].phase;
+    u32 prev = ym2612_phase(&c, 0, 0);
     for (int i = 0; i < 1280; ++i) {
       s32 s[2];
       ym2612_generate(&c, s, kYmStageClean);
-      const u32 inc = (c.op[0].phase - prev) & 0xFFFFF;
-      prev = c.op[0].phase;
+      const u32 inc = (ym2612_phase(&c, 0, 0) - prev) & 0xFFFFF;
+      prev = ym2612_phase(&c, 0, 0);
       lo = std::min(lo, inc);
       hi = std::max(hi, inc);
     }
