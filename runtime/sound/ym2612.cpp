@@ -689,7 +689,7 @@ void channel_block(YmChannel& chn, u32 k, s32* out) {
   s32 s1_prev = chn.s1_out[0], s1_older = chn.s1_out[1], s2_prev = chn.s2_prev;
   const u32 fb_shift = chn.fb_shift;
   const s32 fb_mask = chn.fb_mask;
-  for (u32 j = 0; j < k; ++j) {
+  for (s32 *o = out, *end = out + 2 * k; o != end; o += 2) {
     const PhaseVec p = ph >> 22;
     const AlgOut r = alg_sample<kAlg>(p[0], p[1], p[2], p[3], l1, l2, l3, l4, s1_prev, s1_older,
                                       s2_prev, fb_shift, fb_mask);
@@ -698,8 +698,8 @@ void channel_block(YmChannel& chn, u32 k, s32* out) {
     s2_prev = r.o2;
     ph += inc;
     if constexpr (kHeard) {
-      out[2 * j] += left[r.sum];
-      out[2 * j + 1] += right[r.sum];
+      o[0] += left[r.sum];
+      o[1] += right[r.sum];
     }
   }
   std::memcpy(chn.phase, &ph, sizeof ph);
