@@ -1,5 +1,6 @@
-// Time to render whole frames: both planes scrolled per line, the window,
-// and 80 sprites in four bands of 20 per line.
+// Time to render whole frames: both planes scrolled per line, the window
+// (but in BM_RenderFrameNoWindow), and 80 sprites in four bands of 20 per
+// line.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -16,7 +17,7 @@ void poke16(VdpState* v, u32 a, u16 w) {
   v->vram[(a + 1) & 0xFFFF] = u8(w);
 }
 
-std::unique_ptr<VdpState> busy_scene(bool shadow_highlight, bool two_cell) {
+std::unique_ptr<VdpState> busy_scene(bool shadow_highlight, bool two_cell, bool window = true) {
   auto v = std::make_unique<VdpState>();
   vdp_reset(v.get());
   std::mt19937 rng(7);
@@ -36,7 +37,7 @@ std::unique_ptr<VdpState> busy_scene(bool shadow_highlight, bool two_cell) {
   v->reg[12] = shadow_highlight ? 0x89 : 0x81;
   v->reg[13] = 0xB800 >> 10;
   v->reg[16] = 0x11;
-  v->reg[17] = 0x8E;  // window from x = 224 on
+  v->reg[17] = window ? 0x8E : 0x00;  // window from x = 224 on
   v->reg[18] = 0x00;
   for (int cy = 0; cy < 64; ++cy)
     for (int cx = 0; cx < 64; ++cx) {
@@ -66,9 +67,12 @@ std::unique_ptr<VdpState> busy_scene(bool shadow_highlight, bool two_cell) {
 
 const char* level_name() {
   switch (vdp_detail::simd_level()) {
-    case vdp_detail::kSimdAvx2: return "avx2";
-    case vdp_detail::kSimdSse2: return "sse2";
-    default: return "plain";
+    case vdp_detail::kSimdAvx2:
+      return "avx2";
+    case vdp_detail::kSimdSse2:
+      return "sse2";
+    default:
+      return "plain";
   }
 }
 
@@ -87,6 +91,16 @@ void BM_RenderFrame(benchmark::State& state) {
   state.SetLabel(level_name());
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
+
+// Without the window each plane line is one row of its plane, expanded in
+// place.
+void BM_RenderFrameNoWindow(benchmark::State& state) {
+  auto v = busy_scene(false, false, false);
+  IndexLine out;
+  for (auto _ : state) render_frame(v.get(), out);
+  state.SetLabel(level_name());
+}
+BENCHMARK(BM_RenderFrameNoWindow)->Unit(benchmark::kMicrosecond);
 
 // The same frames with the vector kernels held at a lower level.
 void render_at_level(benchmark::State& state, bool two_cell) {

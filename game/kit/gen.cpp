@@ -39,10 +39,9 @@ bool finish_call(u32 pre, u32 slot, u32 saved_carry, u32 cycles, u32 site, u32 r
   if (g_regs.a[7] != slot + 4) g_regs.a[7] += 4;
   // The call is done but for its charge: a save made while the charge has
   // the game suspended names the return address as the game's position.
-  g_native_resume_kind = kResumeAtInsn;
-  g_native_resume_pc = ret;
+  native_position_mark(kResumeAtInsn, ret);
   charge(cycles);
-  g_native_resume_kind = kResumeNone;
+  native_position_clear();
   return false;
 }
 

@@ -14,14 +14,8 @@ namespace {
 // Where the game stands while a status loop may be suspended, for the save
 // files: inside the read of the loop's MOVE.W (A0),D0 at pc, or after one
 // of the loop's instructions (at the next one).
-inline void at_read(u32 pc) {
-  g_native_resume_kind = kResumeAtRead;
-  g_native_resume_pc = pc;
-}
-inline void at_insn(u32 pc) {
-  g_native_resume_kind = kResumeAtInsn;
-  g_native_resume_pc = pc;
-}
+inline void at_read(u32 pc) { native_position_mark(kResumeAtRead, pc); }
+inline void at_insn(u32 pc) { native_position_mark(kResumeAtInsn, pc); }
 
 // One pass of a status loop at pc: MOVE.W (A0),D0; MOVE.W D0,D1; BTST
 // #bit,D1; then the branch (back to pc while `again` of the tested bit).
@@ -47,7 +41,7 @@ inline bool status_pass(u32 pc, u32 bit, bool again) {
   return set;
 }
 
-inline void status_loop_left() { g_native_resume_kind = kResumeNone; }
+inline void status_loop_left() { native_position_clear(); }
 
 // The passes of a status loop that cannot end it: while the tested bit (the
 // blanking or DMA flag, which only the scheduler's side changes) keeps the

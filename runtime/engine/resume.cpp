@@ -188,8 +188,7 @@ int resume_restart(const ResumePoint& p) {
   SchedulerState& s = g_sched;
   scheduler_forget_stack_marker();
   dispatch_frames_set_head(nullptr);
-  g_native_resume_kind = kResumeNone;
-  g_interp_step_mark = InterpStepMark{};
+  resume_marks_forget();
   s.resume_address = 0;
   s.game_fiber_alive = 1;
   s.in_slice = 0;
@@ -199,3 +198,8 @@ int resume_restart(const ResumePoint& p) {
 }
 
 void resume_restart_forget() { s_restart_pending = 0; }
+
+void resume_marks_forget() {
+  g_native_resume_kind = kResumeNone;
+  g_interp_step_mark = InterpStepMark{};
+}

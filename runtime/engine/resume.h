@@ -42,6 +42,24 @@ struct ResumePoint {
 extern u32 g_native_resume_kind;
 extern u32 g_native_resume_pc;
 
+// The marks native code sets and clears. A build made only to measure what
+// they cost (QVL_NO_POSITION_MARKS, see bench/position_cost) leaves them out;
+// its native saves then never find a position.
+inline void native_position_mark(u32 kind, u32 pc) {
+#ifndef QVL_NO_POSITION_MARKS
+  g_native_resume_kind = kind;
+  g_native_resume_pc = pc;
+#else
+  (void)kind;
+  (void)pc;
+#endif
+}
+inline void native_position_clear() {
+#ifndef QVL_NO_POSITION_MARKS
+  g_native_resume_kind = kResumeNone;
+#endif
+}
+
 // The position of the suspended game fiber, between frames. 1 with *out
 // filled; 0 with *why saying what stands in the way.
 int resume_point_find(ResumePoint* out, const char** why);
@@ -56,5 +74,10 @@ int resume_restart(const ResumePoint& point);
 // The game fiber was replaced by other means (a rollback restore, a fresh
 // fiber): a restart that had not run yet is forgotten.
 void resume_restart_forget();
+// The position marks (the native ones and the interpreter's step mark) no
+// longer describe the game fiber: it was put back to another moment (a
+// rollback restore) or made anew. Until the fiber marks again, a save finds
+// no position and waits for one.
+void resume_marks_forget();
 // The CRC-32 of the loaded game image (computed once per image).
 u32 resume_rom_crc32();

@@ -62,6 +62,7 @@ void scheduler_state_reset() {
   g_insn_count = 0;
   g_slice_start_insn = 0;
   g_budget_test_insn = 0;
+  resume_marks_forget();
   charge_gate_refresh();
 }
 

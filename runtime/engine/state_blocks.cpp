@@ -96,6 +96,7 @@ int exec_section_load(const u8* source, size_t length) {
   }
   dispatch_frames_set_head(reinterpret_cast<DispatchFrame*>(uintptr_t(le_load64(source))));
   resume_restart_forget();
+  resume_marks_forget();
   return 1;
 }
 

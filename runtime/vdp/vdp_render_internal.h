@@ -21,6 +21,9 @@ struct SpriteLineBuffers {
   alignas(16) u8 ops_row[kSpriteRow];
   alignas(16) u8 inside_row[kSpriteRow];
   int inside_width;  // width that inside_row currently marks
+  // Pixels [lo, hi) of a row may be non-zero; the rest of it is zero.
+  int pixel_lo, pixel_hi;
+  int ops_lo, ops_hi;
   u8* pixel() { return pixel_row + kSpriteSlack; }
   u8* ops() { return ops_row + kSpriteSlack; }
   u8* inside() { return inside_row + kSpriteSlack; }

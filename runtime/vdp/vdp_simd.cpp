@@ -286,7 +286,15 @@ __attribute__((target("avx2"))) void expand_row_avx2(const u8* vram, const u8* n
   }
 }
 
+// The loop reads the layers through locals: a store through `out` could
+// otherwise alias the argument record and reload it every step.
+template <bool kShadowHighlight>
 __attribute__((target("avx2"))) int composite_avx2(const CompositeArgs& c, int i0, int i1) {
+  const u8* const la = c.a;
+  const u8* const lb = c.b;
+  const u8* const ls = c.s;
+  const u8* const lops = c.ops;
+  u8* const out = c.out;
   const __m256i zero = _mm256_setzero_si256();
   const __m256i low6 = _mm256_set1_epi8(0x3F);
   const __m256i back = _mm256_set1_epi8(char(c.backdrop));
@@ -296,9 +304,9 @@ __attribute__((target("avx2"))) int composite_avx2(const CompositeArgs& c, int i
   const __m256i v128 = _mm256_set1_epi8(char(128));
   int i = i0;
   for (; i + 32 <= i1; i += 32) {
-    const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.a + i));
-    const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.b + i));
-    const __m256i ps = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.s + i));
+    const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(la + i));
+    const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lb + i));
+    const __m256i ps = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ls + i));
     // Opaque pixels over the backdrop, then the high-priority ones: bit 7,
     // which only opaque pixels carry, is what a byte blend tests.
     __m256i r = back;
@@ -309,8 +317,8 @@ __attribute__((target("avx2"))) int composite_avx2(const CompositeArgs& c, int i
     r = _mm256_blendv_epi8(r, pa, pa);
     r = _mm256_blendv_epi8(r, ps, ps);
     r = _mm256_and_si256(r, low6);
-    if (c.shadow_highlight) {
-      const __m256i op = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.ops + i));
+    if (kShadowHighlight) {
+      const __m256i op = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lops + i));
       const __m256i covered = _mm256_cmpgt_epi8(zero, _mm256_or_si256(_mm256_or_si256(pa, pb), ps));
       const __m256i shadow_op = _mm256_cmpeq_epi8(_mm256_and_si256(op, bit0), bit0);
       const __m256i light_op = _mm256_cmpeq_epi8(_mm256_and_si256(op, bit1), bit1);
@@ -321,7 +329,7 @@ __attribute__((target("avx2"))) int composite_avx2(const CompositeArgs& c, int i
                           _mm256_andnot_si256(light_op, _mm256_and_si256(shadow, v64)));
       r = _mm256_add_epi8(r, add);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.out + i), r);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), r);
   }
   return i;
 }
@@ -408,7 +416,8 @@ void simd_map_palette(const u8* in, u32* out, int n, const u32* table) {
 void simd_composite(const CompositeArgs& c, int i0, int i1) {
   int i = i0;
 #if defined(QVL_VDP_X86) && defined(__SSE2__)
-  if (g_level >= kSimdAvx2) i = composite_avx2(c, i, i1);
+  if (g_level >= kSimdAvx2)
+    i = c.shadow_highlight ? composite_avx2<true>(c, i, i1) : composite_avx2<false>(c, i, i1);
   if (g_level >= kSimdSse2) i = composite_sse2(c, i, i1);
 #endif
   composite_plain(c, i, i1);

@@ -37,10 +37,10 @@ struct SpriteEntry {
   int cell_step;   // tile step between screen columns of cells
   int first_cell;  // tile offset of the leftmost screen cell
   u16 tile;
-  u8 attr_byte;    // kSpritePixelDrawn | priority | palette x 16
+  u8 attr_byte;  // kSpritePixelDrawn | priority | palette x 16
   u8 hflip;
   u8 vflip;
-  u8 palette3;     // may hold shadow/highlight operators
+  u8 palette3;  // may hold shadow/highlight operators
 };
 
 struct SpriteCache {
@@ -215,6 +215,14 @@ void draw_sprite(const DrawContext& d, const SpriteEntry& e) {
   const int left = e.x - 128 + d.offset;
   const int span = e.span;
   if (left + span <= 0 || left >= d.width) return;
+  SpriteLineBuffers& buf = g_sprite_buffers;
+  const int lo = std::max(left, 0), hi = std::min(left + span, d.width);
+  buf.pixel_lo = std::min(buf.pixel_lo, lo);
+  buf.pixel_hi = std::max(buf.pixel_hi, hi);
+  if (operators) {
+    buf.ops_lo = std::min(buf.ops_lo, lo);
+    buf.ops_hi = std::max(buf.ops_hi, hi);
+  }
 
   // Pattern rows of the sprite's cells on this line, left to right on
   // screen, already mirrored for a flipped sprite.
@@ -254,8 +262,8 @@ void draw_sprite(const DrawContext& d, const SpriteEntry& e) {
     if (!operators) {
       hit = merge_pixels(pixel + left, inside + left, left16, attr, first);
       if (span > 16) {
-        hit = _mm_or_si128(hit, merge_pixels(pixel + left + 16, inside + left + 16, right16, attr,
-                                             span - 16));
+        hit = _mm_or_si128(
+            hit, merge_pixels(pixel + left + 16, inside + left + 16, right16, attr, span - 16));
       }
     } else {
       hit = merge_operators(pixel + left, ops + left, inside + left, left16, attr, first);
@@ -298,16 +306,20 @@ void draw_sprite(const DrawContext& d, const SpriteEntry& e) {
   if (collided) v->sprite_collision = 1;
 }
 
-// Zeroes the first `width` bytes of a sprite row, in whole 16-byte blocks:
-// a string store of a few hundred bytes costs more to start than the
-// stores themselves, and nothing past the width is ever drawn or read.
-void clear_row(u8* row, int width) {
+// Zeroes bytes lo..hi-1 of a sprite row, in whole 16-byte blocks (the
+// rows have room for them): a string store of a few hundred bytes costs
+// more to start than the stores themselves. Leaves the range empty.
+void clear_row(u8* row, int& lo, int& hi) {
+  if (hi > lo) {
 #if defined(__SSE2__)
-  for (int i = 0; i < width; i += 16)
-    _mm_store_si128(reinterpret_cast<__m128i*>(row + i), _mm_setzero_si128());
+    for (int i = lo & ~15; i < hi; i += 16)
+      _mm_store_si128(reinterpret_cast<__m128i*>(row + i), _mm_setzero_si128());
 #else
-  std::memset(row, 0, size_t(width));
+    std::memset(row + lo, 0, size_t(hi - lo));
 #endif
+  }
+  lo = kVdpLinePixels;
+  hi = 0;
 }
 
 }  // namespace
@@ -329,9 +341,11 @@ void vdp_sprite_line(VdpState* v, int line, int width, int offset) {
   width = std::clamp(width, 0, kVdpLinePixels);
   SpriteLineBuffers& buf = g_sprite_buffers;
   const bool shadow_highlight = (v->reg[12] & 0x08) != 0;
-  clear_row(buf.pixel(), width);
-  // Operators exist (and are read) only under shadow/highlight.
-  if (shadow_highlight) clear_row(buf.ops(), width);
+  // Only what earlier lines drew is cleared: a line without sprites
+  // leaves nothing behind. Operators exist (and are read) only under
+  // shadow/highlight.
+  clear_row(buf.pixel(), buf.pixel_lo, buf.pixel_hi);
+  if (shadow_highlight) clear_row(buf.ops(), buf.ops_lo, buf.ops_hi);
   if (buf.inside_width != width) {
     std::memset(buf.inside_row, 0, sizeof(buf.inside_row));
     std::memset(buf.inside(), 0xFF, size_t(width));

@@ -10,6 +10,8 @@
 #include "runtime/common/fnv.h"
 #include "runtime/common/le.h"
 #include "runtime/engine/frame.h"
+#include "runtime/engine/resume.h"
+#include "runtime/interp/m68k_interp.h"
 #include "tests/engine/engine_harness.h"
 
 namespace {
@@ -186,6 +188,33 @@ TEST(ExecSection, WithoutAGameFiberOnlyTheHead) {
   le_store32(with_snapshot + 8, 8);
   EXPECT_EQ(exec_section_load(with_snapshot, sizeof with_snapshot), 0);
   game_fiber_create(0);
+}
+
+// The fiber a restore puts back stood somewhere else than the position marks
+// say (they belong to the moment left), so a restore forgets them, as a
+// fresh start does: a save then waits for the fiber to mark again instead of
+// naming the old place.
+TEST(ExecSection, ARestoreForgetsThePositionMarks) {
+  eh::start(&steady_program);
+  eh::slice();
+  std::vector<u8> sec(exec_section_save(nullptr, 0));
+  ASSERT_EQ(exec_section_save(sec.data(), sec.size()), sec.size());
+  const struct {
+    const char* how;
+    bool restore;
+  } cases[] = {{"exec section load", true}, {"scheduler reset", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    g_native_resume_kind = kResumeAtRead;
+    g_native_resume_pc = 0x001212;
+    g_interp_step_mark = {2, 0x000400, 7};
+    if (c.restore)
+      ASSERT_EQ(exec_section_load(sec.data(), sec.size()), 1);
+    else
+      scheduler_state_reset();
+    EXPECT_EQ(g_native_resume_kind, u32(kResumeNone));
+    EXPECT_EQ(g_interp_step_mark.phase, 0u);
+  }
 }
 
 // ---- a whole rollback of the engine's state repeats the frames after it

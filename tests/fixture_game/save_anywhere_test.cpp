@@ -10,7 +10,9 @@
 // routines that were open at the save finish in the interpreter at the
 // native routines' charges) and with the forced interpreter. Saves that wait
 // for a position are taken inside a frame, after some line's 68000 slice,
-// so the table also covers loads that play the rest of a frame.
+// so the table also covers loads that play the rest of a frame. Saves taken
+// after a load, while the routines open at the first save still run in the
+// interpreter, load as exactly.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -290,39 +292,55 @@ void every_pair(bool interpreted) {
   tour(&t);
   if (::testing::Test::HasFatalFailure()) return;
   ASSERT_EQ(t.places.size(), 10u);
+  auto trace_load = [&](const Place& from, const Place& to) {
+    t.restore(from.blob);
+    std::vector<ChargeStep> resumed;
+    trace_start(&resumed);
+    EXPECT_EQ(native_load(to.file.c_str()), 1);
+    t.run_follow(to.play, 3);
+    trace_stop();
+    trace_compare(to.name, to.trace, to.trace_mark, resumed);
+  };
   if (const char* name = trace_name()) {
-    for (const Place& p : t.places) {
-      if (p.name != name) continue;
-      t.restore(p.name == "title" ? t.places[1].blob : t.places[0].blob);
-      std::vector<ChargeStep> resumed;
-      trace_start(&resumed);
-      EXPECT_EQ(native_load(p.file.c_str()), 1);
-      t.run_follow(p.play, 3);
-      trace_stop();
-      trace_compare(p.name, p.trace, p.trace_mark, resumed);
-    }
-    return;
+    for (const Place& p : t.places)
+      if (p.name == name) trace_load(p.name == "title" ? t.places[1] : t.places[0], p);
   }
   testing::internal::CaptureStderr();
-  for (const Place& from : t.places) {
-    for (const Place& to : t.places) {
-      if (&from == &to) continue;
-      SCOPED_TRACE("saved at " + to.name + ", loaded at " + from.name);
-      t.restore(from.blob);
-      const u32 misses = unique_miss_count();
-      ASSERT_EQ(native_load(to.file.c_str()), 1);
-      const std::vector<Frame> got = t.run_follow(to.play, follow);
-      ASSERT_EQ(got.size(), follow);
-      EXPECT_EQ(unique_miss_count(), misses);
-      EXPECT_EQ(game_parked(), 0);
-      u32 first = follow, hashes = 0;
-      for (u32 k = 0; k < follow; ++k) {
-        if (!(got[k] == to.follow[k]) && first == follow) first = k;
-        hashes += got[k].hash == to.follow[k].hash;
-      }
-      EXPECT_EQ(first, follow) << "first differing frame after the load (pictures equal: " << hashes
-                               << " of " << follow << ")";
+  auto load_and_compare = [&](const Place& from, const Place& to) {
+    SCOPED_TRACE("saved at " + to.name + ", loaded at " + from.name);
+    t.restore(from.blob);
+    const u32 misses = unique_miss_count();
+    ASSERT_EQ(native_load(to.file.c_str()), 1);
+    const std::vector<Frame> got = t.run_follow(to.play, follow);
+    ASSERT_EQ(got.size(), follow);
+    EXPECT_EQ(unique_miss_count(), misses);
+    EXPECT_EQ(game_parked(), 0);
+    u32 first = follow, hashes = 0;
+    for (u32 k = 0; k < follow; ++k) {
+      if (!(got[k] == to.follow[k]) && first == follow) first = k;
+      hashes += got[k].hash == to.follow[k].hash;
     }
+    EXPECT_EQ(first, follow) << "first differing frame after the load (pictures equal: " << hashes
+                             << " of " << follow << ")";
+  };
+  for (const Place& from : t.places)
+    for (const Place& to : t.places)
+      if (&from != &to && !trace_name()) load_and_compare(from, to);
+  // Saves taken by a game that a load had resumed (its outer routines in
+  // the interpreter) load as exactly: each place's file is loaded, played
+  // for 40 frames and saved again, and that file loaded at the next place.
+  const size_t n = t.places.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Place to = t.places[i];
+    t.restore(t.places[(i + 1) % n].blob);
+    ASSERT_EQ(native_load(to.file.c_str()), 1);
+    for (u32 k = 0; k < 40; ++k) ASSERT_TRUE(fg::runner_frames(1, follow_pad(to.play, k)));
+    t.place(to.name + "-again", to.play);
+    if (::testing::Test::HasFatalFailure()) break;
+    if (trace_name() && t.places.back().name == trace_name())
+      trace_load(t.places[(i + 2) % n], t.places.back());
+    else if (!trace_name())
+      load_and_compare(t.places[(i + 2) % n], t.places.back());
   }
   testing::internal::GetCapturedStderr();
 }
