@@ -3,8 +3,11 @@
 // to a translated routine run natively and charged after it, a call to
 // anything else run through the floor, the RTS into a routine that was open
 // at the save charged 16 with the return address still on the stack and
-// then that routine's own call as a charge of its own, layout jumps charged
-// only where the translated routine charges them.
+// then that routine's own call as a charge of its own, a callee that
+// returns two levels ending the resumed caller, a jump into another
+// translated routine run natively, layout jumps charged only where the
+// translated routine charges them, the documented charges of load_tiles
+// only there.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -42,11 +45,20 @@ void callee() {
   m68k_charge(16);
 }
 void unused() {}
+// A translated routine that drops its own return address (ADDQ.L #4,A7)
+// and returns: the kit's RTS finds the carry and unwinds one routine more.
+void returns_two_levels() {
+  g_regs.a[7] += 4;
+  m68k_charge(8);
+  unwind_active() = 1;
+  m68k_charge(16);
+}
 
 const DispatchEntry kTable[] = {
-    {0x000800, 0, &unused},   // the routine open at the save
-    {0x001000, 0, &callee},
-    {0x0053B0, 0, &unused},   // a generated routine that charges its layout
+    {0x000800, 0, &unused},  // the routine open at the save
+    {0x001000, 0, &callee}, {0x001100, 0, &returns_two_levels},
+    {0x001E90, 0, &unused},  // load_tiles, whose tile copy is charged as documented
+    {0x0053B0, 0, &unused},  // a generated routine that charges its layout
     {0, 0, nullptr},
 };
 
@@ -63,7 +75,7 @@ class ResumeStep : public ::testing::Test {
     g_rom.size = 0x0C0000;
     spec_ = kGameSpec;
     g_spec = &spec_;
-    dispatch_install_table(kTable, 3);
+    dispatch_install_table(kTable, 5);
     setenv("QUARVEL_FLOOR", "1", 1);
     floor_reset();
     evidence_reset();
@@ -142,6 +154,53 @@ TEST_F(ResumeStep, CallsAndReturnsAreChargedAsTheKitChargesThem) {
   EXPECT_EQ(floor_call_count(), 1u);
 }
 
+// A callee that returns past the resumed routine that called it: that
+// routine's call is charged, it ends there, and the routine below it (open
+// at the save too) charges its own call after the pop, as the kit's callers
+// do one after the other.
+TEST_F(ResumeStep, ACalleeThatReturnsTwoLevelsEndsTheResumedCaller) {
+  ih::put_words(0x000600, {0x4EB9, 0x0000, 0x0800});  // JSR $000800.L
+  ih::put_words(0x000800, {0x4EB9, 0x0000, 0x1100,    // JSR $001100.L
+                           0x7001});                  // MOVEQ #1,D0 (never reached)
+  g_regs.a[7] = kStack - 4;
+  ih::set_ram32(kStack - 4, 0x000606);
+  run(0x000800, 0x000606);
+  const std::vector<Charge> want = {
+      {8, kStack - 4},   // the callee's ADDQ
+      {16, kStack - 4},  // its RTS
+      {20, kStack - 4},  // the call at $000800, ended by the unwind
+      {20, kStack},      // the call at $000600, once popped
+  };
+  EXPECT_EQ(g_charges, want);
+  EXPECT_EQ(g_regs.d[0], 0u);
+  EXPECT_EQ(unwind_active(), 0u);
+}
+
+// A jump into another translated routine: charged, then that routine runs
+// natively in the resumed one's place and returns to its caller; a jump to
+// the resumed routine's own entry stays in it.
+TEST_F(ResumeStep, AJumpIntoAnotherRoutineRunsItNatively) {
+  ih::put_words(0x000600, {0x4EB9, 0x0000, 0x0800});  // JSR $000800.L
+  ih::put_words(0x000800, {0x4EF9, 0x0000, 0x1000});  // JMP $001000.L
+  g_regs.a[7] = kStack - 4;
+  ih::set_ram32(kStack - 4, 0x000606);
+  run(0x000800, 0x000606);
+  const std::vector<Charge> want = {
+      {12, kStack - 4}, {100, kStack - 4}, {16, kStack - 4}, {20, kStack}};
+  EXPECT_EQ(g_charges, want);
+  EXPECT_EQ(g_callee_runs, 1);
+
+  g_charges.clear();
+  ih::put_words(0x000800, {0x7001, 0x4EF9, 0x0000, 0x0800});  // MOVEQ #1,D0; JMP $000800.L
+  g_regs.a[7] = kStack - 4;
+  run(0x000802, 0x000800);
+  run(0x000800, 0x000802);
+  std::vector<u32> got;
+  for (const Charge& ch : g_charges) got.push_back(ch.cycles);
+  EXPECT_EQ(got, (std::vector<u32>{12, 4}));
+  EXPECT_EQ(g_callee_runs, 1);
+}
+
 // The jumps to a body in the free space and back: not charged by a
 // hand-written routine, charged (12 each) by a generated one that charges
 // its layout.
@@ -165,6 +224,25 @@ TEST_F(ResumeStep, LayoutJumpsAreChargedOnlyWhereTheRoutineChargesThem) {
     if (c.jump_charge) want = {c.jump_charge, 4, c.jump_charge, 4};
     else want = {4};
     EXPECT_EQ(got, want);
+  }
+}
+
+// MOVE.L (A0)+,(A1): 20 cycles, but 12 inside load_tiles, whose documented
+// figures the native routine keeps.
+TEST_F(ResumeStep, StatedChargesHoldInTheirRoutineOnly) {
+  const struct {
+    u32 at;
+    u32 cycles;
+  } cases[] = {{0x000810, 20}, {0x001EA0, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at);
+    g_charges.clear();
+    ih::put_words(c.at, {0x2298});
+    g_regs.a[0] = 0xFF0100;
+    g_regs.a[1] = 0xFF0200;
+    run(c.at, c.at + 2);
+    ASSERT_EQ(g_charges.size(), 1u);
+    EXPECT_EQ(g_charges[0].cycles, c.cycles);
   }
 }
 
