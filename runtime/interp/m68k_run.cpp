@@ -449,26 +449,26 @@ void charge_at(u32 next, s32 cycles) {
 
 // Back in a resumed routine from the routine it called, whose return
 // address is on top of the stack: what the kit does after a callee (the
-// pop, then the call's charge; a callee that unwinds further ends the
-// caller at once after that charge).
+// pop, then the call's charge). A callee that returned past further
+// routines (the unwind count; their return addresses are the longs it
+// dropped just below the stack pointer, the innermost lowest) ends each of
+// them at once after its call's charge, without a pop.
 void back_in_resumed_routine() {
-  for (int level = 0; level < 64; ++level) {
-    const u32 ret = mem_peek32(g_regs.a[7]) & 0xFFFFFF;
-    const s32 call = call_before(ret);
-    u32& unwind = unwind_active();
-    if (unwind != 0) {
-      unwind -= 1;
-      g_regs.pc = ret;
-      if (call >= 0) m68k_charge(u32(call));
-      continue;
-    }
-    g_regs.a[7] += 4;
-    if (call >= 0)
-      charge_at(ret, call);
-    else
-      g_regs.pc = ret;
-    return;
+  u32& unwind = unwind_active();
+  while (unwind != 0) {
+    const u32 dropped = mem_peek32(g_regs.a[7] - 4 * unwind) & 0xFFFFFF;
+    const s32 call = call_before(dropped);
+    unwind -= 1;
+    g_regs.pc = dropped;
+    if (call >= 0) m68k_charge(u32(call));
   }
+  const u32 ret = mem_peek32(g_regs.a[7]) & 0xFFFFFF;
+  const s32 call = call_before(ret);
+  g_regs.a[7] += 4;
+  if (call >= 0)
+    charge_at(ret, call);
+  else
+    g_regs.pc = ret;
 }
 
 // JSR/BSR from a resumed routine: the callee runs as a generated caller's

@@ -53,10 +53,19 @@ void returns_two_levels() {
   unwind_active() = 1;
   m68k_charge(16);
 }
+// The same past two routines (ADDQ.L #8,A7).
+void returns_three_levels() {
+  g_regs.a[7] += 8;
+  m68k_charge(8);
+  unwind_active() = 2;
+  m68k_charge(16);
+}
 
 const DispatchEntry kTable[] = {
     {0x000800, 0, &unused},  // the routine open at the save
-    {0x001000, 0, &callee}, {0x001100, 0, &returns_two_levels},
+    {0x001000, 0, &callee},
+    {0x001100, 0, &returns_two_levels},
+    {0x001200, 0, &returns_three_levels},
     {0x001E90, 0, &unused},  // load_tiles, whose tile copy is charged as documented
     {0x0053B0, 0, &unused},  // a generated routine that charges its layout
     {0, 0, nullptr},
@@ -75,7 +84,7 @@ class ResumeStep : public ::testing::Test {
     g_rom.size = 0x0C0000;
     spec_ = kGameSpec;
     g_spec = &spec_;
-    dispatch_install_table(kTable, 5);
+    dispatch_install_table(kTable, 6);
     setenv("QUARVEL_FLOOR", "1", 1);
     floor_reset();
     evidence_reset();
@@ -173,6 +182,23 @@ TEST_F(ResumeStep, ACalleeThatReturnsTwoLevelsEndsTheResumedCaller) {
   };
   EXPECT_EQ(g_charges, want);
   EXPECT_EQ(g_regs.d[0], 0u);
+  EXPECT_EQ(unwind_active(), 0u);
+
+  // Past two: the routine at $000600 (called by JSR (A0) at $000500) ends
+  // too after its call's charge, and the one at $000500 goes on.
+  g_charges.clear();
+  ih::put_words(0x000500, {0x4E90});                  // JSR (A0)
+  ih::put_words(0x000800, {0x4EB9, 0x0000, 0x1200});  // JSR $001200.L
+  g_regs.a[7] = kStack - 8;
+  ih::set_ram32(kStack - 8, 0x000606);
+  ih::set_ram32(kStack - 4, 0x000502);
+  run(0x000800, 0x000502);
+  const std::vector<Charge> want3 = {
+      {8, kStack - 4},  {16, kStack - 4}, {20, kStack - 4},  // the call at $000800
+      {20, kStack - 4},  // the call at $000600, its return address dropped
+      {16, kStack},      // the JSR (A0) at $000500, once popped
+  };
+  EXPECT_EQ(g_charges, want3);
   EXPECT_EQ(unwind_active(), 0u);
 }
 
