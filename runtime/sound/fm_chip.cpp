@@ -1,7 +1,6 @@
 #include "runtime/sound/fm_chip.h"
 
 #include <algorithm>
-
 #include <cstring>
 
 #include "runtime/common/fnv.h"
@@ -31,15 +30,16 @@ void ensure_init() {
   if (!g_fm.initialised) fm_init();
 }
 
-// Gain 195/256, then a first-order low-pass whose taps sum to 65,536.
-s16 filter_channel(s32 s, int ch) {
+// Gain 195/256, then a first-order low-pass whose taps sum to 65,536; x_prev
+// and y_prev are the side's previous input and output.
+inline s16 filter_side(s32 s, s32& x_prev, s32& y_prev) {
   const s32 x = s32(s * 195) / 256;
-  const s32 in = x + g_fm.x_prev[ch];
-  s64 y = (s64(in) * 9484 + s64(g_fm.y_prev[ch]) * 46568) / 65536;
-  g_fm.x_prev[ch] = x;
+  const s32 in = x + x_prev;
+  s64 y = (s64(in) * 9484 + s64(y_prev) * 46568) / 65536;
+  x_prev = x;
   if (y < -32768) y = -32768;
   if (y > 32767) y = 32767;
-  g_fm.y_prev[ch] = s32(y);
+  y_prev = s32(y);
   return s16(y);
 }
 
@@ -108,12 +108,17 @@ void fm_clock(u32 master_clocks) {
     s32 s[2 * kBlock];
     const u32 k = u32(std::min<u64>(n, kBlock));
     ym2612_generate_frames(&g_fm.chip, k, s, kYmStageLadder);
+    s32 xl = g_fm.x_prev[0], xr = g_fm.x_prev[1], yl = g_fm.y_prev[0], yr = g_fm.y_prev[1];
+    s16* frame = g_fm.buffer + 2 * g_fm.fill;
     for (u32 i = 0; i < k; ++i) {
-      s16* frame = g_fm.buffer + 2 * g_fm.fill;
-      frame[0] = filter_channel(s[2 * i], 0);
-      frame[1] = filter_channel(s[2 * i + 1], 1);
-      g_fm.fill += 1;
+      frame[2 * i] = filter_side(s[2 * i], xl, yl);
+      frame[2 * i + 1] = filter_side(s[2 * i + 1], xr, yr);
     }
+    g_fm.x_prev[0] = xl;
+    g_fm.x_prev[1] = xr;
+    g_fm.y_prev[0] = yl;
+    g_fm.y_prev[1] = yr;
+    g_fm.fill += k;
     n -= k;
   }
 }
@@ -156,8 +161,8 @@ int fm_state_read(FILE* f) {
   if (std::fread(nb, 1, 4, f) != 4) return 0;
   const u32 n = le_load32(nb);
   if (n != kYmStateBytes) {
-    std::fprintf(stderr, "[LOAD] FM block refused: state length %u, this chip saves %u\n", unsigned(n),
-                 unsigned(kYmStateBytes));
+    std::fprintf(stderr, "[LOAD] FM block refused: state length %u, this chip saves %u\n",
+                 unsigned(n), unsigned(kYmStateBytes));
     return 0;
   }
   u8 b[kYmStateBytes + kTrailerBytes];

@@ -560,18 +560,22 @@ inline s32 op_plain(const s16* lvl, u32 phase10) { return lvl[kOp.sine[phase10]]
 // of its slots), from their 10-bit phases p, their level tables and the
 // channel's previous outputs. Gives slot 1's and slot 2's outputs (kept for
 // the next sample) and the sum of the carriers' 9-bit outputs, not yet
-// clamped to 9 bits (-1,024 to 1,020).
+// clamped to 9 bits (-1,024 to 1,020). Without kFb the channel has no
+// feedback (a feedback field of 0) and slot 1 runs unmodulated.
 struct AlgOut {
   s32 o1, o2, sum;
 };
 
-template <int kAlg>
+template <int kAlg, bool kFb = true>
 __attribute__((always_inline)) inline AlgOut alg_sample(u32 p1, u32 p2, u32 p3, u32 p4,
                                                         const s16* l1, const s16* l2, const s16* l3,
                                                         const s16* l4, s32 s1_prev, s32 s1_older,
                                                         s32 s2_prev, u32 fb_shift, s32 fb_mask) {
-  const s32 fb = ((s1_prev + s1_older) >> fb_shift) & fb_mask;
-  const s32 o1 = op_at(l1, p1, fb);
+  s32 o1;
+  if constexpr (kFb)
+    o1 = op_at(l1, p1, ((s1_prev + s1_older) >> fb_shift) & fb_mask);
+  else
+    o1 = op_plain(l1, p1);
   s32 o2, o3, o4, sum;
   if constexpr (kAlg == 0) {
     o2 = op_at(l2, p2, o1 >> 1);
@@ -676,8 +680,8 @@ using PhaseVec = u32 __attribute__((vector_size(16)));
 
 // k samples of one channel whose registers and envelopes stand still over
 // them: its operators run in registers, and with kHeard its stage values are
-// added to out (k interleaved L,R sums).
-template <int kAlg, YmOutputStage kStage, bool kHeard>
+// added to out (k interleaved L,R sums). kFb: the channel has feedback.
+template <int kAlg, YmOutputStage kStage, bool kHeard, bool kFb>
 void channel_block(YmChannel& chn, u32 k, s32* out) {
   PhaseVec ph, inc;
   std::memcpy(&ph, chn.phase, sizeof ph);
@@ -689,17 +693,17 @@ void channel_block(YmChannel& chn, u32 k, s32* out) {
   s32 s1_prev = chn.s1_out[0], s1_older = chn.s1_out[1], s2_prev = chn.s2_prev;
   const u32 fb_shift = chn.fb_shift;
   const s32 fb_mask = chn.fb_mask;
-  for (u32 j = 0; j < k; ++j) {
+  for (s32 *o = out, *end = out + 2 * k; o != end; o += 2) {
     const PhaseVec p = ph >> 22;
-    const AlgOut r = alg_sample<kAlg>(p[0], p[1], p[2], p[3], l1, l2, l3, l4, s1_prev, s1_older,
-                                      s2_prev, fb_shift, fb_mask);
+    const AlgOut r = alg_sample<kAlg, kFb>(p[0], p[1], p[2], p[3], l1, l2, l3, l4, s1_prev,
+                                           s1_older, s2_prev, fb_shift, fb_mask);
     s1_older = s1_prev;
     s1_prev = r.o1;
     s2_prev = r.o2;
     ph += inc;
     if constexpr (kHeard) {
-      out[2 * j] += left[r.sum];
-      out[2 * j + 1] += right[r.sum];
+      o[0] += left[r.sum];
+      o[1] += right[r.sum];
     }
   }
   std::memcpy(chn.phase, &ph, sizeof ph);
@@ -710,12 +714,17 @@ void channel_block(YmChannel& chn, u32 k, s32* out) {
 
 using BlockFn = void (*)(YmChannel&, u32, s32*);
 
+// The run of each algorithm, without and with feedback.
 template <YmOutputStage kStage, bool kHeard>
-constexpr BlockFn kBlockFns[8] = {
-    channel_block<0, kStage, kHeard>, channel_block<1, kStage, kHeard>,
-    channel_block<2, kStage, kHeard>, channel_block<3, kStage, kHeard>,
-    channel_block<4, kStage, kHeard>, channel_block<5, kStage, kHeard>,
-    channel_block<6, kStage, kHeard>, channel_block<7, kStage, kHeard>,
+constexpr BlockFn kBlockFns[2][8] = {
+    {channel_block<0, kStage, kHeard, false>, channel_block<1, kStage, kHeard, false>,
+     channel_block<2, kStage, kHeard, false>, channel_block<3, kStage, kHeard, false>,
+     channel_block<4, kStage, kHeard, false>, channel_block<5, kStage, kHeard, false>,
+     channel_block<6, kStage, kHeard, false>, channel_block<7, kStage, kHeard, false>},
+    {channel_block<0, kStage, kHeard, true>, channel_block<1, kStage, kHeard, true>,
+     channel_block<2, kStage, kHeard, true>, channel_block<3, kStage, kHeard, true>,
+     channel_block<4, kStage, kHeard, true>, channel_block<5, kStage, kHeard, true>,
+     channel_block<6, kStage, kHeard, true>, channel_block<7, kStage, kHeard, true>},
 };
 
 __attribute__((always_inline)) inline s32 channel_sample(YmChannel& chn) {
@@ -911,9 +920,9 @@ void render_block(Ym2612* c, u32 k, s32* out) {
     if (chn.muted) {
       muted_block(chn, k);
     } else if (ch == 5 && c->dac_enable) {
-      kBlockFns<kStage, false>[chn.alg](chn, k, out);
+      kBlockFns<kStage, false>[chn.fb != 0][chn.alg](chn, k, out);
     } else {
-      kBlockFns<kStage, true>[chn.alg](chn, k, out);
+      kBlockFns<kStage, true>[chn.fb != 0][chn.alg](chn, k, out);
     }
   }
   for (u32 j = 0; j < 2 * k; ++j) out[j] = s32(u32(out[j]) << 5);
