@@ -1,5 +1,6 @@
 #include "game/spec.h"
 
+#include "game/system/routines.h"
 #include "runtime/engine/dispatch.h"
 
 #ifndef QVL_ROM_CRC32
@@ -16,6 +17,7 @@ int in_menu_screen() __attribute__((weak));
 void game_reset_entry() { call_by_address(0x000200); }
 void game_vblank_entry() { call_by_address(0x00033C); }
 void game_hblank_entry() { call_by_address(0x00032E); }
+int game_hblank_quick(u32 stack_top) { return game::hblank_handler_quick(stack_top); }
 
 const GameSpec kGameSpec = {
     .game_mode_addr = 0,
@@ -63,6 +65,7 @@ const GameSpec kGameSpec = {
     .reset_entry = &game_reset_entry,
     .vblank_entry = &game_vblank_entry,
     .hblank_entry = &game_hblank_entry,
+    .hblank_quick = &game_hblank_quick,
     .restart_pc = 0,
     .restart_pc_for_mode = nullptr,
     .resume_dispatcher_pc = 0,

@@ -74,6 +74,12 @@ struct GameSpec {
   void (*reset_entry)();
   void (*vblank_entry)();
   void (*hblank_entry)();
+  // The level-4 handler's whole effect at once, where the handler would do
+  // nothing that the engine does not put back afterwards: called with the
+  // engine in handler mode (as around hblank_entry) and the interrupt stack
+  // top, it makes exactly the handler's bus accesses and charges and returns
+  // 1, or does nothing and returns 0 (the engine then runs hblank_entry).
+  int (*hblank_quick)(u32 stack_top);
   u32 restart_pc;
   u32 (*restart_pc_for_mode)(u8 game_mode);
   u32 resume_dispatcher_pc;
@@ -97,3 +103,4 @@ extern const GameSpec* g_spec;
 void game_reset_entry();
 void game_vblank_entry();
 void game_hblank_entry();
+int game_hblank_quick(u32 stack_top);

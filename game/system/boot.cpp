@@ -3,7 +3,10 @@
 #include <initializer_list>
 
 #include "game/kit/gen.h"
+#include "game/spec.h"
 #include "game/system/routines.h"
+#include "runtime/bus/machine_record.h"
+#include "runtime/engine/resume.h"
 
 using namespace gen;
 
@@ -222,6 +225,57 @@ void hblank_handler() {
   GEN_CALL(0x000332, 0x000336, 0x0004FE, &hblank_work, 18);
   restore_scratch();
   rte();
+}
+
+// hblank_handler with the line hook clear, for the engine's quick level-4
+// interrupt. All the handler leaves but its bookkeeping the engine puts back
+// after every handler (registers, the unwind counter, the interrupt stack
+// window it writes into), and in handler mode each of its accesses only
+// counts; so this makes the same ring entries in the same order, watchdog
+// steps, bus cycles, instruction and cycle counts and save marks in one go.
+// Declines where another routine is installed at $00032E, the hook is set, a
+// write or charge observer would see the stores or charges, the SRAM window
+// is mapped, the stack
+// is not work RAM clear of the hook, the call's stack clamp would move it, or
+// a watchdog could trip inside (its report would show other registers).
+int hblank_handler_quick(u32 stack_top) {
+  constexpr u32 kAccesses = 12, kInstructions = 7;
+  static u32 hint = 0;
+  if (dispatch_lookup_hinted(0x00032E, &hint) != &hblank_handler) return 0;
+  const u8* ram = g_work_ram.bytes;
+  if (ram[4] | ram[5] | ram[6] | ram[7]) return 0;  // kLineHook
+  if (g_bus_write_observer || g_charge_observer || g_machine.bus.sram_enabled) return 0;
+  const u32 base = stack_top - 16;  // save_scratch's frame
+  const u32 slot = base - 4;        // the call's return address
+  const u32 low = slot & 0xFFFFFF;
+  if (low < 0xFF0008 || low > 0xFFFFEC) return 0;
+  const u32 clamp = g_spec->main_stack_top;
+  if (clamp != 0 && base > clamp) return 0;
+  if (g_sched.bus_watchdog_count + kAccesses >= kBusWatchdogLimit ||
+      g_insn_count - g_slice_start_insn + kInstructions >= kInstructionWatchdogLimit)
+    return 0;
+
+  const BusRingEntry accesses[kAccesses] = {
+      {base + 12, kBusW32},  // MOVEM.L D0-D1/A0-A1,-(A7)
+      {base + 8, kBusW32},
+      {base + 4, kBusW32},
+      {base + 0, kBusW32},
+      {slot, kBusW32},       // JSR hblank_work
+      {kLineHook, kBusR32},  // TST.L $FF0004
+      {base + 0, kBusR32},   // MOVEM.L (A7)+,D0-D1/A0-A1
+      {base + 4, kBusR32},
+      {base + 8, kBusR32},
+      {base + 12, kBusR32},
+      {stack_top, kBusR16},  // RTE
+      {stack_top + 2, kBusR32},
+  };
+  bus_note_handler_accesses(accesses, kAccesses);
+  // MOVEM 40, TST 20, BEQ 10, RTS 16, the JSR 18, MOVEM 44, RTE 20; the
+  // call's charge leaves the marks as finish_call does.
+  m68k_charge_in_handler(kInstructions, 40 + 20 + 10 + 16 + 18 + 44 + 20);
+  g_native_resume_kind = kResumeNone;
+  g_native_resume_pc = 0x000336;
+  return 1;
 }
 
 // $00033C: level-6 interrupt.

@@ -2,6 +2,7 @@
 // native function per 68000 routine entry. Each stands for the 68000 code from
 // its entry up to the next entry and follows the kit in game/kit/gen.h.
 #pragma once
+#include "runtime/common/types.h"
 
 namespace game {
 
@@ -14,6 +15,10 @@ void vblank_work();      // $0004C0
 void hblank_work();      // $0004FE
 void main_startup();     // $000512
 void set_frame_hook();   // $000552
+
+// hblank_handler's effect with the line hook clear, for the engine's quick
+// level-4 interrupt (GameSpec::hblank_quick); 0 where it cannot stand in.
+int hblank_handler_quick(u32 stack_top);
 
 // Memory, string, number and random routines.
 void game_memset_fast();   // $000568

@@ -140,8 +140,10 @@ inline void spin_step(u32 a) {
   }
 }
 
-// The budget test of an access: budget_check, its unscaled form inline.
+// The budget test of an access: budget_check, its unscaled form inline;
+// where the charges' tests are owed it joins them (budget_catch_up).
 inline void budget_test() {
+  if (g_access_tests_deferred) return;
   SchedulerState& s = g_sched;
   if (!s.in_slice || s.vblank_service) return;
   if (s.in_slice != 1 || s.cycle_divisor > 1) [[unlikely]] {
@@ -272,3 +274,27 @@ inline void m68k_write8(u32 a, u8 b) {
 }
 
 inline void m68k_push_return(u32 r) { m68k_push_return_any(r); }
+
+// The bookkeeping of accesses made in handler mode (vblank_service set) to
+// work RAM and ROM, with the SRAM window unmapped and no write observer:
+// there the budget test has nothing to do and every word or long read clears
+// the spin detector (a byte read the mailbox poll), so what stays of each
+// access is its watchdog step, its ring entry (in order) and its bus cycles.
+// The caller keeps the watchdog below its limit and makes the memory
+// operations, if any, itself.
+inline void bus_note_handler_accesses(const BusRingEntry* accesses, u32 n) {
+  using namespace bus_inline;
+  SchedulerState& s = g_sched;
+  for (u32 i = 0; i < n; ++i) {
+    ring_put(accesses[i].address & 0xFFFFFF, accesses[i].kind);
+    if (accesses[i].kind == kBusR8) {
+      s.poll_address = 0;
+      s.poll_count = 0;
+    } else if (accesses[i].kind < kBusW8) {
+      s.spin_address = 0;
+      s.spin_count = 0;
+    }
+  }
+  s.bus_watchdog_count += n;
+  s.bus_cycles += n * kBusCyclesPerAccess;
+}

@@ -65,6 +65,18 @@ NativeRoutine dispatch_lookup(u32 address) {
   return i < s_count && s_table[i].address == (address & 0xFFFFFF) ? s_table[i].routine : nullptr;
 }
 
+NativeRoutine dispatch_lookup_hinted(u32 address, u32* hint) {
+  const u32 t = address & 0xFFFFFF;
+  u32 i = *hint;
+  // The entry at the hint is the one the search would find when it holds the
+  // address and the one before it lies below (the table is sorted).
+  if (!(i < s_count && s_table[i].address == t && (i == 0 || s_table[i - 1].address < t))) {
+    i = lower_bound(t);
+    *hint = i;
+  }
+  return i < s_count && s_table[i].address == t ? s_table[i].routine : nullptr;
+}
+
 void call_by_address(u32 address) {
   DispatchFrame frame{0, address & 0xFFFFFF, s_head};
   s_head = &frame;

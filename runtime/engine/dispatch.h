@@ -41,6 +41,9 @@ u32 brief_index_value(u16 extension, u32 data_value, u32 address_value);
 void dispatch_install_table(const DispatchEntry* entries, u32 count);
 // The routine at exactly this address, or null.
 NativeRoutine dispatch_lookup(u32 address);
+// The same with a remembered table index: *hint is tried first and set to
+// where the search found the address.
+NativeRoutine dispatch_lookup_hinted(u32 address, u32* hint);
 
 extern u32 computed_jump_count;
 

@@ -63,10 +63,44 @@ void run_handler_body(int level) {
   if (entry) entry();
 }
 
+// The handler's cycles become debt for later slices.
+void add_handler_debt(int level, u32 start) {
+  SchedulerState& s = g_sched;
+  s.interrupt_debt += s.frame_cycles - start;
+  if (s.interrupt_debt != 0) {
+    if (level == 6)
+      s.debt_kind = 6;
+    else if (s.debt_kind < 4)
+      s.debt_kind = 4;
+  }
+}
+
+// The level-4 handler through the game's quick form, when it takes it: in
+// handler mode like the full run below, which puts back everything else the
+// handler touches.
+bool quick_hblank() {
+  SchedulerState& s = g_sched;
+  if (!g_spec->hblank_quick || !g_spec->hblank_entry || force_interp_enabled()) return false;
+  const u32 service = s.vblank_service;
+  s.vblank_service = 1;
+  charge_gate_refresh();
+  const u32 start = s.frame_cycles;
+  if (!g_spec->hblank_quick(g_spec->irq_stack_top)) {
+    s.vblank_service = service;
+    charge_gate_refresh();
+    return false;
+  }
+  add_handler_debt(4, start);
+  s.vblank_service = 0;
+  charge_gate_refresh();
+  return true;
+}
+
 // A handler run on the scheduler fiber while the game fiber sits at a yield:
 // the game's registers, tail-stack carry and interrupt-stack bytes are put
 // back afterwards, and the handler's cycles become debt for later slices.
 void scheduler_run_handler(int level, VdpState* vdp) {
+  if (level == 4 && quick_hblank()) return;
   SchedulerState& s = g_sched;
   M68kRegisterFile saved_regs = g_regs;
   s32 saved_carry = s.tail_stack_carry;
@@ -95,13 +129,7 @@ void scheduler_run_handler(int level, VdpState* vdp) {
 
   u32 start = s.frame_cycles;
   run_handler_body(level);
-  s.interrupt_debt += s.frame_cycles - start;
-  if (s.interrupt_debt != 0) {
-    if (level == 6)
-      s.debt_kind = 6;
-    else if (s.debt_kind < 4)
-      s.debt_kind = 4;
-  }
+  add_handler_debt(level, start);
 
   s.master_clock_base = saved_base;
   if (level == 6) vdp->in_vblank = saved_in_vblank;
@@ -164,7 +192,7 @@ void wait_for_vint_hook() {
   if (g_yield_log) {
     u16 c = u16(g_spec->vblank_counter_addr);
     u32 counter = (u32(g_work_ram.bytes[c]) << 24) | (u32(g_work_ram.bytes[u16(c + 1)]) << 16) |
-              (u32(g_work_ram.bytes[u16(c + 2)]) << 8) | u32(g_work_ram.bytes[u16(c + 3)]);
+                  (u32(g_work_ram.bytes[u16(c + 2)]) << 8) | u32(g_work_ram.bytes[u16(c + 3)]);
     std::fprintf(g_yield_log, "%llu %u %u %u\n", (unsigned long long)s.frame_count, s.cycle_acc,
                  counter, unsigned(g_work_ram.bytes[u16(g_spec->vbla_routine_addr)]));
   }
@@ -209,7 +237,8 @@ void wait_for_vint_hook() {
   if (s.vint_reached == 0) {
     if (s.cycle_acc < s.sync_threshold) s.cycle_acc = s.sync_threshold;
     instruction_watchdog();
-    if (s.in_slice == 1 && s.vblank_service == 0 && s.cycle_acc >= kLateBudgetCycles) budget_check();
+    if (s.in_slice == 1 && s.vblank_service == 0 && s.cycle_acc >= kLateBudgetCycles)
+      budget_check();
     s.vint_reached = 1;
   }
   if (!g_pacing_accurate) s.cycle_acc = 0;

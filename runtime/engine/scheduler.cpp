@@ -30,6 +30,7 @@ u64 g_insn_count = 0;
 u64 g_slice_start_insn = 0;
 u32 g_charge_gate = kInitialSyncThreshold;
 u64 g_budget_test_insn = 0;
+u32 g_access_tests_deferred = 0;
 FiberRecord* g_scheduler_fiber = nullptr;
 FiberRecord* g_game_fiber = nullptr;
 // Declared in resume.h; kept here so that every program with the scheduler
@@ -67,6 +68,8 @@ void scheduler_state_reset() {
 }
 
 namespace {
+// Far more than any one charge: from here on every charge takes the gate.
+constexpr u32 kWrapZone = 0xFFFF0000u;
 // The budget test runs at every charge: in a slice, no handler, past the
 // sync threshold and the start of the late test.
 inline bool late_budget_phase(const SchedulerState& s) {
@@ -80,6 +83,7 @@ void (*g_charge_observer)() = nullptr;
 void charge_gate_refresh() {
   const SchedulerState& s = g_sched;
   const u64 acc = s.cycle_acc;
+  g_access_tests_deferred = 0;
   if (g_charge_observer) {
     g_charge_gate = 0;
     return;
@@ -102,11 +106,13 @@ void charge_gate_refresh() {
       const s64 room = s64(s.slice_start) + s.slice_budget - s64(s.frame_cycles);
       const u64 end = acc + u64(room > 0 ? room : 0);
       if (end < gate) gate = end;
+      g_access_tests_deferred = room > 0 && s.unscaled_wait_cycles == 0 && acc < kWrapZone;
     }
   }
   // Near the wrap of cycle_acc every charge runs the sync test, as the
-  // accumulator will drop below the threshold again.
-  g_charge_gate = gate > 0xFFFFFFFFull ? s.sync_threshold : u32(gate);
+  // accumulator will drop below the threshold again: from the zone on, so
+  // that no single charge can step over a gate and the wrap at once.
+  g_charge_gate = gate > 0xFFFFFFFFull || acc >= kWrapZone ? s.sync_threshold : u32(gate);
 }
 
 void charge_gate_reached() {

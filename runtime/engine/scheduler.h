@@ -63,6 +63,13 @@ extern u32 g_charge_gate;
 // insn_count at the last budget test; charges made since then in the late
 // phase of a slice owe it the tests they skipped (budget_catch_up).
 extern u64 g_budget_test_insn;
+// Non-zero where the budget test of a bus access may wait for the catch-up
+// like the charges' own tests: in the late phase of a slice without a cycle
+// divisor, with budget left and no waited cycles since the last test. There
+// every charge tests the budget, so an access tests it at the cycle count of
+// a test already owed, and it cannot find the budget spent (the charge that
+// spends it stops at the gate). Derived by charge_gate_refresh.
+extern u32 g_access_tests_deferred;
 void charge_gate_refresh();
 void charge_gate_reached();
 // A debugging aid that sees every charge once it is made (before its sync
@@ -83,6 +90,16 @@ inline void m68k_charge(u32 n) {
   g_sched.cycle_acc += n;
   if (g_sched.cycle_acc >= g_charge_gate || n == 0) [[unlikely]]
     charge_gate_reached();
+}
+
+// The charges of `instructions` instructions of `cycles` cycles in all,
+// made in handler mode (vblank_service set) with the instruction watchdog out
+// of their reach: there the sync tests they run find nothing to do, so only
+// the counts stay. The caller refreshes the charge gate afterwards.
+inline void m68k_charge_in_handler(u32 instructions, u32 cycles) {
+  g_insn_count += instructions;
+  g_sched.frame_cycles += cycles;
+  g_sched.cycle_acc += cycles;
 }
 
 // Scheduler record and engine counters back to their start-up values (the

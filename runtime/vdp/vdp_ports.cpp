@@ -159,14 +159,11 @@ u16 vdp_data_read(VdpState* v) {
 u16 vdp_data_peek(const VdpState* v) { return load_word(v); }
 
 u16 vdp_status_peek(const VdpState* v) {
-  u16 s = 0x3600;
-  if (v->vint_occurred) s |= 0x80;
-  if (v->sprite_overflow) s |= 0x40;
-  if (v->sprite_collision) s |= 0x20;
-  if (v->in_vblank) s |= 0x08;
-  if (v->hblank_flag) s |= 0x04;
-  if (v->dma_busy) s |= 0x02;
-  return s;
+  // Each flag's bit by arithmetic: as a chain of tests the compiler builds a
+  // table of every combination at each call.
+  return u16(0x3600 | u32(v->vint_occurred != 0) << 7 | u32(v->sprite_overflow != 0) << 6 |
+             u32(v->sprite_collision != 0) << 5 | u32(v->in_vblank != 0) << 3 |
+             u32(v->hblank_flag != 0) << 2 | u32(v->dma_busy != 0) << 1);
 }
 
 u16 vdp_status_read(VdpState* v) {

@@ -36,6 +36,7 @@ struct Outcome {
   std::vector<u32> reasons;
   std::vector<SchedulerState> at_yield;  // the record each time a slice ended
   std::vector<u64> insn_at_yield;
+  std::vector<u32> ring_at_yield;  // address << 8 | kind of every slot, each time
   u32 passes;
   u32 bulk_passes;  // of them, run by m68k_status_poll_passes
   u16 last;
@@ -79,6 +80,10 @@ class StatusPoll : public ::testing::TestWithParam<Start> {
     v.in_vblank = u8(c.wait_for ? 0 : 1);
     v.hblank_flag = c.hblank;
     v.vint_occurred = c.vint;
+    // Older accesses of their own in the ring, its cursor near the end, so
+    // that the first bulk turns it over.
+    for (u32 i = 0; i < 64; ++i) g_bus_ring.entries[i] = {0xE00000 + 2 * i, kBusW8};
+    g_bus_ring.cursor = 60;
   }
 
   // Runs the loop of the case from a fresh machine, in bulk or not.
@@ -109,6 +114,8 @@ class StatusPoll : public ::testing::TestWithParam<Start> {
       out.reasons.push_back(g_sched.yield_reason);
       out.at_yield.push_back(g_sched);
       out.insn_at_yield.push_back(g_insn_count);
+      for (const BusRingEntry& e : g_bus_ring.entries)
+        out.ring_at_yield.push_back(e.address << 8 | e.kind);
       if (i == c.event_slice) v.in_vblank = u8(c.wait_for);
     }
     EXPECT_TRUE(g_done);
@@ -129,6 +136,7 @@ TEST_P(StatusPoll, BulkPassesEqualTheOrdinaryLoop) {
   EXPECT_EQ(a.last, b.last);
   EXPECT_EQ(a.reasons, b.reasons);
   EXPECT_EQ(a.insn_at_yield, b.insn_at_yield);
+  EXPECT_EQ(a.ring_at_yield, b.ring_at_yield);
   ASSERT_EQ(a.at_yield.size(), b.at_yield.size());
   for (size_t i = 0; i < a.at_yield.size(); ++i)
     EXPECT_TRUE(same_sched(a.at_yield[i], b.at_yield[i])) << "slice " << i;

@@ -152,6 +152,33 @@ TEST_F(Dispatch, MissWithoutHookReachesTheFloor) {
   floor_reset();
 }
 
+TEST_F(Dispatch, HintedLookupFindsWhatTheSearchFinds) {
+  // Hints right, stale, past the end and at another entry; addresses in the
+  // table, between entries, and a null entry.
+  const u32 addresses[] = {0x001000, 0x001300, 0x001600, 0x001700, 0x001250, 0x000100, 0x009000};
+  const u32 hints[] = {0, 3, 6, 7, 8, 200, 0xFFFFFFFFu};
+  for (u32 address : addresses)
+    for (u32 start : hints) {
+      u32 hint = start;
+      SCOPED_TRACE(testing::Message() << std::hex << address << " hint " << start);
+      EXPECT_EQ(dispatch_lookup_hinted(address, &hint), dispatch_lookup(address));
+      // The hint now names the search's index, so the next call takes it.
+      const u32 kept = hint;
+      EXPECT_EQ(dispatch_lookup_hinted(address, &hint), dispatch_lookup(address));
+      EXPECT_EQ(hint, kept);
+    }
+  // A table installed in the hint's place: the hint from the old one is
+  // not taken on trust.
+  u32 hint = 0;
+  EXPECT_EQ(dispatch_lookup_hinted(0x001000, &hint), &r_1000);
+  const DispatchEntry shifted[] = {{0x000800, 0, &r_1100}, {0x001000, 0, &r_1200}, {0, 0, nullptr}};
+  dispatch_install_table(shifted, 2);
+  EXPECT_EQ(dispatch_lookup_hinted(0x000800, &hint), &r_1100);
+  hint = 0;
+  EXPECT_EQ(dispatch_lookup_hinted(0x001000, &hint), &r_1200);
+  EXPECT_EQ(hint, 1u);
+}
+
 TEST(DispatchTable, ProductionTableShape) {
   dispatch_install_table(nullptr, 0);
   EXPECT_EQ(dispatch_entry_count(), 145u);

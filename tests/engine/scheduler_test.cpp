@@ -141,6 +141,105 @@ TEST(SyncPoint, ExactlyAtTheThresholdTestsTheBudget) {
   }
 }
 
+// ---- the charge gate: budget tests owed by charges and accesses
+
+// Every charge and access in the late phase owes a budget test that only
+// runs when the record is read; each case here reads the record at a yield
+// that comes without a test of its own and compares it with what a test at
+// every charge would have left.
+struct Record {
+  u32 frame_cycles, slice_start;
+  s32 slice_budget;
+  u32 unscaled_wait_cycles, yield_reason;
+};
+Record record() {
+  const SchedulerState& s = g_sched;
+  return {s.frame_cycles, s.slice_start, s.slice_budget, s.unscaled_wait_cycles, s.yield_reason};
+}
+void expect_record(const Record& got, const Record& want) {
+  EXPECT_EQ(got.frame_cycles, want.frame_cycles);
+  EXPECT_EQ(got.slice_start, want.slice_start);
+  EXPECT_EQ(got.slice_budget, want.slice_budget);
+  EXPECT_EQ(got.unscaled_wait_cycles, want.unscaled_wait_cycles);
+  EXPECT_EQ(got.yield_reason, want.yield_reason);
+}
+
+void spin_program() {
+  for (;;) {
+    m68k_charge(4);
+    m68k_read16(0xFF0010);
+  }
+}
+
+TEST(ChargeGate, SpinYieldFindsTheOwedTestsMade) {
+  eh::start(&spin_program);
+  g_sched.cycle_acc = kLateBudgetCycles;
+  // The 257th read of one address yields before its own test: 257 charges
+  // of 4, each with its test owed.
+  run_slice(100000);
+  expect_record(record(), {1028, 1028, 100000 - 1028, 0, kYieldSpinRead});
+  EXPECT_EQ(g_budget_test_insn, g_insn_count);
+  // The next slice starts from there and ends on its budget.
+  EXPECT_EQ(eh::slice(), 488u);
+  EXPECT_EQ(g_sched.yield_reason, u32(kYieldBudget));
+}
+
+bool g_read_after_wait = false;
+void wait_then_poll_program() {
+  for (int i = 0; i < 10; ++i) m68k_charge(8);
+  add_wait_cycles(100);
+  if (g_read_after_wait) m68k_read16(0xFF0000);  // tests at once: nothing owed covers it
+  m68k_read8(0xA01FFD);  // the sound driver's mailbox: yields before its test
+  for (;;) m68k_charge(8);
+}
+
+TEST(ChargeGate, WaitedCyclesComeAfterTheOwedTests) {
+  struct Case {
+    bool read_after_wait;
+    Record want;
+  };
+  // Tests at the ten charges (80 cycles), then the wait counted as waited;
+  // a read after it tests the budget with the wait in it.
+  const Case cases[] = {
+      {false, {180, 80, 488 - 80, 100, kYieldZ80Poll}},
+      {true, {180, 180, 488 - 180, 0, kYieldZ80Poll}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.read_after_wait);
+    g_read_after_wait = c.read_after_wait;
+    eh::start(&wait_then_poll_program);
+    g_sched.cycle_acc = kLateBudgetCycles;
+    run_slice(488);
+    expect_record(record(), c.want);
+    EXPECT_EQ(eh::slice(), 488u);
+    EXPECT_EQ(g_sched.yield_reason, u32(kYieldBudget));
+  }
+}
+
+void wrap_program() {
+  for (int i = 0; i < 11; ++i) m68k_charge(8);
+  m68k_charge(16);  // steps over the end of the budget and the wrap at once
+  m68k_read8(0xA01FFD);
+  for (;;) {
+    m68k_charge(8);
+    m68k_read16(0xFF0000);
+  }
+}
+
+TEST(ChargeGate, ChargeOverTheWrapOfTheAccumulator) {
+  eh::start(&wrap_program);
+  g_sched.cycle_acc = 0xFFFFFFA0u;
+  // The budget ends 92 cycles on, inside the charge that wraps cycle_acc to
+  // 8: the eleven charges before it test (4 cycles left), the wrapping one
+  // no longer does (below the threshold), so the slice goes on.
+  run_slice(92);
+  expect_record(record(), {104, 88, 4, 0, kYieldZ80Poll});
+  EXPECT_EQ(g_sched.cycle_acc, 8u);
+  // Below the threshold only the accesses test: the slice ends at the read
+  // that finds it spent.
+  EXPECT_EQ(eh::slice(), 488u);
+}
+
 // ---- the game fiber's entry
 
 void returning_program() { eh::step_with_bus(4); }
