@@ -365,6 +365,28 @@ static void status_wait_passes(u32 pc, bool native) {
 
 InterpStepMark g_interp_step_mark;
 
+namespace {
+
+// Carries out d, fetched at pc, with the step mark saying so. False when it
+// halted (an illegal form or a bad effective address, recorded for the
+// report); *next is then meaningless.
+bool execute_marked(DecodedInsn* d, u32 pc, u32* next) {
+  ++g_active_runs;
+  g_interp.bad_ea = 0;
+  g_interp_step_mark = {1, pc, g_bus_ring.total};
+  const s32 st = m68k_execute(d, next);
+  --g_active_runs;
+  if (!st && !g_interp.bad_ea) return true;
+  g_interp_step_mark.phase = 0;
+  if (!st) {
+    g_interp.halt_pc = pc;
+    g_interp.halt_opcode = d->words[0];
+  }
+  return false;
+}
+
+}  // namespace
+
 InterpStatus m68k_interp_step() {
   const u32 pc = g_regs.pc & 0xFFFFFF;
   if (!in_code_area(pc)) {
@@ -374,19 +396,8 @@ InterpStatus m68k_interp_step() {
   status_wait_passes(pc, false);
   DecodedInsn d;
   const s32 cycles = fetch_insn(pc, &d);
-  ++g_active_runs;
-  g_interp.bad_ea = 0;
   u32 next = 0;
-  g_interp_step_mark = {1, pc, g_bus_ring.total};
-  const s32 st = m68k_execute(&d, &next);
-  --g_active_runs;
-  if (st || g_interp.bad_ea) {
-    g_interp_step_mark.phase = 0;
-    if (st) return kInterpHalted;
-    g_interp.halt_pc = pc;
-    g_interp.halt_opcode = d.words[0];
-    return kInterpHalted;
-  }
+  if (!execute_marked(&d, pc, &next)) return kInterpHalted;
   g_interp_step_mark.phase = 2;
   charge(next, cycles);
   g_interp_step_mark.phase = 0;
@@ -550,19 +561,8 @@ InterpStatus m68k_resume_step() {
       return kInterpDone;
     }
   }
-  ++g_active_runs;
-  g_interp.bad_ea = 0;
   u32 next = 0;
-  g_interp_step_mark = {1, pc, g_bus_ring.total};
-  const s32 st = m68k_execute(&d, &next);
-  --g_active_runs;
-  if (st || g_interp.bad_ea) {
-    g_interp_step_mark.phase = 0;
-    if (st) return kInterpHalted;
-    g_interp.halt_pc = pc;
-    g_interp.halt_opcode = d.words[0];
-    return kInterpHalted;
-  }
+  if (!execute_marked(&d, pc, &next)) return kInterpHalted;
   next &= 0xFFFFFF;
   const s32 cycles = resumed_cycles(d, pc, next);
   if (cycles > 0) {

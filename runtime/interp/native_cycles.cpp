@@ -6,29 +6,10 @@ int mode_of(int ea) { return (ea >> 3) & 7; }
 bool is_register(int ea) { return mode_of(ea) <= 1; }
 bool is_immediate(int ea) { return ea == 074; }
 
-// Effective-address calculation time, byte/word or long.
-s32 ea_time(int ea, bool l) {
-  switch (mode_of(ea)) {
-    case 0:
-    case 1: return 0;
-    case 2:
-    case 3: return l ? 8 : 4;
-    case 4: return l ? 10 : 6;
-    case 5: return l ? 12 : 8;
-    case 6: return l ? 14 : 10;
-    default:
-      switch (ea & 7) {
-        case 0: return l ? 12 : 8;   // abs.W
-        case 1: return l ? 16 : 12;  // abs.L
-        case 2: return l ? 12 : 8;   // d16(PC)
-        case 3: return l ? 14 : 10;  // d8(PC,Xn)
-        case 4: return l ? 8 : 4;    // #imm
-        default: return 0;
-      }
-  }
-}
+// Effective-address calculation time, byte/word or long: the interpreter's
+// table, which has the published figures.
+s32 ea_time(int ea, bool l) { return m68k_ea_cycles(ea, l ? 2 : 1); }
 
-// A MOVE destination: -(An) costs no more than (An) here.
 s32 move_dest_time(int ea, bool l) { return mode_of(ea) == 4 ? (l ? 8 : 4) : ea_time(ea, l); }
 
 // Control addressing: JMP; JSR, LEA and PEA are offsets from it.
