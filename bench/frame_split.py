@@ -27,7 +27,7 @@ SHARES = [
                r"machine_record_serialize"),
     ("picture", r"vdp_render|vdp_sprite_line|vdp_sprite_pass|vdp_detail::|batch_plane|batch_finish|"
                 r"expand_avx2|composite_|palette_map|palette_stage|framebuffer_hash|frame_hash|"
-                r"LayerBatch|LineSetup|sprite_line|render_line|scanline"),
+                r"LayerBatch|LineSetup|sprite_line|render_line|scanline|direct_span"),
     # The FM model's internal functions all name one of its records in their
     # signatures (Ym2612, YmChannel, YmOperator, YmOutputStage).
     ("sound", r"ym2612|Ym2612|YmChannel|YmOperator|YmOutputStage|advance_phases|fm_|psg_|z80_|Z80|"
@@ -40,8 +40,8 @@ SHARES = [
               r"execute|pad_read|io_read|timerb_|ym_write_model|ym_port_write|vdp_status|"
               r"vdp_data_|vdp_control|vdp_dma|vdp_hv|audio_queue_push|irq_ram|add_wait|"
               r"brief_index|differs|rect_multiply|push_word|floor_|native_at|run_frame|"
-              r"unwind|charge|m68k|status_pass|run_guarded|read_ports|vdp_line_timing|"
-              r"vdp_interlace2"),
+              r"unwind|charge|m68k|status_pass|status_wait_passes|run_guarded|read_ports|"
+              r"vdp_line_timing|vdp_interlace2|run_lines"),
 ]
 COMPILED = [(name, re.compile(pat)) for name, pat in SHARES]
 ORDER = ["68000", "picture", "sound", "rewind", "other"]
