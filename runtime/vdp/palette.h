@@ -4,8 +4,8 @@
 #pragma once
 #include "runtime/common/types.h"
 
-constexpr int kVdpLinePixels = 512;        // widest line any mode can produce
-constexpr int kPaletteBlackBar = 192;      // index of the opaque black bar
+constexpr int kVdpLinePixels = 512;    // widest line any mode can produce
+constexpr int kPaletteBlackBar = 192;  // index of the opaque black bar
 constexpr u32 kPaletteOpaqueBlack = 0xFF000000u;
 
 // One rendered line of palette indices and the same line mapped to ARGB.

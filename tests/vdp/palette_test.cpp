@@ -13,12 +13,9 @@ TEST(Palette, CramWordsToArgb) {
     u32 normal, shadow, highlight;
   };
   const Case cases[] = {
-      {0x0EEE, 0xFFFFFFFF, 0xFF828282, 0xFFFFFFFF},
-      {0x0000, 0xFF000000, 0xFF000000, 0xFF828282},
-      {0x000E, 0xFFFF0000, 0xFF820000, 0xFFFF8282},
-      {0x0E00, 0xFF0000FF, 0xFF000082, 0xFF8282FF},
-      {0x00E0, 0xFF00FF00, 0xFF008200, 0xFF82FF82},
-      {0x0642, 0xFF315777, 0xFF1B3147, 0xFF929DAE},
+      {0x0EEE, 0xFFFFFFFF, 0xFF828282, 0xFFFFFFFF}, {0x0000, 0xFF000000, 0xFF000000, 0xFF828282},
+      {0x000E, 0xFFFF0000, 0xFF820000, 0xFFFF8282}, {0x0E00, 0xFF0000FF, 0xFF000082, 0xFF8282FF},
+      {0x00E0, 0xFF00FF00, 0xFF008200, 0xFF82FF82}, {0x0642, 0xFF315777, 0xFF1B3147, 0xFF929DAE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cram);
@@ -130,8 +127,8 @@ TEST(Palette, MapLineFromCramColoursAtEveryLevel) {
     for (int i = 0; i < 64; ++i) {
       seed = seed * 1103515245u + 12345u;
       // Seed 0: colour i has red i & 7, green i >> 3 and blue (i + 3) & 7.
-      const u16 word = c.seed ? u16(seed >> 16)
-                              : u16((i & 7) << 1 | (i >> 3) << 5 | ((i + 3) & 7) << 9);
+      const u16 word =
+          c.seed ? u16(seed >> 16) : u16((i & 7) << 1 | (i >> 3) << 5 | ((i + 3) & 7) << 9);
       palette_update(nullptr, i, word);
     }
     g_palette.argb[kPaletteBlackBar] = kPaletteOpaqueBlack;
