@@ -77,8 +77,10 @@ struct GameSpec {
   // The level-4 handler's whole effect at once, where the handler would do
   // nothing that the engine does not put back afterwards: called with the
   // engine in handler mode (as around hblank_entry) and the interrupt stack
-  // top, it makes exactly the handler's bus accesses and charges and returns
-  // 1, or does nothing and returns 0 (the engine then runs hblank_entry).
+  // top, it makes exactly the handler's bus accesses and charges (these by
+  // m68k_charge_in_handler: the charge gate is not set up for it) and
+  // returns 1, or does nothing and returns 0 (the engine then runs
+  // hblank_entry).
   int (*hblank_quick)(u32 stack_top);
   u32 restart_pc;
   u32 (*restart_pc_for_mode)(u8 game_mode);

@@ -34,6 +34,9 @@ void rewind_shutdown() {
   g_rewind.store = nullptr;
   std::free(g_rewind.entries);
   g_rewind.entries = nullptr;
+  std::free(g_rewind.spare);
+  g_rewind.spare = nullptr;
+  g_rewind.spare_size = 0;
   state_menu_close();
   g_rewind.head = 0;
   g_rewind.filled = 0;
@@ -79,19 +82,29 @@ void rewind_capture(const u32* pixels, int stride, int width, int height) {
   if (!g_rewind.store) return;
   if (++g_rewind.capture_counter < g_rewind.interval) return;
   g_rewind.capture_counter = 0;
+  // Blobs are saved into a spare buffer; once the store is full, the buffer
+  // of the capture it evicts becomes the next spare, so a running ring
+  // neither allocates nor touches fresh pages. The blob size moves by a few
+  // bytes with the machine's state, so buffers are allocated in whole pages.
   const u64 need = rb_state_size();
-  u8* blob = static_cast<u8*>(std::malloc(size_t(need)));
-  if (!blob) return;
+  if (g_rewind.spare_size < need) {
+    const u64 bytes = (need + 4095) & ~u64(4095);
+    std::free(g_rewind.spare);
+    g_rewind.spare = static_cast<u8*>(std::malloc(size_t(bytes)));
+    g_rewind.spare_size = g_rewind.spare ? bytes : 0;
+    if (!g_rewind.spare) return;
+  }
+  u8* blob = g_rewind.spare;
   const u64 size = rb_state_save(blob, need);
-  if (size == 0) {
-    std::free(blob);
-    return;
-  }
+  if (size == 0) return;
   const u32 serial = ++g_rewind.last_serial;
-  if (!snapshot_store_put(g_rewind.store, serial, blob, size)) {
-    std::free(blob);
+  u8* old = nullptr;
+  u64 old_capacity = 0;
+  if (!snapshot_store_put_reclaim(g_rewind.store, serial, blob, size, g_rewind.spare_size, &old,
+                                  &old_capacity))
     return;
-  }
+  g_rewind.spare = old;
+  g_rewind.spare_size = old_capacity;
   if (g_rewind.filled == 0) {
     std::fprintf(stderr, "[rewind] snapshot size %zu bytes; full ring about %.1f MiB\n", size_t(size),
                  double(g_rewind.depth) * double(size) / 1048576.0);

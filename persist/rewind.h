@@ -29,6 +29,8 @@ struct RewindRing {
   s32 head;               // entry the next capture writes
   s32 capture_counter;    // frames counted towards the next capture
   u32 last_serial;        // serial of the newest capture, 0 before the first
+  u8* spare;              // malloc'd blob buffer the next capture saves into, owned
+  u64 spare_size;         // bytes allocated in spare
   char exe_dir[512];
   u32 thumbnail[kThumbPixels];
 };

@@ -9,12 +9,13 @@ void slot_free(SnapshotStoreEntry& e) {
   e = SnapshotStoreEntry{};
 }
 
-void slot_fill(SnapshotStore* s, u32 slot, u32 key, u8* buffer, u64 size) {
+void slot_fill(SnapshotStore* s, u32 slot, u32 key, u8* buffer, u64 size, u64 capacity) {
   SnapshotStoreEntry& e = s->entries[slot];
   e.valid = 1;
   e.key = key;
   e.data = buffer;
   e.size = size;
+  e.capacity = capacity;
   s->cursor = (slot + 1) % s->capacity;
 }
 
@@ -49,13 +50,27 @@ void snapshot_store_destroy(SnapshotStore* s) {
 }
 
 int snapshot_store_put(SnapshotStore* s, u32 key, u8* buffer, u64 size) {
+  u8* old = nullptr;
+  u64 old_capacity = 0;
+  const int taken = snapshot_store_put_reclaim(s, key, buffer, size, size, &old, &old_capacity);
+  std::free(old);
+  return taken;
+}
+
+int snapshot_store_put_reclaim(SnapshotStore* s, u32 key, u8* buffer, u64 size, u64 capacity,
+                               u8** old, u64* old_capacity) {
+  *old = nullptr;
+  *old_capacity = 0;
   if (!s || !buffer || size == 0) return 0;
+  if (capacity < size) capacity = size;
   for (u32 i = 0; i < s->capacity; ++i) {
     SnapshotStoreEntry& e = s->entries[i];
     if (e.valid && e.key == key) {
-      std::free(e.data);
+      *old = e.data;
+      *old_capacity = e.capacity;
       e.data = buffer;
       e.size = size;
+      e.capacity = capacity;
       return 1;
     }
   }
@@ -63,7 +78,7 @@ int snapshot_store_put(SnapshotStore* s, u32 key, u8* buffer, u64 size) {
     for (u32 i = 0; i < s->capacity; ++i) {
       const u32 slot = (s->cursor + i) % s->capacity;
       if (!s->entries[slot].valid) {
-        slot_fill(s, slot, key, buffer, size);
+        slot_fill(s, slot, key, buffer, size, capacity);
         ++s->used;
         return 1;
       }
@@ -79,8 +94,9 @@ int snapshot_store_put(SnapshotStore* s, u32 key, u8* buffer, u64 size) {
       found = true;
     }
   }
-  std::free(s->entries[victim].data);
-  slot_fill(s, victim, key, buffer, size);
+  *old = s->entries[victim].data;
+  *old_capacity = s->entries[victim].capacity;
+  slot_fill(s, victim, key, buffer, size, capacity);
   return 1;
 }
 

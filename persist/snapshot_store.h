@@ -2,7 +2,8 @@
 // key evicts the smallest key held, so a store fed with growing serials
 // always keeps the newest captures. Buffers are malloc'd blocks: the store
 // frees every buffer it has accepted when the slot is replaced, evicted,
-// dropped or cleared.
+// dropped or cleared, except that a reclaiming put hands the buffer it
+// displaces back to the caller for reuse.
 #pragma once
 #include "runtime/common/types.h"
 
@@ -11,6 +12,7 @@ struct SnapshotStoreEntry {
   u32 key;
   u8* data;   // owned; null in an invalid slot
   u64 size;
+  u64 capacity;  // bytes allocated in data, at least size
 };
 
 struct SnapshotStore {
@@ -32,6 +34,13 @@ void snapshot_store_clear(SnapshotStore* store);
 // store, a null buffer or a size of 0 is refused (0) and the caller keeps
 // the buffer. An existing key has its buffer replaced.
 int snapshot_store_put(SnapshotStore* store, u32 key, u8* buffer, u64 size);
+// The same as snapshot_store_put for a buffer of capacity bytes holding size
+// (a capacity below size counts as size), except that the buffer a taken
+// put replaces or evicts is handed back instead of freed: *old and
+// *old_capacity (the capacity it was put with) become the caller's, or null
+// and 0 when the put displaced nothing or was refused.
+int snapshot_store_put_reclaim(SnapshotStore* store, u32 key, u8* buffer, u64 size, u64 capacity,
+                               u8** old, u64* old_capacity);
 // The buffer held under key (still owned by the store, valid until the store
 // next changes) and its size; null and size 0 when absent.
 const u8* snapshot_store_find(const SnapshotStore* store, u32 key, u64* size);

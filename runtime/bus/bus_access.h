@@ -4,6 +4,8 @@
 // the slice budget test, busy-wait detectors, write observer, I/O log), plus
 // side-effect-free peeks and direct pokes for tooling.
 #pragma once
+#include <cstring>
+
 #include "runtime/bus/machine_record.h"
 #include "runtime/bus/memory.h"
 #include "runtime/common/types.h"
@@ -158,12 +160,29 @@ inline void budget_test() {
     budget_spent();
 }
 
-// The word at a of ROM or work RAM (a masked).
-inline u16 word_at(u32 a) {
-  if (a >= 0xFF0000)
-    return u16((g_work_ram.bytes[a & 0xFFFF] << 8) | g_work_ram.bytes[(a + 1) & 0xFFFF]);
-  return u16((g_rom.bytes[a] << 8) | g_rom.bytes[a + 1]);
+// The bytes at a of ROM or work RAM (a masked), and 68000-order loads and
+// stores of them. The callers keep a word or long inside its area (no wrap
+// past the end of work RAM).
+inline u8* plain_bytes(u32 a) {
+  return a >= 0xFF0000 ? &g_work_ram.bytes[a & 0xFFFF] : &g_rom.bytes[a];
 }
+inline u16 load_be16(const u8* p) {
+  u16 v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_bswap16(v);
+}
+inline u32 load_be32(const u8* p) {
+  u32 v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_bswap32(v);
+}
+inline void store_be32(u8* p, u32 v) {
+  v = __builtin_bswap32(v);
+  std::memcpy(p, &v, sizeof v);
+}
+
+// The word at a of ROM or work RAM (a masked, a + 1 in the same area).
+inline u16 word_at(u32 a) { return load_be16(plain_bytes(a)); }
 
 // Reads of n bytes at a (masked) that stay inside ROM or work RAM.
 inline bool plain_read(u32 a, u32 n) {
@@ -202,7 +221,7 @@ inline u32 m68k_read32(u32 a) {
   spin_step(a);
   g_sched.bus_cycles += kBusCyclesPerAccess;
   budget_test();
-  return (u32(word_at(a)) << 16) | word_at(a + 2);
+  return load_be32(plain_bytes(a));
 }
 
 inline u8 m68k_read8(u32 a) {
@@ -253,8 +272,7 @@ inline void m68k_write32(u32 a, u32 v) {
     observe(a + 2, u8(v >> 8));
     observe(a + 3, u8(v));
   }
-  ram_store16(a, u16(v >> 16));
-  ram_store16(a + 2, u16(v));
+  store_be32(&g_work_ram.bytes[a & 0xFFFF], v);  // a <= $FFFFFC
 }
 
 inline void m68k_write8(u32 a, u8 b) {

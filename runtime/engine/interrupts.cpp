@@ -77,17 +77,16 @@ void add_handler_debt(int level, u32 start) {
 
 // The level-4 handler through the game's quick form, when it takes it: in
 // handler mode like the full run below, which puts back everything else the
-// handler touches.
+// handler touches. The quick form charges by m68k_charge_in_handler, so the
+// gate is set once, after it.
 bool quick_hblank() {
   SchedulerState& s = g_sched;
   if (!g_spec->hblank_quick || !g_spec->hblank_entry || force_interp_enabled()) return false;
   const u32 service = s.vblank_service;
   s.vblank_service = 1;
-  charge_gate_refresh();
   const u32 start = s.frame_cycles;
   if (!g_spec->hblank_quick(g_spec->irq_stack_top)) {
     s.vblank_service = service;
-    charge_gate_refresh();
     return false;
   }
   add_handler_debt(4, start);

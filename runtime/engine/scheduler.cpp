@@ -205,7 +205,10 @@ void run_slice(u32 n) {
   budget_catch_up();
   g_slice_start_insn = g_insn_count;
   s.in_slice = 0;
-  charge_gate_refresh();
+  // The gate is left as the slice had it: no later than the one outside a
+  // slice (the watchdog's count restarts, the budget ends no more), so a
+  // charge before the next refresh at most takes the gate once more; the
+  // access test it allowed to wait returns outside a slice anyway.
 }
 
 void irq_poll_yield() {

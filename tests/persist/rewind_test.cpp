@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "persist/rewind.h"
@@ -80,6 +81,42 @@ TEST_F(RewindTest, FullRingEvictsTheOldestAndRestoreDropsNewerEntries) {
   frame_[0] = 7;
   rewind_capture(frame_.data(), 512, 320, 224);
   EXPECT_EQ(ring_serials(), (std::vector<u32>{5, 4, 3}));
+}
+
+TEST_F(RewindTest, FullRingSavesIntoTheBuffersItEvicts) {
+  rewind_init("/tmp/", 1, 4, 1);
+  auto buffers = [] {
+    std::set<const u8*> out;
+    for (u32 i = 0; i < g_rewind.store->capacity; ++i)
+      if (g_rewind.store->entries[i].valid) out.insert(g_rewind.store->entries[i].data);
+    if (g_rewind.spare) out.insert(g_rewind.spare);
+    return out;
+  };
+  std::vector<StateDigest> at_capture;
+  for (u32 i = 1; i <= 5; ++i) {
+    present(i);
+    at_capture.push_back(ph::digest());
+  }
+  // Four stored blobs and the one the fifth capture evicted, kept as spare.
+  const std::set<const u8*> pool = buffers();
+  EXPECT_EQ(pool.size(), 5u);
+  ASSERT_NE(g_rewind.spare, nullptr);
+  for (u32 i = 6; i <= 13; ++i) {
+    present(i);
+    at_capture.push_back(ph::digest());
+    EXPECT_EQ(buffers(), pool) << i;
+  }
+  EXPECT_EQ(ring_serials(), (std::vector<u32>{13, 12, 11, 10}));
+  // Every entry still restores exactly the state it was captured in, even
+  // though its buffer held older captures before.
+  for (int k = 0; k < 4; ++k) {
+    ASSERT_EQ(rewind_restore(0), 1) << k;
+    const u32 serial = 13u - u32(k);
+    EXPECT_TRUE(ph::same(ph::digest(), at_capture[serial - 1])) << serial;
+    if (k < 3) {
+      ASSERT_EQ(rewind_restore(1), 1) << k;  // drop the newest
+    }
+  }
 }
 
 TEST_F(RewindTest, RefusedRestoresChangeNothing) {

@@ -85,6 +85,72 @@ TEST(SnapshotStore, RefusedPutsLeaveTheBufferWithTheCaller) {
   snapshot_store_destroy(s);
 }
 
+TEST(SnapshotStore, ReclaimingPutHandsBackWhatItDisplaces) {
+  // A store of capacity 2 holding keys 3 (fill 3, 16 bytes in 40) and 5
+  // (fill 5, 24 bytes put plainly); each case makes one reclaiming put of 16
+  // bytes in 48 into a fresh copy.
+  struct Case {
+    const char* what;
+    bool null_store, null_buffer;
+    u32 key;
+    u64 size;
+    int taken;
+    int old_fill;  // -1: nothing handed back
+    u64 old_capacity;
+    std::vector<u32> keys_after;
+  } cases[] = {
+      {"evicts the smallest key", false, false, 9, 16, 1, 3, 40, {9, 5}},
+      {"replaces an existing key", false, false, 5, 16, 1, 5, 24, {3, 5}},
+      {"refused: no store", true, false, 9, 16, 0, -1, 0, {3, 5}},
+      {"refused: no buffer", false, true, 9, 16, 0, -1, 0, {3, 5}},
+      {"refused: empty", false, false, 9, 0, 0, -1, 0, {3, 5}},
+  };
+  for (const Case& c : cases) {
+    SnapshotStore* s = snapshot_store_create(2);
+    u8* unused = nullptr;
+    u64 unused_capacity = 0;
+    ASSERT_EQ(snapshot_store_put_reclaim(s, 3, blob_of(3, 40), 16, 40, &unused, &unused_capacity), 1);
+    ASSERT_EQ(snapshot_store_put(s, 5, blob_of(5, 24), 24), 1);
+    u8* mine = c.null_buffer ? nullptr : blob_of(0xEE, 48);
+    u8* old = reinterpret_cast<u8*>(1);
+    u64 old_capacity = 77;
+    EXPECT_EQ(snapshot_store_put_reclaim(c.null_store ? nullptr : s, c.key, mine, c.size, 48, &old,
+                                         &old_capacity),
+              c.taken)
+        << c.what;
+    EXPECT_EQ(keys_in_slots(s), c.keys_after) << c.what;
+    EXPECT_EQ(s->used, 2u) << c.what;
+    if (c.old_fill < 0) {
+      EXPECT_EQ(old, nullptr) << c.what;
+      EXPECT_EQ(old_capacity, 0u) << c.what;
+    } else {
+      ASSERT_NE(old, nullptr) << c.what;
+      EXPECT_EQ(old_capacity, c.old_capacity) << c.what;
+      EXPECT_EQ(old[0], c.old_fill) << c.what;
+      EXPECT_EQ(old[c.old_capacity - 1], c.old_fill) << c.what;
+      u64 size = 0;
+      const u8* held = snapshot_store_find(s, c.key, &size);
+      EXPECT_EQ(held, mine) << c.what;
+      EXPECT_EQ(size, c.size) << c.what;
+    }
+    if (!c.taken) std::free(mine);  // still ours
+    std::free(old);                 // ours now (null when nothing came back)
+    snapshot_store_destroy(s);
+  }
+  // Into a store with room nothing is displaced; a capacity below the size
+  // counts as the size.
+  SnapshotStore* s = snapshot_store_create(2);
+  u8* old = reinterpret_cast<u8*>(1);
+  u64 old_capacity = 77;
+  ASSERT_EQ(snapshot_store_put_reclaim(s, 1, blob_of(1), 16, 4, &old, &old_capacity), 1);
+  EXPECT_EQ(old, nullptr);
+  EXPECT_EQ(old_capacity, 0u);
+  ASSERT_EQ(snapshot_store_put_reclaim(s, 1, blob_of(2), 16, 16, &old, &old_capacity), 1);
+  EXPECT_EQ(old_capacity, 16u);
+  std::free(old);
+  snapshot_store_destroy(s);
+}
+
 TEST(SnapshotStore, DropAfterFreesOnlyNewerKeysAndClearEmpties) {
   SnapshotStore* s = snapshot_store_create(8);
   for (u32 k : {3u, 5u, 6u, 9u}) ASSERT_EQ(snapshot_store_put(s, k, blob_of(u8(k)), 16), 1);
