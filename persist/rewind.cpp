@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "persist/native_save.h"
 #include "persist/rb_probe.h"
@@ -16,6 +19,49 @@ RewindRing g_rewind;
 namespace {
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+#if defined(__x86_64__)
+// For a width that is a multiple of 16, the thumbnail's columns step by
+// width / 16 every 8 pixels, at the same offsets within each group of 8:
+// the first four fall in the 8 pixels from the group's start, the last four
+// in the 8 from the fifth's. 1 when the whole thumbnail can be made that way
+// without reading past a row's last pixel; lo and hi then hold the offsets.
+int thumb_groups_fit(int width, int lo[8], int hi[8]) {
+  if (width % 16 != 0) return 0;
+  int off[8];
+  for (int k = 0; k < 8; ++k) off[k] = thumb_source_x(k, width);
+  const int last_group = (kThumbWidth / 8 - 1) * (width / 16);
+  if (off[3] > 7 || off[7] - off[4] > 7 || last_group + off[4] + 7 >= width) return 0;
+  for (int k = 0; k < 8; ++k) {
+    lo[k] = off[k & 3];
+    hi[k] = off[4 + (k & 3)] - off[4];
+  }
+  return 1;
+}
+
+__attribute__((target("avx2"))) void thumb_rows_avx2(const u32* pixels, int stride, int width,
+                                                     int height, const int lo_off[8],
+                                                     const int hi_off[8]) {
+  const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo_off));
+  const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hi_off));
+  const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+  const int step = width / 16;
+  const int second = thumb_source_x(4, width);
+  for (int y = 0; y < kThumbHeight; ++y) {
+    const u32* src = pixels + size_t(thumb_source_y(y, height)) * size_t(stride);
+    u32* dst = g_rewind.thumbnail + y * kThumbWidth;
+    for (int g = 0; g < kThumbWidth / 8; ++g, src += step) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + second));
+      const __m256i px = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, lo),
+                                            _mm256_permutevar8x32_epi32(b, hi), 0xF0);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8 * g), _mm256_or_si256(px, opaque));
+    }
+  }
+}
+
+const bool g_thumb_avx2 = __builtin_cpu_supports("avx2");
+#endif
 
 // A native load abandons the timeline: its rewind history and any probe pass
 // recorded against it are stale.
@@ -58,7 +104,8 @@ void rewind_init(const char* dir, int enabled, int depth, int interval) {
   native_set_history_clear(history_clear);
   if (!enabled) return;
   g_rewind.store = snapshot_store_create(u32(g_rewind.depth));
-  g_rewind.entries = static_cast<RewindEntry*>(std::calloc(size_t(g_rewind.depth), sizeof(RewindEntry)));
+  g_rewind.entries =
+      static_cast<RewindEntry*>(std::calloc(size_t(g_rewind.depth), sizeof(RewindEntry)));
   if (!g_rewind.store || !g_rewind.entries) {
     std::fputs("[rewind] allocation failed; disabled\n", stderr);
     rewind_shutdown();
@@ -70,14 +117,25 @@ void rewind_init(const char* dir, int enabled, int depth, int interval) {
 
 void rewind_capture(const u32* pixels, int stride, int width, int height) {
   if (!pixels || stride < width || width < 1 || height < 1 || state_menu_mode() != 0) return;
-  // Runs after every presented frame: the column of each thumbnail pixel is
-  // worked out once per call, not once per row.
-  int column[kThumbWidth];
-  for (int x = 0; x < kThumbWidth; ++x) column[x] = thumb_source_x(x, width);
-  for (int y = 0; y < kThumbHeight; ++y) {
-    const u32* src = pixels + size_t(thumb_source_y(y, height)) * size_t(stride);
-    u32* dst = g_rewind.thumbnail + y * kThumbWidth;
-    for (int x = 0; x < kThumbWidth; ++x) dst[x] = src[column[x]] | 0xFF000000u;
+  // Runs after every presented frame. The usual widths take 8 pixels a step
+  // with two loads and two shuffles; the others work the column of each
+  // thumbnail pixel out once per call, not once per row.
+  bool done = false;
+#if defined(__x86_64__)
+  int lo[8], hi[8];
+  if (g_thumb_avx2 && thumb_groups_fit(width, lo, hi)) {
+    thumb_rows_avx2(pixels, stride, width, height, lo, hi);
+    done = true;
+  }
+#endif
+  if (!done) {
+    int column[kThumbWidth];
+    for (int x = 0; x < kThumbWidth; ++x) column[x] = thumb_source_x(x, width);
+    for (int y = 0; y < kThumbHeight; ++y) {
+      const u32* src = pixels + size_t(thumb_source_y(y, height)) * size_t(stride);
+      u32* dst = g_rewind.thumbnail + y * kThumbWidth;
+      for (int x = 0; x < kThumbWidth; ++x) dst[x] = src[column[x]] | 0xFF000000u;
+    }
   }
   if (!g_rewind.store) return;
   if (++g_rewind.capture_counter < g_rewind.interval) return;
@@ -106,8 +164,8 @@ void rewind_capture(const u32* pixels, int stride, int width, int height) {
   g_rewind.spare = old;
   g_rewind.spare_size = old_capacity;
   if (g_rewind.filled == 0) {
-    std::fprintf(stderr, "[rewind] snapshot size %zu bytes; full ring about %.1f MiB\n", size_t(size),
-                 double(g_rewind.depth) * double(size) / 1048576.0);
+    std::fprintf(stderr, "[rewind] snapshot size %zu bytes; full ring about %.1f MiB\n",
+                 size_t(size), double(g_rewind.depth) * double(size) / 1048576.0);
   }
   RewindEntry& e = g_rewind.entries[g_rewind.head];
   e.serial = serial;
@@ -130,7 +188,9 @@ int rewind_menu_open() {
   return 1;
 }
 
-static int entry_index(int k) { return (g_rewind.head - 1 - k + 2 * g_rewind.depth) % g_rewind.depth; }
+static int entry_index(int k) {
+  return (g_rewind.head - 1 - k + 2 * g_rewind.depth) % g_rewind.depth;
+}
 
 const u32* rewind_entry_pixels(int k) {
   if (!g_rewind.entries || k < 0 || k >= g_rewind.filled) return nullptr;

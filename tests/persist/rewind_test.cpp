@@ -1,13 +1,14 @@
 // The rewind ring on a running test machine: capture cadence and serials,
 // eviction into a full ring, restoring k steps back and replaying to the
 // same digests, the thumbnail mapping and the environment overrides.
+#include "persist/rewind.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <set>
 #include <vector>
 
-#include "persist/rewind.h"
 #include "persist/state_menu.h"
 #include "tests/persist/persist_harness.h"
 
@@ -37,7 +38,8 @@ class RewindTest : public ::testing::Test {
 std::vector<u32> ring_serials() {
   std::vector<u32> out;
   for (int k = 0; k < g_rewind.filled; ++k)
-    out.push_back(g_rewind.entries[(g_rewind.head - 1 - k + 2 * g_rewind.depth) % g_rewind.depth].serial);
+    out.push_back(
+        g_rewind.entries[(g_rewind.head - 1 - k + 2 * g_rewind.depth) % g_rewind.depth].serial);
   return out;
 }
 
@@ -63,7 +65,8 @@ TEST_F(RewindTest, FullRingEvictsTheOldestAndRestoreDropsNewerEntries) {
   }
   EXPECT_EQ(ring_serials(), (std::vector<u32>{6, 5, 4, 3}));
   EXPECT_EQ(g_rewind.store->used, 4u);
-  for (u32 s = 1; s <= 2; ++s) EXPECT_EQ(snapshot_store_find(g_rewind.store, s, nullptr), nullptr) << s;
+  for (u32 s = 1; s <= 2; ++s)
+    EXPECT_EQ(snapshot_store_find(g_rewind.store, s, nullptr), nullptr) << s;
 
   // Restore two steps back (serial 4, captured after tick 4), then replay
   // ticks 5 and 6 with the same inputs: the digests match the first run's.
@@ -75,7 +78,8 @@ TEST_F(RewindTest, FullRingEvictsTheOldestAndRestoreDropsNewerEntries) {
   EXPECT_EQ(snapshot_store_find(g_rewind.store, 6, nullptr), nullptr);
   for (u32 i = 5; i <= 6; ++i) {
     ASSERT_TRUE(ph::tick(i));
-    EXPECT_TRUE(ph::same(ph::digest(), at_capture[i - 1])) << i << ": " << ph::differing(ph::digest(), at_capture[i - 1]);
+    EXPECT_TRUE(ph::same(ph::digest(), at_capture[i - 1]))
+        << i << ": " << ph::differing(ph::digest(), at_capture[i - 1]);
   }
   // The next capture follows the restored entry.
   frame_[0] = 7;
@@ -128,7 +132,8 @@ TEST_F(RewindTest, RefusedRestoresChangeNothing) {
   // A blob the machine refuses: the ring and the machine stay as they were.
   SnapshotStoreEntry* e = nullptr;
   for (u32 s = 0; s < g_rewind.store->capacity; ++s)
-    if (g_rewind.store->entries[s].valid && g_rewind.store->entries[s].key == 2) e = &g_rewind.store->entries[s];
+    if (g_rewind.store->entries[s].valid && g_rewind.store->entries[s].key == 2)
+      e = &g_rewind.store->entries[s];
   ASSERT_NE(e, nullptr);
   e->data[0] ^= 0xFF;  // magic
   EXPECT_EQ(rewind_restore(1), 0);
@@ -200,11 +205,41 @@ TEST_F(RewindTest, SettingsAndEnvironmentAreClamped) {
   EXPECT_EQ(g_rewind.interval, 60);
 }
 
+// Every width and height the thumbnail refresh can meet, in buffers no
+// larger than the frame (stride equal to the width) and with a wider stride:
+// each thumbnail pixel is its mapped source pixel made opaque.
+TEST(RewindThumbnail, RefreshMapsEveryPixelForAnyFrameSize) {
+  rewind_init("/tmp/", 0, 60, 6);
+  struct Size {
+    int width, height;
+  } sizes[] = {{320, 224}, {256, 224}, {320, 240}, {256, 448}, {16, 16},   {32, 8},
+               {128, 90},  {144, 100}, {240, 160}, {304, 224}, {318, 224}, {336, 224},
+               {400, 300}, {512, 480}, {1, 1},     {129, 91}};
+  for (const Size& z : sizes) {
+    for (int pad : {0, 24}) {
+      const int stride = z.width + pad;
+      std::vector<u32> px(size_t(stride) * size_t(z.height));
+      for (size_t i = 0; i < px.size(); ++i) px[i] = u32(i * 2654435761u) & 0x00FFFFFFu;
+      rewind_capture(px.data(), stride, z.width, z.height);
+      int wrong = 0;
+      for (int y = 0; y < kThumbHeight; ++y)
+        for (int x = 0; x < kThumbWidth; ++x) {
+          const u32 want = px[size_t(thumb_source_y(y, z.height)) * size_t(stride) +
+                              size_t(thumb_source_x(x, z.width))];
+          if (g_rewind.thumbnail[y * kThumbWidth + x] != (want | 0xFF000000u)) ++wrong;
+        }
+      EXPECT_EQ(wrong, 0) << z.width << "x" << z.height << " stride " << stride;
+    }
+  }
+  rewind_shutdown();
+}
+
 TEST(RewindThumbnail, NearestNeighbourMapping) {
   struct Case {
     int width, x, source;
   } cols[] = {{320, 1, 2}, {320, 127, 317}, {256, 1, 2}, {256, 127, 254}, {320, 0, 0}};
-  for (const Case& c : cols) EXPECT_EQ(thumb_source_x(c.x, c.width), c.source) << c.width << ":" << c.x;
+  for (const Case& c : cols)
+    EXPECT_EQ(thumb_source_x(c.x, c.width), c.source) << c.width << ":" << c.x;
   EXPECT_EQ(thumb_source_y(1, 224), 2);
   EXPECT_EQ(thumb_source_y(89, 224), 221);
   EXPECT_EQ(thumb_source_y(89, 448), 443);
@@ -213,7 +248,7 @@ TEST(RewindThumbnail, NearestNeighbourMapping) {
   g_rewind.thumbnail[0] = 0x12345678u;
   std::vector<u32> px(16 * 16, 0xFFFFFFFFu);
   rewind_capture(nullptr, 16, 16, 16);
-  rewind_capture(px.data(), 8, 16, 16);   // stride below width
+  rewind_capture(px.data(), 8, 16, 16);  // stride below width
   rewind_capture(px.data(), 16, 0, 16);
   rewind_capture(px.data(), 16, 16, 0);
   EXPECT_EQ(g_rewind.thumbnail[0], 0x12345678u);
