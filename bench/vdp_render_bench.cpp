@@ -165,7 +165,10 @@ BENCHMARK(BM_SpritePassFrame)->Unit(benchmark::kMicrosecond);
 void BM_MapFrameToArgb(benchmark::State& state) {
   IndexLine in;
   ArgbLine out;
-  for (int i = 0; i < kVdpLinePixels; ++i) in[i] = u8(i % 192);
+  for (int i = 0; i < kVdpLinePixels; ++i) in[i] = u8(i % 193);
+  // A table made from CRAM words, as the runner's is.
+  for (int i = 0; i < 64; ++i) palette_update(nullptr, i, u16(i * 0x2B5));
+  g_palette.argb[kPaletteBlackBar] = kPaletteOpaqueBlack;
   for (auto _ : state) {
     for (int line = 0; line < 224; ++line) palette_map_line(in, out, 320);
     benchmark::DoNotOptimize(out[5]);

@@ -82,9 +82,10 @@ struct CompositeArgs {
 // A-high, B-high, sprite, A, B, backdrop, then shadow/highlight.
 void simd_composite(const CompositeArgs& c, int i0, int i1);
 
-// out[i] = table[in[i]] for i < n: the palette stage, gathered eight pixels
-// at a time where the CPU can.
-void simd_map_palette(const u8* in, u32* out, int n, const u32* table);
+// out[i] = table[in[i]] for i < n: the palette stage. With AVX2, looked up
+// by byte shuffles from `planes` while `table` equals planes->argb (planes
+// may be null), else gathered eight pixels at a time.
+void simd_map_palette(const u8* in, u32* out, int n, const u32* table, const PalettePlanes* planes);
 
 // Cell geometry: 8 x 8 cells of 32-byte patterns, or 8 x 16 cells of 64-byte
 // patterns in interlace mode 2.

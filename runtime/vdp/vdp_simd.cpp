@@ -361,6 +361,92 @@ __attribute__((target("avx2"))) int map_palette_avx2(const u8* in, u32* out, int
 }
 #endif
 
+#if defined(QVL_VDP_X86) && defined(__SSE2__)
+// Sixteen table bytes in both halves.
+__attribute__((target("avx2"), always_inline)) inline __m256i sixteen(const u8* at) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+
+// Whether two 256-entry tables hold the same colours.
+__attribute__((target("avx2"), always_inline)) inline bool same_table_avx2(const u32* a,
+                                                                           const u32* b) {
+  __m256i diff = _mm256_setzero_si256();
+#pragma GCC unroll 32
+  for (int i = 0; i < 256; i += 8)
+    diff = _mm256_or_si256(
+        diff, _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i))));
+  return _mm256_testz_si256(diff, diff);
+}
+
+// Bytes of `yes` where `mask` has bit 7 set, else of `no`. Spelled out: the
+// compiler otherwise turns the mask into a compare against zero first.
+__attribute__((target("avx2"), always_inline)) inline __m256i blend_bytes(__m256i no, __m256i yes,
+                                                                          __m256i mask) {
+  __m256i r;
+  asm("vpblendvb %3, %2, %1, %0" : "=x"(r) : "x"(no), "x"(yes), "x"(mask));
+  return r;
+}
+
+// Thirty-two pixels a step from the byte planes, without gathers, while
+// `table` is the one the planes describe; returns how many were done.
+__attribute__((target("avx2"))) int map_palette_planes_avx2(const u8* in, u32* out, int n,
+                                                            const u32* table,
+                                                            const PalettePlanes& p) {
+  if (!same_table_avx2(table, p.argb)) return 0;
+  const __m256i rg0 = sixteen(p.red_green), rg1 = sixteen(p.red_green + 16);
+  const __m256i rg2 = sixteen(p.red_green + 32), rg3 = sixteen(p.red_green + 48);
+  const __m256i b0 = sixteen(p.blue), b1 = sixteen(p.blue + 16);
+  const __m256i b2 = sixteen(p.blue + 32), b3 = sixteen(p.blue + 48);
+  const __m256i dim = sixteen(p.levels), bright = sixteen(p.levels + 16);
+  const __m256i low4 = _mm256_set1_epi8(0x0F);
+  const __m256i bit3 = _mm256_set1_epi8(0x08);
+  const __m256i bar = _mm256_set1_epi8(char(kPaletteBlackBar));
+  // Byte unpacking stays inside each 128-bit half: the low half takes
+  // pixels 0-3, 8-11, 16-19, 24-27 and the high half the others, so that
+  // the unpacked results come out as pixels 0-7, 8-15, 16-23, 24-31.
+  const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i x = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)), order);
+    // Colour: its low four bits pick within a row of sixteen, bits 4 and 5
+    // (moved up to each byte's bit 7) pick the row.
+    const __m256i lo = _mm256_and_si256(x, low4);
+    const __m256i s4 = _mm256_slli_epi16(x, 3);
+    const __m256i s5 = _mm256_slli_epi16(x, 2);
+    const __m256i rg = blend_bytes(
+        blend_bytes(_mm256_shuffle_epi8(rg0, lo), _mm256_shuffle_epi8(rg1, lo), s4),
+        blend_bytes(_mm256_shuffle_epi8(rg2, lo), _mm256_shuffle_epi8(rg3, lo), s4), s5);
+    const __m256i bl =
+        blend_bytes(blend_bytes(_mm256_shuffle_epi8(b0, lo), _mm256_shuffle_epi8(b1, lo), s4),
+                    blend_bytes(_mm256_shuffle_epi8(b2, lo), _mm256_shuffle_epi8(b3, lo), s4), s5);
+    // Level: brightness bit 0 (index bit 6) becomes bit 3 of the shuffle
+    // index, brightness bit 1 (index bit 7) picks the pair of level rows.
+    // A shuffle reads only bits 3-0 and 7 of its index: the green bits
+    // above red, and the red bits of the next byte shifted down below
+    // green's, need no clearing (bit 3 of each component byte is clear).
+    const __m256i half = _mm256_and_si256(_mm256_srli_epi16(x, 3), bit3);
+    const __m256i ri = _mm256_or_si256(rg, half);
+    const __m256i gi = _mm256_or_si256(_mm256_srli_epi16(rg, 4), half);
+    const __m256i bi = _mm256_or_si256(bl, half);
+    const __m256i r = blend_bytes(_mm256_shuffle_epi8(dim, ri), _mm256_shuffle_epi8(bright, ri), x);
+    const __m256i g = blend_bytes(_mm256_shuffle_epi8(dim, gi), _mm256_shuffle_epi8(bright, gi), x);
+    const __m256i b = blend_bytes(_mm256_shuffle_epi8(dim, bi), _mm256_shuffle_epi8(bright, bi), x);
+    // Opaque up to the black bar; past it nothing.
+    const __m256i a = _mm256_cmpeq_epi8(_mm256_max_epu8(x, bar), bar);
+    const __m256i bg_lo = _mm256_unpacklo_epi8(b, g), bg_hi = _mm256_unpackhi_epi8(b, g);
+    const __m256i ra_lo = _mm256_unpacklo_epi8(r, a), ra_hi = _mm256_unpackhi_epi8(r, a);
+    __m256i* o = reinterpret_cast<__m256i*>(out + i);
+    _mm256_storeu_si256(o, _mm256_unpacklo_epi16(bg_lo, ra_lo));
+    _mm256_storeu_si256(o + 1, _mm256_unpackhi_epi16(bg_lo, ra_lo));
+    _mm256_storeu_si256(o + 2, _mm256_unpacklo_epi16(bg_hi, ra_hi));
+    _mm256_storeu_si256(o + 3, _mm256_unpackhi_epi16(bg_hi, ra_hi));
+  }
+  return i;
+}
+#endif
+
 void map_palette_plain(const u8* in, u32* out, int n, const u32* table) {
   for (int i = 0; i < n; ++i) out[i] = table[in[i]];
 }
@@ -405,10 +491,14 @@ void simd_expand_row(const u8* vram, const u8* names, int tiles, u32 row, int pa
   simd_expand_cells(vram, cells, tiles, pattern_shift, out);
 }
 
-void simd_map_palette(const u8* in, u32* out, int n, const u32* table) {
+void simd_map_palette(const u8* in, u32* out, int n, const u32* table,
+                      const PalettePlanes* planes) {
   int i = 0;
 #if defined(QVL_VDP_X86) && defined(__SSE2__)
-  if (g_level >= kSimdAvx2) i = map_palette_avx2(in, out, n, table);
+  if (g_level >= kSimdAvx2) {
+    if (planes) i = map_palette_planes_avx2(in, out, n, table, *planes);
+    if (n - i >= 8) i += map_palette_avx2(in + i, out + i, n - i, table);
+  }
 #endif
   map_palette_plain(in + i, out + i, n - i, table);
 }

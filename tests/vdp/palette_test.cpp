@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "runtime/vdp/vdp_render_internal.h"
 #include "tests/vdp/vdp_test_util.h"
 
@@ -11,12 +13,9 @@ TEST(Palette, CramWordsToArgb) {
     u32 normal, shadow, highlight;
   };
   const Case cases[] = {
-      {0x0EEE, 0xFFFFFFFF, 0xFF828282, 0xFFFFFFFF},
-      {0x0000, 0xFF000000, 0xFF000000, 0xFF828282},
-      {0x000E, 0xFFFF0000, 0xFF820000, 0xFFFF8282},
-      {0x0E00, 0xFF0000FF, 0xFF000082, 0xFF8282FF},
-      {0x00E0, 0xFF00FF00, 0xFF008200, 0xFF82FF82},
-      {0x0642, 0xFF315777, 0xFF1B3147, 0xFF929DAE},
+      {0x0EEE, 0xFFFFFFFF, 0xFF828282, 0xFFFFFFFF}, {0x0000, 0xFF000000, 0xFF000000, 0xFF828282},
+      {0x000E, 0xFFFF0000, 0xFF820000, 0xFFFF8282}, {0x0E00, 0xFF0000FF, 0xFF000082, 0xFF8282FF},
+      {0x00E0, 0xFF00FF00, 0xFF008200, 0xFF82FF82}, {0x0642, 0xFF315777, 0xFF1B3147, 0xFF929DAE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cram);
@@ -59,11 +58,11 @@ TEST(Palette, MapLineThroughTable) {
   EXPECT_EQ(out[5], 0x12345678u);  // beyond the width: untouched
 }
 
-// The palette stage at every vector level: every index value, every width
-// from 0 to a whole line (the vector steps and the tail after them), input
-// and output at odd offsets, and nothing written past the width.
-TEST(Palette, MapLineIsTheTableLookupAtEveryLevel) {
-  for (int i = 0; i < 256; ++i) g_palette.argb[i] = 0xFF000000u ^ (u32(i) * 0x9E3779B1u);
+// The palette stage at every vector level against g_palette as it stands:
+// every index value, every width from 0 to a whole line (the vector steps
+// and the tail after them), input and output at odd offsets, and nothing
+// written past the width.
+static void expect_table_lookup_at_every_level() {
   alignas(32) u8 in[kVdpLinePixels + 8];
   alignas(32) u32 out[kVdpLinePixels + 16];
   u32 seed = 99;
@@ -97,4 +96,48 @@ TEST(Palette, MapLineIsTheTableLookupAtEveryLevel) {
   palette_map_line(in, out, kVdpLinePixels + 5);
   EXPECT_EQ(out[kVdpLinePixels - 1], g_palette.argb[in[kVdpLinePixels - 1]]);
   EXPECT_EQ(out[kVdpLinePixels], 0x12345678u);
+}
+
+// Any table, including one no CRAM word could give.
+TEST(Palette, MapLineIsTheTableLookupAtEveryLevel) {
+  for (int i = 0; i < 256; ++i) g_palette.argb[i] = 0xFF000000u ^ (u32(i) * 0x9E3779B1u);
+  expect_table_lookup_at_every_level();
+}
+
+// Tables built from CRAM words, which the shuffle lookup serves while the
+// table is the one its planes were made for; a table entry written directly
+// afterwards must still be honoured.
+TEST(Palette, MapLineFromCramColoursAtEveryLevel) {
+  struct Case {
+    const char* name;
+    u32 seed;
+    int overwritten;  // index written directly after the CRAM words, or -1
+  };
+  const Case cases[] = {
+      {"random colours", 5, -1},
+      {"all components at every value", 0, -1},
+      {"colour entry overwritten", 11, 37},
+      {"highlight entry overwritten", 12, 130},
+      {"black bar overwritten", 13, kPaletteBlackBar},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memset(g_palette.argb, 0, sizeof g_palette.argb);
+    u32 seed = c.seed;
+    for (int i = 0; i < 64; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      // Seed 0: colour i has red i & 7, green i >> 3 and blue (i + 3) & 7.
+      const u16 word =
+          c.seed ? u16(seed >> 16) : u16((i & 7) << 1 | (i >> 3) << 5 | ((i + 3) & 7) << 9);
+      palette_update(nullptr, i, word);
+    }
+    g_palette.argb[kPaletteBlackBar] = kPaletteOpaqueBlack;
+    if (c.overwritten < 0) {
+      ASSERT_EQ(std::memcmp(g_palette.argb, g_palette_planes.argb, sizeof g_palette.argb), 0)
+          << "the planes no longer describe the table";
+    } else {
+      g_palette.argb[c.overwritten] = 0x80402010u;
+    }
+    expect_table_lookup_at_every_level();
+  }
 }
