@@ -44,7 +44,7 @@ int counting_quick(u32 stack_top) {
 
 struct Case {
   const char* name;
-  u32 stack_top;  // the spec's interrupt stack top
+  u32 stack_top;  // the game record's interrupt stack top (GameSpec)
   u32 cycle_acc;  // and the frame's cycles at the interrupt
   u32 watchdog;   // bus accesses since the last yield
   u64 insns;      // instructions since the slice started
