@@ -13,20 +13,11 @@
 
 #include "tests/fixture_game/demo/art.h"
 #include "tests/fixture_game/demo/demo_game.h"
+#include "tests/fixture_game/demo/demo_image.h"
 #include "tests/fixture_game/image/level_data.h"
 #include "tests/fixture_game/image/screen_data.h"
 
 namespace {
-
-const FixtureImage& demo_image() {
-  static FixtureImage* built = [] {
-    auto* img = new FixtureImage();
-    std::string errors;
-    EXPECT_TRUE(fg::build(demo::describe(), img, &errors)) << errors;
-    return img;
-  }();
-  return *built;
-}
 
 // The blocks the demo draws: fonts, picture and sprite tiles, palettes.
 struct ArtBlock {
@@ -62,7 +53,7 @@ bool in_art(u32 address) {
 
 TEST(DemoImage, DiffersFromTheFixtureOnlyInItsArt) {
   const FixtureImage& fixture = fg::image();
-  const FixtureImage& demo = demo_image();
+  const FixtureImage& demo = demo::image_for_tests();
   u32 differing = 0;
   for (u32 a = 0; a < FixtureImage::kSize; ++a) {
     if (fixture.get8(a) == demo.get8(a)) continue;
@@ -73,7 +64,7 @@ TEST(DemoImage, DiffersFromTheFixtureOnlyInItsArt) {
 }
 
 TEST(DemoImage, NoFixtureTileIsLeftInTheArt) {
-  const FixtureImage& demo = demo_image();
+  const FixtureImage& demo = demo::image_for_tests();
   for (const ArtBlock& b : art_blocks()) {
     if (!b.tiles) continue;
     u32 blank = 0;
@@ -96,7 +87,7 @@ TEST(DemoImage, NoFixtureTileIsLeftInTheArt) {
 // block word draws from the blocks every level's set holds (1-47; the
 // animated ones start above).
 TEST(DemoImage, BlockMapsSpawnNothingAndStayInsideEverySet) {
-  const FixtureImage& demo = demo_image();
+  const FixtureImage& demo = demo::image_for_tests();
   for (const fg::LevelMaps& l : fg::kLevelMaps) {
     for (u32 i = 0; i < 19 * 15 * 2; ++i) {
       const u8 b = demo.get8(l.sub_blocks + i);
@@ -114,7 +105,7 @@ TEST(DemoImage, BlockMapsSpawnNothingAndStayInsideEverySet) {
 // ground (its top grass where the cell above is open), every open cell a
 // block that is not; the door, the ledge and the level's end their own.
 TEST(DemoImage, LevelOneShowsItsGroundWallLedgeAndDoorWhereTheCodesPutThem) {
-  const FixtureImage& demo = demo_image();
+  const FixtureImage& demo = demo::image_for_tests();
   const fg::LevelMaps& l = fg::kLevelMaps[0];
   std::map<u8, std::set<u32>> blocks_by_code;
   for (u32 r = 0; r < 27; ++r)
@@ -149,7 +140,7 @@ int printer_glyph(u8 b) {
 }
 
 TEST(DemoImage, TheTextFontDrawsEveryCharacterOfTheTextsLegibly) {
-  const FixtureImage& demo = demo_image();
+  const FixtureImage& demo = demo::image_for_tests();
   auto glyph = [&](int k) {
     std::vector<u8> bytes(32);
     for (u32 i = 0; i < 32; ++i) bytes[i] = demo.get8(fg::kTextFontAddress + u32(k) * 32 + i);
@@ -183,7 +174,7 @@ TEST(DemoImage, TheBuildWritesTheImageItDescribes) {
   ASSERT_TRUE(in) << QVL_DEMO_GAME_BIN;
   const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_EQ(file.size(), size_t(FixtureImage::kSize));
-  const FixtureImage& demo = demo_image();
+  const FixtureImage& demo = demo::image_for_tests();
   for (u32 a = 0; a < FixtureImage::kSize; ++a) ASSERT_EQ(u8(file[a]), demo.get8(a)) << std::hex << a;
 }
 

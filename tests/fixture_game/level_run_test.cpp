@@ -28,6 +28,7 @@
 #include "runtime/engine/tick_types.h"
 #include "runtime/interp/floor.h"
 #include "tests/fixture_game/demo/demo_game.h"
+#include "tests/fixture_game/demo/demo_image.h"
 #include "tests/fixture_game/image/fixture_game.h"
 #include "tests/fixture_game/image/frame_runner.h"
 #include "tests/fixture_game/image/level_data.h"
@@ -617,23 +618,13 @@ void second_play(Play* p) {
   p->mark("restart at checkpoint 3");
 }
 
-const FixtureImage& demo_image() {
-  static FixtureImage* built = [] {
-    auto* img = new FixtureImage();
-    std::string errors;
-    EXPECT_TRUE(fg::build(demo::describe(), img, &errors)) << errors;
-    return img;
-  }();
-  return *built;
-}
-
 // The demo game has the fixture's code, tile codes and object placements
 // with block maps and art of its own: the same pad words, fed to it
 // natively, play the same level, step for step, and its picture must show
 // no cell that its own maps did not write either.
 void demo_replay(const std::vector<u16>& pads, const std::vector<Seen>& native) {
   SCOPED_TRACE("demo image");
-  Play p(false, "", &demo_image());
+  Play p(false, "", &demo::image_for_tests());
   size_t next = 0;
   for (size_t f = 0; f < pads.size() && !::testing::Test::HasFatalFailure(); ++f) {
     p.frame(pads[f]);

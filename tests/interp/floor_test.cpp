@@ -12,6 +12,7 @@
 #include "runtime/engine/dispatch.h"
 #include "runtime/interp/evidence.h"
 #include "tests/interp/interp_harness.h"
+#include "tests/support/text_files.h"
 
 QVL_FIXTURE_BLOB(floor_routines);
 
@@ -39,16 +40,7 @@ const DispatchEntry kTable[] = {
     {0x002000, 0, &r_noop},   {0x003000, 0, &r_caller}, {0, 0, nullptr},
 };
 
-std::string read_file(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return "";
-  std::string s;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  std::fclose(f);
-  return s;
-}
+using text_files::read_file;
 
 class Floor : public ::testing::Test {
  protected:
