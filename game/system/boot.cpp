@@ -243,7 +243,8 @@ int hblank_handler_quick(u32 stack_top) {
   static u32 hint = 0;
   if (dispatch_lookup_hinted(0x00032E, &hint) != &hblank_handler) return 0;
   const u8* ram = g_work_ram.bytes;
-  if (ram[4] | ram[5] | ram[6] | ram[7]) return 0;  // kLineHook
+  const u32 hook = kLineHook & 0xFFFF;
+  if (ram[hook] | ram[hook + 1] | ram[hook + 2] | ram[hook + 3]) return 0;
   if (g_bus_write_observer || g_charge_observer || g_machine.bus.sram_enabled) return 0;
   const u32 base = stack_top - 16;  // save_scratch's frame
   const u32 slot = base - 4;        // the call's return address
