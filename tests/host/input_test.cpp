@@ -259,11 +259,13 @@ TEST_F(InputTest, EventPumpEveryPassExceptAnIdleBenchmark) {
     u32 frame;
     bool due;
   } cases[] = {
-      {false, false, 0, true},  {false, false, 1, true},  {false, false, 15, true},
-      {false, true, 7, true},   {true, false, 0, true},   {true, false, 1, false},
-      {true, false, 15, false}, {true, false, 16, true},  {true, false, 17, false},
-      {true, false, 4294967295u, false}, {true, false, 4294967280u, true},
-      {true, true, 1, true},    {true, true, 17, true},
+      {false, false, 0, true},          {false, false, 1, true},
+      {false, false, 15, true},         {false, true, 7, true},
+      {true, false, 0, true},           {true, false, 1, false},
+      {true, false, 15, false},         {true, false, 16, true},
+      {true, false, 17, false},         {true, false, 4294967295u, false},
+      {true, false, 4294967280u, true}, {true, true, 1, true},
+      {true, true, 17, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(input_events_due(c.benchmarking, c.pads, c.frame), c.due)
