@@ -58,10 +58,11 @@ struct SpriteCache {
 
 SpriteCache g_cache;
 
-// Whether n bytes (a multiple of 8) at a and b are equal; inline, as the
-// table is compared on every line and a library call costs more than the
-// few words a usual table takes.
+// Whether n bytes (a multiple of 8) at a and b are equal. The table is
+// compared on every line: a short one inline, as a library call costs more
+// than its few words; a long one by the library's wider loop.
 inline bool same_bytes(const u8* a, const u8* b, u32 n) {
+  if (n > 128) return std::memcmp(a, b, n) == 0;
   u32 i = 0;
   u64 diff = 0;
 #if defined(__SSE2__)
