@@ -20,17 +20,29 @@ struct RewindEntry {
 };
 static_assert(sizeof(RewindEntry) == 46084);
 
+constexpr int kRewindDepthMax = 240;
+
 struct RewindRing {
   SnapshotStore* store;   // null while rewind is off
-  RewindEntry* entries;   // depth entries, owned
-  s32 depth;              // 4 to 240
+  RewindEntry* entries;   // depth entries, owned (a mapping of entries_bytes)
+  u64 entries_bytes;
+  s32 depth;              // 4 to kRewindDepthMax
   s32 interval;           // presented frames between captures, 1 to 60
   s32 filled;             // valid entries
   s32 head;               // entry the next capture writes
   s32 capture_counter;    // frames counted towards the next capture
   u32 last_serial;        // serial of the newest capture, 0 before the first
-  u8* spare;              // malloc'd blob buffer the next capture saves into, owned
+  u8* spare;              // blob buffer the next capture saves into, owned
   u64 spare_size;         // bytes allocated in spare
+  // Blob buffers: slots of one mapping, made at the first capture with room
+  // for the blob then and a few pages more; a blob that outgrows a slot
+  // gets a malloc'd buffer instead.
+  u8* slab;        // slab_slots slots of slot_bytes, or null
+  u64 slab_bytes;  // bytes mapped
+  u64 slot_bytes;  // whole pages; 0 until the first capture
+  s32 slab_slots;  // depth + 1: the store's and the spare
+  s32 slab_free_count;
+  s32 slab_free[kRewindDepthMax + 1];  // indices of the free slots
   char exe_dir[512];
   u32 thumbnail[kThumbPixels];
 };
