@@ -180,6 +180,9 @@ void rewind_shutdown() {
   g_rewind.slab_slots = 0;
   g_rewind.slab_free_count = 0;
   state_menu_close();
+  // The caller's frame may be gone by the next init; the thumbnail made so
+  // far stays.
+  g_rewind.thumb_source = nullptr;
   g_rewind.head = 0;
   g_rewind.filled = 0;
   g_rewind.depth = 0;
@@ -212,11 +215,16 @@ void rewind_init(const char* dir, int enabled, int depth, int interval) {
                g_rewind.interval, g_rewind.interval * g_rewind.depth / 60.0);
 }
 
-void rewind_capture(const u32* pixels, int stride, int width, int height) {
-  if (!pixels || stride < width || width < 1 || height < 1 || state_menu_mode() != 0) return;
-  // Runs after every presented frame. The usual widths take 8 pixels a step
-  // with two loads and two shuffles; the others work the column of each
-  // thumbnail pixel out once per call, not once per row.
+const u32* rewind_thumbnail() {
+  const u32* pixels = g_rewind.thumb_source;
+  if (!pixels) return g_rewind.thumbnail;
+  g_rewind.thumb_source = nullptr;
+  const int stride = g_rewind.thumb_stride;
+  const int width = g_rewind.thumb_width;
+  const int height = g_rewind.thumb_height;
+  // The usual widths take 8 pixels a step with two loads and two shuffles;
+  // the others work the column of each thumbnail pixel out once per call,
+  // not once per row.
   bool done = false;
 #if defined(__x86_64__)
   int lo[8], hi[8];
@@ -234,6 +242,17 @@ void rewind_capture(const u32* pixels, int stride, int width, int height) {
       for (int x = 0; x < kThumbWidth; ++x) dst[x] = src[column[x]] | 0xFF000000u;
     }
   }
+  return g_rewind.thumbnail;
+}
+
+void rewind_capture(const u32* pixels, int stride, int width, int height) {
+  if (!pixels || stride < width || width < 1 || height < 1 || state_menu_mode() != 0) return;
+  // Runs after every presented frame; most frames only note where the
+  // picture is.
+  g_rewind.thumb_source = pixels;
+  g_rewind.thumb_stride = stride;
+  g_rewind.thumb_width = width;
+  g_rewind.thumb_height = height;
   if (!g_rewind.store) return;
   if (++g_rewind.capture_counter < g_rewind.interval) return;
   g_rewind.capture_counter = 0;
@@ -263,7 +282,7 @@ void rewind_capture(const u32* pixels, int stride, int width, int height) {
   }
   RewindEntry& e = g_rewind.entries[g_rewind.head];
   e.serial = serial;
-  std::memcpy(e.pixels, g_rewind.thumbnail, sizeof e.pixels);
+  std::memcpy(e.pixels, rewind_thumbnail(), sizeof e.pixels);
   g_rewind.head = (g_rewind.head + 1) % g_rewind.depth;
   if (g_rewind.filled < g_rewind.depth) ++g_rewind.filled;
 }

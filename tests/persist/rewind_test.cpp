@@ -288,7 +288,7 @@ TEST(RewindThumbnail, RefreshMapsEveryPixelForAnyFrameSize) {
         for (int x = 0; x < kThumbWidth; ++x) {
           const u32 want = px[size_t(thumb_source_y(y, z.height)) * size_t(stride) +
                               size_t(thumb_source_x(x, z.width))];
-          if (g_rewind.thumbnail[y * kThumbWidth + x] != (want | 0xFF000000u)) ++wrong;
+          if (rewind_thumbnail()[y * kThumbWidth + x] != (want | 0xFF000000u)) ++wrong;
         }
       EXPECT_EQ(wrong, 0) << z.width << "x" << z.height << " stride " << stride;
     }
@@ -313,9 +313,18 @@ TEST(RewindThumbnail, NearestNeighbourMapping) {
   rewind_capture(px.data(), 8, 16, 16);  // stride below width
   rewind_capture(px.data(), 16, 0, 16);
   rewind_capture(px.data(), 16, 16, 0);
-  EXPECT_EQ(g_rewind.thumbnail[0], 0x12345678u);
+  EXPECT_EQ(rewind_thumbnail()[0], 0x12345678u);
   rewind_capture(px.data(), 16, 16, 16);  // rewind off: thumbnail still refreshed
-  EXPECT_EQ(g_rewind.thumbnail[0], 0xFFFFFFFFu);
+  EXPECT_EQ(rewind_thumbnail()[0], 0xFFFFFFFFu);
+  // The thumbnail is that of the last frame presented, however many came
+  // since it was last read; a refused frame does not count.
+  std::vector<u32> second(16 * 16, 0x00000005u);
+  std::vector<u32> third(16 * 16, 0x00000007u);
+  rewind_capture(second.data(), 16, 16, 16);
+  rewind_capture(third.data(), 16, 16, 16);
+  rewind_capture(second.data(), 8, 16, 16);
+  EXPECT_EQ(rewind_thumbnail()[0], 0xFF000007u);
+  EXPECT_EQ(rewind_thumbnail()[kThumbPixels - 1], 0xFF000007u);
   rewind_shutdown();
 }
 
