@@ -75,7 +75,7 @@ struct Case {
   u32 again;       // the bit's value that keeps the loop going
   u32 end_slice;   // the slice after which the scheduler's side ends the wait
   bool quick;      // late enough for the common slice in one go
-  bool flip_back;  // the bit takes the loop's value again one slice later
+  bool flip_back;  // the bit takes the loop's value again once a read saw it end
 };
 
 // What the run looked like at the end of every slice.
@@ -149,8 +149,12 @@ class StatusWait : public ::testing::TestWithParam<Case> {
     const u64 stepped = status_wait_slices_stepped();
     const u64 quick = status_wait_slices_quick();
     WaitRun out;
+    bool ending = false;
     for (u32 i = 0; i < 3000 && !g_done; ++i) {
-      run_slice(kSliceLengths[i % std::size(kSliceLengths)]);
+      const u64 reads_before = g_bus_ring.total;
+      // Slices of one to three charges where the bit comes back, so that
+      // the read that saw it end is left with the rest of its pass.
+      run_slice(c.flip_back ? 1 + (i % 3) * 8 : kSliceLengths[i % std::size(kSliceLengths)]);
       SliceEnd e{g_sched, g_insn_count, g_regs.d[0], g_regs.d[1], g_regs.sr,
                  g_native_resume_kind, g_native_resume_pc, {}};
       for (const BusRingEntry& r : g_bus_ring.entries) e.ring.push_back(u64(r.address) << 8 | r.kind);
@@ -159,10 +163,14 @@ class StatusWait : public ::testing::TestWithParam<Case> {
       // now and then, the line toggle, and at last the end of the wait.
       if (i % 7 == 3) v.vint_occurred = 1;
       if (i % 5 == 1) v.hblank_flag ^= 1;
-      if (i == c.end_slice || (c.flip_back && i == c.end_slice + 1)) {
-        const u8 bit = u8(i == c.end_slice ? !c.again : c.again);
-        if (c.bit == 3) v.in_vblank = bit;
-        else v.dma_busy = bit;
+      u8* flag = c.bit == 3 ? &v.in_vblank : &v.dma_busy;
+      if (i == c.end_slice) {
+        *flag = u8(!c.again);
+        ending = true;
+      } else if (c.flip_back && ending && g_bus_ring.total != reads_before) {
+        // A read has seen the ending value: it is gone again.
+        *flag = u8(c.again);
+        ending = false;
       }
     }
     EXPECT_TRUE(g_done) << "the loop never ended";
@@ -232,8 +240,8 @@ const Case kCases[] = {
     {"late, access watchdog close", 7000000, 0, 0, kBusWatchdogLimit - 200, 3, 0, 30, false, false},
     {"cycle_acc about to wrap", 0xFFFFFFFFu - 6000, 0, 0, 0, 3, 0, 60, false, false},
     {"long wait, spin yields", 400000, 0, 0, 0, 3, 0, 400, true, false},
-    // The read that ends the loop made in a slice that stops inside its
-    // pass, the bit back to the loop's value by the next slice: the pass
+    // The read that ends the loop made in a slice that may stop inside its
+    // pass, the bit back to the loop's value by the next slice: that pass
     // still ends the loop.
     {"ends as a short slice reads, bit back after (1)", 5000000, 0, 0, 0, 3, 0, 8, false, true},
     {"ends as a short slice reads, bit back after (2)", 5000000, 0, 0, 0, 3, 0, 20, false, true},
