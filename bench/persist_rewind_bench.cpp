@@ -1,6 +1,7 @@
-// Cost of the rewind ring on the persistence tests' machine: the thumbnail
-// refresh done after every presented frame, and one capture (allocation and
-// blob save into the store) as made every interval frames.
+// Cost of the rewind ring on the persistence tests' machine: what every
+// presented frame costs, the thumbnail made from a frame (at a capture or a
+// slot save), and one capture (blob save into the store and thumbnail) as
+// made every interval frames.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -16,14 +17,27 @@ std::vector<u32> frame_pixels() {
   return px;
 }
 
-void BM_RewindThumbnail(benchmark::State& state) {
+void BM_RewindPresentedFrame(benchmark::State& state) {
   ph::start();
   ph::tick(0);
-  rewind_init("/tmp/", 0, 60, 6);  // off: only the thumbnail refresh runs
+  rewind_init("/tmp/", 0, 60, 6);  // off: nothing is captured
   const std::vector<u32> px = frame_pixels();
   for (auto _ : state) {
     rewind_capture(px.data(), 512, 320, 224);
-    benchmark::DoNotOptimize(g_rewind.thumbnail[0]);
+    benchmark::DoNotOptimize(g_rewind.thumb_source);
+  }
+  rewind_shutdown();
+}
+BENCHMARK(BM_RewindPresentedFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_RewindThumbnail(benchmark::State& state) {
+  ph::start();
+  ph::tick(0);
+  rewind_init("/tmp/", 0, 60, 6);
+  const std::vector<u32> px = frame_pixels();
+  for (auto _ : state) {
+    rewind_capture(px.data(), 512, 320, 224);
+    benchmark::DoNotOptimize(rewind_thumbnail()[0]);
   }
   rewind_shutdown();
 }

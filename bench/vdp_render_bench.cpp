@@ -67,6 +67,8 @@ std::unique_ptr<VdpState> busy_scene(bool shadow_highlight, bool two_cell, bool 
 
 const char* level_name() {
   switch (vdp_detail::simd_level()) {
+    case vdp_detail::kSimdAvx512:
+      return "avx512";
     case vdp_detail::kSimdAvx2:
       return "avx2";
     case vdp_detail::kSimdSse2:
@@ -109,7 +111,7 @@ void render_at_level(benchmark::State& state, bool two_cell) {
   IndexLine out;
   for (auto _ : state) render_frame(v.get(), out);
   state.SetLabel(level_name());
-  vdp_detail::simd_set_level(vdp_detail::kSimdAvx2);
+  vdp_detail::simd_set_level(vdp_detail::kSimdTop);
   if (level != state.range(0)) state.SkipWithError("level not available on this CPU");
 }
 
@@ -175,5 +177,27 @@ void BM_MapFrameToArgb(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MapFrameToArgb)->Unit(benchmark::kMicrosecond);
+
+// The same lines with the palette stage held at each level.
+void BM_MapFrameToArgbAtLevel(benchmark::State& state) {
+  const int level = vdp_detail::simd_set_level(int(state.range(0)));
+  IndexLine in;
+  ArgbLine out;
+  for (int i = 0; i < kVdpLinePixels; ++i) in[i] = u8(i % 193);
+  for (int i = 0; i < 64; ++i) palette_update(nullptr, i, u16(i * 0x2B5));
+  g_palette.argb[kPaletteBlackBar] = kPaletteOpaqueBlack;
+  for (auto _ : state) {
+    for (int line = 0; line < 224; ++line) palette_map_line(in, out, 320);
+    benchmark::DoNotOptimize(out[5]);
+  }
+  state.SetLabel(level_name());
+  vdp_detail::simd_set_level(vdp_detail::kSimdTop);
+  if (level != state.range(0)) state.SkipWithError("level not available on this CPU");
+}
+BENCHMARK(BM_MapFrameToArgbAtLevel)
+    ->Arg(vdp_detail::kSimdPlain)
+    ->Arg(vdp_detail::kSimdAvx2)
+    ->Arg(vdp_detail::kSimdAvx512)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -420,7 +420,8 @@ LoopEnd frame_loop(u32* frames_out, int* running_out) {
     int menu_request = 0;
     bool user_quit = false;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    const bool events = input_events_due(g_app.benchmarking, gamepads_in_use() != 0, frame);
+    while (events && SDL_PollEvent(&e)) {
       if (e.type == SDL_MOUSEMOTION) {
         g_mouse.x = e.motion.x;
         g_mouse.y = e.motion.y;

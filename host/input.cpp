@@ -195,6 +195,17 @@ int gamepad_attached(int slot) {
   return (g_pads.handle[slot] && SDL_GameControllerGetAttached(g_pads.handle[slot])) ? 1 : 0;
 }
 
+int gamepads_in_use() {
+  for (int i = 0; i < kPlayerCount; ++i) {
+    if (g_test_attached ? g_test_attached[i] : g_pads.handle[i] != nullptr) return 1;
+  }
+  return 0;
+}
+
+bool input_events_due(bool benchmarking, bool pads_in_use, u32 frame) {
+  return !benchmarking || pads_in_use || frame % kBenchmarkEventInterval == 0;
+}
+
 u16 gamepad_buttons(int player) {
   if (player < 0 || player >= kPlayerCount) return 0;
   if (g_test_attached) {

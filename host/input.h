@@ -42,6 +42,18 @@ void gamepad_open_device(int device_index);
 void gamepad_handle_event(const SDL_Event* event);
 void gamepads_close();
 int gamepad_attached(int slot);
+// 1 when a controller is open in any slot (or attached, under the test
+// override).
+int gamepads_in_use();
+
+// Whether the frame loop pumps the window system's events before the pass
+// of this frame. A benchmark's window is hidden and shows nothing: with no
+// controller in use the only event it can be sent is a quit request, so it
+// pumps every kBenchmarkEventInterval-th pass and spares the others the
+// pump's system calls. Every other run, and a benchmark with a controller
+// open, pumps every pass.
+constexpr u32 kBenchmarkEventInterval = 16;
+bool input_events_due(bool benchmarking, bool pads_in_use, u32 frame);
 u16 gamepad_buttons(int player);
 u16 keyboard_buttons(int player);
 u16 player_buttons(int player);

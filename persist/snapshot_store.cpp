@@ -4,8 +4,16 @@
 
 namespace {
 
-void slot_free(SnapshotStoreEntry& e) {
-  std::free(e.data);
+void release(const SnapshotStore* s, u8* buffer) {
+  if (!buffer) return;
+  if (s->release)
+    s->release(s->release_context, buffer);
+  else
+    std::free(buffer);
+}
+
+void slot_free(const SnapshotStore* s, SnapshotStoreEntry& e) {
+  release(s, e.data);
   e = SnapshotStoreEntry{};
 }
 
@@ -37,7 +45,7 @@ SnapshotStore* snapshot_store_create(u32 capacity) {
 
 void snapshot_store_clear(SnapshotStore* s) {
   if (!s) return;
-  for (u32 i = 0; i < s->capacity; ++i) slot_free(s->entries[i]);
+  for (u32 i = 0; i < s->capacity; ++i) slot_free(s, s->entries[i]);
   s->used = 0;
   s->cursor = 0;
 }
@@ -49,11 +57,17 @@ void snapshot_store_destroy(SnapshotStore* s) {
   std::free(s);
 }
 
+void snapshot_store_set_release(SnapshotStore* s, SnapshotRelease fn, void* context) {
+  if (!s) return;
+  s->release = fn;
+  s->release_context = fn ? context : nullptr;
+}
+
 int snapshot_store_put(SnapshotStore* s, u32 key, u8* buffer, u64 size) {
   u8* old = nullptr;
   u64 old_capacity = 0;
   const int taken = snapshot_store_put_reclaim(s, key, buffer, size, size, &old, &old_capacity);
-  std::free(old);
+  if (old) release(s, old);
   return taken;
 }
 
@@ -119,7 +133,7 @@ u32 snapshot_store_drop_after(SnapshotStore* s, u32 key) {
   for (u32 i = 0; i < s->capacity; ++i) {
     SnapshotStoreEntry& e = s->entries[i];
     if (e.valid && e.key > key) {
-      slot_free(e);
+      slot_free(s, e);
       if (s->used > 0) --s->used;
       ++dropped;
     }

@@ -1,11 +1,15 @@
 // A small keyed container of owned snapshot buffers. When it is full, a new
 // key evicts the smallest key held, so a store fed with growing serials
-// always keeps the newest captures. Buffers are malloc'd blocks: the store
-// frees every buffer it has accepted when the slot is replaced, evicted,
-// dropped or cleared, except that a reclaiming put hands the buffer it
-// displaces back to the caller for reuse.
+// always keeps the newest captures. Buffers are malloc'd blocks, unless the
+// owner names its own release function: the store releases every buffer it
+// has accepted when the slot is replaced, evicted, dropped or cleared,
+// except that a reclaiming put hands the buffer it displaces back to the
+// caller for reuse.
 #pragma once
 #include "runtime/common/types.h"
+
+// Gives a buffer the store no longer holds back to where it came from.
+using SnapshotRelease = void (*)(void* context, u8* buffer);
 
 struct SnapshotStoreEntry {
   u32 valid;  // 0 or 1
@@ -20,6 +24,8 @@ struct SnapshotStore {
   u32 capacity;                 // 1 to 512
   u32 used;                     // valid slots
   u32 cursor;                   // where the search for a free slot starts
+  SnapshotRelease release;      // null: std::free
+  void* release_context;
 };
 
 constexpr u32 kSnapshotStoreDefaultCapacity = 40;
@@ -29,14 +35,17 @@ constexpr u32 kSnapshotStoreMaxCapacity = 512;
 // allocation fails (nothing leaks).
 SnapshotStore* snapshot_store_create(u32 capacity);
 void snapshot_store_destroy(SnapshotStore* store);
+// Buffers put from now on, and those held, are released through release
+// (called with context) instead of std::free; a null release restores free.
+void snapshot_store_set_release(SnapshotStore* store, SnapshotRelease release, void* context);
 void snapshot_store_clear(SnapshotStore* store);
-// Takes ownership of a malloc'd buffer under key; 1 when taken. A null
+// Takes ownership of a buffer (malloc'd, or the release function's) under key; 1 when taken. A null
 // store, a null buffer or a size of 0 is refused (0) and the caller keeps
 // the buffer. An existing key has its buffer replaced.
 int snapshot_store_put(SnapshotStore* store, u32 key, u8* buffer, u64 size);
 // The same as snapshot_store_put for a buffer of capacity bytes holding size
 // (a capacity below size counts as size), except that the buffer a taken
-// put replaces or evicts is handed back instead of freed: *old and
+// put replaces or evicts is handed back instead of released: *old and
 // *old_capacity (the capacity it was put with) become the caller's, or null
 // and 0 when the put displaced nothing or was refused.
 int snapshot_store_put_reclaim(SnapshotStore* store, u32 key, u8* buffer, u64 size, u64 capacity,

@@ -268,8 +268,9 @@ void slot_thumbnail_write(int slot) {
   if (!slot_file_path(slot, true, path, sizeof path)) return;
   static u8 file[kSlotThumbSize];
   std::memcpy(file, kThumbMagic, 8);
+  const u32* thumbnail = rewind_thumbnail();
   for (int i = 0; i < kThumbPixels; ++i) {
-    const u32 p = g_rewind.thumbnail[i];
+    const u32 p = thumbnail[i];
     u8* d = file + 8 + 4 * i;
     d[0] = u8(p);
     d[1] = u8(p >> 8);

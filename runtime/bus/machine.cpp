@@ -103,17 +103,23 @@ void adopt_staging() {
 }  // namespace
 
 void machine_record_serialize(const MachineRecord& record, u8* out) {
-  std::memset(out, 0, kMachineRecordSize);
+  // The fields come in offset order and do not overlap, so each byte is
+  // written once: a field's bytes, or a zero for the pointer words and
+  // padding before it (and after the last field).
   const u8* base = reinterpret_cast<const u8*>(&record);
+  size_t done = 0;
   for_each_field(record, [&](const void* field, size_t size, size_t count) {
     const u8* p = static_cast<const u8*>(field);
     size_t offset = size_t(p - base);
+    if (offset > done) std::memset(out + done, 0, offset - done);
+    done = offset + size * count;
     if (size == 1) {
       std::memcpy(out + offset, p, count);
       return;
     }
     for (size_t i = 0; i < count; ++i) store_element(out + offset + i * size, p + i * size, size);
   });
+  std::memset(out + done, 0, kMachineRecordSize - done);
 }
 
 constexpr u32 kZ80LineCycles = 228;

@@ -1,6 +1,8 @@
 #include "runtime/sound/ym2612.h"
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "runtime/common/le.h"
 #include "runtime/sound/ym2612_tables.h"
@@ -727,6 +729,89 @@ constexpr BlockFn kBlockFns[2][8] = {
      channel_block<6, kStage, kHeard, true>, channel_block<7, kStage, kHeard, true>},
 };
 
+// Algorithm 7 runs its four slots side by side, each straight to the
+// output, so a slot at an attenuation that outputs 0 adds nothing and
+// modulates nothing: k samples of such a channel run only its live slots
+// (bit s of kLive: slot s+1 is heard). A silent slot's phase still moves, and
+// the feedback history ends as if it had output its zeros. kFb: slot 1 is
+// live and feeds back.
+template <u32 kLive, YmOutputStage kStage, bool kHeard, bool kFb>
+void carrier_block(YmChannel& chn, u32 k, s32* out) {
+  u32 ph1 = chn.phase[0], ph2 = chn.phase[1], ph3 = chn.phase[2], ph4 = chn.phase[3];
+  const u32 inc1 = chn.inc[0], inc2 = chn.inc[1], inc3 = chn.inc[2], inc4 = chn.inc[3];
+  const s16 *l1 = level_at(chn.att8[0]), *l2 = level_at(chn.att8[1]);
+  const s16 *l3 = level_at(chn.att8[2]), *l4 = level_at(chn.att8[3]);
+  const s16* left = stage_side(kStage, chn.left);
+  const s16* right = stage_side(kStage, chn.right);
+  s32 s1_prev = chn.s1_out[0], s1_older = chn.s1_out[1], o2 = 0;
+  const u32 fb_shift = chn.fb_shift;
+  for (s32 *o = out, *end = out + 2 * k; o != end; o += 2) {
+    s32 sum = 0;
+    if constexpr (kLive & 1) {
+      s32 o1;
+      if constexpr (kFb)
+        o1 = op_at(l1, ph1 >> 22, (s1_prev + s1_older) >> fb_shift);
+      else
+        o1 = op_plain(l1, ph1 >> 22);
+      s1_older = s1_prev;
+      s1_prev = o1;
+      sum += carrier9(o1);
+      ph1 += inc1;
+    }
+    if constexpr (kLive & 2) {
+      o2 = op_plain(l2, ph2 >> 22);
+      sum += carrier9(o2);
+      ph2 += inc2;
+    }
+    if constexpr (kLive & 4) {
+      sum += carrier9(op_plain(l3, ph3 >> 22));
+      ph3 += inc3;
+    }
+    if constexpr (kLive & 8) {
+      sum += carrier9(op_plain(l4, ph4 >> 22));
+      ph4 += inc4;
+    }
+    if constexpr (kHeard) {
+      o[0] += left[sum];
+      o[1] += right[sum];
+    }
+  }
+  if constexpr (!(kLive & 1)) {
+    ph1 += k * inc1;
+    s1_older = k >= 2 ? 0 : s1_prev;
+    s1_prev = 0;
+  }
+  if constexpr (!(kLive & 2)) ph2 += k * inc2;
+  if constexpr (!(kLive & 4)) ph3 += k * inc3;
+  if constexpr (!(kLive & 8)) ph4 += k * inc4;
+  chn.phase[0] = ph1;
+  chn.phase[1] = ph2;
+  chn.phase[2] = ph3;
+  chn.phase[3] = ph4;
+  chn.s1_out[0] = s16(s1_prev);
+  chn.s1_out[1] = s16(s1_older);
+  chn.s2_prev = s16(o2);
+}
+
+// Algorithm 7's runs by feedback and live slots (feedback matters only while
+// slot 1 is live).
+template <YmOutputStage kStage, bool kHeard, bool kFb, u32... kLive>
+constexpr auto carrier_fns(std::integer_sequence<u32, kLive...>) {
+  return std::array<BlockFn, 16>{carrier_block < kLive, kStage, kHeard, kFb && (kLive & 1) > ...};
+}
+template <YmOutputStage kStage, bool kHeard>
+constexpr std::array<BlockFn, 16> kCarrierFns[2] = {
+    carrier_fns<kStage, kHeard, false>(std::make_integer_sequence<u32, 16>{}),
+    carrier_fns<kStage, kHeard, true>(std::make_integer_sequence<u32, 16>{}),
+};
+
+// Bit s: slot s+1 is at an attenuation that can be heard.
+inline u32 live_slots(const YmChannel& chn) {
+  u32 live = 0;
+  for (int s = 0; s < 4; ++s) live |= u32(chn.att8[s] < kMutedAtt8) << s;
+  return live;
+}
+
 __attribute__((always_inline)) inline s32 channel_sample(YmChannel& chn) {
   if (chn.muted) {
     // Every operator outputs 0 whatever its phase and modulation.
@@ -921,6 +1006,8 @@ void render_block(Ym2612* c, u32 k, s32* out) {
       muted_block(chn, k);
     } else if (ch == 5 && c->dac_enable) {
       kBlockFns<kStage, false>[chn.fb != 0][chn.alg](chn, k, out);
+    } else if (chn.alg == 7) {
+      kCarrierFns<kStage, true>[chn.fb != 0][live_slots(chn)](chn, k, out);
     } else {
       kBlockFns<kStage, true>[chn.fb != 0][chn.alg](chn, k, out);
     }

@@ -40,6 +40,8 @@ extern SpriteLineBuffers g_sprite_buffers;
 constexpr int kSimdPlain = 0;
 constexpr int kSimdSse2 = 1;
 constexpr int kSimdAvx2 = 2;
+constexpr int kSimdAvx512 = 3;  // with byte permutes (VBMI)
+constexpr int kSimdTop = kSimdAvx512;
 int simd_level();
 int simd_set_level(int wanted);  // clamped to what the CPU supports
 

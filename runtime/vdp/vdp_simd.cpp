@@ -18,6 +18,11 @@ namespace {
 int detect_level() {
 #if defined(QVL_VDP_X86)
   __builtin_cpu_init();
+  // The AVX-512 features read as absent unless the OS saves the mask and
+  // 512-bit register state (XCR0), so this also covers that.
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi"))
+    return kSimdAvx512;
   if (__builtin_cpu_supports("avx2")) return kSimdAvx2;
 #if defined(__SSE2__)
   return kSimdSse2;
@@ -447,6 +452,82 @@ __attribute__((target("avx2"))) int map_palette_planes_avx2(const u8* in, u32* o
 }
 #endif
 
+#if defined(QVL_VDP_X86) && defined(__SSE2__)
+// ---------------------------------------------------------------------------
+// AVX-512 with byte permutes: a permute looks up a whole 64-byte table.
+#define QVL_VBMI __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+
+// Full-width permutes spelled with an all-ones zeroing mask (the same
+// instruction): the plain intrinsics start from an "undefined" register that
+// this compiler warns about.
+QVL_VBMI inline __m512i permute_bytes(__m512i index, __m512i table) {
+  return _mm512_maskz_permutexvar_epi8(~__mmask64(0), index, table);
+}
+QVL_VBMI inline __m512i permute_dwords(__m512i index, __m512i table) {
+  return _mm512_maskz_permutexvar_epi32(__mmask16(0xFFFF), index, table);
+}
+
+QVL_VBMI inline bool same_table_avx512(const u32* a, const u32* b) {
+  __m512i diff = _mm512_setzero_si512();
+#pragma GCC unroll 16
+  for (int i = 0; i < 256; i += 16)
+    diff = _mm512_ternarylogic_epi32(diff, _mm512_loadu_si512(a + i), _mm512_loadu_si512(b + i),
+                                     0xF6);  // diff | (a ^ b)
+  return _mm512_test_epi32_mask(diff, diff) == 0;
+}
+
+// Sixty-four pixels from the byte planes; in a partial step, pixels whose
+// bit is clear in `keep` are neither read nor written.
+template <bool kPartial>
+QVL_VBMI inline void map64_vbmi(const u8* in, u32* out, __mmask64 keep, __m512i rg_plane,
+                                __m512i b_plane, __m512i levels) {
+  // Unpacking stays inside each 128-bit quarter: quarter q takes pixels
+  // 4q-4q+3, 16+4q.., 32+4q.. and 48+4q.., so that the four unpacked
+  // results are pixels 0-15, 16-31, 32-47 and 48-63.
+  const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  const __m512i x =
+      permute_dwords(order, kPartial ? _mm512_maskz_loadu_epi8(keep, in) : _mm512_loadu_si512(in));
+  // Stage one reads the colour (bits 5-0: all a byte permute looks at).
+  const __m512i rg = permute_bytes(x, rg_plane);
+  const __m512i bl = permute_bytes(x, b_plane);
+  // Stage two: brightness x 8 + component, bits 4-0 of the index.
+  const __m512i seven = _mm512_set1_epi8(7);
+  const __m512i half = _mm512_and_si512(_mm512_srli_epi16(x, 3), _mm512_set1_epi8(0x18));
+  const __m512i ri = _mm512_ternarylogic_epi32(rg, seven, half, 0xEA);  // (rg & 7) | half
+  const __m512i gi = _mm512_ternarylogic_epi32(_mm512_srli_epi16(rg, 4), seven, half, 0xEA);
+  const __m512i r = permute_bytes(ri, levels);
+  const __m512i g = permute_bytes(gi, levels);
+  const __m512i b = permute_bytes(_mm512_or_si512(bl, half), levels);
+  // Opaque up to the black bar; past it nothing.
+  const __m512i a =
+      _mm512_movm_epi8(_mm512_cmple_epu8_mask(x, _mm512_set1_epi8(char(kPaletteBlackBar))));
+  const __m512i bg_lo = _mm512_unpacklo_epi8(b, g), bg_hi = _mm512_unpackhi_epi8(b, g);
+  const __m512i ra_lo = _mm512_unpacklo_epi8(r, a), ra_hi = _mm512_unpackhi_epi8(r, a);
+  const __m512i q[4] = {_mm512_unpacklo_epi16(bg_lo, ra_lo), _mm512_unpackhi_epi16(bg_lo, ra_lo),
+                        _mm512_unpacklo_epi16(bg_hi, ra_hi), _mm512_unpackhi_epi16(bg_hi, ra_hi)};
+  for (int j = 0; j < 4; ++j) {
+    if (kPartial)
+      _mm512_mask_storeu_epi32(out + 16 * j, __mmask16(keep >> (16 * j)), q[j]);
+    else
+      _mm512_storeu_si512(out + 16 * j, q[j]);
+  }
+}
+
+// The whole line from the byte planes while `table` is the one they
+// describe; returns how many pixels were done (all or none).
+QVL_VBMI int map_palette_vbmi(const u8* in, u32* out, int n, const u32* table,
+                              const PalettePlanes& p) {
+  if (!same_table_avx512(table, p.argb)) return 0;
+  const __m512i rg = _mm512_loadu_si512(p.red_green);
+  const __m512i bl = _mm512_loadu_si512(p.blue);
+  const __m512i levels = _mm512_maskz_loadu_epi8(0xFFFFFFFFu, p.levels);
+  int i = 0;
+  for (; i + 64 <= n; i += 64) map64_vbmi<false>(in + i, out + i, 0, rg, bl, levels);
+  if (i < n) map64_vbmi<true>(in + i, out + i, (__mmask64(1) << (n - i)) - 1, rg, bl, levels);
+  return n;
+}
+#endif
+
 void map_palette_plain(const u8* in, u32* out, int n, const u32* table) {
   for (int i = 0; i < n; ++i) out[i] = table[in[i]];
 }
@@ -495,7 +576,8 @@ void simd_map_palette(const u8* in, u32* out, int n, const u32* table,
                       const PalettePlanes* planes) {
   int i = 0;
 #if defined(QVL_VDP_X86) && defined(__SSE2__)
-  if (g_level >= kSimdAvx2) {
+  if (g_level >= kSimdAvx512 && planes) i = map_palette_vbmi(in, out, n, table, *planes);
+  if (g_level >= kSimdAvx2 && i < n) {
     if (planes) i = map_palette_planes_avx2(in, out, n, table, *planes);
     if (n - i >= 8) i += map_palette_avx2(in + i, out + i, n - i, table);
   }

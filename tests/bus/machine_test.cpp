@@ -121,6 +121,28 @@ TEST(MachineSerializer, MatchesTheRecordWithPointersZeroed) {
   EXPECT_EQ(le_load16(&bytes[65536 + 2]), 0x0222);  // CRAM word 1
 }
 
+// The serializer writes every byte of its output and nothing past it, so
+// whatever a reused buffer held before (a rewind ring's old blob) never
+// shows in the bytes.
+TEST(MachineSerializer, WritesEveryByteWhateverTheBufferHeld) {
+  make_busy_machine();
+  std::vector<u8> zeroed(kMachineRecordSize, 0);
+  machine_record_serialize(g_machine, zeroed.data());
+  for (const u8 fill : {u8(0xFF), u8(0xA5), u8(0x01)}) {
+    SCOPED_TRACE(int(fill));
+    std::vector<u8> bytes(kMachineRecordSize + 16, fill);
+    machine_record_serialize(g_machine, bytes.data());
+    EXPECT_EQ(std::memcmp(bytes.data(), zeroed.data(), kMachineRecordSize), 0);
+    for (size_t i = kMachineRecordSize; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], fill) << i;
+    std::vector<u8> section(kMachineSectionSize + 16, fill);
+    ASSERT_EQ(machine_section_save(section.data(), section.size()), kMachineSectionSize);
+    EXPECT_EQ(std::memcmp(section.data(), zeroed.data(), kMachineRecordSize), 0);
+    EXPECT_EQ(std::vector<u8>(section.begin(), section.begin() + kMachineSectionSize),
+              section_bytes());
+    for (size_t i = kMachineSectionSize; i < section.size(); ++i) ASSERT_EQ(section[i], fill) << i;
+  }
+}
+
 TEST(MachineSection, RoundTripGivesIdenticalBytes) {
   make_busy_machine();
   const std::vector<u8> first = section_bytes();

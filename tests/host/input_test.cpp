@@ -248,6 +248,34 @@ TEST_F(InputTest, PresenceNeedsKeyboardOrAnAttachedController) {
   EXPECT_EQ(player_buttons(-1), 0);
 }
 
+// A window the user plays in pumps its events every pass; a hidden
+// benchmark without controllers only every 16th, from its first pass on;
+// an open controller (in any slot) brings back every pass.
+TEST_F(InputTest, EventPumpEveryPassExceptAnIdleBenchmark) {
+  EXPECT_EQ(gamepads_in_use(), 0);
+  struct Case {
+    bool benchmarking;
+    bool pads;
+    u32 frame;
+    bool due;
+  } cases[] = {
+      {false, false, 0, true},          {false, false, 1, true},
+      {false, false, 15, true},         {false, true, 7, true},
+      {true, false, 0, true},           {true, false, 1, false},
+      {true, false, 15, false},         {true, false, 16, true},
+      {true, false, 17, false},         {true, false, 4294967295u, false},
+      {true, false, 4294967280u, true}, {true, true, 1, true},
+      {true, true, 17, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(input_events_due(c.benchmarking, c.pads, c.frame), c.due)
+        << "benchmarking " << c.benchmarking << " pads " << c.pads << " frame " << c.frame;
+  }
+  attached_[5] = true;
+  EXPECT_EQ(gamepads_in_use(), 1);
+  EXPECT_TRUE(input_events_due(true, gamepads_in_use() != 0, 1));
+}
+
 }  // namespace
 
 #include <SDL.h>

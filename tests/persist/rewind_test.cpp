@@ -123,6 +123,68 @@ TEST_F(RewindTest, FullRingSavesIntoTheBuffersItEvicts) {
   }
 }
 
+// The blobs of a ring live in slots of one mapping made at the first
+// capture; restores and clears give slots back without unmapping, and a
+// blob that outgrows a slot is kept in a buffer of its own.
+TEST_F(RewindTest, BlobsLiveInSlotsOfOneMappingUnlessTheyOutgrowThem) {
+  rewind_init("/tmp/", 1, 4, 1);
+  EXPECT_EQ(g_rewind.slab, nullptr);
+  auto in_slab = [](const u8* p) {
+    return g_rewind.slab && p >= g_rewind.slab &&
+           p < g_rewind.slab + g_rewind.slot_bytes * u64(g_rewind.slab_slots) &&
+           u64(p - g_rewind.slab) % g_rewind.slot_bytes == 0;
+  };
+  auto held = [] {
+    std::set<const u8*> out;
+    for (u32 i = 0; i < g_rewind.store->capacity; ++i)
+      if (g_rewind.store->entries[i].valid) out.insert(g_rewind.store->entries[i].data);
+    return out;
+  };
+  for (u32 i = 1; i <= 6; ++i) present(i);
+  ASSERT_NE(g_rewind.slab, nullptr);
+  const u8* slab = g_rewind.slab;
+  EXPECT_EQ(g_rewind.slab_slots, 5);
+  EXPECT_EQ(g_rewind.slot_bytes % 4096, 0u);
+  EXPECT_GE(g_rewind.slot_bytes, rb_state_size());
+  EXPECT_EQ(g_rewind.slab_free_count, 0);  // four held and the spare
+  for (const u8* p : held()) EXPECT_TRUE(in_slab(p));
+  EXPECT_TRUE(in_slab(g_rewind.spare));
+
+  ASSERT_EQ(rewind_restore(2), 1);
+  EXPECT_EQ(g_rewind.slab_free_count, 2);
+  present(5);  // into the spare: the ring has room, so nothing comes back
+  EXPECT_EQ(g_rewind.spare, nullptr);
+  EXPECT_EQ(g_rewind.slab_free_count, 2);
+  rewind_clear();
+  EXPECT_EQ(g_rewind.slab_free_count, 5);
+  EXPECT_EQ(g_rewind.slab, slab);
+  for (u32 i = 6; i <= 10; ++i) present(i);  // full again, the spare a slot
+  EXPECT_EQ(g_rewind.slab_free_count, 0);
+  ASSERT_TRUE(in_slab(g_rewind.spare));
+
+  // Pending sound writes (8 bytes each) make the blob outgrow the spare.
+  ASSERT_TRUE(ph::tick(11));
+  const u64 writes = g_rewind.slot_bytes / 8 + 1;
+  for (u64 w = 0; w < writes; ++w) audio_queue_push(u32(w), 0, u8(w));
+  ASSERT_GT(rb_state_size(), g_rewind.slot_bytes);
+  rewind_capture(frame_.data(), 512, 320, 224);
+  const StateDigest big = ph::digest();
+  EXPECT_FALSE(in_slab(snapshot_store_find(g_rewind.store, g_rewind.last_serial, nullptr)));
+  EXPECT_EQ(g_rewind.slab_free_count, 1);  // the spare, too small, went back
+  EXPECT_TRUE(in_slab(g_rewind.spare));    // the evicted capture's slot
+  audio_queue_reset();
+  ASSERT_TRUE(ph::tick(12));
+  rewind_capture(frame_.data(), 512, 320, 224);
+  EXPECT_TRUE(in_slab(snapshot_store_find(g_rewind.store, g_rewind.last_serial, nullptr)));
+  ASSERT_EQ(rewind_restore(1), 1);
+  EXPECT_TRUE(ph::same(ph::digest(), big)) << ph::differing(ph::digest(), big);
+  EXPECT_EQ(audio_queue_pending(), writes);
+  audio_queue_reset();
+  rewind_shutdown();
+  EXPECT_EQ(g_rewind.slab, nullptr);
+  EXPECT_EQ(g_rewind.spare, nullptr);
+}
+
 TEST_F(RewindTest, RefusedRestoresChangeNothing) {
   rewind_init("/tmp/", 1, 4, 1);
   for (u32 i = 1; i <= 3; ++i) present(i);
@@ -226,7 +288,7 @@ TEST(RewindThumbnail, RefreshMapsEveryPixelForAnyFrameSize) {
         for (int x = 0; x < kThumbWidth; ++x) {
           const u32 want = px[size_t(thumb_source_y(y, z.height)) * size_t(stride) +
                               size_t(thumb_source_x(x, z.width))];
-          if (g_rewind.thumbnail[y * kThumbWidth + x] != (want | 0xFF000000u)) ++wrong;
+          if (rewind_thumbnail()[y * kThumbWidth + x] != (want | 0xFF000000u)) ++wrong;
         }
       EXPECT_EQ(wrong, 0) << z.width << "x" << z.height << " stride " << stride;
     }
@@ -251,9 +313,18 @@ TEST(RewindThumbnail, NearestNeighbourMapping) {
   rewind_capture(px.data(), 8, 16, 16);  // stride below width
   rewind_capture(px.data(), 16, 0, 16);
   rewind_capture(px.data(), 16, 16, 0);
-  EXPECT_EQ(g_rewind.thumbnail[0], 0x12345678u);
+  EXPECT_EQ(rewind_thumbnail()[0], 0x12345678u);
   rewind_capture(px.data(), 16, 16, 16);  // rewind off: thumbnail still refreshed
-  EXPECT_EQ(g_rewind.thumbnail[0], 0xFFFFFFFFu);
+  EXPECT_EQ(rewind_thumbnail()[0], 0xFFFFFFFFu);
+  // The thumbnail is that of the last frame presented, however many came
+  // since it was last read; a refused frame does not count.
+  std::vector<u32> second(16 * 16, 0x00000005u);
+  std::vector<u32> third(16 * 16, 0x00000007u);
+  rewind_capture(second.data(), 16, 16, 16);
+  rewind_capture(third.data(), 16, 16, 16);
+  rewind_capture(second.data(), 8, 16, 16);
+  EXPECT_EQ(rewind_thumbnail()[0], 0xFF000007u);
+  EXPECT_EQ(rewind_thumbnail()[kThumbPixels - 1], 0xFF000007u);
   rewind_shutdown();
 }
 

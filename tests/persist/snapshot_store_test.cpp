@@ -1,12 +1,13 @@
 // The snapshot store: capacity rules, eviction of the smallest key, key
 // replacement and dropping newer keys, with ownership of every buffer.
+#include "persist/snapshot_store.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-#include "persist/snapshot_store.h"
 
 namespace {
 
@@ -170,6 +171,55 @@ TEST(SnapshotStore, DropAfterFreesOnlyNewerKeysAndClearEmpties) {
   EXPECT_EQ(s->cursor, 0u);
   for (u32 i = 0; i < s->capacity; ++i) EXPECT_EQ(s->entries[i].data, nullptr);
   snapshot_store_destroy(s);
+}
+
+// A release function of the owner's: every buffer the store gives up goes
+// through it (replaced, evicted, dropped, cleared, destroyed) exactly once,
+// a reclaiming put hands the displaced one to the caller instead, and the
+// store never frees one itself.
+std::vector<u8> g_released;  // fills of the released buffers, in order
+
+void note_release(void* context, u8* buffer) {
+  EXPECT_EQ(context, &g_released);
+  g_released.push_back(buffer[0]);
+  std::free(buffer);
+}
+
+TEST(SnapshotStore, OwnReleaseFunctionGetsEveryBufferItGivesUp) {
+  g_released.clear();
+  SnapshotStore* s = snapshot_store_create(3);
+  snapshot_store_set_release(s, note_release, &g_released);
+  for (u32 k = 1; k <= 3; ++k) ASSERT_EQ(snapshot_store_put(s, k, blob_of(u8(k)), 16), 1);
+  EXPECT_TRUE(g_released.empty());
+  ASSERT_EQ(snapshot_store_put(s, 4, blob_of(4), 16), 1);   // evicts key 1
+  ASSERT_EQ(snapshot_store_put(s, 3, blob_of(33), 16), 1);  // replaces key 3's
+  EXPECT_EQ(g_released, (std::vector<u8>{1, 3}));
+  u8* old = nullptr;
+  u64 old_capacity = 0;
+  ASSERT_EQ(snapshot_store_put_reclaim(s, 5, blob_of(5), 16, 16, &old, &old_capacity), 1);
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(old[0], 2);  // key 2's, handed back, not released
+  std::free(old);
+  EXPECT_EQ(g_released.size(), 2u);
+  EXPECT_EQ(snapshot_store_drop_after(s, 4), 1u);  // key 5
+  EXPECT_EQ(g_released, (std::vector<u8>{1, 3, 5}));
+  snapshot_store_clear(s);  // keys 3 (fill 33) and 4
+  ASSERT_EQ(g_released.size(), 5u);
+  std::sort(g_released.begin() + 3, g_released.end());
+  EXPECT_EQ(g_released, (std::vector<u8>{1, 3, 5, 4, 33}));
+  ASSERT_EQ(snapshot_store_put(s, 6, blob_of(6), 16), 1);
+  snapshot_store_destroy(s);
+  EXPECT_EQ(g_released.size(), 6u);
+  EXPECT_EQ(g_released.back(), 6);
+  // A null release goes back to free (a leak checker sees the difference).
+  s = snapshot_store_create(1);
+  snapshot_store_set_release(s, note_release, &g_released);
+  snapshot_store_set_release(s, nullptr, &g_released);
+  EXPECT_EQ(s->release_context, nullptr);
+  ASSERT_EQ(snapshot_store_put(s, 1, blob_of(7), 16), 1);
+  snapshot_store_destroy(s);
+  EXPECT_EQ(g_released.size(), 6u);
+  snapshot_store_set_release(nullptr, note_release, nullptr);  // ignored
 }
 
 }  // namespace

@@ -270,3 +270,97 @@ TEST(Ym2612EquivalenceSsg, EveryShapeKeyedOffMidEnvelope) {
 }
 
 }  // namespace
+
+namespace {
+
+// Channel 1 of part I (or part II) with each slot at its own total level,
+// every slot keyed on at once.
+void voice(Pair& p, int part, u8 alg, u8 fb, const u8 tl[4], u8 rs_ar = 0x1F, u8 sl_rr = 0x0F) {
+  for (int s = 0; s < 4; ++s) {
+    const u8 base = ymtest::kSlotOffset[s];
+    p.reg(part, u8(0x30 + base), u8(0x10 * s + 1 + s));
+    p.reg(part, u8(0x40 + base), tl[s]);
+    p.reg(part, u8(0x50 + base), rs_ar);
+    p.reg(part, u8(0x80 + base), sl_rr);
+  }
+  p.reg(part, 0xB0, u8((fb << 3) | alg));
+  p.reg(part, 0xA4, 0x22);
+  p.reg(part, 0xA0, 0x69);
+  p.reg(0, 0x28, u8(0xF0 | (part * 4)));
+}
+
+}  // namespace
+
+// Slots at an attenuation that outputs 0 beside slots that are heard, in
+// every combination, on every algorithm, with and without feedback: a
+// silent slot adds and modulates nothing, but its phase and the feedback
+// history still move. The silent slots sit at the first total level that
+// outputs 0 and the heard ones partly one step above it, or louder.
+TEST(Ym2612EquivalenceBlocks, SilentSlotsBesideHeardOnes) {
+  struct Levels {
+    u8 heard, silent;
+  };
+  constexpr Levels kLevels[] = {{0x10, 127}, {103, 104}};
+  constexpr u32 kRuns[] = {1, 2, 3, 97, 1, 400, 2};
+  for (u8 alg = 0; alg < 8; ++alg) {
+    for (u8 fb : {u8(0), u8(6)}) {
+      for (u32 live = 0; live < 16; ++live) {
+        for (const Levels& lv : kLevels) {
+          Pair p;
+          u8 tl[4];
+          for (int s = 0; s < 4; ++s)
+            tl[s] = (live >> s) & 1 ? u8(lv.heard - 4 * (s & 1)) : lv.silent;
+          const int part = int(live & 1);
+          voice(p, part, alg, fb, tl);
+          const int burst = (alg * 2 + (fb != 0)) * 16 + int(live);
+          for (u32 n : kRuns) {
+            run_and_compare(p, n, true, kYmStageLadder, burst);
+            expect_same_state(p, burst);
+          }
+          run_and_compare(p, 50, true, kYmStageClean, burst);
+          // The silent slots heard and the heard ones silenced, back and
+          // forth, for runs of each length.
+          bool flipped = false;
+          for (u32 n : kRuns) {
+            flipped = !flipped;
+            for (int s = 0; s < 4; ++s) {
+              const bool heard = (((live >> s) & 1) != 0) != flipped;
+              p.reg(part, u8(0x40 + ymtest::kSlotOffset[s]),
+                    heard ? u8(lv.heard - 4 * (s & 1)) : lv.silent);
+            }
+            run_and_compare(p, n, true, kYmStageLadder, burst);
+            expect_same_state(p, burst);
+          }
+          if (::testing::Test::HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+// Slots that cross into and out of silence by their own envelopes in the
+// middle of runs: a slow attack from full attenuation, then a release back
+// to it, with other slots of the channel held loud or silent.
+TEST(Ym2612EquivalenceBlocks, SlotsFallSilentAndWakeByEnvelope) {
+  for (u8 alg = 0; alg < 8; ++alg) {
+    for (u8 fb : {u8(0), u8(7)}) {
+      u64 heard = 0;  // every algorithm has S4 as a carrier, so some masks are heard
+      for (u8 keyed : {u8(0xF), u8(0x9), u8(0x6), u8(0x1), u8(0x8)}) {
+        Pair p;
+        const u8 tl[4] = {0x08, 0x0C, 0x10, 0x04};
+        voice(p, 0, alg, fb, tl, 0x0B, 0x09);  // attack rate 11, release rate 9
+        p.reg(0, 0x28, u8(keyed << 4));
+        const int burst = (alg * 2 + (fb != 0)) * 16 + keyed;
+        for (int round = 0; round < 60; ++round)
+          heard += run_and_compare(p, 150 + 7 * round, true, kYmStageLadder, burst);
+        expect_same_state(p, burst);
+        p.reg(0, 0x28, 0x00);
+        for (int round = 0; round < 60; ++round)
+          run_and_compare(p, 150 + 7 * round, true, kYmStageLadder, burst);
+        expect_same_state(p, burst);
+        if (::testing::Test::HasFailure()) return;
+      }
+      EXPECT_GT(heard, 5000u) << "alg " << int(alg) << " feedback " << int(fb);
+    }
+  }
+}

@@ -58,39 +58,47 @@ TEST(Palette, MapLineThroughTable) {
   EXPECT_EQ(out[5], 0x12345678u);  // beyond the width: untouched
 }
 
-// The palette stage at every vector level against g_palette as it stands:
-// every index value, every width from 0 to a whole line (the vector steps
-// and the tail after them), input and output at odd offsets, and nothing
-// written past the width.
-static void expect_table_lookup_at_every_level() {
-  alignas(32) u8 in[kVdpLinePixels + 8];
-  alignas(32) u32 out[kVdpLinePixels + 16];
+// The palette stage at each vector level this CPU offers (a level it lacks
+// is reported as skipped).
+class PaletteLevel : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    if (vdp_detail::simd_set_level(GetParam()) != GetParam())
+      GTEST_SKIP() << "vector level " << GetParam() << " not available on this CPU";
+  }
+  void TearDown() override { vdp_detail::simd_set_level(vdp_detail::kSimdTop); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Levels, PaletteLevel,
+                         testing::Values(vdp_detail::kSimdPlain, vdp_detail::kSimdSse2,
+                                         vdp_detail::kSimdAvx2, vdp_detail::kSimdAvx512));
+
+// The palette stage against g_palette as it stands: every index value,
+// every width from 0 to a whole line (the vector steps and the tail after
+// them), input and output at odd offsets, and nothing written past the
+// width.
+static void expect_table_lookup() {
+  alignas(64) u8 in[kVdpLinePixels + 8];
+  alignas(64) u32 out[kVdpLinePixels + 16];
   u32 seed = 99;
   for (u8& b : in) {
     seed = seed * 1103515245u + 12345u;
     b = u8(seed >> 16);
   }
   for (int i = 0; i < 256; ++i) in[i] = u8(i);
-  const int levels[] = {vdp_detail::kSimdPlain, vdp_detail::kSimdSse2, vdp_detail::kSimdAvx2};
-  for (int level : levels) {
-    if (vdp_detail::simd_set_level(level) != level) continue;  // not on this CPU
-    for (int width = 0; width <= kVdpLinePixels; width += (width < 40 ? 1 : 37)) {
-      for (int off = 0; off < 2; ++off) {
-        SCOPED_TRACE(testing::Message()
-                     << "level " << level << " width " << width << " offset " << off);
-        for (u32& o : out) o = 0x12345678u;
-        palette_map_line(in + off, out + off, width);
-        for (int x = 0; x < width; ++x)
-          ASSERT_EQ(out[off + x], g_palette.argb[in[off + x]]) << "pixel " << x;
-        for (int x = width; x < kVdpLinePixels + 16 - off; ++x)
-          ASSERT_EQ(out[off + x], 0x12345678u);
-        if (off) {
-          ASSERT_EQ(out[0], 0x12345678u);
-        }
+  for (int width = 0; width <= kVdpLinePixels; width += (width < 72 ? 1 : 37)) {
+    for (int off = 0; off < 2; ++off) {
+      SCOPED_TRACE(testing::Message() << "width " << width << " offset " << off);
+      for (u32& o : out) o = 0x12345678u;
+      palette_map_line(in + off, out + off, width);
+      for (int x = 0; x < width; ++x)
+        ASSERT_EQ(out[off + x], g_palette.argb[in[off + x]]) << "pixel " << x;
+      for (int x = width; x < kVdpLinePixels + 16 - off; ++x) ASSERT_EQ(out[off + x], 0x12345678u);
+      if (off) {
+        ASSERT_EQ(out[0], 0x12345678u);
       }
     }
   }
-  vdp_detail::simd_set_level(vdp_detail::kSimdAvx2);
   // A width past a whole line maps a whole line only.
   for (u32& o : out) o = 0x12345678u;
   palette_map_line(in, out, kVdpLinePixels + 5);
@@ -99,15 +107,15 @@ static void expect_table_lookup_at_every_level() {
 }
 
 // Any table, including one no CRAM word could give.
-TEST(Palette, MapLineIsTheTableLookupAtEveryLevel) {
+TEST_P(PaletteLevel, MapLineIsTheTableLookup) {
   for (int i = 0; i < 256; ++i) g_palette.argb[i] = 0xFF000000u ^ (u32(i) * 0x9E3779B1u);
-  expect_table_lookup_at_every_level();
+  expect_table_lookup();
 }
 
-// Tables built from CRAM words, which the shuffle lookup serves while the
-// table is the one its planes were made for; a table entry written directly
-// afterwards must still be honoured.
-TEST(Palette, MapLineFromCramColoursAtEveryLevel) {
+// Tables built from CRAM words, which the vector lookups serve from the
+// byte planes while the table is the one the planes were made for; a table
+// entry written directly afterwards must still be honoured.
+TEST_P(PaletteLevel, MapLineFromCramColours) {
   struct Case {
     const char* name;
     u32 seed;
@@ -119,6 +127,7 @@ TEST(Palette, MapLineFromCramColoursAtEveryLevel) {
       {"colour entry overwritten", 11, 37},
       {"highlight entry overwritten", 12, 130},
       {"black bar overwritten", 13, kPaletteBlackBar},
+      {"unused index written", 14, 255},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,6 +147,36 @@ TEST(Palette, MapLineFromCramColoursAtEveryLevel) {
     } else {
       g_palette.argb[c.overwritten] = 0x80402010u;
     }
-    expect_table_lookup_at_every_level();
+    expect_table_lookup();
+  }
+}
+
+// Each byte of an output pixel comes from its own plane and brightness
+// row: one colour per case, seen at each brightness and at the black bar
+// and past it, in every position of a 64-pixel step.
+TEST_P(PaletteLevel, EachComponentAndBrightnessInItsPlace) {
+  struct Case {
+    int index;
+    u16 cram;
+  };
+  const Case cases[] = {
+      {0, 0x0002},  {1, 0x0020},  {15, 0x0200}, {16, 0x0E00}, {31, 0x00E0},
+      {32, 0x000E}, {47, 0x0C6A}, {48, 0x0246}, {63, 0x0ECA},
+  };
+  std::memset(g_palette.argb, 0, sizeof g_palette.argb);
+  for (int i = 0; i < 64; ++i) palette_update(nullptr, i, 0);
+  g_palette.argb[kPaletteBlackBar] = kPaletteOpaqueBlack;
+  for (const Case& c : cases) palette_update(nullptr, c.index, c.cram);
+  alignas(64) u8 in[kVdpLinePixels];
+  alignas(64) u32 out[kVdpLinePixels];
+  for (const Case& c : cases) {
+    for (int shift = 0; shift < 64; shift += 9) {
+      SCOPED_TRACE(testing::Message() << "colour " << c.index << " at " << shift);
+      const u8 kinds[5] = {u8(c.index), u8(c.index + 64), u8(c.index + 128), kPaletteBlackBar,
+                           u8(c.index + 193 > 255 ? 255 : c.index + 193)};
+      for (int x = 0; x < kVdpLinePixels; ++x) in[x] = kinds[(x + shift) % 5];
+      palette_map_line(in, out, 320);
+      for (int x = 0; x < 320; ++x) ASSERT_EQ(out[x], g_palette.argb[in[x]]) << "pixel " << x;
+    }
   }
 }

@@ -344,12 +344,12 @@ class VdpRenderModel : public testing::TestWithParam<int> {
     if (vdp_detail::simd_set_level(GetParam()) != GetParam())
       GTEST_SKIP() << "vector level " << GetParam() << " not available";
   }
-  void TearDown() override { vdp_detail::simd_set_level(vdp_detail::kSimdAvx2); }
+  void TearDown() override { vdp_detail::simd_set_level(vdp_detail::kSimdTop); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Levels, VdpRenderModel,
                          testing::Values(vdp_detail::kSimdPlain, vdp_detail::kSimdSse2,
-                                         vdp_detail::kSimdAvx2));
+                                         vdp_detail::kSimdAvx2, vdp_detail::kSimdAvx512));
 
 TEST_P(VdpRenderModel, RandomStatesMatchThePlainModel) {
   std::mt19937 rng(20261214 + GetParam());
