@@ -8,8 +8,15 @@
 // bench/sound_fm_cost, which runs it under callgrind and divides:
 //   bench_sound_fm --count model|reference busy|<write dump> [frames]
 // A write dump is the text QUARVEL_AUDIO_WRITEDUMP makes the runner write.
+//
+// With --time it replays a write dump through the canonical chip the way the
+// applier does (clocked up to each write, drained once a frame), a number of
+// times, and prints the best wall-clock time per frame and per sample:
+//   bench_sound_fm --time <write dump> [repeats (20)] [frames (all)]
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -213,10 +220,65 @@ int count_main(int argc, char** argv) {
   return 0;
 }
 
+// One replay of the stream through the canonical chip, frame by frame as
+// apply_sound_writes clocks it; returns the frames it drained.
+u64 replay_canonical(const std::vector<StreamWrite>& writes, u64 frames) {
+  static s16 out[4096 * 2];
+  fm_init();
+  u64 drained = 0;
+  size_t next = 0;
+  const u64 first = writes.empty() ? 0 : writes[0].frame;
+  for (u64 f = 0; f < frames; ++f) {
+    u32 at = 0;
+    for (; next < writes.size() && writes[next].frame - first == f; ++next) {
+      const u32 stamp =
+          writes[next].stamp < kAudioFrameClocks ? writes[next].stamp : kAudioFrameClocks;
+      if (stamp > at) {
+        fm_clock(stamp - at);
+        at = stamp;
+      }
+      fm_write(writes[next].port, writes[next].value);
+    }
+    fm_clock(kAudioFrameClocks - at);
+    drained += fm_drain(out, 4096);
+  }
+  return drained;
+}
+
+int time_main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: bench_sound_fm --time <write dump> [repeats] [frames]\n");
+    return 2;
+  }
+  std::vector<StreamWrite> writes;
+  if (!load_dump(argv[2], &writes) || writes.empty()) {
+    std::fprintf(stderr, "[bench] cannot read %s\n", argv[2]);
+    return 1;
+  }
+  const int repeats = argc > 3 ? std::atoi(argv[3]) : 20;
+  u64 frames = writes.back().frame - writes.front().frame + 1;
+  if (argc > 4 && std::strtoull(argv[4], nullptr, 10) > 0)
+    frames = std::min<u64>(frames, std::strtoull(argv[4], nullptr, 10));
+  double best = 1e30;
+  u64 samples = 0;
+  for (int r = 0; r < repeats; ++r) {
+    const auto t0 = std::chrono::steady_clock::now();
+    samples = replay_canonical(writes, frames);
+    const auto t1 = std::chrono::steady_clock::now();
+    const double s = std::chrono::duration<double>(t1 - t0).count();
+    if (s < best) best = s;
+  }
+  std::printf("frames=%llu samples=%llu best=%.1f ms: %.2f us a frame, %.2f ns a sample\n",
+              (unsigned long long)frames, (unsigned long long)samples, best * 1e3,
+              best * 1e6 / double(frames), best * 1e9 / double(samples));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--count") == 0) return count_main(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "--time") == 0) return time_main(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

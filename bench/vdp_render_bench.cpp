@@ -119,6 +119,8 @@ void BM_RenderFrameAtLevel(benchmark::State& state) { render_at_level(state, fal
 BENCHMARK(BM_RenderFrameAtLevel)
     ->Arg(vdp_detail::kSimdPlain)
     ->Arg(vdp_detail::kSimdSse2)
+    ->Arg(vdp_detail::kSimdAvx2)
+    ->Arg(vdp_detail::kSimdAvx512)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_RenderFrameShadowHighlight(benchmark::State& state) {
@@ -139,6 +141,8 @@ void BM_RenderFrameTwoCellVScrollAtLevel(benchmark::State& state) { render_at_le
 BENCHMARK(BM_RenderFrameTwoCellVScrollAtLevel)
     ->Arg(vdp_detail::kSimdPlain)
     ->Arg(vdp_detail::kSimdSse2)
+    ->Arg(vdp_detail::kSimdAvx2)
+    ->Arg(vdp_detail::kSimdAvx512)
     ->Unit(benchmark::kMicrosecond);
 
 // A game rewrites its sprite table every frame: the per-frame rebuild of
@@ -177,6 +181,33 @@ void BM_MapFrameToArgb(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MapFrameToArgb)->Unit(benchmark::kMicrosecond);
+
+// Plane rows alone: 2 x 224 rows of 41 cells a frame, as a 320-pixel
+// line of two scrolled planes asks for, from random names and patterns
+// (so half the cells mirrored each way), at each level.
+void BM_ExpandRowsAtLevel(benchmark::State& state) {
+  const int level = vdp_detail::simd_set_level(int(state.range(0)));
+  std::mt19937 rng(7);
+  static u8 vram[0x10000];
+  for (u8& b : vram) b = u8(rng());
+  alignas(64) u8 out[vdp_detail::kRowTilesMax * 8 + 64];
+  for (auto _ : state) {
+    for (int line = 0; line < 448; ++line) {
+      const u32 names = u32(line % 32) * 128 + 0xC000;
+      vdp_detail::simd_expand_row(vram, vram + names, 41, u32(line & 7) * 4, 5, out);
+      benchmark::DoNotOptimize(out[line & 63]);
+    }
+  }
+  state.SetLabel(level_name());
+  vdp_detail::simd_set_level(vdp_detail::kSimdTop);
+  if (level != state.range(0)) state.SkipWithError("level not available on this CPU");
+}
+BENCHMARK(BM_ExpandRowsAtLevel)
+    ->Arg(vdp_detail::kSimdPlain)
+    ->Arg(vdp_detail::kSimdSse2)
+    ->Arg(vdp_detail::kSimdAvx2)
+    ->Arg(vdp_detail::kSimdAvx512)
+    ->Unit(benchmark::kMicrosecond);
 
 // The same lines with the palette stage held at each level.
 void BM_MapFrameToArgbAtLevel(benchmark::State& state) {

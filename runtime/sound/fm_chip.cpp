@@ -31,15 +31,17 @@ void ensure_init() {
 }
 
 // Gain 195/256, then a first-order low-pass whose taps sum to 65,536; x_prev
-// and y_prev are the side's previous input and output.
-inline s16 filter_side(s32 s, s32& x_prev, s32& y_prev) {
+// and y_prev are the side's previous input and output. The output is kept
+// 64-bit from one sample to the next: it feeds the next sample's product, and
+// a widening there would lengthen the chain every sample waits on.
+inline s16 filter_side(s32 s, s32& x_prev, s64& y_prev) {
   const s32 x = s32(s * 195) / 256;
   const s32 in = x + x_prev;
-  s64 y = (s64(in) * 9484 + s64(y_prev) * 46568) / 65536;
+  s64 y = (s64(in) * 9484 + y_prev * 46568) / 65536;
   x_prev = x;
   if (y < -32768) y = -32768;
   if (y > 32767) y = 32767;
-  y_prev = s32(y);
+  y_prev = y;
   return s16(y);
 }
 
@@ -108,7 +110,8 @@ void fm_clock(u32 master_clocks) {
     s32 s[2 * kBlock];
     const u32 k = u32(std::min<u64>(n, kBlock));
     ym2612_generate_frames(&g_fm.chip, k, s, kYmStageLadder);
-    s32 xl = g_fm.x_prev[0], xr = g_fm.x_prev[1], yl = g_fm.y_prev[0], yr = g_fm.y_prev[1];
+    s32 xl = g_fm.x_prev[0], xr = g_fm.x_prev[1];
+    s64 yl = g_fm.y_prev[0], yr = g_fm.y_prev[1];
     s16* frame = g_fm.buffer + 2 * g_fm.fill;
     for (u32 i = 0; i < k; ++i) {
       frame[2 * i] = filter_side(s[2 * i], xl, yl);
@@ -116,8 +119,8 @@ void fm_clock(u32 master_clocks) {
     }
     g_fm.x_prev[0] = xl;
     g_fm.x_prev[1] = xr;
-    g_fm.y_prev[0] = yl;
-    g_fm.y_prev[1] = yr;
+    g_fm.y_prev[0] = s32(yl);
+    g_fm.y_prev[1] = s32(yr);
     g_fm.fill += k;
     n -= k;
   }

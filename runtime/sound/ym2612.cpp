@@ -680,11 +680,31 @@ __attribute__((always_inline)) inline s32 channel_alg(YmChannel& chn) {
 // Four phases side by side.
 using PhaseVec = u32 __attribute__((vector_size(16)));
 
-// k samples of one channel whose registers and envelopes stand still over
-// them: its operators run in registers, and with kHeard its stage values are
-// added to out (k interleaved L,R sums). kFb: the channel has feedback.
-template <int kAlg, YmOutputStage kStage, bool kHeard, bool kFb>
-void channel_block(YmChannel& chn, u32 k, s32* out) {
+// Where a run of samples collects what the heard channels add: three planes
+// of kRunChunk sums, one for the channels whose two pan bits are equal (they
+// add the same to both sides: one lookup) and one for each side of the
+// others.
+constexpr u32 kRunChunk = 256;
+enum RunOut : int { kOutNone = 0, kOutBoth = 1, kOutSides = 2 };
+
+// Adds a channel's stage values for carrier sum `sum` at sample j of the run.
+template <int kOut>
+__attribute__((always_inline)) inline void run_add(s32* acc, u32 j, const s16* left,
+                                                   const s16* right, s32 sum) {
+  if constexpr (kOut == kOutBoth) {
+    acc[j] += left[sum];
+  } else if constexpr (kOut == kOutSides) {
+    acc[kRunChunk + j] += left[sum];
+    acc[2 * kRunChunk + j] += right[sum];
+  }
+}
+
+// k samples (at most kRunChunk) of one channel whose registers and
+// envelopes stand still over them: its operators run in registers, and its
+// stage values are added to the run's planes as kOut says. kFb: the channel
+// has feedback.
+template <int kAlg, YmOutputStage kStage, int kOut, bool kFb>
+void channel_block(YmChannel& chn, u32 k, s32* acc) {
   PhaseVec ph, inc;
   std::memcpy(&ph, chn.phase, sizeof ph);
   std::memcpy(&inc, chn.inc, sizeof inc);
@@ -695,7 +715,7 @@ void channel_block(YmChannel& chn, u32 k, s32* out) {
   s32 s1_prev = chn.s1_out[0], s1_older = chn.s1_out[1], s2_prev = chn.s2_prev;
   const u32 fb_shift = chn.fb_shift;
   const s32 fb_mask = chn.fb_mask;
-  for (s32 *o = out, *end = out + 2 * k; o != end; o += 2) {
+  for (u32 j = 0; j < k; ++j) {
     const PhaseVec p = ph >> 22;
     const AlgOut r = alg_sample<kAlg, kFb>(p[0], p[1], p[2], p[3], l1, l2, l3, l4, s1_prev,
                                            s1_older, s2_prev, fb_shift, fb_mask);
@@ -703,10 +723,7 @@ void channel_block(YmChannel& chn, u32 k, s32* out) {
     s1_prev = r.o1;
     s2_prev = r.o2;
     ph += inc;
-    if constexpr (kHeard) {
-      o[0] += left[r.sum];
-      o[1] += right[r.sum];
-    }
+    run_add<kOut>(acc, j, left, right, r.sum);
   }
   std::memcpy(chn.phase, &ph, sizeof ph);
   chn.s1_out[0] = s16(s1_prev);
@@ -717,16 +734,16 @@ void channel_block(YmChannel& chn, u32 k, s32* out) {
 using BlockFn = void (*)(YmChannel&, u32, s32*);
 
 // The run of each algorithm, without and with feedback.
-template <YmOutputStage kStage, bool kHeard>
+template <YmOutputStage kStage, int kOut>
 constexpr BlockFn kBlockFns[2][8] = {
-    {channel_block<0, kStage, kHeard, false>, channel_block<1, kStage, kHeard, false>,
-     channel_block<2, kStage, kHeard, false>, channel_block<3, kStage, kHeard, false>,
-     channel_block<4, kStage, kHeard, false>, channel_block<5, kStage, kHeard, false>,
-     channel_block<6, kStage, kHeard, false>, channel_block<7, kStage, kHeard, false>},
-    {channel_block<0, kStage, kHeard, true>, channel_block<1, kStage, kHeard, true>,
-     channel_block<2, kStage, kHeard, true>, channel_block<3, kStage, kHeard, true>,
-     channel_block<4, kStage, kHeard, true>, channel_block<5, kStage, kHeard, true>,
-     channel_block<6, kStage, kHeard, true>, channel_block<7, kStage, kHeard, true>},
+    {channel_block<0, kStage, kOut, false>, channel_block<1, kStage, kOut, false>,
+     channel_block<2, kStage, kOut, false>, channel_block<3, kStage, kOut, false>,
+     channel_block<4, kStage, kOut, false>, channel_block<5, kStage, kOut, false>,
+     channel_block<6, kStage, kOut, false>, channel_block<7, kStage, kOut, false>},
+    {channel_block<0, kStage, kOut, true>, channel_block<1, kStage, kOut, true>,
+     channel_block<2, kStage, kOut, true>, channel_block<3, kStage, kOut, true>,
+     channel_block<4, kStage, kOut, true>, channel_block<5, kStage, kOut, true>,
+     channel_block<6, kStage, kOut, true>, channel_block<7, kStage, kOut, true>},
 };
 
 // Algorithm 7 runs its four slots side by side, each straight to the
@@ -735,8 +752,8 @@ constexpr BlockFn kBlockFns[2][8] = {
 // (bit s of kLive: slot s+1 is heard). A silent slot's phase still moves, and
 // the feedback history ends as if it had output its zeros. kFb: slot 1 is
 // live and feeds back.
-template <u32 kLive, YmOutputStage kStage, bool kHeard, bool kFb>
-void carrier_block(YmChannel& chn, u32 k, s32* out) {
+template <u32 kLive, YmOutputStage kStage, int kOut, bool kFb>
+void carrier_block(YmChannel& chn, u32 k, s32* acc) {
   u32 ph1 = chn.phase[0], ph2 = chn.phase[1], ph3 = chn.phase[2], ph4 = chn.phase[3];
   const u32 inc1 = chn.inc[0], inc2 = chn.inc[1], inc3 = chn.inc[2], inc4 = chn.inc[3];
   const s16 *l1 = level_at(chn.att8[0]), *l2 = level_at(chn.att8[1]);
@@ -745,7 +762,7 @@ void carrier_block(YmChannel& chn, u32 k, s32* out) {
   const s16* right = stage_side(kStage, chn.right);
   s32 s1_prev = chn.s1_out[0], s1_older = chn.s1_out[1], o2 = 0;
   const u32 fb_shift = chn.fb_shift;
-  for (s32 *o = out, *end = out + 2 * k; o != end; o += 2) {
+  for (u32 j = 0; j < k; ++j) {
     s32 sum = 0;
     if constexpr (kLive & 1) {
       s32 o1;
@@ -771,10 +788,7 @@ void carrier_block(YmChannel& chn, u32 k, s32* out) {
       sum += carrier9(op_plain(l4, ph4 >> 22));
       ph4 += inc4;
     }
-    if constexpr (kHeard) {
-      o[0] += left[sum];
-      o[1] += right[sum];
-    }
+    run_add<kOut>(acc, j, left, right, sum);
   }
   if constexpr (!(kLive & 1)) {
     ph1 += k * inc1;
@@ -795,14 +809,14 @@ void carrier_block(YmChannel& chn, u32 k, s32* out) {
 
 // Algorithm 7's runs by feedback and live slots (feedback matters only while
 // slot 1 is live).
-template <YmOutputStage kStage, bool kHeard, bool kFb, u32... kLive>
+template <YmOutputStage kStage, int kOut, bool kFb, u32... kLive>
 constexpr auto carrier_fns(std::integer_sequence<u32, kLive...>) {
-  return std::array<BlockFn, 16>{carrier_block < kLive, kStage, kHeard, kFb && (kLive & 1) > ...};
+  return std::array<BlockFn, 16>{carrier_block < kLive, kStage, kOut, kFb && (kLive & 1) > ...};
 }
-template <YmOutputStage kStage, bool kHeard>
+template <YmOutputStage kStage, int kOut>
 constexpr std::array<BlockFn, 16> kCarrierFns[2] = {
-    carrier_fns<kStage, kHeard, false>(std::make_integer_sequence<u32, 16>{}),
-    carrier_fns<kStage, kHeard, true>(std::make_integer_sequence<u32, 16>{}),
+    carrier_fns<kStage, kOut, false>(std::make_integer_sequence<u32, 16>{}),
+    carrier_fns<kStage, kOut, true>(std::make_integer_sequence<u32, 16>{}),
 };
 
 // Bit s: slot s+1 is at an attenuation that can be heard.
@@ -952,25 +966,45 @@ inline void generate_one(Ym2612* c, s32 out[2]) {
   generate_channels<kStage>(c, out);
 }
 
-// When the start of the next sample would only move counters (no LFO step,
-// no envelope step and no decay due to enter sustain), moves them and says
-// so; otherwise changes nothing.
-inline bool quiet_start(Ym2612* c) {
-  if (c->lfo_enable && c->lfo_sub + 1 >= kLfoDivider[c->lfo_rate]) return false;
-  if (c->eg_subcount >= 2) {
-    const u32 next = next_eg_counter(c->eg_counter);
-    if (c->eg_sustain_due) return false;
-    const u32 zeros = u32(__builtin_ctz(next));
-    const u32 top = zeros < kYmEgNever - 1 ? zeros : kYmEgNever - 1;
-    for (u32 b = 0; b <= top; ++b)
-      if (c->eg_due[b]) return false;
-    c->eg_subcount = 0;
-    c->eg_counter = next;
-  } else {
-    ++c->eg_subcount;
+// The sample starts that follow and would only move counters (no LFO step,
+// no envelope step and no decay due to enter sustain), at most max of them:
+// moves the counters over them and gives how many. The envelope buckets
+// stand still meanwhile, so only every third start (an envelope cycle)
+// needs a look.
+inline u32 quiet_run(Ym2612* c, u32 max) {
+  u32 lim = max;
+  if (c->lfo_enable) {
+    const u32 div = kLfoDivider[c->lfo_rate];
+    const u32 room = c->lfo_sub + 1 < div ? div - 1 - c->lfo_sub : 0;
+    if (room < lim) lim = room;
   }
-  if (c->lfo_enable) ++c->lfo_sub;
-  return true;
+  u32 lowest = kYmEgNever;  // the lowest envelope bucket with an operator in it
+  for (u32 b = 0; b < kYmEgNever; ++b) {
+    if (c->eg_due[b]) {
+      lowest = b;
+      break;
+    }
+  }
+  u32 sub = c->eg_subcount, counter = c->eg_counter, k = 0;
+  while (k < lim) {
+    if (sub < 2) {
+      const u32 t = 2 - sub < lim - k ? 2 - sub : lim - k;
+      sub += t;
+      k += t;
+      continue;
+    }
+    if (c->eg_sustain_due) break;
+    const u32 next = next_eg_counter(counter);
+    const u32 zeros = u32(__builtin_ctz(next));
+    if ((zeros < kYmEgNever - 1 ? zeros : kYmEgNever - 1) >= lowest) break;
+    sub = 0;
+    counter = next;
+    ++k;
+  }
+  c->eg_subcount = u8(sub);
+  c->eg_counter = counter;
+  if (c->lfo_enable) c->lfo_sub += k;
+  return k;
 }
 
 // A muted channel over k samples: it outputs 0 and only its phases and
@@ -983,36 +1017,70 @@ inline void muted_block(YmChannel& chn, u32 k) {
 }
 
 // k samples over which nothing but the channels' own state moves, channel by
-// channel: the same sums as k calls of generate_channels.
+// channel, in chunks of at most kRunChunk: the same sums as k calls of
+// generate_channels.
 template <YmOutputStage kStage>
 void render_block(Ym2612* c, u32 k, s32* out) {
   // What muted channels and the DAC add is the same every sample.
   s32 left = 0, right = 0;
+  int outs[6];
+  bool sides = false;
   for (int ch = 0; ch < 6; ++ch) {
     const YmChannel& chn = c->ch[ch];
     const bool dac = ch == 5 && c->dac_enable;
+    outs[ch] = dac ? kOutNone : (chn.left == chn.right ? kOutBoth : kOutSides);
+    sides |= outs[ch] == kOutSides && !chn.muted;
     if (!dac && !chn.muted) continue;
     const s32 v = dac ? s32(c->dac_data) - 256 : 0;
     left += stage_add<kStage>(v, chn.left_mask);
     right += stage_add<kStage>(v, chn.right_mask);
   }
-  for (u32 j = 0; j < k; ++j) {
-    out[2 * j] = left;
-    out[2 * j + 1] = right;
-  }
-  for (int ch = 0; ch < 6; ++ch) {
-    YmChannel& chn = c->ch[ch];
-    if (chn.muted) {
-      muted_block(chn, k);
-    } else if (ch == 5 && c->dac_enable) {
-      kBlockFns<kStage, false>[chn.fb != 0][chn.alg](chn, k, out);
-    } else if (chn.alg == 7) {
-      kCarrierFns<kStage, true>[chn.fb != 0][live_slots(chn)](chn, k, out);
+  alignas(64) s32 acc[3 * kRunChunk];
+  for (u32 done = 0; done < k; done += kRunChunk) {
+    const u32 m = k - done < kRunChunk ? k - done : kRunChunk;
+    std::memset(acc, 0, m * sizeof *acc);
+    if (sides) {
+      std::memset(acc + kRunChunk, 0, m * sizeof *acc);
+      std::memset(acc + 2 * kRunChunk, 0, m * sizeof *acc);
+    }
+    for (int ch = 0; ch < 6; ++ch) {
+      YmChannel& chn = c->ch[ch];
+      if (chn.muted) {
+        muted_block(chn, m);
+        continue;
+      }
+      const int fb = chn.fb != 0;
+      switch (outs[ch]) {
+        case kOutNone:
+          kBlockFns<kStage, kOutNone>[fb][chn.alg](chn, m, acc);
+          break;
+        case kOutBoth:
+          if (chn.alg == 7)
+            kCarrierFns<kStage, kOutBoth>[fb][live_slots(chn)](chn, m, acc);
+          else
+            kBlockFns<kStage, kOutBoth>[fb][chn.alg](chn, m, acc);
+          break;
+        default:
+          if (chn.alg == 7)
+            kCarrierFns<kStage, kOutSides>[fb][live_slots(chn)](chn, m, acc);
+          else
+            kBlockFns<kStage, kOutSides>[fb][chn.alg](chn, m, acc);
+          break;
+      }
+    }
+    s32* o = out + 2 * done;
+    if (sides) {
+      for (u32 j = 0; j < m; ++j) {
+        o[2 * j] = s32(u32(left + acc[j] + acc[kRunChunk + j]) << 5);
+        o[2 * j + 1] = s32(u32(right + acc[j] + acc[2 * kRunChunk + j]) << 5);
+      }
     } else {
-      kBlockFns<kStage, true>[chn.fb != 0][chn.alg](chn, k, out);
+      for (u32 j = 0; j < m; ++j) {
+        o[2 * j] = s32(u32(left + acc[j]) << 5);
+        o[2 * j + 1] = s32(u32(right + acc[j]) << 5);
+      }
     }
   }
-  for (u32 j = 0; j < 2 * k; ++j) out[j] = s32(u32(out[j]) << 5);
 }
 
 // True when an SSG envelope would act this sample (ssg_update changes
@@ -1040,8 +1108,7 @@ void generate_run(Ym2612* c, u32 n, s32* out) {
       ++i;
       continue;
     }
-    u32 k = 1;
-    while (i + k < n && quiet_start(c)) ++k;
+    const u32 k = 1 + quiet_run(c, n - i - 1);
     render_block<kStage>(c, k, out + 2 * i);
     i += k;
   }

@@ -1,5 +1,7 @@
 // The canonical FM chip: master clocks to samples, the output filter, the
 // sample buffer, and its save-file block and rollback section.
+#include "runtime/sound/fm_chip.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "runtime/common/le.h"
-#include "runtime/sound/fm_chip.h"
 #include "runtime/sound/ym2612.h"
 #include "tests/sound/ym2612_test_patch.h"
 
@@ -89,6 +90,63 @@ TEST(FmChip, GainAndFilterSettleOnTheScaledLevel) {
   EXPECT_EQ(v[798], v[799]);
   // The rise is monotonic (first-order, no overshoot).
   for (size_t i = 2; i < v.size(); i += 2) EXPECT_GE(v[i], v[i - 2]);
+}
+
+// Five channels of four loud carriers in step and the DAC at its top drive
+// the filter past 16 bits: each output is the chip's sample through the
+// gain and the low-pass, held at +-32,767/-32,768, and the clamped value is
+// what the next sample builds on. A twin model chip gives the samples.
+TEST(FmChip, LoudOutputClipsAndTheFilterGoesOnFromTheClippedValue) {
+  fm_init();
+  Ym2612 twin;
+  ym2612_reset(&twin);
+  auto write = [&twin](u8 port, u8 value) {
+    fm_write(port, value);
+    ym2612_write(&twin, port, value);
+  };
+  auto reg = [&write](int part, u8 r, u8 v) {
+    write(u8(2 * part), r);
+    write(u8(2 * part + 1), v);
+  };
+  reg(0, 0x2B, 0x80);
+  reg(0, 0x2A, 0xFF);
+  for (int ch = 0; ch < 5; ++ch) {
+    const int part = ch / 3;
+    const u8 i = u8(ch % 3);
+    for (int s = 0; s < 4; ++s) {
+      const u8 base = u8(i + ymtest::kSlotOffset[s]);
+      reg(part, u8(0x30 + base), 0x01);
+      reg(part, u8(0x40 + base), 0x00);
+      reg(part, u8(0x50 + base), 0x1F);
+      reg(part, u8(0x80 + base), 0x0F);
+    }
+    reg(part, u8(0xB0 + i), 0x07);
+    reg(part, u8(0xA4 + i), 0x12);
+    reg(part, u8(0xA0 + i), 0x34);
+  }
+  for (u8 sel : {0, 1, 2, 4, 5}) reg(0, 0x28, u8(0xF0 | sel));
+  constexpr u32 kSamples = 3000;
+  fm_clock(1008 * kSamples);
+  const auto v = drain_all();
+  ASSERT_EQ(v.size(), 2 * kSamples);
+  std::vector<s32> raw(2 * kSamples);
+  ym2612_generate_frames(&twin, kSamples, raw.data(), kYmStageLadder);
+  s32 x_prev[2] = {0, 0}, y_prev[2] = {0, 0};
+  int clipped = 0;
+  for (u32 i = 0; i < 2 * kSamples; ++i) {
+    const int side = int(i & 1);
+    const s32 x = raw[i] * 195 / 256;
+    s64 y = (s64(x + x_prev[side]) * 9484 + s64(y_prev[side]) * 46568) / 65536;
+    if (y > 32767) {
+      y = 32767;
+      ++clipped;
+    }
+    if (y < -32768) y = -32768;
+    x_prev[side] = x;
+    y_prev[side] = s32(y);
+    ASSERT_EQ(v[i], s16(y)) << "sample " << i / 2 << (side ? " right" : " left");
+  }
+  EXPECT_GT(clipped, 100);
 }
 
 TEST(FmChip, FullBufferFreezesTheChipWhileTimePasses) {

@@ -292,10 +292,10 @@ void voice(Pair& p, int part, u8 alg, u8 fb, const u8 tl[4], u8 rs_ar = 0x1F, u8
 }  // namespace
 
 // Slots at an attenuation that outputs 0 beside slots that are heard, in
-// every combination, on every algorithm, with and without feedback: a
-// silent slot adds and modulates nothing, but its phase and the feedback
-// history still move. The silent slots sit at the first total level that
-// outputs 0 and the heard ones partly one step above it, or louder.
+// every combination, on every algorithm, with and without feedback, under
+// each pan: a silent slot adds and modulates nothing, but its phase and the
+// feedback history still move. Runs longer than 256 samples are included. The silent slots sit at
+// the first total level that outputs 0 and the heard ones partly one step above it, or louder.
 TEST(Ym2612EquivalenceBlocks, SilentSlotsBesideHeardOnes) {
   struct Levels {
     u8 heard, silent;
@@ -312,6 +312,10 @@ TEST(Ym2612EquivalenceBlocks, SilentSlotsBesideHeardOnes) {
             tl[s] = (live >> s) & 1 ? u8(lv.heard - 4 * (s & 1)) : lv.silent;
           const int part = int(live & 1);
           voice(p, part, alg, fb, tl);
+          // Both pan bits, one of them, or none: each side's sum is made
+          // apart when the two differ.
+          constexpr u8 kPans[4] = {0xC0, 0x80, 0x40, 0x00};
+          p.reg(part, 0xB4, kPans[(live >> 1) & 3]);
           const int burst = (alg * 2 + (fb != 0)) * 16 + int(live);
           for (u32 n : kRuns) {
             run_and_compare(p, n, true, kYmStageLadder, burst);
