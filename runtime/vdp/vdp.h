@@ -85,7 +85,8 @@ constexpr int kVdpLineVint = 2;  // result bit 1: vertical interrupt due
 // Per-scanline step (line 0-261), called before the line's 68000 slice.
 int vdp_line_timing(VdpState* v, int line);
 int vdp_active_height(const VdpState* v);  // 224, or 240 in 30-row mode
-int vdp_interlace2(const VdpState* v);     // 1 in interlace mode 2
+// 1 in interlace mode 2; asked several times a line, so it stays inline.
+inline int vdp_interlace2(const VdpState* v) { return (v->reg[12] & 0x06) == 0x06 ? 1 : 0; }
 int vdp_output_height(const VdpState* v);  // active height, doubled in interlace mode 2
 
 // ---------------------------------------------------------------------------
@@ -117,6 +118,6 @@ int vdp_sprite_limit_off();
 const char* vdp_renderer_name();
 
 // Extension tables that this machine never fills: they always answer absent.
-const u32* vdp_extra_palette(const VdpState* v);  // null
-int vdp_tile_palettes_present(const VdpState* v);  // 0
+const u32* vdp_extra_palette(const VdpState* v);           // null
+int vdp_tile_palettes_present(const VdpState* v);          // 0
 u16 vdp_tile_palette_color(const VdpState* v, int index);  // 0

@@ -4,10 +4,13 @@
 // expanded to one byte per pixel in a vector pass and encoded as bit 7
 // priority, bits 5-0 colour index and 0 for a transparent pixel; the
 // compositor then merges the layers with the sprite buffers with masked
-// selects, free of data-dependent branches. Nothing is cached between
-// lines: every table address is computed from the registers of the moment
-// and wrapped to 16 bits, so a state loaded byte for byte renders exactly
-// like a live one.
+// selects, free of data-dependent branches. What a line takes from the
+// registers alone (geometry, masks, table bases, the window's extent) is
+// worked out once and kept with a copy of the register bytes it came from;
+// every line compares that copy with the registers of the moment, so a
+// register write, a reset or a state loaded byte for byte renders exactly
+// like a fresh computation. Table contents (VRAM, VSRAM) are read anew on
+// every line, and every table address is wrapped to 16 bits.
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -295,25 +298,113 @@ void fill_bars(u8* out, const LineGeometry& g, u8 bar) {
   std::memset(out + g.P + g.A, bar, size_t(g.O - g.P - g.A));
 }
 
+// What a line takes from the registers and the output options alone. It is
+// worked out again whenever registers 0-18 differ from the copy kept here
+// (the renderer reads no other register: 19-23 only set up DMA) or an
+// output option was set since.
+constexpr int kModeRegisters = 19;
+struct ModeSetup {
+  u8 reg[kModeRegisters];
+  bool valid;
+  bool display_on;
+  bool shadow_highlight;
+  bool two_cell_vscroll;
+  bool window_right;  // register 17 bit 7: the window lies right of WH
+  bool window_down;   // register 18 bit 7: the window lies from WV down
+  u8 backdrop;
+  u8 bar;
+  LineGeometry g;
+  CellGeometry cg;
+  int plane_w_cells;
+  int width_mask;   // plane width in pixels - 1
+  int height_mask;  // plane height in pixels - 1
+  int hs_mode;      // register 11 bits 1-0
+  u32 hs_table;
+  int WH;         // window split column in pixels
+  int WV;         // window split row in lines
+  int win_cells;  // window row width in cells
+  u32 base_a;
+  u32 base_b;
+  u32 win_base;
+};
+ModeSetup g_mode;
+
+// Registers 0-18 compared as three overlapping words.
+inline bool same_registers(const u8* kept, const u8* now) {
+  u64 a0, a1, b0, b1;
+  u32 a2, b2;
+  std::memcpy(&a0, kept, 8);
+  std::memcpy(&b0, now, 8);
+  std::memcpy(&a1, kept + 8, 8);
+  std::memcpy(&b1, now + 8, 8);
+  std::memcpy(&a2, kept + kModeRegisters - 4, 4);
+  std::memcpy(&b2, now + kModeRegisters - 4, 4);
+  return ((a0 ^ b0) | (a1 ^ b1) | u64(a2 ^ b2)) == 0;
+}
+
+void mode_build(const VdpState* v) {
+  ModeSetup& m = g_mode;
+  std::memcpy(m.reg, v->reg, kModeRegisters);
+  m.g = line_geometry(v);
+  m.cg = cell_geometry(v);
+  m.display_on = (v->reg[1] & 0x40) != 0;
+  m.shadow_highlight = (v->reg[12] & 0x08) != 0;
+  m.two_cell_vscroll = (v->reg[11] & 4) != 0;
+  m.backdrop = v->reg[7] & 0x3F;
+  m.bar = g_options.black_bars ? u8(kPaletteBlackBar) : m.backdrop;
+  m.plane_w_cells = plane_cells(v->reg[16] & 3);
+  const int plane_h_cells = plane_cells((v->reg[16] >> 4) & 3);
+  m.width_mask = m.plane_w_cells * 8 - 1;
+  m.height_mask = plane_h_cells * m.cg.height - 1;
+  m.hs_mode = v->reg[11] & 3;
+  m.hs_table = u32(v->reg[13]) * 0x400;
+  m.WH = (v->reg[17] & 0x1F) * 16;
+  m.WV = (v->reg[18] & 0x1F) * 8;
+  m.window_right = (v->reg[17] & 0x80) != 0;
+  m.window_down = (v->reg[18] & 0x80) != 0;
+  m.win_cells = m.g.W == 320 ? 64 : 32;
+  // Table bases wrap in 16 bits and every name-table address is wrapped
+  // again per cell, so no register value can reach past VRAM.
+  m.base_a = (u32(v->reg[2] >> 3) * 0x2000) & 0xFFFF;
+  m.base_b = (u32(v->reg[4]) * 0x2000) & 0xFFFF;
+  u32 win_base = u32(v->reg[3]);
+  if (m.g.W == 320) win_base &= ~1u;
+  m.win_base = (win_base * 0x400) & 0xFFFF;
+  m.valid = true;
+}
+
+inline const ModeSetup& mode_setup(const VdpState* v) {
+  if (!g_mode.valid || !same_registers(g_mode.reg, v->reg)) mode_build(v);
+  return g_mode;
+}
+
 }  // namespace
 
 int vdp_active_width(const VdpState* v) { return (v->reg[12] & 1) ? 320 : 256; }
 
 int vdp_output_width(const VdpState* v) { return line_geometry(v).O; }
 
-void vdp_set_extra_width(s32 pixels_per_side) { g_options.extra_width = pixels_per_side; }
+void vdp_set_extra_width(s32 pixels_per_side) {
+  g_options.extra_width = pixels_per_side;
+  g_mode.valid = false;
+}
 
 s32 vdp_set_min_width(s32 width) {
   g_options.min_width = std::clamp(width, 0, kVdpLinePixels);
+  g_mode.valid = false;
   return g_options.min_width;
 }
 
 int vdp_set_black_bars(int flag) {
   g_options.black_bars = flag ? 1 : 0;
+  g_mode.valid = false;
   return g_options.black_bars;
 }
 
-void vdp_set_plane_b_diag(s32 on) { g_options.plane_b_diag = on; }
+void vdp_set_plane_b_diag(s32 on) {
+  g_options.plane_b_diag = on;
+  g_mode.valid = false;
+}
 
 const char* vdp_renderer_name() { return "SCALAR"; }
 
@@ -322,38 +413,36 @@ int vdp_tile_palettes_present(const VdpState*) { return 0; }
 u16 vdp_tile_palette_color(const VdpState*, int) { return 0; }
 
 void vdp_sprite_pass(VdpState* v, int line) {
-  if (!(v->reg[1] & 0x40)) return;
-  const LineGeometry g = line_geometry(v);
-  vdp_sprite_line(v, line, g.O, (g.O - g.W) / 2);
+  const ModeSetup& m = mode_setup(v);
+  if (!m.display_on) return;
+  vdp_sprite_line(v, line, m.g.O, (m.g.O - m.g.W) / 2);
 }
 
 int vdp_render_line(VdpState* v, int line, u8* out) {
-  const LineGeometry g = line_geometry(v);
-  const u8 backdrop = v->reg[7] & 0x3F;
-  const u8 bar = g_options.black_bars ? u8(kPaletteBlackBar) : backdrop;
-  fill_bars(out, g, bar);
-  if (!(v->reg[1] & 0x40)) {
-    std::memset(out + g.P, backdrop, size_t(g.A));
+  const ModeSetup& m = mode_setup(v);
+  const LineGeometry& g = m.g;
+  fill_bars(out, g, m.bar);
+  if (!m.display_on) {
+    std::memset(out + g.P, m.backdrop, size_t(g.A));
     return g.O;
   }
 
-  const CellGeometry cg = cell_geometry(v);
+  const CellGeometry cg = m.cg;
   LineSetup s;
   s.v = v;
   s.g = &g;
   s.pat = {cg.height - 1, cg.pattern_shift};
   s.cell_shift = cg.shift;
   s.line = line;
-  s.plane_w_cells = plane_cells(v->reg[16] & 3);
-  const int plane_h_cells = plane_cells((v->reg[16] >> 4) & 3);
-  s.width_mask = s.plane_w_cells * 8 - 1;
-  s.height_mask = plane_h_cells * cg.height - 1;
-  s.two_cell_vscroll = (v->reg[11] & 4) != 0;
+  s.plane_w_cells = m.plane_w_cells;
+  s.width_mask = m.width_mask;
+  s.height_mask = m.height_mask;
+  s.two_cell_vscroll = m.two_cell_vscroll;
 
   // Scroll line: interlace mode 2 scrolls in field lines.
   const int L = cg.height == 16 ? (line >> 1) : line;
   int hs_index = 0;
-  switch (v->reg[11] & 3) {
+  switch (m.hs_mode) {
     case 0:
       hs_index = 0;
       break;
@@ -364,23 +453,20 @@ int vdp_render_line(VdpState* v, int line, u8* out) {
       hs_index = L;
       break;
   }
-  const u32 hs_table = u32(v->reg[13]) * 0x400;
-  const int hs_a = vram_word(v->vram, (hs_table + u32(hs_index) * 4) & 0xFFFF) & 0x3FF;
+  const int hs_a = vram_word(v->vram, (m.hs_table + u32(hs_index) * 4) & 0xFFFF) & 0x3FF;
   const int hs_b_index = g_options.plane_b_diag ? 0 : hs_index;
-  const int hs_b = vram_word(v->vram, (hs_table + u32(hs_b_index) * 4 + 2) & 0xFFFF) & 0x3FF;
+  const int hs_b = vram_word(v->vram, (m.hs_table + u32(hs_b_index) * 4 + 2) & 0xFFFF) & 0x3FF;
 
   // Window span in picture pixels: [wx0, wx1) within 0..W-1.
-  const int WH = (v->reg[17] & 0x1F) * 16;
-  const int WV = (v->reg[18] & 0x1F) * 8;
-  const bool win_v = (v->reg[18] & 0x80) ? (L >= WV) : (L < WV);
+  const bool win_v = m.window_down ? (L >= m.WV) : (L < m.WV);
   int wx0 = 0, wx1 = 0;
   if (win_v) {
     wx1 = g.W;
-  } else if (v->reg[17] & 0x80) {
-    wx0 = std::min(WH, g.W);
+  } else if (m.window_right) {
+    wx0 = std::min(m.WH, g.W);
     wx1 = g.W;
   } else {
-    wx1 = std::min(WH, g.W);
+    wx1 = std::min(m.WH, g.W);
   }
 
   vdp_sprite_line(v, line, g.O, g.P + g.E);
@@ -389,14 +475,8 @@ int vdp_render_line(VdpState* v, int line, u8* out) {
   const int x_end = g.W + g.E;
   u8* layer_a = g_layer_a + g.P + g.E;
   u8* layer_b = g_layer_b + g.P + g.E;
-
-  // Table bases wrap in 16 bits and every name-table address is wrapped
-  // again per cell, so no register value can reach past VRAM.
-  const u32 base_a = (u32(v->reg[2] >> 3) * 0x2000) & 0xFFFF;
-  const u32 base_b = (u32(v->reg[4]) * 0x2000) & 0xFFFF;
-  u32 win_base = u32(v->reg[3]);
-  if (g.W == 320) win_base &= ~1u;
-  win_base = (win_base * 0x400) & 0xFFFF;
+  const u32 base_a = m.base_a;
+  const u32 base_b = m.base_b;
 
   // Layer A: plane, window, plane. A line of one plane row (no window,
   // full-screen vertical scroll) is expanded in place; others are gathered
@@ -411,11 +491,10 @@ int vdp_render_line(VdpState* v, int line, u8* out) {
     batch_finish(batch, v->vram, cg.pattern_shift, layer_a);
   } else {
     batch_plane(batch, s, 0, base_a, hs_a, x_begin, wx0);
-    const int win_cells = g.W == 320 ? 64 : 32;
     const int row = line & s.height_mask;
     PlaneRow pr;
-    pr.row_address = win_base + u32(row >> cg.shift) * u32(win_cells) * 2;
-    pr.column_mask = win_cells * 8 - 1;
+    pr.row_address = m.win_base + u32(row >> cg.shift) * u32(m.win_cells) * 2;
+    pr.column_mask = m.win_cells * 8 - 1;
     pr.scroll = 0;
     pr.fine_row = row & s.pat.cell_mask;
     batch_span(batch, v->vram, wx0, wx1, pr);
@@ -438,8 +517,8 @@ int vdp_render_line(VdpState* v, int line, u8* out) {
   c.b = g_layer_b;
   c.s = g_sprite_buffers.pixel();
   c.ops = g_sprite_buffers.ops();
-  c.backdrop = backdrop;
-  c.shadow_highlight = (v->reg[12] & 0x08) != 0;
+  c.backdrop = m.backdrop;
+  c.shadow_highlight = m.shadow_highlight;
   simd_composite(c, g.P, g.P + g.A);
 
   if (g_options.plane_b_diag) {

@@ -58,6 +58,31 @@ struct SpriteCache {
 
 SpriteCache g_cache;
 
+// Whether n bytes (a multiple of 8) at a and b are equal. The table is
+// compared on every line: a short one inline, as a library call costs more
+// than its few words; a long one by the library's wider loop.
+inline bool same_bytes(const u8* a, const u8* b, u32 n) {
+  if (n > 128) return std::memcmp(a, b, n) == 0;
+  u32 i = 0;
+  u64 diff = 0;
+#if defined(__SSE2__)
+  __m128i wide = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    wide =
+        _mm_or_si128(wide, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))));
+  }
+  diff = u64(_mm_movemask_epi8(_mm_cmpeq_epi8(wide, _mm_setzero_si128())) ^ 0xFFFF);
+#endif
+  for (; i < n; i += 8) {
+    u64 x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    diff |= x ^ y;
+  }
+  return diff == 0;
+}
+
 // Compares the part of the table the last walk read (entries 0 up to the
 // highest link it followed) with VRAM.
 bool cache_matches(const VdpState* v, u32 base, int interlace2, int list_limit) {
@@ -65,10 +90,10 @@ bool cache_matches(const VdpState* v, u32 base, int interlace2, int list_limit) 
       g_cache.list_limit != list_limit)
     return false;
   const u32 used = g_cache.used;
-  if (base + used <= 0x10000) return std::memcmp(g_cache.raw, v->vram + base, used) == 0;
+  if (base + used <= 0x10000) return same_bytes(g_cache.raw, v->vram + base, used);
   const u32 first = 0x10000 - base;
-  return std::memcmp(g_cache.raw, v->vram + base, first) == 0 &&
-         std::memcmp(g_cache.raw + first, v->vram, used - first) == 0;
+  return same_bytes(g_cache.raw, v->vram + base, first) &&
+         same_bytes(g_cache.raw + first, v->vram, used - first);
 }
 
 void cache_build(const VdpState* v, u32 base, int interlace2, int list_limit) {

@@ -3,8 +3,6 @@
 
 int vdp_active_height(const VdpState* v) { return (v->reg[1] & 0x08) ? 240 : 224; }
 
-int vdp_interlace2(const VdpState* v) { return (v->reg[12] & 0x06) == 0x06 ? 1 : 0; }
-
 int vdp_output_height(const VdpState* v) {
   return vdp_active_height(v) << vdp_interlace2(v);
 }

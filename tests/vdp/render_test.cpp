@@ -411,3 +411,121 @@ TEST_P(VdpRenderModel, RandomStatesMatchThePlainModel) {
   EXPECT_GT(collision_lines, 100);
   EXPECT_EQ(lines_checked, 160 * 12);
 }
+
+// What a line takes from the registers is kept from line to line. Any
+// register changed between two lines (through the control port or straight
+// in the record), an output option set, a record replaced whole or reset
+// must show on the next line exactly as the plain model draws it.
+class VdpRenderBetweenLines : public testing::Test {
+ protected:
+  void SetUp() override {
+    reset_options();
+    v = make_vdp();
+    model = make_vdp();
+    std::mt19937 rng(3301);
+    // Half the pixels transparent, so the backdrop shows too.
+    for (auto& b : v->vram) b = u8(rng() & rng());
+    for (auto& w : v->vsram) w = u16(rng() & 0x3FF);
+    standard_layout(v.get());
+    v->reg[7] = 21;
+    v->reg[17] = 0x8A;  // window right of x = 160
+    // Two sprite tables ($BC00 and $B400), each a column of 32-line
+    // sprites down the whole picture, at different places.
+    for (int i = 0; i < 8; ++i) {
+      put_sprite(v.get(), kSat, i, 128 + 32 * i, 3, 3, i < 7 ? i + 1 : 0, name(5 + i), 128 + 100);
+      put_sprite(v.get(), 0xB400, i, 128 + 32 * i, 1, 3, i < 7 ? i + 1 : 0, name(9 + i), 128 + 230);
+    }
+  }
+  void TearDown() override { reset_options(); }
+  static void reset_options() {
+    vdp_set_extra_width(0);
+    vdp_set_min_width(0);
+    vdp_set_black_bars(0);
+    vdp_set_plane_b_diag(0);
+    vdp_set_sprite_limit_off(0);
+  }
+  // Renders `line` (which primes whatever is kept), applies `change`, and
+  // checks the same line against the model; returns whether the change
+  // altered the line at all.
+  bool check_change(int line, const std::function<void()>& change, const vdpref::Options& o) {
+    IndexLine before, fast, slow;
+    const int w0 = vdp_render_line(v.get(), line, before);
+    change();
+    const vdpref::LinePair p = vdpref::render_both(v.get(), model.get(), line, o, fast, slow);
+    EXPECT_EQ(p.fast_width, p.model_width);
+    EXPECT_TRUE(p.pixels_equal);
+    return w0 != p.fast_width || std::memcmp(before, fast, size_t(w0)) != 0;
+  }
+  std::unique_ptr<VdpState> v, model;
+};
+
+TEST_F(VdpRenderBetweenLines, EveryRegisterChangeShowsOnTheNextLine) {
+  // The bits flipped in each register; registers the picture depends on
+  // must change the line.
+  struct Case {
+    int reg;
+    u8 flip;
+    bool shows;
+  };
+  const Case cases[] = {
+      {0, 0x10, false},  {1, 0x40, true},   {2, 0x08, true},   {3, 0x04, true},   {4, 0x01, true},
+      {5, 0x04, true},   {6, 0xFF, false},  {7, 0x09, true},   {8, 0xFF, false},  {9, 0xFF, false},
+      {10, 0x3F, false}, {11, 0x03, true},  {11, 0x04, true},  {12, 0x01, true},  {12, 0x06, true},
+      {12, 0x08, true},  {13, 0x01, true},  {14, 0xFF, false}, {15, 0x7F, false}, {16, 0x01, true},
+      {16, 0x10, true},  {17, 0x80, true},  {17, 0x03, true},  {18, 0x85, true},  {19, 0xFF, false},
+      {20, 0xFF, false}, {21, 0xFF, false}, {22, 0xFF, false}, {23, 0xFF, false},
+  };
+  for (const bool port : {false, true}) {
+    int line = 40;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "register " << c.reg << " ^ " << int(c.flip)
+                                      << (port ? " by the port" : " in the record"));
+      const u8 value = u8(v->reg[c.reg] ^ c.flip);
+      const bool changed = check_change(line,
+                                        [&] {
+                                          if (port && c.reg < 24) {
+                                            set_reg(v.get(), c.reg, value);
+                                          } else {
+                                            v->reg[c.reg] = value;
+                                          }
+                                        },
+                                        {});
+      if (c.shows) {
+        EXPECT_TRUE(changed);
+      }
+      // And back, on the next line.
+      check_change(line + 1, [&] { v->reg[c.reg] = u8(value ^ c.flip); }, {});
+      line += 3;
+    }
+  }
+}
+
+TEST_F(VdpRenderBetweenLines, OutputOptionsShowOnTheNextLine) {
+  vdpref::Options o;
+  EXPECT_TRUE(check_change(
+      10, [&] { vdp_set_extra_width(o.extra = 24); }, o));
+  EXPECT_TRUE(check_change(
+      11, [&] { o.min_width = vdp_set_min_width(420); }, o));
+  EXPECT_TRUE(check_change(
+      12, [&] { vdp_set_black_bars(o.black_bars = 1); }, o));
+  v->reg[11] = 0x03;
+  EXPECT_TRUE(check_change(
+      13, [&] { vdp_set_plane_b_diag(o.plane_b_diag = 1); }, o));
+  EXPECT_TRUE(check_change(
+      14, [&] { vdp_set_extra_width(o.extra = 0); }, o));
+}
+
+TEST_F(VdpRenderBetweenLines, ReplacedOrResetRecordShowsOnTheNextLine) {
+  // Another machine state loaded byte for byte: other registers and tables.
+  auto other = make_vdp();
+  std::mt19937 rng(3302);
+  for (auto& b : other->vram) b = u8(rng() & rng());
+  standard_layout(other.get(), false);
+  other->reg[2] = 0x20;
+  other->reg[11] = 0x07;
+  other->reg[16] = 0x13;
+  other->reg[18] = 0x83;
+  EXPECT_TRUE(check_change(60, [&] { std::memcpy(v.get(), other.get(), sizeof(VdpState)); }, {}));
+  EXPECT_TRUE(check_change(61, [&] { vdp_reset(v.get()); }, {}));
+  EXPECT_TRUE(check_change(62, [&] { std::memcpy(v.get(), other.get(), sizeof(VdpState)); }, {}));
+}

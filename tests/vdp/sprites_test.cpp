@@ -317,3 +317,30 @@ TEST_F(VdpSprites, TableWrapsAt64K) {
   EXPECT_EQ(line[50], 2);
   EXPECT_EQ(line[80], 3);
 }
+
+TEST_F(VdpSprites, ChangeToTheLastEntryOfListsOfEveryLengthIsSeen) {
+  // Lists of one to six entries, so that the changed entry lies anywhere in
+  // the compared bytes; X of the last one changes straight in VRAM.
+  for (int n = 1; n <= 6; ++n) {
+    SCOPED_TRACE(testing::Message() << n << " entries");
+    for (int i = 0; i < n; ++i) sprite8(i, 20, 10 + 20 * i, 1 + i, i + 1 < n ? i + 1 : 0);
+    const int x = 10 + 20 * (n - 1);
+    EXPECT_EQ(render(20)[x], n);
+    v->vram[kSat + (n - 1) * 8 + 7] = u8(128 + 120);  // X low byte
+    const std::vector<u8> line = render(20);
+    EXPECT_EQ(line[x], 0);
+    EXPECT_EQ(line[120], n);
+  }
+}
+
+TEST_F(VdpSprites, ChangeInTheWrappedPartOfTheTableIsSeen) {
+  v->reg[5] = 0x7F;
+  put_sprite(v.get(), 0xFE00, 0, 128 + 6, 0, 0, 64, name(2), 128 + 50);
+  put_sprite(v.get(), 0x0000, 0, 128 + 6, 0, 0, 0, name(3), 128 + 80);
+  EXPECT_EQ(render(6)[80], 3);
+  v->vram[7] = u8(128 + 90);  // entry 64 (VRAM 0) moves
+  const std::vector<u8> line = render(6);
+  EXPECT_EQ(line[50], 2);
+  EXPECT_EQ(line[80], 0);
+  EXPECT_EQ(line[90], 3);
+}
