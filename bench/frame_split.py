@@ -40,7 +40,7 @@ SHARES = [
               r"execute|pad_read|io_read|timerb_|ym_write_model|ym_port_write|vdp_status|"
               r"vdp_data_|vdp_control|vdp_dma|vdp_hv|audio_queue_push|irq_ram|add_wait|"
               r"brief_index|differs|rect_multiply|push_word|floor_|native_at|run_frame|"
-              r"unwind|charge|m68k|status_pass|status_wait_passes|run_guarded|read_ports|"
+              r"unwind|charge|m68k|status_pass|status_wait|StatusWait|run_guarded|read_ports|"
               r"vdp_line_timing|vdp_interlace2|run_lines"),
 ]
 COMPILED = [(name, re.compile(pat)) for name, pat in SHARES]

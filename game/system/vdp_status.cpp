@@ -2,6 +2,7 @@
 #include "game/system/routines.h"
 #include "game/system/video_kit.h"
 #include "runtime/bus/machine_record.h"
+#include "runtime/bus/status_wait.h"
 #include "runtime/engine/resume.h"
 #include "runtime/vdp/vdp.h"
 
@@ -11,54 +12,11 @@ using namespace gen;
 
 namespace {
 
-// Where the game stands while a status loop may be suspended, for the save
-// files: inside the read of the loop's MOVE.W (A0),D0 at pc, or after one
-// of the loop's instructions (at the next one).
-inline void at_read(u32 pc) { native_position_mark(kResumeAtRead, pc); }
-inline void at_insn(u32 pc) { native_position_mark(kResumeAtInsn, pc); }
-
-// One pass of a status loop at pc: MOVE.W (A0),D0; MOVE.W D0,D1; BTST
-// #bit,D1; then the branch (back to pc while `again` of the tested bit).
-// Returns the tested bit. Outside interrupt handlers the pass marks where
-// it stands; the caller clears the mark once the loop is left.
-inline bool status_pass(u32 pc, u32 bit, bool again) {
-  const bool mark = g_sched.vblank_service == 0;
-  if (mark) at_read(pc);
-  set_d16(0, rd16(a(0)));
-  vk::nz(d16(0), 1);
-  if (mark) at_insn(pc + 2);
-  charge(8);
-  set_d16(1, d16(0));
-  vk::nz(d16(1), 1);
-  if (mark) at_insn(pc + 4);
-  charge(4);
-  vk::btst(d(1), bit);
-  if (mark) at_insn(pc + 8);
-  charge(10);
-  const bool set = !cc_eq();
-  if (mark) at_insn(set == again ? pc : pc + 10);
-  charge(10);  // Bcc
-  return set;
-}
-
+// The status loops run by the bus layer's step machine (MOVE.W (A0),D0;
+// MOVE.W D0,D1; BTST #bit,D1; Bcc back to pc while the bit is `again`),
+// which also keeps the position mark for the save files while they may be
+// suspended; the mark is cleared once the loop is left.
 inline void status_loop_left() { native_position_clear(); }
-
-// The passes of a status loop that cannot end it: while the tested bit (the
-// blanking or DMA flag, which only the scheduler's side changes) keeps the
-// loop going, the passes up to the next slice boundary run in one go, with
-// the registers and flags the last of them leaves.
-constexpr u8 kStatusPassCharges[4] = {8, 4, 10, 10};
-inline void status_passes_while(u32 bit, bool set) {
-  const bool now = (vdp_status_peek(&g_machine.vdp) >> bit) & 1;
-  if (now != set) return;
-  u16 last = 0;
-  if (m68k_status_poll_passes(a(0), kStatusPassCharges, 4, ~0u, &last) == 0) return;
-  set_d16(0, last);
-  vk::nz(d16(0), 1);
-  set_d16(1, d16(0));
-  vk::nz(d16(1), 1);
-  vk::btst(d(1), bit);
-}
 
 // MOVE.L D2,-(A7) at entry of the scroll writers.
 inline void save_d2() {
@@ -87,9 +45,7 @@ void wait_dma_done() {
   d(1) = 0;
   vk::nz(0, 2);
   charge(4);
-  do {
-    status_passes_while(1, true);
-  } while (status_pass(0x0011EA, 1, true));
+  m68k_status_wait(0x0011EA, 1, 1);
   status_loop_left();
   rts();
 }
@@ -100,9 +56,7 @@ void wait_next_vblank() {
   d(1) = 0;
   vk::nz(0, 2);
   charge(4);
-  do {  // leave a blanking that is already under way
-    status_passes_while(3, true);
-  } while (status_pass(0x001212, 3, true));
+  m68k_status_wait(0x001212, 3, 1);  // leave a blanking that is already under way
   status_loop_left();
   vk::btst(d(0), 3);
   charge(10);
@@ -111,9 +65,7 @@ void wait_next_vblank() {
     d(1) = 0;
     vk::nz(0, 2);
     charge(4);
-    do {  // wait for the next one to start
-      status_passes_while(3, false);
-    } while (!status_pass(0x001224, 3, false));
+    m68k_status_wait(0x001224, 3, 0);  // wait for the next one to start
     status_loop_left();
   }
   rts();

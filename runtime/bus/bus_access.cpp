@@ -43,10 +43,7 @@ inline u32 mask24(u32 a) { return a & 0xFFFFFF; }
 
 // Ends the current slice early from inside an access (busy-wait detectors).
 [[gnu::noinline]] void detector_yield(const char* reason, u32 yield_reason) {
-  int local = 0;
-  stack_guard(reason, &local);
-  g_sched.yield_reason = yield_reason;
-  fiber_switch(g_scheduler_fiber);
+  game_fiber_yield(reason, yield_reason);
 }
 
 inline bool io_port(u32 a) { return a >= 0xA10000 && a <= 0xA1001F; }

@@ -75,6 +75,11 @@ size_t fiber_snapshot_save(FiberRecord* record, u8* out, size_t capacity);
 // from another stack, -4 inconsistent contents.
 int fiber_snapshot_load(FiberRecord* record, const u8* in, size_t length);
 
+// Counts the times a fiber's saved context was made or replaced other than by
+// a switch (create, reset, snapshot load, destroy): whoever keeps a pointer
+// into a suspended fiber's stack compares it to know the frame still stands.
+u64 fiber_context_epoch();
+
 // Coroutine state and saved context of a created fiber (null for others).
 u32 fiber_coroutine_state(const FiberRecord* record);
 const FiberContext* fiber_saved_context(const FiberRecord* record);

@@ -9,6 +9,7 @@
 #include "runtime/bus/bus_access.h"
 #include "runtime/bus/machine_record.h"
 #include "runtime/bus/memory.h"
+#include "runtime/bus/status_wait.h"
 #include "runtime/common/le.h"
 #include "runtime/common/paths.h"
 #include "runtime/engine/dispatch.h"
@@ -137,7 +138,15 @@ void parked_slice_resumed() {
   g_sched.bus_watchdog_count = 0;
 }
 
+u64 g_game_fiber_yields = 0;
+u32 g_yields_stay = 0;
+
 void game_fiber_yield(const char* reason, u32 yield_reason) {
+  ++g_game_fiber_yields;
+  if (g_yields_stay) {
+    g_sched.yield_reason = yield_reason;
+    return;
+  }
   volatile char local = 0;
   stack_guard(reason, const_cast<const char*>(&local));
   g_sched.yield_reason = yield_reason;
@@ -199,7 +208,7 @@ void run_slice(u32 n) {
   s.in_slice = 1;
   g_budget_test_insn = g_insn_count;
   charge_gate_refresh();
-  fiber_switch(g_game_fiber);
+  if (!status_wait_take_slice()) fiber_switch(g_game_fiber);
   // Whatever made the game fiber yield, the record is now as the per-charge
   // budget tests would have left it.
   budget_catch_up();

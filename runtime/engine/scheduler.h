@@ -46,6 +46,13 @@ int set_park_hook(int armed);
 // first). Used by the yield points here and by the bus access layer's
 // busy-wait detectors.
 void game_fiber_yield(const char* reason, u32 yield_reason);
+// Game-fiber yields so far, counted by game_fiber_yield (whether it switched
+// or not): a caller that sees it move knows the slice ended in between.
+extern u64 g_game_fiber_yields;
+// Non-zero while the scheduler carries out a slice of the suspended game
+// fiber's wait loop itself (runtime/bus/status_wait.h): a yield then only
+// records its reason and returns, and the loop stops there.
+extern u32 g_yields_stay;
 // Called by a game fiber parked for good each time a slice resumes it.
 void parked_slice_resumed();
 

@@ -1,0 +1,400 @@
+#include "runtime/bus/status_wait.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "diag/crash_report.h"
+#include "runtime/bus/bus.h"
+#include "runtime/bus/bus_access.h"
+#include "runtime/bus/machine_record.h"
+#include "runtime/engine/fiber.h"
+#include "runtime/engine/registers.h"
+#include "runtime/engine/resume.h"
+#include "runtime/engine/scheduler.h"
+#include "runtime/engine/scheduler_state.h"
+#include "runtime/interp/m68k_cc.h"
+#include "runtime/vdp/vdp.h"
+
+namespace {
+
+// The step made next.
+enum StatusWaitStep : u32 {
+  kPassStart,   // the passes that cannot end the loop in one go, then the read's first bookkeeping
+  kReadBudget,  // the read's bus cycles and budget test (after the spin detector)
+  kRead,        // the read itself, then MOVE.W (A0),D0's charge
+  kMove,        // MOVE.W D0,D1
+  kTest,        // BTST #bit,D1
+  kBranch,      // Bcc
+  kDecide,      // back to the pass start, or out of the loop
+};
+
+// Lives on the stack of whoever runs the loop: a rollback restore of the
+// game fiber's stack brings back the step that goes with it.
+struct StatusWaitRecord {
+  u32 pc;
+  u32 bit;
+  u32 again;
+  u32 step;
+  u32 set;     // the pass's tested bit, from the Bcc on
+  u32 pad;
+  u64 epoch;   // fiber_context_epoch() when the game fiber parked here
+  u64 yields;  // g_game_fiber_yields once the fiber is suspended here
+};
+
+constexpr u8 kPassCharges[4] = {8, 4, 10, 10};
+
+// The record of the loop the game fiber may be suspended in. Trusted only
+// while the epoch and the yield count it holds are the current ones: the
+// fiber yielded exactly once since it parked (here), and its stack was not
+// replaced.
+StatusWaitRecord* s_parked = nullptr;
+
+int s_slices_mode = kStatusSlicesQuick;
+u64 s_slices_stepped = 0;
+u64 s_slices_quick = 0;
+
+inline void set_d16(int n, u32 v) { g_regs.d[n] = (g_regs.d[n] & 0xFFFF0000u) | (v & 0xFFFFu); }
+inline u32 d16(int n) { return g_regs.d[n] & 0xFFFFu; }
+
+// Outside interrupt handlers the loop marks where it stands, for the save
+// files: inside the read at pc, or after an instruction (at the next one).
+inline void mark(u32 kind, u32 pc) {
+  if (g_sched.vblank_service == 0) native_position_mark(kind, pc);
+}
+
+// Before a step that may yield: the game fiber (not a handler, not the
+// scheduler's own run) parks its record, expecting one yield.
+inline u64 park(StatusWaitRecord& w) {
+  const u64 yields = g_game_fiber_yields;
+  if (!g_yields_stay && g_sched.vblank_service == 0 && g_game_fiber &&
+      fiber_current() == g_game_fiber) {
+    w.epoch = fiber_context_epoch();
+    w.yields = yields + 1;
+    s_parked = &w;
+  }
+  return yields;
+}
+
+enum class After { kGoOn, kAgain, kStop };
+
+// What follows a step that may have yielded. Without a yield the loop goes
+// on. After one, the scheduler's own run stops (the fiber stays where it
+// is); the resumed fiber goes on from the record's step, which the
+// scheduler may have moved on meanwhile.
+inline After after(StatusWaitRecord& w, u64 yields_before) {
+  if (g_game_fiber_yields == yields_before) return After::kGoOn;
+  if (!g_yields_stay) return After::kAgain;
+  w.yields = g_game_fiber_yields;
+  return After::kStop;
+}
+
+// The loop from w.step on. Returns when it is left (w.step kDecide with the
+// bit not `again`) or, on the scheduler's side, at the first yield.
+void run(StatusWaitRecord& w) {
+  using namespace bus_inline;
+  SchedulerState& s = g_sched;
+  for (;;) {
+    After next = After::kGoOn;
+    switch (w.step) {
+      case kPassStart: {
+        // The passes before the one whose steps can end the slice.
+        if (((vdp_status_peek(&g_machine.vdp) >> w.bit) & 1) == w.again) {
+          u16 last = 0;
+          if (m68k_status_poll_passes(g_regs.a[0], kPassCharges, 4, ~0u, &last) != 0) {
+            set_d16(0, last);
+            m68k_flags_logic(g_regs.sr, d16(0), 1);
+            set_d16(1, d16(0));
+            m68k_flags_logic(g_regs.sr, d16(1), 1);
+            g_regs.sr = u16((g_regs.sr & ~kCcZ) | (((g_regs.d[1] >> w.bit) & 1u) ? 0 : kCcZ));
+          }
+        }
+        // MOVE.W (A0),D0: the read's bookkeeping in the general read's
+        // order, up to the spin detector.
+        mark(kResumeAtRead, w.pc);
+        const u32 a = g_regs.a[0] & 0xFFFFFF;
+        watchdog_step(a, 0);
+        ring_put(a, kBusR16);
+        w.step = kReadBudget;
+        const u64 y = park(w);
+        spin_step(a);
+        next = after(w, y);
+        if (next != After::kGoOn) break;
+      }
+        [[fallthrough]];
+      case kReadBudget: {
+        s.bus_cycles += kBusCyclesPerAccess;
+        w.step = kRead;
+        const u64 y = park(w);
+        budget_test();
+        next = after(w, y);
+        if (next != After::kGoOn) break;
+      }
+        [[fallthrough]];
+      case kRead: {
+        const u16 v = bus_read16(&g_machine.bus, g_regs.a[0] & 0xFFFFFF);
+        set_d16(0, v);
+        m68k_flags_logic(g_regs.sr, d16(0), 1);
+        mark(kResumeAtInsn, w.pc + 2);
+        w.step = kMove;
+        const u64 y = park(w);
+        m68k_charge(kPassCharges[0]);
+        next = after(w, y);
+        if (next != After::kGoOn) break;
+      }
+        [[fallthrough]];
+      case kMove: {
+        set_d16(1, d16(0));
+        m68k_flags_logic(g_regs.sr, d16(1), 1);
+        mark(kResumeAtInsn, w.pc + 4);
+        w.step = kTest;
+        const u64 y = park(w);
+        m68k_charge(kPassCharges[1]);
+        next = after(w, y);
+        if (next != After::kGoOn) break;
+      }
+        [[fallthrough]];
+      case kTest: {
+        g_regs.sr = u16((g_regs.sr & ~kCcZ) | (((g_regs.d[1] >> w.bit) & 1u) ? 0 : kCcZ));
+        mark(kResumeAtInsn, w.pc + 8);
+        w.step = kBranch;
+        const u64 y = park(w);
+        m68k_charge(kPassCharges[2]);
+        next = after(w, y);
+        if (next != After::kGoOn) break;
+      }
+        [[fallthrough]];
+      case kBranch: {
+        w.set = (g_regs.sr & kCcZ) ? 0 : 1;
+        mark(kResumeAtInsn, w.set == w.again ? w.pc : w.pc + 10);
+        w.step = kDecide;
+        const u64 y = park(w);
+        m68k_charge(kPassCharges[3]);
+        next = after(w, y);
+        if (next != After::kGoOn) break;
+      }
+        [[fallthrough]];
+      case kDecide:
+        if (w.set != w.again) return;
+        w.step = kPassStart;
+        continue;
+      default:
+        return;
+    }
+    if (next == After::kStop) return;
+  }
+}
+
+// The bit the pass under way goes by, where its read is made already;
+// otherwise the loop's own value.
+u32 pending_bit(const StatusWaitRecord& w) {
+  switch (w.step) {
+    case kMove:
+      return (g_regs.d[0] >> w.bit) & 1;
+    case kTest:
+      return (g_regs.d[1] >> w.bit) & 1;
+    case kBranch:
+      return (g_regs.sr & kCcZ) ? 0 : 1;
+    case kDecide:
+      return w.set;
+    default:
+      return w.again;
+  }
+}
+
+
+// The steps of a pass by their place in it, each ending in its charge:
+// 0 the read and MOVE.W (A0),D0, 1 MOVE.W D0,D1, 2 BTST, 3 Bcc.
+[[gnu::always_inline]] inline void pass_step(StatusWaitRecord& w, u32 place, u16 read_value) {
+  switch (place) {
+    case 0:
+      set_d16(0, read_value);
+      m68k_flags_logic(g_regs.sr, d16(0), 1);
+      mark(kResumeAtInsn, w.pc + 2);
+      break;
+    case 1:
+      set_d16(1, d16(0));
+      m68k_flags_logic(g_regs.sr, d16(1), 1);
+      mark(kResumeAtInsn, w.pc + 4);
+      break;
+    case 2:
+      g_regs.sr = u16((g_regs.sr & ~kCcZ) | (((g_regs.d[1] >> w.bit) & 1u) ? 0 : kCcZ));
+      mark(kResumeAtInsn, w.pc + 8);
+      break;
+    default:
+      w.set = (g_regs.sr & kCcZ) ? 0 : 1;
+      mark(kResumeAtInsn, w.set == w.again ? w.pc : w.pc + 10);
+      break;
+  }
+}
+
+// Cycles of a pass's charges before each place (and the whole pass).
+constexpr u32 kBefore[5] = {0, 8, 12, 22, 32};
+constexpr u32 kPassCycles = kBefore[4];
+static_assert(kBefore[1] == kPassCharges[0] && kBefore[2] == kBefore[1] + kPassCharges[1] &&
+              kBefore[3] == kBefore[2] + kPassCharges[2] &&
+              kBefore[4] == kBefore[3] + kPassCharges[3]);
+
+// The place in a pass, from `from` on, of the charge that brings the
+// pass's cycles from kBefore[from] to at least kBefore[from] + budget.
+inline u32 trip_place(u32 from, u32 budget) {
+  u32 i = from;
+  while (kBefore[i + 1] - kBefore[from] < budget) ++i;
+  return i;
+}
+
+// A slice of the parked loop in one go, where its only test that can do
+// more than count is the budget test of a charge: late in the frame's cycle
+// count with the accesses' tests joined to the charges' (no cycle divisor),
+// the gate at the end of the budget (the instruction watchdog and the wrap
+// of cycle_acc farther), the spin detector and the access watchdog out of
+// reach of the slice's reads. The steps before the one whose charge spends
+// the budget only count, so their sums are added at once (the reads all
+// alike in the ring, the status reads in one), and that last charge is made
+// as ever, ending the slice. False, with nothing changed, elsewhere.
+bool quick_slice(StatusWaitRecord& w) {
+  SchedulerState& s = g_sched;
+  if (!g_access_tests_deferred || g_charge_observer) return false;
+  const s64 room = s64(s.slice_start) + s.slice_budget - s64(s.frame_cycles);
+  if (room <= 0 || room > 0x10000 || u64(s.cycle_acc) + u64(room) != u64(g_charge_gate))
+    return false;
+  u32 first;
+  switch (w.step) {
+    case kPassStart:
+      first = 0;
+      break;
+    case kMove:
+      first = 1;
+      break;
+    case kTest:
+      first = 2;
+      break;
+    case kBranch:
+      first = 3;
+      break;
+    case kDecide:
+      if (w.set != w.again) return false;
+      first = 0;
+      break;
+    default:
+      return false;
+  }
+  // Where the budget runs out: in the rest of the pass under way, or after
+  // whole passes in the steps of the last one.
+  const u32 budget = u32(room);
+  const u32 rest = first != 0 ? kPassCycles - kBefore[first] : 0;
+  u32 trip, whole = 0, reads = 0, spent;
+  if (budget <= rest) {
+    trip = trip_place(first, budget);
+    spent = kBefore[trip] - kBefore[first];
+  } else {
+    const u32 left = budget - rest;
+    whole = (left - 1) / kPassCycles;
+    trip = trip_place(0, left - whole * kPassCycles);
+    reads = whole + 1;
+    spent = rest + whole * kPassCycles + kBefore[trip];
+  }
+  const u32 a = g_regs.a[0] & 0xFFFFFF;
+  const u32 spin_before = s.spin_address == a ? s.spin_count : 0;
+  if (reads > 0 && spin_before + reads > bus_inline::kSpinLimit) return false;
+  if (s.bus_watchdog_count + reads >= kBusWatchdogLimit) return false;
+
+  // The steps that only count, then the one whose charge ends the slice.
+  u32 charges;
+  if (reads == 0) {
+    for (u32 i = first; i < trip; ++i) pass_step(w, i, 0);
+    charges = trip - first;
+    pass_step(w, trip, 0);
+  } else {
+    charges = (first != 0 ? 4 - first : 0) + whole * 4 + trip;
+    s.bus_watchdog_count += reads;
+    s.spin_address = a;
+    s.spin_count = spin_before + reads;
+    s.bus_cycles += reads * bus_inline::kBusCyclesPerAccess;
+    // The ring keeps the last 64 reads, all alike (stored whole, the
+    // padding zeroed, as the passes in one go store them).
+    static_assert(sizeof(BusRingEntry) == 8 && offsetof(BusRingEntry, kind) == 4 &&
+                  std::endian::native == std::endian::little);
+    const u64 entry = u64(a) | u64(kBusR16) << 32;
+    const u32 kept = reads >= 64 ? 64 : reads;
+    for (u32 i = g_bus_ring.cursor + reads - kept, end = g_bus_ring.cursor + reads; i != end; ++i)
+      std::memcpy(&g_bus_ring.entries[i & 63], &entry, sizeof entry);
+    g_bus_ring.cursor += reads;
+    g_bus_ring.total += reads;
+    // Of the registers the steps before the last pass leave, only D1
+    // outlives its read (MOVE.W (A0),D0 sets every flag the loop touches
+    // but X, which it keeps): the last whole pass's word, or the pass under
+    // way's MOVE.W D0,D1.
+    if (whole > 0)
+      set_d16(1, vdp_status_read_n(&g_machine.vdp, whole));
+    else if (first == 1)
+      set_d16(1, d16(0));
+    const u16 v = vdp_status_read(&g_machine.vdp);
+    for (u32 i = 0; i <= trip; ++i) pass_step(w, i, v);
+  }
+  g_insn_count += charges;
+  s.frame_cycles += spent;
+  s.cycle_acc += spent;
+  w.step = trip == 0 ? kMove : trip == 1 ? kTest : trip == 2 ? kBranch : kDecide;
+  m68k_charge(kPassCharges[trip]);
+  return true;
+}
+
+}  // namespace
+
+void m68k_status_wait(u32 pc, u32 bit, u32 again) {
+  StatusWaitRecord w{};
+  w.pc = pc;
+  w.bit = bit;
+  w.again = again ? 1 : 0;
+  w.step = kPassStart;
+  run(w);
+  if (s_parked == &w) s_parked = nullptr;
+}
+
+int status_wait_take_slice() {
+  StatusWaitRecord* w = s_parked;
+  if (!w || s_slices_mode == kStatusSlicesOnFiber) return 0;
+  if (w->epoch != fiber_context_epoch() || w->yields != g_game_fiber_yields) {
+    s_parked = nullptr;
+    return 0;
+  }
+  const SchedulerState& s = g_sched;
+  if (s.in_slice != 1 || s.vblank_service != 0 || s.interleave_active != 0 || s.cycle_divisor > 1 ||
+      g_yields_stay)
+    return 0;
+  // The status port, with nothing else mapped over it: every read of the
+  // slice sees the bit as it is now (only the scheduler's side changes it),
+  // so neither they nor the pass under way may end the loop.
+  const u32 a = g_regs.a[0] & 0xFFFFFF;
+  const BusRecord& bus = g_machine.bus;
+  if (a < 0xC00004 || a > 0xC00007 ||
+      (bus.sram_enabled && bus.sram_present && a >= bus.sram_start && a <= bus.sram_end))
+    return 0;
+  if (((vdp_status_peek(&g_machine.vdp) >> w->bit) & 1) != w->again || pending_bit(*w) != w->again)
+    return 0;
+  const u64 before = g_game_fiber_yields;
+  g_yields_stay = 1;
+  if (s_slices_mode == kStatusSlicesQuick && quick_slice(*w)) {
+    ++s_slices_quick;
+  } else {
+    run(*w);
+    ++s_slices_stepped;
+  }
+  g_yields_stay = 0;
+  w->yields = g_game_fiber_yields;
+  if (g_game_fiber_yields == before) {
+    // The loop ended without the fiber: nothing can carry on after it.
+    crash_report("status wait: the loop ended inside a slice the scheduler ran for it", &g_regs,
+                 a, 0, s.frame_count);
+    std::exit(2);
+  }
+  return 1;
+}
+
+void status_wait_set_slices(int mode) {
+  s_slices_mode = mode < kStatusSlicesOnFiber || mode > kStatusSlicesQuick ? kStatusSlicesQuick : mode;
+}
+u64 status_wait_slices_stepped() { return s_slices_stepped; }
+u64 status_wait_slices_quick() { return s_slices_quick; }
