@@ -90,6 +90,31 @@ inline After after(StatusWaitRecord& w, u64 yields_before) {
   return After::kStop;
 }
 
+// The steps of a pass by their place in it, each ending in its charge:
+// 0 the read and MOVE.W (A0),D0, 1 MOVE.W D0,D1, 2 BTST, 3 Bcc.
+[[gnu::always_inline]] inline void pass_step(StatusWaitRecord& w, u32 place, u16 read_value) {
+  switch (place) {
+    case 0:
+      set_d16(0, read_value);
+      m68k_flags_logic(g_regs.sr, d16(0), 1);
+      mark(kResumeAtInsn, w.pc + 2);
+      break;
+    case 1:
+      set_d16(1, d16(0));
+      m68k_flags_logic(g_regs.sr, d16(1), 1);
+      mark(kResumeAtInsn, w.pc + 4);
+      break;
+    case 2:
+      g_regs.sr = u16((g_regs.sr & ~kCcZ) | (((g_regs.d[1] >> w.bit) & 1u) ? 0 : kCcZ));
+      mark(kResumeAtInsn, w.pc + 8);
+      break;
+    default:
+      w.set = (g_regs.sr & kCcZ) ? 0 : 1;
+      mark(kResumeAtInsn, w.set == w.again ? w.pc : w.pc + 10);
+      break;
+  }
+}
+
 // The loop from w.step on. Returns when it is left (w.step kDecide with the
 // bit not `again`) or, on the scheduler's side, at the first yield.
 void run(StatusWaitRecord& w) {
@@ -132,46 +157,23 @@ void run(StatusWaitRecord& w) {
         if (next != After::kGoOn) break;
       }
         [[fallthrough]];
-      case kRead: {
-        const u16 v = bus_read16(&g_machine.bus, g_regs.a[0] & 0xFFFFFF);
-        set_d16(0, v);
-        m68k_flags_logic(g_regs.sr, d16(0), 1);
-        mark(kResumeAtInsn, w.pc + 2);
-        w.step = kMove;
-        const u64 y = park(w);
-        m68k_charge(kPassCharges[0]);
-        next = after(w, y);
-        if (next != After::kGoOn) break;
-      }
-        [[fallthrough]];
-      case kMove: {
-        set_d16(1, d16(0));
-        m68k_flags_logic(g_regs.sr, d16(1), 1);
-        mark(kResumeAtInsn, w.pc + 4);
-        w.step = kTest;
-        const u64 y = park(w);
-        m68k_charge(kPassCharges[1]);
-        next = after(w, y);
-        if (next != After::kGoOn) break;
-      }
-        [[fallthrough]];
-      case kTest: {
-        g_regs.sr = u16((g_regs.sr & ~kCcZ) | (((g_regs.d[1] >> w.bit) & 1u) ? 0 : kCcZ));
-        mark(kResumeAtInsn, w.pc + 8);
-        w.step = kBranch;
-        const u64 y = park(w);
-        m68k_charge(kPassCharges[2]);
-        next = after(w, y);
-        if (next != After::kGoOn) break;
-      }
-        [[fallthrough]];
+      case kRead:
+      case kMove:
+      case kTest:
       case kBranch: {
-        w.set = (g_regs.sr & kCcZ) ? 0 : 1;
-        mark(kResumeAtInsn, w.set == w.again ? w.pc : w.pc + 10);
-        w.step = kDecide;
-        const u64 y = park(w);
-        m68k_charge(kPassCharges[3]);
-        next = after(w, y);
+        // The read itself (from kRead), then the instructions, each with
+        // its charge.
+        static_assert(kMove == kRead + 1 && kTest == kRead + 2 && kBranch == kRead + 3 &&
+                      kDecide == kRead + 4);
+        u32 place = w.step - kRead;
+        const u16 v = place == 0 ? bus_read16(&g_machine.bus, g_regs.a[0] & 0xFFFFFF) : 0;
+        for (; place < 4 && next == After::kGoOn; ++place) {
+          pass_step(w, place, v);
+          w.step = kMove + place;
+          const u64 y = park(w);
+          m68k_charge(kPassCharges[place]);
+          next = after(w, y);
+        }
         if (next != After::kGoOn) break;
       }
         [[fallthrough]];
@@ -203,31 +205,6 @@ u32 pending_bit(const StatusWaitRecord& w) {
   }
 }
 
-
-// The steps of a pass by their place in it, each ending in its charge:
-// 0 the read and MOVE.W (A0),D0, 1 MOVE.W D0,D1, 2 BTST, 3 Bcc.
-[[gnu::always_inline]] inline void pass_step(StatusWaitRecord& w, u32 place, u16 read_value) {
-  switch (place) {
-    case 0:
-      set_d16(0, read_value);
-      m68k_flags_logic(g_regs.sr, d16(0), 1);
-      mark(kResumeAtInsn, w.pc + 2);
-      break;
-    case 1:
-      set_d16(1, d16(0));
-      m68k_flags_logic(g_regs.sr, d16(1), 1);
-      mark(kResumeAtInsn, w.pc + 4);
-      break;
-    case 2:
-      g_regs.sr = u16((g_regs.sr & ~kCcZ) | (((g_regs.d[1] >> w.bit) & 1u) ? 0 : kCcZ));
-      mark(kResumeAtInsn, w.pc + 8);
-      break;
-    default:
-      w.set = (g_regs.sr & kCcZ) ? 0 : 1;
-      mark(kResumeAtInsn, w.set == w.again ? w.pc : w.pc + 10);
-      break;
-  }
-}
 
 // Cycles of a pass's charges before each place (and the whole pass).
 constexpr u32 kBefore[5] = {0, 8, 12, 22, 32};

@@ -1,8 +1,10 @@
 // Shared set-up of the bus tests: a freshly initialised machine, empty
 // memories, a cleared scheduler record and an empty sound-write queue.
 #pragma once
+#include <cctype>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "runtime/bus/bus.h"
@@ -93,4 +95,11 @@ inline long first_difference(const std::vector<u8>& a, const std::vector<u8>& b)
   for (size_t i = 0; i < a.size(); ++i)
     if (a[i] != b[i]) return long(i);
   return -1;
+}
+
+// A test's name from its case's text: letters and digits kept, the rest '_'.
+inline std::string case_test_name(const char* what) {
+  std::string name;
+  for (const char* p = what; *p; ++p) name += std::isalnum(u8(*p)) ? *p : '_';
+  return name;
 }

@@ -4,7 +4,6 @@
 // and one charge at a time, and hand control back at the same points.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <functional>
@@ -179,10 +178,7 @@ const Start kStarts[] = {
 
 INSTANTIATE_TEST_SUITE_P(Starts, StatusPoll, ::testing::ValuesIn(kStarts),
                          [](const ::testing::TestParamInfo<Start>& info) {
-                           std::string name;
-                           for (const char* p = info.param.what; *p; ++p)
-                             name += (std::isalnum(u8(*p)) ? *p : '_');
-                           return name;
+                           return case_test_name(info.param.what);
                          });
 
 // The interpreter's step runs the game's wait loop in bulk when it has the

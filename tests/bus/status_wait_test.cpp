@@ -6,7 +6,6 @@
 // and the access ring must be the same, and so must the machine at the end.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -251,10 +250,7 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StatusWait, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                           std::string name;
-                           for (const char* p = info.param.what; *p; ++p)
-                             name += (std::isalnum(u8(*p)) ? *p : '_');
-                           return name;
+                           return case_test_name(info.param.what);
                          });
 
 // A record left by a fiber that is no more must not be carried on: after
