@@ -78,6 +78,22 @@ const char* level_name() {
   }
 }
 
+// Ends a run held at the level asked for: the level on the line, the best
+// level back, a level this CPU lacks reported.
+void end_at_level(benchmark::State& state, int level) {
+  state.SetLabel(level_name());
+  vdp_detail::simd_set_level(vdp_detail::kSimdTop);
+  if (level != state.range(0)) state.SkipWithError("level not available on this CPU");
+}
+
+// Runs a benchmark at each vector level, in microseconds.
+void at_each_level(benchmark::internal::Benchmark* b) {
+  for (int level : {vdp_detail::kSimdPlain, vdp_detail::kSimdSse2, vdp_detail::kSimdAvx2,
+                    vdp_detail::kSimdAvx512})
+    b->Arg(level);
+  b->Unit(benchmark::kMicrosecond);
+}
+
 void render_frame(VdpState* v, u8* out) {
   const int h = vdp_active_height(v);
   for (int line = 0; line < h; ++line) {
@@ -110,18 +126,11 @@ void render_at_level(benchmark::State& state, bool two_cell) {
   auto v = busy_scene(false, two_cell);
   IndexLine out;
   for (auto _ : state) render_frame(v.get(), out);
-  state.SetLabel(level_name());
-  vdp_detail::simd_set_level(vdp_detail::kSimdTop);
-  if (level != state.range(0)) state.SkipWithError("level not available on this CPU");
+  end_at_level(state, level);
 }
 
 void BM_RenderFrameAtLevel(benchmark::State& state) { render_at_level(state, false); }
-BENCHMARK(BM_RenderFrameAtLevel)
-    ->Arg(vdp_detail::kSimdPlain)
-    ->Arg(vdp_detail::kSimdSse2)
-    ->Arg(vdp_detail::kSimdAvx2)
-    ->Arg(vdp_detail::kSimdAvx512)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFrameAtLevel)->Apply(at_each_level);
 
 void BM_RenderFrameShadowHighlight(benchmark::State& state) {
   auto v = busy_scene(true, false);
@@ -138,12 +147,7 @@ void BM_RenderFrameTwoCellVScroll(benchmark::State& state) {
 BENCHMARK(BM_RenderFrameTwoCellVScroll)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderFrameTwoCellVScrollAtLevel(benchmark::State& state) { render_at_level(state, true); }
-BENCHMARK(BM_RenderFrameTwoCellVScrollAtLevel)
-    ->Arg(vdp_detail::kSimdPlain)
-    ->Arg(vdp_detail::kSimdSse2)
-    ->Arg(vdp_detail::kSimdAvx2)
-    ->Arg(vdp_detail::kSimdAvx512)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFrameTwoCellVScrollAtLevel)->Apply(at_each_level);
 
 // A game rewrites its sprite table every frame: the per-frame rebuild of
 // the parsed sprite list is part of the cost.
@@ -198,16 +202,9 @@ void BM_ExpandRowsAtLevel(benchmark::State& state) {
       benchmark::DoNotOptimize(out[line & 63]);
     }
   }
-  state.SetLabel(level_name());
-  vdp_detail::simd_set_level(vdp_detail::kSimdTop);
-  if (level != state.range(0)) state.SkipWithError("level not available on this CPU");
+  end_at_level(state, level);
 }
-BENCHMARK(BM_ExpandRowsAtLevel)
-    ->Arg(vdp_detail::kSimdPlain)
-    ->Arg(vdp_detail::kSimdSse2)
-    ->Arg(vdp_detail::kSimdAvx2)
-    ->Arg(vdp_detail::kSimdAvx512)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExpandRowsAtLevel)->Apply(at_each_level);
 
 // The same lines with the palette stage held at each level.
 void BM_MapFrameToArgbAtLevel(benchmark::State& state) {
@@ -221,14 +218,8 @@ void BM_MapFrameToArgbAtLevel(benchmark::State& state) {
     for (int line = 0; line < 224; ++line) palette_map_line(in, out, 320);
     benchmark::DoNotOptimize(out[5]);
   }
-  state.SetLabel(level_name());
-  vdp_detail::simd_set_level(vdp_detail::kSimdTop);
-  if (level != state.range(0)) state.SkipWithError("level not available on this CPU");
+  end_at_level(state, level);
 }
-BENCHMARK(BM_MapFrameToArgbAtLevel)
-    ->Arg(vdp_detail::kSimdPlain)
-    ->Arg(vdp_detail::kSimdAvx2)
-    ->Arg(vdp_detail::kSimdAvx512)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapFrameToArgbAtLevel)->Apply(at_each_level);
 
 }  // namespace

@@ -9,21 +9,13 @@
 #include <vector>
 
 #include "runtime/vdp/vdp_render_internal.h"
+#include "tests/vdp/vdp_test_util.h"
 
 namespace {
 
-class ExpandLevel : public testing::TestWithParam<int> {
- protected:
-  void SetUp() override {
-    if (vdp_detail::simd_set_level(GetParam()) != GetParam())
-      GTEST_SKIP() << "vector level " << GetParam() << " not available on this CPU";
-  }
-  void TearDown() override { vdp_detail::simd_set_level(vdp_detail::kSimdTop); }
-};
+class ExpandLevel : public vdpt::AtVectorLevel {};
 
-INSTANTIATE_TEST_SUITE_P(Levels, ExpandLevel,
-                         testing::Values(vdp_detail::kSimdPlain, vdp_detail::kSimdSse2,
-                                         vdp_detail::kSimdAvx2, vdp_detail::kSimdAvx512));
+INSTANTIATE_TEST_SUITE_P(Levels, ExpandLevel, testing::ValuesIn(vdpt::kVectorLevels));
 
 // Pixel x (0-7) of the cell named `name` on pixel row `row` of the cell.
 u8 model_pixel(const u8* vram, u16 name, int row, int x, bool tall) {

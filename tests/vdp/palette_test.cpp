@@ -60,18 +60,9 @@ TEST(Palette, MapLineThroughTable) {
 
 // The palette stage at each vector level this CPU offers (a level it lacks
 // is reported as skipped).
-class PaletteLevel : public testing::TestWithParam<int> {
- protected:
-  void SetUp() override {
-    if (vdp_detail::simd_set_level(GetParam()) != GetParam())
-      GTEST_SKIP() << "vector level " << GetParam() << " not available on this CPU";
-  }
-  void TearDown() override { vdp_detail::simd_set_level(vdp_detail::kSimdTop); }
-};
+class PaletteLevel : public vdpt::AtVectorLevel {};
 
-INSTANTIATE_TEST_SUITE_P(Levels, PaletteLevel,
-                         testing::Values(vdp_detail::kSimdPlain, vdp_detail::kSimdSse2,
-                                         vdp_detail::kSimdAvx2, vdp_detail::kSimdAvx512));
+INSTANTIATE_TEST_SUITE_P(Levels, PaletteLevel, testing::ValuesIn(vdpt::kVectorLevels));
 
 // The palette stage against g_palette as it stands: every index value,
 // every width from 0 to a whole line (the vector steps and the tail after

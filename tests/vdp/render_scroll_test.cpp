@@ -17,21 +17,15 @@ using namespace vdpt;
 
 namespace {
 
-class VdpScrollModel : public testing::TestWithParam<int> {
+class VdpScrollModel : public vdpt::AtVectorLevel {
  protected:
-  void SetUp() override {
-    if (vdp_detail::simd_set_level(GetParam()) != GetParam())
-      GTEST_SKIP() << "vector level " << GetParam() << " not available";
-  }
   void TearDown() override {
-    vdp_detail::simd_set_level(vdp_detail::kSimdTop);
+    vdpt::AtVectorLevel::TearDown();
     vdp_set_extra_width(0);
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Levels, VdpScrollModel,
-                         testing::Values(vdp_detail::kSimdPlain, vdp_detail::kSimdSse2,
-                                         vdp_detail::kSimdAvx2, vdp_detail::kSimdAvx512));
+INSTANTIATE_TEST_SUITE_P(Levels, VdpScrollModel, testing::ValuesIn(vdpt::kVectorLevels));
 
 // A horizontal scroll value: on the cell grid, on a 16-pixel column edge,
 // or anywhere.

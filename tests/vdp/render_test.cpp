@@ -19,7 +19,7 @@ constexpr int kRowTile = 17;  // row r has colour r + 1
 class VdpRender : public testing::Test {
  protected:
   void SetUp() override {
-    reset_options();
+    reset_output_options();
     v = make_vdp();
     standard_layout(v.get());
     for (int c = 1; c < 16; ++c) solid_tile(v.get(), c, c);
@@ -28,14 +28,7 @@ class VdpRender : public testing::Test {
       pattern_row(v.get(), kRowTile, r, 0x11111111u * u32(r + 1));
     }
   }
-  void TearDown() override { reset_options(); }
-  static void reset_options() {
-    vdp_set_extra_width(0);
-    vdp_set_min_width(0);
-    vdp_set_black_bars(0);
-    vdp_set_plane_b_diag(0);
-    vdp_set_sprite_limit_off(0);
-  }
+  void TearDown() override { reset_output_options(); }
 
   void fill_plane(u32 base, int w, int h, const std::function<u16(int, int)>& f) {
     for (int cy = 0; cy < h; ++cy)
@@ -338,18 +331,9 @@ TEST_F(VdpRender, PlaneBDiagnosticMarksLeftEdge) {
 // The fast renderer against the plain model, over random machine states:
 // random VRAM, every register byte, raw VSRAM words and output options;
 // once for each vector level this CPU offers.
-class VdpRenderModel : public testing::TestWithParam<int> {
- protected:
-  void SetUp() override {
-    if (vdp_detail::simd_set_level(GetParam()) != GetParam())
-      GTEST_SKIP() << "vector level " << GetParam() << " not available";
-  }
-  void TearDown() override { vdp_detail::simd_set_level(vdp_detail::kSimdTop); }
-};
+class VdpRenderModel : public vdpt::AtVectorLevel {};
 
-INSTANTIATE_TEST_SUITE_P(Levels, VdpRenderModel,
-                         testing::Values(vdp_detail::kSimdPlain, vdp_detail::kSimdSse2,
-                                         vdp_detail::kSimdAvx2, vdp_detail::kSimdAvx512));
+INSTANTIATE_TEST_SUITE_P(Levels, VdpRenderModel, testing::ValuesIn(vdpt::kVectorLevels));
 
 TEST_P(VdpRenderModel, RandomStatesMatchThePlainModel) {
   std::mt19937 rng(20261214 + GetParam());
@@ -419,7 +403,7 @@ TEST_P(VdpRenderModel, RandomStatesMatchThePlainModel) {
 class VdpRenderBetweenLines : public testing::Test {
  protected:
   void SetUp() override {
-    reset_options();
+    reset_output_options();
     v = make_vdp();
     model = make_vdp();
     std::mt19937 rng(3301);
@@ -436,14 +420,7 @@ class VdpRenderBetweenLines : public testing::Test {
       put_sprite(v.get(), 0xB400, i, 128 + 32 * i, 1, 3, i < 7 ? i + 1 : 0, name(9 + i), 128 + 230);
     }
   }
-  void TearDown() override { reset_options(); }
-  static void reset_options() {
-    vdp_set_extra_width(0);
-    vdp_set_min_width(0);
-    vdp_set_black_bars(0);
-    vdp_set_plane_b_diag(0);
-    vdp_set_sprite_limit_off(0);
-  }
+  void TearDown() override { reset_output_options(); }
   // Renders `line` (which primes whatever is kept), applies `change`, and
   // checks the same line against the model; returns whether the change
   // altered the line at all.

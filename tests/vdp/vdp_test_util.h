@@ -1,12 +1,37 @@
 // Small builders for VDP test fixtures: registers, patterns, name tables and
 // sprite entries placed straight into a VdpState.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <memory>
 
 #include "runtime/vdp/vdp.h"
+#include "runtime/vdp/vdp_render_internal.h"
 
 namespace vdpt {
+
+// A test run once at each vector level (kVectorLevels); a level this CPU
+// lacks is reported as skipped. The best level is put back afterwards.
+class AtVectorLevel : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    if (vdp_detail::simd_set_level(GetParam()) != GetParam())
+      GTEST_SKIP() << "vector level " << GetParam() << " not available on this CPU";
+  }
+  void TearDown() override { vdp_detail::simd_set_level(vdp_detail::kSimdTop); }
+};
+constexpr int kVectorLevels[] = {vdp_detail::kSimdPlain, vdp_detail::kSimdSse2,
+                                 vdp_detail::kSimdAvx2, vdp_detail::kSimdAvx512};
+
+// The renderer's output options back to their defaults.
+inline void reset_output_options() {
+  vdp_set_extra_width(0);
+  vdp_set_min_width(0);
+  vdp_set_black_bars(0);
+  vdp_set_plane_b_diag(0);
+  vdp_set_sprite_limit_off(0);
+}
 
 inline std::unique_ptr<VdpState> make_vdp() {
   auto v = std::make_unique<VdpState>();
