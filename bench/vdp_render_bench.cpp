@@ -172,11 +172,12 @@ void BM_SpritePassFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SpritePassFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_MapFrameToArgb(benchmark::State& state) {
+// 224 lines of 320 through the palette stage, its table made from CRAM
+// words as the runner's is.
+void map_frame(benchmark::State& state) {
   IndexLine in;
   ArgbLine out;
   for (int i = 0; i < kVdpLinePixels; ++i) in[i] = u8(i % 193);
-  // A table made from CRAM words, as the runner's is.
   for (int i = 0; i < 64; ++i) palette_update(nullptr, i, u16(i * 0x2B5));
   g_palette.argb[kPaletteBlackBar] = kPaletteOpaqueBlack;
   for (auto _ : state) {
@@ -184,6 +185,8 @@ void BM_MapFrameToArgb(benchmark::State& state) {
     benchmark::DoNotOptimize(out[5]);
   }
 }
+
+void BM_MapFrameToArgb(benchmark::State& state) { map_frame(state); }
 BENCHMARK(BM_MapFrameToArgb)->Unit(benchmark::kMicrosecond);
 
 // Plane rows alone: 2 x 224 rows of 41 cells a frame, as a 320-pixel
@@ -209,15 +212,7 @@ BENCHMARK(BM_ExpandRowsAtLevel)->Apply(at_each_level);
 // The same lines with the palette stage held at each level.
 void BM_MapFrameToArgbAtLevel(benchmark::State& state) {
   const int level = vdp_detail::simd_set_level(int(state.range(0)));
-  IndexLine in;
-  ArgbLine out;
-  for (int i = 0; i < kVdpLinePixels; ++i) in[i] = u8(i % 193);
-  for (int i = 0; i < 64; ++i) palette_update(nullptr, i, u16(i * 0x2B5));
-  g_palette.argb[kPaletteBlackBar] = kPaletteOpaqueBlack;
-  for (auto _ : state) {
-    for (int line = 0; line < 224; ++line) palette_map_line(in, out, 320);
-    benchmark::DoNotOptimize(out[5]);
-  }
+  map_frame(state);
   end_at_level(state, level);
 }
 BENCHMARK(BM_MapFrameToArgbAtLevel)->Apply(at_each_level);
