@@ -12,6 +12,7 @@
 #include "tests/interp/interp_harness.h"
 
 #include "tests/support/text_files.h"
+#include "tests/support/exe_dir.h"
 
 namespace {
 
@@ -28,10 +29,6 @@ const u8 kRomB[] = {1, 2, 3, 5};
 class Evidence : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qvl_evidence_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = std::string(tmpl) + "/";
-    paths_set_exe_dir_for_test(dir_.c_str());
     unsetenv("QUARVEL_EVIDENCE_FRESH");
     g_now = 1700000000;
     evidence_set_time_source(&fake_now);
@@ -40,9 +37,6 @@ class Evidence : public ::testing::Test {
   void TearDown() override {
     evidence_reset();
     evidence_set_time_source(nullptr);
-    paths_set_exe_dir_for_test(nullptr);
-    std::string cmd = "rm -rf " + dir_;
-    if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cleanup failed";
   }
   // One launch: init and return what it printed.
   std::string launch(const u8* rom = kRomA, const char* id = "DRAVO") {
@@ -51,8 +45,8 @@ class Evidence : public ::testing::Test {
     evidence_init(id, "Dravo the Moth (Bootleg)", rom, 4);
     return testing::internal::GetCapturedStderr();
   }
-  std::string path(const char* name) { return dir_ + name; }
-  std::string dir_;
+  std::string path(const char* name) { return dir_ / name; }
+  test_dirs::ExeDir dir_{"qvl_evidence"};
 };
 
 // Runs first: nothing has been interpreted in this process yet.

@@ -13,6 +13,7 @@
 #include "runtime/interp/evidence.h"
 #include "tests/interp/interp_harness.h"
 #include "tests/support/text_files.h"
+#include "tests/support/exe_dir.h"
 
 QVL_FIXTURE_BLOB(floor_routines);
 
@@ -45,10 +46,6 @@ using text_files::read_file;
 class Floor : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qvl_floor_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = std::string(tmpl) + "/";
-    paths_set_exe_dir_for_test(dir_.c_str());
     ih::reset_machine();
     FixtureImage img;
     img.put_blob(fixture_floor_routines, fixture_floor_routines_size);
@@ -73,16 +70,13 @@ class Floor : public ::testing::Test {
     evidence_reset();
     dispatch_install_table(nullptr, 0);
     g_spec = &kGameSpec;
-    paths_set_exe_dir_for_test(nullptr);
-    std::string cmd = "rm -rf " + dir_;
-    if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cleanup failed";
   }
   std::string miss(u32 address) {
     testing::internal::CaptureStderr();
     floor_handle_miss(address);
     return testing::internal::GetCapturedStderr();
   }
-  std::string dir_;
+  test_dirs::ExeDir dir_{"qvl_floor"};
   GameSpec spec_;
 };
 
@@ -102,7 +96,7 @@ TEST_F(Floor, CompleteRoutineRunsAsACapsuleAndRecordsItsSubtree) {
   EXPECT_TRUE(evidence_has(kEvidenceFloorCoverage, 0x1060));
   EXPECT_TRUE(evidence_has(kEvidenceFloorCoverage, 0x1080));
   // The file was rewritten at once, entries in the order they were met.
-  const std::string file = read_file(dir_ + "floor_coverage.toml");
+  const std::string file = read_file(dir_ / "floor_coverage.toml");
   const size_t a = file.find("  0x001000, # session 1 frame 5\n");
   const size_t b = file.find("  0x001040, # session 1 frame 5 floor_entry $001000\n");
   const size_t c = file.find("  0x001080, # session 1 frame 5 floor_entry $001000\n");
@@ -148,7 +142,7 @@ TEST_F(Floor, CapsuleThatReturnsElsewhereIsUndoneAndBlacklisted) {
                "session 1 frame 5 run_at $001200 exit_pc $000DEF expected_ret $00ABCE A7 $FFFE04 "
                "D0 $00000009 D1 $00000000 A0 $00000000 A1 $00000000 SR $0000: capsule exit_pc != "
                "native loose-A7 return");
-  EXPECT_NE(read_file(dir_ + "floor_unsafe.toml").find("0x001200, # session 1"),
+  EXPECT_NE(read_file(dir_ / "floor_unsafe.toml").find("0x001200, # session 1"),
             std::string::npos);
   // Not covered: it is classified, here as a label inside $000F00.
   EXPECT_NE(err.find("[dispatch] interior-label miss: $001200 inside func $000000 at frame 5"),
@@ -195,7 +189,7 @@ TEST_F(Floor, WithTheFloorOffMissesAreClassifiedOnce) {
   // A BRA.W at the address makes it a true miss, not an interior label.
   EXPECT_NE(err.find("dispatch miss: $001500 (frame 5)\n"), std::string::npos) << err;
   EXPECT_STREQ(evidence_note(kEvidenceDispatchMisses, 0x1500), "session 1 frame 5 sp_ret $00ABCE");
-  EXPECT_NE(read_file(dir_ + "dispatch_misses.toml").find("  0x001500, # session 1 frame 5 sp_ret $00ABCE\n"),
+  EXPECT_NE(read_file(dir_ / "dispatch_misses.toml").find("  0x001500, # session 1 frame 5 sp_ret $00ABCE\n"),
             std::string::npos);
   EXPECT_EQ(miss(0x001500), "");
   EXPECT_EQ(unique_miss_count(), 1u);

@@ -22,6 +22,7 @@
 #include "runtime/interp/floor.h"
 #include "runtime/interp/native_cycles.h"
 #include "tests/interp/interp_harness.h"
+#include "tests/support/exe_dir.h"
 
 namespace {
 
@@ -76,10 +77,6 @@ constexpr u32 kStack = 0xFFFE00;
 class ResumeStep : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qvl_resume_step_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = std::string(tmpl) + "/";
-    paths_set_exe_dir_for_test(dir_.c_str());
     ih::reset_machine();
     g_rom.size = 0x0C0000;
     spec_ = kGameSpec;
@@ -102,9 +99,6 @@ class ResumeStep : public ::testing::Test {
     evidence_reset();
     dispatch_install_table(nullptr, 0);
     g_spec = &kGameSpec;
-    paths_set_exe_dir_for_test(nullptr);
-    std::string cmd = "rm -rf " + dir_;
-    if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cleanup failed";
   }
   // Steps from pc until it reaches stop (at most limit steps), recording
   // every charge.
@@ -119,7 +113,7 @@ class ResumeStep : public ::testing::Test {
     charge_gate_refresh();
     EXPECT_EQ(g_regs.pc, stop);
   }
-  std::string dir_;
+  test_dirs::ExeDir dir_{"qvl_resume_step"};
   GameSpec spec_;
 };
 

@@ -15,28 +15,11 @@
 #include "runtime/common/output_file.h"
 #include "runtime/common/paths.h"
 #include "tests/persist/file_bytes.h"
+#include "tests/support/exe_dir.h"
 
 namespace pf {
 
-// A fresh directory that path_beside_exe uses; removed by the destructor.
-class ExeDir {
- public:
-  ExeDir() {
-    char tmpl[] = "/tmp/qvl_persist_XXXXXX";
-    if (mkdtemp(tmpl)) path_ = tmpl;
-    EXPECT_FALSE(path_.empty());
-    EXPECT_EQ(paths_set_exe_dir_for_test((path_ + "/").c_str()), 1);
-  }
-  ~ExeDir() {
-    paths_set_exe_dir_for_test(nullptr);
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-  }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using test_dirs::ExeDir;
 
 inline bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
