@@ -127,13 +127,10 @@ void run(StatusWaitRecord& w) {
         // The passes before the one whose steps can end the slice.
         if (((vdp_status_peek(&g_machine.vdp) >> w.bit) & 1) == w.again) {
           u16 last = 0;
-          if (m68k_status_poll_passes(g_regs.a[0], kPassCharges, 4, ~0u, &last) != 0) {
-            set_d16(0, last);
-            m68k_flags_logic(g_regs.sr, d16(0), 1);
-            set_d16(1, d16(0));
-            m68k_flags_logic(g_regs.sr, d16(1), 1);
-            g_regs.sr = u16((g_regs.sr & ~kCcZ) | (((g_regs.d[1] >> w.bit) & 1u) ? 0 : kCcZ));
-          }
+          // The registers as the last of them leaves them (the marks the
+          // steps make are replaced by the read's just below).
+          if (m68k_status_poll_passes(g_regs.a[0], kPassCharges, 4, ~0u, &last) != 0)
+            for (u32 place = 0; place < 3; ++place) pass_step(w, place, last);
         }
         // MOVE.W (A0),D0: the read's bookkeeping in the general read's
         // order, up to the spin detector.
