@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "diag/crash_report.h"
 #include "runtime/bus/bus.h"
 #include "runtime/bus/bus_access.h"
@@ -210,6 +212,17 @@ static_assert(kBefore[1] == kPassCharges[0] && kBefore[2] == kBefore[1] + kPassC
               kBefore[3] == kBefore[2] + kPassCharges[2] &&
               kBefore[4] == kBefore[3] + kPassCharges[3]);
 
+// n ring slots from p on, all the same entry (stored whole, the padding
+// zeroed, as the passes in one go store them), two slots a store.
+inline void fill_slots(BusRingEntry* p, u32 n, u64 entry) {
+  static_assert(sizeof(BusRingEntry) == 8 && offsetof(BusRingEntry, kind) == 4 &&
+                std::endian::native == std::endian::little);
+  const __m128i two = _mm_set1_epi64x(s64(entry));
+  u32 i = 0;
+  for (; i + 2 <= n; i += 2) _mm_storeu_si128(reinterpret_cast<__m128i*>(&p[i]), two);
+  if (i < n) std::memcpy(&p[i], &entry, sizeof entry);
+}
+
 // The place in a pass, from `from` on, of the charge that brings the
 // pass's cycles from kBefore[from] to at least kBefore[from] + budget.
 inline u32 trip_place(u32 from, u32 budget) {
@@ -286,32 +299,36 @@ bool quick_slice(StatusWaitRecord& w) {
     s.spin_address = a;
     s.spin_count = spin_before + reads;
     s.bus_cycles += reads * bus_inline::kBusCyclesPerAccess;
-    // The ring keeps the last 64 reads, all alike (stored whole, the
-    // padding zeroed, as the passes in one go store them).
-    static_assert(sizeof(BusRingEntry) == 8 && offsetof(BusRingEntry, kind) == 4 &&
-                  std::endian::native == std::endian::little);
+    // The ring keeps the last 64 reads, all alike.
     const u64 entry = u64(a) | u64(kBusR16) << 32;
     const u32 kept = reads >= 64 ? 64 : reads;
-    for (u32 i = g_bus_ring.cursor + reads - kept, end = g_bus_ring.cursor + reads; i != end; ++i)
-      std::memcpy(&g_bus_ring.entries[i & 63], &entry, sizeof entry);
+    const u32 from = (g_bus_ring.cursor + reads - kept) & 63;
+    const u32 head = kept < 64 - from ? kept : 64 - from;
+    fill_slots(&g_bus_ring.entries[from], head, entry);
+    fill_slots(&g_bus_ring.entries[0], kept - head, entry);
     g_bus_ring.cursor += reads;
     g_bus_ring.total += reads;
     // Of the registers the steps before the last pass leave, only D1
     // outlives its read (MOVE.W (A0),D0 sets every flag the loop touches
     // but X, which it keeps): the last whole pass's word, or the pass under
     // way's MOVE.W D0,D1.
+    u16 before_last = 0;
+    const u16 v = vdp_status_read_n(&g_machine.vdp, reads, &before_last);
     if (whole > 0)
-      set_d16(1, vdp_status_read_n(&g_machine.vdp, whole));
+      set_d16(1, before_last);
     else if (first == 1)
       set_d16(1, d16(0));
-    const u16 v = vdp_status_read(&g_machine.vdp);
     for (u32 i = 0; i <= trip; ++i) pass_step(w, i, v);
   }
-  g_insn_count += charges;
-  s.frame_cycles += spent;
-  s.cycle_acc += spent;
   w.step = trip == 0 ? kMove : trip == 1 ? kTest : trip == 2 ? kBranch : kDecide;
-  m68k_charge(kPassCharges[trip]);
+  // The charges, the last of them the one that spends the budget; its
+  // budget test ends the slice (the gate stays where the slice had it, as at
+  // the end of every slice: behind the cycle count, so the next charge
+  // refreshes it if nothing else has).
+  g_insn_count += charges + 1;
+  s.frame_cycles += spent + kPassCharges[trip];
+  s.cycle_acc += spent + kPassCharges[trip];
+  budget_check();
   return true;
 }
 

@@ -230,15 +230,11 @@ FiberRecord* fiber_convert_thread() {
   return r;
 }
 
-namespace {
-u64 s_context_epoch = 0;
-}  // namespace
-
-u64 fiber_context_epoch() { return s_context_epoch; }
+u64 g_fiber_context_epoch = 0;
 
 FiberRecord* fiber_create(size_t a, size_t b, void (*entry)(void*), void* user) {
   if (!entry) return nullptr;
-  ++s_context_epoch;
+  ++g_fiber_context_epoch;
   size_t page = page_size();
   size_t header = align_up(kHeaderMin, page);
   size_t guard = align_up(page > 65536 ? page : 65536, page);
@@ -334,7 +330,7 @@ void fiber_switch(FiberRecord* target) {
 
 void fiber_destroy(FiberRecord* r) {
   if (!valid_created(r)) return;
-  ++s_context_epoch;
+  ++g_fiber_context_epoch;
   if (r == s_current) {
     char msg[96];
     std::snprintf(msg, sizeof msg, "%s on the currently running fiber", "fiber_destroy");
@@ -354,7 +350,7 @@ void fiber_destroy(FiberRecord* r) {
 
 int fiber_reset(FiberRecord* r, void (*entry)(void*), void* user) {
   if (!valid_created(r)) return -1;
-  ++s_context_epoch;
+  ++g_fiber_context_epoch;
   if (r == s_current) {
     char msg[96];
     std::snprintf(msg, sizeof msg, "%s on the currently running fiber", "fiber_reset");
@@ -501,7 +497,7 @@ int fiber_snapshot_load(FiberRecord* r, const u8* in, size_t length) {
   context_fetch(in + 48, &ctx);
   if (ctx.rsp < copy_start || ctx.rsp > high) return -4;
 
-  ++s_context_epoch;
+  ++g_fiber_context_epoch;
   stack_forget_frames(r);
   std::memcpy(reinterpret_cast<void*>(copy_start), in + kFiberSnapshotHeader, copy_length);
   FiberCoroutine* co = r->coroutine;

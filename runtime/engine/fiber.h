@@ -78,7 +78,8 @@ int fiber_snapshot_load(FiberRecord* record, const u8* in, size_t length);
 // Counts the times a fiber's saved context was made or replaced other than by
 // a switch (create, reset, snapshot load, destroy): whoever keeps a pointer
 // into a suspended fiber's stack compares it to know the frame still stands.
-u64 fiber_context_epoch();
+extern u64 g_fiber_context_epoch;
+inline u64 fiber_context_epoch() { return g_fiber_context_epoch; }
 
 // Coroutine state and saved context of a created fiber (null for others).
 u32 fiber_coroutine_state(const FiberRecord* record);

@@ -19,13 +19,46 @@ void vdp_reset(VdpState* v);
 void vdp_control_write(VdpState* v, u16 word);
 void vdp_data_write(VdpState* v, u16 word);
 u16 vdp_data_read(VdpState* v);
-u16 vdp_status_read(VdpState* v);
-// n >= 1 status reads in a row, as n calls of vdp_status_read leave the
-// record; returns the word the last one read.
-u16 vdp_status_read_n(VdpState* v, u32 n);
-// Same words as the reads above, without any side effect.
+// Status bits of the VBlank interrupt flag and the blanking toggle.
+constexpr u16 kVdpStatusVint = 0x80;
+constexpr u16 kVdpStatusBlank = 0x04;
+// Same word as a data read, without any side effect.
 u16 vdp_data_peek(const VdpState* v);
-u16 vdp_status_peek(const VdpState* v);
+// The status word a read would return, without any side effect. Each flag's
+// bit by arithmetic: as a chain of tests the compiler builds a table of every
+// combination at each call.
+inline u16 vdp_status_peek(const VdpState* v) {
+  return u16(0x3600 | u32(v->vint_occurred != 0) << 7 | u32(v->sprite_overflow != 0) << 6 |
+             u32(v->sprite_collision != 0) << 5 | u32(v->in_vblank != 0) << 3 |
+             u32(v->hblank_flag != 0) << 2 | u32(v->dma_busy != 0) << 1);
+}
+// A status read: clears the pending command half and the VBlank interrupt
+// flag and turns the blanking toggle.
+inline u16 vdp_status_read(VdpState* v) {
+  const u16 s = vdp_status_peek(v);
+  v->cmd_pending = 0;
+  v->vint_occurred = 0;
+  v->hblank_flag ^= 1;
+  return s;
+}
+// n >= 1 status reads in a row, as n calls of vdp_status_read leave the
+// record; returns the word the last one read and, with n >= 2 and
+// `before_last` given, stores there the word of the read before it. After
+// the first read the VBlank flag reads clear and the blanking toggle turns
+// once a read.
+inline u16 vdp_status_read_n(VdpState* v, u32 n, u16* before_last = nullptr) {
+  const u16 first = vdp_status_peek(v);
+  const u8 toggle = v->hblank_flag;
+  v->cmd_pending = 0;
+  v->vint_occurred = 0;
+  v->hblank_flag = u8(toggle ^ (n & 1));
+  const auto word = [&](u32 k) {  // the k-th read's word, k >= 2
+    const bool set = u8(toggle ^ ((k - 1) & 1)) != 0;
+    return u16((first & ~(kVdpStatusVint | kVdpStatusBlank)) | (set ? kVdpStatusBlank : 0));
+  };
+  if (before_last && n >= 2) *before_last = n == 2 ? first : word(n - 1);
+  return n <= 1 ? first : word(n);
+}
 u16 vdp_hv_counter(const VdpState* v);
 
 // Starts whatever DMA the registers select (called after each complete

@@ -158,30 +158,6 @@ u16 vdp_data_read(VdpState* v) {
 
 u16 vdp_data_peek(const VdpState* v) { return load_word(v); }
 
-u16 vdp_status_peek(const VdpState* v) {
-  // Each flag's bit by arithmetic: as a chain of tests the compiler builds a
-  // table of every combination at each call.
-  return u16(0x3600 | u32(v->vint_occurred != 0) << 7 | u32(v->sprite_overflow != 0) << 6 |
-             u32(v->sprite_collision != 0) << 5 | u32(v->in_vblank != 0) << 3 |
-             u32(v->hblank_flag != 0) << 2 | u32(v->dma_busy != 0) << 1);
-}
-
-u16 vdp_status_read(VdpState* v) {
-  const u16 s = vdp_status_peek(v);
-  v->cmd_pending = 0;
-  v->vint_occurred = 0;
-  v->hblank_flag ^= 1;
-  return s;
-}
-
-u16 vdp_status_read_n(VdpState* v, u32 n) {
-  const u16 first = vdp_status_read(v);
-  if (n <= 1) return first;
-  // The reads between the first and the last only turn the blanking toggle.
-  if ((n - 2) & 1) v->hblank_flag ^= 1;
-  return vdp_status_read(v);
-}
-
 u16 vdp_hv_counter(const VdpState* v) {
   return u16(((v->line & 0xFF) << 8) | (v->hblank_flag ? 0 : 0x80));
 }

@@ -335,18 +335,28 @@ TEST_F(StatusPoll, TheLastBudgetCheckOfTheBulk) {
 }
 
 TEST(VdpStatusReads, ManyReadsLeaveWhatSingleReadsLeave) {
+  // The blanking toggle as a loaded record may hold it (any byte value; the
+  // reads turn its low bit), the VBlank flag and the pending command half.
   for (u32 n = 1; n <= 6; ++n) {
-    for (int flags = 0; flags < 8; ++flags) {
+    for (int flags = 0; flags < 16; ++flags) {
       VdpState a{};
-      a.hblank_flag = u8(flags & 1);
-      a.vint_occurred = u8((flags >> 1) & 1);
-      a.cmd_pending = u8((flags >> 2) & 1);
+      a.hblank_flag = u8(flags & 3);
+      a.vint_occurred = u8((flags >> 2) & 1);
+      a.cmd_pending = u8((flags >> 3) & 1);
       a.in_vblank = 1;
       VdpState b = a;
-      u16 last = 0;
-      for (u32 i = 0; i < n; ++i) last = vdp_status_read(&a);
+      VdpState c = a;
+      u16 last = 0, before_last = 0;
+      for (u32 i = 0; i < n; ++i) {
+        before_last = last;
+        last = vdp_status_read(&a);
+      }
       EXPECT_EQ(vdp_status_read_n(&b, n), last) << n << " " << flags;
       EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << n << " " << flags;
+      u16 got_before_last = 0xDEAD;
+      EXPECT_EQ(vdp_status_read_n(&c, n, &got_before_last), last) << n << " " << flags;
+      EXPECT_EQ(got_before_last, n >= 2 ? before_last : 0xDEAD) << n << " " << flags;
+      EXPECT_EQ(std::memcmp(&a, &c, sizeof a), 0) << n << " " << flags;
     }
   }
 }
