@@ -117,6 +117,15 @@ inline After after(StatusWaitRecord& w, u64 yields_before) {
   }
 }
 
+// The steps of places from..to (to < 4) of a pass whose read gave v, in
+// order.
+[[gnu::always_inline]] inline void steps(StatusWaitRecord& w, u32 from, u32 to, u16 v) {
+  if (from == 0) pass_step(w, 0, v);
+  if (from <= 1 && to >= 1) pass_step(w, 1, v);
+  if (from <= 2 && to >= 2) pass_step(w, 2, v);
+  if (to >= 3) pass_step(w, 3, v);
+}
+
 // The loop from w.step on. Returns when it is left (w.step kDecide with the
 // bit not `again`) or, on the scheduler's side, at the first yield.
 void run(StatusWaitRecord& w) {
@@ -127,7 +136,7 @@ void run(StatusWaitRecord& w) {
     switch (w.step) {
       case kPassStart: {
         // The passes before the one whose steps can end the slice.
-        if (((vdp_status_peek(&g_machine.vdp) >> w.bit) & 1) == w.again) {
+        if (vdp_status_bit(&g_machine.vdp, w.bit) == w.again) {
           u16 last = 0;
           // The registers as the last of them leaves them (the marks the
           // steps make are replaced by the read's just below).
@@ -290,9 +299,8 @@ bool quick_slice(StatusWaitRecord& w) {
   // The steps that only count, then the one whose charge ends the slice.
   u32 charges;
   if (reads == 0) {
-    for (u32 i = first; i < trip; ++i) pass_step(w, i, 0);
+    steps(w, first, trip, 0);
     charges = trip - first;
-    pass_step(w, trip, 0);
   } else {
     charges = (first != 0 ? 4 - first : 0) + whole * 4 + trip;
     s.bus_watchdog_count += reads;
@@ -318,7 +326,7 @@ bool quick_slice(StatusWaitRecord& w) {
       set_d16(1, before_last);
     else if (first == 1)
       set_d16(1, d16(0));
-    for (u32 i = 0; i <= trip; ++i) pass_step(w, i, v);
+    steps(w, 0, trip, v);
   }
   w.step = trip == 0 ? kMove : trip == 1 ? kTest : trip == 2 ? kBranch : kDecide;
   // The charges, the last of them the one that spends the budget; its
@@ -363,7 +371,7 @@ int status_wait_take_slice() {
   if (a < 0xC00004 || a > 0xC00007 ||
       (bus.sram_enabled && bus.sram_present && a >= bus.sram_start && a <= bus.sram_end))
     return 0;
-  if (((vdp_status_peek(&g_machine.vdp) >> w->bit) & 1) != w->again || pending_bit(*w) != w->again)
+  if (vdp_status_bit(&g_machine.vdp, w->bit) != w->again || pending_bit(*w) != w->again)
     return 0;
   const u64 before = g_game_fiber_yields;
   g_yields_stay = 1;

@@ -32,6 +32,19 @@ inline u16 vdp_status_peek(const VdpState* v) {
              u32(v->sprite_collision != 0) << 5 | u32(v->in_vblank != 0) << 3 |
              u32(v->hblank_flag != 0) << 2 | u32(v->dma_busy != 0) << 1);
 }
+// Bit `bit` (0..15) of the status word vdp_status_peek gives: the DMA and
+// VBlank bits, which the video library's waits test, straight from their
+// flags.
+inline u32 vdp_status_bit(const VdpState* v, u32 bit) {
+  switch (bit) {
+    case 1:
+      return v->dma_busy != 0;
+    case 3:
+      return v->in_vblank != 0;
+    default:
+      return (vdp_status_peek(v) >> bit) & 1;
+  }
+}
 // A status read: clears the pending command half and the VBlank interrupt
 // flag and turns the blanking toggle.
 inline u16 vdp_status_read(VdpState* v) {

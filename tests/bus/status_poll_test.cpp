@@ -361,4 +361,20 @@ TEST(VdpStatusReads, ManyReadsLeaveWhatSingleReadsLeave) {
   }
 }
 
+TEST(VdpStatusReads, EachBitIsTheBitOfThePeekedWord) {
+  // Every flag of the word on and off, with byte values other than 1.
+  for (int flags = 0; flags < 64; ++flags) {
+    VdpState v{};
+    v.in_vblank = u8((flags & 1) * 1);
+    v.hblank_flag = u8((flags >> 1 & 1) * 2);
+    v.dma_busy = u8((flags >> 2 & 1) * 3);
+    v.sprite_overflow = u8((flags >> 3 & 1) * 1);
+    v.sprite_collision = u8((flags >> 4 & 1) * 0x80);
+    v.vint_occurred = u8((flags >> 5 & 1) * 1);
+    const u16 word = vdp_status_peek(&v);
+    for (u32 bit = 0; bit < 16; ++bit)
+      EXPECT_EQ(vdp_status_bit(&v, bit), (word >> bit) & 1u) << flags << " bit " << bit;
+  }
+}
+
 }  // namespace
