@@ -11,6 +11,7 @@
 #include "game/spec.h"
 #include "runtime/common/paths.h"
 #include "tests/bus/bus_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -215,12 +216,11 @@ TEST_F(BusAccess, KindNames) {
 using BusWatchdogDeathTest = BusAccess;
 
 TEST_F(BusWatchdogDeathTest, TenMillionAccessesWithoutYieldEndTheProcess) {
-  char dir[] = "/tmp/qvl_bus_wdXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string work_dir = std::string(dir) + "/";
+  const test_dirs::TempDir dir("qvl_bus_wd");
+  ASSERT_FALSE(dir.path().empty());
   char old_cwd[4096];
   ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
-  ASSERT_EQ(chdir(dir), 0);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
   g_sched.bus_watchdog_count = kBusWatchdogLimit - 2;
   m68k_read16(0xFF0000);  // 9,999,999: still fine
   EXPECT_EQ(g_sched.bus_watchdog_count, kBusWatchdogLimit - 1);
@@ -231,7 +231,7 @@ TEST_F(BusWatchdogDeathTest, TenMillionAccessesWithoutYieldEndTheProcess) {
               "Bus ring \\(last 1 of 1 accesses\\):\n    \\[ 0\\] R16 \\$FF0000");
   ASSERT_EQ(chdir(old_cwd), 0);
   // The report was also appended to last_error.log in the current directory.
-  std::string log = work_dir + "last_error.log";
+  std::string log = dir / "last_error.log";
   std::FILE* f = std::fopen(log.c_str(), "r");
   ASSERT_NE(f, nullptr);
   char text[4096] = {};
@@ -240,8 +240,6 @@ TEST_F(BusWatchdogDeathTest, TenMillionAccessesWithoutYieldEndTheProcess) {
   std::string s(text, n);
   EXPECT_EQ(s.rfind("\n\n========== crash @ ", 0), 0u) << s;
   EXPECT_NE(s.find("reason: watchdog: 10000000 bus accesses without yield"), std::string::npos);
-  std::remove(log.c_str());
-  rmdir(dir);
 }
 
 }  // namespace

@@ -10,14 +10,9 @@
 #include "diag/crash_report.h"
 #include "runtime/common/paths.h"
 #include "tests/bus/bus_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
-
-std::string temp_dir() {
-  char dir[] = "/tmp/qvl_crashXXXXXX";
-  EXPECT_NE(mkdtemp(dir), nullptr);
-  return std::string(dir) + "/";
-}
 
 std::string write_file(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -47,25 +42,19 @@ class CrashReport : public ::testing::Test {
  protected:
   void SetUp() override {
     bus_test_reset();
-    dir_ = temp_dir();
     // An empty file empties the table.
-    ASSERT_EQ(crash_report_load_symbols(write_file(dir_ + "empty.csv", "").c_str()), 0);
+    ASSERT_EQ(crash_report_load_symbols(write_file(dir_ / "empty.csv", "").c_str()), 0);
     g_execution_trail = ExecutionTrail{};
   }
-  void TearDown() override {
-    for (const char* name : {"empty.csv", "syms.csv", "last_error.log"})
-      std::remove((dir_ + name).c_str());
-    rmdir(dir_.c_str());
-  }
   int load(const std::string& csv) {
-    return crash_report_load_symbols(write_file(dir_ + "syms.csv", csv).c_str());
+    return crash_report_load_symbols(write_file(dir_ / "syms.csv", csv).c_str());
   }
   std::string format(u32 a) {
     char out[128];
     symbol_format(out, sizeof out, a);
     return out;
   }
-  std::string dir_;
+  test_dirs::TempDir dir_{"qvl_crash"};
 };
 
 const std::string kRule(73, '=');
@@ -159,7 +148,7 @@ TEST_F(CrashReport, SymbolFileFormat) {
     EXPECT_STREQ(g_symbol_table.entries[i].name, names[i]) << i;
   }
   // A missing file keeps the table.
-  EXPECT_EQ(crash_report_load_symbols((dir_ + "missing.csv").c_str()), 0);
+  EXPECT_EQ(crash_report_load_symbols((dir_ / "missing.csv").c_str()), 0);
   EXPECT_EQ(crash_report_load_symbols(nullptr), 0);
   EXPECT_EQ(g_symbol_table.count, 5);
   // "addr," is a header too.
@@ -226,7 +215,7 @@ TEST_F(CrashReport, TrailCopyAndReport) {
 TEST_F(CrashReport, AppendsTheSameReportToTheLogInTheCurrentDirectory) {
   char old_cwd[4096];
   ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  ASSERT_EQ(chdir(dir_.path().c_str()), 0);
   M68kRegisterFile r{};
   r.a[7] = 0xFF0000;
   testing::internal::CaptureStderr();
@@ -237,7 +226,7 @@ TEST_F(CrashReport, AppendsTheSameReportToTheLogInTheCurrentDirectory) {
   std::string err2 = testing::internal::GetCapturedStderr();
   ASSERT_EQ(chdir(old_cwd), 0);
   EXPECT_EQ(err1, report_text("first", &r, 0x10, 0, 1));
-  std::string log = read_file(dir_ + "last_error.log");
+  std::string log = read_file(dir_ / "last_error.log");
   // Two blocks, each a dated header and the very same report.
   size_t h1 = log.find("\n\n========== crash @ ");
   ASSERT_EQ(h1, 0u) << log;

@@ -14,6 +14,7 @@
 
 #include "runtime/common/atomic_file.h"
 
+#include "tests/support/temp_dir.h"
 #include "tests/support/text_files.h"
 
 namespace {
@@ -31,24 +32,19 @@ unsigned kind_at(const std::string& path) {
 class OutputFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char a[] = "/tmp/qvl_output_XXXXXX";
-    char b[] = "/tmp/qvl_outside_XXXXXX";
-    ASSERT_NE(mkdtemp(a), nullptr);
-    ASSERT_NE(mkdtemp(b), nullptr);
-    dir_ = a;
-    outside_ = b;
-    write_file(dir_ + "/rom.bin", "ROM IMAGE");
-    ASSERT_EQ(output_protect_file((dir_ + "/rom.bin").c_str()), 1);
-    write_file(outside_ + "/victim.txt", "keep me");
+    ASSERT_FALSE(dir_.path().empty());
+    ASSERT_FALSE(outside_.path().empty());
+    write_file(p("rom.bin"), "ROM IMAGE");
+    ASSERT_EQ(output_protect_file(p("rom.bin").c_str()), 1);
+    write_file(outside_ / "victim.txt", "keep me");
   }
   void TearDown() override {
     output_protect_file(nullptr);
     output_temp_redirect_for_test(nullptr);
-    if (std::system(("rm -rf " + dir_ + " " + outside_).c_str()) != 0) ADD_FAILURE() << "cleanup";
   }
-  std::string p(const std::string& name) const { return dir_ + "/" + name; }
+  std::string p(const std::string& name) const { return dir_ / name; }
 
-  std::string dir_, outside_;
+  test_dirs::TempDir dir_{"qvl_output"}, outside_{"qvl_outside"};
 };
 
 // Every target that is not nothing or a regular file of its own is refused
@@ -56,8 +52,8 @@ class OutputFile : public ::testing::Test {
 TEST_F(OutputFile, RefusesWhatIsNotItsOwnRegularFile) {
   ASSERT_EQ(mkfifo(p("pipe").c_str(), 0600), 0);
   ASSERT_EQ(mkdir(p("adir").c_str(), 0700), 0);
-  ASSERT_EQ(symlink((outside_ + "/victim.txt").c_str(), p("link").c_str()), 0);
-  ASSERT_EQ(symlink((outside_ + "/absent.txt").c_str(), p("dangling").c_str()), 0);
+  ASSERT_EQ(symlink((outside_ / "victim.txt").c_str(), p("link").c_str()), 0);
+  ASSERT_EQ(symlink((outside_ / "absent.txt").c_str(), p("dangling").c_str()), 0);
   ASSERT_EQ(link(p("rom.bin").c_str(), p("hard.bin").c_str()), 0);
   // A private node for the null device, as run by root; skipped elsewhere.
   const bool node = mknod(p("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
@@ -95,8 +91,8 @@ TEST_F(OutputFile, RefusesWhatIsNotItsOwnRegularFile) {
     EXPECT_FALSE(access((path + ".tmp").c_str(), F_OK) == 0);
   }
   EXPECT_EQ(read_file(p("rom.bin")), "ROM IMAGE");
-  EXPECT_EQ(read_file(outside_ + "/victim.txt"), "keep me");
-  EXPECT_EQ(kind_at(outside_ + "/absent.txt"), 0u);
+  EXPECT_EQ(read_file(outside_ / "victim.txt"), "keep me");
+  EXPECT_EQ(kind_at(outside_ / "absent.txt"), 0u);
 }
 
 TEST_F(OutputFile, WritesNothingAndRegularFilesAndAppends) {
@@ -122,11 +118,11 @@ TEST_F(OutputFile, WritesNothingAndRegularFilesAndAppends) {
 // A link planted at the temporary name is never written through: the
 // writer takes a fresh name and leaves the link and its target alone.
 TEST_F(OutputFile, PlantedTemporaryNamesAreNeverOpened) {
-  ASSERT_EQ(symlink((outside_ + "/victim.txt").c_str(), p("save.bin.tmp").c_str()), 0);
+  ASSERT_EQ(symlink((outside_ / "victim.txt").c_str(), p("save.bin.tmp").c_str()), 0);
   ASSERT_EQ(mkfifo(p("save.bin." + std::to_string(getpid()) + ".1.tmp").c_str(), 0600), 0);
   ASSERT_EQ(atomic_file_write(p("save.bin").c_str(), "mine", 4), 1);
   EXPECT_EQ(read_file(p("save.bin")), "mine");
-  EXPECT_EQ(read_file(outside_ + "/victim.txt"), "keep me");
+  EXPECT_EQ(read_file(outside_ / "victim.txt"), "keep me");
   EXPECT_EQ(kind_at(p("save.bin.tmp")), unsigned(S_IFLNK));
   char tmp[600];
   FILE* f = output_temp_create(p("save.bin").c_str(), tmp, sizeof tmp);

@@ -27,6 +27,7 @@
 #include "runtime/vdp/vdp.h"
 #include "tests/support/json_check.h"
 #include "tests/support/tcp_client.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -63,11 +64,9 @@ class CmdServerTest : public ::testing::Test {
     g_cmd_host_hooks = CmdHostHooks{};
     g_saved = 0;
 
-    char tmpl[] = "/tmp/qvl_cmd_cwd_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(dir_.path().empty());
     ASSERT_NE(getcwd(old_cwd_, sizeof(old_cwd_)), nullptr);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
 
     cmd_server_reset();
     cmd_server_start(0);
@@ -84,7 +83,6 @@ class CmdServerTest : public ::testing::Test {
     cmd_server_reset();
     g_cmd_host_hooks = CmdHostHooks{};
     ASSERT_EQ(chdir(old_cwd_), 0);
-    std::system(("rm -rf " + dir_).c_str());
   }
 
   // One poll, its result folded over the test's polls.
@@ -116,7 +114,7 @@ class CmdServerTest : public ::testing::Test {
           << lines[i].substr(0, 200) << " -> " << verdicts[i];
   }
 
-  std::string dir_;
+  test_dirs::TempDir dir_{"qvl_cmd_cwd"};
   char old_cwd_[4096];
   int port_ = 0;
   TcpClient client_;
@@ -383,9 +381,9 @@ TEST_F(CmdServerTest, RequestsGetTheirExactReplies) {
 // through a link out of it, never into a FIFO, and never through a link
 // planted at a temporary name.
 TEST_F(CmdServerTest, FileCommandsNeverWriteThroughLinksOrIntoSpecialFiles) {
-  char outside[] = "/tmp/qvl_cmd_outside_XXXXXX";
-  ASSERT_NE(mkdtemp(outside), nullptr);
-  const std::string victim = std::string(outside) + "/victim.txt";
+  const test_dirs::TempDir outside("qvl_cmd_outside");
+  ASSERT_FALSE(outside.path().empty());
+  const std::string victim = outside / "victim.txt";
   std::ofstream(victim, std::ios::binary) << "keep me";
   for (const char* name : {"v.bin", "a.wav", "d.txt", "fresh.bin.tmp"})
     ASSERT_EQ(symlink(victim.c_str(), name), 0) << name;
@@ -433,7 +431,6 @@ TEST_F(CmdServerTest, FileCommandsNeverWriteThroughLinksOrIntoSpecialFiles) {
   std::stringstream ss;
   ss << in.rdbuf();
   EXPECT_EQ(ss.str(), "keep me");
-  std::system((std::string("rm -rf ") + outside).c_str());
 }
 
 TEST_F(CmdServerTest, HostHooksCarryFilesAndSwitches) {

@@ -14,23 +14,19 @@
 #include "diag/crash_report.h"
 #include "runtime/bus/memory.h"
 #include "runtime/engine/registers.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 class CrashSymbols : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/qvl_crashsym_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
+  void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
   void TearDown() override {
-    std::ofstream(dir_ + "/empty.csv") << "";
-    crash_report_load_symbols((dir_ + "/empty.csv").c_str());
-    (void)std::system(("rm -rf '" + dir_ + "'").c_str());
+    std::ofstream(dir_ / "empty.csv") << "";
+    crash_report_load_symbols((dir_ / "empty.csv").c_str());
   }
   int load(const std::string& csv) {
-    const std::string path = dir_ + "/syms.csv";
+    const std::string path = dir_ / "syms.csv";
     std::ofstream(path, std::ios::binary) << csv;
     return crash_report_load_symbols(path.c_str());
   }
@@ -40,7 +36,7 @@ class CrashSymbols : public ::testing::Test {
       out.push_back({g_symbol_table.entries[i].address, g_symbol_table.entries[i].name});
     return out;
   }
-  std::string dir_;
+  test_dirs::TempDir dir_{"qvl_crashsym"};
 };
 
 TEST_F(CrashSymbols, TheTailOfALongLineIsDiscarded) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "diag/input_script.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -59,19 +60,14 @@ std::string read_file(const std::string& path) {
 class InputScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qvl_script_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(dir_.path().empty());
     std::memset(g_mem, 0, sizeof g_mem);
     g_pokes.clear();
     input_script_load(nullptr);  // resets everything
   }
-  void TearDown() override {
-    input_script_load(nullptr);
-    (void)std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
+  void TearDown() override { input_script_load(nullptr); }
   std::string write(const std::string& name, const std::string& text) {
-    const std::string path = dir_ + "/" + name;
+    const std::string path = dir_ / name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
@@ -84,7 +80,7 @@ class InputScriptTest : public ::testing::Test {
     if (err) *err = e;
     return ok;
   }
-  std::string dir_;
+  test_dirs::TempDir dir_{"qvl_script"};
 };
 
 // ---------------------------------------------------------------------------
@@ -295,7 +291,7 @@ TEST_F(InputScriptTest, PlayerBindingAndDrivenMarksAreFixedAtParseTime) {
 TEST_F(InputScriptTest, CommentsOnlyLoadsActiveAndDoesNothing) {
   std::string err;
   ASSERT_EQ(load("# nothing\n\n   \n\t# more\n", &err), 1);
-  EXPECT_EQ(err, "input_script: loaded 0 directives from " + dir_ + "/s.txt\n");
+  EXPECT_EQ(err, "input_script: loaded 0 directives from " + (dir_ / "s.txt") + "\n");
   EXPECT_EQ(input_script_active(), 1);
   for (u32 f = 1; f < 5; ++f) step(f);
   EXPECT_TRUE(g_pokes.empty());
@@ -304,7 +300,7 @@ TEST_F(InputScriptTest, CommentsOnlyLoadsActiveAndDoesNothing) {
 }
 
 TEST_F(InputScriptTest, LoadFailuresLeaveTheScriptInactive) {
-  const std::string missing = dir_ + "/nope.txt";
+  const std::string missing = dir_ / "nope.txt";
   testing::internal::CaptureStderr();
   EXPECT_EQ(input_script_load(missing.c_str()), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "input_script: cannot open '" + missing + "'\n");
@@ -357,7 +353,7 @@ TEST_F(InputScriptTest, AtMost4096Directives) {
   for (int i = 0; i < 4096; ++i) text += (i % 2 ? "WAIT 0\n" : "HOLD A\n");
   std::string err;
   ASSERT_EQ(load(text + "\n# trailing comment\n", &err), 1);
-  EXPECT_EQ(err, "input_script: loaded 4096 directives from " + dir_ + "/s.txt\n");
+  EXPECT_EQ(err, "input_script: loaded 4096 directives from " + (dir_ / "s.txt") + "\n");
   EXPECT_EQ(load(text + "PLAYER 2\n", &err), 0);
   EXPECT_EQ(err, "input_script: too many directives (>4096)\n");
   EXPECT_EQ(input_script_active(), 0);
@@ -613,17 +609,17 @@ void run_failing_assert(const std::string& dir, const char* script, u32 frame) {
 }
 
 TEST_F(InputScriptTest, FailedAssertReportsAndExitsWithThree) {
-  EXPECT_EXIT(run_failing_assert(dir_, "WAIT 2\nASSERT_RAM8 FF9D22 1FF\nEXIT 0\n", 5),
+  EXPECT_EXIT(run_failing_assert(dir_.path(), "WAIT 2\nASSERT_RAM8 FF9D22 1FF\nEXIT 0\n", 5),
               testing::ExitedWithCode(3),
               "CRASH REPORT  frame=3  reason: input_script line 2: ASSERT_RAM8 \\$FF9D22 expected \\$FF got \\$00\n"
               "=+\n  Last access: READ \\$FF9D22\n");
-  const std::string log = read_file(dir_ + "/last_error.log");
+  const std::string log = read_file(dir_ / "last_error.log");
   EXPECT_NE(log.find("========== crash @ "), std::string::npos) << log;
   EXPECT_NE(log.find("reason: input_script line 2: ASSERT_RAM8 $FF9D22 expected $FF got $00\n"), std::string::npos)
       << log;
   EXPECT_NE(log.find("\n  Registers:\n"), std::string::npos) << log;
 
-  EXPECT_EXIT(run_failing_assert(dir_, "WRITE_RAM16 FF0000 1234\nASSERT_RAM16 FF0000 11234\nASSERT_RAM16 FF0000 1235\n", 1),
+  EXPECT_EXIT(run_failing_assert(dir_.path(), "WRITE_RAM16 FF0000 1234\nASSERT_RAM16 FF0000 11234\nASSERT_RAM16 FF0000 1235\n", 1),
               testing::ExitedWithCode(3),
               "reason: input_script line 3: ASSERT_RAM16 \\$FF0000 expected \\$1235 got \\$1234\n");
 }

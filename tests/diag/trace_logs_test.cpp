@@ -17,6 +17,7 @@
 #include "diag/mem_write_log.h"
 #include "diag/trace_stubs.h"
 #include "tests/bus/bus_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -42,11 +43,9 @@ bool exists(const std::string& path) {
 class TraceLogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qvl_tracelogs_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(dir_.path().empty());
     ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);  // the command forms write here
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);  // the command forms write here
     bus_test_reset();
     budget_yield_count = 0;
   }
@@ -59,7 +58,6 @@ class TraceLogs : public ::testing::Test {
     g_fm_trace = FmTrace{};
     bus_set_write_observer(nullptr);
     EXPECT_EQ(chdir(old_cwd_), 0);
-    (void)std::system(("rm -rf '" + dir_ + "'").c_str());
   }
   // Arms from the command line with path log.txt; the message in *err.
   int arm(std::vector<u32> lo, std::vector<u32> hi, int frames, std::string* err = nullptr) {
@@ -69,7 +67,7 @@ class TraceLogs : public ::testing::Test {
     if (err) *err = e;
     return ok;
   }
-  std::string log_path() const { return dir_ + "/log.txt"; }
+  std::string log_path() const { return dir_ / "log.txt"; }
   // Ends n presented frames; their messages.
   std::string frame_ends(int n) {
     testing::internal::CaptureStderr();
@@ -79,7 +77,7 @@ class TraceLogs : public ::testing::Test {
     }
     return testing::internal::GetCapturedStderr();
   }
-  std::string dir_;
+  test_dirs::TempDir dir_{"qvl_tracelogs"};
   char old_cwd_[512];
 };
 
@@ -131,7 +129,7 @@ TEST_F(TraceLogs, ArmingRefusals) {
   // A file that cannot be created stops the running log.
   testing::internal::CaptureStderr();
   const u32 a = 0xFF0000;
-  EXPECT_EQ(mem_write_log_arm(&a, &a, 1, 5, (dir_ + "/no/such/dir/log.txt").c_str()), 0);
+  EXPECT_EQ(mem_write_log_arm(&a, &a, 1, 5, (dir_ / "no/such/dir/log.txt").c_str()), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(g_mem_write_log.active);
   EXPECT_EQ(g_mem_write_log.file, nullptr);
@@ -152,7 +150,7 @@ TEST_F(TraceLogs, CommandFormAndStop) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[MEM-WRITE-LOG] Stopped (3 frames)\n");
   EXPECT_EQ(g_bus_write_observer, nullptr);
   // In the current directory, by its bare name.
-  const std::vector<std::string> lines = lines_of(read_file(dir_ + "/mem_write_log_native.log"));
+  const std::vector<std::string> lines = lines_of(read_file(dir_ / "mem_write_log_native.log"));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], kHeader);
   EXPECT_EQ(lines[1], "# watching: 0xFF9D22 0xFF0001");
@@ -227,7 +225,8 @@ TEST_F(TraceLogs, FmTraceHoldsItsHeaderOnly) {
   EXPECT_EQ(frame_ends(299), "");
   EXPECT_EQ(frame_ends(1), "[FM-TRACE] Captured 300 frames\n");
   EXPECT_EQ(g_fm_write_observer, nullptr);
-  EXPECT_EQ(read_file(dir_ + "/fm_trace_native.log"), "# frame master_cycle address value a7 ret0 ret1 ret2 ret3\n");
+  EXPECT_EQ(read_file(dir_ / "fm_trace_native.log"),
+            "# frame master_cycle address value a7 ret0 ret1 ret2 ret3\n");
 
   // Re-arming truncates; the line writer filters nothing; off reports.
   testing::internal::CaptureStderr();
@@ -240,11 +239,11 @@ TEST_F(TraceLogs, FmTraceHoldsItsHeaderOnly) {
   testing::internal::CaptureStderr();
   fm_trace_stop();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[FM-TRACE] Stopped (2 frames)\n");
-  EXPECT_EQ(read_file(dir_ + "/fm_trace_native.log"),
+  EXPECT_EQ(read_file(dir_ / "fm_trace_native.log"),
             "# frame master_cycle address value a7 ret0 ret1 ret2 ret3\n"
             "2 895000 0x1234567 0xF0 0xFFFF00 0x010000 0x000000 0x000000 0x000000\n");
   fm_trace_write_line(1, 2, 3);  // stopped: nothing
-  EXPECT_EQ(lines_of(read_file(dir_ + "/fm_trace_native.log")).size(), 2u);
+  EXPECT_EQ(lines_of(read_file(dir_ / "fm_trace_native.log")).size(), 2u);
 
   // A name that is not a regular file is refused in one line and leaves the
   // trace stopped.

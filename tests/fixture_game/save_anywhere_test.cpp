@@ -33,6 +33,7 @@
 #include "runtime/engine/tick_types.h"
 #include "runtime/interp/floor.h"
 #include "tests/fixture_game/image/frame_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -134,16 +135,12 @@ struct Place {
 class Tour {
  public:
   explicit Tour(bool interpreted) : interpreted_(interpreted) {
-    char tmpl[] = "/tmp/qvl_anywhere_XXXXXX";
-    dir_ = mkdtemp(tmpl) ? tmpl : "/tmp";
     if (interpreted) setenv("QUARVEL_FORCE_INTERP", "1", 1);
     else unsetenv("QUARVEL_FORCE_INTERP");
     floor_reset();
     fg::runner_boot();
   }
   ~Tour() {
-    for (const Place& p : places) std::remove(p.file.c_str());
-    rmdir(dir_.c_str());
     unsetenv("QUARVEL_FORCE_INTERP");
     fg::runner_finish();
     floor_reset();
@@ -178,7 +175,7 @@ class Tour {
   // what follows.
   void place(const std::string& name, bool play) {
     SCOPED_TRACE(name);
-    Place p{name, play, dir_ + "/" + name + ".bin", {}, {}, {}, 0};
+    Place p{name, play, dir_ / (name + ".bin"), {}, {}, {}, 0};
     const bool tracing = trace_name() && name == trace_name();
     if (tracing) trace_start(&p.trace);
     g_marked = false;
@@ -205,7 +202,7 @@ class Tour {
   }
 
   bool interpreted_;
-  std::string dir_;
+  test_dirs::TempDir dir_{"qvl_anywhere"};
   std::vector<Place> places;
 };
 

@@ -45,11 +45,11 @@ unsigned frame_of(const std::string& ping) {
 }
 
 TEST(CommandServerTcp, ScriptDrivesTheRunningProgram) {
-  const std::string dir = in_process_runner_dir("qvl_cmd_tcp");
-  ASSERT_FALSE(dir.empty());
+  const InProcessRunnerDir dir("qvl_cmd_tcp");
+  ASSERT_TRUE(dir.ready());
   const int port = tcp_free_port();
   ASSERT_GT(port, 0);
-  std::ofstream(dir + "/debug.ini") << "port = 1\n";  // the option wins
+  std::ofstream(dir / "debug.ini") << "port = 1\n";  // the option wins
   install_host_services();
 
   std::vector<std::string> replies;
@@ -99,7 +99,7 @@ TEST(CommandServerTcp, ScriptDrivesTheRunningProgram) {
   });
 
   const int rc = in_process_runner_main({"quarvel", "--turbo", "--max-frames", "200000", "--port",
-                                         std::to_string(port), dir + "/rom.bin"});
+                                         std::to_string(port), dir / "rom.bin"});
   client.join();
   EXPECT_EQ(rc, 0);
   ASSERT_TRUE(done);
@@ -127,8 +127,8 @@ TEST(CommandServerTcp, ScriptDrivesTheRunningProgram) {
   g_cmd_pad_override = false;
   g_cmd_pad_mask = 0;
   // The files lie beside the executable.
-  EXPECT_EQ(access((dir + "/tcp.bin").c_str(), F_OK), 0);
-  EXPECT_EQ(access((dir + "/tcp_screenshot.png").c_str(), F_OK), 0);
+  EXPECT_EQ(access((dir / "tcp.bin").c_str(), F_OK), 0);
+  EXPECT_EQ(access((dir / "tcp_screenshot.png").c_str(), F_OK), 0);
   // Frames went on: extra frames after the first ping, more after the flood.
   unsigned f1 = 0, f2 = 0, f3 = 0;
   ASSERT_EQ(std::sscanf(replies[15].c_str(), "%u %u %u", &f1, &f2, &f3), 3);
@@ -147,7 +147,6 @@ TEST(CommandServerTcp, ScriptDrivesTheRunningProgram) {
   g_host_services = HostServices{};
   cmd_server_reset();
   frame_ring_reset();
-  std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace

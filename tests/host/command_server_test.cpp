@@ -44,9 +44,9 @@ void fake_stop() { ++g_stops; }
 void fake_capture(u32 frame) { g_captured.push_back(frame); }
 
 TEST(CommandServer, FrameLoopDrivesTheServer) {
-  const std::string dir = in_process_runner_dir("qvl_cmd");
-  ASSERT_FALSE(dir.empty());
-  std::ofstream(dir + "/debug.ini") << "port = 0\n";  // 0 falls back to the default port
+  const InProcessRunnerDir dir("qvl_cmd");
+  ASSERT_TRUE(dir.ready());
+  std::ofstream(dir / "debug.ini") << "port = 0\n";  // 0 falls back to the default port
 
   g_host_services.cmd_server_start = fake_start;
   g_host_services.cmd_server_poll = fake_poll;
@@ -55,7 +55,7 @@ TEST(CommandServer, FrameLoopDrivesTheServer) {
   g_host_services.cmd_server_stop = fake_stop;
   g_host_services.frame_ring_capture = fake_capture;
 
-  const std::string rom = dir + "/rom.bin";
+  const std::string rom = dir / "rom.bin";
   EXPECT_EQ(in_process_runner_main({"quarvel", "--turbo", rom}), 0);
 
   EXPECT_EQ(g_port, 4382);
@@ -68,10 +68,9 @@ TEST(CommandServer, FrameLoopDrivesTheServer) {
   const std::vector<u32> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
   EXPECT_EQ(g_captured, expected);
   // Leaving through the server's quit still writes the battery RAM.
-  EXPECT_EQ(access((dir + "/rom.srm").c_str(), F_OK), 0);
+  EXPECT_EQ(access((dir / "rom.srm").c_str(), F_OK), 0);
 
   g_host_services = HostServices{};
-  std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace

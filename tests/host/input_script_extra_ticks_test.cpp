@@ -24,10 +24,10 @@ void fake_reply(int) {}
 void fake_stop() {}
 
 TEST(InputScriptExtraTicks, FrameNumbersCountExtraTicks) {
-  const std::string dir = in_process_runner_dir("qvl_scriptticks");
-  ASSERT_FALSE(dir.empty());
-  std::ofstream(dir + "/debug.ini") << "port = 0\n";
-  std::ofstream(dir + "/s.txt") << "WRITE_RAM8 FF0100 1\nWAIT 3\nWRITE_RAM8 FF0100 2\nWAIT 1\nEXIT 6\n";
+  const InProcessRunnerDir dir("qvl_scriptticks");
+  ASSERT_TRUE(dir.ready());
+  std::ofstream(dir / "debug.ini") << "port = 0\n";
+  std::ofstream(dir / "s.txt") << "WRITE_RAM8 FF0100 1\nWAIT 3\nWRITE_RAM8 FF0100 2\nWAIT 1\nEXIT 6\n";
   install_host_services();
   g_host_services.cmd_server_start = fake_start;
   g_host_services.cmd_server_poll = fake_poll;
@@ -37,7 +37,7 @@ TEST(InputScriptExtraTicks, FrameNumbersCountExtraTicks) {
 
   testing::internal::CaptureStderr();
   const int status =
-      in_process_runner_main({"quarvel", "--turbo", "--input-script", dir + "/s.txt", dir + "/rom.bin"});
+      in_process_runner_main({"quarvel", "--turbo", "--input-script", dir / "s.txt", dir / "rom.bin"});
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 6) << err;
   // Pass 1 runs tick 0 (frame 1); pass 2 runs tick 1 and five extra ticks,
@@ -49,7 +49,6 @@ TEST(InputScriptExtraTicks, FrameNumbersCountExtraTicks) {
   EXPECT_NE(err.find("[input_script] EXIT 6 at frame 8\n"), std::string::npos) << err;
 
   g_host_services = HostServices{};
-  std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace

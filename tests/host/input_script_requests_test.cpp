@@ -30,9 +30,9 @@ int fake_vram_dump(const char* p) { return record("vram", p), 1; }
 int fake_screenshot(const char* p) { return record("shot", p), 1; }
 
 TEST(InputScriptRequests, ServedInTheHostsOrder) {
-  const std::string dir = in_process_runner_dir("qvl_scriptreq");
-  ASSERT_FALSE(dir.empty());
-  std::ofstream(dir + "/s.txt") << "WAIT 2\n"
+  const InProcessRunnerDir dir("qvl_scriptreq");
+  ASSERT_TRUE(dir.ready());
+  std::ofstream(dir / "s.txt") << "WAIT 2\n"
                                    "DUMP_RAM d.bin\n"
                                    "SCREENSHOT first.png\n"
                                    "DUMP_VRAM v.bin\n"
@@ -52,7 +52,7 @@ TEST(InputScriptRequests, ServedInTheHostsOrder) {
 
   testing::internal::CaptureStderr();
   const int status =
-      in_process_runner_main({"quarvel", "--turbo", "--input-script", dir + "/s.txt", dir + "/rom.bin"});
+      in_process_runner_main({"quarvel", "--turbo", "--input-script", dir / "s.txt", dir / "rom.bin"});
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 4) << err;
   EXPECT_EQ(g_calls, (std::vector<std::string>{"save x.bin @3", "load l.bin @3", "ram d.bin @3", "vram v.bin @3",
@@ -60,7 +60,6 @@ TEST(InputScriptRequests, ServedInTheHostsOrder) {
   EXPECT_NE(err.find("[input_script] exiting per script directive (code=4)\n"), std::string::npos) << err;
 
   g_host_services = HostServices{};
-  std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace

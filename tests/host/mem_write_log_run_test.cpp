@@ -29,19 +29,19 @@ std::vector<std::string> file_lines(const std::string& path) {
 }
 
 TEST(MemWriteLogRun, KnownStoresGiveTheExpectedLines) {
-  const std::string dir = in_process_runner_dir("qvl_mwlrun");
-  ASSERT_FALSE(dir.empty());
+  const InProcessRunnerDir dir("qvl_mwlrun");
+  ASSERT_TRUE(dir.ready());
   FixtureImage img;
   img.put_blob(fixture_host_mwl, fixture_host_mwl_size);
-  ASSERT_TRUE(img.save(dir + "/rom.bin"));
+  ASSERT_TRUE(img.save(dir / "rom.bin"));
   install_host_services();
 
   testing::internal::CaptureStderr();
   const int status = in_process_runner_main(
-      {"quarvel", "--turbo", "--max-frames", "6", "--mem-write-log", "0xFF010F-0xFF0100@3", dir + "/rom.bin"});
+      {"quarvel", "--turbo", "--max-frames", "6", "--mem-write-log", "0xFF010F-0xFF0100@3", dir / "rom.bin"});
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 0) << err;
-  const std::string path = dir + "/mem_write_log_native.log";
+  const std::string path = dir / "mem_write_log_native.log";
   EXPECT_NE(err.find("[MEM-WRITE-LOG] Started (CLI): " + path + " (1 addrs, 3 frames)\n"), std::string::npos) << err;
   EXPECT_NE(err.find("[MEM-WRITE-LOG] Captured 3 frames\n"), std::string::npos) << err;
 
@@ -91,7 +91,6 @@ TEST(MemWriteLogRun, KnownStoresGiveTheExpectedLines) {
   }
 
   g_host_services = HostServices{};
-  std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace

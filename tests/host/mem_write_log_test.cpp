@@ -38,14 +38,14 @@ int fake_arm(const u32* lo, const u32* hi, int count, int frames, const char* pa
 void fake_frame_end() { ++g_frame_ends; }
 
 TEST(MemWriteLog, StartupArmsWithTheParsedSpecAndReportsARefusal) {
-  const std::string dir = in_process_runner_dir("qvl_mwl");
-  ASSERT_FALSE(dir.empty());
+  const InProcessRunnerDir dir("qvl_mwl");
+  ASSERT_TRUE(dir.ready());
 
   g_host_services.mem_write_log_arm = fake_arm;
   g_host_services.mem_write_log_frame_end = fake_frame_end;
 
   const std::string spec = "0xFF0010-0xFF001F,0x200001,010@25";
-  const std::string rom = dir + "/rom.bin";
+  const std::string rom = dir / "rom.bin";
   testing::internal::CaptureStderr();
   const int status =
       in_process_runner_main({"quarvel", "--max-frames", "6", "--mem-write-log", spec, rom});
@@ -56,13 +56,12 @@ TEST(MemWriteLog, StartupArmsWithTheParsedSpecAndReportsARefusal) {
   EXPECT_EQ(g_arm.lo, (std::vector<u32>{0xFF0010, 0x200001, 8}));
   EXPECT_EQ(g_arm.hi, (std::vector<u32>{0xFF001F, 0x200001, 8}));
   EXPECT_EQ(g_arm.frames, 25);
-  EXPECT_EQ(g_arm.path, dir + "/mem_write_log_native.log");
+  EXPECT_EQ(g_arm.path, dir / "mem_write_log_native.log");
   EXPECT_NE(err.find("[MEM-WRITE-LOG] failed to arm (spec=" + spec + ")\n"), std::string::npos) << err;
   EXPECT_EQ(err.find("not available in this build (spec="), std::string::npos) << err;
   EXPECT_EQ(g_frame_ends, 6);
 
   g_host_services = HostServices{};
-  std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace

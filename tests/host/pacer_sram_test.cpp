@@ -16,6 +16,7 @@
 #include "runtime/bus/machine.h"
 #include "runtime/bus/machine_record.h"
 #include "runtime/common/paths.h"
+#include "tests/support/exe_dir.h"
 
 namespace {
 
@@ -115,22 +116,14 @@ TEST(Pacer, LateFrameResynchronisesInsteadOfCatchingUp) {
 class SramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qvl_sram_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_EQ(paths_set_exe_dir_for_test((dir_ + "/").c_str()), 1);
+    ASSERT_FALSE(dir_.path().empty());
     machine_init();
     sram_set_range(&g_machine.bus, 0x200001, 0x203FFF);
     ASSERT_EQ(sram_size(&g_machine.bus), 0x4000u);
   }
-  void TearDown() override {
-    std::string cmd = "rm -rf " + dir_;
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    paths_set_exe_dir_for_test(nullptr);
-  }
-  std::string file() const { return dir_ + "/game.srm"; }
+  std::string file() const { return dir_ / "game.srm"; }
   bool file_exists() const { return access(file().c_str(), F_OK) == 0; }
-  std::string dir_;
+  test_dirs::ExeDir dir_{"qvl_sram"};
 };
 
 TEST_F(SramTest, FileNamesFromRomPaths) {
@@ -146,7 +139,7 @@ TEST_F(SramTest, FileNamesFromRomPaths) {
 TEST_F(SramTest, SettlesThirtyFramesAfterTheLastChange) {
   sram_load("/roms/game.bin");
   ASSERT_TRUE(g_sram_file.present);
-  EXPECT_EQ(g_sram_file.path, dir_ + "/game.srm");
+  EXPECT_EQ(g_sram_file.path, dir_ / "game.srm");
   u8* sram = sram_data(&g_machine.bus);
   // Writes in frames 100, 110 and 120: one file write, in frame 150.
   int flushed_at = -1;
@@ -215,12 +208,12 @@ TEST_F(SramTest, WrongSizedFileIsIgnoredAndNoWindowMeansNoFile) {
 
 TEST_F(SramTest, NameThatDoesNotFitBesideTheExecutableIsNeverWritten) {
   // A deep install directory and a long ROM name together overflow the path.
-  std::string deep = dir_ + "/";
+  std::string deep = dir_.path() + "/";
   while (deep.size() < 400) deep += "deep_directory_level/";
   ASSERT_EQ(paths_set_exe_dir_for_test(deep.c_str()), 1);
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  ASSERT_EQ(chdir(dir_.path().c_str()), 0);
   const std::string rom = "/roms/" + std::string(150, 'n') + ".bin";
   testing::internal::CaptureStderr();
   sram_load(rom.c_str());
@@ -253,7 +246,7 @@ TEST_F(SramTest, FailedFlushStaysDirtyAndRetries) {
   EXPECT_EQ(failing, "[SRAM] refusing to write " + file() +
                          ": it is a directory, not a regular file; retrying quietly\n");
   // No temporary file is left behind by the failed attempts.
-  EXPECT_EQ(std::system(("test -z \"$(ls -A " + dir_ + " | grep -v '^game.srm$')\"").c_str()), 0);
+  EXPECT_EQ(std::system(("test -z \"$(ls -A " + dir_.path() + " | grep -v '^game.srm$')\"").c_str()), 0);
   ASSERT_EQ(rmdir(file().c_str()), 0);
   EXPECT_EQ(sram_settle_check(34), 1);
   EXPECT_FALSE(g_sram_file.dirty);
@@ -297,7 +290,7 @@ TEST_F(SramTest, TemporaryNameIsUniquePerProcess) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(
       std::system(
-          ("test -z \"$(ls -A " + dir_ + " | grep -v -e '^game.srm$' -e '\\.tmp$')\"").c_str()),
+          ("test -z \"$(ls -A " + dir_.path() + " | grep -v -e '^game.srm$' -e '\\.tmp$')\"").c_str()),
       0);
   ASSERT_EQ(rmdir(mine.c_str()), 0);
   ASSERT_EQ(rmdir(shared.c_str()), 0);

@@ -14,14 +14,9 @@
 #include "runtime/common/crc32.h"
 #include "runtime/common/output_file.h"
 #include "runtime/common/paths.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
-
-std::string temp_dir() {
-  char tmpl[] = "/tmp/qvl_rom_XXXXXX";
-  EXPECT_NE(mkdtemp(tmpl), nullptr);
-  return tmpl;
-}
 
 void write_file(const std::string& path, size_t size, u8 fill = 0) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -44,7 +39,8 @@ TEST(Crc32, StandardCheckValue) {
 }
 
 TEST(RomFile, SizeLimitsAndReadErrors) {
-  const std::string dir = temp_dir();
+  const test_dirs::TempDir tmp("qvl_rom");
+  const std::string& dir = tmp.path();
   struct Case {
     const char* name;
     long size;
@@ -90,7 +86,6 @@ TEST(RomFile, SizeLimitsAndReadErrors) {
               "ROM image " + c.path + " is a " + c.type + ", not a regular file\n");
     EXPECT_EQ(bytes, nullptr);
   }
-  std::system(("rm -rf " + dir).c_str());
 }
 
 TEST(RomFile, IdentityChecks) {
@@ -153,19 +148,19 @@ TEST(FileChooser, MissingChoosersCountAsCancel) {
   std::string saved = old ? old : "";
   const char* old_display = std::getenv("DISPLAY");
   const std::string saved_display = old_display ? old_display : "";
-  const std::string empty = temp_dir();
-  setenv("PATH", empty.c_str(), 1);
+  const test_dirs::TempDir empty("qvl_rom");
+  setenv("PATH", empty.path().c_str(), 1);
   setenv("DISPLAY", ":7", 1);  // a session, so that the choosers are looked for
   char out[512] = "junk";
   EXPECT_EQ(file_dialog_choose_rom("Dravo", out, sizeof(out)), 0);
   EXPECT_STREQ(out, "");
   setenv("PATH", saved.c_str(), 1);
   if (old_display) setenv("DISPLAY", saved_display.c_str(), 1); else unsetenv("DISPLAY");
-  std::system(("rm -rf " + empty).c_str());
 }
 
 TEST(FileChooser, PicksAFileOnlyInADesktopSession) {
-  const std::string dir = temp_dir();
+  const test_dirs::TempDir tmp("qvl_rom");
+  const std::string& dir = tmp.path();
   const std::string rom = dir + "/picked rom.bin";
   const std::string marker = dir + "/chooser_ran";
   write_file(rom, 4);
@@ -203,7 +198,6 @@ TEST(FileChooser, PicksAFileOnlyInADesktopSession) {
   restore("PATH", path);
   restore("DISPLAY", display);
   restore("WAYLAND_DISPLAY", wayland);
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(Paths, DirectoryOfModulePath) {
@@ -263,7 +257,8 @@ TEST(RomFile, SymbolTableBesideTheRom) {
 namespace {
 
 TEST(RomFile, OutputThatIsTheImageIsRecognisedWhateverItsSpelling) {
-  const std::string dir = temp_dir();
+  const test_dirs::TempDir tmp("qvl_rom");
+  const std::string& dir = tmp.path();
   const std::string rom = dir + "/game.bin";
   write_file(rom, 16, 0x22);
   write_file(dir + "/other.bin", 16, 0x22);
@@ -287,7 +282,6 @@ TEST(RomFile, OutputThatIsTheImageIsRecognisedWhateverItsSpelling) {
   EXPECT_EQ(output_is_protected(nullptr), 0);
   output_protect_file(nullptr);
   EXPECT_EQ(output_is_protected(rom.c_str()), 0);
-  std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace

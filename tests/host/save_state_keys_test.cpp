@@ -39,11 +39,11 @@ bool wait_for(F cond) {
 }
 
 TEST(SaveStateKeys, SaveAndLoadASlotFromTheKeyboard) {
-  const std::string dir = in_process_runner_dir("qvl_keys");
-  ASSERT_FALSE(dir.empty());
+  const InProcessRunnerDir dir("qvl_keys");
+  ASSERT_TRUE(dir.ready());
   g_host_services = HostServices{};
   install_host_services();
-  const std::string slot = dir + "/native_save_2.bin";
+  const std::string slot = dir / "native_save_2.bin";
   setenv("QUARVEL_SCREENSHOT_AT_EXIT", "exit.png", 1);
 
   std::atomic<bool> saved{false}, asked_load{false};
@@ -62,7 +62,7 @@ TEST(SaveStateKeys, SaveAndLoadASlotFromTheKeyboard) {
   });
   testing::internal::CaptureStderr();
   const int code =
-      in_process_runner_main({"quarvel", "--turbo", "--max-frames", "200000", dir + "/rom.bin"});
+      in_process_runner_main({"quarvel", "--turbo", "--max-frames", "200000", dir / "rom.bin"});
   const std::string err = testing::internal::GetCapturedStderr();
   user.join();
   unsetenv("QUARVEL_SCREENSHOT_AT_EXIT");
@@ -74,9 +74,8 @@ TEST(SaveStateKeys, SaveAndLoadASlotFromTheKeyboard) {
   EXPECT_NE(err.find("[SAVE] saved " + slot + "\n"), std::string::npos) << err;
   EXPECT_NE(err.find("[LOAD] loaded " + slot + "\n"), std::string::npos) << err;
   EXPECT_EQ(err.find("not available in this build; native_save"), std::string::npos) << err;
-  EXPECT_NE(err.find("[SCREENSHOT] wrote " + dir + "/exit.png\n"), std::string::npos) << err;
-  EXPECT_TRUE(exists(dir + "/exit.png"));
-  std::system(("rm -rf '" + dir + "'").c_str());
+  EXPECT_NE(err.find("[SCREENSHOT] wrote " + (dir / "exit.png") + "\n"), std::string::npos) << err;
+  EXPECT_TRUE(exists(dir / "exit.png"));
 }
 
 }  // namespace

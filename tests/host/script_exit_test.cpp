@@ -46,8 +46,8 @@ std::string read_file(const std::string& path) {
 }
 
 TEST(ScriptExit, EarlyReturnStillFinishesFiles) {
-  const std::string dir = in_process_runner_dir("qvl_exit");
-  ASSERT_FALSE(dir.empty());
+  const InProcessRunnerDir dir("qvl_exit");
+  ASSERT_TRUE(dir.ready());
 
   g_host_services.input_script_load = [](const char*) { return 1; };
   g_host_services.input_script_active = fake_active;
@@ -55,7 +55,7 @@ TEST(ScriptExit, EarlyReturnStillFinishesFiles) {
   g_host_services.input_script_exit_requested = fake_exit_requested;
   g_host_services.input_script_exit_code = fake_exit_code;
 
-  const std::string wav = dir + "/out.wav", cov = dir + "/cov.txt", rom = dir + "/rom.bin";
+  const std::string wav = dir / "out.wav", cov = dir / "cov.txt", rom = dir / "rom.bin";
   const int code = in_process_runner_main(
       {"quarvel", "--input-script", "script.txt", "--wav", wav, "--exec-coverage-out", cov, rom});
   EXPECT_EQ(code, 7);
@@ -77,7 +77,7 @@ TEST(ScriptExit, EarlyReturnStillFinishesFiles) {
   EXPECT_EQ(c.rfind("# executed-PC coverage", 0), 0u) << c.substr(0, 80);
 
   // The battery RAM is on disk with the contents of the last frame.
-  const std::string srm = read_file(dir + "/rom.srm");
+  const std::string srm = read_file(dir / "rom.srm");
   ASSERT_EQ(srm.size(), size_t(sram_size(&g_machine.bus)));
   EXPECT_EQ(0, std::memcmp(srm.data(), sram_data(&g_machine.bus), srm.size()));
   bool written = false;
@@ -85,7 +85,6 @@ TEST(ScriptExit, EarlyReturnStillFinishesFiles) {
   EXPECT_TRUE(written);  // the cartridge's counter got there
 
   g_host_services = HostServices{};
-  std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "host/records.h"
 #include "tests/host/support/runner_sandbox.h"
 #include "tests/support/fixture_image.h"
+#include "tests/support/temp_dir.h"
 
 QVL_FIXTURE_BLOB(host_demo);
 
@@ -32,20 +33,14 @@ struct RunResult {
 class Runner {
  public:
   explicit Runner(const std::string& subdir = "") {
-    char tmpl[] = "/tmp/qvl_smoke_XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    root_ = tmpl;
-    dir_ = root_ + subdir;
+    if (root_.path().empty()) std::abort();
+    dir_ = root_.path() + subdir;
     if (!subdir.empty()) {
       std::string cmd = "mkdir -p '" + dir_ + "'";
       if (std::system(cmd.c_str()) != 0) std::abort();
     }
     std::string cmd = "cp '" QVL_RUNNER_PATH "' '" + dir_ + "/quarvel'";
     if (std::system(cmd.c_str()) != 0) std::abort();
-  }
-  ~Runner() {
-    std::string cmd = "rm -rf '" + root_ + "'";
-    (void)std::system(cmd.c_str());
   }
   const std::string& dir() const { return dir_; }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
@@ -73,7 +68,7 @@ class Runner {
   }
 
  private:
-  std::string root_;
+  test_dirs::TempDir root_{"qvl_smoke"};
   std::string dir_;
 };
 

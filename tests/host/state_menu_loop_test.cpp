@@ -12,6 +12,7 @@
 #include "host/state_menu_loop.h"
 #include "persist/rewind.h"
 #include "persist/state_menu.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -49,10 +50,8 @@ class MenuLoopTest : public ::testing::Test {
     ASSERT_NE(game_, nullptr);
     g_present.frame_w = 320;
     g_present.frame_h = 224;
-    char tmpl[] = "/tmp/qvl_menuloop_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = std::string(tmpl) + "/";
-    rewind_init(dir_.c_str(), 0, 60, 6);
+    ASSERT_FALSE(dir_.path().empty());
+    rewind_init((dir_.path() + "/").c_str(), 0, 60, 6);
     state_menu_close();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
@@ -62,8 +61,6 @@ class MenuLoopTest : public ::testing::Test {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    (void)std::system(cmd.c_str());
   }
   static void key(SDL_Keycode sym, bool repeat = false) {
     SDL_Event e{};
@@ -80,7 +77,7 @@ class MenuLoopTest : public ::testing::Test {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* game_ = nullptr;
-  std::string dir_;
+  test_dirs::TempDir dir_{"qvl_menuloop"};
 };
 
 TEST_F(MenuLoopTest, ArrowKeysMoveAndQuitEndsTheLoopAndTheProgram) {

@@ -42,14 +42,14 @@ bool exists(const std::string& path) {
 }
 
 TEST(TraceDumpsRun, F12AndSndDumpFrameAnswerWithTheirLines) {
-  const std::string dir = in_process_runner_dir("qvl_dumps");
-  ASSERT_FALSE(dir.empty());
+  const InProcessRunnerDir dir("qvl_dumps");
+  ASSERT_TRUE(dir.ready());
   install_host_services();
   g_host_services.mem_write_log_frame_end = press_f12_after_second_frame;
 
   testing::internal::CaptureStderr();
   const int status =
-      in_process_runner_main({"quarvel", "--turbo", "--max-frames", "6", "--snd-dump-frame", "4", dir + "/rom.bin"});
+      in_process_runner_main({"quarvel", "--turbo", "--max-frames", "6", "--snd-dump-frame", "4", dir / "rom.bin"});
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 0) << err;
 
@@ -64,12 +64,11 @@ TEST(TraceDumpsRun, F12AndSndDumpFrameAnswerWithTheirLines) {
   EXPECT_EQ(count(err, z80), 1u) << err;
   EXPECT_EQ(err.find("not available in this build"), std::string::npos) << err;
   for (const char* name : {"chip_ring.txt", "snd_ring.txt", "z80_ram.bin"}) {
-    EXPECT_FALSE(exists(dir + "/" + name)) << name;
+    EXPECT_FALSE(exists(dir / name)) << name;
     EXPECT_FALSE(exists(name)) << name;
   }
 
   g_host_services = HostServices{};
-  std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/common/paths.h"
 #include "runtime/interp/evidence.h"
+#include "tests/support/exe_dir.h"
 #include "tests/support/mutation.h"
 
 namespace {
@@ -43,14 +43,7 @@ void write_bytes(const std::string& path, const Bytes& b) {
 class EvidenceMutation : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Every evidence write is synced; memory-backed storage keeps that quick.
-    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string tmpl = std::string(base) + "/qvl_evmut_XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back(0);
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    dir_ = std::string(name.data()) + "/";
-    paths_set_exe_dir_for_test(dir_.c_str());
+    ASSERT_FALSE(dir_.path().empty());
     unsetenv("QUARVEL_EVIDENCE_FRESH");
     evidence_set_time_source(&fake_now);
     evidence_reset();
@@ -58,9 +51,6 @@ class EvidenceMutation : public ::testing::Test {
   void TearDown() override {
     evidence_reset();
     evidence_set_time_source(nullptr);
-    paths_set_exe_dir_for_test(nullptr);
-    std::string cmd = "rm -rf " + dir_;
-    if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cleanup failed";
   }
   void launch() {
     evidence_reset();
@@ -70,14 +60,15 @@ class EvidenceMutation : public ::testing::Test {
   }
   // The set as its writer puts it into a file.
   Bytes written(int set) {
-    const std::string p = dir_ + "written.toml";
+    const std::string p = dir_ / "written.toml";
     std::FILE* f = std::fopen(p.c_str(), "w");
     EXPECT_NE(f, nullptr);
     if (!f) return {};
     EXPECT_EQ(evidence_write_file(set, f), 1);  // closes the stream
     return read_bytes(p);
   }
-  std::string dir_;
+  // Every evidence write is synced; memory-backed storage keeps that quick.
+  test_dirs::ExeDir dir_{"qvl_evmut", access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp"};
 };
 
 // A busy set of every kind: notes with blanks, long notes, many entries.
@@ -142,11 +133,11 @@ TEST_F(EvidenceMutation, LoaderTakesCleanEntriesThatRoundTrip) {
   launch();
   fill_sets();
   mutation::Mutator m(0xE71DE001);
-  const std::string input = dir_ + "input.toml";
+  const std::string input = dir_ / "input.toml";
   int entries_seen = 0;
   for (int i = 0; i < 1500; ++i) {
     const int set = int(m.below(kEvidenceSetCount));
-    const Bytes good = read_bytes(dir_ + (set == 0   ? "dispatch_misses.toml"
+    const Bytes good = read_bytes(dir_ / (set == 0   ? "dispatch_misses.toml"
                                           : set == 1 ? "floor_coverage.toml"
                                           : set == 2 ? "interior_label_misses.toml"
                                                      : "floor_unsafe.toml"));
@@ -197,17 +188,17 @@ TEST_F(EvidenceMutation, LaunchOverMutatedFiles) {
   const char* const names[kEvidenceSetCount] = {"dispatch_misses.toml", "floor_coverage.toml",
                                                 "interior_label_misses.toml", "floor_unsafe.toml"};
   Bytes good[kEvidenceSetCount];
-  for (int set = 0; set < kEvidenceSetCount; ++set) good[set] = read_bytes(dir_ + names[set]);
+  for (int set = 0; set < kEvidenceSetCount; ++set) good[set] = read_bytes(dir_ / names[set]);
   mutation::Mutator m(0xE71DE002);
   for (int i = 0; i < 150; ++i) {
     for (int set = 0; set < kEvidenceSetCount; ++set)
-      write_bytes(dir_ + names[set], mutate_toml(m, good[set]));
+      write_bytes(dir_ / names[set], mutate_toml(m, good[set]));
     launch();
     for (int set = 0; set < kEvidenceSetCount; ++set) {
       const int n = evidence_count(set);
-      const Bytes on_disk = read_bytes(dir_ + names[set]);
+      const Bytes on_disk = read_bytes(dir_ / names[set]);
       ASSERT_FALSE(on_disk.empty()) << i;
-      const std::string reload = dir_ + "reload.toml";
+      const std::string reload = dir_ / "reload.toml";
       write_bytes(reload, on_disk);
       ASSERT_EQ(evidence_load_set(set, reload.c_str()), 1);
       ASSERT_EQ(evidence_count(set), n) << "iteration " << i << " set " << set;

@@ -12,6 +12,7 @@
 
 #include "persist/rewind.h"
 #include "persist/state_menu.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -24,19 +25,15 @@ constexpr u32 kPlaceholder = 0xFF17243Cu;
 class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qvl_menu_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = std::string(tmpl) + "/";
+    ASSERT_FALSE(dir_.path().empty());
     unsetenv("QUARVELRECOMP_REWIND");
     unsetenv("QUARVELRECOMP_REWIND_DEPTH");
     unsetenv("QUARVELRECOMP_REWIND_INTERVAL");
-    rewind_init(dir_.c_str(), 0, 60, 6);  // directory only, no ring
+    rewind_init((dir_.path() + "/").c_str(), 0, 60, 6);  // directory only, no ring
     state_menu_close();
   }
   void TearDown() override {
     rewind_shutdown();
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    (void)std::system(cmd.c_str());
   }
   u32 px(int x, int y) const { return g_state_menu.overlay[y * kOverlayWidth + x]; }
   const u32* render() {
@@ -48,7 +45,7 @@ class MenuTest : public ::testing::Test {
     return p;
   }
   void write_file(const std::string& name, const std::vector<u8>& bytes) {
-    FILE* f = std::fopen((dir_ + name).c_str(), "wb");
+    FILE* f = std::fopen((dir_ / name).c_str(), "wb");
     ASSERT_NE(f, nullptr);
     if (!bytes.empty()) {
       ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
@@ -67,7 +64,7 @@ class MenuTest : public ::testing::Test {
     }
     return b;
   }
-  std::string dir_;
+  test_dirs::TempDir dir_{"qvl_menu"};
 };
 
 // Is any pixel of the w x h box set to colour?
@@ -157,12 +154,12 @@ TEST_F(MenuTest, ThumbnailWriteRoundTripsTheCurrentThumbnail) {
   slot_thumbnail_write(3);
   slot_thumbnail_write(0);   // out of range: nothing
   slot_thumbnail_write(10);
-  FILE* f = std::fopen((dir_ + "native_save_3.bin.thumb").c_str(), "rb");
+  FILE* f = std::fopen((dir_ / "native_save_3.bin.thumb").c_str(), "rb");
   ASSERT_NE(f, nullptr);
   std::fseek(f, 0, SEEK_END);
   EXPECT_EQ(std::ftell(f), long(kSlotThumbSize));
   std::fclose(f);
-  EXPECT_EQ(access((dir_ + "native_save_0.bin.thumb").c_str(), F_OK), -1);
+  EXPECT_EQ(access((dir_ / "native_save_0.bin.thumb").c_str(), F_OK), -1);
   // No save file yet: the slot does not exist, although its thumbnail is valid.
   EXPECT_EQ(g_state_menu.slot_exists[2], 0);
   EXPECT_EQ(g_state_menu.slot_thumb_valid[2], 1);

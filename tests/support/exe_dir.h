@@ -3,32 +3,27 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "runtime/common/paths.h"
+#include "tests/support/temp_dir.h"
 
 namespace test_dirs {
 
 class ExeDir {
  public:
-  explicit ExeDir(const char* prefix = "qvl_exe") {
-    std::string tmpl = std::string("/tmp/") + prefix + "_XXXXXX";
-    if (mkdtemp(tmpl.data())) path_ = tmpl;
-    EXPECT_FALSE(path_.empty());
-    EXPECT_EQ(paths_set_exe_dir_for_test((path_ + "/").c_str()), 1);
+  explicit ExeDir(const char* prefix = "qvl_exe", const std::string& base = "/tmp")
+      : dir_(prefix, base) {
+    EXPECT_EQ(paths_set_exe_dir_for_test((dir_.path() + "/").c_str()), 1);
   }
-  ~ExeDir() {
-    paths_set_exe_dir_for_test(nullptr);
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-  }
+  ~ExeDir() { paths_set_exe_dir_for_test(nullptr); }
   ExeDir(const ExeDir&) = delete;
   ExeDir& operator=(const ExeDir&) = delete;
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return dir_ / name; }
+  const std::string& path() const { return dir_.path(); }
 
  private:
-  std::string path_;
+  TempDir dir_;
 };
 
 }  // namespace test_dirs

@@ -5,10 +5,19 @@
 #include <string>
 #include <vector>
 
-// Prepares a fresh directory (name from prefix) as the executable's
-// directory and writes the demo cartridge into it. Returns the directory
-// without a trailing slash, or "" when it could not be set up.
-std::string in_process_runner_dir(const char* prefix);
+#include "tests/support/exe_dir.h"
+
+// A fresh directory (name from prefix) standing for the executable's for the
+// life of the object, with the demo cartridge written into it as rom.bin.
+// ready() is false when it could not be set up.
+class InProcessRunnerDir : public test_dirs::ExeDir {
+ public:
+  explicit InProcessRunnerDir(const char* prefix);
+  bool ready() const { return ready_; }
+
+ private:
+  bool ready_ = false;
+};
 
 // host_main with these arguments (the program name first).
 int in_process_runner_main(std::vector<std::string> args);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 #ifndef QVL_RUNNER_PATH
 #error "QVL_RUNNER_PATH must name the built runner"
 #endif
@@ -32,22 +34,16 @@ inline std::vector<std::string> sandbox_lines_of(const std::string& text) {
 
 class RunnerSandbox {
  public:
-  explicit RunnerSandbox(const char* prefix = "qvl_run") {
-    std::string tmpl = std::string("/tmp/") + prefix + "_XXXXXX";
-    if (!mkdtemp(tmpl.data())) std::abort();
-    dir_ = tmpl;
-    std::string cmd = "cp '" QVL_RUNNER_PATH "' '" + dir_ + "/quarvel'";
+  explicit RunnerSandbox(const char* prefix = "qvl_run") : dir_(prefix) {
+    if (dir_.path().empty()) std::abort();
+    std::string cmd = "cp '" QVL_RUNNER_PATH "' '" + path("quarvel") + "'";
     if (std::system(cmd.c_str()) != 0) std::abort();
-  }
-  ~RunnerSandbox() {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    (void)std::system(cmd.c_str());
   }
   RunnerSandbox(const RunnerSandbox&) = delete;
   RunnerSandbox& operator=(const RunnerSandbox&) = delete;
 
-  const std::string& dir() const { return dir_; }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  const std::string& dir() const { return dir_.path(); }
+  std::string path(const std::string& name) const { return dir_ / name; }
   std::string out() const { return sandbox_read_file(path("stdout.txt")); }
   std::string err() const { return sandbox_read_file(path("stderr.txt")); }
 
@@ -55,12 +51,12 @@ class RunnerSandbox {
   // arguments in the sandbox; -1 when it did not exit normally. wrapper is a
   // command put in front of it (timeout, xvfb-run).
   int run(const std::string& env, const std::string& args, const std::string& wrapper = "") const {
-    std::string cmd = "cd '" + dir_ + "' && " + wrapper + " env " + env + " ./quarvel " + args + " >'" +
+    std::string cmd = "cd '" + dir() + "' && " + wrapper + " env " + env + " ./quarvel " + args + " >'" +
                       path("stdout.txt") + "' 2>'" + path("stderr.txt") + "' </dev/null";
     int raw = std::system(cmd.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   }
 
  private:
-  std::string dir_;
+  test_dirs::TempDir dir_;
 };
