@@ -18,7 +18,6 @@
 #include "host/records.h"
 #include "tests/host/support/runner_sandbox.h"
 #include "tests/support/fixture_image.h"
-#include "tests/support/temp_dir.h"
 
 QVL_FIXTURE_BLOB(host_demo);
 
@@ -30,20 +29,11 @@ struct RunResult {
   std::string err;
 };
 
-class Runner {
+// A sandbox (see runner_sandbox.h) that also writes the demo cartridge and
+// returns what a run printed with its status.
+class Runner : public RunnerSandbox {
  public:
-  explicit Runner(const std::string& subdir = "") {
-    if (root_.path().empty()) std::abort();
-    dir_ = root_.path() + subdir;
-    if (!subdir.empty()) {
-      std::string cmd = "mkdir -p '" + dir_ + "'";
-      if (std::system(cmd.c_str()) != 0) std::abort();
-    }
-    std::string cmd = "cp '" QVL_RUNNER_PATH "' '" + dir_ + "/quarvel'";
-    if (std::system(cmd.c_str()) != 0) std::abort();
-  }
-  const std::string& dir() const { return dir_; }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  explicit Runner(const std::string& subdir = "") : RunnerSandbox("qvl_smoke", subdir) {}
 
   void write_rom(const std::string& name = "rom.bin") const {
     FixtureImage img;
@@ -56,20 +46,12 @@ class Runner {
 
   // env: "NAME=value ..." prefix; args: the command line after the program.
   RunResult run(const std::string& env, const std::string& args, const std::string& wrapper = "") const {
-    const std::string out = path("stdout.txt"), err = path("stderr.txt");
-    std::string cmd = "cd '" + dir_ + "' && " + wrapper + " env " + env + " ./quarvel " + args +
-                      " >'" + out + "' 2>'" + err + "' </dev/null";
-    int raw = std::system(cmd.c_str());
     RunResult r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = sandbox_read_file(out);
-    r.err = sandbox_read_file(err);
+    r.status = RunnerSandbox::run(env, args, wrapper);
+    r.out = out();
+    r.err = err();
     return r;
   }
-
- private:
-  test_dirs::TempDir root_{"qvl_smoke"};
-  std::string dir_;
 };
 
 const char* kHeadless = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QUARVEL_FORCE_INTERP=1";

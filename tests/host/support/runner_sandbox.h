@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -34,16 +36,21 @@ inline std::vector<std::string> sandbox_lines_of(const std::string& text) {
 
 class RunnerSandbox {
  public:
-  explicit RunnerSandbox(const char* prefix = "qvl_run") : dir_(prefix) {
+  // The runner's copy goes into the new directory or, given one, into a
+  // subdirectory of it (made, however deep).
+  explicit RunnerSandbox(const char* prefix = "qvl_run", const std::string& subdir = "")
+      : dir_(prefix), home_(dir_.path() + subdir) {
     if (dir_.path().empty()) std::abort();
+    std::error_code ec;
+    if (!subdir.empty() && !std::filesystem::create_directories(home_, ec)) std::abort();
     std::string cmd = "cp '" QVL_RUNNER_PATH "' '" + path("quarvel") + "'";
     if (std::system(cmd.c_str()) != 0) std::abort();
   }
   RunnerSandbox(const RunnerSandbox&) = delete;
   RunnerSandbox& operator=(const RunnerSandbox&) = delete;
 
-  const std::string& dir() const { return dir_.path(); }
-  std::string path(const std::string& name) const { return dir_ / name; }
+  const std::string& dir() const { return home_; }
+  std::string path(const std::string& name) const { return home_ + "/" + name; }
   std::string out() const { return sandbox_read_file(path("stdout.txt")); }
   std::string err() const { return sandbox_read_file(path("stderr.txt")); }
 
@@ -59,4 +66,5 @@ class RunnerSandbox {
 
  private:
   test_dirs::TempDir dir_;
+  std::string home_;
 };
