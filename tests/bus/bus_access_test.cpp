@@ -12,6 +12,7 @@
 #include "runtime/common/paths.h"
 #include "tests/bus/bus_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/written_bytes.h"
 
 namespace {
 
@@ -20,15 +21,8 @@ class BusAccess : public ::testing::Test {
   void SetUp() override { bus_test_reset(); }
 };
 
-struct ObservedByte {
-  u32 address;
-  u8 value;
-  u32 frame_cycles;
-};
-std::vector<ObservedByte> g_observed;
-void record_write(u32 address, u8 value, u32 frame_cycles) {
-  g_observed.push_back({address, value, frame_cycles});
-}
+using test_writes::WrittenByte;
+std::vector<WrittenByte>& g_observed = test_writes::written();
 
 TEST_F(BusAccess, EveryEntryPointLeavesOneRingEntryAndTenBusCycles) {
   m68k_read8(0x1000001);  // masked to $000001
@@ -88,14 +82,14 @@ TEST_F(BusAccess, RingDumpShowsTheLast64OldestFirst) {
 
 TEST_F(BusAccess, ObserverSeesEveryByteInAscendingOrderBeforeTheStore) {
   g_sched.frame_cycles = 77;
-  bus_set_write_observer(record_write);
+  bus_set_write_observer(test_writes::record);
   g_observed.clear();
   m68k_write8(0xFF0010, 0xA1);
   m68k_write16(0xFF0020, 0xB2C3);
   m68k_write32(0xFFFFFE, 0xD4E5F607);
   g_regs.a[7] = 0x00FF0040;
   m68k_push_return(0xAB123456);
-  const ObservedByte expected[] = {
+  const WrittenByte expected[] = {
       {0xFF0010, 0xA1, 77}, {0xFF0020, 0xB2, 77}, {0xFF0021, 0xC3, 77},
       {0xFFFFFE, 0xD4, 77}, {0xFFFFFF, 0xE5, 77}, {0x000000, 0xF6, 77},
       {0x000001, 0x07, 77}, {0xFF003C, 0x00, 77}, {0xFF003D, 0x12, 77},

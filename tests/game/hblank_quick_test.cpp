@@ -20,18 +20,11 @@
 #include "runtime/engine/resume.h"
 #include "runtime/engine/scheduler.h"
 #include "tests/engine/engine_harness.h"
+#include "tests/support/written_bytes.h"
 
 namespace {
 
-struct Observed {
-  u32 address;
-  u8 value;
-  u32 frame_cycles;
-};
-std::vector<Observed> g_observed;
-void observe_write(u32 address, u8 value, u32 frame_cycles) {
-  g_observed.push_back({address, value, frame_cycles});
-}
+std::vector<test_writes::WrittenByte>& g_observed = test_writes::written();
 
 void note_charge() {}
 
@@ -87,7 +80,7 @@ void setup(const Case& c, int (*quick)(u32), const DispatchEntry* table = kDispa
   g_bus_ring.cursor = 61;
   g_bus_ring.total = 1000;
   g_observed.clear();
-  bus_set_write_observer(c.observer ? &observe_write : nullptr);
+  bus_set_write_observer(c.observer ? &test_writes::record : nullptr);
   charge_gate_refresh();
 }
 
@@ -101,7 +94,7 @@ struct Capture {
   std::vector<u8> ram;
   M68kRegisterFile regs;
   u32 resume_kind, resume_pc;
-  std::vector<Observed> observed;
+  std::vector<test_writes::WrittenByte> observed;
 };
 
 Capture capture() {
