@@ -4,8 +4,6 @@
 // fiber; the memory operation happens only after the fiber is resumed.
 #include "runtime/bus/bus_access.h"
 
-#include <bit>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -139,20 +137,8 @@ u32 m68k_status_poll_passes(u32 address, const u8* charges, u32 count, u32 max_p
   g_budget_test_insn = g_insn_count;
   charge_gate_refresh();
 
-  // The ring keeps the last 64 of the reads, all alike: whole entries are
-  // stored (the padding zeroed), the whole ring at once when it turns over.
-  static_assert(sizeof(BusRingEntry) == 8 && offsetof(BusRingEntry, kind) == 4 &&
-                std::endian::native == std::endian::little);
-  const u64 entry = u64(a) | u64(kBusR16) << 32;
-  const u32 first = passes >= 64 ? 0 : g_bus_ring.cursor & 63;
-  const u32 kept = passes >= 64 ? 64 : passes;
-  const u32 before_end = kept < 64 - first ? kept : 64 - first;
-  for (u32 i = 0; i < before_end; ++i)
-    std::memcpy(&g_bus_ring.entries[first + i], &entry, sizeof entry);
-  for (u32 i = 0; i < kept - before_end; ++i)
-    std::memcpy(&g_bus_ring.entries[i], &entry, sizeof entry);
-  g_bus_ring.cursor += passes;
-  g_bus_ring.total += passes;
+  // The ring keeps the last 64 of the reads, all alike.
+  bus_ring_put_repeated(a, kBusR16, passes);
   *last = vdp_status_read_n(g_machine.bus.vdp, passes);
   return passes;
 }

@@ -4,6 +4,10 @@
 // the slice budget test, busy-wait detectors, write observer, I/O log), plus
 // side-effect-free peeks and direct pokes for tooling.
 #pragma once
+#include <emmintrin.h>
+
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "runtime/bus/machine_record.h"
@@ -73,6 +77,29 @@ struct BusRing {
   u64 total;
 };
 extern BusRing g_bus_ring;
+// n accesses of one kind to one address in a row, as n ring_put calls leave
+// the ring: the last 64 of them stored (whole entries, the padding zeroed),
+// cursor and total moved on by n.
+inline void bus_ring_put_repeated(u32 address, u8 kind, u32 n) {
+  static_assert(sizeof(BusRingEntry) == 8 && offsetof(BusRingEntry, kind) == 4 &&
+                std::endian::native == std::endian::little);
+  const u64 entry = u64(address) | u64(kind) << 32;
+  // Two slots a store, in at most two runs: up to the ring's end, then from
+  // its start.
+  const auto fill = [entry](BusRingEntry* p, u32 count) {
+    const __m128i two = _mm_set1_epi64x(s64(entry));
+    u32 i = 0;
+    for (; i + 2 <= count; i += 2) _mm_storeu_si128(reinterpret_cast<__m128i*>(&p[i]), two);
+    if (i < count) std::memcpy(&p[i], &entry, sizeof entry);
+  };
+  const u32 kept = n >= 64 ? 64 : n;
+  const u32 from = (g_bus_ring.cursor + n - kept) & 63;
+  const u32 head = kept < 64 - from ? kept : 64 - from;
+  fill(&g_bus_ring.entries[from], head);
+  fill(&g_bus_ring.entries[0], kept - head);
+  g_bus_ring.cursor += n;
+  g_bus_ring.total += n;
+}
 // Text of a ring kind: "R8" .. "W32", "??" for anything else.
 const char* bus_access_kind_name(u32 kind);
 

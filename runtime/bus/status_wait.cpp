@@ -1,11 +1,6 @@
 #include "runtime/bus/status_wait.h"
 
-#include <bit>
-#include <cstddef>
 #include <cstdlib>
-#include <cstring>
-
-#include <emmintrin.h>
 
 #include "diag/crash_report.h"
 #include "runtime/bus/bus.h"
@@ -221,17 +216,6 @@ static_assert(kBefore[1] == kPassCharges[0] && kBefore[2] == kBefore[1] + kPassC
               kBefore[3] == kBefore[2] + kPassCharges[2] &&
               kBefore[4] == kBefore[3] + kPassCharges[3]);
 
-// n ring slots from p on, all the same entry (stored whole, the padding
-// zeroed, as the passes in one go store them), two slots a store.
-inline void fill_slots(BusRingEntry* p, u32 n, u64 entry) {
-  static_assert(sizeof(BusRingEntry) == 8 && offsetof(BusRingEntry, kind) == 4 &&
-                std::endian::native == std::endian::little);
-  const __m128i two = _mm_set1_epi64x(s64(entry));
-  u32 i = 0;
-  for (; i + 2 <= n; i += 2) _mm_storeu_si128(reinterpret_cast<__m128i*>(&p[i]), two);
-  if (i < n) std::memcpy(&p[i], &entry, sizeof entry);
-}
-
 // The place in a pass, from `from` on, of the charge that brings the
 // pass's cycles from kBefore[from] to at least kBefore[from] + budget.
 inline u32 trip_place(u32 from, u32 budget) {
@@ -308,14 +292,7 @@ bool quick_slice(StatusWaitRecord& w) {
     s.spin_count = spin_before + reads;
     s.bus_cycles += reads * bus_inline::kBusCyclesPerAccess;
     // The ring keeps the last 64 reads, all alike.
-    const u64 entry = u64(a) | u64(kBusR16) << 32;
-    const u32 kept = reads >= 64 ? 64 : reads;
-    const u32 from = (g_bus_ring.cursor + reads - kept) & 63;
-    const u32 head = kept < 64 - from ? kept : 64 - from;
-    fill_slots(&g_bus_ring.entries[from], head, entry);
-    fill_slots(&g_bus_ring.entries[0], kept - head, entry);
-    g_bus_ring.cursor += reads;
-    g_bus_ring.total += reads;
+    bus_ring_put_repeated(a, kBusR16, reads);
     // Of the registers the steps before the last pass leave, only D1
     // outlives its read (MOVE.W (A0),D0 sets every flag the loop touches
     // but X, which it keeps): the last whole pass's word, or the pass under
