@@ -69,6 +69,64 @@ inline void m68k_flags_cmp(u16& sr, u32 d, u32 s, u32 r, int size) {
   sr = u16((sr & ~kCcX) | x);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// On an x86-64 host the add, subtract and compare take N, Z, V and C from
+// the host's own flags: the host sets them for the sized operation exactly
+// as the 68000 does (its carry of a subtraction is the borrow, its overflow
+// the signed one), so one instruction stands for the formulas above.
+namespace m68k_host {
+enum ArithOp { kAdd, kSub, kCmp };
+// The sized operation on d and s; returns the masked result (d for kCmp)
+// and leaves N, Z, V, C in *flags.
+template <ArithOp op>
+inline u32 arith(u32 d, u32 s, int size, u16* flags) {
+  bool c, v, z, n;
+#define QVL_HOST_ARITH(T, SUFFIX)                                                        \
+  {                                                                                      \
+    T a = T(d);                                                                          \
+    const T b = T(s);                                                                    \
+    if constexpr (op == kAdd)                                                            \
+      asm("add" SUFFIX " %[b], %[a]"                                                     \
+          : [a] "+r"(a), "=@ccc"(c), "=@cco"(v), "=@ccz"(z), "=@ccs"(n)                  \
+          : [b] "ri"(b));                                                                \
+    else if constexpr (op == kSub)                                                       \
+      asm("sub" SUFFIX " %[b], %[a]"                                                     \
+          : [a] "+r"(a), "=@ccc"(c), "=@cco"(v), "=@ccz"(z), "=@ccs"(n)                  \
+          : [b] "ri"(b));                                                                \
+    else                                                                                 \
+      asm("cmp" SUFFIX " %[b], %[a]"                                                     \
+          : "=@ccc"(c), "=@cco"(v), "=@ccz"(z), "=@ccs"(n)                               \
+          : [a] "r"(a), [b] "ri"(b));                                                    \
+    *flags = u16(u16(n) << 3 | u16(z) << 2 | u16(v) << 1 | u16(c));                      \
+    return a;                                                                            \
+  }
+  if (size == 0) QVL_HOST_ARITH(u8, "b")
+  if (size == 1) QVL_HOST_ARITH(u16, "w")
+  QVL_HOST_ARITH(u32, "l")
+#undef QVL_HOST_ARITH
+}
+}  // namespace m68k_host
+
+inline u32 m68k_add(u16& sr, u32 d, u32 s, int size) {
+  u16 f;
+  const u32 r = m68k_host::arith<m68k_host::kAdd>(d, s, size, &f);
+  sr = u16((sr & ~kCcAll) | f | (f & kCcC) << 4);
+  return r;
+}
+
+inline u32 m68k_sub(u16& sr, u32 d, u32 s, int size) {
+  u16 f;
+  const u32 r = m68k_host::arith<m68k_host::kSub>(d, s, size, &f);
+  sr = u16((sr & ~kCcAll) | f | (f & kCcC) << 4);
+  return r;
+}
+
+inline void m68k_cmp(u16& sr, u32 d, u32 s, int size) {
+  u16 f;
+  m68k_host::arith<m68k_host::kCmp>(d, s, size, &f);
+  sr = u16((sr & ~kCcNZVC) | f);
+}
+#else
 inline u32 m68k_add(u16& sr, u32 d, u32 s, int size) {
   const u32 m = m68k_size_mask(size);
   d &= m;
@@ -93,6 +151,7 @@ inline void m68k_cmp(u16& sr, u32 d, u32 s, int size) {
   s &= m;
   m68k_flags_cmp(sr, d, s, (d - s) & m, size);
 }
+#endif
 
 inline u32 m68k_neg(u16& sr, u32 v, int size) { return m68k_sub(sr, 0, v, size); }
 

@@ -106,6 +106,46 @@ TEST(ConditionCodes, AddSubCmpAndExtendedFormsAgreeWithWideArithmetic) {
     }
 }
 
+// With operands known when compiling (as the generated routines' immediates
+// are), the operations may take another form; the status bits above the
+// condition codes (interrupt mask, supervisor) stay as they were.
+template <u32 D, u32 S, int Size>
+void check_constant_operands() {
+  SCOPED_TRACE(testing::Message() << D << "," << S << " size " << Size);
+  u32 r;
+  u16 f;
+  for (const u16 high : {u16(0x2700), u16(0xA000)}) {
+    ref_addsub(false, D, S, 0, Size, &r, &f);
+    u16 sr = u16(high | N | Z | V | C);
+    EXPECT_EQ(m68k_add(sr, D, S, Size), r);
+    EXPECT_EQ(sr, u16(high | f));
+    ref_addsub(true, D, S, 0, Size, &r, &f);
+    sr = high;
+    EXPECT_EQ(m68k_sub(sr, D, S, Size), r);
+    EXPECT_EQ(sr, u16(high | f));
+    sr = u16(high | X);
+    m68k_cmp(sr, D, S, Size);
+    EXPECT_EQ(sr, u16(high | X | (f & ~X)));
+    sr = u16(high | N | V);
+    m68k_cmp(sr, D, S, Size);
+    EXPECT_EQ(sr, u16(high | (f & ~X)));
+  }
+}
+
+TEST(ConditionCodes, ConstantOperandsAndTheBitsAboveTheFlags) {
+  check_constant_operands<0x7F, 1, 0>();
+  check_constant_operands<0x80, 0xFF, 0>();
+  check_constant_operands<0x1FF, 0x1FF, 0>();  // bits above the size ignored
+  check_constant_operands<0x13, 0x13, 1>();
+  check_constant_operands<0x0012, 0x13, 1>();
+  check_constant_operands<0x8000, 0xFFFF, 1>();
+  check_constant_operands<0x12345678, 0xFFFF8000, 1>();
+  check_constant_operands<0, 0xFFFFFFFF, 2>();
+  check_constant_operands<0x7FFFFFFF, 1, 2>();
+  check_constant_operands<0x80000000, 0x80000000, 2>();
+  check_constant_operands<5, 5, 2>();
+}
+
 TEST(ConditionCodes, NegAndNegxAreSubtractionsFromZero) {
   for (int size = 0; size < 3; ++size)
     for (int i = 0; i < 3000; ++i) {
