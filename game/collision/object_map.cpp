@@ -49,26 +49,44 @@ void object_map_collision() {
     const u32 v = rd(a(5) + 8u, kL);
     set_d(5, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // asr.l #4,d5
-    set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+  if (charges_fit(32)) {
+    {  // asr.l #4,d5
+      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+      charge_run(2, 32);
+    }
+  } else {
     charge(16);
+    {  // asr.l #4,d5
+      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+      charge(16);
+    }
   }
   {  // move.l 12(a5),d3
     const u32 v = rd(a(5) + 12u, kL);
     set_d(3, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // subq.l #4,d3
-    const u32 r = sub(kL, d(3), 4u);
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d3
-    set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+  if (charges_fit(40)) {
+    {  // subq.l #4,d3
+      const u32 r = sub(kL, d(3), 4u);
+      set_d(3, kL, r);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge_run(3, 40);
+    }
+  } else {
     charge(16);
+    {  // subq.l #4,d3
+      const u32 r = sub(kL, d(3), 4u);
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge(16);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -83,10 +101,16 @@ void object_map_collision() {
     wr(a(7), kL, d(3));
     tst(d(3), kL);
     carry += -4;
-    charge(12);
   }
-  {  // nop
-    charge(4);
+  if (charges_fit(16)) {
+    {  // nop
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr Mul32:l
     GEN_CALL(0x0089DA, 0x0089E0, 0x073B18, &game::mul32, 20);
@@ -94,38 +118,66 @@ void object_map_collision() {
   {  // addq.l #8,sp
     a(7) += 8u;
     carry += 8;
+  }
+  if (charges_fit(16)) {
+    {  // moveq #0,d6
+      move_d(6, kL, 0x0u);
+    }
+    {  // moveq #0,d7
+      move_d(7, kL, 0x0u);
+      charge_run(3, 16);
+    }
+  } else {
     charge(8);
-  }
-  {  // moveq #0,d6
-    move_d(6, kL, 0x0u);
-    charge(4);
-  }
-  {  // moveq #0,d7
-    move_d(7, kL, 0x0u);
-    charge(4);
+    {  // moveq #0,d6
+      move_d(6, kL, 0x0u);
+      charge(4);
+    }
+    {  // moveq #0,d7
+      move_d(7, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // clr.l 84(a5)
     wr(a(5) + 84u, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(36)) {
+    {  // movea.w #1,a6
+      set_a16(6, 1u);
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge_run(3, 36);
+    }
+  } else {
     charge(24);
-  }
-  {  // movea.w #1,a6
-    set_a16(6, 1u);
-    charge(8);
-  }
-  {  // moveq #3,d0
-    move_d(0, kL, 0x3u);
-    charge(4);
+    {  // movea.w #1,a6
+      set_a16(6, 1u);
+      charge(8);
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge(4);
+    }
   }
   {  // cmp.l 16(a5),d0
     const u32 s = rd(a(5) + 16u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s om_kind8
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_om_kind8;
+  if (charges_fit(28)) {
+    {  // bne.s om_kind8
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_om_kind8;
+    }
+  } else {
+    charge(18);
+    {  // bne.s om_kind8
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_om_kind8;
+    }
   }
   {  // addq.w #1,a6
     a(6) += u32(s32(s16(u16(1u))));
@@ -139,31 +191,53 @@ L_om_kind8:;
   {  // cmp.l 16(a5),d0
     const u32 s = rd(a(5) + 16u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s om_kind9
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_om_kind9;
+  if (charges_fit(28)) {
+    {  // bne.s om_kind9
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_om_kind9;
+    }
+  } else {
+    charge(18);
+    {  // bne.s om_kind9
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_om_kind9;
+    }
   }
   {  // move.l 12(a5),d3
     const u32 v = rd(a(5) + 12u, kL);
     set_d(3, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // moveq #12,d0
+      move_d(0, kL, 0xCu);
+    }
+    {  // sub.l d0,d3
+      const u32 r = sub(kL, d(3), d(0));
+      set_d(3, kL, r);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge_run(4, 44);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #12,d0
-    move_d(0, kL, 0xCu);
-    charge(4);
-  }
-  {  // sub.l d0,d3
-    const u32 r = sub(kL, d(3), d(0));
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d3
-    set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-    charge(16);
+    {  // moveq #12,d0
+      move_d(0, kL, 0xCu);
+      charge(4);
+    }
+    {  // sub.l d0,d3
+      const u32 r = sub(kL, d(3), d(0));
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge(16);
+    }
   }
 L_om_kind9:;
   {  // moveq #9,d0
@@ -173,27 +247,46 @@ L_om_kind9:;
   {  // cmp.l 16(a5),d0
     const u32 s = rd(a(5) + 16u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s om_dir
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_om_dir;
+  if (charges_fit(28)) {
+    {  // bne.s om_dir
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_om_dir;
+    }
+  } else {
+    charge(18);
+    {  // bne.s om_dir
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_om_dir;
+    }
   }
   {  // move.l 12(a5),d3
     const u32 v = rd(a(5) + 12u, kL);
     set_d(3, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // subq.l #8,d3
-    const u32 r = sub(kL, d(3), 8u);
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d3
-    set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+  if (charges_fit(40)) {
+    {  // subq.l #8,d3
+      const u32 r = sub(kL, d(3), 8u);
+      set_d(3, kL, r);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge_run(3, 40);
+    }
+  } else {
     charge(16);
+    {  // subq.l #8,d3
+      const u32 r = sub(kL, d(3), 8u);
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge(16);
+    }
   }
 L_om_dir:;
   {  // moveq #1,d0
@@ -203,48 +296,84 @@ L_om_dir:;
   {  // cmp.l 24(a5),d0
     const u32 s = rd(a(5) + 24u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s om_floor
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_om_floor;
+  if (charges_fit(28)) {
+    {  // bne.s om_floor
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_om_floor;
+    }
+  } else {
+    charge(18);
+    {  // bne.s om_floor
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_om_floor;
+    }
   }
   {  // move.l 8(a5),d5
     const u32 v = rd(a(5) + 8u, kL);
     set_d(5, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // asr.l #4,d5
-    set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+  if (charges_fit(32)) {
+    {  // asr.l #4,d5
+      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+      charge_run(2, 32);
+    }
+  } else {
     charge(16);
+    {  // asr.l #4,d5
+      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+      charge(16);
+    }
   }
 L_om_floor:;
   {  // moveq #5,d0
     move_d(0, kL, 0x5u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // beq.w om_side
+      const bool t = cc_eq();
+      charge_run(3, 20);
+      if (t) goto L_om_side;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // beq.w om_side
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_side;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // beq.w om_side
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_side;
+    }
   }
   {  // movea.l d3,a3
     a(3) = d(3);
+  }
+  if (charges_fit(24)) {
+    {  // adda.l a6,a3
+      a(3) += a(6);
+    }
+    {  // movea.l #Mul32,a4
+      a(4) = 0x73B18u;
+      charge_run(3, 24);
+    }
+  } else {
     charge(4);
-  }
-  {  // adda.l a6,a3
-    a(3) += a(6);
-    charge(8);
-  }
-  {  // movea.l #Mul32,a4
-    a(4) = 0x73B18u;
-    charge(12);
+    {  // adda.l a6,a3
+      a(3) += a(6);
+      charge(8);
+    }
+    {  // movea.l #Mul32,a4
+      a(4) = 0x73B18u;
+      charge(12);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -272,11 +401,18 @@ L_om_floor:;
   {  // movea.l TileCodeMap,a0
     const u32 v = rd(ram::TileCodeMap, kL);
     a(0) = v;
-    charge(20);
   }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.b 0(a0,d5.l),d4
     const u32 v = rd(a(0) + 0u + d(5), kB);
@@ -297,13 +433,21 @@ L_om_floor:;
     wr(a(7), kL, a(3));
     tst(a(3), kL);
     carry += -4;
+  }
+  if (charges_fit(20)) {
+    {  // nop
+    }
+    {  // nop
+      charge_run(3, 20);
+    }
+  } else {
     charge(12);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a4)
     GEN_CALL_DYNAMIC(0x008A5E, 0x008A60, a(4), 16);
@@ -322,37 +466,64 @@ L_om_floor:;
   {  // cmpi.l #1,24(a5)
     const u32 dv = rd(a(5) + 24u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // bne.s om_cells
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_om_cells;
+  if (charges_fit(34)) {
+    {  // bne.s om_cells
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_om_cells;
+    }
+  } else {
+    charge(24);
+    {  // bne.s om_cells
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_om_cells;
+    }
   }
   {  // move.l 8(a5),d5
     const u32 v = rd(a(5) + 8u, kL);
     set_d(5, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // addq.l #6,d5
-    const u32 r = add(kL, d(5), 6u);
-    set_d(5, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d5
-    set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+  if (charges_fit(40)) {
+    {  // addq.l #6,d5
+      const u32 r = add(kL, d(5), 6u);
+      set_d(5, kL, r);
+    }
+    {  // asr.l #4,d5
+      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+      charge_run(3, 40);
+    }
+  } else {
     charge(16);
+    {  // addq.l #6,d5
+      const u32 r = add(kL, d(5), 6u);
+      set_d(5, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d5
+      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+      charge(16);
+    }
   }
   {  // cmpi.l #2,16(a5)
     const u32 dv = rd(a(5) + 16u, kL);
     cmp(kL, dv, 2u);
-    charge(24);
   }
-  {  // beq.s om_cells
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_cells;
+  if (charges_fit(34)) {
+    {  // beq.s om_cells
+      const bool t = cc_eq();
+      charge_run(2, 34);
+      if (t) goto L_om_cells;
+    }
+  } else {
+    charge(24);
+    {  // beq.s om_cells
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_cells;
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -367,22 +538,36 @@ L_om_floor:;
     wr(a(7), kL, a(3));
     tst(a(3), kL);
     carry += -4;
+  }
+  if (charges_fit(32)) {
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+      charge_run(6, 32);
+    }
+  } else {
     charge(12);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr Mul32:l
     GEN_CALL(0x008A94, 0x008A9A, 0x073B18, &game::mul32, 20);
@@ -395,11 +580,18 @@ L_om_floor:;
   {  // movea.l TileCodeMap,a0
     const u32 v = rd(ram::TileCodeMap, kL);
     a(0) = v;
-    charge(20);
   }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.b 2(a0,d5.l),d6
     const u32 v = rd(a(0) + 2u + d(5), kB);
@@ -410,103 +602,188 @@ L_om_floor:;
 L_om_cells:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
-    charge(4);
   }
-  {  // moveq #2,d1
-    move_d(1, kL, 0x2u);
+  if (charges_fit(22)) {
+    {  // moveq #2,d1
+      move_d(1, kL, 0x2u);
+    }
+    {  // cmp.b d0,d4
+      cmp(kB, d8(4), d8(0));
+    }
+    {  // beq.s om_lift
+      const bool t = cc_eq();
+      charge_run(4, 22);
+      if (t) goto L_om_lift;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.b d0,d4
-    cmp(kB, d8(4), d8(0));
-    charge(4);
-  }
-  {  // beq.s om_lift
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_lift;
+    {  // moveq #2,d1
+      move_d(1, kL, 0x2u);
+      charge(4);
+    }
+    {  // cmp.b d0,d4
+      cmp(kB, d8(4), d8(0));
+      charge(4);
+    }
+    {  // beq.s om_lift
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_lift;
+    }
   }
   {  // cmp.b d1,d4
     cmp(kB, d8(4), d8(1));
-    charge(4);
   }
-  {  // beq.s om_lift
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_lift;
+  if (charges_fit(14)) {
+    {  // beq.s om_lift
+      const bool t = cc_eq();
+      charge_run(2, 14);
+      if (t) goto L_om_lift;
+    }
+  } else {
+    charge(4);
+    {  // beq.s om_lift
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_lift;
+    }
   }
   {  // cmpi.b #6,d4
     cmp(kB, d8(4), 6u);
-    charge(8);
   }
-  {  // beq.s om_lift
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_lift;
+  if (charges_fit(18)) {
+    {  // beq.s om_lift
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_om_lift;
+    }
+  } else {
+    charge(8);
+    {  // beq.s om_lift
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_lift;
+    }
   }
   {  // cmp.b d0,d2
     cmp(kB, d8(2), d8(0));
-    charge(4);
   }
-  {  // beq.s om_lift
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_lift;
+  if (charges_fit(14)) {
+    {  // beq.s om_lift
+      const bool t = cc_eq();
+      charge_run(2, 14);
+      if (t) goto L_om_lift;
+    }
+  } else {
+    charge(4);
+    {  // beq.s om_lift
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_lift;
+    }
   }
   {  // cmp.b d1,d2
     cmp(kB, d8(2), d8(1));
-    charge(4);
   }
-  {  // beq.s om_lift
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_lift;
+  if (charges_fit(14)) {
+    {  // beq.s om_lift
+      const bool t = cc_eq();
+      charge_run(2, 14);
+      if (t) goto L_om_lift;
+    }
+  } else {
+    charge(4);
+    {  // beq.s om_lift
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_lift;
+    }
   }
   {  // cmpi.b #6,d2
     cmp(kB, d8(2), 6u);
-    charge(8);
   }
-  {  // beq.s om_lift
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_lift;
+  if (charges_fit(18)) {
+    {  // beq.s om_lift
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_om_lift;
+    }
+  } else {
+    charge(8);
+    {  // beq.s om_lift
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_lift;
+    }
   }
   {  // cmp.b d0,d6
     cmp(kB, d8(6), d8(0));
-    charge(4);
   }
-  {  // beq.s om_lift
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_lift;
+  if (charges_fit(14)) {
+    {  // beq.s om_lift
+      const bool t = cc_eq();
+      charge_run(2, 14);
+      if (t) goto L_om_lift;
+    }
+  } else {
+    charge(4);
+    {  // beq.s om_lift
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_lift;
+    }
   }
   {  // cmp.b d1,d6
     cmp(kB, d8(6), d8(1));
-    charge(4);
   }
-  {  // beq.s om_lift
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_lift;
+  if (charges_fit(14)) {
+    {  // beq.s om_lift
+      const bool t = cc_eq();
+      charge_run(2, 14);
+      if (t) goto L_om_lift;
+    }
+  } else {
+    charge(4);
+    {  // beq.s om_lift
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_lift;
+    }
   }
   {  // cmpi.b #6,d6
     cmp(kB, d8(6), 6u);
-    charge(8);
   }
-  {  // bne.s om_side
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_om_side;
+  if (charges_fit(18)) {
+    {  // bne.s om_side
+      const bool t = cc_ne();
+      charge_run(2, 18);
+      if (t) goto L_om_side;
+    }
+  } else {
+    charge(8);
+    {  // bne.s om_side
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_om_side;
+    }
   }
 L_om_lift:;
   {  // subq.l #4,12(a5)
     const u32 dv = rd(a(5) + 12u, kL);
     const u32 r = sub(kL, dv, 4u);
     wr(a(5) + 12u, kL, r);
-    charge(24);
   }
-  {  // moveq #1,d7
-    move_d(7, kL, 0x1u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #1,d7
+      move_d(7, kL, 0x1u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #1,d7
+      move_d(7, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d7,84(a5)
     wr(a(5) + 84u, kL, d(7));
@@ -518,40 +795,70 @@ L_om_side:;
     const u32 v = rd(a(5) + 12u, kL);
     set_d(3, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #2,d3
+      const u32 r = sub(kL, d(3), 2u);
+      set_d(3, kL, r);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(4, 44);
+    }
+  } else {
     charge(16);
-  }
-  {  // subq.l #2,d3
-    const u32 r = sub(kL, d(3), 2u);
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d3
-    set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-    charge(16);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // subq.l #2,d3
+      const u32 r = sub(kL, d(3), 2u);
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge(16);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l 24(a5),d0
     const u32 s = rd(a(5) + 24u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // beq.s om_left
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_left;
+  if (charges_fit(28)) {
+    {  // beq.s om_left
+      const bool t = cc_eq();
+      charge_run(2, 28);
+      if (t) goto L_om_left;
+    }
+  } else {
+    charge(18);
+    {  // beq.s om_left
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_left;
+    }
   }
   {  // tst.l 24(a5)
     const u32 v = rd(a(5) + 24u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq.w om_right
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_right;
+  if (charges_fit(26)) {
+    {  // beq.w om_right
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_om_right;
+    }
+  } else {
+    charge(16);
+    {  // beq.w om_right
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_right;
+    }
   }
   {  // bra.w om_ceiling
     charge(10);
@@ -562,15 +869,25 @@ L_om_left:;
     const u32 v = rd(a(5) + 8u, kL);
     set_d(5, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // asr.l #4,d5
-    set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+  if (charges_fit(44)) {
+    {  // asr.l #4,d5
+      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+    }
+    {  // movea.l #Mul32,a2
+      a(2) = 0x73B18u;
+      charge_run(3, 44);
+    }
+  } else {
     charge(16);
-  }
-  {  // movea.l #Mul32,a2
-    a(2) = 0x73B18u;
-    charge(12);
+    {  // asr.l #4,d5
+      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+      charge(16);
+    }
+    {  // movea.l #Mul32,a2
+      a(2) = 0x73B18u;
+      charge(12);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -578,17 +895,29 @@ L_om_left:;
     wr(a(7), kL, v);
     tst(v, kL);
     carry += -4;
+  }
+  if (charges_fit(40)) {
+    {  // move.l d3,d1
+      set_d(1, kL, d(3));
+      tst(d(3), kL);
+    }
+    {  // addq.l #1,d1
+      const u32 r = add(kL, d(1), 1u);
+      set_d(1, kL, r);
+      charge_run(3, 40);
+    }
+  } else {
     charge(28);
-  }
-  {  // move.l d3,d1
-    set_d(1, kL, d(3));
-    tst(d(3), kL);
-    charge(4);
-  }
-  {  // addq.l #1,d1
-    const u32 r = add(kL, d(1), 1u);
-    set_d(1, kL, r);
-    charge(8);
+    {  // move.l d3,d1
+      set_d(1, kL, d(3));
+      tst(d(3), kL);
+      charge(4);
+    }
+    {  // addq.l #1,d1
+      const u32 r = add(kL, d(1), 1u);
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d1,-(sp)
     a(7) -= 4;
@@ -608,15 +937,25 @@ L_om_left:;
   {  // movea.l TileCodeMap,a3
     const u32 v = rd(ram::TileCodeMap, kL);
     a(3) = v;
+  }
+  if (charges_fit(32)) {
+    {  // movea.l a3,a0
+      a(0) = a(3);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(3, 32);
+    }
+  } else {
     charge(20);
-  }
-  {  // movea.l a3,a0
-    a(0) = a(3);
-    charge(4);
-  }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+    {  // movea.l a3,a0
+      a(0) = a(3);
+      charge(4);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.b 0(a0,d5.l),d4
     const u32 v = rd(a(0) + 0u + d(5), kB);
@@ -645,59 +984,104 @@ L_om_left:;
   {  // addq.l #8,sp
     a(7) += 8u;
     carry += 8;
-    charge(8);
   }
-  {  // movea.l a3,a0
-    a(0) = a(3);
-    charge(4);
-  }
-  {  // adda.l d0,a0
-    a(0) += d(0);
+  if (charges_fit(20)) {
+    {  // movea.l a3,a0
+      a(0) = a(3);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(3, 20);
+    }
+  } else {
     charge(8);
+    {  // movea.l a3,a0
+      a(0) = a(3);
+      charge(4);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.b 0(a0,d5.l),d2
     const u32 v = rd(a(0) + 0u + d(5), kB);
     set_d(2, kB, v);
     tst(v, kB);
+  }
+  if (charges_fit(32)) {
+    {  // cmpi.b #1,d4
+      cmp(kB, d8(4), 1u);
+    }
+    {  // beq.s om_left_wall
+      const bool t = cc_eq();
+      charge_run(3, 32);
+      if (t) goto L_om_left_wall;
+    }
+  } else {
     charge(14);
-  }
-  {  // cmpi.b #1,d4
-    cmp(kB, d8(4), 1u);
-    charge(8);
-  }
-  {  // beq.s om_left_wall
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_left_wall;
+    {  // cmpi.b #1,d4
+      cmp(kB, d8(4), 1u);
+      charge(8);
+    }
+    {  // beq.s om_left_wall
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_left_wall;
+    }
   }
   {  // cmpi.b #1,d2
     cmp(kB, d8(2), 1u);
-    charge(8);
   }
-  {  // bne.s om_left_ledge
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_om_left_ledge;
+  if (charges_fit(18)) {
+    {  // bne.s om_left_ledge
+      const bool t = cc_ne();
+      charge_run(2, 18);
+      if (t) goto L_om_left_ledge;
+    }
+  } else {
+    charge(8);
+    {  // bne.s om_left_ledge
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_om_left_ledge;
+    }
   }
 L_om_left_wall:;
   {  // tst.l d7
     tst(d(7), kL);
-    charge(4);
   }
-  {  // bne.s om_left_turn
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_om_left_turn;
+  if (charges_fit(14)) {
+    {  // bne.s om_left_turn
+      const bool t = cc_ne();
+      charge_run(2, 14);
+      if (t) goto L_om_left_turn;
+    }
+  } else {
+    charge(4);
+    {  // bne.s om_left_turn
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_om_left_turn;
+    }
   }
   {  // cmpi.l #5,16(a5)
     const u32 dv = rd(a(5) + 16u, kL);
     cmp(kL, dv, 5u);
-    charge(24);
   }
-  {  // bne.s om_left_back
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_om_left_back;
+  if (charges_fit(34)) {
+    {  // bne.s om_left_back
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_om_left_back;
+    }
+  } else {
+    charge(24);
+    {  // bne.s om_left_back
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_om_left_back;
+    }
   }
 L_om_left_turn:;
   {  // clr.l 24(a5)
@@ -722,42 +1106,74 @@ L_om_left_ledge:;
   {  // cmpi.l #2,16(a5)
     const u32 dv = rd(a(5) + 16u, kL);
     cmp(kL, dv, 2u);
-    charge(24);
   }
-  {  // beq.w om_ceiling
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_ceiling;
+  if (charges_fit(34)) {
+    {  // beq.w om_ceiling
+      const bool t = cc_eq();
+      charge_run(2, 34);
+      if (t) goto L_om_ceiling;
+    }
+  } else {
+    charge(24);
+    {  // beq.w om_ceiling
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_ceiling;
+    }
   }
   {  // cmpi.l #5,16(a5)
     const u32 dv = rd(a(5) + 16u, kL);
     cmp(kL, dv, 5u);
-    charge(24);
   }
-  {  // beq.w om_ceiling
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_ceiling;
+  if (charges_fit(34)) {
+    {  // beq.w om_ceiling
+      const bool t = cc_eq();
+      charge_run(2, 34);
+      if (t) goto L_om_ceiling;
+    }
+  } else {
+    charge(24);
+    {  // beq.w om_ceiling
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_ceiling;
+    }
   }
   {  // move.l d3,d1
     set_d(1, kL, d(3));
     tst(d(3), kL);
-    charge(4);
   }
-  {  // addq.l #2,d1
-    const u32 r = add(kL, d(1), 2u);
-    set_d(1, kL, r);
-    charge(8);
+  if (charges_fit(12)) {
+    {  // addq.l #2,d1
+      const u32 r = add(kL, d(1), 2u);
+      set_d(1, kL, r);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(4);
+    {  // addq.l #2,d1
+      const u32 r = add(kL, d(1), 2u);
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // cmpi.l #3,16(a5)
     const u32 dv = rd(a(5) + 16u, kL);
     cmp(kL, dv, 3u);
-    charge(24);
   }
-  {  // bne.s om_left_row
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_om_left_row;
+  if (charges_fit(34)) {
+    {  // bne.s om_left_row
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_om_left_row;
+    }
+  } else {
+    charge(24);
+    {  // bne.s om_left_row
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_om_left_row;
+    }
   }
   {  // addq.l #1,d1
     const u32 r = add(kL, d(1), 1u);
@@ -791,53 +1207,94 @@ L_om_left_row:;
   {  // movea.l TileCodeMap,a0
     const u32 v = rd(ram::TileCodeMap, kL);
     a(0) = v;
-    charge(20);
   }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.b 0(a0,d5.l),d4
     const u32 v = rd(a(0) + 0u + d(5), kB);
     set_d(4, kB, v);
     tst(v, kB);
+  }
+  if (charges_fit(32)) {
+    {  // cmpi.b #1,d4
+      cmp(kB, d8(4), 1u);
+    }
+    {  // beq.w om_ceiling
+      const bool t = cc_eq();
+      charge_run(3, 32);
+      if (t) goto L_om_ceiling;
+    }
+  } else {
     charge(14);
-  }
-  {  // cmpi.b #1,d4
-    cmp(kB, d8(4), 1u);
-    charge(8);
-  }
-  {  // beq.w om_ceiling
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_ceiling;
+    {  // cmpi.b #1,d4
+      cmp(kB, d8(4), 1u);
+      charge(8);
+    }
+    {  // beq.w om_ceiling
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_ceiling;
+    }
   }
   {  // cmpi.b #6,d4
     cmp(kB, d8(4), 6u);
-    charge(8);
   }
-  {  // beq.w om_ceiling
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_ceiling;
+  if (charges_fit(18)) {
+    {  // beq.w om_ceiling
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_om_ceiling;
+    }
+  } else {
+    charge(8);
+    {  // beq.w om_ceiling
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_ceiling;
+    }
   }
   {  // tst.l d7
     tst(d(7), kL);
-    charge(4);
   }
-  {  // beq.w om_ceiling
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_ceiling;
+  if (charges_fit(14)) {
+    {  // beq.w om_ceiling
+      const bool t = cc_eq();
+      charge_run(2, 14);
+      if (t) goto L_om_ceiling;
+    }
+  } else {
+    charge(4);
+    {  // beq.w om_ceiling
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_ceiling;
+    }
   }
   {  // clr.l 24(a5)
     wr(a(5) + 24u, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // bra.w om_ceiling
-    charge(10);
-    goto L_om_ceiling;
+  if (charges_fit(34)) {
+    {  // bra.w om_ceiling
+      charge_run(2, 34);
+      goto L_om_ceiling;
+    }
+  } else {
+    charge(24);
+    {  // bra.w om_ceiling
+      charge(10);
+      goto L_om_ceiling;
+    }
   }
 L_om_right:;
   {  // move.l 8(a5),d5
@@ -850,15 +1307,25 @@ L_om_right:;
     const u32 s = rd(a(5) + 28u, kL);
     const u32 r = add(kL, d(5), s);
     set_d(5, kL, r);
+  }
+  if (charges_fit(46)) {
+    {  // asr.l #4,d5
+      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+    }
+    {  // movea.l #Mul32,a3
+      a(3) = 0x73B18u;
+      charge_run(3, 46);
+    }
+  } else {
     charge(18);
-  }
-  {  // asr.l #4,d5
-    set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
-    charge(16);
-  }
-  {  // movea.l #Mul32,a3
-    a(3) = 0x73B18u;
-    charge(12);
+    {  // asr.l #4,d5
+      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+      charge(16);
+    }
+    {  // movea.l #Mul32,a3
+      a(3) = 0x73B18u;
+      charge(12);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -866,36 +1333,60 @@ L_om_right:;
     wr(a(7), kL, v);
     tst(v, kL);
     carry += -4;
+  }
+  if (charges_fit(40)) {
+    {  // move.l d3,d1
+      set_d(1, kL, d(3));
+      tst(d(3), kL);
+    }
+    {  // addq.l #1,d1
+      const u32 r = add(kL, d(1), 1u);
+      set_d(1, kL, r);
+      charge_run(3, 40);
+    }
+  } else {
     charge(28);
-  }
-  {  // move.l d3,d1
-    set_d(1, kL, d(3));
-    tst(d(3), kL);
-    charge(4);
-  }
-  {  // addq.l #1,d1
-    const u32 r = add(kL, d(1), 1u);
-    set_d(1, kL, r);
-    charge(8);
+    {  // move.l d3,d1
+      set_d(1, kL, d(3));
+      tst(d(3), kL);
+      charge(4);
+    }
+    {  // addq.l #1,d1
+      const u32 r = add(kL, d(1), 1u);
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d1,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(1));
     tst(d(1), kL);
     carry += -4;
+  }
+  if (charges_fit(28)) {
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+      charge_run(5, 28);
+    }
+  } else {
     charge(12);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a3)
     GEN_CALL_DYNAMIC(0x008BE6, 0x008BE8, a(3), 16);
@@ -908,15 +1399,25 @@ L_om_right:;
   {  // movea.l TileCodeMap,a2
     const u32 v = rd(ram::TileCodeMap, kL);
     a(2) = v;
+  }
+  if (charges_fit(32)) {
+    {  // movea.l a2,a0
+      a(0) = a(2);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(3, 32);
+    }
+  } else {
     charge(20);
-  }
-  {  // movea.l a2,a0
-    a(0) = a(2);
-    charge(4);
-  }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+    {  // movea.l a2,a0
+      a(0) = a(2);
+      charge(4);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.b 0(a0,d5.l),d4
     const u32 v = rd(a(0) + 0u + d(5), kB);
@@ -945,59 +1446,104 @@ L_om_right:;
   {  // addq.l #8,sp
     a(7) += 8u;
     carry += 8;
-    charge(8);
   }
-  {  // movea.l a2,a0
-    a(0) = a(2);
-    charge(4);
-  }
-  {  // adda.l d0,a0
-    a(0) += d(0);
+  if (charges_fit(20)) {
+    {  // movea.l a2,a0
+      a(0) = a(2);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(3, 20);
+    }
+  } else {
     charge(8);
+    {  // movea.l a2,a0
+      a(0) = a(2);
+      charge(4);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.b -1(a0,d5.l),d2
     const u32 v = rd(a(0) + u32(-1) + d(5), kB);
     set_d(2, kB, v);
     tst(v, kB);
+  }
+  if (charges_fit(32)) {
+    {  // cmpi.b #1,d4
+      cmp(kB, d8(4), 1u);
+    }
+    {  // beq.s om_right_wall
+      const bool t = cc_eq();
+      charge_run(3, 32);
+      if (t) goto L_om_right_wall;
+    }
+  } else {
     charge(14);
-  }
-  {  // cmpi.b #1,d4
-    cmp(kB, d8(4), 1u);
-    charge(8);
-  }
-  {  // beq.s om_right_wall
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_right_wall;
+    {  // cmpi.b #1,d4
+      cmp(kB, d8(4), 1u);
+      charge(8);
+    }
+    {  // beq.s om_right_wall
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_right_wall;
+    }
   }
   {  // cmpi.b #1,d2
     cmp(kB, d8(2), 1u);
-    charge(8);
   }
-  {  // bne.s om_right_ledge
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_om_right_ledge;
+  if (charges_fit(18)) {
+    {  // bne.s om_right_ledge
+      const bool t = cc_ne();
+      charge_run(2, 18);
+      if (t) goto L_om_right_ledge;
+    }
+  } else {
+    charge(8);
+    {  // bne.s om_right_ledge
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_om_right_ledge;
+    }
   }
 L_om_right_wall:;
   {  // tst.l d7
     tst(d(7), kL);
-    charge(4);
   }
-  {  // bne.s om_right_turn
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_om_right_turn;
+  if (charges_fit(14)) {
+    {  // bne.s om_right_turn
+      const bool t = cc_ne();
+      charge_run(2, 14);
+      if (t) goto L_om_right_turn;
+    }
+  } else {
+    charge(4);
+    {  // bne.s om_right_turn
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_om_right_turn;
+    }
   }
   {  // cmpi.l #5,16(a5)
     const u32 dv = rd(a(5) + 16u, kL);
     cmp(kL, dv, 5u);
-    charge(24);
   }
-  {  // bne.s om_right_back
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_om_right_back;
+  if (charges_fit(34)) {
+    {  // bne.s om_right_back
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_om_right_back;
+    }
+  } else {
+    charge(24);
+    {  // bne.s om_right_back
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_om_right_back;
+    }
   }
 L_om_right_turn:;
   {  // moveq #1,d0
@@ -1026,42 +1572,74 @@ L_om_right_ledge:;
   {  // cmpi.l #2,16(a5)
     const u32 dv = rd(a(5) + 16u, kL);
     cmp(kL, dv, 2u);
-    charge(24);
   }
-  {  // beq.s om_ceiling
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_ceiling;
+  if (charges_fit(34)) {
+    {  // beq.s om_ceiling
+      const bool t = cc_eq();
+      charge_run(2, 34);
+      if (t) goto L_om_ceiling;
+    }
+  } else {
+    charge(24);
+    {  // beq.s om_ceiling
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_ceiling;
+    }
   }
   {  // cmpi.l #5,16(a5)
     const u32 dv = rd(a(5) + 16u, kL);
     cmp(kL, dv, 5u);
-    charge(24);
   }
-  {  // beq.s om_ceiling
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_ceiling;
+  if (charges_fit(34)) {
+    {  // beq.s om_ceiling
+      const bool t = cc_eq();
+      charge_run(2, 34);
+      if (t) goto L_om_ceiling;
+    }
+  } else {
+    charge(24);
+    {  // beq.s om_ceiling
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_ceiling;
+    }
   }
   {  // move.l d3,d1
     set_d(1, kL, d(3));
     tst(d(3), kL);
-    charge(4);
   }
-  {  // addq.l #2,d1
-    const u32 r = add(kL, d(1), 2u);
-    set_d(1, kL, r);
-    charge(8);
+  if (charges_fit(12)) {
+    {  // addq.l #2,d1
+      const u32 r = add(kL, d(1), 2u);
+      set_d(1, kL, r);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(4);
+    {  // addq.l #2,d1
+      const u32 r = add(kL, d(1), 2u);
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // cmpi.l #3,16(a5)
     const u32 dv = rd(a(5) + 16u, kL);
     cmp(kL, dv, 3u);
-    charge(24);
   }
-  {  // bne.s om_right_row
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_om_right_row;
+  if (charges_fit(34)) {
+    {  // bne.s om_right_row
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_om_right_row;
+    }
+  } else {
+    charge(24);
+    {  // bne.s om_right_row
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_om_right_row;
+    }
   }
   {  // addq.l #1,d1
     const u32 r = add(kL, d(1), 1u);
@@ -1095,44 +1673,78 @@ L_om_right_row:;
   {  // movea.l TileCodeMap,a0
     const u32 v = rd(ram::TileCodeMap, kL);
     a(0) = v;
-    charge(20);
   }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.b 0(a0,d5.l),d4
     const u32 v = rd(a(0) + 0u + d(5), kB);
     set_d(4, kB, v);
     tst(v, kB);
+  }
+  if (charges_fit(32)) {
+    {  // cmpi.b #1,d4
+      cmp(kB, d8(4), 1u);
+    }
+    {  // beq.s om_ceiling
+      const bool t = cc_eq();
+      charge_run(3, 32);
+      if (t) goto L_om_ceiling;
+    }
+  } else {
     charge(14);
-  }
-  {  // cmpi.b #1,d4
-    cmp(kB, d8(4), 1u);
-    charge(8);
-  }
-  {  // beq.s om_ceiling
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_ceiling;
+    {  // cmpi.b #1,d4
+      cmp(kB, d8(4), 1u);
+      charge(8);
+    }
+    {  // beq.s om_ceiling
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_ceiling;
+    }
   }
   {  // cmpi.b #6,d4
     cmp(kB, d8(4), 6u);
-    charge(8);
   }
-  {  // beq.s om_ceiling
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_ceiling;
+  if (charges_fit(18)) {
+    {  // beq.s om_ceiling
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_om_ceiling;
+    }
+  } else {
+    charge(8);
+    {  // beq.s om_ceiling
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_ceiling;
+    }
   }
   {  // tst.l d7
     tst(d(7), kL);
-    charge(4);
   }
-  {  // beq.s om_ceiling
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_ceiling;
+  if (charges_fit(14)) {
+    {  // beq.s om_ceiling
+      const bool t = cc_eq();
+      charge_run(2, 14);
+      if (t) goto L_om_ceiling;
+    }
+  } else {
+    charge(4);
+    {  // beq.s om_ceiling
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_ceiling;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -1151,26 +1763,44 @@ L_om_ceiling:;
   {  // cmp.l 56(a5),d0
     const u32 s = rd(a(5) + 56u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s om_done
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_om_done;
+  if (charges_fit(28)) {
+    {  // bne.s om_done
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_om_done;
+    }
+  } else {
+    charge(18);
+    {  // bne.s om_done
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_om_done;
+    }
   }
   {  // move.l 8(a5),d5
     const u32 v = rd(a(5) + 8u, kL);
     set_d(5, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // asr.l #4,d5
-    set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+  if (charges_fit(44)) {
+    {  // asr.l #4,d5
+      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+    }
+    {  // movea.l #Mul32,a4
+      a(4) = 0x73B18u;
+      charge_run(3, 44);
+    }
+  } else {
     charge(16);
-  }
-  {  // movea.l #Mul32,a4
-    a(4) = 0x73B18u;
-    charge(12);
+    {  // asr.l #4,d5
+      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+      charge(16);
+    }
+    {  // movea.l #Mul32,a4
+      a(4) = 0x73B18u;
+      charge(12);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -1185,10 +1815,16 @@ L_om_ceiling:;
     wr(a(7), kL, d(3));
     tst(d(3), kL);
     carry += -4;
-    charge(12);
   }
-  {  // nop
-    charge(4);
+  if (charges_fit(16)) {
+    {  // nop
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a4)
     GEN_CALL_DYNAMIC(0x008CA8, 0x008CAA, a(4), 16);
@@ -1201,11 +1837,18 @@ L_om_ceiling:;
   {  // movea.l TileCodeMap,a0
     const u32 v = rd(ram::TileCodeMap, kL);
     a(0) = v;
-    charge(20);
   }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.b 0(a0,d5.l),d4
     const u32 v = rd(a(0) + 0u + d(5), kB);
@@ -1226,13 +1869,21 @@ L_om_ceiling:;
     wr(a(7), kL, d(3));
     tst(d(3), kL);
     carry += -4;
+  }
+  if (charges_fit(20)) {
+    {  // nop
+    }
+    {  // nop
+      charge_run(3, 20);
+    }
+  } else {
     charge(12);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a4)
     GEN_CALL_DYNAMIC(0x008CC4, 0x008CC6, a(4), 16);
@@ -1246,29 +1897,51 @@ L_om_ceiling:;
     const u32 v = rd(a(0) + 1u + d(5), kB);
     set_d(2, kB, v);
     tst(v, kB);
+  }
+  if (charges_fit(32)) {
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+    }
+    {  // cmp.b d1,d4
+      cmp(kB, d8(4), d8(1));
+    }
+    {  // beq.s om_ceiling_hit
+      const bool t = cc_eq();
+      charge_run(4, 32);
+      if (t) goto L_om_ceiling_hit;
+    }
+  } else {
     charge(14);
-  }
-  {  // moveq #1,d1
-    move_d(1, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.b d1,d4
-    cmp(kB, d8(4), d8(1));
-    charge(4);
-  }
-  {  // beq.s om_ceiling_hit
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_om_ceiling_hit;
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.b d1,d4
+      cmp(kB, d8(4), d8(1));
+      charge(4);
+    }
+    {  // beq.s om_ceiling_hit
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_om_ceiling_hit;
+    }
   }
   {  // cmp.b d1,d2
     cmp(kB, d8(2), d8(1));
-    charge(4);
   }
-  {  // bne.s om_done
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_om_done;
+  if (charges_fit(14)) {
+    {  // bne.s om_done
+      const bool t = cc_ne();
+      charge_run(2, 14);
+      if (t) goto L_om_done;
+    }
+  } else {
+    charge(4);
+    {  // bne.s om_done
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_om_done;
+    }
   }
 L_om_ceiling_hit:;
   {  // clr.l 56(a5)
@@ -1284,12 +1957,20 @@ L_om_ceiling_hit:;
   {  // tst.l 24(a5)
     const u32 v = rd(a(5) + 24u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s om_face_right
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_om_face_right;
+  if (charges_fit(26)) {
+    {  // bne.s om_face_right
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_om_face_right;
+    }
+  } else {
+    charge(16);
+    {  // bne.s om_face_right
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_om_face_right;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -1298,11 +1979,18 @@ L_om_ceiling_hit:;
   {  // move.l d0,24(a5)
     wr(a(5) + 24u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // bra.s om_done
-    charge(10);
-    goto L_om_done;
+  if (charges_fit(26)) {
+    {  // bra.s om_done
+      charge_run(2, 26);
+      goto L_om_done;
+    }
+  } else {
+    charge(16);
+    {  // bra.s om_done
+      charge(10);
+      goto L_om_done;
+    }
   }
 L_om_face_right:;
   {  // moveq #0,d0

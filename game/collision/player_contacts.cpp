@@ -44,33 +44,57 @@ void player_pickup_check() {
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots,a5
+      a(5) = ram::PlayerSlots;
+    }
+    {  // adda.l d1,a5
+      a(5) += d(1);
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a5
-    a(5) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // adda.l d1,a5
-    a(5) += d(1);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a5
+      a(5) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // adda.l d1,a5
+      a(5) += d(1);
+      charge(8);
+    }
   }
   {  // movea.l 8(a5),a6
     const u32 v = rd(a(5) + 8u, kL);
@@ -80,182 +104,321 @@ void player_pickup_check() {
   {  // movea.l 12(a5),a4
     const u32 v = rd(a(5) + 12u, kL);
     a(4) = v;
+  }
+  if (charges_fit(30)) {
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+    }
+    {  // bra.w pk_test
+      charge_run(3, 30);
+      goto L_pk_test;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
-    charge(4);
-  }
-  {  // bra.w pk_test
-    charge(10);
-    goto L_pk_test;
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
+    {  // bra.w pk_test
+      charge(10);
+      goto L_pk_test;
+    }
   }
 L_pk_body:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
+  }
+  if (charges_fit(90)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #40,d0
+      d(0) = mulu(d(0), 0x28u);
+    }
+    {  // lea PickupList,a3
+      a(3) = ram::PickupList;
+    }
+    {  // adda.l d0,a3
+      a(3) += d(0);
+    }
+    {  // moveq #0,d3
+      move_d(3, kL, 0x0u);
+      charge_run(6, 90);
+    }
+  } else {
     charge(4);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #40,d0
-    d(0) = mulu(d(0), 0x28u);
-    charge(58);
-  }
-  {  // lea PickupList,a3
-    a(3) = ram::PickupList;
-    charge(12);
-  }
-  {  // adda.l d0,a3
-    a(3) += d(0);
-    charge(8);
-  }
-  {  // moveq #0,d3
-    move_d(3, kL, 0x0u);
-    charge(4);
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #40,d0
+      d(0) = mulu(d(0), 0x28u);
+      charge(58);
+    }
+    {  // lea PickupList,a3
+      a(3) = ram::PickupList;
+      charge(12);
+    }
+    {  // adda.l d0,a3
+      a(3) += d(0);
+      charge(8);
+    }
+    {  // moveq #0,d3
+      move_d(3, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.l 28(a3),d0
     const u32 v = rd(a(3) + 28u, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq.s pk_anim
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pk_anim;
+  if (charges_fit(26)) {
+    {  // beq.s pk_anim
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pk_anim;
+    }
+  } else {
+    charge(16);
+    {  // beq.s pk_anim
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pk_anim;
+    }
   }
   {  // moveq #24,d1
     move_d(1, kL, 0x18u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bge.w pk_next
+      const bool t = cc_ge();
+      charge_run(3, 20);
+      if (t) goto L_pk_next;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bge.w pk_next
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pk_next;
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bge.w pk_next
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pk_next;
+    }
   }
 L_pk_anim:;
   {  // tst.l 20(a3)
     const u32 v = rd(a(3) + 20u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.w pk_next
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_next;
+  if (charges_fit(26)) {
+    {  // bne.w pk_next
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pk_next;
+    }
+  } else {
+    charge(16);
+    {  // bne.w pk_next
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_next;
+    }
   }
   {  // move.l a4,d0
     set_d(0, kL, a(4));
     tst(a(4), kL);
-    charge(4);
   }
-  {  // moveq #22,d1
-    move_d(1, kL, 0x16u);
+  if (charges_fit(16)) {
+    {  // moveq #22,d1
+      move_d(1, kL, 0x16u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 16);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #22,d1
+      move_d(1, kL, 0x16u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l 12(a3),d0
     const u32 s = rd(a(3) + 12u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.s pk_hit
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_hit;
+  if (charges_fit(28)) {
+    {  // blt.s pk_hit
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pk_hit;
+    }
+  } else {
+    charge(18);
+    {  // blt.s pk_hit
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_hit;
+    }
   }
   {  // move.l 12(a3),d0
     const u32 v = rd(a(3) + 12u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // cmp.l a4,d0
+      cmp(kL, d(0), a(4));
+    }
+    {  // blt.s pk_hit
+      const bool t = cc_lt();
+      charge_run(5, 44);
+      if (t) goto L_pk_hit;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #10,d1
-    move_d(1, kL, 0xAu);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // cmp.l a4,d0
-    cmp(kL, d(0), a(4));
-    charge(6);
-  }
-  {  // blt.s pk_hit
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_hit;
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // cmp.l a4,d0
+      cmp(kL, d(0), a(4));
+      charge(6);
+    }
+    {  // blt.s pk_hit
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_hit;
+    }
   }
   {  // move.l a6,d0
     set_d(0, kL, a(6));
     tst(a(6), kL);
-    charge(4);
   }
-  {  // moveq #18,d1
-    move_d(1, kL, 0x12u);
+  if (charges_fit(16)) {
+    {  // moveq #18,d1
+      move_d(1, kL, 0x12u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 16);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #18,d1
+      move_d(1, kL, 0x12u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l 8(a3),d0
     const u32 s = rd(a(3) + 8u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.s pk_hit
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_hit;
+  if (charges_fit(28)) {
+    {  // blt.s pk_hit
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pk_hit;
+    }
+  } else {
+    charge(18);
+    {  // blt.s pk_hit
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_hit;
+    }
   }
   {  // move.l 8(a3),d0
     const u32 v = rd(a(3) + 8u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(56)) {
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // move.l a6,d1
+      set_d(1, kL, a(6));
+      tst(a(6), kL);
+    }
+    {  // addq.l #6,d1
+      const u32 r = add(kL, d(1), 6u);
+      set_d(1, kL, r);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // blt.s pk_hit
+      const bool t = cc_lt();
+      charge_run(7, 56);
+      if (t) goto L_pk_hit;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #14,d1
-    move_d(1, kL, 0xEu);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // move.l a6,d1
-    set_d(1, kL, a(6));
-    tst(a(6), kL);
-    charge(4);
-  }
-  {  // addq.l #6,d1
-    const u32 r = add(kL, d(1), 6u);
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // blt.s pk_hit
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_hit;
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // move.l a6,d1
+      set_d(1, kL, a(6));
+      tst(a(6), kL);
+      charge(4);
+    }
+    {  // addq.l #6,d1
+      const u32 r = add(kL, d(1), 6u);
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // blt.s pk_hit
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_hit;
+    }
   }
   {  // moveq #1,d3
     move_d(3, kL, 0x1u);
@@ -264,12 +427,20 @@ L_pk_anim:;
 L_pk_hit:;
   {  // tst.l d3
     tst(d(3), kL);
-    charge(4);
   }
-  {  // beq.w pk_next
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pk_next;
+  if (charges_fit(14)) {
+    {  // beq.w pk_next
+      const bool t = cc_eq();
+      charge_run(2, 14);
+      if (t) goto L_pk_next;
+    }
+  } else {
+    charge(4);
+    {  // beq.w pk_next
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pk_next;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -278,12 +449,20 @@ L_pk_hit:;
   {  // cmp.l SfxOption,d0
     const u32 s = rd(ram::SfxOption, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s pk_reward
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_reward;
+  if (charges_fit(32)) {
+    {  // bne.s pk_reward
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_pk_reward;
+    }
+  } else {
+    charge(22);
+    {  // bne.s pk_reward
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_reward;
+    }
   }
   {  // pea 5:w
     push32(5u);
@@ -302,32 +481,56 @@ L_pk_reward:;
   {  // cmpi.l #1,16(a3)
     const u32 dv = rd(a(3) + 16u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // beq.s pk_kind1
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pk_kind1;
+  if (charges_fit(34)) {
+    {  // beq.s pk_kind1
+      const bool t = cc_eq();
+      charge_run(2, 34);
+      if (t) goto L_pk_kind1;
+    }
+  } else {
+    charge(24);
+    {  // beq.s pk_kind1
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pk_kind1;
+    }
   }
   {  // cmpi.l #2,16(a3)
     const u32 dv = rd(a(3) + 16u, kL);
     cmp(kL, dv, 2u);
-    charge(24);
   }
-  {  // beq.w pk_kind2
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pk_kind2;
+  if (charges_fit(34)) {
+    {  // beq.w pk_kind2
+      const bool t = cc_eq();
+      charge_run(2, 34);
+      if (t) goto L_pk_kind2;
+    }
+  } else {
+    charge(24);
+    {  // beq.w pk_kind2
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pk_kind2;
+    }
   }
   {  // cmpi.l #3,16(a3)
     const u32 dv = rd(a(3) + 16u, kL);
     cmp(kL, dv, 3u);
-    charge(24);
   }
-  {  // beq.w pk_kind3
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pk_kind3;
+  if (charges_fit(34)) {
+    {  // beq.w pk_kind3
+      const bool t = cc_eq();
+      charge_run(2, 34);
+      if (t) goto L_pk_kind3;
+    }
+  } else {
+    charge(24);
+    {  // beq.w pk_kind3
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pk_kind3;
+    }
   }
   {  // bra.w pk_remove
     charge(10);
@@ -347,37 +550,64 @@ L_pk_kind1:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(86)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots,a5
+      a(5) = ram::PlayerSlots;
+    }
+    {  // adda.l d1,a5
+      a(5) += d(1);
+    }
+    {  // moveq #50,d0
+      move_d(0, kL, 0x32u);
+      charge_run(8, 86);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a5
-    a(5) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // adda.l d1,a5
-    a(5) += d(1);
-    charge(8);
-  }
-  {  // moveq #50,d0
-    move_d(0, kL, 0x32u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a5
+      a(5) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // adda.l d1,a5
+      a(5) += d(1);
+      charge(8);
+    }
+    {  // moveq #50,d0
+      move_d(0, kL, 0x32u);
+      charge(4);
+    }
   }
   {  // add.l d0,120(a5)
     const u32 dv = rd(a(5) + 120u, kL);
@@ -394,12 +624,20 @@ L_pk_kind1:;
   {  // cmpi.l #3,88(a5)
     const u32 dv = rd(a(5) + 88u, kL);
     cmp(kL, dv, 3u);
-    charge(24);
   }
-  {  // bne.s pk_k1anim
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_k1anim;
+  if (charges_fit(34)) {
+    {  // bne.s pk_k1anim
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_pk_k1anim;
+    }
+  } else {
+    charge(24);
+    {  // bne.s pk_k1anim
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_k1anim;
+    }
   }
   {  // addq.l #1,136(a5)
     const u32 dv = rd(a(5) + 136u, kL);
@@ -415,21 +653,36 @@ L_pk_k1anim:;
   {  // move.l d0,20(a3)
     wr(a(3) + 20u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #99,d0
-    move_d(0, kL, 0x63u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #99,d0
+      move_d(0, kL, 0x63u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #99,d0
+      move_d(0, kL, 0x63u);
+      charge(4);
+    }
   }
   {  // cmp.l 132(a5),d0
     const u32 s = rd(a(5) + 132u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s pk_k1five
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pk_k1five;
+  if (charges_fit(28)) {
+    {  // bge.s pk_k1five
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pk_k1five;
+    }
+  } else {
+    charge(18);
+    {  // bge.s pk_k1five
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pk_k1five;
+    }
   }
   {  // clr.l 132(a5)
     wr(a(5) + 132u, kL, 0u);
@@ -454,22 +707,36 @@ L_pk_k1five:;
     wr(a(7), kL, v);
     tst(v, kL);
     carry += -4;
+  }
+  if (charges_fit(44)) {
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+      charge_run(6, 44);
+    }
+  } else {
     charge(24);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr Sdiv32:l
     GEN_CALL(0x008E1E, 0x008E24, 0x073B98, nullptr, 20);
@@ -477,122 +744,215 @@ L_pk_k1five:;
   {  // addq.l #8,sp
     a(7) += 8u;
     carry += 8;
+  }
+  if (charges_fit(32)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #2,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge_run(4, 32);
+    }
+  } else {
     charge(8);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #2,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
-    charge(12);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #2,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      charge(12);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d3
+      set_d(3, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d3
+      set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
+    }
+    {  // add.l d0,d3
+      const u32 r = add(kL, d(3), d(0));
+      set_d(3, kL, r);
+    }
+    {  // lsl.l #4,d3
+      set_d(3, kL, shift(kShiftLsl, kL, d(3), 4u));
+    }
+    {  // lea PlayerSlots,a5
+      a(5) = ram::PlayerSlots;
+    }
+    {  // adda.l d3,a5
+      a(5) += d(3);
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d3
-    set_d(3, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d3
-    set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d3
-    const u32 r = add(kL, d(3), d(0));
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d3
-    set_d(3, kL, shift(kShiftLsl, kL, d(3), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a5
-    a(5) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // adda.l d3,a5
-    a(5) += d(3);
-    charge(8);
+    {  // move.l d0,d3
+      set_d(3, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d3
+      set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d3
+      const u32 r = add(kL, d(3), d(0));
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d3
+      set_d(3, kL, shift(kShiftLsl, kL, d(3), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a5
+      a(5) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // adda.l d3,a5
+      a(5) += d(3);
+      charge(8);
+    }
   }
   {  // cmp.l 132(a5),d1
     const u32 s = rd(a(5) + 132u, kL);
     cmp(kL, d(1), s);
-    charge(18);
   }
-  {  // bne.s pk_k1ten
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_k1ten;
+  if (charges_fit(28)) {
+    {  // bne.s pk_k1ten
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pk_k1ten;
+    }
+  } else {
+    charge(18);
+    {  // bne.s pk_k1ten
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_k1ten;
+    }
   }
   {  // tst.b 135(a5)
     const u32 v = rd(a(5) + 135u, kB);
     tst(v, kB);
-    charge(12);
   }
-  {  // beq.s pk_k1ten
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pk_k1ten;
+  if (charges_fit(22)) {
+    {  // beq.s pk_k1ten
+      const bool t = cc_eq();
+      charge_run(2, 22);
+      if (t) goto L_pk_k1ten;
+    }
+  } else {
+    charge(12);
+    {  // beq.s pk_k1ten
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pk_k1ten;
+    }
   }
   {  // moveq #0,d4
     move_d(4, kL, 0x0u);
-    charge(4);
   }
-  {  // moveq #0,d5
-    move_d(5, kL, 0x0u);
+  if (charges_fit(8)) {
+    {  // moveq #0,d5
+      move_d(5, kL, 0x0u);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #0,d5
+      move_d(5, kL, 0x0u);
+      charge(4);
+    }
   }
 L_pk_launch:;
   {  // move.l PickupCount,d0
     const u32 v = rd(ram::PickupCount, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+    }
+    {  // moveq #PickupRoom,d1
+      move_d(1, kL, 0x19u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // ble.s pk_launched
+      const bool t = cc_le();
+      charge_run(5, 48);
+      if (t) goto L_pk_launched;
+    }
+  } else {
     charge(20);
-  }
-  {  // add.l d4,d0
-    const u32 r = add(kL, d(0), d(4));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #PickupRoom,d1
-    move_d(1, kL, 0x19u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // ble.s pk_launched
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pk_launched;
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #PickupRoom,d1
+      move_d(1, kL, 0x19u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // ble.s pk_launched
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pk_launched;
+    }
   }
   {  // mulu.w #40,d0
     d(0) = mulu(d(0), 0x28u);
+  }
+  if (charges_fit(82)) {
+    {  // lea PickupList,a0
+      a(0) = ram::PickupList;
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge_run(4, 82);
+    }
+  } else {
     charge(58);
-  }
-  {  // lea PickupList,a0
-    a(0) = ram::PickupList;
-    charge(12);
-  }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
-  }
-  {  // moveq #3,d0
-    move_d(0, kL, 0x3u);
-    charge(4);
+    {  // lea PickupList,a0
+      a(0) = ram::PickupList;
+      charge(12);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge(4);
+    }
   }
   {  // move.l d0,16(a0)
     wr(a(0) + 16u, kL, d(0));
@@ -603,12 +963,20 @@ L_pk_launch:;
     const u32 v = rd(a(3) + 8u, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // add.l d5,d0
-    const u32 r = add(kL, d(0), d(5));
-    set_d(0, kL, r);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // add.l d5,d0
+      const u32 r = add(kL, d(0), d(5));
+      set_d(0, kL, r);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // add.l d5,d0
+      const u32 r = add(kL, d(0), d(5));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,8(a0)
     wr(a(0) + 8u, kL, d(0));
@@ -624,11 +992,18 @@ L_pk_launch:;
   {  // clr.l 24(a0)
     wr(a(0) + 24u, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,28(a0)
     wr(a(0) + 28u, kL, d(0));
@@ -638,20 +1013,34 @@ L_pk_launch:;
   {  // move.l d4,32(a0)
     wr(a(0) + 32u, kL, d(4));
     tst(d(4), kL);
+  }
+  if (charges_fit(34)) {
+    {  // moveq #4,d5
+      move_d(5, kL, 0x4u);
+    }
+    {  // tst.l d4
+      tst(d(4), kL);
+    }
+    {  // beq.s pk_launch_next
+      const bool t = cc_eq();
+      charge_run(4, 34);
+      if (t) goto L_pk_launch_next;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #4,d5
-    move_d(5, kL, 0x4u);
-    charge(4);
-  }
-  {  // tst.l d4
-    tst(d(4), kL);
-    charge(4);
-  }
-  {  // beq.s pk_launch_next
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pk_launch_next;
+    {  // moveq #4,d5
+      move_d(5, kL, 0x4u);
+      charge(4);
+    }
+    {  // tst.l d4
+      tst(d(4), kL);
+      charge(4);
+    }
+    {  // beq.s pk_launch_next
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pk_launch_next;
+    }
   }
   {  // moveq #-4,d5
     move_d(5, kL, 0xFFFFFFFCu);
@@ -661,20 +1050,34 @@ L_pk_launch_next:;
   {  // addq.l #1,d4
     const u32 r = add(kL, d(4), 1u);
     set_d(4, kL, r);
+  }
+  if (charges_fit(28)) {
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+    }
+    {  // cmp.l d4,d0
+      cmp(kL, d(0), d(4));
+    }
+    {  // bgt.s pk_launch
+      const bool t = cc_gt();
+      charge_run(4, 28);
+      if (t) goto L_pk_launch;
+    }
+  } else {
     charge(8);
-  }
-  {  // moveq #3,d0
-    move_d(0, kL, 0x3u);
-    charge(4);
-  }
-  {  // cmp.l d4,d0
-    cmp(kL, d(0), d(4));
-    charge(6);
-  }
-  {  // bgt.s pk_launch
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_pk_launch;
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge(4);
+    }
+    {  // cmp.l d4,d0
+      cmp(kL, d(0), d(4));
+      charge(6);
+    }
+    {  // bgt.s pk_launch
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pk_launch;
+    }
   }
 L_pk_launched:;
   {  // add.l d4,PickupCount
@@ -695,19 +1098,31 @@ L_pk_k1ten:;
     wr(a(7), kL, v);
     tst(v, kL);
     carry += -4;
+  }
+  if (charges_fit(40)) {
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+      charge_run(5, 40);
+    }
+  } else {
     charge(24);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr Sdiv32:l
     GEN_CALL(0x008EB6, 0x008EBC, 0x073B98, nullptr, 20);
@@ -715,78 +1130,137 @@ L_pk_k1ten:;
   {  // addq.l #8,sp
     a(7) += 8u;
     carry += 8;
+  }
+  if (charges_fit(40)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #2,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // add.l d1,d1
+      const u32 r = add(kL, d(1), d(1));
+      set_d(1, kL, r);
+      charge_run(5, 40);
+    }
+  } else {
     charge(8);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #2,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
-    charge(12);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // add.l d1,d1
-    const u32 r = add(kL, d(1), d(1));
-    set_d(1, kL, r);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #2,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      charge(12);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // add.l d1,d1
+      const u32 r = add(kL, d(1), d(1));
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d3
+      set_d(3, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d3
+      set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
+    }
+    {  // add.l d0,d3
+      const u32 r = add(kL, d(3), d(0));
+      set_d(3, kL, r);
+    }
+    {  // lsl.l #4,d3
+      set_d(3, kL, shift(kShiftLsl, kL, d(3), 4u));
+    }
+    {  // lea PlayerSlots,a5
+      a(5) = ram::PlayerSlots;
+    }
+    {  // adda.l d3,a5
+      a(5) += d(3);
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d3
-    set_d(3, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d3
-    set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d3
-    const u32 r = add(kL, d(3), d(0));
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d3
-    set_d(3, kL, shift(kShiftLsl, kL, d(3), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a5
-    a(5) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // adda.l d3,a5
-    a(5) += d(3);
-    charge(8);
+    {  // move.l d0,d3
+      set_d(3, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d3
+      set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d3
+      const u32 r = add(kL, d(3), d(0));
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d3
+      set_d(3, kL, shift(kShiftLsl, kL, d(3), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a5
+      a(5) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // adda.l d3,a5
+      a(5) += d(3);
+      charge(8);
+    }
   }
   {  // cmp.l 132(a5),d1
     const u32 s = rd(a(5) + 132u, kL);
     cmp(kL, d(1), s);
-    charge(18);
   }
-  {  // bne.w pk_remove
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_remove;
+  if (charges_fit(28)) {
+    {  // bne.w pk_remove
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pk_remove;
+    }
+  } else {
+    charge(18);
+    {  // bne.w pk_remove
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_remove;
+    }
   }
   {  // cmpi.l #3,88(a5)
     const u32 dv = rd(a(5) + 88u, kL);
     cmp(kL, dv, 3u);
-    charge(24);
   }
-  {  // bne.s pk_award
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_award;
+  if (charges_fit(34)) {
+    {  // bne.s pk_award
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_pk_award;
+    }
+  } else {
+    charge(24);
+    {  // bne.s pk_award
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_award;
+    }
   }
   {  // moveq #20,d0
     move_d(0, kL, 0x14u);
@@ -795,12 +1269,20 @@ L_pk_k1ten:;
   {  // cmp.l 136(a5),d0
     const u32 s = rd(a(5) + 136u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.w pk_remove
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_remove;
+  if (charges_fit(28)) {
+    {  // bne.w pk_remove
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pk_remove;
+    }
+  } else {
+    charge(18);
+    {  // bne.w pk_remove
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_remove;
+    }
   }
 L_pk_award:;
   {  // clr.l 136(a5)
@@ -812,36 +1294,63 @@ L_pk_award:;
     const u32 v = rd(ram::PickupCount, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(40)) {
+    {  // moveq #PickupRoom,d1
+      move_d(1, kL, 0x19u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // ble.w pk_remove
+      const bool t = cc_le();
+      charge_run(4, 40);
+      if (t) goto L_pk_remove;
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #PickupRoom,d1
-    move_d(1, kL, 0x19u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // ble.w pk_remove
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pk_remove;
+    {  // moveq #PickupRoom,d1
+      move_d(1, kL, 0x19u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // ble.w pk_remove
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pk_remove;
+    }
   }
   {  // mulu.w #40,d0
     d(0) = mulu(d(0), 0x28u);
+  }
+  if (charges_fit(82)) {
+    {  // lea PickupList,a0
+      a(0) = ram::PickupList;
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(4, 82);
+    }
+  } else {
     charge(58);
-  }
-  {  // lea PickupList,a0
-    a(0) = ram::PickupList;
-    charge(12);
-  }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
-  }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+    {  // lea PickupList,a0
+      a(0) = ram::PickupList;
+      charge(12);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // move.l d0,16(a0)
     wr(a(0) + 16u, kL, d(0));
@@ -863,11 +1372,18 @@ L_pk_award:;
   {  // clr.l 24(a0)
     wr(a(0) + 24u, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,28(a0)
     wr(a(0) + 28u, kL, d(0));
@@ -878,122 +1394,213 @@ L_pk_award:;
     const u32 dv = rd(ram::PickupCount, kL);
     const u32 r = add(kL, dv, 1u);
     wr(ram::PickupCount, kL, r);
-    charge(28);
   }
-  {  // bra.w pk_remove
-    charge(10);
-    goto L_pk_remove;
+  if (charges_fit(38)) {
+    {  // bra.w pk_remove
+      charge_run(2, 38);
+      goto L_pk_remove;
+    }
+  } else {
+    charge(28);
+    {  // bra.w pk_remove
+      charge(10);
+      goto L_pk_remove;
+    }
   }
 L_pk_kind2:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots,a5
+      a(5) = ram::PlayerSlots;
+    }
+    {  // adda.l d1,a5
+      a(5) += d(1);
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a5
-    a(5) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // adda.l d1,a5
-    a(5) += d(1);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a5
+      a(5) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // adda.l d1,a5
+      a(5) += d(1);
+      charge(8);
+    }
   }
   {  // cmpi.l #3,88(a5)
     const u32 dv = rd(a(5) + 88u, kL);
     cmp(kL, dv, 3u);
-    charge(24);
   }
-  {  // bne.w pk_k2change
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_k2change;
+  if (charges_fit(34)) {
+    {  // bne.w pk_k2change
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_pk_k2change;
+    }
+  } else {
+    charge(24);
+    {  // bne.w pk_k2change
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_k2change;
+    }
   }
   {  // addq.l #1,60(a5)
     const u32 dv = rd(a(5) + 60u, kL);
     const u32 r = add(kL, dv, 1u);
     wr(a(5) + 60u, kL, r);
-    charge(24);
   }
-  {  // moveq #10,d0
-    move_d(0, kL, 0xAu);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #10,d0
+      move_d(0, kL, 0xAu);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #10,d0
+      move_d(0, kL, 0xAu);
+      charge(4);
+    }
   }
   {  // move.l d0,Slot0Health
     wr(0xFF87FEu, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // moveq #0,d3
-    move_d(3, kL, 0x0u);
-    charge(4);
+  if (charges_fit(24)) {
+    {  // moveq #0,d3
+      move_d(3, kL, 0x0u);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(20);
+    {  // moveq #0,d3
+      move_d(3, kL, 0x0u);
+      charge(4);
+    }
   }
 L_pk_icon1:;
   {  // moveq #4,d0
     move_d(0, kL, 0x4u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d3,d0
+      cmp(kL, d(0), d(3));
+    }
+    {  // blt.s pk_icon1_low
+      const bool t = cc_lt();
+      charge_run(3, 20);
+      if (t) goto L_pk_icon1_low;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d3,d0
-    cmp(kL, d(0), d(3));
-    charge(6);
-  }
-  {  // blt.s pk_icon1_low
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_icon1_low;
+    {  // cmp.l d3,d0
+      cmp(kL, d(0), d(3));
+      charge(6);
+    }
+    {  // blt.s pk_icon1_low
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_icon1_low;
+    }
   }
   {  // pea 1:w
     push32(1u);
     carry += -4;
+  }
+  if (charges_fit(38)) {
+    {  // move.l d3,d0
+      set_d(0, kL, d(3));
+      tst(d(3), kL);
+    }
+    {  // addq.l #4,d0
+      const u32 r = add(kL, d(0), 4u);
+      set_d(0, kL, r);
+    }
+    {  // bra.s pk_icon1_put
+      charge_run(4, 38);
+      goto L_pk_icon1_put;
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d3,d0
-    set_d(0, kL, d(3));
-    tst(d(3), kL);
-    charge(4);
-  }
-  {  // addq.l #4,d0
-    const u32 r = add(kL, d(0), 4u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // bra.s pk_icon1_put
-    charge(10);
-    goto L_pk_icon1_put;
+    {  // move.l d3,d0
+      set_d(0, kL, d(3));
+      tst(d(3), kL);
+      charge(4);
+    }
+    {  // addq.l #4,d0
+      const u32 r = add(kL, d(0), 4u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // bra.s pk_icon1_put
+      charge(10);
+      goto L_pk_icon1_put;
+    }
   }
 L_pk_icon1_low:;
   {  // pea 2:w
     push32(2u);
     carry += -4;
+  }
+  if (charges_fit(28)) {
+    {  // move.l d3,d0
+      set_d(0, kL, d(3));
+      tst(d(3), kL);
+    }
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+      charge_run(3, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d3,d0
-    set_d(0, kL, d(3));
-    tst(d(3), kL);
-    charge(4);
-  }
-  {  // subq.l #1,d0
-    const u32 r = sub(kL, d(0), 1u);
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.l d3,d0
+      set_d(0, kL, d(3));
+      tst(d(3), kL);
+      charge(4);
+    }
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
 L_pk_icon1_put:;
   {  // move.l d0,-(sp)
@@ -1011,83 +1618,139 @@ L_pk_icon1_put:;
   {  // pea 0xC000:l
     push32(0xC000u);
     carry += -4;
+  }
+  if (charges_fit(92)) {
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+      charge_run(19, 92);
+    }
+  } else {
     charge(20);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr PutTile:w
     GEN_CALL(0x008FB6, 0x008FBA, 0x001F5A, nullptr, 18);
   }
   {  // lea 16(sp),sp
     a(7) = a(7) + 16u;
-    charge(8);
   }
-  {  // addq.l #1,d3
-    const u32 r = add(kL, d(3), 1u);
-    set_d(3, kL, r);
+  if (charges_fit(16)) {
+    {  // addq.l #1,d3
+      const u32 r = add(kL, d(3), 1u);
+      set_d(3, kL, r);
+      charge_run(2, 16);
+    }
+  } else {
     charge(8);
+    {  // addq.l #1,d3
+      const u32 r = add(kL, d(3), 1u);
+      set_d(3, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l Slot0Health,d3
     const u32 s = rd(0xFF87FEu, kL);
     cmp(kL, d(3), s);
-    charge(22);
   }
-  {  // blt.s pk_icon1
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_icon1;
+  if (charges_fit(32)) {
+    {  // blt.s pk_icon1
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_pk_icon1;
+    }
+  } else {
+    charge(22);
+    {  // blt.s pk_icon1
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_icon1;
+    }
   }
   {  // bra.w pk_remove
     charge(10);
@@ -1101,44 +1764,75 @@ L_pk_k2change:;
   {  // move.l d0,128(a5)
     wr(a(5) + 128u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // bra.w pk_remove
-    charge(10);
-    goto L_pk_remove;
+  if (charges_fit(26)) {
+    {  // bra.w pk_remove
+      charge_run(2, 26);
+      goto L_pk_remove;
+    }
+  } else {
+    charge(16);
+    {  // bra.w pk_remove
+      charge(10);
+      goto L_pk_remove;
+    }
   }
 L_pk_kind3:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots,a5
+      a(5) = ram::PlayerSlots;
+    }
+    {  // adda.l d1,a5
+      a(5) += d(1);
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a5
-    a(5) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // adda.l d1,a5
-    a(5) += d(1);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a5
+      a(5) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // adda.l d1,a5
+      a(5) += d(1);
+      charge(8);
+    }
   }
   {  // addi.l #500,120(a5)
     const u32 dv = rd(a(5) + 120u, kL);
@@ -1149,32 +1843,55 @@ L_pk_kind3:;
   {  // tst.l 88(a5)
     const u32 v = rd(a(5) + 88u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq.s pk_remove
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pk_remove;
+  if (charges_fit(26)) {
+    {  // beq.s pk_remove
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pk_remove;
+    }
+  } else {
+    charge(16);
+    {  // beq.s pk_remove
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pk_remove;
+    }
   }
   {  // addq.l #2,Slot0Health
     const u32 dv = rd(0xFF87FEu, kL);
     const u32 r = add(kL, dv, 2u);
     wr(0xFF87FEu, kL, r);
-    charge(28);
   }
-  {  // moveq #10,d0
-    move_d(0, kL, 0xAu);
-    charge(4);
+  if (charges_fit(32)) {
+    {  // moveq #10,d0
+      move_d(0, kL, 0xAu);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(28);
+    {  // moveq #10,d0
+      move_d(0, kL, 0xAu);
+      charge(4);
+    }
   }
   {  // cmp.l Slot0Health,d0
     const u32 s = rd(0xFF87FEu, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bge.s pk_k3meter
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pk_k3meter;
+  if (charges_fit(32)) {
+    {  // bge.s pk_k3meter
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_pk_k3meter;
+    }
+  } else {
+    charge(22);
+    {  // bge.s pk_k3meter
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pk_k3meter;
+    }
   }
   {  // move.l d0,Slot0Health
     wr(0xFF87FEu, kL, d(0));
@@ -1185,12 +1902,20 @@ L_pk_k3meter:;
   {  // tst.l Slot0Health
     const u32 v = rd(0xFF87FEu, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // ble.s pk_remove
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pk_remove;
+  if (charges_fit(30)) {
+    {  // ble.s pk_remove
+      const bool t = cc_le();
+      charge_run(2, 30);
+      if (t) goto L_pk_remove;
+    }
+  } else {
+    charge(20);
+    {  // ble.s pk_remove
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pk_remove;
+    }
   }
   {  // moveq #0,d3
     move_d(3, kL, 0x0u);
@@ -1199,51 +1924,89 @@ L_pk_k3meter:;
 L_pk_icon2:;
   {  // moveq #4,d0
     move_d(0, kL, 0x4u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d3,d0
+      cmp(kL, d(0), d(3));
+    }
+    {  // blt.s pk_icon2_low
+      const bool t = cc_lt();
+      charge_run(3, 20);
+      if (t) goto L_pk_icon2_low;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d3,d0
-    cmp(kL, d(0), d(3));
-    charge(6);
-  }
-  {  // blt.s pk_icon2_low
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_icon2_low;
+    {  // cmp.l d3,d0
+      cmp(kL, d(0), d(3));
+      charge(6);
+    }
+    {  // blt.s pk_icon2_low
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_icon2_low;
+    }
   }
   {  // pea 1:w
     push32(1u);
     carry += -4;
+  }
+  if (charges_fit(38)) {
+    {  // move.l d3,d0
+      set_d(0, kL, d(3));
+      tst(d(3), kL);
+    }
+    {  // addq.l #4,d0
+      const u32 r = add(kL, d(0), 4u);
+      set_d(0, kL, r);
+    }
+    {  // bra.s pk_icon2_put
+      charge_run(4, 38);
+      goto L_pk_icon2_put;
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d3,d0
-    set_d(0, kL, d(3));
-    tst(d(3), kL);
-    charge(4);
-  }
-  {  // addq.l #4,d0
-    const u32 r = add(kL, d(0), 4u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // bra.s pk_icon2_put
-    charge(10);
-    goto L_pk_icon2_put;
+    {  // move.l d3,d0
+      set_d(0, kL, d(3));
+      tst(d(3), kL);
+      charge(4);
+    }
+    {  // addq.l #4,d0
+      const u32 r = add(kL, d(0), 4u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // bra.s pk_icon2_put
+      charge(10);
+      goto L_pk_icon2_put;
+    }
   }
 L_pk_icon2_low:;
   {  // pea 2:w
     push32(2u);
     carry += -4;
+  }
+  if (charges_fit(28)) {
+    {  // move.l d3,d0
+      set_d(0, kL, d(3));
+      tst(d(3), kL);
+    }
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+      charge_run(3, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d3,d0
-    set_d(0, kL, d(3));
-    tst(d(3), kL);
-    charge(4);
-  }
-  {  // subq.l #1,d0
-    const u32 r = sub(kL, d(0), 1u);
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.l d3,d0
+      set_d(0, kL, d(3));
+      tst(d(3), kL);
+      charge(4);
+    }
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
 L_pk_icon2_put:;
   {  // move.l d0,-(sp)
@@ -1261,58 +2024,100 @@ L_pk_icon2_put:;
   {  // pea 0xC000:l
     push32(0xC000u);
     carry += -4;
+  }
+  if (charges_fit(32)) {
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+      charge_run(4, 32);
+    }
+  } else {
     charge(20);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr PutTile:w
     GEN_CALL(0x009046, 0x00904A, 0x001F5A, nullptr, 18);
   }
   {  // lea 16(sp),sp
     a(7) = a(7) + 16u;
-    charge(8);
   }
-  {  // addq.l #1,d3
-    const u32 r = add(kL, d(3), 1u);
-    set_d(3, kL, r);
+  if (charges_fit(16)) {
+    {  // addq.l #1,d3
+      const u32 r = add(kL, d(3), 1u);
+      set_d(3, kL, r);
+      charge_run(2, 16);
+    }
+  } else {
     charge(8);
+    {  // addq.l #1,d3
+      const u32 r = add(kL, d(3), 1u);
+      set_d(3, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l Slot0Health,d3
     const u32 s = rd(0xFF87FEu, kL);
     cmp(kL, d(3), s);
-    charge(22);
   }
-  {  // blt.s pk_icon2
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_icon2;
+  if (charges_fit(32)) {
+    {  // blt.s pk_icon2
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_pk_icon2;
+    }
+  } else {
+    charge(22);
+    {  // blt.s pk_icon2
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_icon2;
+    }
   }
 L_pk_remove:;
   {  // tst.l 20(a3)
     const u32 v = rd(a(3) + 20u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s pk_next
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_next;
+  if (charges_fit(26)) {
+    {  // bne.s pk_next
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pk_next;
+    }
+  } else {
+    charge(16);
+    {  // bne.s pk_next
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_next;
+    }
   }
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
-    charge(4);
   }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
+  if (charges_fit(8)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -1327,12 +2132,20 @@ L_pk_remove:;
   {  // addq.l #4,sp
     a(7) += 4u;
     carry += 4;
-    charge(8);
   }
-  {  // subq.w #1,d2
-    const u32 r = sub(kW, d16(2), 1u);
-    set_d(2, kW, r);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // subq.w #1,d2
+      const u32 r = sub(kW, d16(2), 1u);
+      set_d(2, kW, r);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // subq.w #1,d2
+      const u32 r = sub(kW, d16(2), 1u);
+      set_d(2, kW, r);
+      charge(4);
+    }
   }
   {  // subq.l #1,PickupCount
     const u32 dv = rd(ram::PickupCount, kL);
@@ -1349,120 +2162,211 @@ L_pk_next:;
 L_pk_test:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
-    charge(4);
   }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
+  if (charges_fit(8)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
   }
   {  // cmp.l PickupCount,d0
     const u32 s = rd(ram::PickupCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.w pk_body
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_body;
+  if (charges_fit(32)) {
+    {  // blt.w pk_body
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_pk_body;
+    }
+  } else {
+    charge(22);
+    {  // blt.w pk_body
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_body;
+    }
   }
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots,a5
+      a(5) = ram::PlayerSlots;
+    }
+    {  // adda.l d1,a5
+      a(5) += d(1);
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a5
-    a(5) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // adda.l d1,a5
-    a(5) += d(1);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a5
+      a(5) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // adda.l d1,a5
+      a(5) += d(1);
+      charge(8);
+    }
   }
   {  // tst.l 80(a5)
     const u32 v = rd(a(5) + 80u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.w pk_shots
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_shots;
+  if (charges_fit(26)) {
+    {  // bne.w pk_shots
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pk_shots;
+    }
+  } else {
+    charge(16);
+    {  // bne.w pk_shots
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_shots;
+    }
   }
   {  // tst.l EnemyCount
     const u32 v = rd(ram::EnemyCount, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // ble.w pk_shots
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pk_shots;
+  if (charges_fit(30)) {
+    {  // ble.w pk_shots
+      const bool t = cc_le();
+      charge_run(2, 30);
+      if (t) goto L_pk_shots;
+    }
+  } else {
+    charge(20);
+    {  // ble.w pk_shots
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pk_shots;
+    }
   }
   {  // move.l EnemyCount,d4
     const u32 v = rd(ram::EnemyCount, kL);
     set_d(4, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(34)) {
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+    }
+    {  // bra.w pk_etest
+      charge_run(3, 34);
+      goto L_pk_etest;
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
-    charge(4);
-  }
-  {  // bra.w pk_etest
-    charge(10);
-    goto L_pk_etest;
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
+    {  // bra.w pk_etest
+      charge(10);
+      goto L_pk_etest;
+    }
   }
 L_pk_enemy:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
+  }
+  if (charges_fit(86)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #104,d0
+      d(0) = mulu(d(0), 0x68u);
+    }
+    {  // lea EnemyList,a3
+      a(3) = ram::EnemyList;
+    }
+    {  // adda.l d0,a3
+      a(3) += d(0);
+      charge_run(5, 86);
+    }
+  } else {
     charge(4);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #104,d0
-    d(0) = mulu(d(0), 0x68u);
-    charge(58);
-  }
-  {  // lea EnemyList,a3
-    a(3) = ram::EnemyList;
-    charge(12);
-  }
-  {  // adda.l d0,a3
-    a(3) += d(0);
-    charge(8);
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #104,d0
+      d(0) = mulu(d(0), 0x68u);
+      charge(58);
+    }
+    {  // lea EnemyList,a3
+      a(3) = ram::EnemyList;
+      charge(12);
+    }
+    {  // adda.l d0,a3
+      a(3) += d(0);
+      charge(8);
+    }
   }
   {  // tst.l 48(a3)
     const u32 v = rd(a(3) + 48u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // ble.w pk_enext
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pk_enext;
+  if (charges_fit(26)) {
+    {  // ble.w pk_enext
+      const bool t = cc_le();
+      charge_run(2, 26);
+      if (t) goto L_pk_enext;
+    }
+  } else {
+    charge(16);
+    {  // ble.w pk_enext
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pk_enext;
+    }
   }
   {  // moveq #1,d5
     move_d(5, kL, 0x1u);
@@ -1471,12 +2375,20 @@ L_pk_enemy:;
   {  // cmpi.l #5,16(a3)
     const u32 dv = rd(a(3) + 16u, kL);
     cmp(kL, dv, 5u);
-    charge(24);
   }
-  {  // bne.s pk_ebox
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_ebox;
+  if (charges_fit(34)) {
+    {  // bne.s pk_ebox
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_pk_ebox;
+    }
+  } else {
+    charge(24);
+    {  // bne.s pk_ebox
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_ebox;
+    }
   }
   {  // moveq #0,d5
     move_d(5, kL, 0x0u);
@@ -1485,12 +2397,20 @@ L_pk_enemy:;
   {  // cmpi.l #150,76(a3)
     const u32 dv = rd(a(3) + 76u, kL);
     cmp(kL, dv, 0x96u);
-    charge(24);
   }
-  {  // bgt.s pk_ebox
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_pk_ebox;
+  if (charges_fit(34)) {
+    {  // bgt.s pk_ebox
+      const bool t = cc_gt();
+      charge_run(2, 34);
+      if (t) goto L_pk_ebox;
+    }
+  } else {
+    charge(24);
+    {  // bgt.s pk_ebox
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pk_ebox;
+    }
   }
   {  // moveq #1,d5
     move_d(5, kL, 0x1u);
@@ -1500,150 +2420,264 @@ L_pk_ebox:;
   {  // move.l a4,d0
     set_d(0, kL, a(4));
     tst(a(4), kL);
-    charge(4);
   }
-  {  // moveq #22,d1
-    move_d(1, kL, 0x16u);
+  if (charges_fit(16)) {
+    {  // moveq #22,d1
+      move_d(1, kL, 0x16u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 16);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #22,d1
+      move_d(1, kL, 0x16u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l 12(a3),d0
     const u32 s = rd(a(3) + 12u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.s pk_enext
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_enext;
+  if (charges_fit(28)) {
+    {  // blt.s pk_enext
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pk_enext;
+    }
+  } else {
+    charge(18);
+    {  // blt.s pk_enext
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_enext;
+    }
   }
   {  // move.l 32(a3),d0
     const u32 v = rd(a(3) + 32u, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // subq.l #2,d0
-    const u32 r = sub(kL, d(0), 2u);
-    set_d(0, kL, r);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // subq.l #2,d0
+      const u32 r = sub(kL, d(0), 2u);
+      set_d(0, kL, r);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // subq.l #2,d0
+      const u32 r = sub(kL, d(0), 2u);
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // add.l 12(a3),d0
     const u32 s = rd(a(3) + 12u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(34)) {
+    {  // cmp.l a4,d0
+      cmp(kL, d(0), a(4));
+    }
+    {  // blt.s pk_enext
+      const bool t = cc_lt();
+      charge_run(3, 34);
+      if (t) goto L_pk_enext;
+    }
+  } else {
     charge(18);
-  }
-  {  // cmp.l a4,d0
-    cmp(kL, d(0), a(4));
-    charge(6);
-  }
-  {  // blt.s pk_enext
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_enext;
+    {  // cmp.l a4,d0
+      cmp(kL, d(0), a(4));
+      charge(6);
+    }
+    {  // blt.s pk_enext
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_enext;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d5,d0
+      cmp(kL, d(0), d(5));
+    }
+    {  // bne.s pk_enext
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_pk_enext;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d5,d0
-    cmp(kL, d(0), d(5));
-    charge(6);
-  }
-  {  // bne.s pk_enext
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_enext;
+    {  // cmp.l d5,d0
+      cmp(kL, d(0), d(5));
+      charge(6);
+    }
+    {  // bne.s pk_enext
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_enext;
+    }
   }
   {  // move.l 8(a3),d0
     const u32 v = rd(a(3) + 8u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(52)) {
+    {  // addq.l #2,d0
+      const u32 r = add(kL, d(0), 2u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+    }
+    {  // add.l a6,d1
+      const u32 r = add(kL, d(1), a(6));
+      set_d(1, kL, r);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // blt.s pk_enext
+      const bool t = cc_lt();
+      charge_run(6, 52);
+      if (t) goto L_pk_enext;
+    }
+  } else {
     charge(16);
-  }
-  {  // addq.l #2,d0
-    const u32 r = add(kL, d(0), 2u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #14,d1
-    move_d(1, kL, 0xEu);
-    charge(4);
-  }
-  {  // add.l a6,d1
-    const u32 r = add(kL, d(1), a(6));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // blt.s pk_enext
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_enext;
+    {  // addq.l #2,d0
+      const u32 r = add(kL, d(0), 2u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge(4);
+    }
+    {  // add.l a6,d1
+      const u32 r = add(kL, d(1), a(6));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // blt.s pk_enext
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_enext;
+    }
   }
   {  // move.l 28(a3),d0
     const u32 v = rd(a(3) + 28u, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // subq.l #2,d0
-    const u32 r = sub(kL, d(0), 2u);
-    set_d(0, kL, r);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // subq.l #2,d0
+      const u32 r = sub(kL, d(0), 2u);
+      set_d(0, kL, r);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // subq.l #2,d0
+      const u32 r = sub(kL, d(0), 2u);
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // add.l 8(a3),d0
     const u32 s = rd(a(3) + 8u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(46)) {
+    {  // move.l a6,d1
+      set_d(1, kL, a(6));
+      tst(a(6), kL);
+    }
+    {  // addq.l #6,d1
+      const u32 r = add(kL, d(1), 6u);
+      set_d(1, kL, r);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // blt.s pk_enext
+      const bool t = cc_lt();
+      charge_run(5, 46);
+      if (t) goto L_pk_enext;
+    }
+  } else {
     charge(18);
-  }
-  {  // move.l a6,d1
-    set_d(1, kL, a(6));
-    tst(a(6), kL);
-    charge(4);
-  }
-  {  // addq.l #6,d1
-    const u32 r = add(kL, d(1), 6u);
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // blt.s pk_enext
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_enext;
+    {  // move.l a6,d1
+      set_d(1, kL, a(6));
+      tst(a(6), kL);
+      charge(4);
+    }
+    {  // addq.l #6,d1
+      const u32 r = add(kL, d(1), 6u);
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // blt.s pk_enext
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_enext;
+    }
   }
   {  // tst.l 128(a5)
     const u32 v = rd(a(5) + 128u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s pk_ecaught
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_ecaught;
+  if (charges_fit(26)) {
+    {  // bne.s pk_ecaught
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pk_ecaught;
+    }
+  } else {
+    charge(16);
+    {  // bne.s pk_ecaught
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_ecaught;
+    }
   }
   {  // tst.l 88(a5)
     const u32 v = rd(a(5) + 88u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // ble.s pk_ecaught
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pk_ecaught;
+  if (charges_fit(26)) {
+    {  // ble.s pk_ecaught
+      const bool t = cc_le();
+      charge_run(2, 26);
+      if (t) goto L_pk_ecaught;
+    }
+  } else {
+    charge(16);
+    {  // ble.s pk_ecaught
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pk_ecaught;
+    }
   }
   {  // moveq #2,d0
     move_d(0, kL, 0x2u);
@@ -1652,20 +2686,34 @@ L_pk_ebox:;
   {  // move.l d0,128(a5)
     wr(a(5) + 128u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,80(a5)
     wr(a(5) + 80u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // bra.s pk_enext
-    charge(10);
-    goto L_pk_enext;
+  if (charges_fit(26)) {
+    {  // bra.s pk_enext
+      charge_run(2, 26);
+      goto L_pk_enext;
+    }
+  } else {
+    charge(16);
+    {  // bra.s pk_enext
+      charge(10);
+      goto L_pk_enext;
+    }
   }
 L_pk_ecaught:;
   {  // moveq #1,d0
@@ -1696,252 +2744,444 @@ L_pk_enext:;
 L_pk_etest:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
+  }
+  if (charges_fit(24)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // cmp.l d4,d0
+      cmp(kL, d(0), d(4));
+    }
+    {  // blt.w pk_enemy
+      const bool t = cc_lt();
+      charge_run(4, 24);
+      if (t) goto L_pk_enemy;
+    }
+  } else {
     charge(4);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // cmp.l d4,d0
-    cmp(kL, d(0), d(4));
-    charge(6);
-  }
-  {  // blt.w pk_enemy
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_enemy;
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // cmp.l d4,d0
+      cmp(kL, d(0), d(4));
+      charge(6);
+    }
+    {  // blt.w pk_enemy
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_enemy;
+    }
   }
 L_pk_shots:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots,a5
+      a(5) = ram::PlayerSlots;
+    }
+    {  // adda.l d1,a5
+      a(5) += d(1);
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a5
-    a(5) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // adda.l d1,a5
-    a(5) += d(1);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a5
+      a(5) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // adda.l d1,a5
+      a(5) += d(1);
+      charge(8);
+    }
   }
   {  // tst.l 80(a5)
     const u32 v = rd(a(5) + 80u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.w pk_plat
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_plat;
+  if (charges_fit(26)) {
+    {  // bne.w pk_plat
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pk_plat;
+    }
+  } else {
+    charge(16);
+    {  // bne.w pk_plat
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_plat;
+    }
   }
   {  // tst.l EnemyShotCount
     const u32 v = rd(ram::EnemyShotCount, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // ble.w pk_plat
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pk_plat;
+  if (charges_fit(30)) {
+    {  // ble.w pk_plat
+      const bool t = cc_le();
+      charge_run(2, 30);
+      if (t) goto L_pk_plat;
+    }
+  } else {
+    charge(20);
+    {  // ble.w pk_plat
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pk_plat;
+    }
   }
   {  // move.l EnemyShotCount,d4
     const u32 v = rd(ram::EnemyShotCount, kL);
     set_d(4, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(58)) {
+    {  // moveq #14,d6
+      move_d(6, kL, 0xEu);
+    }
+    {  // add.l a6,d6
+      const u32 r = add(kL, d(6), a(6));
+      set_d(6, kL, r);
+    }
+    {  // moveq #6,d7
+      move_d(7, kL, 0x6u);
+    }
+    {  // add.l a6,d7
+      const u32 r = add(kL, d(7), a(6));
+      set_d(7, kL, r);
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+    }
+    {  // bra.s pk_stest
+      charge_run(7, 58);
+      goto L_pk_stest;
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #14,d6
-    move_d(6, kL, 0xEu);
-    charge(4);
-  }
-  {  // add.l a6,d6
-    const u32 r = add(kL, d(6), a(6));
-    set_d(6, kL, r);
-    charge(8);
-  }
-  {  // moveq #6,d7
-    move_d(7, kL, 0x6u);
-    charge(4);
-  }
-  {  // add.l a6,d7
-    const u32 r = add(kL, d(7), a(6));
-    set_d(7, kL, r);
-    charge(8);
-  }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
-    charge(4);
-  }
-  {  // bra.s pk_stest
-    charge(10);
-    goto L_pk_stest;
+    {  // moveq #14,d6
+      move_d(6, kL, 0xEu);
+      charge(4);
+    }
+    {  // add.l a6,d6
+      const u32 r = add(kL, d(6), a(6));
+      set_d(6, kL, r);
+      charge(8);
+    }
+    {  // moveq #6,d7
+      move_d(7, kL, 0x6u);
+      charge(4);
+    }
+    {  // add.l a6,d7
+      const u32 r = add(kL, d(7), a(6));
+      set_d(7, kL, r);
+      charge(8);
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
+    {  // bra.s pk_stest
+      charge(10);
+      goto L_pk_stest;
+    }
   }
 L_pk_shot:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
+  }
+  if (charges_fit(86)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #40,d0
+      d(0) = mulu(d(0), 0x28u);
+    }
+    {  // lea EnemyShotList,a3
+      a(3) = ram::EnemyShotList;
+    }
+    {  // adda.l d0,a3
+      a(3) += d(0);
+      charge_run(5, 86);
+    }
+  } else {
     charge(4);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #40,d0
-    d(0) = mulu(d(0), 0x28u);
-    charge(58);
-  }
-  {  // lea EnemyShotList,a3
-    a(3) = ram::EnemyShotList;
-    charge(12);
-  }
-  {  // adda.l d0,a3
-    a(3) += d(0);
-    charge(8);
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #40,d0
+      d(0) = mulu(d(0), 0x28u);
+      charge(58);
+    }
+    {  // lea EnemyShotList,a3
+      a(3) = ram::EnemyShotList;
+      charge(12);
+    }
+    {  // adda.l d0,a3
+      a(3) += d(0);
+      charge(8);
+    }
   }
   {  // cmpi.l #1,32(a3)
     const u32 dv = rd(a(3) + 32u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // bne.s pk_snext
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_snext;
+  if (charges_fit(34)) {
+    {  // bne.s pk_snext
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_pk_snext;
+    }
+  } else {
+    charge(24);
+    {  // bne.s pk_snext
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_snext;
+    }
   }
   {  // tst.l 24(a3)
     const u32 v = rd(a(3) + 24u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s pk_snext
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_snext;
+  if (charges_fit(26)) {
+    {  // bne.s pk_snext
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pk_snext;
+    }
+  } else {
+    charge(16);
+    {  // bne.s pk_snext
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_snext;
+    }
   }
   {  // move.l a4,d0
     set_d(0, kL, a(4));
     tst(a(4), kL);
-    charge(4);
   }
-  {  // moveq #22,d1
-    move_d(1, kL, 0x16u);
+  if (charges_fit(16)) {
+    {  // moveq #22,d1
+      move_d(1, kL, 0x16u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 16);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #22,d1
+      move_d(1, kL, 0x16u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l 12(a3),d0
     const u32 s = rd(a(3) + 12u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.s pk_snext
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_snext;
+  if (charges_fit(28)) {
+    {  // blt.s pk_snext
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pk_snext;
+    }
+  } else {
+    charge(18);
+    {  // blt.s pk_snext
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_snext;
+    }
   }
   {  // move.l 12(a3),d0
     const u32 v = rd(a(3) + 12u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(40)) {
+    {  // addq.l #6,d0
+      const u32 r = add(kL, d(0), 6u);
+      set_d(0, kL, r);
+    }
+    {  // cmp.l a4,d0
+      cmp(kL, d(0), a(4));
+    }
+    {  // blt.s pk_snext
+      const bool t = cc_lt();
+      charge_run(4, 40);
+      if (t) goto L_pk_snext;
+    }
+  } else {
     charge(16);
-  }
-  {  // addq.l #6,d0
-    const u32 r = add(kL, d(0), 6u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // cmp.l a4,d0
-    cmp(kL, d(0), a(4));
-    charge(6);
-  }
-  {  // blt.s pk_snext
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_snext;
+    {  // addq.l #6,d0
+      const u32 r = add(kL, d(0), 6u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // cmp.l a4,d0
+      cmp(kL, d(0), a(4));
+      charge(6);
+    }
+    {  // blt.s pk_snext
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_snext;
+    }
   }
   {  // move.l 8(a3),d0
     const u32 v = rd(a(3) + 8u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(40)) {
+    {  // addq.l #2,d0
+      const u32 r = add(kL, d(0), 2u);
+      set_d(0, kL, r);
+    }
+    {  // cmp.l d6,d0
+      cmp(kL, d(0), d(6));
+    }
+    {  // bgt.s pk_snext
+      const bool t = cc_gt();
+      charge_run(4, 40);
+      if (t) goto L_pk_snext;
+    }
+  } else {
     charge(16);
-  }
-  {  // addq.l #2,d0
-    const u32 r = add(kL, d(0), 2u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // cmp.l d6,d0
-    cmp(kL, d(0), d(6));
-    charge(6);
-  }
-  {  // bgt.s pk_snext
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_pk_snext;
+    {  // addq.l #2,d0
+      const u32 r = add(kL, d(0), 2u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // cmp.l d6,d0
+      cmp(kL, d(0), d(6));
+      charge(6);
+    }
+    {  // bgt.s pk_snext
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pk_snext;
+    }
   }
   {  // move.l 8(a3),d0
     const u32 v = rd(a(3) + 8u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(40)) {
+    {  // addq.l #6,d0
+      const u32 r = add(kL, d(0), 6u);
+      set_d(0, kL, r);
+    }
+    {  // cmp.l d7,d0
+      cmp(kL, d(0), d(7));
+    }
+    {  // blt.s pk_snext
+      const bool t = cc_lt();
+      charge_run(4, 40);
+      if (t) goto L_pk_snext;
+    }
+  } else {
     charge(16);
-  }
-  {  // addq.l #6,d0
-    const u32 r = add(kL, d(0), 6u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // cmp.l d7,d0
-    cmp(kL, d(0), d(7));
-    charge(6);
-  }
-  {  // blt.s pk_snext
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_snext;
+    {  // addq.l #6,d0
+      const u32 r = add(kL, d(0), 6u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // cmp.l d7,d0
+      cmp(kL, d(0), d(7));
+      charge(6);
+    }
+    {  // blt.s pk_snext
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_snext;
+    }
   }
   {  // tst.l 128(a5)
     const u32 v = rd(a(5) + 128u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s pk_scaught
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_scaught;
+  if (charges_fit(26)) {
+    {  // bne.s pk_scaught
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pk_scaught;
+    }
+  } else {
+    charge(16);
+    {  // bne.s pk_scaught
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_scaught;
+    }
   }
   {  // tst.l 88(a5)
     const u32 v = rd(a(5) + 88u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // ble.s pk_scaught
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pk_scaught;
+  if (charges_fit(26)) {
+    {  // ble.s pk_scaught
+      const bool t = cc_le();
+      charge_run(2, 26);
+      if (t) goto L_pk_scaught;
+    }
+  } else {
+    charge(16);
+    {  // ble.s pk_scaught
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pk_scaught;
+    }
   }
   {  // moveq #2,d0
     move_d(0, kL, 0x2u);
@@ -1950,20 +3190,34 @@ L_pk_shot:;
   {  // move.l d0,128(a5)
     wr(a(5) + 128u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,80(a5)
     wr(a(5) + 80u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // bra.s pk_snext
-    charge(10);
-    goto L_pk_snext;
+  if (charges_fit(26)) {
+    {  // bra.s pk_snext
+      charge_run(2, 26);
+      goto L_pk_snext;
+    }
+  } else {
+    charge(16);
+    {  // bra.s pk_snext
+      charge(10);
+      goto L_pk_snext;
+    }
   }
 L_pk_scaught:;
   {  // moveq #1,d0
@@ -1994,21 +3248,36 @@ L_pk_snext:;
 L_pk_stest:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
+  }
+  if (charges_fit(24)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // cmp.l d4,d0
+      cmp(kL, d(0), d(4));
+    }
+    {  // blt.s pk_shot
+      const bool t = cc_lt();
+      charge_run(4, 24);
+      if (t) goto L_pk_shot;
+    }
+  } else {
     charge(4);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // cmp.l d4,d0
-    cmp(kL, d(0), d(4));
-    charge(6);
-  }
-  {  // blt.s pk_shot
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_shot;
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // cmp.l d4,d0
+      cmp(kL, d(0), d(4));
+      charge(6);
+    }
+    {  // blt.s pk_shot
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_shot;
+    }
   }
 L_pk_plat:;
   {  // moveq #0,d2
@@ -2018,48 +3287,83 @@ L_pk_plat:;
   {  // tst.l PlatformCount
     const u32 v = rd(ram::PlatformCount, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // ble.w pk_return
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pk_return;
+  if (charges_fit(30)) {
+    {  // ble.w pk_return
+      const bool t = cc_le();
+      charge_run(2, 30);
+      if (t) goto L_pk_return;
+    }
+  } else {
+    charge(20);
+    {  // ble.w pk_return
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pk_return;
+    }
   }
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(90)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+    }
+    {  // lea 8(a0),a1
+      a(1) = a(0) + 8u;
+      charge_run(8, 90);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a0
-    a(0) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // adda.l d1,a0
-    a(0) += d(1);
-    charge(8);
-  }
-  {  // lea 8(a0),a1
-    a(1) = a(0) + 8u;
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge(8);
+    }
+    {  // lea 8(a0),a1
+      a(1) = a(0) + 8u;
+      charge(8);
+    }
   }
   {  // move.l a1,52(sp)
     wr(a(7) + 52u, kL, a(1));
@@ -2087,53 +3391,93 @@ L_pk_plat:;
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(4, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // bra.w pk_ptest
-    charge(10);
-    goto L_pk_ptest;
+  if (charges_fit(30)) {
+    {  // bra.w pk_ptest
+      charge_run(2, 30);
+      goto L_pk_ptest;
+    }
+  } else {
+    charge(20);
+    {  // bra.w pk_ptest
+      charge(10);
+      goto L_pk_ptest;
+    }
   }
 L_pk_platform:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
+  }
+  if (charges_fit(86)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #52,d0
+      d(0) = mulu(d(0), 0x34u);
+    }
+    {  // lea PlatformList,a3
+      a(3) = ram::PlatformList;
+    }
+    {  // adda.l d0,a3
+      a(3) += d(0);
+      charge_run(5, 86);
+    }
+  } else {
     charge(4);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #52,d0
-    d(0) = mulu(d(0), 0x34u);
-    charge(58);
-  }
-  {  // lea PlatformList,a3
-    a(3) = ram::PlatformList;
-    charge(12);
-  }
-  {  // adda.l d0,a3
-    a(3) += d(0);
-    charge(8);
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #52,d0
+      d(0) = mulu(d(0), 0x34u);
+      charge(58);
+    }
+    {  // lea PlatformList,a3
+      a(3) = ram::PlatformList;
+      charge(12);
+    }
+    {  // adda.l d0,a3
+      a(3) += d(0);
+      charge(8);
+    }
   }
   {  // cmpi.l #1,24(a3)
     const u32 dv = rd(a(3) + 24u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // beq.s pk_solid
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pk_solid;
+  if (charges_fit(34)) {
+    {  // beq.s pk_solid
+      const bool t = cc_eq();
+      charge_run(2, 34);
+      if (t) goto L_pk_solid;
+    }
+  } else {
+    charge(24);
+    {  // beq.s pk_solid
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pk_solid;
+    }
   }
   {  // cmpi.l #2,24(a3)
     const u32 dv = rd(a(3) + 24u, kL);
     cmp(kL, dv, 2u);
-    charge(24);
   }
-  {  // bne.w pk_ride
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_ride;
+  if (charges_fit(34)) {
+    {  // bne.w pk_ride
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_pk_ride;
+    }
+  } else {
+    charge(24);
+    {  // bne.w pk_ride
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_ride;
+    }
   }
   {  // moveq #14,d0
     move_d(0, kL, 0xEu);
@@ -2142,110 +3486,193 @@ L_pk_platform:;
   {  // cmp.l 32(a3),d0
     const u32 s = rd(a(3) + 32u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.w pk_ride
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_ride;
+  if (charges_fit(28)) {
+    {  // blt.w pk_ride
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pk_ride;
+    }
+  } else {
+    charge(18);
+    {  // blt.w pk_ride
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_ride;
+    }
   }
 L_pk_solid:;
   {  // move.l a4,d0
     set_d(0, kL, a(4));
     tst(a(4), kL);
-    charge(4);
   }
-  {  // moveq #24,d1
-    move_d(1, kL, 0x18u);
+  if (charges_fit(16)) {
+    {  // moveq #24,d1
+      move_d(1, kL, 0x18u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 16);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #24,d1
+      move_d(1, kL, 0x18u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l 12(a3),d0
     const u32 s = rd(a(3) + 12u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.s pk_land
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_land;
+  if (charges_fit(28)) {
+    {  // blt.s pk_land
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pk_land;
+    }
+  } else {
+    charge(18);
+    {  // blt.s pk_land
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_land;
+    }
   }
   {  // move.l 12(a3),d0
     const u32 v = rd(a(3) + 12u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // moveq #16,d1
+      move_d(1, kL, 0x10u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // cmp.l a4,d0
+      cmp(kL, d(0), a(4));
+    }
+    {  // blt.s pk_land
+      const bool t = cc_lt();
+      charge_run(5, 44);
+      if (t) goto L_pk_land;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #16,d1
-    move_d(1, kL, 0x10u);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // cmp.l a4,d0
-    cmp(kL, d(0), a(4));
-    charge(6);
-  }
-  {  // blt.s pk_land
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_land;
+    {  // moveq #16,d1
+      move_d(1, kL, 0x10u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // cmp.l a4,d0
+      cmp(kL, d(0), a(4));
+      charge(6);
+    }
+    {  // blt.s pk_land
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_land;
+    }
   }
   {  // moveq #20,d3
     move_d(3, kL, 0x14u);
+  }
+  if (charges_fit(12)) {
+    {  // add.l a6,d3
+      const u32 r = add(kL, d(3), a(6));
+      set_d(3, kL, r);
+      charge_run(2, 12);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l a6,d3
-    const u32 r = add(kL, d(3), a(6));
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // move.l 8(a3),d0
-    const u32 v = rd(a(3) + 8u, kL);
-    set_d(0, kL, v);
-    tst(v, kL);
-    charge(16);
-  }
-  {  // addq.l #2,d0
-    const u32 r = add(kL, d(0), 2u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // cmp.l d3,d0
-    cmp(kL, d(0), d(3));
-    charge(6);
-  }
-  {  // bgt.s pk_land
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_pk_land;
+    {  // add.l a6,d3
+      const u32 r = add(kL, d(3), a(6));
+      set_d(3, kL, r);
+      charge(8);
+    }
   }
   {  // move.l 8(a3),d0
     const u32 v = rd(a(3) + 8u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(40)) {
+    {  // addq.l #2,d0
+      const u32 r = add(kL, d(0), 2u);
+      set_d(0, kL, r);
+    }
+    {  // cmp.l d3,d0
+      cmp(kL, d(0), d(3));
+    }
+    {  // bgt.s pk_land
+      const bool t = cc_gt();
+      charge_run(4, 40);
+      if (t) goto L_pk_land;
+    }
+  } else {
     charge(16);
+    {  // addq.l #2,d0
+      const u32 r = add(kL, d(0), 2u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // cmp.l d3,d0
+      cmp(kL, d(0), d(3));
+      charge(6);
+    }
+    {  // bgt.s pk_land
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pk_land;
+    }
   }
-  {  // addq.l #4,d0
-    const u32 r = add(kL, d(0), 4u);
-    set_d(0, kL, r);
-    charge(8);
+  {  // move.l 8(a3),d0
+    const u32 v = rd(a(3) + 8u, kL);
+    set_d(0, kL, v);
+    tst(v, kL);
   }
-  {  // cmp.l d3,d0
-    cmp(kL, d(0), d(3));
-    charge(6);
-  }
-  {  // blt.s pk_land
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_land;
+  if (charges_fit(40)) {
+    {  // addq.l #4,d0
+      const u32 r = add(kL, d(0), 4u);
+      set_d(0, kL, r);
+    }
+    {  // cmp.l d3,d0
+      cmp(kL, d(0), d(3));
+    }
+    {  // blt.s pk_land
+      const bool t = cc_lt();
+      charge_run(4, 40);
+      if (t) goto L_pk_land;
+    }
+  } else {
+    charge(16);
+    {  // addq.l #4,d0
+      const u32 r = add(kL, d(0), 4u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // cmp.l d3,d0
+      cmp(kL, d(0), d(3));
+      charge(6);
+    }
+    {  // blt.s pk_land
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_land;
+    }
   }
   {  // movea.l 52(sp),a0
     const u32 v = rd(a(7) + 52u, kL);
@@ -2267,103 +3694,181 @@ L_pk_land:;
   {  // move.l a4,d0
     set_d(0, kL, a(4));
     tst(a(4), kL);
-    charge(4);
   }
-  {  // moveq #32,d1
-    move_d(1, kL, 0x20u);
+  if (charges_fit(16)) {
+    {  // moveq #32,d1
+      move_d(1, kL, 0x20u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 16);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #32,d1
+      move_d(1, kL, 0x20u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l 12(a3),d0
     const u32 s = rd(a(3) + 12u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.w pk_pushr
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_pushr;
+  if (charges_fit(28)) {
+    {  // blt.w pk_pushr
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pk_pushr;
+    }
+  } else {
+    charge(18);
+    {  // blt.w pk_pushr
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_pushr;
+    }
   }
   {  // move.l 12(a3),d0
     const u32 v = rd(a(3) + 12u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(52)) {
+    {  // addq.l #4,d0
+      const u32 r = add(kL, d(0), 4u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #28,d1
+      move_d(1, kL, 0x1Cu);
+    }
+    {  // add.l a4,d1
+      const u32 r = add(kL, d(1), a(4));
+      set_d(1, kL, r);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // blt.w pk_pushr
+      const bool t = cc_lt();
+      charge_run(6, 52);
+      if (t) goto L_pk_pushr;
+    }
+  } else {
     charge(16);
-  }
-  {  // addq.l #4,d0
-    const u32 r = add(kL, d(0), 4u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #28,d1
-    move_d(1, kL, 0x1Cu);
-    charge(4);
-  }
-  {  // add.l a4,d1
-    const u32 r = add(kL, d(1), a(4));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // blt.w pk_pushr
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_pushr;
+    {  // addq.l #4,d0
+      const u32 r = add(kL, d(0), 4u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #28,d1
+      move_d(1, kL, 0x1Cu);
+      charge(4);
+    }
+    {  // add.l a4,d1
+      const u32 r = add(kL, d(1), a(4));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // blt.w pk_pushr
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_pushr;
+    }
   }
   {  // move.l a6,d0
     set_d(0, kL, a(6));
     tst(a(6), kL);
-    charge(4);
   }
-  {  // moveq #22,d1
-    move_d(1, kL, 0x16u);
+  if (charges_fit(16)) {
+    {  // moveq #22,d1
+      move_d(1, kL, 0x16u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 16);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #22,d1
+      move_d(1, kL, 0x16u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l 8(a3),d0
     const u32 s = rd(a(3) + 8u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.w pk_pushr
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_pushr;
+  if (charges_fit(28)) {
+    {  // blt.w pk_pushr
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pk_pushr;
+    }
+  } else {
+    charge(18);
+    {  // blt.w pk_pushr
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_pushr;
+    }
   }
   {  // move.l 8(a3),d0
     const u32 v = rd(a(3) + 8u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // cmp.l a6,d0
+      cmp(kL, d(0), a(6));
+    }
+    {  // blt.w pk_pushr
+      const bool t = cc_lt();
+      charge_run(5, 44);
+      if (t) goto L_pk_pushr;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #10,d1
-    move_d(1, kL, 0xAu);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // cmp.l a6,d0
-    cmp(kL, d(0), a(6));
-    charge(6);
-  }
-  {  // blt.w pk_pushr
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_pushr;
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // cmp.l a6,d0
+      cmp(kL, d(0), a(6));
+      charge(6);
+    }
+    {  // blt.w pk_pushr
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_pushr;
+    }
   }
   {  // movea.l 48(sp),a0
     const u32 v = rd(a(7) + 48u, kL);
@@ -2390,40 +3895,69 @@ L_pk_land:;
   {  // tst.l 72(a0)
     const u32 v = rd(a(0) + 72u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s pk_land_flags
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_land_flags;
+  if (charges_fit(26)) {
+    {  // bne.s pk_land_flags
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pk_land_flags;
+    }
+  } else {
+    charge(16);
+    {  // bne.s pk_land_flags
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_land_flags;
+    }
   }
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #50,d1
+      move_d(1, kL, 0x32u);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcc.s pk_land_flags
+      const bool t = cc_cc();
+      charge_run(6, 48);
+      if (t) goto L_pk_land_flags;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #50,d1
-    move_d(1, kL, 0x32u);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcc.s pk_land_flags
-    const bool t = cc_cc();
-    charge(10);
-    if (t) goto L_pk_land_flags;
+    {  // moveq #50,d1
+      move_d(1, kL, 0x32u);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcc.s pk_land_flags
+      const bool t = cc_cc();
+      charge(10);
+      if (t) goto L_pk_land_flags;
+    }
   }
   {  // clr.l 64(a0)
     wr(a(0) + 64u, kL, 0u);
@@ -2443,12 +3977,20 @@ L_pk_land_flags:;
   {  // cmpi.l #1,28(a0)
     const u32 dv = rd(a(0) + 28u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // beq.s pk_land_timer
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pk_land_timer;
+  if (charges_fit(34)) {
+    {  // beq.s pk_land_timer
+      const bool t = cc_eq();
+      charge_run(2, 34);
+      if (t) goto L_pk_land_timer;
+    }
+  } else {
+    charge(24);
+    {  // beq.s pk_land_timer
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pk_land_timer;
+    }
   }
   {  // move.l d0,32(a0)
     wr(a(0) + 32u, kL, d(0));
@@ -2459,12 +4001,20 @@ L_pk_land_timer:;
   {  // tst.l 32(a3)
     const u32 v = rd(a(3) + 32u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s pk_land_ext
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_land_ext;
+  if (charges_fit(26)) {
+    {  // bne.s pk_land_ext
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pk_land_ext;
+    }
+  } else {
+    charge(16);
+    {  // bne.s pk_land_ext
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_land_ext;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -2478,12 +4028,20 @@ L_pk_land_timer:;
   {  // cmpi.l #2,24(a3)
     const u32 dv = rd(a(3) + 24u, kL);
     cmp(kL, dv, 2u);
-    charge(24);
   }
-  {  // bne.s pk_land_ext
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_land_ext;
+  if (charges_fit(34)) {
+    {  // bne.s pk_land_ext
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_pk_land_ext;
+    }
+  } else {
+    charge(24);
+    {  // bne.s pk_land_ext
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_land_ext;
+    }
   }
   {  // move.l d0,48(a3)
     wr(a(3) + 48u, kL, d(0));
@@ -2494,22 +4052,38 @@ L_pk_land_ext:;
   {  // tst.l 140(a0)
     const u32 v = rd(a(0) + 140u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq.s pk_pushr
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pk_pushr;
+  if (charges_fit(26)) {
+    {  // beq.s pk_pushr
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pk_pushr;
+    }
+  } else {
+    charge(16);
+    {  // beq.s pk_pushr
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pk_pushr;
+    }
   }
   {  // cmpi.l #1,24(a3)
     const u32 dv = rd(a(3) + 24u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // bne.s pk_pushr
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_pushr;
+  if (charges_fit(34)) {
+    {  // bne.s pk_pushr
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_pk_pushr;
+    }
+  } else {
+    charge(24);
+    {  // bne.s pk_pushr
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_pushr;
+    }
   }
   {  // addq.l #8,d5
     const u32 r = add(kL, d(5), 8u);
@@ -2520,89 +4094,155 @@ L_pk_pushr:;
   {  // move.l a4,d0
     set_d(0, kL, a(4));
     tst(a(4), kL);
-    charge(4);
   }
-  {  // moveq #24,d1
-    move_d(1, kL, 0x18u);
+  if (charges_fit(16)) {
+    {  // moveq #24,d1
+      move_d(1, kL, 0x18u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 16);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #24,d1
+      move_d(1, kL, 0x18u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l 12(a3),d0
     const u32 s = rd(a(3) + 12u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.s pk_ride
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_ride;
+  if (charges_fit(28)) {
+    {  // blt.s pk_ride
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pk_ride;
+    }
+  } else {
+    charge(18);
+    {  // blt.s pk_ride
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_ride;
+    }
   }
   {  // move.l 12(a3),d0
     const u32 v = rd(a(3) + 12u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // moveq #16,d1
+      move_d(1, kL, 0x10u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // cmp.l a4,d0
+      cmp(kL, d(0), a(4));
+    }
+    {  // blt.s pk_ride
+      const bool t = cc_lt();
+      charge_run(5, 44);
+      if (t) goto L_pk_ride;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #16,d1
-    move_d(1, kL, 0x10u);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // cmp.l a4,d0
-    cmp(kL, d(0), a(4));
-    charge(6);
-  }
-  {  // blt.s pk_ride
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_ride;
+    {  // moveq #16,d1
+      move_d(1, kL, 0x10u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // cmp.l a4,d0
+      cmp(kL, d(0), a(4));
+      charge(6);
+    }
+    {  // blt.s pk_ride
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_ride;
+    }
   }
   {  // move.l 8(a3),d0
     const u32 v = rd(a(3) + 8u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(32)) {
+    {  // cmp.l a6,d0
+      cmp(kL, d(0), a(6));
+    }
+    {  // bgt.s pk_ride
+      const bool t = cc_gt();
+      charge_run(3, 32);
+      if (t) goto L_pk_ride;
+    }
+  } else {
     charge(16);
-  }
-  {  // cmp.l a6,d0
-    cmp(kL, d(0), a(6));
-    charge(6);
-  }
-  {  // bgt.s pk_ride
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_pk_ride;
+    {  // cmp.l a6,d0
+      cmp(kL, d(0), a(6));
+      charge(6);
+    }
+    {  // bgt.s pk_ride
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pk_ride;
+    }
   }
   {  // move.l 8(a3),d0
     const u32 v = rd(a(3) + 8u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // cmp.l a6,d0
+      cmp(kL, d(0), a(6));
+    }
+    {  // blt.s pk_ride
+      const bool t = cc_lt();
+      charge_run(5, 44);
+      if (t) goto L_pk_ride;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #10,d1
-    move_d(1, kL, 0xAu);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // cmp.l a6,d0
-    cmp(kL, d(0), a(6));
-    charge(6);
-  }
-  {  // blt.s pk_ride
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_ride;
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // cmp.l a6,d0
+      cmp(kL, d(0), a(6));
+      charge(6);
+    }
+    {  // blt.s pk_ride
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_ride;
+    }
   }
   {  // movea.l 52(sp),a0
     const u32 v = rd(a(7) + 52u, kL);
@@ -2625,131 +4265,231 @@ L_pk_ride:;
     const u32 v = rd(a(3) + 24u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #3,d0
+      const u32 r = sub(kL, d(0), 3u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs.w pk_pnext
+      const bool t = cc_cs();
+      charge_run(5, 44);
+      if (t) goto L_pk_pnext;
+    }
+  } else {
     charge(16);
-  }
-  {  // subq.l #3,d0
-    const u32 r = sub(kL, d(0), 3u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #1,d1
-    move_d(1, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs.w pk_pnext
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pk_pnext;
+    {  // subq.l #3,d0
+      const u32 r = sub(kL, d(0), 3u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs.w pk_pnext
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pk_pnext;
+    }
   }
   {  // clr.l 36(a3)
     wr(a(3) + 36u, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(40)) {
+    {  // move.l a4,d0
+      set_d(0, kL, a(4));
+      tst(a(4), kL);
+    }
+    {  // moveq #30,d1
+      move_d(1, kL, 0x1Eu);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(4, 40);
+    }
+  } else {
     charge(24);
-  }
-  {  // move.l a4,d0
-    set_d(0, kL, a(4));
-    tst(a(4), kL);
-    charge(4);
-  }
-  {  // moveq #30,d1
-    move_d(1, kL, 0x1Eu);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.l a4,d0
+      set_d(0, kL, a(4));
+      tst(a(4), kL);
+      charge(4);
+    }
+    {  // moveq #30,d1
+      move_d(1, kL, 0x1Eu);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l 12(a3),d0
     const u32 s = rd(a(3) + 12u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.w pk_pnext
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_pnext;
+  if (charges_fit(28)) {
+    {  // blt.w pk_pnext
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pk_pnext;
+    }
+  } else {
+    charge(18);
+    {  // blt.w pk_pnext
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_pnext;
+    }
   }
   {  // move.l 12(a3),d0
     const u32 v = rd(a(3) + 12u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(52)) {
+    {  // addq.l #2,d0
+      const u32 r = add(kL, d(0), 2u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #28,d1
+      move_d(1, kL, 0x1Cu);
+    }
+    {  // add.l a4,d1
+      const u32 r = add(kL, d(1), a(4));
+      set_d(1, kL, r);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // blt.s pk_pnext
+      const bool t = cc_lt();
+      charge_run(6, 52);
+      if (t) goto L_pk_pnext;
+    }
+  } else {
     charge(16);
-  }
-  {  // addq.l #2,d0
-    const u32 r = add(kL, d(0), 2u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #28,d1
-    move_d(1, kL, 0x1Cu);
-    charge(4);
-  }
-  {  // add.l a4,d1
-    const u32 r = add(kL, d(1), a(4));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // blt.s pk_pnext
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_pnext;
+    {  // addq.l #2,d0
+      const u32 r = add(kL, d(0), 2u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #28,d1
+      move_d(1, kL, 0x1Cu);
+      charge(4);
+    }
+    {  // add.l a4,d1
+      const u32 r = add(kL, d(1), a(4));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // blt.s pk_pnext
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_pnext;
+    }
   }
   {  // move.l a6,d0
     set_d(0, kL, a(6));
     tst(a(6), kL);
-    charge(4);
   }
-  {  // moveq #22,d1
-    move_d(1, kL, 0x16u);
+  if (charges_fit(16)) {
+    {  // moveq #22,d1
+      move_d(1, kL, 0x16u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 16);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #22,d1
+      move_d(1, kL, 0x16u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l 8(a3),d0
     const u32 s = rd(a(3) + 8u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.s pk_pnext
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_pnext;
+  if (charges_fit(28)) {
+    {  // blt.s pk_pnext
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pk_pnext;
+    }
+  } else {
+    charge(18);
+    {  // blt.s pk_pnext
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_pnext;
+    }
   }
   {  // move.l 8(a3),d0
     const u32 v = rd(a(3) + 8u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // moveq #24,d1
+      move_d(1, kL, 0x18u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // cmp.l a6,d0
+      cmp(kL, d(0), a(6));
+    }
+    {  // blt.s pk_pnext
+      const bool t = cc_lt();
+      charge_run(5, 44);
+      if (t) goto L_pk_pnext;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #24,d1
-    move_d(1, kL, 0x18u);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // cmp.l a6,d0
-    cmp(kL, d(0), a(6));
-    charge(6);
-  }
-  {  // blt.s pk_pnext
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_pnext;
+    {  // moveq #24,d1
+      move_d(1, kL, 0x18u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // cmp.l a6,d0
+      cmp(kL, d(0), a(6));
+      charge(6);
+    }
+    {  // blt.s pk_pnext
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_pnext;
+    }
   }
   {  // movea.l 48(sp),a0
     const u32 v = rd(a(7) + 48u, kL);
@@ -2776,40 +4516,69 @@ L_pk_ride:;
   {  // tst.l 72(a0)
     const u32 v = rd(a(0) + 72u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s pk_ride_flags
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pk_ride_flags;
+  if (charges_fit(26)) {
+    {  // bne.s pk_ride_flags
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pk_ride_flags;
+    }
+  } else {
+    charge(16);
+    {  // bne.s pk_ride_flags
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pk_ride_flags;
+    }
   }
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #50,d1
+      move_d(1, kL, 0x32u);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcc.s pk_ride_flags
+      const bool t = cc_cc();
+      charge_run(6, 48);
+      if (t) goto L_pk_ride_flags;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #50,d1
-    move_d(1, kL, 0x32u);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcc.s pk_ride_flags
-    const bool t = cc_cc();
-    charge(10);
-    if (t) goto L_pk_ride_flags;
+    {  // moveq #50,d1
+      move_d(1, kL, 0x32u);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcc.s pk_ride_flags
+      const bool t = cc_cc();
+      charge(10);
+      if (t) goto L_pk_ride_flags;
+    }
   }
   {  // clr.l 64(a0)
     wr(a(0) + 64u, kL, 0u);
@@ -2829,12 +4598,20 @@ L_pk_ride_flags:;
   {  // cmpi.l #1,28(a0)
     const u32 dv = rd(a(0) + 28u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // beq.s pk_ride_fall
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pk_ride_fall;
+  if (charges_fit(34)) {
+    {  // beq.s pk_ride_fall
+      const bool t = cc_eq();
+      charge_run(2, 34);
+      if (t) goto L_pk_ride_fall;
+    }
+  } else {
+    charge(24);
+    {  // beq.s pk_ride_fall
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pk_ride_fall;
+    }
   }
   {  // move.l d0,32(a0)
     wr(a(0) + 32u, kL, d(0));
@@ -2861,21 +4638,36 @@ L_pk_pnext:;
 L_pk_ptest:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
+  }
+  if (charges_fit(24)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // cmp.l d4,d0
+      cmp(kL, d(0), d(4));
+    }
+    {  // blt.w pk_platform
+      const bool t = cc_lt();
+      charge_run(4, 24);
+      if (t) goto L_pk_platform;
+    }
+  } else {
     charge(4);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // cmp.l d4,d0
-    cmp(kL, d(0), d(4));
-    charge(6);
-  }
-  {  // blt.w pk_platform
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pk_platform;
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // cmp.l d4,d0
+      cmp(kL, d(0), d(4));
+      charge(6);
+    }
+    {  // blt.w pk_platform
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pk_platform;
+    }
   }
   {  // move.l d5,JumpExtension
     wr(ram::JumpExtension, kL, d(5));
@@ -2896,11 +4688,18 @@ L_pk_return:;
     a(5) = pop32();
     a(6) = pop32();
     carry += 44;
-    charge(100);
   }
-  {  // lea 12(sp),sp
-    a(7) = a(7) + 12u;
-    charge(8);
+  if (charges_fit(108)) {
+    {  // lea 12(sp),sp
+      a(7) = a(7) + 12u;
+      charge_run(2, 108);
+    }
+  } else {
+    charge(100);
+    {  // lea 12(sp),sp
+      a(7) = a(7) + 12u;
+      charge(8);
+    }
   }
   {  // rts
     rts(carry);

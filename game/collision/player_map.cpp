@@ -37,21 +37,36 @@ void player_map_collision() {
     push32(d(3));
     push32(d(2));
     carry += -44;
-    charge(96);
   }
-  {  // moveq #0,d6
-    move_d(6, kL, 0x0u);
-    charge(4);
+  if (charges_fit(100)) {
+    {  // moveq #0,d6
+      move_d(6, kL, 0x0u);
+      charge_run(2, 100);
+    }
+  } else {
+    charge(96);
+    {  // moveq #0,d6
+      move_d(6, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // tst.l CurrentSlot
     const u32 v = rd(ram::CurrentSlot, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // bne.s pm_slot
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_slot;
+  if (charges_fit(30)) {
+    {  // bne.s pm_slot
+      const bool t = cc_ne();
+      charge_run(2, 30);
+      if (t) goto L_pm_slot;
+    }
+  } else {
+    charge(20);
+    {  // bne.s pm_slot
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_slot;
+    }
   }
   {  // moveq #2,d0
     move_d(0, kL, 0x2u);
@@ -60,12 +75,20 @@ void player_map_collision() {
   {  // cmp.l PlayerCount,d0
     const u32 s = rd(ram::PlayerCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s pm_slot
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_slot;
+  if (charges_fit(32)) {
+    {  // bne.s pm_slot
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_pm_slot;
+    }
+  } else {
+    charge(22);
+    {  // bne.s pm_slot
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_slot;
+    }
   }
   {  // move.b #1,d6
     set_d(6, kB, 1u);
@@ -77,116 +100,202 @@ L_pm_slot:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(98)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+    }
+    {  // lea 8(a0),a2
+      a(2) = a(0) + 8u;
+    }
+    {  // lea 12(a0),a1
+      a(1) = a(0) + 12u;
+      charge_run(9, 98);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a0
-    a(0) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // adda.l d1,a0
-    a(0) += d(1);
-    charge(8);
-  }
-  {  // lea 8(a0),a2
-    a(2) = a(0) + 8u;
-    charge(8);
-  }
-  {  // lea 12(a0),a1
-    a(1) = a(0) + 12u;
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge(8);
+    }
+    {  // lea 8(a0),a2
+      a(2) = a(0) + 8u;
+      charge(8);
+    }
+    {  // lea 12(a0),a1
+      a(1) = a(0) + 12u;
+      charge(8);
+    }
   }
   {  // move.l (a1),d0
     const u32 v = rd(a(1), kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // addq.l #4,d0
+      const u32 r = add(kL, d(0), 4u);
+      set_d(0, kL, r);
+    }
+    {  // asr.l #4,d0
+      set_d(0, kL, shift(kShiftAsr, kL, d(0), 4u));
+    }
+    {  // movea.l d0,a6
+      a(6) = d(0);
+    }
+    {  // moveq #0,d5
+      move_d(5, kL, 0x0u);
+      charge_run(5, 44);
+    }
+  } else {
     charge(12);
-  }
-  {  // addq.l #4,d0
-    const u32 r = add(kL, d(0), 4u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d0
-    set_d(0, kL, shift(kShiftAsr, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // movea.l d0,a6
-    a(6) = d(0);
-    charge(4);
-  }
-  {  // moveq #0,d5
-    move_d(5, kL, 0x0u);
-    charge(4);
+    {  // addq.l #4,d0
+      const u32 r = add(kL, d(0), 4u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d0
+      set_d(0, kL, shift(kShiftAsr, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // movea.l d0,a6
+      a(6) = d(0);
+      charge(4);
+    }
+    {  // moveq #0,d5
+      move_d(5, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // tst.l 16(a0)
     const u32 v = rd(a(0) + 16u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.w pm_right
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_right;
+  if (charges_fit(26)) {
+    {  // bne.w pm_right
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pm_right;
+    }
+  } else {
+    charge(16);
+    {  // bne.w pm_right
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_right;
+    }
   }
   {  // move.l (a2),d3
     const u32 v = rd(a(2), kL);
     set_d(3, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #4,d3
+      const u32 r = add(kL, d(3), 4u);
+      set_d(3, kL, r);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge_run(3, 36);
+    }
+  } else {
     charge(12);
-  }
-  {  // addq.l #4,d3
-    const u32 r = add(kL, d(3), 4u);
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d3
-    set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-    charge(16);
+    {  // addq.l #4,d3
+      const u32 r = add(kL, d(3), 4u);
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge(16);
+    }
   }
   {  // move.l (a1),d4
     const u32 v = rd(a(1), kL);
     set_d(4, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(56)) {
+    {  // moveq #12,d0
+      move_d(0, kL, 0xCu);
+    }
+    {  // add.l d0,d4
+      const u32 r = add(kL, d(4), d(0));
+      set_d(4, kL, r);
+    }
+    {  // asr.l #4,d4
+      set_d(4, kL, shift(kShiftAsr, kL, d(4), 4u));
+    }
+    {  // movea.l d4,a6
+      a(6) = d(4);
+    }
+    {  // movea.l #Mul32,a2
+      a(2) = 0x73B18u;
+      charge_run(6, 56);
+    }
+  } else {
     charge(12);
-  }
-  {  // moveq #12,d0
-    move_d(0, kL, 0xCu);
-    charge(4);
-  }
-  {  // add.l d0,d4
-    const u32 r = add(kL, d(4), d(0));
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d4
-    set_d(4, kL, shift(kShiftAsr, kL, d(4), 4u));
-    charge(16);
-  }
-  {  // movea.l d4,a6
-    a(6) = d(4);
-    charge(4);
-  }
-  {  // movea.l #Mul32,a2
-    a(2) = 0x73B18u;
-    charge(12);
+    {  // moveq #12,d0
+      move_d(0, kL, 0xCu);
+      charge(4);
+    }
+    {  // add.l d0,d4
+      const u32 r = add(kL, d(4), d(0));
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d4
+      set_d(4, kL, shift(kShiftAsr, kL, d(4), 4u));
+      charge(16);
+    }
+    {  // movea.l d4,a6
+      a(6) = d(4);
+      charge(4);
+    }
+    {  // movea.l #Mul32,a2
+      a(2) = 0x73B18u;
+      charge(12);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -194,27 +303,45 @@ L_pm_slot:;
     wr(a(7), kL, v);
     tst(v, kL);
     carry += -4;
+  }
+  if (charges_fit(40)) {
+    {  // move.l d4,d0
+      set_d(0, kL, d(4));
+      tst(d(4), kL);
+    }
+    {  // addq.l #1,d0
+      const u32 r = add(kL, d(0), 1u);
+      set_d(0, kL, r);
+      charge_run(3, 40);
+    }
+  } else {
     charge(28);
-  }
-  {  // move.l d4,d0
-    set_d(0, kL, d(4));
-    tst(d(4), kL);
-    charge(4);
-  }
-  {  // addq.l #1,d0
-    const u32 r = add(kL, d(0), 1u);
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.l d4,d0
+      set_d(0, kL, d(4));
+      tst(d(4), kL);
+      charge(4);
+    }
+    {  // addq.l #1,d0
+      const u32 r = add(kL, d(0), 1u);
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(0));
     tst(d(0), kL);
     carry += -4;
-    charge(12);
   }
-  {  // nop
-    charge(4);
+  if (charges_fit(16)) {
+    {  // nop
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00821C, 0x00821E, a(2), 16);
@@ -227,11 +354,18 @@ L_pm_slot:;
   {  // movea.l TileCodeMap,a4
     const u32 v = rd(ram::TileCodeMap, kL);
     a(4) = v;
-    charge(20);
   }
-  {  // lea 0(a4,d0.l),a3
-    a(3) = a(4) + 0u + d(0);
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea 0(a4,d0.l),a3
+      a(3) = a(4) + 0u + d(0);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea 0(a4,d0.l),a3
+      a(3) = a(4) + 0u + d(0);
+      charge(12);
+    }
   }
   {  // move.b 0(a3,d3.l),d7
     const u32 v = rd(a(3) + 0u + d(3), kB);
@@ -260,71 +394,129 @@ L_pm_slot:;
   {  // addq.l #8,sp
     a(7) += 8u;
     carry += 8;
-    charge(8);
   }
-  {  // lea 0(a4,d0.l),a3
-    a(3) = a(4) + 0u + d(0);
-    charge(12);
+  if (charges_fit(20)) {
+    {  // lea 0(a4,d0.l),a3
+      a(3) = a(4) + 0u + d(0);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(8);
+    {  // lea 0(a4,d0.l),a3
+      a(3) = a(4) + 0u + d(0);
+      charge(12);
+    }
   }
   {  // move.b 0(a3,d3.l),d2
     const u32 v = rd(a(3) + 0u + d(3), kB);
     set_d(2, kB, v);
     tst(v, kB);
+  }
+  if (charges_fit(32)) {
+    {  // cmpi.b #1,d7
+      cmp(kB, d8(7), 1u);
+    }
+    {  // beq.s pm_lset
+      const bool t = cc_eq();
+      charge_run(3, 32);
+      if (t) goto L_pm_lset;
+    }
+  } else {
     charge(14);
-  }
-  {  // cmpi.b #1,d7
-    cmp(kB, d8(7), 1u);
-    charge(8);
-  }
-  {  // beq.s pm_lset
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_lset;
+    {  // cmpi.b #1,d7
+      cmp(kB, d8(7), 1u);
+      charge(8);
+    }
+    {  // beq.s pm_lset
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_lset;
+    }
   }
   {  // cmpi.b #18,d7
     cmp(kB, d8(7), 0x12u);
-    charge(8);
   }
-  {  // beq.s pm_lset
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_lset;
+  if (charges_fit(18)) {
+    {  // beq.s pm_lset
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_pm_lset;
+    }
+  } else {
+    charge(8);
+    {  // beq.s pm_lset
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_lset;
+    }
   }
   {  // cmpi.b #4,d7
     cmp(kB, d8(7), 4u);
-    charge(8);
   }
-  {  // beq.s pm_lset
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_lset;
+  if (charges_fit(18)) {
+    {  // beq.s pm_lset
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_pm_lset;
+    }
+  } else {
+    charge(8);
+    {  // beq.s pm_lset
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_lset;
+    }
   }
   {  // cmpi.b #1,d2
     cmp(kB, d8(2), 1u);
-    charge(8);
   }
-  {  // beq.s pm_lset
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_lset;
+  if (charges_fit(18)) {
+    {  // beq.s pm_lset
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_pm_lset;
+    }
+  } else {
+    charge(8);
+    {  // beq.s pm_lset
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_lset;
+    }
   }
   {  // cmpi.b #18,d2
     cmp(kB, d8(2), 0x12u);
-    charge(8);
   }
-  {  // beq.s pm_lset
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_lset;
+  if (charges_fit(18)) {
+    {  // beq.s pm_lset
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_pm_lset;
+    }
+  } else {
+    charge(8);
+    {  // beq.s pm_lset
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_lset;
+    }
   }
   {  // cmpi.b #4,d2
     cmp(kB, d8(2), 4u);
-    charge(8);
   }
-  {  // bne.s pm_ltest
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_ltest;
+  if (charges_fit(18)) {
+    {  // bne.s pm_ltest
+      const bool t = cc_ne();
+      charge_run(2, 18);
+      if (t) goto L_pm_ltest;
+    }
+  } else {
+    charge(8);
+    {  // bne.s pm_ltest
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_ltest;
+    }
   }
 L_pm_lset:;
   {  // moveq #1,d5
@@ -334,30 +526,54 @@ L_pm_lset:;
 L_pm_ltest:;
   {  // cmpi.l #1,d5
     cmp(kL, d(5), 1u);
-    charge(14);
   }
-  {  // bne.w pm_pre
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_pre;
+  if (charges_fit(24)) {
+    {  // bne.w pm_pre
+      const bool t = cc_ne();
+      charge_run(2, 24);
+      if (t) goto L_pm_pre;
+    }
+  } else {
+    charge(14);
+    {  // bne.w pm_pre
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_pre;
+    }
   }
   {  // cmpi.b #18,d7
     cmp(kB, d8(7), 0x12u);
-    charge(8);
   }
-  {  // beq.s pm_l18
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_l18;
+  if (charges_fit(18)) {
+    {  // beq.s pm_l18
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_pm_l18;
+    }
+  } else {
+    charge(8);
+    {  // beq.s pm_l18
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_l18;
+    }
   }
   {  // cmpi.b #18,d2
     cmp(kB, d8(2), 0x12u);
-    charge(8);
   }
-  {  // bne.s pm_lback
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_lback;
+  if (charges_fit(18)) {
+    {  // bne.s pm_lback
+      const bool t = cc_ne();
+      charge_run(2, 18);
+      if (t) goto L_pm_lback;
+    }
+  } else {
+    charge(8);
+    {  // bne.s pm_lback
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_lback;
+    }
   }
 L_pm_l18:;
   {  // moveq #1,d0
@@ -374,54 +590,94 @@ L_pm_lback:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(74)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots,a1
+      a(1) = ram::PlayerSlots;
+      charge_run(6, 74);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a1
-    a(1) = ram::PlayerSlots;
-    charge(12);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a1
+      a(1) = ram::PlayerSlots;
+      charge(12);
+    }
   }
   {  // move.l CameraX,d0
     const u32 v = rd(ram::CameraX, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(32)) {
+    {  // moveq #48,d3
+      move_d(3, kL, 0x30u);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge_run(3, 32);
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #48,d3
-    move_d(3, kL, 0x30u);
-    charge(4);
-  }
-  {  // add.l d3,d0
-    const u32 r = add(kL, d(0), d(3));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #48,d3
+      move_d(3, kL, 0x30u);
+      charge(4);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l 8(a1,d1.l),d0
     const u32 s = rd(a(1) + 8u + d(1), kL);
     cmp(kL, d(0), s);
-    charge(20);
   }
-  {  // bge.s pm_lview
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pm_lview;
+  if (charges_fit(30)) {
+    {  // bge.s pm_lview
+      const bool t = cc_ge();
+      charge_run(2, 30);
+      if (t) goto L_pm_lview;
+    }
+  } else {
+    charge(20);
+    {  // bge.s pm_lview
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pm_lview;
+    }
   }
   {  // addq.l #2,8(a1,d1.l)
     const u32 dv = rd(a(1) + 8u + d(1), kL);
@@ -434,25 +690,43 @@ L_pm_lview:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(62)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge_run(5, 62);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
   }
   {  // move.l ScreenOffsetXLong,d0
     const u32 v = rd(ram::ScreenOffsetXLong, kL);
@@ -464,75 +738,132 @@ L_pm_lview:;
     const u32 s = rd(ram::CameraX, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(34)) {
+    {  // moveq #96,d3
+      move_d(3, kL, 0x60u);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge_run(3, 34);
+    }
+  } else {
     charge(22);
-  }
-  {  // moveq #96,d3
-    move_d(3, kL, 0x60u);
-    charge(4);
-  }
-  {  // add.l d3,d0
-    const u32 r = add(kL, d(0), d(3));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #96,d3
+      move_d(3, kL, 0x60u);
+      charge(4);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l 8(a1,d1.l),d0
     const u32 s = rd(a(1) + 8u + d(1), kL);
     cmp(kL, d(0), s);
-    charge(20);
   }
-  {  // ble.w pm_pre
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pm_pre;
+  if (charges_fit(30)) {
+    {  // ble.w pm_pre
+      const bool t = cc_le();
+      charge_run(2, 30);
+      if (t) goto L_pm_pre;
+    }
+  } else {
+    charge(20);
+    {  // ble.w pm_pre
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pm_pre;
+    }
   }
   {  // tst.l LeftScrollLock
     const u32 v = rd(ram::LeftScrollLock, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // bne.w pm_pre
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_pre;
+  if (charges_fit(30)) {
+    {  // bne.w pm_pre
+      const bool t = cc_ne();
+      charge_run(2, 30);
+      if (t) goto L_pm_pre;
+    }
+  } else {
+    charge(20);
+    {  // bne.w pm_pre
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_pre;
+    }
   }
   {  // move.l CameraX,d0
     const u32 v = rd(ram::CameraX, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // addi.l #288,d0
+      const u32 r = add(kL, d(0), 0x120u);
+      set_d(0, kL, r);
+    }
+    {  // move.l d6,d3
+      set_d(3, kL, d(6));
+      tst(d(6), kL);
+    }
+    {  // lsl.l #3,d3
+      set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
+    }
+    {  // add.l d6,d3
+      const u32 r = add(kL, d(3), d(6));
+      set_d(3, kL, r);
+    }
+    {  // lsl.l #4,d3
+      set_d(3, kL, shift(kShiftLsl, kL, d(3), 4u));
+      charge_run(6, 78);
+    }
+  } else {
     charge(20);
-  }
-  {  // addi.l #288,d0
-    const u32 r = add(kL, d(0), 0x120u);
-    set_d(0, kL, r);
-    charge(16);
-  }
-  {  // move.l d6,d3
-    set_d(3, kL, d(6));
-    tst(d(6), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d3
-    set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
-    charge(14);
-  }
-  {  // add.l d6,d3
-    const u32 r = add(kL, d(3), d(6));
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d3
-    set_d(3, kL, shift(kShiftLsl, kL, d(3), 4u));
-    charge(16);
+    {  // addi.l #288,d0
+      const u32 r = add(kL, d(0), 0x120u);
+      set_d(0, kL, r);
+      charge(16);
+    }
+    {  // move.l d6,d3
+      set_d(3, kL, d(6));
+      tst(d(6), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d3
+      set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
+      charge(14);
+    }
+    {  // add.l d6,d3
+      const u32 r = add(kL, d(3), d(6));
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d3
+      set_d(3, kL, shift(kShiftLsl, kL, d(3), 4u));
+      charge(16);
+    }
   }
   {  // cmp.l 8(a1,d3.l),d0
     const u32 s = rd(a(1) + 8u + d(3), kL);
     cmp(kL, d(0), s);
-    charge(20);
   }
-  {  // ble.w pm_pre
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pm_pre;
+  if (charges_fit(30)) {
+    {  // ble.w pm_pre
+      const bool t = cc_le();
+      charge_run(2, 30);
+      if (t) goto L_pm_pre;
+    }
+  } else {
+    charge(20);
+    {  // ble.w pm_pre
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pm_pre;
+    }
   }
   {  // subq.l #2,ScrollX
     const u32 dv = rd(ram::ScrollX, kL);
@@ -550,92 +881,159 @@ L_pm_lview:;
     const u32 dv = rd(ram::CameraX, kL);
     const u32 r = add(kL, dv, 2u);
     wr(ram::CameraX, kL, r);
-    charge(28);
   }
-  {  // bra.w pm_pre
-    charge(10);
-    goto L_pm_pre;
+  if (charges_fit(38)) {
+    {  // bra.w pm_pre
+      charge_run(2, 38);
+      goto L_pm_pre;
+    }
+  } else {
+    charge(28);
+    {  // bra.w pm_pre
+      charge(10);
+      goto L_pm_pre;
+    }
   }
 L_pm_right:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(74)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+      charge_run(6, 74);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a0
-    a(0) = ram::PlayerSlots;
-    charge(12);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+      charge(12);
+    }
   }
   {  // cmpi.l #1,16(a0,d1.l)
     const u32 dv = rd(a(0) + 16u + d(1), kL);
     cmp(kL, dv, 1u);
-    charge(26);
   }
-  {  // bne.w pm_pre
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_pre;
+  if (charges_fit(36)) {
+    {  // bne.w pm_pre
+      const bool t = cc_ne();
+      charge_run(2, 36);
+      if (t) goto L_pm_pre;
+    }
+  } else {
+    charge(26);
+    {  // bne.w pm_pre
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_pre;
+    }
   }
   {  // move.l (a2),d3
     const u32 v = rd(a(2), kL);
     set_d(3, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #2,d3
+      const u32 r = add(kL, d(3), 2u);
+      set_d(3, kL, r);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge_run(3, 36);
+    }
+  } else {
     charge(12);
-  }
-  {  // addq.l #2,d3
-    const u32 r = add(kL, d(3), 2u);
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d3
-    set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-    charge(16);
+    {  // addq.l #2,d3
+      const u32 r = add(kL, d(3), 2u);
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge(16);
+    }
   }
   {  // move.l (a1),d4
     const u32 v = rd(a(1), kL);
     set_d(4, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(56)) {
+    {  // moveq #12,d0
+      move_d(0, kL, 0xCu);
+    }
+    {  // add.l d0,d4
+      const u32 r = add(kL, d(4), d(0));
+      set_d(4, kL, r);
+    }
+    {  // asr.l #4,d4
+      set_d(4, kL, shift(kShiftAsr, kL, d(4), 4u));
+    }
+    {  // movea.l d4,a6
+      a(6) = d(4);
+    }
+    {  // movea.l #Mul32,a3
+      a(3) = 0x73B18u;
+      charge_run(6, 56);
+    }
+  } else {
     charge(12);
-  }
-  {  // moveq #12,d0
-    move_d(0, kL, 0xCu);
-    charge(4);
-  }
-  {  // add.l d0,d4
-    const u32 r = add(kL, d(4), d(0));
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d4
-    set_d(4, kL, shift(kShiftAsr, kL, d(4), 4u));
-    charge(16);
-  }
-  {  // movea.l d4,a6
-    a(6) = d(4);
-    charge(4);
-  }
-  {  // movea.l #Mul32,a3
-    a(3) = 0x73B18u;
-    charge(12);
+    {  // moveq #12,d0
+      move_d(0, kL, 0xCu);
+      charge(4);
+    }
+    {  // add.l d0,d4
+      const u32 r = add(kL, d(4), d(0));
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d4
+      set_d(4, kL, shift(kShiftAsr, kL, d(4), 4u));
+      charge(16);
+    }
+    {  // movea.l d4,a6
+      a(6) = d(4);
+      charge(4);
+    }
+    {  // movea.l #Mul32,a3
+      a(3) = 0x73B18u;
+      charge(12);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -643,30 +1041,50 @@ L_pm_right:;
     wr(a(7), kL, v);
     tst(v, kL);
     carry += -4;
+  }
+  if (charges_fit(40)) {
+    {  // move.l d4,d0
+      set_d(0, kL, d(4));
+      tst(d(4), kL);
+    }
+    {  // addq.l #1,d0
+      const u32 r = add(kL, d(0), 1u);
+      set_d(0, kL, r);
+      charge_run(3, 40);
+    }
+  } else {
     charge(28);
-  }
-  {  // move.l d4,d0
-    set_d(0, kL, d(4));
-    tst(d(4), kL);
-    charge(4);
-  }
-  {  // addq.l #1,d0
-    const u32 r = add(kL, d(0), 1u);
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.l d4,d0
+      set_d(0, kL, d(4));
+      tst(d(4), kL);
+      charge(4);
+    }
+    {  // addq.l #1,d0
+      const u32 r = add(kL, d(0), 1u);
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(0));
     tst(d(0), kL);
     carry += -4;
+  }
+  if (charges_fit(20)) {
+    {  // nop
+    }
+    {  // nop
+      charge_run(3, 20);
+    }
+  } else {
     charge(12);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a3)
     GEN_CALL_DYNAMIC(0x008356, 0x008358, a(3), 16);
@@ -679,11 +1097,18 @@ L_pm_right:;
   {  // movea.l TileCodeMap,a4
     const u32 v = rd(ram::TileCodeMap, kL);
     a(4) = v;
-    charge(20);
   }
-  {  // lea 0(a4,d0.l),a2
-    a(2) = a(4) + 0u + d(0);
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea 0(a4,d0.l),a2
+      a(2) = a(4) + 0u + d(0);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea 0(a4,d0.l),a2
+      a(2) = a(4) + 0u + d(0);
+      charge(12);
+    }
   }
   {  // move.b 1(a2,d3.l),d7
     const u32 v = rd(a(2) + 1u + d(3), kB);
@@ -712,71 +1137,129 @@ L_pm_right:;
   {  // addq.l #8,sp
     a(7) += 8u;
     carry += 8;
-    charge(8);
   }
-  {  // lea 0(a4,d0.l),a2
-    a(2) = a(4) + 0u + d(0);
-    charge(12);
+  if (charges_fit(20)) {
+    {  // lea 0(a4,d0.l),a2
+      a(2) = a(4) + 0u + d(0);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(8);
+    {  // lea 0(a4,d0.l),a2
+      a(2) = a(4) + 0u + d(0);
+      charge(12);
+    }
   }
   {  // move.b 1(a2,d3.l),d2
     const u32 v = rd(a(2) + 1u + d(3), kB);
     set_d(2, kB, v);
     tst(v, kB);
+  }
+  if (charges_fit(32)) {
+    {  // cmpi.b #1,d7
+      cmp(kB, d8(7), 1u);
+    }
+    {  // beq.s pm_rset
+      const bool t = cc_eq();
+      charge_run(3, 32);
+      if (t) goto L_pm_rset;
+    }
+  } else {
     charge(14);
-  }
-  {  // cmpi.b #1,d7
-    cmp(kB, d8(7), 1u);
-    charge(8);
-  }
-  {  // beq.s pm_rset
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_rset;
+    {  // cmpi.b #1,d7
+      cmp(kB, d8(7), 1u);
+      charge(8);
+    }
+    {  // beq.s pm_rset
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_rset;
+    }
   }
   {  // cmpi.b #18,d7
     cmp(kB, d8(7), 0x12u);
-    charge(8);
   }
-  {  // beq.s pm_rset
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_rset;
+  if (charges_fit(18)) {
+    {  // beq.s pm_rset
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_pm_rset;
+    }
+  } else {
+    charge(8);
+    {  // beq.s pm_rset
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_rset;
+    }
   }
   {  // cmpi.b #4,d7
     cmp(kB, d8(7), 4u);
-    charge(8);
   }
-  {  // beq.s pm_rset
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_rset;
+  if (charges_fit(18)) {
+    {  // beq.s pm_rset
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_pm_rset;
+    }
+  } else {
+    charge(8);
+    {  // beq.s pm_rset
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_rset;
+    }
   }
   {  // cmpi.b #1,d2
     cmp(kB, d8(2), 1u);
-    charge(8);
   }
-  {  // beq.s pm_rset
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_rset;
+  if (charges_fit(18)) {
+    {  // beq.s pm_rset
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_pm_rset;
+    }
+  } else {
+    charge(8);
+    {  // beq.s pm_rset
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_rset;
+    }
   }
   {  // cmpi.b #18,d2
     cmp(kB, d8(2), 0x12u);
-    charge(8);
   }
-  {  // beq.s pm_rset
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_rset;
+  if (charges_fit(18)) {
+    {  // beq.s pm_rset
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_pm_rset;
+    }
+  } else {
+    charge(8);
+    {  // beq.s pm_rset
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_rset;
+    }
   }
   {  // cmpi.b #4,d2
     cmp(kB, d8(2), 4u);
-    charge(8);
   }
-  {  // bne.s pm_rtest
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_rtest;
+  if (charges_fit(18)) {
+    {  // bne.s pm_rtest
+      const bool t = cc_ne();
+      charge_run(2, 18);
+      if (t) goto L_pm_rtest;
+    }
+  } else {
+    charge(8);
+    {  // bne.s pm_rtest
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_rtest;
+    }
   }
 L_pm_rset:;
   {  // moveq #1,d5
@@ -786,34 +1269,61 @@ L_pm_rset:;
 L_pm_rtest:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d5,d0
+      cmp(kL, d(0), d(5));
+    }
+    {  // bne.w pm_pre
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_pm_pre;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d5,d0
-    cmp(kL, d(0), d(5));
-    charge(6);
-  }
-  {  // bne.w pm_pre
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_pre;
+    {  // cmp.l d5,d0
+      cmp(kL, d(0), d(5));
+      charge(6);
+    }
+    {  // bne.w pm_pre
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_pre;
+    }
   }
   {  // cmpi.b #18,d7
     cmp(kB, d8(7), 0x12u);
-    charge(8);
   }
-  {  // beq.s pm_r18
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_r18;
+  if (charges_fit(18)) {
+    {  // beq.s pm_r18
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_pm_r18;
+    }
+  } else {
+    charge(8);
+    {  // beq.s pm_r18
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_r18;
+    }
   }
   {  // cmpi.b #18,d2
     cmp(kB, d8(2), 0x12u);
-    charge(8);
   }
-  {  // bne.s pm_rback
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_rback;
+  if (charges_fit(18)) {
+    {  // bne.s pm_rback
+      const bool t = cc_ne();
+      charge_run(2, 18);
+      if (t) goto L_pm_rback;
+    }
+  } else {
+    charge(8);
+    {  // bne.s pm_rback
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_rback;
+    }
   }
 L_pm_r18:;
   {  // moveq #1,d0
@@ -830,29 +1340,50 @@ L_pm_rback:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(74)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots,a1
+      a(1) = ram::PlayerSlots;
+      charge_run(6, 74);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a1
-    a(1) = ram::PlayerSlots;
-    charge(12);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a1
+      a(1) = ram::PlayerSlots;
+      charge(12);
+    }
   }
   {  // move.l MoveRightLimit,d0
     const u32 v = rd(ram::MoveRightLimit, kL);
@@ -869,12 +1400,20 @@ L_pm_rback:;
   {  // cmp.l 8(a1,d1.l),d0
     const u32 s = rd(a(1) + 8u + d(1), kL);
     cmp(kL, d(0), s);
-    charge(20);
   }
-  {  // ble.s pm_rview
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pm_rview;
+  if (charges_fit(30)) {
+    {  // ble.s pm_rview
+      const bool t = cc_le();
+      charge_run(2, 30);
+      if (t) goto L_pm_rview;
+    }
+  } else {
+    charge(20);
+    {  // ble.s pm_rview
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pm_rview;
+    }
   }
   {  // subq.l #2,8(a1,d1.l)
     const u32 dv = rd(a(1) + 8u + d(1), kL);
@@ -887,25 +1426,43 @@ L_pm_rview:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(62)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge_run(5, 62);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
   }
   {  // move.l ScreenOffsetXLong,d0
     const u32 v = rd(ram::ScreenOffsetXLong, kL);
@@ -917,79 +1474,139 @@ L_pm_rview:;
     const u32 s = rd(ram::CameraX, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(34)) {
+    {  // moveq #96,d3
+      move_d(3, kL, 0x60u);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge_run(3, 34);
+    }
+  } else {
     charge(22);
-  }
-  {  // moveq #96,d3
-    move_d(3, kL, 0x60u);
-    charge(4);
-  }
-  {  // add.l d3,d0
-    const u32 r = add(kL, d(0), d(3));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #96,d3
+      move_d(3, kL, 0x60u);
+      charge(4);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l 8(a1,d1.l),d0
     const u32 s = rd(a(1) + 8u + d(1), kL);
     cmp(kL, d(0), s);
-    charge(20);
   }
-  {  // bgt.s pm_pre
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_pm_pre;
+  if (charges_fit(30)) {
+    {  // bgt.s pm_pre
+      const bool t = cc_gt();
+      charge_run(2, 30);
+      if (t) goto L_pm_pre;
+    }
+  } else {
+    charge(20);
+    {  // bgt.s pm_pre
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pm_pre;
+    }
   }
   {  // tst.l RightScrollLock
     const u32 v = rd(ram::RightScrollLock, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // bne.s pm_pre
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_pre;
+  if (charges_fit(30)) {
+    {  // bne.s pm_pre
+      const bool t = cc_ne();
+      charge_run(2, 30);
+      if (t) goto L_pm_pre;
+    }
+  } else {
+    charge(20);
+    {  // bne.s pm_pre
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_pre;
+    }
   }
   {  // move.l CameraX,d0
     const u32 v = rd(ram::CameraX, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(74)) {
+    {  // moveq #48,d3
+      move_d(3, kL, 0x30u);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+    }
+    {  // move.l d6,d3
+      set_d(3, kL, d(6));
+      tst(d(6), kL);
+    }
+    {  // lsl.l #3,d3
+      set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
+    }
+    {  // add.l d6,d3
+      const u32 r = add(kL, d(3), d(6));
+      set_d(3, kL, r);
+    }
+    {  // lsl.l #4,d3
+      set_d(3, kL, shift(kShiftLsl, kL, d(3), 4u));
+      charge_run(7, 74);
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #48,d3
-    move_d(3, kL, 0x30u);
-    charge(4);
-  }
-  {  // add.l d3,d0
-    const u32 r = add(kL, d(0), d(3));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // move.l d6,d3
-    set_d(3, kL, d(6));
-    tst(d(6), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d3
-    set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
-    charge(14);
-  }
-  {  // add.l d6,d3
-    const u32 r = add(kL, d(3), d(6));
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d3
-    set_d(3, kL, shift(kShiftLsl, kL, d(3), 4u));
-    charge(16);
+    {  // moveq #48,d3
+      move_d(3, kL, 0x30u);
+      charge(4);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // move.l d6,d3
+      set_d(3, kL, d(6));
+      tst(d(6), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d3
+      set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
+      charge(14);
+    }
+    {  // add.l d6,d3
+      const u32 r = add(kL, d(3), d(6));
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d3
+      set_d(3, kL, shift(kShiftLsl, kL, d(3), 4u));
+      charge(16);
+    }
   }
   {  // cmp.l 8(a1,d3.l),d0
     const u32 s = rd(a(1) + 8u + d(3), kL);
     cmp(kL, d(0), s);
-    charge(20);
   }
-  {  // bgt.s pm_pre
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_pm_pre;
+  if (charges_fit(30)) {
+    {  // bgt.s pm_pre
+      const bool t = cc_gt();
+      charge_run(2, 30);
+      if (t) goto L_pm_pre;
+    }
+  } else {
+    charge(20);
+    {  // bgt.s pm_pre
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pm_pre;
+    }
   }
   {  // addq.l #2,ScrollX
     const u32 dv = rd(ram::ScrollX, kL);
@@ -1014,43 +1631,75 @@ L_pm_pre:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a0
-    a(0) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // adda.l d1,a0
-    a(0) += d(1);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge(8);
+    }
   }
   {  // cmpi.l #1,44(a0)
     const u32 dv = rd(a(0) + 44u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // bne.w pm_head
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_head;
+  if (charges_fit(34)) {
+    {  // bne.w pm_head
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_pm_head;
+    }
+  } else {
+    charge(24);
+    {  // bne.w pm_head
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_head;
+    }
   }
   {  // moveq #-16,d0
     move_d(0, kL, 0xFFFFFFF0u);
@@ -1059,46 +1708,79 @@ L_pm_pre:;
   {  // cmp.l 4(a0),d0
     const u32 s = rd(a(0) + 4u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bgt.w pm_head
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_pm_head;
+  if (charges_fit(28)) {
+    {  // bgt.w pm_head
+      const bool t = cc_gt();
+      charge_run(2, 28);
+      if (t) goto L_pm_head;
+    }
+  } else {
+    charge(18);
+    {  // bgt.w pm_head
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pm_head;
+    }
   }
   {  // move.l 12(a0),d0
     const u32 v = rd(a(0) + 12u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(28)) {
+    {  // moveq #32,d1
+      move_d(1, kL, 0x20u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #32,d1
-    move_d(1, kL, 0x20u);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #32,d1
+      move_d(1, kL, 0x20u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l MapHeight,d1
     const u32 v = rd(ram::MapHeight, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(52)) {
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // ble.w pm_head
+      const bool t = cc_le();
+      charge_run(4, 52);
+      if (t) goto L_pm_head;
+    }
+  } else {
     charge(20);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // ble.w pm_head
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pm_head;
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // ble.w pm_head
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pm_head;
+    }
   }
   {  // clr.l 76(sp)
     wr(a(7) + 76u, kL, 0u);
@@ -1119,42 +1801,73 @@ L_pm_pre:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(4, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d4,d0
+      set_d(0, kL, d(4));
+      tst(d(4), kL);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d4,d0
-    set_d(0, kL, d(4));
-    tst(d(4), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // add.l d4,d0
-    const u32 r = add(kL, d(0), d(4));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a0
-    a(0) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+    {  // move.l d4,d0
+      set_d(0, kL, d(4));
+      tst(d(4), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.l a0,68(sp)
     wr(a(7) + 68u, kL, a(0));
     tst(a(0), kL);
-    charge(16);
   }
-  {  // addq.l #8,a0
-    a(0) += 8u;
-    charge(8);
+  if (charges_fit(24)) {
+    {  // addq.l #8,a0
+      a(0) += 8u;
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // addq.l #8,a0
+      a(0) += 8u;
+      charge(8);
+    }
   }
   {  // move.l a0,64(sp)
     wr(a(7) + 64u, kL, a(0));
@@ -1210,39 +1923,67 @@ L_pm_pass:;
   {  // movea.l 68(sp),a2
     const u32 v = rd(a(7) + 68u, kL);
     a(2) = v;
+  }
+  if (charges_fit(36)) {
+    {  // lea 12(a2),a2
+      a(2) = a(2) + 12u;
+    }
+    {  // movea.l #Mul32,a3
+      a(3) = 0x73B18u;
+      charge_run(3, 36);
+    }
+  } else {
     charge(16);
-  }
-  {  // lea 12(a2),a2
-    a(2) = a(2) + 12u;
-    charge(8);
-  }
-  {  // movea.l #Mul32,a3
-    a(3) = 0x73B18u;
-    charge(12);
+    {  // lea 12(a2),a2
+      a(2) = a(2) + 12u;
+      charge(8);
+    }
+    {  // movea.l #Mul32,a3
+      a(3) = 0x73B18u;
+      charge(12);
+    }
   }
   {  // move.l (a2),d1
     const u32 v = rd(a(2), kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #12,d0
+      move_d(0, kL, 0xCu);
+    }
+    {  // sub.l d0,d1
+      const u32 r = sub(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // asr.l #4,d1
+      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+    }
+    {  // addq.l #2,d1
+      const u32 r = add(kL, d(1), 2u);
+      set_d(1, kL, r);
+      charge_run(5, 48);
+    }
+  } else {
     charge(12);
-  }
-  {  // moveq #12,d0
-    move_d(0, kL, 0xCu);
-    charge(4);
-  }
-  {  // sub.l d0,d1
-    const u32 r = sub(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d1
-    set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // addq.l #2,d1
-    const u32 r = add(kL, d(1), 2u);
-    set_d(1, kL, r);
-    charge(8);
+    {  // moveq #12,d0
+      move_d(0, kL, 0xCu);
+      charge(4);
+    }
+    {  // sub.l d0,d1
+      const u32 r = sub(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d1
+      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // addq.l #2,d1
+      const u32 r = add(kL, d(1), 2u);
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // movea.l 64(sp),a0
     const u32 v = rd(a(7) + 64u, kL);
@@ -1253,16 +1994,27 @@ L_pm_pass:;
     const u32 v = rd(a(0), kL);
     set_d(3, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #8,d3
+      const u32 r = add(kL, d(3), 8u);
+      set_d(3, kL, r);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge_run(3, 36);
+    }
+  } else {
     charge(12);
-  }
-  {  // addq.l #8,d3
-    const u32 r = add(kL, d(3), 8u);
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d3
-    set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-    charge(16);
+    {  // addq.l #8,d3
+      const u32 r = add(kL, d(3), 8u);
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge(16);
+    }
   }
   {  // move.l a5,-(sp)
     a(7) -= 4;
@@ -1289,11 +2041,18 @@ L_pm_pass:;
   {  // movea.l 60(sp),a0
     const u32 v = rd(a(7) + 60u, kL);
     a(0) = v;
-    charge(16);
   }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.b 0(a0,d3.l),d7
     const u32 v = rd(a(0) + 0u + d(3), kB);
@@ -1305,21 +2064,36 @@ L_pm_pass:;
     const u32 v = rd(a(2), kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #8,d1
+      const u32 r = sub(kL, d(1), 8u);
+      set_d(1, kL, r);
+    }
+    {  // asr.l #4,d1
+      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+    }
+    {  // addq.l #2,d1
+      const u32 r = add(kL, d(1), 2u);
+      set_d(1, kL, r);
+      charge_run(4, 44);
+    }
+  } else {
     charge(12);
-  }
-  {  // subq.l #8,d1
-    const u32 r = sub(kL, d(1), 8u);
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d1
-    set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // addq.l #2,d1
-    const u32 r = add(kL, d(1), 2u);
-    set_d(1, kL, r);
-    charge(8);
+    {  // subq.l #8,d1
+      const u32 r = sub(kL, d(1), 8u);
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d1
+      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // addq.l #2,d1
+      const u32 r = add(kL, d(1), 2u);
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // movea.l 64(sp),a0
     const u32 v = rd(a(7) + 64u, kL);
@@ -1330,20 +2104,34 @@ L_pm_pass:;
     const u32 v = rd(a(0), kL);
     set_d(3, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(40)) {
+    {  // moveq #12,d0
+      move_d(0, kL, 0xCu);
+    }
+    {  // add.l d0,d3
+      const u32 r = add(kL, d(3), d(0));
+      set_d(3, kL, r);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge_run(4, 40);
+    }
+  } else {
     charge(12);
-  }
-  {  // moveq #12,d0
-    move_d(0, kL, 0xCu);
-    charge(4);
-  }
-  {  // add.l d0,d3
-    const u32 r = add(kL, d(3), d(0));
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d3
-    set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-    charge(16);
+    {  // moveq #12,d0
+      move_d(0, kL, 0xCu);
+      charge(4);
+    }
+    {  // add.l d0,d3
+      const u32 r = add(kL, d(3), d(0));
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge(16);
+    }
   }
   {  // move.l a5,-(sp)
     a(7) -= 4;
@@ -1357,10 +2145,16 @@ L_pm_pass:;
     wr(a(7), kL, d(1));
     tst(d(1), kL);
     carry += -4;
-    charge(12);
   }
-  {  // nop
-    charge(4);
+  if (charges_fit(16)) {
+    {  // nop
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a3)
     GEN_CALL_DYNAMIC(0x008530, 0x008532, a(3), 16);
@@ -1373,11 +2167,18 @@ L_pm_pass:;
   {  // movea.l 60(sp),a0
     const u32 v = rd(a(7) + 60u, kL);
     a(0) = v;
-    charge(16);
   }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.b 0(a0,d3.l),d6
     const u32 v = rd(a(0) + 0u + d(3), kB);
@@ -1389,21 +2190,36 @@ L_pm_pass:;
     const u32 v = rd(a(2), kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #4,d1
+      const u32 r = sub(kL, d(1), 4u);
+      set_d(1, kL, r);
+    }
+    {  // asr.l #4,d1
+      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+    }
+    {  // addq.l #2,d1
+      const u32 r = add(kL, d(1), 2u);
+      set_d(1, kL, r);
+      charge_run(4, 44);
+    }
+  } else {
     charge(12);
-  }
-  {  // subq.l #4,d1
-    const u32 r = sub(kL, d(1), 4u);
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d1
-    set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // addq.l #2,d1
-    const u32 r = add(kL, d(1), 2u);
-    set_d(1, kL, r);
-    charge(8);
+    {  // subq.l #4,d1
+      const u32 r = sub(kL, d(1), 4u);
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d1
+      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // addq.l #2,d1
+      const u32 r = add(kL, d(1), 2u);
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // movea.l 64(sp),a0
     const u32 v = rd(a(7) + 64u, kL);
@@ -1414,20 +2230,34 @@ L_pm_pass:;
     const u32 v = rd(a(0), kL);
     set_d(3, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(40)) {
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+    }
+    {  // add.l d0,d3
+      const u32 r = add(kL, d(3), d(0));
+      set_d(3, kL, r);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge_run(4, 40);
+    }
+  } else {
     charge(12);
-  }
-  {  // moveq #16,d0
-    move_d(0, kL, 0x10u);
-    charge(4);
-  }
-  {  // add.l d0,d3
-    const u32 r = add(kL, d(3), d(0));
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d3
-    set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-    charge(16);
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge(4);
+    }
+    {  // add.l d0,d3
+      const u32 r = add(kL, d(3), d(0));
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge(16);
+    }
   }
   {  // move.l a5,-(sp)
     a(7) -= 4;
@@ -1454,11 +2284,18 @@ L_pm_pass:;
   {  // movea.l 60(sp),a0
     const u32 v = rd(a(7) + 60u, kL);
     a(0) = v;
-    charge(16);
   }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.b 0(a0,d3.l),d5
     const u32 v = rd(a(0) + 0u + d(3), kB);
@@ -1470,21 +2307,36 @@ L_pm_pass:;
     const u32 v = rd(a(2), kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #1,d1
+      const u32 r = sub(kL, d(1), 1u);
+      set_d(1, kL, r);
+    }
+    {  // asr.l #4,d1
+      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+    }
+    {  // addq.l #2,d1
+      const u32 r = add(kL, d(1), 2u);
+      set_d(1, kL, r);
+      charge_run(4, 44);
+    }
+  } else {
     charge(12);
-  }
-  {  // subq.l #1,d1
-    const u32 r = sub(kL, d(1), 1u);
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d1
-    set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // addq.l #2,d1
-    const u32 r = add(kL, d(1), 2u);
-    set_d(1, kL, r);
-    charge(8);
+    {  // subq.l #1,d1
+      const u32 r = sub(kL, d(1), 1u);
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d1
+      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // addq.l #2,d1
+      const u32 r = add(kL, d(1), 2u);
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // movea.l 64(sp),a0
     const u32 v = rd(a(7) + 64u, kL);
@@ -1495,20 +2347,34 @@ L_pm_pass:;
     const u32 v = rd(a(0), kL);
     set_d(3, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(40)) {
+    {  // moveq #18,d0
+      move_d(0, kL, 0x12u);
+    }
+    {  // add.l d0,d3
+      const u32 r = add(kL, d(3), d(0));
+      set_d(3, kL, r);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge_run(4, 40);
+    }
+  } else {
     charge(12);
-  }
-  {  // moveq #18,d0
-    move_d(0, kL, 0x12u);
-    charge(4);
-  }
-  {  // add.l d0,d3
-    const u32 r = add(kL, d(3), d(0));
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d3
-    set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-    charge(16);
+    {  // moveq #18,d0
+      move_d(0, kL, 0x12u);
+      charge(4);
+    }
+    {  // add.l d0,d3
+      const u32 r = add(kL, d(3), d(0));
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge(16);
+    }
   }
   {  // move.l a5,-(sp)
     a(7) -= 4;
@@ -1535,57 +2401,102 @@ L_pm_pass:;
   {  // movea.l 60(sp),a0
     const u32 v = rd(a(7) + 60u, kL);
     a(0) = v;
-    charge(16);
   }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.b 0(a0,d3.l),d0
     const u32 v = rd(a(0) + 0u + d(3), kB);
     set_d(0, kB, v);
     tst(v, kB);
+  }
+  if (charges_fit(32)) {
+    {  // moveq #2,d1
+      move_d(1, kL, 0x2u);
+    }
+    {  // cmp.b d1,d7
+      cmp(kB, d8(7), d8(1));
+    }
+    {  // beq.s pm_two
+      const bool t = cc_eq();
+      charge_run(4, 32);
+      if (t) goto L_pm_two;
+    }
+  } else {
     charge(14);
-  }
-  {  // moveq #2,d1
-    move_d(1, kL, 0x2u);
-    charge(4);
-  }
-  {  // cmp.b d1,d7
-    cmp(kB, d8(7), d8(1));
-    charge(4);
-  }
-  {  // beq.s pm_two
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_two;
+    {  // moveq #2,d1
+      move_d(1, kL, 0x2u);
+      charge(4);
+    }
+    {  // cmp.b d1,d7
+      cmp(kB, d8(7), d8(1));
+      charge(4);
+    }
+    {  // beq.s pm_two
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_two;
+    }
   }
   {  // cmp.b d1,d6
     cmp(kB, d8(6), d8(1));
-    charge(4);
   }
-  {  // beq.s pm_two
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_two;
+  if (charges_fit(14)) {
+    {  // beq.s pm_two
+      const bool t = cc_eq();
+      charge_run(2, 14);
+      if (t) goto L_pm_two;
+    }
+  } else {
+    charge(4);
+    {  // beq.s pm_two
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_two;
+    }
   }
   {  // cmp.b d1,d5
     cmp(kB, d8(5), d8(1));
-    charge(4);
   }
-  {  // beq.s pm_two
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_two;
+  if (charges_fit(14)) {
+    {  // beq.s pm_two
+      const bool t = cc_eq();
+      charge_run(2, 14);
+      if (t) goto L_pm_two;
+    }
+  } else {
+    charge(4);
+    {  // beq.s pm_two
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_two;
+    }
   }
   {  // cmp.b d1,d0
     cmp(kB, d8(0), d8(1));
-    charge(4);
   }
-  {  // bne.s pm_line3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_line3;
+  if (charges_fit(14)) {
+    {  // bne.s pm_line3
+      const bool t = cc_ne();
+      charge_run(2, 14);
+      if (t) goto L_pm_line3;
+    }
+  } else {
+    charge(4);
+    {  // bne.s pm_line3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_line3;
+    }
   }
 L_pm_two:;
   {  // moveq #1,d1
@@ -1601,40 +2512,69 @@ L_pm_line3:;
   {  // move.l d4,d0
     set_d(0, kL, d(4));
     tst(d(4), kL);
+  }
+  if (charges_fit(90)) {
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // lea PlayerSlots,a2
+      a(2) = ram::PlayerSlots;
+    }
+    {  // adda.l d0,a2
+      a(2) += d(0);
+    }
+    {  // lea 12(a2),a3
+      a(3) = a(2) + 12u;
+    }
+    {  // addq.l #8,a2
+      a(2) += 8u;
+    }
+    {  // movea.l #Mul32,a4
+      a(4) = 0x73B18u;
+      charge_run(9, 90);
+    }
+  } else {
     charge(4);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // add.l d4,d0
-    const u32 r = add(kL, d(0), d(4));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a2
-    a(2) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // adda.l d0,a2
-    a(2) += d(0);
-    charge(8);
-  }
-  {  // lea 12(a2),a3
-    a(3) = a(2) + 12u;
-    charge(8);
-  }
-  {  // addq.l #8,a2
-    a(2) += 8u;
-    charge(8);
-  }
-  {  // movea.l #Mul32,a4
-    a(4) = 0x73B18u;
-    charge(12);
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a2
+      a(2) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // adda.l d0,a2
+      a(2) += d(0);
+      charge(8);
+    }
+    {  // lea 12(a2),a3
+      a(3) = a(2) + 12u;
+      charge(8);
+    }
+    {  // addq.l #8,a2
+      a(2) += 8u;
+      charge(8);
+    }
+    {  // movea.l #Mul32,a4
+      a(4) = 0x73B18u;
+      charge(12);
+    }
   }
   {  // move.l 60(sp),d2
     const u32 v = rd(a(7) + 60u, kL);
@@ -1646,44 +2586,76 @@ L_pm_line3:;
     const u32 v = rd(a(3), kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #12,d0
+      move_d(0, kL, 0xCu);
+    }
+    {  // sub.l d0,d1
+      const u32 r = sub(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // asr.l #4,d1
+      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+    }
+    {  // addq.l #2,d1
+      const u32 r = add(kL, d(1), 2u);
+      set_d(1, kL, r);
+      charge_run(5, 48);
+    }
+  } else {
     charge(12);
-  }
-  {  // moveq #12,d0
-    move_d(0, kL, 0xCu);
-    charge(4);
-  }
-  {  // sub.l d0,d1
-    const u32 r = sub(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d1
-    set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // addq.l #2,d1
-    const u32 r = add(kL, d(1), 2u);
-    set_d(1, kL, r);
-    charge(8);
+    {  // moveq #12,d0
+      move_d(0, kL, 0xCu);
+      charge(4);
+    }
+    {  // sub.l d0,d1
+      const u32 r = sub(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d1
+      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // addq.l #2,d1
+      const u32 r = add(kL, d(1), 2u);
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // move.l (a2),d3
     const u32 v = rd(a(2), kL);
     set_d(3, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(40)) {
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+    }
+    {  // add.l d0,d3
+      const u32 r = add(kL, d(3), d(0));
+      set_d(3, kL, r);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge_run(4, 40);
+    }
+  } else {
     charge(12);
-  }
-  {  // moveq #16,d0
-    move_d(0, kL, 0x10u);
-    charge(4);
-  }
-  {  // add.l d0,d3
-    const u32 r = add(kL, d(3), d(0));
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d3
-    set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-    charge(16);
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge(4);
+    }
+    {  // add.l d0,d3
+      const u32 r = add(kL, d(3), d(0));
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge(16);
+    }
   }
   {  // move.l a5,-(sp)
     a(7) -= 4;
@@ -1705,15 +2677,25 @@ L_pm_line3:;
   {  // addq.l #8,sp
     a(7) += 8u;
     carry += 8;
-    charge(8);
   }
-  {  // movea.l d2,a0
-    a(0) = d(2);
-    charge(4);
-  }
-  {  // adda.l d0,a0
-    a(0) += d(0);
+  if (charges_fit(20)) {
+    {  // movea.l d2,a0
+      a(0) = d(2);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(3, 20);
+    }
+  } else {
     charge(8);
+    {  // movea.l d2,a0
+      a(0) = d(2);
+      charge(4);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.b 0(a0,d3.l),d7
     const u32 v = rd(a(0) + 0u + d(3), kB);
@@ -1725,40 +2707,69 @@ L_pm_line3:;
     const u32 v = rd(a(3), kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #8,d1
+      const u32 r = sub(kL, d(1), 8u);
+      set_d(1, kL, r);
+    }
+    {  // asr.l #4,d1
+      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+    }
+    {  // addq.l #2,d1
+      const u32 r = add(kL, d(1), 2u);
+      set_d(1, kL, r);
+      charge_run(4, 44);
+    }
+  } else {
     charge(12);
-  }
-  {  // subq.l #8,d1
-    const u32 r = sub(kL, d(1), 8u);
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d1
-    set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // addq.l #2,d1
-    const u32 r = add(kL, d(1), 2u);
-    set_d(1, kL, r);
-    charge(8);
+    {  // subq.l #8,d1
+      const u32 r = sub(kL, d(1), 8u);
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d1
+      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // addq.l #2,d1
+      const u32 r = add(kL, d(1), 2u);
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // move.l (a2),d3
     const u32 v = rd(a(2), kL);
     set_d(3, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(40)) {
+    {  // moveq #12,d0
+      move_d(0, kL, 0xCu);
+    }
+    {  // add.l d0,d3
+      const u32 r = add(kL, d(3), d(0));
+      set_d(3, kL, r);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge_run(4, 40);
+    }
+  } else {
     charge(12);
-  }
-  {  // moveq #12,d0
-    move_d(0, kL, 0xCu);
-    charge(4);
-  }
-  {  // add.l d0,d3
-    const u32 r = add(kL, d(3), d(0));
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d3
-    set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-    charge(16);
+    {  // moveq #12,d0
+      move_d(0, kL, 0xCu);
+      charge(4);
+    }
+    {  // add.l d0,d3
+      const u32 r = add(kL, d(3), d(0));
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge(16);
+    }
   }
   {  // move.l a5,-(sp)
     a(7) -= 4;
@@ -1772,13 +2783,21 @@ L_pm_line3:;
     wr(a(7), kL, d(1));
     tst(d(1), kL);
     carry += -4;
+  }
+  if (charges_fit(20)) {
+    {  // nop
+    }
+    {  // nop
+      charge_run(3, 20);
+    }
+  } else {
     charge(12);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a4)
     GEN_CALL_DYNAMIC(0x0085FC, 0x0085FE, a(4), 16);
@@ -1786,15 +2805,25 @@ L_pm_line3:;
   {  // addq.l #8,sp
     a(7) += 8u;
     carry += 8;
-    charge(8);
   }
-  {  // movea.l d2,a0
-    a(0) = d(2);
-    charge(4);
-  }
-  {  // adda.l d0,a0
-    a(0) += d(0);
+  if (charges_fit(20)) {
+    {  // movea.l d2,a0
+      a(0) = d(2);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(3, 20);
+    }
+  } else {
     charge(8);
+    {  // movea.l d2,a0
+      a(0) = d(2);
+      charge(4);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.b 0(a0,d3.l),d6
     const u32 v = rd(a(0) + 0u + d(3), kB);
@@ -1806,36 +2835,62 @@ L_pm_line3:;
     const u32 v = rd(a(3), kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #4,d1
+      const u32 r = sub(kL, d(1), 4u);
+      set_d(1, kL, r);
+    }
+    {  // asr.l #4,d1
+      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+    }
+    {  // addq.l #2,d1
+      const u32 r = add(kL, d(1), 2u);
+      set_d(1, kL, r);
+      charge_run(4, 44);
+    }
+  } else {
     charge(12);
-  }
-  {  // subq.l #4,d1
-    const u32 r = sub(kL, d(1), 4u);
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d1
-    set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // addq.l #2,d1
-    const u32 r = add(kL, d(1), 2u);
-    set_d(1, kL, r);
-    charge(8);
+    {  // subq.l #4,d1
+      const u32 r = sub(kL, d(1), 4u);
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d1
+      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // addq.l #2,d1
+      const u32 r = add(kL, d(1), 2u);
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // move.l (a2),d3
     const u32 v = rd(a(2), kL);
     set_d(3, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #8,d3
+      const u32 r = add(kL, d(3), 8u);
+      set_d(3, kL, r);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge_run(3, 36);
+    }
+  } else {
     charge(12);
-  }
-  {  // addq.l #8,d3
-    const u32 r = add(kL, d(3), 8u);
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d3
-    set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-    charge(16);
+    {  // addq.l #8,d3
+      const u32 r = add(kL, d(3), 8u);
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge(16);
+    }
   }
   {  // move.l a5,-(sp)
     a(7) -= 4;
@@ -1849,10 +2904,16 @@ L_pm_line3:;
     wr(a(7), kL, d(1));
     tst(d(1), kL);
     carry += -4;
-    charge(12);
   }
-  {  // nop
-    charge(4);
+  if (charges_fit(16)) {
+    {  // nop
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a4)
     GEN_CALL_DYNAMIC(0x00861C, 0x00861E, a(4), 16);
@@ -1860,15 +2921,25 @@ L_pm_line3:;
   {  // addq.l #8,sp
     a(7) += 8u;
     carry += 8;
-    charge(8);
   }
-  {  // movea.l d2,a0
-    a(0) = d(2);
-    charge(4);
-  }
-  {  // adda.l d0,a0
-    a(0) += d(0);
+  if (charges_fit(20)) {
+    {  // movea.l d2,a0
+      a(0) = d(2);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(3, 20);
+    }
+  } else {
     charge(8);
+    {  // movea.l d2,a0
+      a(0) = d(2);
+      charge(4);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.b 0(a0,d3.l),d5
     const u32 v = rd(a(0) + 0u + d(3), kB);
@@ -1880,36 +2951,62 @@ L_pm_line3:;
     const u32 v = rd(a(3), kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #1,d1
+      const u32 r = sub(kL, d(1), 1u);
+      set_d(1, kL, r);
+    }
+    {  // asr.l #4,d1
+      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+    }
+    {  // addq.l #2,d1
+      const u32 r = add(kL, d(1), 2u);
+      set_d(1, kL, r);
+      charge_run(4, 44);
+    }
+  } else {
     charge(12);
-  }
-  {  // subq.l #1,d1
-    const u32 r = sub(kL, d(1), 1u);
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d1
-    set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // addq.l #2,d1
-    const u32 r = add(kL, d(1), 2u);
-    set_d(1, kL, r);
-    charge(8);
+    {  // subq.l #1,d1
+      const u32 r = sub(kL, d(1), 1u);
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d1
+      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // addq.l #2,d1
+      const u32 r = add(kL, d(1), 2u);
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // move.l (a2),d3
     const u32 v = rd(a(2), kL);
     set_d(3, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #4,d3
+      const u32 r = add(kL, d(3), 4u);
+      set_d(3, kL, r);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge_run(3, 36);
+    }
+  } else {
     charge(12);
-  }
-  {  // addq.l #4,d3
-    const u32 r = add(kL, d(3), 4u);
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d3
-    set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-    charge(16);
+    {  // addq.l #4,d3
+      const u32 r = add(kL, d(3), 4u);
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge(16);
+    }
   }
   {  // move.l a5,-(sp)
     a(7) -= 4;
@@ -1923,10 +3020,16 @@ L_pm_line3:;
     wr(a(7), kL, d(1));
     tst(d(1), kL);
     carry += -4;
-    charge(12);
   }
-  {  // nop
-    charge(4);
+  if (charges_fit(16)) {
+    {  // nop
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a4)
     GEN_CALL_DYNAMIC(0x00863C, 0x00863E, a(4), 16);
@@ -1934,57 +3037,102 @@ L_pm_line3:;
   {  // addq.l #8,sp
     a(7) += 8u;
     carry += 8;
-    charge(8);
   }
-  {  // movea.l d2,a0
-    a(0) = d(2);
-    charge(4);
-  }
-  {  // adda.l d0,a0
-    a(0) += d(0);
+  if (charges_fit(20)) {
+    {  // movea.l d2,a0
+      a(0) = d(2);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(3, 20);
+    }
+  } else {
     charge(8);
+    {  // movea.l d2,a0
+      a(0) = d(2);
+      charge(4);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.b 0(a0,d3.l),d0
     const u32 v = rd(a(0) + 0u + d(3), kB);
     set_d(0, kB, v);
     tst(v, kB);
+  }
+  if (charges_fit(32)) {
+    {  // cmpi.b #3,d7
+      cmp(kB, d8(7), 3u);
+    }
+    {  // beq.s pm_three
+      const bool t = cc_eq();
+      charge_run(3, 32);
+      if (t) goto L_pm_three;
+    }
+  } else {
     charge(14);
-  }
-  {  // cmpi.b #3,d7
-    cmp(kB, d8(7), 3u);
-    charge(8);
-  }
-  {  // beq.s pm_three
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_three;
+    {  // cmpi.b #3,d7
+      cmp(kB, d8(7), 3u);
+      charge(8);
+    }
+    {  // beq.s pm_three
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_three;
+    }
   }
   {  // cmpi.b #3,d6
     cmp(kB, d8(6), 3u);
-    charge(8);
   }
-  {  // beq.s pm_three
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_three;
+  if (charges_fit(18)) {
+    {  // beq.s pm_three
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_pm_three;
+    }
+  } else {
+    charge(8);
+    {  // beq.s pm_three
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_three;
+    }
   }
   {  // cmpi.b #3,d5
     cmp(kB, d8(5), 3u);
-    charge(8);
   }
-  {  // beq.s pm_three
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_three;
+  if (charges_fit(18)) {
+    {  // beq.s pm_three
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_pm_three;
+    }
+  } else {
+    charge(8);
+    {  // beq.s pm_three
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_three;
+    }
   }
   {  // cmpi.b #3,d0
     cmp(kB, d8(0), 3u);
-    charge(8);
   }
-  {  // bne.s pm_exit_test
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_exit_test;
+  if (charges_fit(18)) {
+    {  // bne.s pm_exit_test
+      const bool t = cc_ne();
+      charge_run(2, 18);
+      if (t) goto L_pm_exit_test;
+    }
+  } else {
+    charge(8);
+    {  // bne.s pm_exit_test
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_exit_test;
+    }
   }
 L_pm_three:;
   {  // moveq #1,d0
@@ -2000,58 +3148,102 @@ L_pm_exit_test:;
   {  // tst.l 72(sp)
     const u32 v = rd(a(7) + 72u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s pm_floor
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_floor;
+  if (charges_fit(26)) {
+    {  // bne.s pm_floor
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pm_floor;
+    }
+  } else {
+    charge(16);
+    {  // bne.s pm_floor
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_floor;
+    }
   }
   {  // move.l d4,d0
     set_d(0, kL, d(4));
     tst(d(4), kL);
+  }
+  if (charges_fit(62)) {
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(6, 62);
+    }
+  } else {
     charge(4);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // add.l d4,d0
-    const u32 r = add(kL, d(0), d(4));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a0
-    a(0) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.l 12(a0),d0
     const u32 v = rd(a(0) + 12u, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // bpl.s pm_trunc
-    const bool t = cc_pl();
-    charge(10);
-    if (t) goto L_pm_trunc;
+  if (charges_fit(26)) {
+    {  // bpl.s pm_trunc
+      const bool t = cc_pl();
+      charge_run(2, 26);
+      if (t) goto L_pm_trunc;
+    }
+  } else {
+    charge(16);
+    {  // bpl.s pm_trunc
+      const bool t = cc_pl();
+      charge(10);
+      if (t) goto L_pm_trunc;
+    }
   }
   {  // moveq #15,d1
     move_d(1, kL, 0xFu);
-    charge(4);
   }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+  if (charges_fit(12)) {
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(4);
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
 L_pm_trunc:;
   {  // andi.l #0xFFFFFFF0,d0
@@ -2063,104 +3255,180 @@ L_pm_trunc:;
     const u32 v = rd(a(0) + 12u, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(52)) {
+    {  // sub.l d0,d1
+      const u32 r = sub(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // subq.l #1,d1
+      const u32 r = sub(kL, d(1), 1u);
+      set_d(1, kL, r);
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bcs.w pm_head
+      const bool t = cc_cs();
+      charge_run(6, 52);
+      if (t) goto L_pm_head;
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.l d0,d1
-    const u32 r = sub(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // subq.l #1,d1
-    const u32 r = sub(kL, d(1), 1u);
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bcs.w pm_head
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pm_head;
+    {  // sub.l d0,d1
+      const u32 r = sub(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // subq.l #1,d1
+      const u32 r = sub(kL, d(1), 1u);
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bcs.w pm_head
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pm_head;
+    }
   }
 L_pm_floor:;
   {  // move.l d4,d0
     set_d(0, kL, d(4));
     tst(d(4), kL);
+  }
+  if (charges_fit(62)) {
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(6, 62);
+    }
+  } else {
     charge(4);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // add.l d4,d0
-    const u32 r = add(kL, d(0), d(4));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a0
-    a(0) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.l 12(a0),d3
     const u32 v = rd(a(0) + 12u, kL);
     set_d(3, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // asr.l #4,d3
-    set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+  if (charges_fit(32)) {
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge_run(2, 32);
+    }
+  } else {
     charge(16);
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge(16);
+    }
   }
   {  // cmpi.l #1,52(a0)
     const u32 dv = rd(a(0) + 52u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // bne.s pm_col7
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_col7;
+  if (charges_fit(34)) {
+    {  // bne.s pm_col7
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_pm_col7;
+    }
+  } else {
+    charge(24);
+    {  // bne.s pm_col7
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_col7;
+    }
   }
   {  // move.l 8(a0),d2
     const u32 v = rd(a(0) + 8u, kL);
     set_d(2, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(34)) {
+    {  // addq.l #4,d2
+      const u32 r = add(kL, d(2), 4u);
+      set_d(2, kL, r);
+    }
+    {  // bra.s pm_col1
+      charge_run(3, 34);
+      goto L_pm_col1;
+    }
+  } else {
     charge(16);
-  }
-  {  // addq.l #4,d2
-    const u32 r = add(kL, d(2), 4u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // bra.s pm_col1
-    charge(10);
-    goto L_pm_col1;
+    {  // addq.l #4,d2
+      const u32 r = add(kL, d(2), 4u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // bra.s pm_col1
+      charge(10);
+      goto L_pm_col1;
+    }
   }
 L_pm_col7:;
   {  // move.l 8(a0),d2
     const u32 v = rd(a(0) + 8u, kL);
     set_d(2, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // addq.l #7,d2
-    const u32 r = add(kL, d(2), 7u);
-    set_d(2, kL, r);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // addq.l #7,d2
+      const u32 r = add(kL, d(2), 7u);
+      set_d(2, kL, r);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // addq.l #7,d2
+      const u32 r = add(kL, d(2), 7u);
+      set_d(2, kL, r);
+      charge(8);
+    }
   }
 L_pm_col1:;
   {  // asr.l #4,d2
@@ -2172,75 +3440,125 @@ L_pm_col1:;
     wr(a(7), kL, a(5));
     tst(a(5), kL);
     carry += -4;
+  }
+  if (charges_fit(24)) {
+    {  // move.l d3,d0
+      set_d(0, kL, d(3));
+      tst(d(3), kL);
+    }
+    {  // addq.l #2,d0
+      const u32 r = add(kL, d(0), 2u);
+      set_d(0, kL, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(12);
-  }
-  {  // move.l d3,d0
-    set_d(0, kL, d(3));
-    tst(d(3), kL);
-    charge(4);
-  }
-  {  // addq.l #2,d0
-    const u32 r = add(kL, d(0), 2u);
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.l d3,d0
+      set_d(0, kL, d(3));
+      tst(d(3), kL);
+      charge(4);
+    }
+    {  // addq.l #2,d0
+      const u32 r = add(kL, d(0), 2u);
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(0));
     tst(d(0), kL);
     carry += -4;
+  }
+  if (charges_fit(80)) {
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+      charge_run(18, 80);
+    }
+  } else {
     charge(12);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr Mul32:l
     GEN_CALL(0x0086F6, 0x0086FC, 0x073B18, &game::mul32, 20);
@@ -2253,80 +3571,138 @@ L_pm_col1:;
   {  // movea.l 60(sp),a0
     const u32 v = rd(a(7) + 60u, kL);
     a(0) = v;
-    charge(16);
   }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.b 0(a0,d2.l),d7
     const u32 v = rd(a(0) + 0u + d(2), kB);
     set_d(7, kB, v);
     tst(v, kB);
+  }
+  if (charges_fit(76)) {
+    {  // move.l d4,d0
+      set_d(0, kL, d(4));
+      tst(d(4), kL);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(7, 76);
+    }
+  } else {
     charge(14);
-  }
-  {  // move.l d4,d0
-    set_d(0, kL, d(4));
-    tst(d(4), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // add.l d4,d0
-    const u32 r = add(kL, d(0), d(4));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a0
-    a(0) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+    {  // move.l d4,d0
+      set_d(0, kL, d(4));
+      tst(d(4), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // cmpi.l #1,52(a0)
     const u32 dv = rd(a(0) + 52u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // bne.s pm_col2b
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_col2b;
+  if (charges_fit(34)) {
+    {  // bne.s pm_col2b
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_pm_col2b;
+    }
+  } else {
+    charge(24);
+    {  // bne.s pm_col2b
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_col2b;
+    }
   }
   {  // move.l 8(a0),d2
     const u32 v = rd(a(0) + 8u, kL);
     set_d(2, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(34)) {
+    {  // addq.l #2,d2
+      const u32 r = add(kL, d(2), 2u);
+      set_d(2, kL, r);
+    }
+    {  // bra.s pm_col2
+      charge_run(3, 34);
+      goto L_pm_col2;
+    }
+  } else {
     charge(16);
-  }
-  {  // addq.l #2,d2
-    const u32 r = add(kL, d(2), 2u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // bra.s pm_col2
-    charge(10);
-    goto L_pm_col2;
+    {  // addq.l #2,d2
+      const u32 r = add(kL, d(2), 2u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // bra.s pm_col2
+      charge(10);
+      goto L_pm_col2;
+    }
   }
 L_pm_col2b:;
   {  // move.l 8(a0),d2
     const u32 v = rd(a(0) + 8u, kL);
     set_d(2, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // addq.l #2,d2
-    const u32 r = add(kL, d(2), 2u);
-    set_d(2, kL, r);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // addq.l #2,d2
+      const u32 r = add(kL, d(2), 2u);
+      set_d(2, kL, r);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // addq.l #2,d2
+      const u32 r = add(kL, d(2), 2u);
+      set_d(2, kL, r);
+      charge(8);
+    }
   }
 L_pm_col2:;
   {  // asr.l #4,d2
@@ -2338,48 +3714,80 @@ L_pm_col2:;
     wr(a(7), kL, a(5));
     tst(a(5), kL);
     carry += -4;
+  }
+  if (charges_fit(24)) {
+    {  // move.l d3,d0
+      set_d(0, kL, d(3));
+      tst(d(3), kL);
+    }
+    {  // addq.l #2,d0
+      const u32 r = add(kL, d(0), 2u);
+      set_d(0, kL, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(12);
-  }
-  {  // move.l d3,d0
-    set_d(0, kL, d(3));
-    tst(d(3), kL);
-    charge(4);
-  }
-  {  // addq.l #2,d0
-    const u32 r = add(kL, d(0), 2u);
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.l d3,d0
+      set_d(0, kL, d(3));
+      tst(d(3), kL);
+      charge(4);
+    }
+    {  // addq.l #2,d0
+      const u32 r = add(kL, d(0), 2u);
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(0));
     tst(d(0), kL);
     carry += -4;
+  }
+  if (charges_fit(44)) {
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+      charge_run(9, 44);
+    }
+  } else {
     charge(12);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr Mul32:l
     GEN_CALL(0x00874A, 0x008750, 0x073B18, &game::mul32, 20);
@@ -2392,119 +3800,215 @@ L_pm_col2:;
   {  // movea.l 60(sp),a0
     const u32 v = rd(a(7) + 60u, kL);
     a(0) = v;
-    charge(16);
   }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.b 1(a0,d2.l),d6
     const u32 v = rd(a(0) + 1u + d(2), kB);
     set_d(6, kB, v);
     tst(v, kB);
+  }
+  if (charges_fit(32)) {
+    {  // cmpi.b #1,d7
+      cmp(kB, d8(7), 1u);
+    }
+    {  // beq.s pm_c1hit
+      const bool t = cc_eq();
+      charge_run(3, 32);
+      if (t) goto L_pm_c1hit;
+    }
+  } else {
     charge(14);
-  }
-  {  // cmpi.b #1,d7
-    cmp(kB, d8(7), 1u);
-    charge(8);
-  }
-  {  // beq.s pm_c1hit
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_c1hit;
+    {  // cmpi.b #1,d7
+      cmp(kB, d8(7), 1u);
+      charge(8);
+    }
+    {  // beq.s pm_c1hit
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_c1hit;
+    }
   }
   {  // cmpi.b #6,d7
     cmp(kB, d8(7), 6u);
-    charge(8);
   }
-  {  // beq.s pm_c1hit
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_c1hit;
+  if (charges_fit(18)) {
+    {  // beq.s pm_c1hit
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_pm_c1hit;
+    }
+  } else {
+    charge(8);
+    {  // beq.s pm_c1hit
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_c1hit;
+    }
   }
   {  // cmpi.b #18,d7
     cmp(kB, d8(7), 0x12u);
-    charge(8);
   }
-  {  // beq.s pm_c1hit
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_c1hit;
+  if (charges_fit(18)) {
+    {  // beq.s pm_c1hit
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_pm_c1hit;
+    }
+  } else {
+    charge(8);
+    {  // beq.s pm_c1hit
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_c1hit;
+    }
   }
   {  // cmpi.b #4,d7
     cmp(kB, d8(7), 4u);
-    charge(8);
   }
-  {  // bne.s pm_c2test
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_c2test;
+  if (charges_fit(18)) {
+    {  // bne.s pm_c2test
+      const bool t = cc_ne();
+      charge_run(2, 18);
+      if (t) goto L_pm_c2test;
+    }
+  } else {
+    charge(8);
+    {  // bne.s pm_c2test
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_c2test;
+    }
   }
 L_pm_c1hit:;
   {  // cmpi.b #2,d7
     cmp(kB, d8(7), 2u);
-    charge(8);
   }
-  {  // bra.s pm_blocked
-    charge(10);
-    goto L_pm_blocked;
+  if (charges_fit(18)) {
+    {  // bra.s pm_blocked
+      charge_run(2, 18);
+      goto L_pm_blocked;
+    }
+  } else {
+    charge(8);
+    {  // bra.s pm_blocked
+      charge(10);
+      goto L_pm_blocked;
+    }
   }
 L_pm_c2test:;
   {  // cmpi.b #1,d6
     cmp(kB, d8(6), 1u);
-    charge(8);
   }
-  {  // beq.s pm_c2hit
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_c2hit;
+  if (charges_fit(18)) {
+    {  // beq.s pm_c2hit
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_pm_c2hit;
+    }
+  } else {
+    charge(8);
+    {  // beq.s pm_c2hit
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_c2hit;
+    }
   }
   {  // cmpi.b #6,d6
     cmp(kB, d8(6), 6u);
-    charge(8);
   }
-  {  // beq.s pm_c2hit
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_c2hit;
+  if (charges_fit(18)) {
+    {  // beq.s pm_c2hit
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_pm_c2hit;
+    }
+  } else {
+    charge(8);
+    {  // beq.s pm_c2hit
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_c2hit;
+    }
   }
   {  // cmpi.b #18,d6
     cmp(kB, d8(6), 0x12u);
-    charge(8);
   }
-  {  // beq.s pm_c2hit
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_c2hit;
+  if (charges_fit(18)) {
+    {  // beq.s pm_c2hit
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_pm_c2hit;
+    }
+  } else {
+    charge(8);
+    {  // beq.s pm_c2hit
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_c2hit;
+    }
   }
   {  // cmpi.b #4,d6
     cmp(kB, d8(6), 4u);
-    charge(8);
   }
-  {  // bne.s pm_flag23
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_flag23;
+  if (charges_fit(18)) {
+    {  // bne.s pm_flag23
+      const bool t = cc_ne();
+      charge_run(2, 18);
+      if (t) goto L_pm_flag23;
+    }
+  } else {
+    charge(8);
+    {  // bne.s pm_flag23
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_flag23;
+    }
   }
 L_pm_c2hit:;
   {  // cmpi.b #2,d6
     cmp(kB, d8(6), 2u);
-    charge(8);
   }
-  {  // bra.s pm_blocked
-    charge(10);
-    goto L_pm_blocked;
+  if (charges_fit(18)) {
+    {  // bra.s pm_blocked
+      charge_run(2, 18);
+      goto L_pm_blocked;
+    }
+  } else {
+    charge(8);
+    {  // bra.s pm_blocked
+      charge(10);
+      goto L_pm_blocked;
+    }
   }
 L_pm_flag23:;
   {  // cmpi.l #1,72(sp)
     const u32 dv = rd(a(7) + 72u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // bne.s pm_isblocked
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_isblocked;
+  if (charges_fit(34)) {
+    {  // bne.s pm_isblocked
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_pm_isblocked;
+    }
+  } else {
+    charge(24);
+    {  // bne.s pm_isblocked
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_isblocked;
+    }
   }
 L_pm_blocked:;
   {  // moveq #1,d0
@@ -2520,30 +4024,54 @@ L_pm_isblocked:;
   {  // cmpi.l #1,80(sp)
     const u32 dv = rd(a(7) + 80u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // bne.w pm_cond
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_cond;
+  if (charges_fit(34)) {
+    {  // bne.w pm_cond
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_pm_cond;
+    }
+  } else {
+    charge(24);
+    {  // bne.w pm_cond
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_cond;
+    }
   }
   {  // cmpi.b #18,d7
     cmp(kB, d8(7), 0x12u);
-    charge(8);
   }
-  {  // beq.s pm_f18
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_f18;
+  if (charges_fit(18)) {
+    {  // beq.s pm_f18
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_pm_f18;
+    }
+  } else {
+    charge(8);
+    {  // beq.s pm_f18
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_f18;
+    }
   }
   {  // cmpi.b #18,d6
     cmp(kB, d8(6), 0x12u);
-    charge(8);
   }
-  {  // bne.s pm_f4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_f4;
+  if (charges_fit(18)) {
+    {  // bne.s pm_f4
+      const bool t = cc_ne();
+      charge_run(2, 18);
+      if (t) goto L_pm_f4;
+    }
+  } else {
+    charge(8);
+    {  // bne.s pm_f4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_f4;
+    }
   }
 L_pm_f18:;
   {  // moveq #1,d0
@@ -2559,67 +4087,118 @@ L_pm_f4:;
   {  // move.l d4,d0
     set_d(0, kL, d(4));
     tst(d(4), kL);
+  }
+  if (charges_fit(80)) {
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+    }
+    {  // cmpi.b #4,d7
+      cmp(kB, d8(7), 4u);
+    }
+    {  // beq.s pm_f4hit
+      const bool t = cc_eq();
+      charge_run(8, 80);
+      if (t) goto L_pm_f4hit;
+    }
+  } else {
     charge(4);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // add.l d4,d0
-    const u32 r = add(kL, d(0), d(4));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a0
-    a(0) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
-  }
-  {  // cmpi.b #4,d7
-    cmp(kB, d8(7), 4u);
-    charge(8);
-  }
-  {  // beq.s pm_f4hit
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_f4hit;
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
+    {  // cmpi.b #4,d7
+      cmp(kB, d8(7), 4u);
+      charge(8);
+    }
+    {  // beq.s pm_f4hit
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_f4hit;
+    }
   }
   {  // cmpi.b #4,d6
     cmp(kB, d8(6), 4u);
-    charge(8);
   }
-  {  // bne.s pm_lift
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_lift;
+  if (charges_fit(18)) {
+    {  // bne.s pm_lift
+      const bool t = cc_ne();
+      charge_run(2, 18);
+      if (t) goto L_pm_lift;
+    }
+  } else {
+    charge(8);
+    {  // bne.s pm_lift
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_lift;
+    }
   }
 L_pm_f4hit:;
   {  // cmpi.l #1,48(a0)
     const u32 dv = rd(a(0) + 48u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // bne.s pm_lift
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_lift;
+  if (charges_fit(34)) {
+    {  // bne.s pm_lift
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_pm_lift;
+    }
+  } else {
+    charge(24);
+    {  // bne.s pm_lift
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_lift;
+    }
   }
   {  // cmpi.b #2,59(sp)
     const u32 dv = rd(a(7) + 59u, kB);
     cmp(kB, dv, 2u);
-    charge(16);
   }
-  {  // beq.s pm_lift
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_lift;
+  if (charges_fit(26)) {
+    {  // beq.s pm_lift
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pm_lift;
+    }
+  } else {
+    charge(16);
+    {  // beq.s pm_lift
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_lift;
+    }
   }
   {  // moveq #2,d0
     move_d(0, kL, 0x2u);
@@ -2635,11 +4214,18 @@ L_pm_lift:;
     const u32 dv = rd(a(0) + 12u, kL);
     const u32 r = sub(kL, dv, 1u);
     wr(a(0) + 12u, kL, r);
-    charge(24);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,76(a0)
     wr(a(0) + 76u, kL, d(0));
@@ -2649,40 +4235,69 @@ L_pm_lift:;
   {  // tst.l 72(a0)
     const u32 v = rd(a(0) + 72u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s pm_view
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_view;
+  if (charges_fit(26)) {
+    {  // bne.s pm_view
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pm_view;
+    }
+  } else {
+    charge(16);
+    {  // bne.s pm_view
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_view;
+    }
   }
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #50,d1
+      move_d(1, kL, 0x32u);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcc.s pm_view
+      const bool t = cc_cc();
+      charge_run(6, 48);
+      if (t) goto L_pm_view;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #50,d1
-    move_d(1, kL, 0x32u);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcc.s pm_view
-    const bool t = cc_cc();
-    charge(10);
-    if (t) goto L_pm_view;
+    {  // moveq #50,d1
+      move_d(1, kL, 0x32u);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcc.s pm_view
+      const bool t = cc_cc();
+      charge(10);
+      if (t) goto L_pm_view;
+    }
   }
   {  // clr.l 64(a0)
     wr(a(0) + 64u, kL, 0u);
@@ -2693,12 +4308,20 @@ L_pm_view:;
   {  // tst.l 54(sp)
     const u32 v = rd(a(7) + 54u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s pm_stand
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_stand;
+  if (charges_fit(26)) {
+    {  // bne.s pm_stand
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pm_stand;
+    }
+  } else {
+    charge(16);
+    {  // bne.s pm_stand
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_stand;
+    }
   }
   {  // move.l 50(sp),d0
     const u32 v = rd(a(7) + 50u, kL);
@@ -2709,12 +4332,20 @@ L_pm_view:;
   {  // cmp.l 4(a0),d0
     const u32 s = rd(a(0) + 4u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.s pm_stand
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pm_stand;
+  if (charges_fit(28)) {
+    {  // blt.s pm_stand
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pm_stand;
+    }
+  } else {
+    charge(18);
+    {  // blt.s pm_stand
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pm_stand;
+    }
   }
   {  // move.l 46(sp),d0
     const u32 v = rd(a(7) + 46u, kL);
@@ -2725,33 +4356,57 @@ L_pm_view:;
   {  // cmp.l CameraY,d0
     const u32 s = rd(ram::CameraY, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bge.s pm_stand
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pm_stand;
+  if (charges_fit(32)) {
+    {  // bge.s pm_stand
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_pm_stand;
+    }
+  } else {
+    charge(22);
+    {  // bge.s pm_stand
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pm_stand;
+    }
   }
   {  // move.l CameraY,d0
     const u32 v = rd(ram::CameraY, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // addi.l #200,d0
-    const u32 r = add(kL, d(0), 0xC8u);
-    set_d(0, kL, r);
-    charge(16);
+  if (charges_fit(36)) {
+    {  // addi.l #200,d0
+      const u32 r = add(kL, d(0), 0xC8u);
+      set_d(0, kL, r);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(20);
+    {  // addi.l #200,d0
+      const u32 r = add(kL, d(0), 0xC8u);
+      set_d(0, kL, r);
+      charge(16);
+    }
   }
   {  // cmp.l 12(a0),d0
     const u32 s = rd(a(0) + 12u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.s pm_stand
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pm_stand;
+  if (charges_fit(28)) {
+    {  // blt.s pm_stand
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pm_stand;
+    }
+  } else {
+    charge(18);
+    {  // blt.s pm_stand
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pm_stand;
+    }
   }
   {  // subq.l #1,ScrollY
     const u32 dv = rd(ram::ScrollY, kL);
@@ -2775,12 +4430,20 @@ L_pm_stand:;
   {  // cmpi.l #1,28(a0)
     const u32 dv = rd(a(0) + 28u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // beq.s pm_cond
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_cond;
+  if (charges_fit(34)) {
+    {  // beq.s pm_cond
+      const bool t = cc_eq();
+      charge_run(2, 34);
+      if (t) goto L_pm_cond;
+    }
+  } else {
+    charge(24);
+    {  // beq.s pm_cond
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_cond;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -2795,12 +4458,20 @@ L_pm_cond:;
   {  // tst.l 80(sp)
     const u32 v = rd(a(7) + 80u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s pm_settled
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_settled;
+  if (charges_fit(26)) {
+    {  // bne.s pm_settled
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pm_settled;
+    }
+  } else {
+    charge(16);
+    {  // bne.s pm_settled
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_settled;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -2815,12 +4486,20 @@ L_pm_settled:;
   {  // tst.l 76(sp)
     const u32 v = rd(a(7) + 76u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s pm_head
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_head;
+  if (charges_fit(26)) {
+    {  // bne.s pm_head
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pm_head;
+    }
+  } else {
+    charge(16);
+    {  // bne.s pm_head
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_head;
+    }
   }
   {  // addq.w #1,44(sp)
     const u32 dv = rd(a(7) + 44u, kW);
@@ -2831,55 +4510,95 @@ L_pm_settled:;
   {  // cmpi.w #64,44(sp)
     const u32 dv = rd(a(7) + 44u, kW);
     cmp(kW, dv, 0x40u);
-    charge(16);
   }
-  {  // bcs.w pm_pass
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pm_pass;
+  if (charges_fit(26)) {
+    {  // bcs.w pm_pass
+      const bool t = cc_cs();
+      charge_run(2, 26);
+      if (t) goto L_pm_pass;
+    }
+  } else {
+    charge(16);
+    {  // bcs.w pm_pass
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pm_pass;
+    }
   }
 L_pm_head:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots,a2
+      a(2) = ram::PlayerSlots;
+    }
+    {  // adda.l d1,a2
+      a(2) += d(1);
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a2
-    a(2) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // adda.l d1,a2
-    a(2) += d(1);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a2
+      a(2) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // adda.l d1,a2
+      a(2) += d(1);
+      charge(8);
+    }
   }
   {  // cmpi.l #1,20(a2)
     const u32 dv = rd(a(2) + 20u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // bne.w pm_exit
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_exit;
+  if (charges_fit(34)) {
+    {  // bne.w pm_exit
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_pm_exit;
+    }
+  } else {
+    charge(24);
+    {  // bne.w pm_exit
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_exit;
+    }
   }
   {  // clr.l 80(sp)
     wr(a(7) + 80u, kL, 0u);
@@ -2890,30 +4609,51 @@ L_pm_head:;
     const u32 v = rd(a(2) + 8u, kL);
     set_d(3, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // addq.l #8,d3
-    const u32 r = add(kL, d(3), 8u);
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d3
-    set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+  if (charges_fit(40)) {
+    {  // addq.l #8,d3
+      const u32 r = add(kL, d(3), 8u);
+      set_d(3, kL, r);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge_run(3, 40);
+    }
+  } else {
     charge(16);
+    {  // addq.l #8,d3
+      const u32 r = add(kL, d(3), 8u);
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge(16);
+    }
   }
   {  // move.l 8(a2),d2
     const u32 v = rd(a(2) + 8u, kL);
     set_d(2, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // asr.l #4,d2
-    set_d(2, kL, shift(kShiftAsr, kL, d(2), 4u));
+  if (charges_fit(44)) {
+    {  // asr.l #4,d2
+      set_d(2, kL, shift(kShiftAsr, kL, d(2), 4u));
+    }
+    {  // movea.l #Mul32,a3
+      a(3) = 0x73B18u;
+      charge_run(3, 44);
+    }
+  } else {
     charge(16);
-  }
-  {  // movea.l #Mul32,a3
-    a(3) = 0x73B18u;
-    charge(12);
+    {  // asr.l #4,d2
+      set_d(2, kL, shift(kShiftAsr, kL, d(2), 4u));
+      charge(16);
+    }
+    {  // movea.l #Mul32,a3
+      a(3) = 0x73B18u;
+      charge(12);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -2928,43 +4668,71 @@ L_pm_head:;
     wr(a(7), kL, a(6));
     tst(a(6), kL);
     carry += -4;
+  }
+  if (charges_fit(60)) {
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+    }
+    {  // nop
+      charge_run(13, 60);
+    }
+  } else {
     charge(12);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a3)
     GEN_CALL_DYNAMIC(0x0088EA, 0x0088EC, a(3), 16);
@@ -2977,11 +4745,18 @@ L_pm_head:;
   {  // movea.l TileCodeMap,a0
     const u32 v = rd(ram::TileCodeMap, kL);
     a(0) = v;
-    charge(20);
   }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.b 0(a0,d3.l),d7
     const u32 v = rd(a(0) + 0u + d(3), kB);
@@ -3002,13 +4777,21 @@ L_pm_head:;
     wr(a(7), kL, a(6));
     tst(a(6), kL);
     carry += -4;
+  }
+  if (charges_fit(20)) {
+    {  // nop
+    }
+    {  // nop
+      charge_run(3, 20);
+    }
+  } else {
     charge(12);
-  }
-  {  // nop
-    charge(4);
-  }
-  {  // nop
-    charge(4);
+    {  // nop
+      charge(4);
+    }
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a3)
     GEN_CALL_DYNAMIC(0x008906, 0x008908, a(3), 16);
@@ -3028,15 +4811,25 @@ L_pm_head:;
     const u32 v = rd(a(2) + 12u, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // asr.l #4,d0
-    set_d(0, kL, shift(kShiftAsr, kL, d(0), 4u));
+  if (charges_fit(36)) {
+    {  // asr.l #4,d0
+      set_d(0, kL, shift(kShiftAsr, kL, d(0), 4u));
+    }
+    {  // movea.l d0,a6
+      a(6) = d(0);
+      charge_run(3, 36);
+    }
+  } else {
     charge(16);
-  }
-  {  // movea.l d0,a6
-    a(6) = d(0);
-    charge(4);
+    {  // asr.l #4,d0
+      set_d(0, kL, shift(kShiftAsr, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // movea.l d0,a6
+      a(6) = d(0);
+      charge(4);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -3051,10 +4844,16 @@ L_pm_head:;
     wr(a(7), kL, d(0));
     tst(d(0), kL);
     carry += -4;
-    charge(12);
   }
-  {  // nop
-    charge(4);
+  if (charges_fit(16)) {
+    {  // nop
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a3)
     GEN_CALL_DYNAMIC(0x008920, 0x008922, a(3), 16);
@@ -3083,43 +4882,78 @@ L_pm_head:;
   {  // addq.l #8,sp
     a(7) += 8u;
     carry += 8;
-    charge(8);
   }
-  {  // cmpi.b #1,d7
-    cmp(kB, d8(7), 1u);
+  if (charges_fit(26)) {
+    {  // cmpi.b #1,d7
+      cmp(kB, d8(7), 1u);
+    }
+    {  // beq.s pm_hhit
+      const bool t = cc_eq();
+      charge_run(3, 26);
+      if (t) goto L_pm_hhit;
+    }
+  } else {
     charge(8);
-  }
-  {  // beq.s pm_hhit
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_hhit;
+    {  // cmpi.b #1,d7
+      cmp(kB, d8(7), 1u);
+      charge(8);
+    }
+    {  // beq.s pm_hhit
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_hhit;
+    }
   }
   {  // cmpi.b #18,d7
     cmp(kB, d8(7), 0x12u);
-    charge(8);
   }
-  {  // beq.s pm_hhit
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_hhit;
+  if (charges_fit(18)) {
+    {  // beq.s pm_hhit
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_pm_hhit;
+    }
+  } else {
+    charge(8);
+    {  // beq.s pm_hhit
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_hhit;
+    }
   }
   {  // cmpi.b #1,d6
     cmp(kB, d8(6), 1u);
-    charge(8);
   }
-  {  // beq.s pm_hhit
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_hhit;
+  if (charges_fit(18)) {
+    {  // beq.s pm_hhit
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_pm_hhit;
+    }
+  } else {
+    charge(8);
+    {  // beq.s pm_hhit
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_hhit;
+    }
   }
   {  // cmpi.b #18,d6
     cmp(kB, d8(6), 0x12u);
-    charge(8);
   }
-  {  // bne.s pm_hread
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_hread;
+  if (charges_fit(18)) {
+    {  // bne.s pm_hread
+      const bool t = cc_ne();
+      charge_run(2, 18);
+      if (t) goto L_pm_hread;
+    }
+  } else {
+    charge(8);
+    {  // bne.s pm_hread
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_hread;
+    }
   }
 L_pm_hhit:;
   {  // moveq #1,d0
@@ -3139,44 +4973,76 @@ L_pm_hread:;
   {  // cmp.l 80(sp),d0
     const u32 s = rd(a(7) + 80u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s pm_exit
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_exit;
+  if (charges_fit(28)) {
+    {  // bne.s pm_exit
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pm_exit;
+    }
+  } else {
+    charge(18);
+    {  // bne.s pm_exit
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_exit;
+    }
   }
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a0
-    a(0) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // adda.l d1,a0
-    a(0) += d(1);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge(8);
+    }
   }
   {  // addq.l #4,12(a0)
     const u32 dv = rd(a(0) + 12u, kL);
@@ -3192,25 +5058,44 @@ L_pm_hread:;
   {  // clr.l 112(a0)
     wr(a(0) + 112u, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(42)) {
+    {  // cmpi.b #18,d7
+      cmp(kB, d8(7), 0x12u);
+    }
+    {  // beq.s pm_h18
+      const bool t = cc_eq();
+      charge_run(3, 42);
+      if (t) goto L_pm_h18;
+    }
+  } else {
     charge(24);
-  }
-  {  // cmpi.b #18,d7
-    cmp(kB, d8(7), 0x12u);
-    charge(8);
-  }
-  {  // beq.s pm_h18
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pm_h18;
+    {  // cmpi.b #18,d7
+      cmp(kB, d8(7), 0x12u);
+      charge(8);
+    }
+    {  // beq.s pm_h18
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pm_h18;
+    }
   }
   {  // cmpi.b #18,d6
     cmp(kB, d8(6), 0x12u);
-    charge(8);
   }
-  {  // bne.s pm_exit
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pm_exit;
+  if (charges_fit(18)) {
+    {  // bne.s pm_exit
+      const bool t = cc_ne();
+      charge_run(2, 18);
+      if (t) goto L_pm_exit;
+    }
+  } else {
+    charge(8);
+    {  // bne.s pm_exit
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pm_exit;
+    }
   }
 L_pm_h18:;
   {  // moveq #1,d0
@@ -3227,37 +5112,64 @@ L_pm_exit:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(86)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(8, 86);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a0
-    a(0) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // adda.l d1,a0
-    a(0) += d(1);
-    charge(8);
-  }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge(8);
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // move.l d0,16(a0)
     wr(a(0) + 16u, kL, d(0));
@@ -3282,12 +5194,20 @@ L_pm_exit:;
     a(5) = pop32();
     a(6) = pop32();
     carry += 44;
-    charge(100);
   }
-  {  // adda.w #40,sp
-    a(7) += u32(s32(s16(u16(0x28u))));
-    carry += 40;
-    charge(12);
+  if (charges_fit(112)) {
+    {  // adda.w #40,sp
+      a(7) += u32(s32(s16(u16(0x28u))));
+      carry += 40;
+      charge_run(2, 112);
+    }
+  } else {
+    charge(100);
+    {  // adda.w #40,sp
+      a(7) += u32(s32(s16(u16(0x28u))));
+      carry += 40;
+      charge(12);
+    }
   }
   {  // rts
     rts(carry);

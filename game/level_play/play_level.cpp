@@ -47,25 +47,43 @@ void play_level() {
   {  // addq.l #4,sp
     a(7) += 4u;
     carry += 4;
+  }
+  if (charges_fit(16)) {
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(3, 16);
+    }
+  } else {
     charge(8);
-  }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
-    charge(4);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l MusicOption:l,d0
     const u32 s = rd(ram::MusicOption, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.w pl_extra
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_extra;
+  if (charges_fit(32)) {
+    {  // bne.w pl_extra
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_pl_extra;
+    }
+  } else {
+    charge(22);
+    {  // bne.w pl_extra
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_extra;
+    }
   }
   {  // jsr 0x000E52:l
     GEN_CALL(0x0038AA, 0x0038B0, 0x000E52, nullptr, 20);
@@ -73,38 +91,66 @@ void play_level() {
   {  // andi.l #0xFFFF,d0
     const u32 r = logic(kL, d(0) & 0xFFFFu);
     set_d(0, kL, r);
+  }
+  if (charges_fit(186)) {
+    {  // moveq #10,d4
+      move_d(4, kL, 0xAu);
+    }
+    {  // divu.w d4,d0
+      d(0) = divu(d(0), d16(4));
+    }
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // swap d1
+      swap_d(1);
+    }
+    {  // move.w d1,d2
+      set_d(2, kW, d16(1));
+      tst(d16(1), kW);
+    }
+    {  // tst.l d2
+      tst(d(2), kL);
+    }
+    {  // bne.s pl_song1
+      const bool t = cc_ne();
+      charge_run(8, 186);
+      if (t) goto L_pl_song1;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #10,d4
-    move_d(4, kL, 0xAu);
-    charge(4);
-  }
-  {  // divu.w d4,d0
-    d(0) = divu(d(0), d16(4));
-    charge(140);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // swap d1
-    swap_d(1);
-    charge(4);
-  }
-  {  // move.w d1,d2
-    set_d(2, kW, d16(1));
-    tst(d16(1), kW);
-    charge(4);
-  }
-  {  // tst.l d2
-    tst(d(2), kL);
-    charge(4);
-  }
-  {  // bne.s pl_song1
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_song1;
+    {  // moveq #10,d4
+      move_d(4, kL, 0xAu);
+      charge(4);
+    }
+    {  // divu.w d4,d0
+      d(0) = divu(d(0), d16(4));
+      charge(140);
+    }
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // swap d1
+      swap_d(1);
+      charge(4);
+    }
+    {  // move.w d1,d2
+      set_d(2, kW, d16(1));
+      tst(d16(1), kW);
+      charge(4);
+    }
+    {  // tst.l d2
+      tst(d(2), kL);
+      charge(4);
+    }
+    {  // bne.s pl_song1
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_song1;
+    }
   }
   {  // pea 0x022664:l
     push32(0x22664u);
@@ -122,16 +168,27 @@ void play_level() {
 L_pl_song1:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // bne.s pl_song2
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_pl_song2;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // bne.s pl_song2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_song2;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // bne.s pl_song2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_song2;
+    }
   }
   {  // pea 0x0240D6:l
     push32(0x240D6u);
@@ -149,16 +206,27 @@ L_pl_song1:;
 L_pl_song2:;
   {  // moveq #2,d1
     move_d(1, kL, 0x2u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d1
+      cmp(kL, d(1), d(2));
+    }
+    {  // bne.s pl_song3
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_pl_song3;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d1
-    cmp(kL, d(1), d(2));
-    charge(6);
-  }
-  {  // bne.s pl_song3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_song3;
+    {  // cmp.l d2,d1
+      cmp(kL, d(1), d(2));
+      charge(6);
+    }
+    {  // bne.s pl_song3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_song3;
+    }
   }
   {  // pea 0x026260:l
     push32(0x26260u);
@@ -176,16 +244,27 @@ L_pl_song2:;
 L_pl_song3:;
   {  // moveq #3,d4
     move_d(4, kL, 0x3u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d4
+      cmp(kL, d(4), d(2));
+    }
+    {  // bne.s pl_song4
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_pl_song4;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d4
-    cmp(kL, d(4), d(2));
-    charge(6);
-  }
-  {  // bne.s pl_song4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_song4;
+    {  // cmp.l d2,d4
+      cmp(kL, d(4), d(2));
+      charge(6);
+    }
+    {  // bne.s pl_song4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_song4;
+    }
   }
   {  // pea 0x02782C:l
     push32(0x2782Cu);
@@ -203,16 +282,27 @@ L_pl_song3:;
 L_pl_song4:;
   {  // moveq #4,d0
     move_d(0, kL, 0x4u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // bne.s pl_song5
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_pl_song5;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // bne.s pl_song5
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_song5;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // bne.s pl_song5
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_song5;
+    }
   }
   {  // pea 0x028718:l
     push32(0x28718u);
@@ -230,16 +320,27 @@ L_pl_song4:;
 L_pl_song5:;
   {  // moveq #5,d1
     move_d(1, kL, 0x5u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d1
+      cmp(kL, d(1), d(2));
+    }
+    {  // bne.s pl_song6
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_pl_song6;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d1
-    cmp(kL, d(1), d(2));
-    charge(6);
-  }
-  {  // bne.s pl_song6
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_song6;
+    {  // cmp.l d2,d1
+      cmp(kL, d(1), d(2));
+      charge(6);
+    }
+    {  // bne.s pl_song6
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_song6;
+    }
   }
   {  // pea 0x029856:l
     push32(0x29856u);
@@ -257,16 +358,27 @@ L_pl_song5:;
 L_pl_song6:;
   {  // moveq #6,d4
     move_d(4, kL, 0x6u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d4
+      cmp(kL, d(4), d(2));
+    }
+    {  // bne.s pl_song7
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_pl_song7;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d4
-    cmp(kL, d(4), d(2));
-    charge(6);
-  }
-  {  // bne.s pl_song7
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_song7;
+    {  // cmp.l d2,d4
+      cmp(kL, d(4), d(2));
+      charge(6);
+    }
+    {  // bne.s pl_song7
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_song7;
+    }
   }
   {  // pea 0x02B13B:l
     push32(0x2B13Bu);
@@ -284,16 +396,27 @@ L_pl_song6:;
 L_pl_song7:;
   {  // moveq #7,d0
     move_d(0, kL, 0x7u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // bne.s pl_song8
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_pl_song8;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // bne.s pl_song8
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_song8;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // bne.s pl_song8
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_song8;
+    }
   }
   {  // pea 0x02D318:l
     push32(0x2D318u);
@@ -311,16 +434,27 @@ L_pl_song7:;
 L_pl_song8:;
   {  // moveq #8,d1
     move_d(1, kL, 0x8u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d1
+      cmp(kL, d(1), d(2));
+    }
+    {  // bne.s pl_song9
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_pl_song9;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d1
-    cmp(kL, d(1), d(2));
-    charge(6);
-  }
-  {  // bne.s pl_song9
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_song9;
+    {  // cmp.l d2,d1
+      cmp(kL, d(1), d(2));
+      charge(6);
+    }
+    {  // bne.s pl_song9
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_song9;
+    }
   }
   {  // pea 0x03221A:l
     push32(0x3221Au);
@@ -338,16 +472,27 @@ L_pl_song8:;
 L_pl_song9:;
   {  // moveq #9,d4
     move_d(4, kL, 0x9u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d4
+      cmp(kL, d(4), d(2));
+    }
+    {  // bne.s pl_extra
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_pl_extra;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d4
-    cmp(kL, d(4), d(2));
-    charge(6);
-  }
-  {  // bne.s pl_extra
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_extra;
+    {  // cmp.l d2,d4
+      cmp(kL, d(4), d(2));
+      charge(6);
+    }
+    {  // bne.s pl_extra
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_extra;
+    }
   }
   {  // pea 0x0330ED:l
     push32(0x330EDu);
@@ -370,22 +515,38 @@ L_pl_extra:;
   {  // cmp.l ExtraSongRequest:l,d0
     const u32 s = rd(ram::ExtraSongRequest, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s pl_sfx
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_sfx;
+  if (charges_fit(32)) {
+    {  // bne.s pl_sfx
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_pl_sfx;
+    }
+  } else {
+    charge(22);
+    {  // bne.s pl_sfx
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_sfx;
+    }
   }
   {  // cmp.l MusicOption:l,d0
     const u32 s = rd(ram::MusicOption, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s pl_sfx
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_sfx;
+  if (charges_fit(32)) {
+    {  // bne.s pl_sfx
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_pl_sfx;
+    }
+  } else {
+    charge(22);
+    {  // bne.s pl_sfx
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_sfx;
+    }
   }
   {  // pea 0x01F734:l
     push32(0x1F734u);
@@ -408,12 +569,20 @@ L_pl_sfx:;
   {  // cmp.l SfxOption:l,d0
     const u32 s = rd(ram::SfxOption, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s pl_vars
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_vars;
+  if (charges_fit(32)) {
+    {  // bne.s pl_vars
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_pl_vars;
+    }
+  } else {
+    charge(22);
+    {  // bne.s pl_vars
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_vars;
+    }
   }
   {  // pea 0x0B3BEC:l
     push32(0xB3BECu);
@@ -466,11 +635,18 @@ L_pl_vars:;
   {  // clr.l LevelTimerShown:l
     wr(ram::LevelTimerShown, kL, 0u);
     tst(0u, kL);
-    charge(28);
   }
-  {  // moveq #-1,d0
-    move_d(0, kL, 0xFFFFFFFFu);
-    charge(4);
+  if (charges_fit(32)) {
+    {  // moveq #-1,d0
+      move_d(0, kL, 0xFFFFFFFFu);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(28);
+    {  // moveq #-1,d0
+      move_d(0, kL, 0xFFFFFFFFu);
+      charge(4);
+    }
   }
   {  // move.l d0,ScoreShown:l
     wr(ram::ScoreShown, kL, d(0));
@@ -505,12 +681,20 @@ L_pl_vars:;
   {  // cmp.l MusicOption:l,d4
     const u32 s = rd(ram::MusicOption, kL);
     cmp(kL, d(4), s);
-    charge(22);
   }
-  {  // bne.s pl_music_off
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_music_off;
+  if (charges_fit(32)) {
+    {  // bne.s pl_music_off
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_pl_music_off;
+    }
+  } else {
+    charge(22);
+    {  // bne.s pl_music_off
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_music_off;
+    }
   }
   {  // pea 1:w
     push32(1u);
@@ -523,11 +707,18 @@ L_pl_vars:;
   {  // addq.l #4,sp
     a(7) += 4u;
     carry += 4;
-    charge(8);
   }
-  {  // bra.s pl_scroll
-    charge(10);
-    goto L_pl_scroll;
+  if (charges_fit(18)) {
+    {  // bra.s pl_scroll
+      charge_run(2, 18);
+      goto L_pl_scroll;
+    }
+  } else {
+    charge(8);
+    {  // bra.s pl_scroll
+      charge(10);
+      goto L_pl_scroll;
+    }
   }
 L_pl_music_off:;
   {  // clr.l -(sp)
@@ -623,11 +814,18 @@ L_pl_scroll:;
   {  // pea 0x0000E000:l
     push32(0xE000u);
     carry += -4;
-    charge(20);
   }
-  {  // movea.l #0x0012E4,a2
-    a(2) = 0x12E4u;
-    charge(12);
+  if (charges_fit(32)) {
+    {  // movea.l #0x0012E4,a2
+      a(2) = 0x12E4u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // movea.l #0x0012E4,a2
+      a(2) = 0x12E4u;
+      charge(12);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x003A72, 0x003A74, a(2), 16);
@@ -659,12 +857,20 @@ L_pl_scroll:;
   {  // tst.l LevelResult:l
     const u32 v = rd(ram::LevelResult, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // bgt.w pl_end
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_pl_end;
+  if (charges_fit(30)) {
+    {  // bgt.w pl_end
+      const bool t = cc_gt();
+      charge_run(2, 30);
+      if (t) goto L_pl_end;
+    }
+  } else {
+    charge(20);
+    {  // bgt.w pl_end
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pl_end;
+    }
   }
 L_pl_pass:;
   {  // moveq #1,d0
@@ -679,64 +885,111 @@ L_pl_pass:;
   {  // clr.l CurrentSlot:l
     wr(ram::CurrentSlot, kL, 0u);
     tst(0u, kL);
-    charge(28);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(32)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(28);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // cmp.l PlayerCount:l,d0
     const u32 s = rd(ram::PlayerCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bge.w pl_players_done
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pl_players_done;
+  if (charges_fit(32)) {
+    {  // bge.w pl_players_done
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_pl_players_done;
+    }
+  } else {
+    charge(22);
+    {  // bge.w pl_players_done
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pl_players_done;
+    }
   }
 L_pl_slot:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF8802,a0
+      a(0) += 0xFF8802u;
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF8802,a0
-    a(0) += 0xFF8802u;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF8802,a0
+      a(0) += 0xFF8802u;
+      charge(16);
+    }
   }
   {  // tst.l (a0)
     const u32 v = rd(a(0), kL);
     tst(v, kL);
-    charge(12);
   }
-  {  // bge.s pl_pad1
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pl_pad1;
+  if (charges_fit(22)) {
+    {  // bge.s pl_pad1
+      const bool t = cc_ge();
+      charge_run(2, 22);
+      if (t) goto L_pl_pad1;
+    }
+  } else {
+    charge(12);
+    {  // bge.s pl_pad1
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pl_pad1;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -745,59 +998,102 @@ L_pl_slot:;
   {  // cmp.l PlayerCount:l,d0
     const u32 s = rd(ram::PlayerCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.w pl_next_slot
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_next_slot;
+  if (charges_fit(32)) {
+    {  // bne.w pl_next_slot
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_pl_next_slot;
+    }
+  } else {
+    charge(22);
+    {  // bne.w pl_next_slot
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_next_slot;
+    }
   }
 L_pl_pad1:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(86)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF8826,a0
+      a(0) += 0xFF8826u;
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(8, 86);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF8826,a0
-    a(0) += 0xFF8826u;
-    charge(16);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF8826,a0
+      a(0) += 0xFF8826u;
+      charge(16);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
-    charge(14);
   }
-  {  // bne.s pl_pad2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_pad2;
+  if (charges_fit(24)) {
+    {  // bne.s pl_pad2
+      const bool t = cc_ne();
+      charge_run(2, 24);
+      if (t) goto L_pl_pad2;
+    }
+  } else {
+    charge(14);
+    {  // bne.s pl_pad2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_pad2;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -811,64 +1107,111 @@ L_pl_pad1:;
   }
   {  // moveq #0,d3
     move_d(3, kL, 0x0u);
-    charge(4);
   }
-  {  // move.w d0,d3
-    set_d(3, kW, d16(0));
-    tst(d16(0), kW);
+  if (charges_fit(16)) {
+    {  // move.w d0,d3
+      set_d(3, kW, d16(0));
+      tst(d16(0), kW);
+    }
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge_run(3, 16);
+    }
+  } else {
     charge(4);
-  }
-  {  // addq.l #4,sp
-    a(7) += 4u;
-    carry += 4;
-    charge(8);
+    {  // move.w d0,d3
+      set_d(3, kW, d16(0));
+      tst(d16(0), kW);
+      charge(4);
+    }
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge(8);
+    }
   }
 L_pl_pad2:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(86)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF8826,a0
+      a(0) += 0xFF8826u;
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(8, 86);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF8826,a0
-    a(0) += 0xFF8826u;
-    charge(16);
-  }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF8826,a0
+      a(0) += 0xFF8826u;
+      charge(16);
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
-    charge(14);
   }
-  {  // bne.s pl_state
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_state;
+  if (charges_fit(24)) {
+    {  // bne.s pl_state
+      const bool t = cc_ne();
+      charge_run(2, 24);
+      if (t) goto L_pl_state;
+    }
+  } else {
+    charge(14);
+    {  // bne.s pl_state
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_state;
+    }
   }
   {  // pea 1:w
     push32(1u);
@@ -880,60 +1223,104 @@ L_pl_pad2:;
   }
   {  // moveq #0,d3
     move_d(3, kL, 0x0u);
-    charge(4);
   }
-  {  // move.w d0,d3
-    set_d(3, kW, d16(0));
-    tst(d16(0), kW);
+  if (charges_fit(16)) {
+    {  // move.w d0,d3
+      set_d(3, kW, d16(0));
+      tst(d16(0), kW);
+    }
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge_run(3, 16);
+    }
+  } else {
     charge(4);
-  }
-  {  // addq.l #4,sp
-    a(7) += 4u;
-    carry += 4;
-    charge(8);
+    {  // move.w d0,d3
+      set_d(3, kW, d16(0));
+      tst(d16(0), kW);
+      charge(4);
+    }
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge(8);
+    }
   }
 L_pl_state:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF8822,a0
+      a(0) += 0xFF8822u;
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF8822,a0
-    a(0) += 0xFF8822u;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF8822,a0
+      a(0) += 0xFF8822u;
+      charge(16);
+    }
   }
   {  // tst.l (a0)
     const u32 v = rd(a(0), kL);
     tst(v, kL);
-    charge(12);
   }
-  {  // bne.s pl_meter
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_meter;
+  if (charges_fit(22)) {
+    {  // bne.s pl_meter
+      const bool t = cc_ne();
+      charge_run(2, 22);
+      if (t) goto L_pl_meter;
+    }
+  } else {
+    charge(12);
+    {  // bne.s pl_meter
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_meter;
+    }
   }
   {  // move.l d3,-(sp)
     a(7) -= 4;
@@ -958,12 +1345,20 @@ L_pl_meter:;
   {  // cmp.l HealthMeterDirty:l,d0
     const u32 s = rd(ram::HealthMeterDirty, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s pl_act
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_act;
+  if (charges_fit(32)) {
+    {  // bne.s pl_act
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_pl_act;
+    }
+  } else {
+    charge(22);
+    {  // bne.s pl_act
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_act;
+    }
   }
   {  // bsr.w 0x00969A
     GEN_CALL(0x003B54, 0x003B58, 0x00969A, nullptr, 18);
@@ -988,12 +1383,20 @@ L_pl_next_slot:;
   {  // cmp.l PlayerCount:l,d0
     const u32 s = rd(ram::PlayerCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.w pl_slot
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pl_slot;
+  if (charges_fit(32)) {
+    {  // blt.w pl_slot
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_pl_slot;
+    }
+  } else {
+    charge(22);
+    {  // blt.w pl_slot
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pl_slot;
+    }
   }
 L_pl_players_done:;
   {  // bsr.w 0x009838
@@ -1021,22 +1424,38 @@ L_pl_players_done:;
     const u32 v = rd(ram::ScrollWrapX, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // neg.l d0
-    const u32 r = neg(kL, d(0));
-    set_d(0, kL, r);
-    charge(6);
+  if (charges_fit(26)) {
+    {  // neg.l d0
+      const u32 r = neg(kL, d(0));
+      set_d(0, kL, r);
+      charge_run(2, 26);
+    }
+  } else {
+    charge(20);
+    {  // neg.l d0
+      const u32 r = neg(kL, d(0));
+      set_d(0, kL, r);
+      charge(6);
+    }
   }
   {  // cmp.l ScrollX:l,d0
     const u32 s = rd(ram::ScrollX, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.s pl_stream_left
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pl_stream_left;
+  if (charges_fit(32)) {
+    {  // blt.s pl_stream_left
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_pl_stream_left;
+    }
+  } else {
+    charge(22);
+    {  // blt.s pl_stream_left
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pl_stream_left;
+    }
   }
   {  // addq.l #3,MapColumnOrigin:l
     const u32 dv = rd(ram::MapColumnOrigin, kL);
@@ -1066,12 +1485,20 @@ L_pl_stream_left:;
   {  // cmp.l ScrollWrapX:l,d0
     const u32 s = rd(ram::ScrollWrapX, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.s pl_stream_down
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pl_stream_down;
+  if (charges_fit(32)) {
+    {  // blt.s pl_stream_down
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_pl_stream_down;
+    }
+  } else {
+    charge(22);
+    {  // blt.s pl_stream_down
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pl_stream_down;
+    }
   }
   {  // subq.l #3,MapColumnOrigin:l
     const u32 dv = rd(ram::MapColumnOrigin, kL);
@@ -1101,12 +1528,20 @@ L_pl_stream_down:;
   {  // cmp.l ScrollWrapY:l,d0
     const u32 s = rd(ram::ScrollWrapY, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.s pl_stream_up
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pl_stream_up;
+  if (charges_fit(32)) {
+    {  // blt.s pl_stream_up
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_pl_stream_up;
+    }
+  } else {
+    charge(22);
+    {  // blt.s pl_stream_up
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pl_stream_up;
+    }
   }
   {  // addq.l #3,MapRowOrigin:l
     const u32 dv = rd(ram::MapRowOrigin, kL);
@@ -1131,22 +1566,38 @@ L_pl_stream_up:;
     const u32 v = rd(ram::ScrollWrapY, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // neg.l d0
-    const u32 r = neg(kL, d(0));
-    set_d(0, kL, r);
-    charge(6);
+  if (charges_fit(26)) {
+    {  // neg.l d0
+      const u32 r = neg(kL, d(0));
+      set_d(0, kL, r);
+      charge_run(2, 26);
+    }
+  } else {
+    charge(20);
+    {  // neg.l d0
+      const u32 r = neg(kL, d(0));
+      set_d(0, kL, r);
+      charge(6);
+    }
   }
   {  // cmp.l ScrollY:l,d0
     const u32 s = rd(ram::ScrollY, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.s pl_spawn_right
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pl_spawn_right;
+  if (charges_fit(32)) {
+    {  // blt.s pl_spawn_right
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_pl_spawn_right;
+    }
+  } else {
+    charge(22);
+    {  // blt.s pl_spawn_right
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pl_spawn_right;
+    }
   }
   {  // subq.l #3,MapRowOrigin:l
     const u32 dv = rd(ram::MapRowOrigin, kL);
@@ -1174,22 +1625,37 @@ L_pl_spawn_right:;
   {  // cmp.l SpawnScrollX:l,d0
     const u32 s = rd(ram::SpawnScrollX, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.s pl_spawn_left
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pl_spawn_left;
+  if (charges_fit(32)) {
+    {  // blt.s pl_spawn_left
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_pl_spawn_left;
+    }
+  } else {
+    charge(22);
+    {  // blt.s pl_spawn_left
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pl_spawn_left;
+    }
   }
   {  // addq.l #1,SpawnColumnOrigin:l
     const u32 dv = rd(ram::SpawnColumnOrigin, kL);
     const u32 r = add(kL, dv, 1u);
     wr(ram::SpawnColumnOrigin, kL, r);
-    charge(28);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(32)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(28);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,SpawnColumnStep:l
     wr(ram::SpawnColumnStep, kL, d(0));
@@ -1216,22 +1682,37 @@ L_pl_spawn_left:;
   {  // cmp.l SpawnScrollX:l,d0
     const u32 s = rd(ram::SpawnScrollX, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bgt.s pl_spawn_down
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_pl_spawn_down;
+  if (charges_fit(32)) {
+    {  // bgt.s pl_spawn_down
+      const bool t = cc_gt();
+      charge_run(2, 32);
+      if (t) goto L_pl_spawn_down;
+    }
+  } else {
+    charge(22);
+    {  // bgt.s pl_spawn_down
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pl_spawn_down;
+    }
   }
   {  // subq.l #1,SpawnColumnOrigin:l
     const u32 dv = rd(ram::SpawnColumnOrigin, kL);
     const u32 r = sub(kL, dv, 1u);
     wr(ram::SpawnColumnOrigin, kL, r);
-    charge(28);
   }
-  {  // moveq #-1,d0
-    move_d(0, kL, 0xFFFFFFFFu);
-    charge(4);
+  if (charges_fit(32)) {
+    {  // moveq #-1,d0
+      move_d(0, kL, 0xFFFFFFFFu);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(28);
+    {  // moveq #-1,d0
+      move_d(0, kL, 0xFFFFFFFFu);
+      charge(4);
+    }
   }
   {  // move.l d0,SpawnColumnStep:l
     wr(ram::SpawnColumnStep, kL, d(0));
@@ -1258,12 +1739,20 @@ L_pl_spawn_down:;
   {  // cmp.l SpawnScrollY:l,d0
     const u32 s = rd(ram::SpawnScrollY, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bgt.s pl_spawn_up
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_pl_spawn_up;
+  if (charges_fit(32)) {
+    {  // bgt.s pl_spawn_up
+      const bool t = cc_gt();
+      charge_run(2, 32);
+      if (t) goto L_pl_spawn_up;
+    }
+  } else {
+    charge(22);
+    {  // bgt.s pl_spawn_up
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pl_spawn_up;
+    }
   }
   {  // addq.l #1,SpawnRowOrigin:l
     const u32 dv = rd(ram::SpawnRowOrigin, kL);
@@ -1279,12 +1768,20 @@ L_pl_spawn_up:;
   {  // cmp.l SpawnScrollY:l,d0
     const u32 s = rd(ram::SpawnScrollY, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.s pl_wrap_x
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pl_wrap_x;
+  if (charges_fit(32)) {
+    {  // blt.s pl_wrap_x
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_pl_wrap_x;
+    }
+  } else {
+    charge(22);
+    {  // blt.s pl_wrap_x
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pl_wrap_x;
+    }
   }
   {  // subq.l #1,SpawnRowOrigin:l
     const u32 dv = rd(ram::SpawnRowOrigin, kL);
@@ -1297,22 +1794,38 @@ L_pl_wrap_x:;
     const u32 v = rd(ram::ScrollWrapX, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // neg.l d0
-    const u32 r = neg(kL, d(0));
-    set_d(0, kL, r);
-    charge(6);
+  if (charges_fit(26)) {
+    {  // neg.l d0
+      const u32 r = neg(kL, d(0));
+      set_d(0, kL, r);
+      charge_run(2, 26);
+    }
+  } else {
+    charge(20);
+    {  // neg.l d0
+      const u32 r = neg(kL, d(0));
+      set_d(0, kL, r);
+      charge(6);
+    }
   }
   {  // cmp.l ScrollX:l,d0
     const u32 s = rd(ram::ScrollX, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bge.s pl_wrap_x_low
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pl_wrap_x_low;
+  if (charges_fit(32)) {
+    {  // bge.s pl_wrap_x_low
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_pl_wrap_x_low;
+    }
+  } else {
+    charge(22);
+    {  // bge.s pl_wrap_x_low
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pl_wrap_x_low;
+    }
   }
   {  // move.l ScrollX:l,d0
     const u32 v = rd(ram::ScrollX, kL);
@@ -1323,34 +1836,58 @@ L_pl_wrap_x:;
   {  // cmp.l ScrollWrapX:l,d0
     const u32 s = rd(ram::ScrollWrapX, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.s pl_wrap_y
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pl_wrap_y;
+  if (charges_fit(32)) {
+    {  // blt.s pl_wrap_y
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_pl_wrap_y;
+    }
+  } else {
+    charge(22);
+    {  // blt.s pl_wrap_y
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pl_wrap_y;
+    }
   }
 L_pl_wrap_x_low:;
   {  // move.l ScrollWrapX:l,d0
     const u32 v = rd(ram::ScrollWrapX, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // neg.l d0
-    const u32 r = neg(kL, d(0));
-    set_d(0, kL, r);
-    charge(6);
+  if (charges_fit(26)) {
+    {  // neg.l d0
+      const u32 r = neg(kL, d(0));
+      set_d(0, kL, r);
+      charge_run(2, 26);
+    }
+  } else {
+    charge(20);
+    {  // neg.l d0
+      const u32 r = neg(kL, d(0));
+      set_d(0, kL, r);
+      charge(6);
+    }
   }
   {  // cmp.l ScrollX:l,d0
     const u32 s = rd(ram::ScrollX, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.s pl_wrap_x_high
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pl_wrap_x_high;
+  if (charges_fit(32)) {
+    {  // blt.s pl_wrap_x_high
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_pl_wrap_x_high;
+    }
+  } else {
+    charge(22);
+    {  // blt.s pl_wrap_x_high
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pl_wrap_x_high;
+    }
   }
   {  // move.l ScrollWrapX:l,d0
     const u32 v = rd(ram::ScrollWrapX, kL);
@@ -1374,12 +1911,20 @@ L_pl_wrap_x_high:;
   {  // cmp.l ScrollWrapX:l,d0
     const u32 s = rd(ram::ScrollWrapX, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.s pl_wrap_y
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pl_wrap_y;
+  if (charges_fit(32)) {
+    {  // blt.s pl_wrap_y
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_pl_wrap_y;
+    }
+  } else {
+    charge(22);
+    {  // blt.s pl_wrap_y
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pl_wrap_y;
+    }
   }
   {  // move.l ScrollWrapX:l,d0
     const u32 v = rd(ram::ScrollWrapX, kL);
@@ -1398,22 +1943,38 @@ L_pl_wrap_y:;
     const u32 v = rd(ram::ScrollWrapY, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // neg.l d0
-    const u32 r = neg(kL, d(0));
-    set_d(0, kL, r);
-    charge(6);
+  if (charges_fit(26)) {
+    {  // neg.l d0
+      const u32 r = neg(kL, d(0));
+      set_d(0, kL, r);
+      charge_run(2, 26);
+    }
+  } else {
+    charge(20);
+    {  // neg.l d0
+      const u32 r = neg(kL, d(0));
+      set_d(0, kL, r);
+      charge(6);
+    }
   }
   {  // cmp.l ScrollY:l,d0
     const u32 s = rd(ram::ScrollY, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bge.s pl_wrap_y_low
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pl_wrap_y_low;
+  if (charges_fit(32)) {
+    {  // bge.s pl_wrap_y_low
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_pl_wrap_y_low;
+    }
+  } else {
+    charge(22);
+    {  // bge.s pl_wrap_y_low
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pl_wrap_y_low;
+    }
   }
   {  // move.l ScrollY:l,d0
     const u32 v = rd(ram::ScrollY, kL);
@@ -1424,34 +1985,58 @@ L_pl_wrap_y:;
   {  // cmp.l ScrollWrapY:l,d0
     const u32 s = rd(ram::ScrollWrapY, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.s pl_wrap_spawn_x
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pl_wrap_spawn_x;
+  if (charges_fit(32)) {
+    {  // blt.s pl_wrap_spawn_x
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_pl_wrap_spawn_x;
+    }
+  } else {
+    charge(22);
+    {  // blt.s pl_wrap_spawn_x
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pl_wrap_spawn_x;
+    }
   }
 L_pl_wrap_y_low:;
   {  // move.l ScrollWrapY:l,d0
     const u32 v = rd(ram::ScrollWrapY, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // neg.l d0
-    const u32 r = neg(kL, d(0));
-    set_d(0, kL, r);
-    charge(6);
+  if (charges_fit(26)) {
+    {  // neg.l d0
+      const u32 r = neg(kL, d(0));
+      set_d(0, kL, r);
+      charge_run(2, 26);
+    }
+  } else {
+    charge(20);
+    {  // neg.l d0
+      const u32 r = neg(kL, d(0));
+      set_d(0, kL, r);
+      charge(6);
+    }
   }
   {  // cmp.l ScrollY:l,d0
     const u32 s = rd(ram::ScrollY, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.s pl_wrap_y_high
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pl_wrap_y_high;
+  if (charges_fit(32)) {
+    {  // blt.s pl_wrap_y_high
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_pl_wrap_y_high;
+    }
+  } else {
+    charge(22);
+    {  // blt.s pl_wrap_y_high
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pl_wrap_y_high;
+    }
   }
   {  // move.l ScrollWrapY:l,d0
     const u32 v = rd(ram::ScrollWrapY, kL);
@@ -1475,12 +2060,20 @@ L_pl_wrap_y_high:;
   {  // cmp.l ScrollWrapY:l,d0
     const u32 s = rd(ram::ScrollWrapY, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.s pl_wrap_spawn_x
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pl_wrap_spawn_x;
+  if (charges_fit(32)) {
+    {  // blt.s pl_wrap_spawn_x
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_pl_wrap_spawn_x;
+    }
+  } else {
+    charge(22);
+    {  // blt.s pl_wrap_spawn_x
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pl_wrap_spawn_x;
+    }
   }
   {  // move.l ScrollWrapY:l,d0
     const u32 v = rd(ram::ScrollWrapY, kL);
@@ -1503,20 +2096,34 @@ L_pl_wrap_spawn_x:;
     const u32 s = rd(ram::SpawnScrollX, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(42)) {
+    {  // moveq #30,d1
+      move_d(1, kL, 0x1Eu);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bls.s pl_wrap_spawn_y
+      const bool t = cc_ls();
+      charge_run(4, 42);
+      if (t) goto L_pl_wrap_spawn_y;
+    }
+  } else {
     charge(22);
-  }
-  {  // moveq #30,d1
-    move_d(1, kL, 0x1Eu);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bls.s pl_wrap_spawn_y
-    const bool t = cc_ls();
-    charge(10);
-    if (t) goto L_pl_wrap_spawn_y;
+    {  // moveq #30,d1
+      move_d(1, kL, 0x1Eu);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bls.s pl_wrap_spawn_y
+      const bool t = cc_ls();
+      charge(10);
+      if (t) goto L_pl_wrap_spawn_y;
+    }
   }
   {  // moveq #-16,d0
     move_d(0, kL, 0xFFFFFFF0u);
@@ -1525,12 +2132,20 @@ L_pl_wrap_spawn_x:;
   {  // cmp.l SpawnScrollX:l,d0
     const u32 s = rd(ram::SpawnScrollX, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.s pl_wrap_spawn_x_high
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pl_wrap_spawn_x_high;
+  if (charges_fit(32)) {
+    {  // blt.s pl_wrap_spawn_x_high
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_pl_wrap_spawn_x_high;
+    }
+  } else {
+    charge(22);
+    {  // blt.s pl_wrap_spawn_x_high
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pl_wrap_spawn_x_high;
+    }
   }
   {  // moveq #16,d0
     move_d(0, kL, 0x10u);
@@ -1550,12 +2165,20 @@ L_pl_wrap_spawn_x_high:;
   {  // cmp.l SpawnScrollX:l,d0
     const u32 s = rd(ram::SpawnScrollX, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bgt.s pl_wrap_spawn_y
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_pl_wrap_spawn_y;
+  if (charges_fit(32)) {
+    {  // bgt.s pl_wrap_spawn_y
+      const bool t = cc_gt();
+      charge_run(2, 32);
+      if (t) goto L_pl_wrap_spawn_y;
+    }
+  } else {
+    charge(22);
+    {  // bgt.s pl_wrap_spawn_y
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pl_wrap_spawn_y;
+    }
   }
   {  // moveq #16,d0
     move_d(0, kL, 0x10u);
@@ -1576,20 +2199,34 @@ L_pl_wrap_spawn_y:;
     const u32 s = rd(ram::SpawnScrollY, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(42)) {
+    {  // moveq #30,d1
+      move_d(1, kL, 0x1Eu);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bls.s pl_fillers
+      const bool t = cc_ls();
+      charge_run(4, 42);
+      if (t) goto L_pl_fillers;
+    }
+  } else {
     charge(22);
-  }
-  {  // moveq #30,d1
-    move_d(1, kL, 0x1Eu);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bls.s pl_fillers
-    const bool t = cc_ls();
-    charge(10);
-    if (t) goto L_pl_fillers;
+    {  // moveq #30,d1
+      move_d(1, kL, 0x1Eu);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bls.s pl_fillers
+      const bool t = cc_ls();
+      charge(10);
+      if (t) goto L_pl_fillers;
+    }
   }
   {  // moveq #-16,d0
     move_d(0, kL, 0xFFFFFFF0u);
@@ -1598,12 +2235,20 @@ L_pl_wrap_spawn_y:;
   {  // cmp.l SpawnScrollY:l,d0
     const u32 s = rd(ram::SpawnScrollY, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.s pl_wrap_spawn_y_high
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pl_wrap_spawn_y_high;
+  if (charges_fit(32)) {
+    {  // blt.s pl_wrap_spawn_y_high
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_pl_wrap_spawn_y_high;
+    }
+  } else {
+    charge(22);
+    {  // blt.s pl_wrap_spawn_y_high
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pl_wrap_spawn_y_high;
+    }
   }
   {  // moveq #16,d0
     move_d(0, kL, 0x10u);
@@ -1623,12 +2268,20 @@ L_pl_wrap_spawn_y_high:;
   {  // cmp.l SpawnScrollY:l,d0
     const u32 s = rd(ram::SpawnScrollY, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bgt.s pl_fillers
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_pl_fillers;
+  if (charges_fit(32)) {
+    {  // bgt.s pl_fillers
+      const bool t = cc_gt();
+      charge_run(2, 32);
+      if (t) goto L_pl_fillers;
+    }
+  } else {
+    charge(22);
+    {  // bgt.s pl_fillers
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pl_fillers;
+    }
   }
   {  // moveq #16,d0
     move_d(0, kL, 0x10u);
@@ -1643,11 +2296,18 @@ L_pl_wrap_spawn_y_high:;
 L_pl_fillers:;
   {  // movea.l #0x001C6C,a2
     a(2) = 0x1C6Cu;
-    charge(12);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(16)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.b SpriteSlotLow:l,d0
     const u32 v = rd(ram::SpriteSlotLow, kB);
@@ -1745,11 +2405,18 @@ L_pl_fillers:;
   }
   {  // lea 40(sp),sp
     a(7) = a(7) + 40u;
-    charge(8);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.b SpriteSlotLow:l,d0
     const u32 v = rd(ram::SpriteSlotLow, kB);
@@ -1825,12 +2492,20 @@ L_pl_fillers:;
   {  // cmp.l LastScrollX:l,d0
     const u32 s = rd(ram::LastScrollX, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // beq.s pl_refresh_y
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pl_refresh_y;
+  if (charges_fit(32)) {
+    {  // beq.s pl_refresh_y
+      const bool t = cc_eq();
+      charge_run(2, 32);
+      if (t) goto L_pl_refresh_y;
+    }
+  } else {
+    charge(22);
+    {  // beq.s pl_refresh_y
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pl_refresh_y;
+    }
   }
   {  // move.l d0,LastScrollX:l
     wr(ram::LastScrollX, kL, d(0));
@@ -1892,12 +2567,20 @@ L_pl_refresh_y:;
   {  // cmp.l LastScrollY:l,d0
     const u32 s = rd(ram::LastScrollY, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // beq.s pl_checkpoints
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pl_checkpoints;
+  if (charges_fit(32)) {
+    {  // beq.s pl_checkpoints
+      const bool t = cc_eq();
+      charge_run(2, 32);
+      if (t) goto L_pl_checkpoints;
+    }
+  } else {
+    charge(22);
+    {  // beq.s pl_checkpoints
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pl_checkpoints;
+    }
   }
   {  // move.l d0,LastScrollY:l
     wr(ram::LastScrollY, kL, d(0));
@@ -1960,12 +2643,20 @@ L_pl_checkpoints:;
   {  // cmp.l LevelPalettePending:l,d0
     const u32 s = rd(ram::LevelPalettePending, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s pl_bottom
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_bottom;
+  if (charges_fit(32)) {
+    {  // bne.s pl_bottom
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_pl_bottom;
+    }
+  } else {
+    charge(22);
+    {  // bne.s pl_bottom
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_bottom;
+    }
   }
   {  // jsr 0x00DC56:l
     GEN_CALL(0x004CDE, 0x004CE4, 0x00DC56, nullptr, 20);
@@ -1979,12 +2670,20 @@ L_pl_bottom:;
   {  // tst.l LevelResult:l
     const u32 v = rd(ram::LevelResult, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // ble.w pl_pass
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pl_pass;
+  if (charges_fit(30)) {
+    {  // ble.w pl_pass
+      const bool t = cc_le();
+      charge_run(2, 30);
+      if (t) goto L_pl_pass;
+    }
+  } else {
+    charge(20);
+    {  // ble.w pl_pass
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pl_pass;
+    }
   }
 L_pl_end:;
   {  // jsr 0x00DC18:l
@@ -1997,12 +2696,20 @@ L_pl_end:;
   {  // cmp.l LevelResult:l,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s pl_sub_area
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_sub_area;
+  if (charges_fit(32)) {
+    {  // bne.s pl_sub_area
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_pl_sub_area;
+    }
+  } else {
+    charge(22);
+    {  // bne.s pl_sub_area
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_sub_area;
+    }
   }
   {  // clr.b SubAreaMark:l
     wr(ram::SubAreaMark, kB, 0u);
@@ -2013,12 +2720,20 @@ L_pl_sub_area:;
   {  // cmpi.b #1,SubAreaMark:l
     const u32 dv = rd(ram::SubAreaMark, kB);
     cmp(kB, dv, 1u);
-    charge(20);
   }
-  {  // bne.s pl_bonus
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_bonus;
+  if (charges_fit(30)) {
+    {  // bne.s pl_bonus
+      const bool t = cc_ne();
+      charge_run(2, 30);
+      if (t) goto L_pl_bonus;
+    }
+  } else {
+    charge(20);
+    {  // bne.s pl_bonus
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_bonus;
+    }
   }
   {  // moveq #2,d0
     move_d(0, kL, 0x2u);
@@ -2027,12 +2742,20 @@ L_pl_sub_area:;
   {  // cmp.l LevelResult:l,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s pl_bonus
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_bonus;
+  if (charges_fit(32)) {
+    {  // bne.s pl_bonus
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_pl_bonus;
+    }
+  } else {
+    charge(22);
+    {  // bne.s pl_bonus
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_bonus;
+    }
   }
   {  // moveq #3,d0
     move_d(0, kL, 0x3u);
@@ -2051,12 +2774,20 @@ L_pl_sub_area:;
   {  // cmpi.l #208,Slot0X:l
     const u32 dv = rd(ram::Slot0X, kL);
     cmp(kL, dv, 0xD0u);
-    charge(28);
   }
-  {  // ble.s pl_bonus
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pl_bonus;
+  if (charges_fit(38)) {
+    {  // ble.s pl_bonus
+      const bool t = cc_le();
+      charge_run(2, 38);
+      if (t) goto L_pl_bonus;
+    }
+  } else {
+    charge(28);
+    {  // ble.s pl_bonus
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pl_bonus;
+    }
   }
   {  // moveq #4,d0
     move_d(0, kL, 0x4u);
@@ -2075,22 +2806,38 @@ L_pl_bonus:;
   {  // cmp.l LevelResult:l,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s pl_unhook
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_unhook;
+  if (charges_fit(32)) {
+    {  // bne.s pl_unhook
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_pl_unhook;
+    }
+  } else {
+    charge(22);
+    {  // bne.s pl_unhook
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_unhook;
+    }
   }
   {  // tst.l Slot0State:l
     const u32 v = rd(0xFF8822u, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // bne.s pl_unhook
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_unhook;
+  if (charges_fit(30)) {
+    {  // bne.s pl_unhook
+      const bool t = cc_ne();
+      charge_run(2, 30);
+      if (t) goto L_pl_unhook;
+    }
+  } else {
+    charge(20);
+    {  // bne.s pl_unhook
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_unhook;
+    }
   }
   {  // bsr.w 0x00B076
     GEN_CALL(0x004D54, 0x004D58, 0x00B076, nullptr, 18);
@@ -2117,12 +2864,20 @@ L_pl_unhook:;
     d(4) = pop32();
     a(2) = pop32();
     carry += 16;
-    charge(44);
   }
-  {  // addq.l #8,sp
-    a(7) += 8u;
-    carry += 8;
-    charge(8);
+  if (charges_fit(52)) {
+    {  // addq.l #8,sp
+      a(7) += 8u;
+      carry += 8;
+      charge_run(2, 52);
+    }
+  } else {
+    charge(44);
+    {  // addq.l #8,sp
+      a(7) += 8u;
+      carry += 8;
+      charge(8);
+    }
   }
   {  // rts
     rts(carry);

@@ -33,21 +33,36 @@ void player_update() {
     const u32 v = rd(a(7) + 24u, kL);
     set_d(3, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // tst.l CurrentSlot:l
     const u32 v = rd(ram::CurrentSlot, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // bne.s pu_alone
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_alone;
+  if (charges_fit(30)) {
+    {  // bne.s pu_alone
+      const bool t = cc_ne();
+      charge_run(2, 30);
+      if (t) goto L_pu_alone;
+    }
+  } else {
+    charge(20);
+    {  // bne.s pu_alone
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_alone;
+    }
   }
   {  // moveq #2,d0
     move_d(0, kL, 0x2u);
@@ -56,12 +71,20 @@ void player_update() {
   {  // cmp.l PlayerCount:l,d0
     const u32 s = rd(ram::PlayerCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s pu_alone
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_alone;
+  if (charges_fit(32)) {
+    {  // bne.s pu_alone
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_pu_alone;
+    }
+  } else {
+    charge(22);
+    {  // bne.s pu_alone
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_alone;
+    }
   }
   {  // moveq #1,d2
     move_d(2, kL, 0x1u);
@@ -70,117 +93,204 @@ void player_update() {
 L_pu_alone:;
   {  // moveq #0,d4
     move_d(4, kL, 0x0u);
-    charge(4);
   }
-  {  // moveq #0,d5
-    move_d(5, kL, 0x0u);
+  if (charges_fit(8)) {
+    {  // moveq #0,d5
+      move_d(5, kL, 0x0u);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #0,d5
+      move_d(5, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a0
-    a(0) += 0xFF87C6u;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge(16);
+    }
   }
   {  // clr.l 72(a0)
     wr(a(0) + 72u, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(44)) {
+    {  // btst #3,d3
+      btst(d(3), 3u);
+    }
+    {  // beq.w pu_left
+      const bool t = cc_eq();
+      charge_run(3, 44);
+      if (t) goto L_pu_left;
+    }
+  } else {
     charge(24);
-  }
-  {  // btst #3,d3
-    btst(d(3), 3u);
-    charge(10);
-  }
-  {  // beq.w pu_left
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pu_left;
+    {  // btst #3,d3
+      btst(d(3), 3u);
+      charge(10);
+    }
+    {  // beq.w pu_left
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pu_left;
+    }
   }
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a0
-    a(0) += 0xFF87C6u;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge(16);
+    }
   }
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #50,d1
+      move_d(1, kL, 0x32u);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bls.w pu_left
+      const bool t = cc_ls();
+      charge_run(6, 48);
+      if (t) goto L_pu_left;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #50,d1
-    move_d(1, kL, 0x32u);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bls.w pu_left
-    const bool t = cc_ls();
-    charge(10);
-    if (t) goto L_pu_left;
+    {  // moveq #50,d1
+      move_d(1, kL, 0x32u);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bls.w pu_left
+      const bool t = cc_ls();
+      charge(10);
+      if (t) goto L_pu_left;
+    }
   }
   {  // clr.l 52(a0)
     wr(a(0) + 52u, kL, 0u);
@@ -202,12 +312,20 @@ L_pu_alone:;
   {  // cmp.l 8(a0),d0
     const u32 s = rd(a(0) + 8u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // ble.s pu_r_anim
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pu_r_anim;
+  if (charges_fit(28)) {
+    {  // ble.s pu_r_anim
+      const bool t = cc_le();
+      charge_run(2, 28);
+      if (t) goto L_pu_r_anim;
+    }
+  } else {
+    charge(18);
+    {  // ble.s pu_r_anim
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pu_r_anim;
+    }
   }
   {  // addq.l #2,8(a0)
     const u32 dv = rd(a(0) + 8u, kL);
@@ -220,47 +338,82 @@ L_pu_r_anim:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(86)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+    }
+    {  // moveq #36,d0
+      move_d(0, kL, 0x24u);
+      charge_run(8, 86);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a0
-    a(0) += 0xFF87C6u;
-    charge(16);
-  }
-  {  // moveq #36,d0
-    move_d(0, kL, 0x24u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge(16);
+    }
+    {  // moveq #36,d0
+      move_d(0, kL, 0x24u);
+      charge(4);
+    }
   }
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s pu_r_anim2
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pu_r_anim2;
+  if (charges_fit(28)) {
+    {  // bge.s pu_r_anim2
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pu_r_anim2;
+    }
+  } else {
+    charge(18);
+    {  // bge.s pu_r_anim2
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pu_r_anim2;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -279,12 +432,20 @@ L_pu_r_anim2:;
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.s pu_r_walk
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pu_r_walk;
+  if (charges_fit(28)) {
+    {  // blt.s pu_r_walk
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pu_r_walk;
+    }
+  } else {
+    charge(18);
+    {  // blt.s pu_r_walk
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pu_r_walk;
+    }
   }
   {  // addq.l #1,64(a0)
     const u32 dv = rd(a(0) + 64u, kL);
@@ -297,37 +458,64 @@ L_pu_r_walk:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(86)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(8, 86);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a0
-    a(0) += 0xFF87C6u;
-    charge(16);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge(16);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,72(a0)
     wr(a(0) + 72u, kL, d(0));
@@ -344,92 +532,162 @@ L_pu_r_walk:;
     const u32 s = rd(ram::CameraX, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(34)) {
+    {  // moveq #96,d1
+      move_d(1, kL, 0x60u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 34);
+    }
+  } else {
     charge(22);
-  }
-  {  // moveq #96,d1
-    move_d(1, kL, 0x60u);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #96,d1
+      move_d(1, kL, 0x60u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l 8(a0),d0
     const u32 s = rd(a(0) + 8u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bgt.s pu_r_face
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_pu_r_face;
+  if (charges_fit(28)) {
+    {  // bgt.s pu_r_face
+      const bool t = cc_gt();
+      charge_run(2, 28);
+      if (t) goto L_pu_r_face;
+    }
+  } else {
+    charge(18);
+    {  // bgt.s pu_r_face
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pu_r_face;
+    }
   }
   {  // tst.l RightScrollLock:l
     const u32 v = rd(ram::RightScrollLock, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // bne.s pu_r_face
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_r_face;
+  if (charges_fit(30)) {
+    {  // bne.s pu_r_face
+      const bool t = cc_ne();
+      charge_run(2, 30);
+      if (t) goto L_pu_r_face;
+    }
+  } else {
+    charge(20);
+    {  // bne.s pu_r_face
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_r_face;
+    }
   }
   {  // move.l d2,d0
     set_d(0, kL, d(2));
     tst(d(2), kL);
+  }
+  if (charges_fit(66)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a1
+      a(1) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a1
+      a(1) += 0xFF87C6u;
+      charge_run(7, 66);
+    }
+  } else {
     charge(4);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a1
-    a(1) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a1
-    a(1) += 0xFF87C6u;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a1
+      a(1) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a1
+      a(1) += 0xFF87C6u;
+      charge(16);
+    }
   }
   {  // move.l CameraX:l,d0
     const u32 v = rd(ram::CameraX, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(32)) {
+    {  // moveq #48,d1
+      move_d(1, kL, 0x30u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 32);
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #48,d1
-    move_d(1, kL, 0x30u);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #48,d1
+      move_d(1, kL, 0x30u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l 8(a1),d0
     const u32 s = rd(a(1) + 8u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bgt.s pu_r_face
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_pu_r_face;
+  if (charges_fit(28)) {
+    {  // bgt.s pu_r_face
+      const bool t = cc_gt();
+      charge_run(2, 28);
+      if (t) goto L_pu_r_face;
+    }
+  } else {
+    charge(18);
+    {  // bgt.s pu_r_face
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pu_r_face;
+    }
   }
   {  // subq.l #2,ScrollX:l
     const u32 dv = rd(ram::ScrollX, kL);
@@ -454,37 +712,64 @@ L_pu_r_face:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(86)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(8, 86);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a0
-    a(0) += 0xFF87C6u;
-    charge(16);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge(16);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,16(a0)
     wr(a(0) + 16u, kL, d(0));
@@ -494,72 +779,125 @@ L_pu_r_face:;
 L_pu_left:;
   {  // btst #2,d3
     btst(d(3), 2u);
-    charge(10);
   }
-  {  // beq.w pu_flags
-    const bool t = cc_eq();
+  if (charges_fit(20)) {
+    {  // beq.w pu_flags
+      const bool t = cc_eq();
+      charge_run(2, 20);
+      if (t) goto L_pu_flags;
+    }
+  } else {
     charge(10);
-    if (t) goto L_pu_flags;
+    {  // beq.w pu_flags
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pu_flags;
+    }
   }
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a0
-    a(0) += 0xFF87C6u;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge(16);
+    }
   }
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #50,d1
+      move_d(1, kL, 0x32u);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bls.w pu_flags
+      const bool t = cc_ls();
+      charge_run(6, 48);
+      if (t) goto L_pu_flags;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #50,d1
-    move_d(1, kL, 0x32u);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bls.w pu_flags
-    const bool t = cc_ls();
-    charge(10);
-    if (t) goto L_pu_flags;
+    {  // moveq #50,d1
+      move_d(1, kL, 0x32u);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bls.w pu_flags
+      const bool t = cc_ls();
+      charge(10);
+      if (t) goto L_pu_flags;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -568,21 +906,36 @@ L_pu_left:;
   {  // move.l d0,52(a0)
     wr(a(0) + 52u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #36,d0
-    move_d(0, kL, 0x24u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #36,d0
+      move_d(0, kL, 0x24u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #36,d0
+      move_d(0, kL, 0x24u);
+      charge(4);
+    }
   }
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s pu_l_anim2
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pu_l_anim2;
+  if (charges_fit(28)) {
+    {  // bge.s pu_l_anim2
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pu_l_anim2;
+    }
+  } else {
+    charge(18);
+    {  // bge.s pu_l_anim2
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pu_l_anim2;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -601,12 +954,20 @@ L_pu_l_anim2:;
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.s pu_l_walk
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pu_l_walk;
+  if (charges_fit(28)) {
+    {  // blt.s pu_l_walk
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pu_l_walk;
+    }
+  } else {
+    charge(18);
+    {  // blt.s pu_l_walk
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pu_l_walk;
+    }
   }
   {  // addq.l #1,64(a0)
     const u32 dv = rd(a(0) + 64u, kL);
@@ -619,37 +980,64 @@ L_pu_l_walk:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(86)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(8, 86);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a0
-    a(0) += 0xFF87C6u;
-    charge(16);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge(16);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,72(a0)
     wr(a(0) + 72u, kL, d(0));
@@ -660,26 +1048,45 @@ L_pu_l_walk:;
     const u32 v = rd(ram::CameraX, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(32)) {
+    {  // moveq #48,d1
+      move_d(1, kL, 0x30u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 32);
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #48,d1
-    move_d(1, kL, 0x30u);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #48,d1
+      move_d(1, kL, 0x30u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l 8(a0),d0
     const u32 s = rd(a(0) + 8u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s pu_l_scroll
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pu_l_scroll;
+  if (charges_fit(28)) {
+    {  // bge.s pu_l_scroll
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pu_l_scroll;
+    }
+  } else {
+    charge(18);
+    {  // bge.s pu_l_scroll
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pu_l_scroll;
+    }
   }
   {  // subq.l #2,8(a0)
     const u32 dv = rd(a(0) + 8u, kL);
@@ -692,33 +1099,57 @@ L_pu_l_scroll:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a0
-    a(0) += 0xFF87C6u;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge(16);
+    }
   }
   {  // move.l ScrollWrapX:l,d0
     const u32 v = rd(ram::ScrollWrapX, kL);
@@ -730,88 +1161,155 @@ L_pu_l_scroll:;
     const u32 s = rd(ram::CameraX, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(34)) {
+    {  // moveq #96,d1
+      move_d(1, kL, 0x60u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 34);
+    }
+  } else {
     charge(22);
-  }
-  {  // moveq #96,d1
-    move_d(1, kL, 0x60u);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #96,d1
+      move_d(1, kL, 0x60u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l 8(a0),d0
     const u32 s = rd(a(0) + 8u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // ble.s pu_l_face
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pu_l_face;
+  if (charges_fit(28)) {
+    {  // ble.s pu_l_face
+      const bool t = cc_le();
+      charge_run(2, 28);
+      if (t) goto L_pu_l_face;
+    }
+  } else {
+    charge(18);
+    {  // ble.s pu_l_face
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pu_l_face;
+    }
   }
   {  // tst.l LeftScrollLock:l
     const u32 v = rd(ram::LeftScrollLock, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // bne.s pu_l_face
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_l_face;
+  if (charges_fit(30)) {
+    {  // bne.s pu_l_face
+      const bool t = cc_ne();
+      charge_run(2, 30);
+      if (t) goto L_pu_l_face;
+    }
+  } else {
+    charge(20);
+    {  // bne.s pu_l_face
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_l_face;
+    }
   }
   {  // move.l d2,d0
     set_d(0, kL, d(2));
     tst(d(2), kL);
+  }
+  if (charges_fit(66)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a1
+      a(1) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a1
+      a(1) += 0xFF87C6u;
+      charge_run(7, 66);
+    }
+  } else {
     charge(4);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a1
-    a(1) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a1
-    a(1) += 0xFF87C6u;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a1
+      a(1) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a1
+      a(1) += 0xFF87C6u;
+      charge(16);
+    }
   }
   {  // move.l CameraX:l,d0
     const u32 v = rd(ram::CameraX, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // addi.l #288,d0
-    const u32 r = add(kL, d(0), 0x120u);
-    set_d(0, kL, r);
-    charge(16);
+  if (charges_fit(36)) {
+    {  // addi.l #288,d0
+      const u32 r = add(kL, d(0), 0x120u);
+      set_d(0, kL, r);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(20);
+    {  // addi.l #288,d0
+      const u32 r = add(kL, d(0), 0x120u);
+      set_d(0, kL, r);
+      charge(16);
+    }
   }
   {  // cmp.l 8(a1),d0
     const u32 s = rd(a(1) + 8u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // ble.s pu_l_face
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pu_l_face;
+  if (charges_fit(28)) {
+    {  // ble.s pu_l_face
+      const bool t = cc_le();
+      charge_run(2, 28);
+      if (t) goto L_pu_l_face;
+    }
+  } else {
+    charge(18);
+    {  // ble.s pu_l_face
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pu_l_face;
+    }
   }
   {  // addq.l #2,ScrollX:l
     const u32 dv = rd(ram::ScrollX, kL);
@@ -836,33 +1334,57 @@ L_pu_l_face:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a0
-    a(0) += 0xFF87C6u;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge(16);
+    }
   }
   {  // clr.l 16(a0)
     wr(a(0) + 16u, kL, 0u);
@@ -874,37 +1396,64 @@ L_pu_flags:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(86)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(8, 86);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a0
-    a(0) += 0xFF87C6u;
-    charge(16);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge(16);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,44(a0)
     wr(a(0) + 44u, kL, d(0));
@@ -914,12 +1463,20 @@ L_pu_flags:;
   {  // cmp.l 36(a0),d0
     const u32 s = rd(a(0) + 36u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s pu_down
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_down;
+  if (charges_fit(28)) {
+    {  // bne.s pu_down
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pu_down;
+    }
+  } else {
+    charge(18);
+    {  // bne.s pu_down
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_down;
+    }
   }
   {  // clr.l 36(a0)
     wr(a(0) + 36u, kL, 0u);
@@ -929,12 +1486,20 @@ L_pu_flags:;
 L_pu_down:;
   {  // btst #1,d3
     btst(d(3), 1u);
-    charge(10);
   }
-  {  // beq.s pu_form
-    const bool t = cc_eq();
+  if (charges_fit(20)) {
+    {  // beq.s pu_form
+      const bool t = cc_eq();
+      charge_run(2, 20);
+      if (t) goto L_pu_form;
+    }
+  } else {
     charge(10);
-    if (t) goto L_pu_form;
+    {  // beq.s pu_form
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pu_form;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -950,76 +1515,134 @@ L_pu_form:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a0
-    a(0) += 0xFF87C6u;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge(16);
+    }
   }
   {  // move.l 88(a0),d0
     const u32 v = rd(a(0) + 88u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #2,d0
+      const u32 r = sub(kL, d(0), 2u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bls.w pu_fire
+      const bool t = cc_ls();
+      charge_run(5, 44);
+      if (t) goto L_pu_fire;
+    }
+  } else {
     charge(16);
-  }
-  {  // subq.l #2,d0
-    const u32 r = sub(kL, d(0), 2u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #1,d1
-    move_d(1, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bls.w pu_fire
-    const bool t = cc_ls();
-    charge(10);
-    if (t) goto L_pu_fire;
+    {  // subq.l #2,d0
+      const u32 r = sub(kL, d(0), 2u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bls.w pu_fire
+      const bool t = cc_ls();
+      charge(10);
+      if (t) goto L_pu_fire;
+    }
   }
   {  // btst #1,d3
     btst(d(3), 1u);
-    charge(10);
   }
-  {  // beq.s pu_uncrouch
-    const bool t = cc_eq();
+  if (charges_fit(20)) {
+    {  // beq.s pu_uncrouch
+      const bool t = cc_eq();
+      charge_run(2, 20);
+      if (t) goto L_pu_uncrouch;
+    }
+  } else {
     charge(10);
-    if (t) goto L_pu_uncrouch;
+    {  // beq.s pu_uncrouch
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pu_uncrouch;
+    }
   }
   {  // tst.l 24(a0)
     const u32 v = rd(a(0) + 24u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s pu_uncrouch
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_uncrouch;
+  if (charges_fit(26)) {
+    {  // bne.s pu_uncrouch
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pu_uncrouch;
+    }
+  } else {
+    charge(16);
+    {  // bne.s pu_uncrouch
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_uncrouch;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -1028,22 +1651,38 @@ L_pu_form:;
   {  // cmp.l 32(a0),d0
     const u32 s = rd(a(0) + 32u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s pu_uncrouch
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_uncrouch;
+  if (charges_fit(28)) {
+    {  // bne.s pu_uncrouch
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pu_uncrouch;
+    }
+  } else {
+    charge(18);
+    {  // bne.s pu_uncrouch
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_uncrouch;
+    }
   }
   {  // cmp.l 76(a0),d0
     const u32 s = rd(a(0) + 76u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s pu_uncrouch
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_uncrouch;
+  if (charges_fit(28)) {
+    {  // bne.s pu_uncrouch
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pu_uncrouch;
+    }
+  } else {
+    charge(18);
+    {  // bne.s pu_uncrouch
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_uncrouch;
+    }
   }
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
@@ -1053,29 +1692,50 @@ L_pu_form:;
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #50,d1
+      move_d(1, kL, 0x32u);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bls.s pu_uncrouch
+      const bool t = cc_ls();
+      charge_run(6, 48);
+      if (t) goto L_pu_uncrouch;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #50,d1
-    move_d(1, kL, 0x32u);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bls.s pu_uncrouch
-    const bool t = cc_ls();
-    charge(10);
-    if (t) goto L_pu_uncrouch;
+    {  // moveq #50,d1
+      move_d(1, kL, 0x32u);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bls.s pu_uncrouch
+      const bool t = cc_ls();
+      charge(10);
+      if (t) goto L_pu_uncrouch;
+    }
   }
   {  // moveq #50,d0
     move_d(0, kL, 0x32u);
@@ -1089,16 +1749,27 @@ L_pu_form:;
 L_pu_uncrouch:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d4,d0
+      cmp(kL, d(0), d(4));
+    }
+    {  // beq.s pu_fire
+      const bool t = cc_eq();
+      charge_run(3, 20);
+      if (t) goto L_pu_fire;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d4,d0
-    cmp(kL, d(0), d(4));
-    charge(6);
-  }
-  {  // beq.s pu_fire
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pu_fire;
+    {  // cmp.l d4,d0
+      cmp(kL, d(0), d(4));
+      charge(6);
+    }
+    {  // beq.s pu_fire
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pu_fire;
+    }
   }
   {  // moveq #49,d0
     move_d(0, kL, 0x31u);
@@ -1107,12 +1778,20 @@ L_pu_uncrouch:;
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s pu_fire
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pu_fire;
+  if (charges_fit(28)) {
+    {  // bge.s pu_fire
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pu_fire;
+    }
+  } else {
+    charge(18);
+    {  // bge.s pu_fire
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pu_fire;
+    }
   }
   {  // moveq #59,d0
     move_d(0, kL, 0x3Bu);
@@ -1121,12 +1800,20 @@ L_pu_uncrouch:;
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.s pu_fire
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pu_fire;
+  if (charges_fit(28)) {
+    {  // blt.s pu_fire
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pu_fire;
+    }
+  } else {
+    charge(18);
+    {  // blt.s pu_fire
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pu_fire;
+    }
   }
   {  // clr.l 64(a0)
     wr(a(0) + 64u, kL, 0u);
@@ -1143,74 +1830,130 @@ L_pu_fire:;
     const u32 s = rd(ram::FireButtonMask, kL);
     const u32 r = logic(kL, d(0) & s);
     set_d(0, kL, r);
-    charge(22);
   }
-  {  // beq.w pu_buttons
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pu_buttons;
+  if (charges_fit(32)) {
+    {  // beq.w pu_buttons
+      const bool t = cc_eq();
+      charge_run(2, 32);
+      if (t) goto L_pu_buttons;
+    }
+  } else {
+    charge(22);
+    {  // beq.w pu_buttons
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pu_buttons;
+    }
   }
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a0
-    a(0) += 0xFF87C6u;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge(16);
+    }
   }
   {  // tst.l 104(a0)
     const u32 v = rd(a(0) + 104u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.w pu_buttons
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_buttons;
+  if (charges_fit(26)) {
+    {  // bne.w pu_buttons
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pu_buttons;
+    }
+  } else {
+    charge(16);
+    {  // bne.w pu_buttons
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_buttons;
+    }
   }
   {  // tst.l 108(a0)
     const u32 v = rd(a(0) + 108u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.w pu_buttons
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_buttons;
+  if (charges_fit(26)) {
+    {  // bne.w pu_buttons
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pu_buttons;
+    }
+  } else {
+    charge(16);
+    {  // bne.w pu_buttons
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_buttons;
+    }
   }
   {  // tst.l PlayerShotCount:l
     const u32 v = rd(ram::PlayerShotCount, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // bgt.w pu_buttons
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_pu_buttons;
+  if (charges_fit(30)) {
+    {  // bgt.w pu_buttons
+      const bool t = cc_gt();
+      charge_run(2, 30);
+      if (t) goto L_pu_buttons;
+    }
+  } else {
+    charge(20);
+    {  // bgt.w pu_buttons
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pu_buttons;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -1224,12 +1967,20 @@ L_pu_fire:;
   {  // tst.l 88(a0)
     const u32 v = rd(a(0) + 88u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s pu_fire_form1
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_fire_form1;
+  if (charges_fit(26)) {
+    {  // bne.s pu_fire_form1
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pu_fire_form1;
+    }
+  } else {
+    charge(16);
+    {  // bne.s pu_fire_form1
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_fire_form1;
+    }
   }
   {  // pea 6:w
     push32(6u);
@@ -1249,47 +2000,82 @@ L_pu_fire_form1:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(86)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF881E,a0
+      a(0) += 0xFF881Eu;
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(8, 86);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF881E,a0
-    a(0) += 0xFF881Eu;
-    charge(16);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF881E,a0
+      a(0) += 0xFF881Eu;
+      charge(16);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
-    charge(14);
   }
-  {  // bne.s pu_buttons
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_buttons;
+  if (charges_fit(24)) {
+    {  // bne.s pu_buttons
+      const bool t = cc_ne();
+      charge_run(2, 24);
+      if (t) goto L_pu_buttons;
+    }
+  } else {
+    charge(14);
+    {  // bne.s pu_buttons
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_buttons;
+    }
   }
   {  // pea 11:w
     push32(0xBu);
@@ -1309,49 +2095,85 @@ L_pu_buttons:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(86)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+    }
+    {  // move.l d3,d0
+      set_d(0, kL, d(3));
+      tst(d(3), kL);
+      charge_run(8, 86);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a0
-    a(0) += 0xFF87C6u;
-    charge(16);
-  }
-  {  // move.l d3,d0
-    set_d(0, kL, d(3));
-    tst(d(3), kL);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge(16);
+    }
+    {  // move.l d3,d0
+      set_d(0, kL, d(3));
+      tst(d(3), kL);
+      charge(4);
+    }
   }
   {  // and.l FireButtonMask:l,d0
     const u32 s = rd(ram::FireButtonMask, kL);
     const u32 r = logic(kL, d(0) & s);
     set_d(0, kL, r);
-    charge(22);
   }
-  {  // beq.w pu_fire_up
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pu_fire_up;
+  if (charges_fit(32)) {
+    {  // beq.w pu_fire_up
+      const bool t = cc_eq();
+      charge_run(2, 32);
+      if (t) goto L_pu_fire_up;
+    }
+  } else {
+    charge(22);
+    {  // beq.w pu_fire_up
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pu_fire_up;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -1360,11 +2182,18 @@ L_pu_buttons:;
   {  // move.l d0,108(a0)
     wr(a(0) + 108u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // bra.w pu_jump_flag
-    charge(10);
-    goto L_pu_jump_flag;
+  if (charges_fit(26)) {
+    {  // bra.w pu_jump_flag
+      charge_run(2, 26);
+      goto L_pu_jump_flag;
+    }
+  } else {
+    charge(16);
+    {  // bra.w pu_jump_flag
+      charge(10);
+      goto L_pu_jump_flag;
+    }
   }
 L_pu_fire_up:;
   {  // clr.l 108(a0)
@@ -1377,62 +2206,109 @@ L_pu_jump_flag:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a0
-    a(0) += 0xFF87C6u;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge(16);
+    }
   }
   {  // clr.l 140(a0)
     wr(a(0) + 140u, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // move.l d3,d0
-    set_d(0, kL, d(3));
-    tst(d(3), kL);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // move.l d3,d0
+      set_d(0, kL, d(3));
+      tst(d(3), kL);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // move.l d3,d0
+      set_d(0, kL, d(3));
+      tst(d(3), kL);
+      charge(4);
+    }
   }
   {  // and.l JumpButtonMask:l,d0
     const u32 s = rd(ram::JumpButtonMask, kL);
     const u32 r = logic(kL, d(0) & s);
     set_d(0, kL, r);
-    charge(22);
   }
-  {  // beq.w pu_rise
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pu_rise;
+  if (charges_fit(32)) {
+    {  // beq.w pu_rise
+      const bool t = cc_eq();
+      charge_run(2, 32);
+      if (t) goto L_pu_rise;
+    }
+  } else {
+    charge(22);
+    {  // beq.w pu_rise
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pu_rise;
+    }
   }
   {  // moveq #1,d5
     move_d(5, kL, 0x1u);
-    charge(4);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
+  if (charges_fit(8)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,140(a0)
     wr(a(0) + 140u, kL, d(0));
@@ -1444,174 +2320,306 @@ L_pu_rise:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(102)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+    }
+    {  // cmp.l d5,d0
+      cmp(kL, d(0), d(5));
+    }
+    {  // bne.w pu_auto
+      const bool t = cc_ne();
+      charge_run(10, 102);
+      if (t) goto L_pu_auto;
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a0
-    a(0) += 0xFF87C6u;
-    charge(16);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d5,d0
-    cmp(kL, d(0), d(5));
-    charge(6);
-  }
-  {  // bne.w pu_auto
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_auto;
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge(16);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d5,d0
+      cmp(kL, d(0), d(5));
+      charge(6);
+    }
+    {  // bne.w pu_auto
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_auto;
+    }
   }
   {  // cmp.l 32(a0),d0
     const u32 s = rd(a(0) + 32u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.w pu_auto
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_auto;
+  if (charges_fit(28)) {
+    {  // bne.w pu_auto
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pu_auto;
+    }
+  } else {
+    charge(18);
+    {  // bne.w pu_auto
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_auto;
+    }
   }
   {  // tst.l 40(a0)
     const u32 v = rd(a(0) + 40u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.w pu_auto
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_auto;
+  if (charges_fit(26)) {
+    {  // bne.w pu_auto
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pu_auto;
+    }
+  } else {
+    charge(16);
+    {  // bne.w pu_auto
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_auto;
+    }
   }
   {  // tst.l d4
     tst(d(4), kL);
-    charge(4);
   }
-  {  // bne.w pu_auto
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_auto;
+  if (charges_fit(14)) {
+    {  // bne.w pu_auto
+      const bool t = cc_ne();
+      charge_run(2, 14);
+      if (t) goto L_pu_auto;
+    }
+  } else {
+    charge(4);
+    {  // bne.w pu_auto
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_auto;
+    }
   }
   {  // cmp.l 76(a0),d0
     const u32 s = rd(a(0) + 76u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // beq.w pu_step
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pu_step;
+  if (charges_fit(28)) {
+    {  // beq.w pu_step
+      const bool t = cc_eq();
+      charge_run(2, 28);
+      if (t) goto L_pu_step;
+    }
+  } else {
+    charge(18);
+    {  // beq.w pu_step
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pu_step;
+    }
   }
 L_pu_auto:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(86)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(8, 86);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a0
-    a(0) += 0xFF87C6u;
-    charge(16);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge(16);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l 112(a0),d0
     const u32 s = rd(a(0) + 112u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.w pu_rules
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_rules;
+  if (charges_fit(28)) {
+    {  // bne.w pu_rules
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pu_rules;
+    }
+  } else {
+    charge(18);
+    {  // bne.w pu_rules
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_rules;
+    }
   }
 L_pu_step:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a0
-    a(0) += 0xFF87C6u;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge(16);
+    }
   }
   {  // clr.l 44(a0)
     wr(a(0) + 44u, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,28(a0)
     wr(a(0) + 28u, kL, d(0));
@@ -1626,22 +2634,38 @@ L_pu_step:;
   {  // tst.l 24(a0)
     const u32 v = rd(a(0) + 24u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s pu_up
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_up;
+  if (charges_fit(26)) {
+    {  // bne.s pu_up
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pu_up;
+    }
+  } else {
+    charge(16);
+    {  // bne.s pu_up
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_up;
+    }
   }
   {  // cmp.l SfxOption:l,d0
     const u32 s = rd(ram::SfxOption, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s pu_up
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_up;
+  if (charges_fit(32)) {
+    {  // bne.s pu_up
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_pu_up;
+    }
+  } else {
+    charge(22);
+    {  // bne.s pu_up
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_up;
+    }
   }
   {  // pea 7:w
     push32(7u);
@@ -1661,37 +2685,64 @@ L_pu_up:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(86)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(8, 86);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a0
-    a(0) += 0xFF87C6u;
-    charge(16);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge(16);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,20(a0)
     wr(a(0) + 20u, kL, d(0));
@@ -1707,12 +2758,20 @@ L_pu_up:;
   {  // tst.l SubAreaFlag:l
     const u32 v = rd(ram::SubAreaFlag, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // bne.w pu_count
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_count;
+  if (charges_fit(30)) {
+    {  // bne.w pu_count
+      const bool t = cc_ne();
+      charge_run(2, 30);
+      if (t) goto L_pu_count;
+    }
+  } else {
+    charge(20);
+    {  // bne.w pu_count
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_count;
+    }
   }
   {  // move.l 4(a0),d0
     const u32 v = rd(a(0) + 4u, kL);
@@ -1723,12 +2782,20 @@ L_pu_up:;
   {  // cmp.l ScrollUpLine:l,d0
     const u32 s = rd(ram::ScrollUpLine, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bgt.w pu_count
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_pu_count;
+  if (charges_fit(32)) {
+    {  // bgt.w pu_count
+      const bool t = cc_gt();
+      charge_run(2, 32);
+      if (t) goto L_pu_count;
+    }
+  } else {
+    charge(22);
+    {  // bgt.w pu_count
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pu_count;
+    }
   }
   {  // move.l CameraY:l,d0
     const u32 v = rd(ram::CameraY, kL);
@@ -1739,64 +2806,112 @@ L_pu_up:;
   {  // cmp.l CameraMinY:l,d0
     const u32 s = rd(ram::CameraMinY, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // ble.w pu_count
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pu_count;
+  if (charges_fit(32)) {
+    {  // ble.w pu_count
+      const bool t = cc_le();
+      charge_run(2, 32);
+      if (t) goto L_pu_count;
+    }
+  } else {
+    charge(22);
+    {  // ble.w pu_count
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pu_count;
+    }
   }
   {  // move.l d2,d0
     set_d(0, kL, d(2));
     tst(d(2), kL);
+  }
+  if (charges_fit(66)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a1
+      a(1) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a1
+      a(1) += 0xFF87C6u;
+      charge_run(7, 66);
+    }
+  } else {
     charge(4);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a1
-    a(1) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a1
-    a(1) += 0xFF87C6u;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a1
+      a(1) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a1
+      a(1) += 0xFF87C6u;
+      charge(16);
+    }
   }
   {  // move.l CameraY:l,d0
     const u32 v = rd(ram::CameraY, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // addi.l #200,d0
-    const u32 r = add(kL, d(0), 0xC8u);
-    set_d(0, kL, r);
-    charge(16);
+  if (charges_fit(36)) {
+    {  // addi.l #200,d0
+      const u32 r = add(kL, d(0), 0xC8u);
+      set_d(0, kL, r);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(20);
+    {  // addi.l #200,d0
+      const u32 r = add(kL, d(0), 0xC8u);
+      set_d(0, kL, r);
+      charge(16);
+    }
   }
   {  // cmp.l 12(a1),d0
     const u32 s = rd(a(1) + 12u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.w pu_count
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pu_count;
+  if (charges_fit(28)) {
+    {  // blt.w pu_count
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pu_count;
+    }
+  } else {
+    charge(18);
+    {  // blt.w pu_count
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pu_count;
+    }
   }
   {  // subq.l #3,ScrollY:l
     const u32 dv = rd(ram::ScrollY, kL);
@@ -1821,33 +2936,57 @@ L_pu_count:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a0
-    a(0) += 0xFF87C6u;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge(16);
+    }
   }
   {  // addq.l #1,24(a0)
     const u32 dv = rd(a(0) + 24u, kL);
@@ -1860,37 +2999,64 @@ L_pu_rules:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(86)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+    }
+    {  // moveq #27,d0
+      move_d(0, kL, 0x1Bu);
+      charge_run(8, 86);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a0
-    a(0) += 0xFF87C6u;
-    charge(16);
-  }
-  {  // moveq #27,d0
-    move_d(0, kL, 0x1Bu);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge(16);
+    }
+    {  // moveq #27,d0
+      move_d(0, kL, 0x1Bu);
+      charge(4);
+    }
   }
   {  // add.l ExtraRiseFrames:l,d0
     const u32 s = rd(ram::ExtraRiseFrames, kL);
@@ -1901,12 +3067,20 @@ L_pu_rules:;
   {  // cmp.l 24(a0),d0
     const u32 s = rd(a(0) + 24u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.w pu_release
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_release;
+  if (charges_fit(28)) {
+    {  // bne.w pu_release
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pu_release;
+    }
+  } else {
+    charge(18);
+    {  // bne.w pu_release
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_release;
+    }
   }
   {  // clr.l ExtraRiseFrames:l
     wr(ram::ExtraRiseFrames, kL, 0u);
@@ -1921,11 +3095,18 @@ L_pu_rules:;
   {  // clr.l 24(a0)
     wr(a(0) + 24u, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,40(a0)
     wr(a(0) + 40u, kL, d(0));
@@ -1935,12 +3116,20 @@ L_pu_rules:;
   {  // cmp.l 112(a0),d0
     const u32 s = rd(a(0) + 112u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.w pu_release
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_release;
+  if (charges_fit(28)) {
+    {  // bne.w pu_release
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pu_release;
+    }
+  } else {
+    charge(18);
+    {  // bne.w pu_release
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_release;
+    }
   }
   {  // clr.l 112(a0)
     wr(a(0) + 112u, kL, 0u);
@@ -1952,56 +3141,99 @@ L_pu_release:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(86)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(8, 86);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #0xFF87C6,a0
-    a(0) += 0xFF87C6u;
-    charge(16);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #0xFF87C6,a0
+      a(0) += 0xFF87C6u;
+      charge(16);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l 28(a0),d0
     const u32 s = rd(a(0) + 28u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.w pu_cut
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_cut;
+  if (charges_fit(28)) {
+    {  // bne.w pu_cut
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pu_cut;
+    }
+  } else {
+    charge(18);
+    {  // bne.w pu_cut
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_cut;
+    }
   }
   {  // tst.l d5
     tst(d(5), kL);
-    charge(4);
   }
-  {  // bne.w pu_cut
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_cut;
+  if (charges_fit(14)) {
+    {  // bne.w pu_cut
+      const bool t = cc_ne();
+      charge_run(2, 14);
+      if (t) goto L_pu_cut;
+    }
+  } else {
+    charge(4);
+    {  // bne.w pu_cut
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_cut;
+    }
   }
   {  // clr.l 28(a0)
     wr(a(0) + 28u, kL, 0u);
@@ -2016,32 +3248,56 @@ L_pu_cut:;
   {  // cmp.l 32(a0),d0
     const u32 s = rd(a(0) + 32u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.w pu_rearm
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_rearm;
+  if (charges_fit(28)) {
+    {  // bne.w pu_rearm
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pu_rearm;
+    }
+  } else {
+    charge(18);
+    {  // bne.w pu_rearm
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_rearm;
+    }
   }
   {  // tst.l 36(a0)
     const u32 v = rd(a(0) + 36u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s pu_rearm
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_rearm;
+  if (charges_fit(26)) {
+    {  // bne.s pu_rearm
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pu_rearm;
+    }
+  } else {
+    charge(16);
+    {  // bne.s pu_rearm
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_rearm;
+    }
   }
   {  // tst.l 24(a0)
     const u32 v = rd(a(0) + 24u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // ble.w pu_rearm
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pu_rearm;
+  if (charges_fit(26)) {
+    {  // ble.w pu_rearm
+      const bool t = cc_le();
+      charge_run(2, 26);
+      if (t) goto L_pu_rearm;
+    }
+  } else {
+    charge(16);
+    {  // ble.w pu_rearm
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pu_rearm;
+    }
   }
   {  // clr.l 32(a0)
     wr(a(0) + 32u, kL, 0u);
@@ -2051,11 +3307,18 @@ L_pu_cut:;
   {  // clr.l 24(a0)
     wr(a(0) + 24u, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,40(a0)
     wr(a(0) + 40u, kL, d(0));
@@ -2070,31 +3333,55 @@ L_pu_rearm:;
   {  // cmp.l 40(a0),d0
     const u32 s = rd(a(0) + 40u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s pu_pause
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_pause;
+  if (charges_fit(28)) {
+    {  // bne.s pu_pause
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pu_pause;
+    }
+  } else {
+    charge(18);
+    {  // bne.s pu_pause
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_pause;
+    }
   }
   {  // cmp.l 32(a0),d0
     const u32 s = rd(a(0) + 32u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s pu_pause
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_pause;
+  if (charges_fit(28)) {
+    {  // bne.s pu_pause
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pu_pause;
+    }
+  } else {
+    charge(18);
+    {  // bne.s pu_pause
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_pause;
+    }
   }
   {  // tst.l d5
     tst(d(5), kL);
-    charge(4);
   }
-  {  // bne.s pu_pause
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_pause;
+  if (charges_fit(14)) {
+    {  // bne.s pu_pause
+      const bool t = cc_ne();
+      charge_run(2, 14);
+      if (t) goto L_pu_pause;
+    }
+  } else {
+    charge(4);
+    {  // bne.s pu_pause
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_pause;
+    }
   }
   {  // clr.l 40(a0)
     wr(a(0) + 40u, kL, 0u);
@@ -2104,12 +3391,20 @@ L_pu_rearm:;
 L_pu_pause:;
   {  // btst #7,d3
     btst(d(3), 7u);
-    charge(10);
   }
-  {  // beq.w pu_exit
-    const bool t = cc_eq();
+  if (charges_fit(20)) {
+    {  // beq.w pu_exit
+      const bool t = cc_eq();
+      charge_run(2, 20);
+      if (t) goto L_pu_exit;
+    }
+  } else {
     charge(10);
-    if (t) goto L_pu_exit;
+    {  // beq.w pu_exit
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pu_exit;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -2118,12 +3413,20 @@ L_pu_pause:;
   {  // cmp.l StartLatch:l,d0
     const u32 s = rd(ram::StartLatch, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // beq.w pu_exit
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pu_exit;
+  if (charges_fit(32)) {
+    {  // beq.w pu_exit
+      const bool t = cc_eq();
+      charge_run(2, 32);
+      if (t) goto L_pu_exit;
+    }
+  } else {
+    charge(22);
+    {  // beq.w pu_exit
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pu_exit;
+    }
   }
   {  // move.l d0,GamePaused:l
     wr(ram::GamePaused, kL, d(0));
@@ -2161,21 +3464,36 @@ L_pu_pause_loop:;
   {  // addq.l #4,sp
     a(7) += 4u;
     carry += 4;
+  }
+  if (charges_fit(32)) {
+    {  // move.w d0,d2
+      set_d(2, kW, d16(0));
+      tst(d16(0), kW);
+    }
+    {  // btst #7,d2
+      btst(d(2), 7u);
+    }
+    {  // beq.s pu_pause_latch
+      const bool t = cc_eq();
+      charge_run(4, 32);
+      if (t) goto L_pu_pause_latch;
+    }
+  } else {
     charge(8);
-  }
-  {  // move.w d0,d2
-    set_d(2, kW, d16(0));
-    tst(d16(0), kW);
-    charge(4);
-  }
-  {  // btst #7,d2
-    btst(d(2), 7u);
-    charge(10);
-  }
-  {  // beq.s pu_pause_latch
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pu_pause_latch;
+    {  // move.w d0,d2
+      set_d(2, kW, d16(0));
+      tst(d16(0), kW);
+      charge(4);
+    }
+    {  // btst #7,d2
+      btst(d(2), 7u);
+      charge(10);
+    }
+    {  // beq.s pu_pause_latch
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pu_pause_latch;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -2184,31 +3502,53 @@ L_pu_pause_loop:;
   {  // cmp.l StartLatch:l,d0
     const u32 s = rd(ram::StartLatch, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s pu_unpause
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_unpause;
+  if (charges_fit(32)) {
+    {  // bne.s pu_unpause
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_pu_unpause;
+    }
+  } else {
+    charge(22);
+    {  // bne.s pu_unpause
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_unpause;
+    }
   }
 L_pu_pause_latch:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
     tst(d(2), kL);
+  }
+  if (charges_fit(38)) {
+    {  // lsr.l #7,d0
+      set_d(0, kL, shift(kShiftLsr, kL, d(0), 7u));
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+    }
+    {  // and.l d1,d0
+      const u32 r = logic(kL, d(0) & d(1));
+      set_d(0, kL, r);
+      charge_run(4, 38);
+    }
+  } else {
     charge(4);
-  }
-  {  // lsr.l #7,d0
-    set_d(0, kL, shift(kShiftLsr, kL, d(0), 7u));
-    charge(22);
-  }
-  {  // moveq #1,d1
-    move_d(1, kL, 0x1u);
-    charge(4);
-  }
-  {  // and.l d1,d0
-    const u32 r = logic(kL, d(0) & d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // lsr.l #7,d0
+      set_d(0, kL, shift(kShiftLsr, kL, d(0), 7u));
+      charge(22);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+      charge(4);
+    }
+    {  // and.l d1,d0
+      const u32 r = logic(kL, d(0) & d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,StartLatch:l
     wr(ram::StartLatch, kL, d(0));
@@ -2226,21 +3566,36 @@ L_pu_pause_latch:;
   {  // addq.l #4,sp
     a(7) += 4u;
     carry += 4;
-    charge(8);
   }
-  {  // moveq #4,d0
-    move_d(0, kL, 0x4u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #4,d0
+      move_d(0, kL, 0x4u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #4,d0
+      move_d(0, kL, 0x4u);
+      charge(4);
+    }
   }
   {  // cmp.l ButtonSequenceState:l,d0
     const u32 s = rd(ram::ButtonSequenceState, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s pu_pause_loop
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pu_pause_loop;
+  if (charges_fit(32)) {
+    {  // bne.s pu_pause_loop
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_pu_pause_loop;
+    }
+  } else {
+    charge(22);
+    {  // bne.s pu_pause_loop
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pu_pause_loop;
+    }
   }
   {  // clr.l ButtonSequenceState:l
     wr(ram::ButtonSequenceState, kL, 0u);
@@ -2267,11 +3622,18 @@ L_pu_unpause:;
   {  // clr.l GamePaused:l
     wr(ram::GamePaused, kL, 0u);
     tst(0u, kL);
-    charge(28);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(32)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(28);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,StatusPanelRedraw:l
     wr(ram::StatusPanelRedraw, kL, d(0));
@@ -2290,20 +3652,34 @@ L_pu_exit:;
   {  // move.l d3,d0
     set_d(0, kL, d(3));
     tst(d(3), kL);
+  }
+  if (charges_fit(38)) {
+    {  // lsr.l #7,d0
+      set_d(0, kL, shift(kShiftLsr, kL, d(0), 7u));
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+    }
+    {  // and.l d1,d0
+      const u32 r = logic(kL, d(0) & d(1));
+      set_d(0, kL, r);
+      charge_run(4, 38);
+    }
+  } else {
     charge(4);
-  }
-  {  // lsr.l #7,d0
-    set_d(0, kL, shift(kShiftLsr, kL, d(0), 7u));
-    charge(22);
-  }
-  {  // moveq #1,d1
-    move_d(1, kL, 0x1u);
-    charge(4);
-  }
-  {  // and.l d1,d0
-    const u32 r = logic(kL, d(0) & d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // lsr.l #7,d0
+      set_d(0, kL, shift(kShiftLsr, kL, d(0), 7u));
+      charge(22);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+      charge(4);
+    }
+    {  // and.l d1,d0
+      const u32 r = logic(kL, d(0) & d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,StartLatch:l
     wr(ram::StartLatch, kL, d(0));

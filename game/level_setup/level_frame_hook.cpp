@@ -32,71 +32,126 @@ void level_frame_hook() {
     const u32 dv = rd(ram::TileAnimCounter, kL);
     const u32 r = add(kL, dv, 1u);
     wr(ram::TileAnimCounter, kL, r);
-    charge(28);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(32)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(28);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l VideoHold1,d0
     const u32 s = rd(ram::VideoHold1, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // beq.w lfh_music
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_lfh_music;
+  if (charges_fit(32)) {
+    {  // beq.w lfh_music
+      const bool t = cc_eq();
+      charge_run(2, 32);
+      if (t) goto L_lfh_music;
+    }
+  } else {
+    charge(22);
+    {  // beq.w lfh_music
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_lfh_music;
+    }
   }
   {  // cmp.l VideoHold2,d0
     const u32 s = rd(ram::VideoHold2, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // beq.w lfh_music
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_lfh_music;
+  if (charges_fit(32)) {
+    {  // beq.w lfh_music
+      const bool t = cc_eq();
+      charge_run(2, 32);
+      if (t) goto L_lfh_music;
+    }
+  } else {
+    charge(22);
+    {  // beq.w lfh_music
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_lfh_music;
+    }
   }
   {  // cmp.l PlaneRedrawH,d0
     const u32 s = rd(ram::PlaneRedrawH, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // beq.s lfh_refresh
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_lfh_refresh;
+  if (charges_fit(32)) {
+    {  // beq.s lfh_refresh
+      const bool t = cc_eq();
+      charge_run(2, 32);
+      if (t) goto L_lfh_refresh;
+    }
+  } else {
+    charge(22);
+    {  // beq.s lfh_refresh
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_lfh_refresh;
+    }
   }
   {  // cmp.l ColumnSpawnDone,d0
     const u32 s = rd(ram::ColumnSpawnDone, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // beq.s lfh_refresh
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_lfh_refresh;
+  if (charges_fit(32)) {
+    {  // beq.s lfh_refresh
+      const bool t = cc_eq();
+      charge_run(2, 32);
+      if (t) goto L_lfh_refresh;
+    }
+  } else {
+    charge(22);
+    {  // beq.s lfh_refresh
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_lfh_refresh;
+    }
   }
   {  // cmp.l PlaneRedrawV,d0
     const u32 s = rd(ram::PlaneRedrawV, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // beq.s lfh_refresh
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_lfh_refresh;
+  if (charges_fit(32)) {
+    {  // beq.s lfh_refresh
+      const bool t = cc_eq();
+      charge_run(2, 32);
+      if (t) goto L_lfh_refresh;
+    }
+  } else {
+    charge(22);
+    {  // beq.s lfh_refresh
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_lfh_refresh;
+    }
   }
   {  // cmp.l ScrollRefreshFlag,d0
     const u32 s = rd(ram::ScrollRefreshFlag, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.w lfh_sprites
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_lfh_sprites;
+  if (charges_fit(32)) {
+    {  // bne.w lfh_sprites
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_lfh_sprites;
+    }
+  } else {
+    charge(22);
+    {  // bne.w lfh_sprites
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_lfh_sprites;
+    }
   }
 L_lfh_refresh:;
   {  // move.l ScrollX,d1
@@ -108,12 +163,20 @@ L_lfh_refresh:;
   {  // cmp.l LastScrollX,d1
     const u32 s = rd(ram::LastScrollX, kL);
     cmp(kL, d(1), s);
-    charge(22);
   }
-  {  // beq.s lfh_latch_x
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_lfh_latch_x;
+  if (charges_fit(32)) {
+    {  // beq.s lfh_latch_x
+      const bool t = cc_eq();
+      charge_run(2, 32);
+      if (t) goto L_lfh_latch_x;
+    }
+  } else {
+    charge(22);
+    {  // beq.s lfh_latch_x
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_lfh_latch_x;
+    }
   }
   {  // move.l d1,LastScrollX
     wr(ram::LastScrollX, kL, d(1));
@@ -183,12 +246,20 @@ L_lfh_latch_x:;
   {  // cmp.l LastScrollY,d3
     const u32 s = rd(ram::LastScrollY, kL);
     cmp(kL, d(3), s);
-    charge(22);
   }
-  {  // beq.s lfh_latch_y
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_lfh_latch_y;
+  if (charges_fit(32)) {
+    {  // beq.s lfh_latch_y
+      const bool t = cc_eq();
+      charge_run(2, 32);
+      if (t) goto L_lfh_latch_y;
+    }
+  } else {
+    charge(22);
+    {  // beq.s lfh_latch_y
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_lfh_latch_y;
+    }
   }
   {  // move.l d3,LastScrollY
     wr(ram::LastScrollY, kL, d(3));
@@ -253,12 +324,20 @@ L_lfh_sprites:;
   {  // tst.l SpriteListFlushed
     const u32 v = rd(ram::SpriteListFlushed, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // bne.s lfh_redraw_h
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_lfh_redraw_h;
+  if (charges_fit(30)) {
+    {  // bne.s lfh_redraw_h
+      const bool t = cc_ne();
+      charge_run(2, 30);
+      if (t) goto L_lfh_redraw_h;
+    }
+  } else {
+    charge(20);
+    {  // bne.s lfh_redraw_h
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_lfh_redraw_h;
+    }
   }
   {  // jsr SpriteListFlush:l
     GEN_CALL(0x00DE7E, 0x00DE84, 0x001DC8, nullptr, 20);
@@ -280,21 +359,36 @@ L_lfh_redraw_h:;
   {  // cmp.l PlaneRedrawH,d1
     const u32 s = rd(ram::PlaneRedrawH, kL);
     cmp(kL, d(1), s);
-    charge(22);
   }
-  {  // bne.s lfh_redraw_v
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_lfh_redraw_v;
+  if (charges_fit(32)) {
+    {  // bne.s lfh_redraw_v
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_lfh_redraw_v;
+    }
+  } else {
+    charge(22);
+    {  // bne.s lfh_redraw_v
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_lfh_redraw_v;
+    }
   }
   {  // clr.l PlaneRedrawH
     wr(ram::PlaneRedrawH, kL, 0u);
     tst(0u, kL);
-    charge(28);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(32)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(28);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.w PlaneAreaHeight,d0
     const u32 v = rd(0xB40EAu, kW);
@@ -307,11 +401,18 @@ L_lfh_redraw_h:;
     wr(a(7), kL, d(0));
     tst(d(0), kL);
     carry += -4;
-    charge(12);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(16)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.w PlaneAreaWidth,d0
     const u32 v = rd(0xB40E6u, kW);
@@ -410,21 +511,36 @@ L_lfh_redraw_v:;
   {  // cmp.l PlaneRedrawV,d3
     const u32 s = rd(ram::PlaneRedrawV, kL);
     cmp(kL, d(3), s);
-    charge(22);
   }
-  {  // bne.s lfh_music
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_lfh_music;
+  if (charges_fit(32)) {
+    {  // bne.s lfh_music
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_lfh_music;
+    }
+  } else {
+    charge(22);
+    {  // bne.s lfh_music
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_lfh_music;
+    }
   }
   {  // clr.l PlaneRedrawV
     wr(ram::PlaneRedrawV, kL, 0u);
     tst(0u, kL);
-    charge(28);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(32)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(28);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.w PlaneAreaHeight,d0
     const u32 v = rd(0xB40EAu, kW);
@@ -437,11 +553,18 @@ L_lfh_redraw_v:;
     wr(a(7), kL, d(0));
     tst(d(0), kL);
     carry += -4;
-    charge(12);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(16)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.w PlaneAreaWidth,d0
     const u32 v = rd(0xB40E6u, kW);
@@ -543,12 +666,20 @@ L_lfh_music:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.w at_level2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_level2;
+  if (charges_fit(32)) {
+    {  // bne.w at_level2
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_level2;
+    }
+  } else {
+    charge(22);
+    {  // bne.w at_level2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_level2;
+    }
   }
   {  // moveq #30,d1
     move_d(1, kL, 0x1Eu);
@@ -557,12 +688,20 @@ L_lfh_music:;
   {  // cmp.l TileAnimCounter,d1
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
-    charge(22);
   }
-  {  // bne.s at_1_45
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_1_45;
+  if (charges_fit(32)) {
+    {  // bne.s at_1_45
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_1_45;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_1_45
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_1_45;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -584,11 +723,18 @@ L_lfh_music:;
   {  // pea 0x00F194:l
     push32(0xF194u);
     carry += -4;
-    charge(20);
   }
-  {  // lea LoadTiles:l,a2
-    a(2) = 0x1E90u;
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge(12);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00DF74, 0x00DF76, a(2), 16);
@@ -657,12 +803,20 @@ L_at_1_45:;
   {  // cmp.l TileAnimCounter,d3
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
-    charge(22);
   }
-  {  // bne.s at_1_59
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_1_59;
+  if (charges_fit(32)) {
+    {  // bne.s at_1_59
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_1_59;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_1_59
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_1_59;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -701,12 +855,20 @@ L_at_1_59:;
   {  // cmp.l TileAnimCounter,d0
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bge.s at_1_15
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_at_1_15;
+  if (charges_fit(32)) {
+    {  // bge.s at_1_15
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_at_1_15;
+    }
+  } else {
+    charge(22);
+    {  // bge.s at_1_15
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_at_1_15;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -728,11 +890,18 @@ L_at_1_59:;
   {  // pea 0x00F394:l
     push32(0xF394u);
     carry += -4;
-    charge(20);
   }
-  {  // lea LoadTiles:l,a2
-    a(2) = 0x1E90u;
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge(12);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00DFE6, 0x00DFE8, a(2), 16);
@@ -792,11 +961,18 @@ L_at_1_59:;
   {  // clr.l TileAnimCounter
     wr(ram::TileAnimCounter, kL, 0u);
     tst(0u, kL);
-    charge(28);
   }
-  {  // lea 16(sp),sp
-    a(7) = a(7) + 16u;
-    charge(8);
+  if (charges_fit(36)) {
+    {  // lea 16(sp),sp
+      a(7) = a(7) + 16u;
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // lea 16(sp),sp
+      a(7) = a(7) + 16u;
+      charge(8);
+    }
   }
 L_at_1_15:;
   {  // moveq #15,d1
@@ -806,12 +982,20 @@ L_at_1_15:;
   {  // cmp.l TileAnimCounter,d1
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
-    charge(22);
   }
-  {  // bne.s at_level2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_level2;
+  if (charges_fit(32)) {
+    {  // bne.s at_level2
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_level2;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_level2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_level2;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -833,11 +1017,18 @@ L_at_1_15:;
   {  // pea 0x00F794:l
     push32(0xF794u);
     carry += -4;
-    charge(20);
   }
-  {  // lea LoadTiles:l,a2
-    a(2) = 0x1E90u;
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge(12);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00E03A, 0x00E03C, a(2), 16);
@@ -876,25 +1067,43 @@ L_at_level2:;
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // subq.l #2,d0
+      const u32 r = sub(kL, d(0), 2u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #1,d3
+      move_d(3, kL, 0x1u);
+    }
+    {  // cmp.l d0,d3
+      cmp(kL, d(3), d(0));
+    }
+    {  // bcs.w at_level4
+      const bool t = cc_cs();
+      charge_run(5, 48);
+      if (t) goto L_at_level4;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.l #2,d0
-    const u32 r = sub(kL, d(0), 2u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #1,d3
-    move_d(3, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d0,d3
-    cmp(kL, d(3), d(0));
-    charge(6);
-  }
-  {  // bcs.w at_level4
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_at_level4;
+    {  // subq.l #2,d0
+      const u32 r = sub(kL, d(0), 2u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #1,d3
+      move_d(3, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d0,d3
+      cmp(kL, d(3), d(0));
+      charge(6);
+    }
+    {  // bcs.w at_level4
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_at_level4;
+    }
   }
   {  // moveq #30,d0
     move_d(0, kL, 0x1Eu);
@@ -903,12 +1112,20 @@ L_at_level2:;
   {  // cmp.l TileAnimCounter,d0
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s at_2_45
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_2_45;
+  if (charges_fit(32)) {
+    {  // bne.s at_2_45
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_2_45;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_2_45
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_2_45;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -930,11 +1147,18 @@ L_at_level2:;
   {  // pea 0x010394:l
     push32(0x10394u);
     carry += -4;
-    charge(20);
   }
-  {  // lea LoadTiles:l,a2
-    a(2) = 0x1E90u;
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge(12);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00E082, 0x00E084, a(2), 16);
@@ -1003,12 +1227,20 @@ L_at_2_45:;
   {  // cmp.l TileAnimCounter,d1
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
-    charge(22);
   }
-  {  // bne.s at_2_59
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_2_59;
+  if (charges_fit(32)) {
+    {  // bne.s at_2_59
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_2_59;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_2_59
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_2_59;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -1047,12 +1279,20 @@ L_at_2_59:;
   {  // cmp.l TileAnimCounter,d3
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
-    charge(22);
   }
-  {  // bge.s at_2_15
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_at_2_15;
+  if (charges_fit(32)) {
+    {  // bge.s at_2_15
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_at_2_15;
+    }
+  } else {
+    charge(22);
+    {  // bge.s at_2_15
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_at_2_15;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -1074,11 +1314,18 @@ L_at_2_59:;
   {  // pea 0x010594:l
     push32(0x10594u);
     carry += -4;
-    charge(20);
   }
-  {  // lea LoadTiles:l,a2
-    a(2) = 0x1E90u;
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge(12);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00E0F4, 0x00E0F6, a(2), 16);
@@ -1138,11 +1385,18 @@ L_at_2_59:;
   {  // clr.l TileAnimCounter
     wr(ram::TileAnimCounter, kL, 0u);
     tst(0u, kL);
-    charge(28);
   }
-  {  // lea 16(sp),sp
-    a(7) = a(7) + 16u;
-    charge(8);
+  if (charges_fit(36)) {
+    {  // lea 16(sp),sp
+      a(7) = a(7) + 16u;
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // lea 16(sp),sp
+      a(7) = a(7) + 16u;
+      charge(8);
+    }
   }
 L_at_2_15:;
   {  // moveq #15,d0
@@ -1152,12 +1406,20 @@ L_at_2_15:;
   {  // cmp.l TileAnimCounter,d0
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s at_level4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_level4;
+  if (charges_fit(32)) {
+    {  // bne.s at_level4
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_level4;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_level4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_level4;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -1179,11 +1441,18 @@ L_at_2_15:;
   {  // pea 0x00F794:l
     push32(0xF794u);
     carry += -4;
-    charge(20);
   }
-  {  // lea LoadTiles:l,a2
-    a(2) = 0x1E90u;
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge(12);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00E148, 0x00E14A, a(2), 16);
@@ -1222,25 +1491,43 @@ L_at_level4:;
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // subq.l #4,d0
+      const u32 r = sub(kL, d(0), 4u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs.w at_level6
+      const bool t = cc_cs();
+      charge_run(5, 48);
+      if (t) goto L_at_level6;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.l #4,d0
-    const u32 r = sub(kL, d(0), 4u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #1,d1
-    move_d(1, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs.w at_level6
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_at_level6;
+    {  // subq.l #4,d0
+      const u32 r = sub(kL, d(0), 4u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs.w at_level6
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_at_level6;
+    }
   }
   {  // moveq #30,d3
     move_d(3, kL, 0x1Eu);
@@ -1249,12 +1536,20 @@ L_at_level4:;
   {  // cmp.l TileAnimCounter,d3
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
-    charge(22);
   }
-  {  // bne.s at_4_45
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_4_45;
+  if (charges_fit(32)) {
+    {  // bne.s at_4_45
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_4_45;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_4_45
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_4_45;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -1293,12 +1588,20 @@ L_at_4_45:;
   {  // cmp.l TileAnimCounter,d0
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s at_4_59
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_4_59;
+  if (charges_fit(32)) {
+    {  // bne.s at_4_59
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_4_59;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_4_59
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_4_59;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -1337,12 +1640,20 @@ L_at_4_59:;
   {  // cmp.l TileAnimCounter,d1
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
-    charge(22);
   }
-  {  // bge.s at_4_15
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_at_4_15;
+  if (charges_fit(32)) {
+    {  // bge.s at_4_15
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_at_4_15;
+    }
+  } else {
+    charge(22);
+    {  // bge.s at_4_15
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_at_4_15;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -1372,11 +1683,18 @@ L_at_4_59:;
   {  // clr.l TileAnimCounter
     wr(ram::TileAnimCounter, kL, 0u);
     tst(0u, kL);
-    charge(28);
   }
-  {  // lea 16(sp),sp
-    a(7) = a(7) + 16u;
-    charge(8);
+  if (charges_fit(36)) {
+    {  // lea 16(sp),sp
+      a(7) = a(7) + 16u;
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // lea 16(sp),sp
+      a(7) = a(7) + 16u;
+      charge(8);
+    }
   }
 L_at_4_15:;
   {  // moveq #15,d3
@@ -1386,12 +1704,20 @@ L_at_4_15:;
   {  // cmp.l TileAnimCounter,d3
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
-    charge(22);
   }
-  {  // bne.s at_level6
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_level6;
+  if (charges_fit(32)) {
+    {  // bne.s at_level6
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_level6;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_level6
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_level6;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -1427,25 +1753,43 @@ L_at_level6:;
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // subq.l #6,d0
+      const u32 r = sub(kL, d(0), 6u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs.w at_level8
+      const bool t = cc_cs();
+      charge_run(5, 48);
+      if (t) goto L_at_level8;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.l #6,d0
-    const u32 r = sub(kL, d(0), 6u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #1,d1
-    move_d(1, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs.w at_level8
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_at_level8;
+    {  // subq.l #6,d0
+      const u32 r = sub(kL, d(0), 6u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs.w at_level8
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_at_level8;
+    }
   }
   {  // moveq #30,d3
     move_d(3, kL, 0x1Eu);
@@ -1454,12 +1798,20 @@ L_at_level6:;
   {  // cmp.l TileAnimCounter,d3
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
-    charge(22);
   }
-  {  // bne.s at_6_45
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_6_45;
+  if (charges_fit(32)) {
+    {  // bne.s at_6_45
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_6_45;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_6_45
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_6_45;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -1481,11 +1833,18 @@ L_at_level6:;
   {  // pea 0x011B94:l
     push32(0x11B94u);
     carry += -4;
-    charge(20);
   }
-  {  // lea LoadTiles:l,a2
-    a(2) = 0x1E90u;
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge(12);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00E236, 0x00E238, a(2), 16);
@@ -1554,12 +1913,20 @@ L_at_6_45:;
   {  // cmp.l TileAnimCounter,d0
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s at_6_59
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_6_59;
+  if (charges_fit(32)) {
+    {  // bne.s at_6_59
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_6_59;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_6_59
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_6_59;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -1598,12 +1965,20 @@ L_at_6_59:;
   {  // cmp.l TileAnimCounter,d1
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
-    charge(22);
   }
-  {  // bge.s at_6_15
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_at_6_15;
+  if (charges_fit(32)) {
+    {  // bge.s at_6_15
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_at_6_15;
+    }
+  } else {
+    charge(22);
+    {  // bge.s at_6_15
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_at_6_15;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -1625,11 +2000,18 @@ L_at_6_59:;
   {  // pea 0x011D94:l
     push32(0x11D94u);
     carry += -4;
-    charge(20);
   }
-  {  // lea LoadTiles:l,a2
-    a(2) = 0x1E90u;
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge(12);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00E2A8, 0x00E2AA, a(2), 16);
@@ -1689,11 +2071,18 @@ L_at_6_59:;
   {  // clr.l TileAnimCounter
     wr(ram::TileAnimCounter, kL, 0u);
     tst(0u, kL);
-    charge(28);
   }
-  {  // lea 16(sp),sp
-    a(7) = a(7) + 16u;
-    charge(8);
+  if (charges_fit(36)) {
+    {  // lea 16(sp),sp
+      a(7) = a(7) + 16u;
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // lea 16(sp),sp
+      a(7) = a(7) + 16u;
+      charge(8);
+    }
   }
 L_at_6_15:;
   {  // moveq #15,d3
@@ -1703,12 +2092,20 @@ L_at_6_15:;
   {  // cmp.l TileAnimCounter,d3
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
-    charge(22);
   }
-  {  // bne.s at_level8
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_level8;
+  if (charges_fit(32)) {
+    {  // bne.s at_level8
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_level8;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_level8
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_level8;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -1730,11 +2127,18 @@ L_at_6_15:;
   {  // pea 0x00F794:l
     push32(0xF794u);
     carry += -4;
-    charge(20);
   }
-  {  // lea LoadTiles:l,a2
-    a(2) = 0x1E90u;
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge(12);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00E2FC, 0x00E2FE, a(2), 16);
@@ -1776,12 +2180,20 @@ L_at_level8:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.w at_level9
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_level9;
+  if (charges_fit(32)) {
+    {  // bne.w at_level9
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_level9;
+    }
+  } else {
+    charge(22);
+    {  // bne.w at_level9
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_level9;
+    }
   }
   {  // moveq #30,d1
     move_d(1, kL, 0x1Eu);
@@ -1790,12 +2202,20 @@ L_at_level8:;
   {  // cmp.l TileAnimCounter,d1
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
-    charge(22);
   }
-  {  // bne.s at_8_45
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_8_45;
+  if (charges_fit(32)) {
+    {  // bne.s at_8_45
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_8_45;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_8_45
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_8_45;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -1817,11 +2237,18 @@ L_at_level8:;
   {  // pea 0x011B94:l
     push32(0x11B94u);
     carry += -4;
-    charge(20);
   }
-  {  // lea LoadTiles:l,a2
-    a(2) = 0x1E90u;
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge(12);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00E340, 0x00E342, a(2), 16);
@@ -1890,12 +2317,20 @@ L_at_8_45:;
   {  // cmp.l TileAnimCounter,d3
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
-    charge(22);
   }
-  {  // bne.s at_8_59
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_8_59;
+  if (charges_fit(32)) {
+    {  // bne.s at_8_59
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_8_59;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_8_59
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_8_59;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -1934,12 +2369,20 @@ L_at_8_59:;
   {  // cmp.l TileAnimCounter,d0
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bge.s at_8_15
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_at_8_15;
+  if (charges_fit(32)) {
+    {  // bge.s at_8_15
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_at_8_15;
+    }
+  } else {
+    charge(22);
+    {  // bge.s at_8_15
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_at_8_15;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -1961,11 +2404,18 @@ L_at_8_59:;
   {  // pea 0x011D94:l
     push32(0x11D94u);
     carry += -4;
-    charge(20);
   }
-  {  // lea LoadTiles:l,a2
-    a(2) = 0x1E90u;
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge(12);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00E3B2, 0x00E3B4, a(2), 16);
@@ -2025,11 +2475,18 @@ L_at_8_59:;
   {  // clr.l TileAnimCounter
     wr(ram::TileAnimCounter, kL, 0u);
     tst(0u, kL);
-    charge(28);
   }
-  {  // lea 16(sp),sp
-    a(7) = a(7) + 16u;
-    charge(8);
+  if (charges_fit(36)) {
+    {  // lea 16(sp),sp
+      a(7) = a(7) + 16u;
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // lea 16(sp),sp
+      a(7) = a(7) + 16u;
+      charge(8);
+    }
   }
 L_at_8_15:;
   {  // moveq #15,d1
@@ -2039,12 +2496,20 @@ L_at_8_15:;
   {  // cmp.l TileAnimCounter,d1
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
-    charge(22);
   }
-  {  // bne.s at_level9
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_level9;
+  if (charges_fit(32)) {
+    {  // bne.s at_level9
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_level9;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_level9
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_level9;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -2066,11 +2531,18 @@ L_at_8_15:;
   {  // pea 0x00F794:l
     push32(0xF794u);
     carry += -4;
-    charge(20);
   }
-  {  // lea LoadTiles:l,a2
-    a(2) = 0x1E90u;
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge(12);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00E406, 0x00E408, a(2), 16);
@@ -2113,20 +2585,34 @@ L_at_level9:;
     const u32 s = rd(ram::LevelNumber, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(42)) {
+    {  // moveq #1,d3
+      move_d(3, kL, 0x1u);
+    }
+    {  // cmp.l d0,d3
+      cmp(kL, d(3), d(0));
+    }
+    {  // bcs.w at_level11
+      const bool t = cc_cs();
+      charge_run(4, 42);
+      if (t) goto L_at_level11;
+    }
+  } else {
     charge(22);
-  }
-  {  // moveq #1,d3
-    move_d(3, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d0,d3
-    cmp(kL, d(3), d(0));
-    charge(6);
-  }
-  {  // bcs.w at_level11
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_at_level11;
+    {  // moveq #1,d3
+      move_d(3, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d0,d3
+      cmp(kL, d(3), d(0));
+      charge(6);
+    }
+    {  // bcs.w at_level11
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_at_level11;
+    }
   }
   {  // moveq #30,d0
     move_d(0, kL, 0x1Eu);
@@ -2135,12 +2621,20 @@ L_at_level9:;
   {  // cmp.l TileAnimCounter,d0
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s at_9_45
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_9_45;
+  if (charges_fit(32)) {
+    {  // bne.s at_9_45
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_9_45;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_9_45
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_9_45;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -2162,11 +2656,18 @@ L_at_level9:;
   {  // pea 0x011B94:l
     push32(0x11B94u);
     carry += -4;
-    charge(20);
   }
-  {  // lea LoadTiles:l,a2
-    a(2) = 0x1E90u;
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge(12);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00E44E, 0x00E450, a(2), 16);
@@ -2235,12 +2736,20 @@ L_at_9_45:;
   {  // cmp.l TileAnimCounter,d1
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
-    charge(22);
   }
-  {  // bne.s at_9_59
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_9_59;
+  if (charges_fit(32)) {
+    {  // bne.s at_9_59
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_9_59;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_9_59
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_9_59;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -2279,12 +2788,20 @@ L_at_9_59:;
   {  // cmp.l TileAnimCounter,d3
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
-    charge(22);
   }
-  {  // bge.s at_9_15
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_at_9_15;
+  if (charges_fit(32)) {
+    {  // bge.s at_9_15
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_at_9_15;
+    }
+  } else {
+    charge(22);
+    {  // bge.s at_9_15
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_at_9_15;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -2306,11 +2823,18 @@ L_at_9_59:;
   {  // pea 0x011D94:l
     push32(0x11D94u);
     carry += -4;
-    charge(20);
   }
-  {  // lea LoadTiles:l,a2
-    a(2) = 0x1E90u;
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge(12);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00E4C0, 0x00E4C2, a(2), 16);
@@ -2370,11 +2894,18 @@ L_at_9_59:;
   {  // clr.l TileAnimCounter
     wr(ram::TileAnimCounter, kL, 0u);
     tst(0u, kL);
-    charge(28);
   }
-  {  // lea 16(sp),sp
-    a(7) = a(7) + 16u;
-    charge(8);
+  if (charges_fit(36)) {
+    {  // lea 16(sp),sp
+      a(7) = a(7) + 16u;
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // lea 16(sp),sp
+      a(7) = a(7) + 16u;
+      charge(8);
+    }
   }
 L_at_9_15:;
   {  // moveq #15,d0
@@ -2384,12 +2915,20 @@ L_at_9_15:;
   {  // cmp.l TileAnimCounter,d0
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s at_level11
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_level11;
+  if (charges_fit(32)) {
+    {  // bne.s at_level11
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_level11;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_level11
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_level11;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -2411,11 +2950,18 @@ L_at_9_15:;
   {  // pea 0x00F794:l
     push32(0xF794u);
     carry += -4;
-    charge(20);
   }
-  {  // lea LoadTiles:l,a2
-    a(2) = 0x1E90u;
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge(12);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00E514, 0x00E516, a(2), 16);
@@ -2457,12 +3003,20 @@ L_at_level11:;
   {  // cmp.l LevelNumber,d1
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(1), s);
-    charge(22);
   }
-  {  // bne.w at_level12
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_level12;
+  if (charges_fit(32)) {
+    {  // bne.w at_level12
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_level12;
+    }
+  } else {
+    charge(22);
+    {  // bne.w at_level12
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_level12;
+    }
   }
   {  // moveq #30,d3
     move_d(3, kL, 0x1Eu);
@@ -2471,12 +3025,20 @@ L_at_level11:;
   {  // cmp.l TileAnimCounter,d3
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
-    charge(22);
   }
-  {  // bne.s at_11_45
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_11_45;
+  if (charges_fit(32)) {
+    {  // bne.s at_11_45
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_11_45;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_11_45
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_11_45;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -2498,11 +3060,18 @@ L_at_level11:;
   {  // pea 0x011B94:l
     push32(0x11B94u);
     carry += -4;
-    charge(20);
   }
-  {  // lea LoadTiles:l,a2
-    a(2) = 0x1E90u;
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge(12);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00E558, 0x00E55A, a(2), 16);
@@ -2571,12 +3140,20 @@ L_at_11_45:;
   {  // cmp.l TileAnimCounter,d0
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s at_11_59
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_11_59;
+  if (charges_fit(32)) {
+    {  // bne.s at_11_59
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_11_59;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_11_59
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_11_59;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -2615,12 +3192,20 @@ L_at_11_59:;
   {  // cmp.l TileAnimCounter,d1
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
-    charge(22);
   }
-  {  // bge.s at_11_15
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_at_11_15;
+  if (charges_fit(32)) {
+    {  // bge.s at_11_15
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_at_11_15;
+    }
+  } else {
+    charge(22);
+    {  // bge.s at_11_15
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_at_11_15;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -2642,11 +3227,18 @@ L_at_11_59:;
   {  // pea 0x011D94:l
     push32(0x11D94u);
     carry += -4;
-    charge(20);
   }
-  {  // lea LoadTiles:l,a2
-    a(2) = 0x1E90u;
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge(12);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00E5CA, 0x00E5CC, a(2), 16);
@@ -2706,11 +3298,18 @@ L_at_11_59:;
   {  // clr.l TileAnimCounter
     wr(ram::TileAnimCounter, kL, 0u);
     tst(0u, kL);
-    charge(28);
   }
-  {  // lea 16(sp),sp
-    a(7) = a(7) + 16u;
-    charge(8);
+  if (charges_fit(36)) {
+    {  // lea 16(sp),sp
+      a(7) = a(7) + 16u;
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // lea 16(sp),sp
+      a(7) = a(7) + 16u;
+      charge(8);
+    }
   }
 L_at_11_15:;
   {  // moveq #15,d3
@@ -2720,12 +3319,20 @@ L_at_11_15:;
   {  // cmp.l TileAnimCounter,d3
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
-    charge(22);
   }
-  {  // bne.s at_level12
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_level12;
+  if (charges_fit(32)) {
+    {  // bne.s at_level12
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_level12;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_level12
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_level12;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -2747,11 +3354,18 @@ L_at_11_15:;
   {  // pea 0x00F794:l
     push32(0xF794u);
     carry += -4;
-    charge(20);
   }
-  {  // lea LoadTiles:l,a2
-    a(2) = 0x1E90u;
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge(12);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00E61E, 0x00E620, a(2), 16);
@@ -2793,12 +3407,20 @@ L_at_level12:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.w at_refill
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_refill;
+  if (charges_fit(32)) {
+    {  // bne.w at_refill
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_refill;
+    }
+  } else {
+    charge(22);
+    {  // bne.w at_refill
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_refill;
+    }
   }
   {  // moveq #30,d1
     move_d(1, kL, 0x1Eu);
@@ -2807,12 +3429,20 @@ L_at_level12:;
   {  // cmp.l TileAnimCounter,d1
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
-    charge(22);
   }
-  {  // bne.s at_12_45
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_12_45;
+  if (charges_fit(32)) {
+    {  // bne.s at_12_45
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_12_45;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_12_45
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_12_45;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -2834,11 +3464,18 @@ L_at_level12:;
   {  // pea 0x011B94:l
     push32(0x11B94u);
     carry += -4;
-    charge(20);
   }
-  {  // lea LoadTiles:l,a2
-    a(2) = 0x1E90u;
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge(12);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00E662, 0x00E664, a(2), 16);
@@ -2880,12 +3517,20 @@ L_at_12_45:;
   {  // cmp.l TileAnimCounter,d3
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
-    charge(22);
   }
-  {  // bne.s at_12_59
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_12_59;
+  if (charges_fit(32)) {
+    {  // bne.s at_12_59
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_12_59;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_12_59
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_12_59;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -2924,12 +3569,20 @@ L_at_12_59:;
   {  // cmp.l TileAnimCounter,d0
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bge.s at_12_15
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_at_12_15;
+  if (charges_fit(32)) {
+    {  // bge.s at_12_15
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_at_12_15;
+    }
+  } else {
+    charge(22);
+    {  // bge.s at_12_15
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_at_12_15;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -2951,11 +3604,18 @@ L_at_12_59:;
   {  // pea 0x011D94:l
     push32(0x11D94u);
     carry += -4;
-    charge(20);
   }
-  {  // lea LoadTiles:l,a2
-    a(2) = 0x1E90u;
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea LoadTiles:l,a2
+      a(2) = 0x1E90u;
+      charge(12);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00E6BE, 0x00E6C0, a(2), 16);
@@ -2988,11 +3648,18 @@ L_at_12_59:;
   {  // clr.l TileAnimCounter
     wr(ram::TileAnimCounter, kL, 0u);
     tst(0u, kL);
-    charge(28);
   }
-  {  // lea 32(sp),sp
-    a(7) = a(7) + 32u;
-    charge(8);
+  if (charges_fit(36)) {
+    {  // lea 32(sp),sp
+      a(7) = a(7) + 32u;
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // lea 32(sp),sp
+      a(7) = a(7) + 32u;
+      charge(8);
+    }
   }
 L_at_12_15:;
   {  // moveq #15,d1
@@ -3002,12 +3669,20 @@ L_at_12_15:;
   {  // cmp.l TileAnimCounter,d1
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
-    charge(22);
   }
-  {  // bne.s at_refill
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_at_refill;
+  if (charges_fit(32)) {
+    {  // bne.s at_refill
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_at_refill;
+    }
+  } else {
+    charge(22);
+    {  // bne.s at_refill
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_at_refill;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -3043,57 +3718,100 @@ L_at_refill:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(86)) {
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+    }
+    {  // moveq #3,d3
+      move_d(3, kL, 0x3u);
+      charge_run(8, 86);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d1,d0
-    set_d(0, kL, d(1));
-    tst(d(1), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
-  }
-  {  // moveq #3,d3
-    move_d(3, kL, 0x3u);
-    charge(4);
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
+    {  // moveq #3,d3
+      move_d(3, kL, 0x3u);
+      charge(4);
+    }
   }
   {  // cmp.l 128(a0),d3
     const u32 s = rd(a(0) + 128u, kL);
     cmp(kL, d(3), s);
-    charge(18);
   }
-  {  // bne.w lfh_exit
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_lfh_exit;
+  if (charges_fit(28)) {
+    {  // bne.w lfh_exit
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_lfh_exit;
+    }
+  } else {
+    charge(18);
+    {  // bne.w lfh_exit
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_lfh_exit;
+    }
   }
   {  // tst.l 88(a0)
     const u32 v = rd(a(0) + 88u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s rf_advance
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_rf_advance;
+  if (charges_fit(26)) {
+    {  // bne.s rf_advance
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_rf_advance;
+    }
+  } else {
+    charge(16);
+    {  // bne.s rf_advance
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_rf_advance;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -3129,53 +3847,92 @@ L_rf_advance:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 82);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // addq.l #1,128(a0)
     const u32 dv = rd(a(0) + 128u, kL);
     const u32 r = add(kL, dv, 1u);
     wr(a(0) + 128u, kL, r);
-    charge(24);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l 88(a0),d0
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s rf_form2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_rf_form2;
+  if (charges_fit(28)) {
+    {  // bne.s rf_form2
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_rf_form2;
+    }
+  } else {
+    charge(18);
+    {  // bne.s rf_form2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_rf_form2;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -3211,43 +3968,75 @@ L_rf_form2:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // lea PlayerSlots:l,a2
+      a(2) = ram::PlayerSlots;
+    }
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // moveq #2,d1
+      move_d(1, kL, 0x2u);
+      charge_run(7, 78);
+    }
+  } else {
     charge(20);
-  }
-  {  // lea PlayerSlots:l,a2
-    a(2) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // move.l d1,d0
-    set_d(0, kL, d(1));
-    tst(d(1), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // moveq #2,d1
-    move_d(1, kL, 0x2u);
-    charge(4);
+    {  // lea PlayerSlots:l,a2
+      a(2) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // moveq #2,d1
+      move_d(1, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // cmp.l 88(a2,d0.l),d1
     const u32 s = rd(a(2) + 88u + d(0), kL);
     cmp(kL, d(1), s);
-    charge(20);
   }
-  {  // bne.s rf_form3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_rf_form3;
+  if (charges_fit(30)) {
+    {  // bne.s rf_form3
+      const bool t = cc_ne();
+      charge_run(2, 30);
+      if (t) goto L_rf_form3;
+    }
+  } else {
+    charge(20);
+    {  // bne.s rf_form3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_rf_form3;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -3278,85 +4067,148 @@ L_rf_form2:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(74)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea 0(a2,d1.l),a0
+      a(0) = a(2) + 0u + d(1);
+      charge_run(6, 74);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea 0(a2,d1.l),a0
-    a(0) = a(2) + 0u + d(1);
-    charge(12);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea 0(a2,d1.l),a0
+      a(0) = a(2) + 0u + d(1);
+      charge(12);
+    }
   }
   {  // clr.l 136(a0)
     wr(a(0) + 136u, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // lea 16(sp),sp
-    a(7) = a(7) + 16u;
-    charge(8);
+  if (charges_fit(32)) {
+    {  // lea 16(sp),sp
+      a(7) = a(7) + 16u;
+      charge_run(2, 32);
+    }
+  } else {
+    charge(24);
+    {  // lea 16(sp),sp
+      a(7) = a(7) + 16u;
+      charge(8);
+    }
   }
 L_rf_form3:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(86)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #Slot0Form,a0
+      a(0) += 0xFF881Eu;
+    }
+    {  // moveq #3,d3
+      move_d(3, kL, 0x3u);
+      charge_run(8, 86);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #Slot0Form,a0
-    a(0) += 0xFF881Eu;
-    charge(16);
-  }
-  {  // moveq #3,d3
-    move_d(3, kL, 0x3u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #Slot0Form,a0
+      a(0) += 0xFF881Eu;
+      charge(16);
+    }
+    {  // moveq #3,d3
+      move_d(3, kL, 0x3u);
+      charge(4);
+    }
   }
   {  // cmp.l (a0),d3
     const u32 s = rd(a(0), kL);
     cmp(kL, d(3), s);
-    charge(14);
   }
-  {  // bne.s rf_health
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_rf_health;
+  if (charges_fit(24)) {
+    {  // bne.s rf_health
+      const bool t = cc_ne();
+      charge_run(2, 24);
+      if (t) goto L_rf_health;
+    }
+  } else {
+    charge(14);
+    {  // bne.s rf_health
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_rf_health;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -3392,115 +4244,201 @@ L_rf_health:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(86)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #Slot0Health,a0
+      a(0) += 0xFF87FEu;
+    }
+    {  // moveq #10,d0
+      move_d(0, kL, 0xAu);
+      charge_run(8, 86);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #Slot0Health,a0
-    a(0) += 0xFF87FEu;
-    charge(16);
-  }
-  {  // moveq #10,d0
-    move_d(0, kL, 0xAu);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #Slot0Health,a0
+      a(0) += 0xFF87FEu;
+      charge(16);
+    }
+    {  // moveq #10,d0
+      move_d(0, kL, 0xAu);
+      charge(4);
+    }
   }
   {  // move.l d0,(a0)
     wr(a(0), kL, d(0));
     tst(d(0), kL);
+  }
+  if (charges_fit(24)) {
+    {  // suba.l a2,a2
+      a(2) -= a(2);
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge_run(3, 24);
+    }
+  } else {
     charge(12);
-  }
-  {  // suba.l a2,a2
-    a(2) -= a(2);
-    charge(8);
-  }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
-    charge(4);
+    {  // suba.l a2,a2
+      a(2) -= a(2);
+      charge(8);
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
   }
 L_rf_cell:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
+  }
+  if (charges_fit(28)) {
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+    }
+    {  // moveq #6,d3
+      move_d(3, kL, 0x6u);
+    }
+    {  // cmp.l a2,d3
+      cmp(kL, d(3), a(2));
+    }
+    {  // bge.s rf_row
+      const bool t = cc_ge();
+      charge_run(5, 28);
+      if (t) goto L_rf_row;
+    }
+  } else {
     charge(4);
-  }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
-  }
-  {  // moveq #6,d3
-    move_d(3, kL, 0x6u);
-    charge(4);
-  }
-  {  // cmp.l a2,d3
-    cmp(kL, d(3), a(2));
-    charge(6);
-  }
-  {  // bge.s rf_row
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_rf_row;
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
+    {  // moveq #6,d3
+      move_d(3, kL, 0x6u);
+      charge(4);
+    }
+    {  // cmp.l a2,d3
+      cmp(kL, d(3), a(2));
+      charge(6);
+    }
+    {  // bge.s rf_row
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_rf_row;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
     tst(1u, kB);
-    charge(8);
   }
-  {  // move.b #7,d1
-    set_d(1, kB, 7u);
-    tst(7u, kB);
+  if (charges_fit(16)) {
+    {  // move.b #7,d1
+      set_d(1, kB, 7u);
+      tst(7u, kB);
+      charge_run(2, 16);
+    }
+  } else {
     charge(8);
+    {  // move.b #7,d1
+      set_d(1, kB, 7u);
+      tst(7u, kB);
+      charge(8);
+    }
   }
 L_rf_row:;
   {  // addq.w #1,d0
     const u32 r = add(kW, d16(0), 1u);
     set_d(0, kW, r);
-    charge(4);
   }
-  {  // move.w d0,d2
-    set_d(2, kW, d16(0));
-    tst(d16(0), kW);
+  if (charges_fit(8)) {
+    {  // move.w d0,d2
+      set_d(2, kW, d16(0));
+      tst(d16(0), kW);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // move.w d0,d2
+      set_d(2, kW, d16(0));
+      tst(d16(0), kW);
+      charge(4);
+    }
   }
   {  // move.l d2,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(2));
     tst(d(2), kL);
     carry += -4;
+  }
+  if (charges_fit(24)) {
+    {  // move.w a2,d0
+      set_d(0, kW, a(2) & 0xFFFFu);
+      tst(a(2) & 0xFFFFu, kW);
+    }
+    {  // sub.w d1,d0
+      const u32 r = sub(kW, d16(0), d16(1));
+      set_d(0, kW, r);
+    }
+    {  // addq.w #2,d0
+      const u32 r = add(kW, d16(0), 2u);
+      set_d(0, kW, r);
+      charge_run(4, 24);
+    }
+  } else {
     charge(12);
-  }
-  {  // move.w a2,d0
-    set_d(0, kW, a(2) & 0xFFFFu);
-    tst(a(2) & 0xFFFFu, kW);
-    charge(4);
-  }
-  {  // sub.w d1,d0
-    const u32 r = sub(kW, d16(0), d16(1));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addq.w #2,d0
-    const u32 r = add(kW, d16(0), 2u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // move.w a2,d0
+      set_d(0, kW, a(2) & 0xFFFFu);
+      tst(a(2) & 0xFFFFu, kW);
+      charge(4);
+    }
+    {  // sub.w d1,d0
+      const u32 r = sub(kW, d16(0), d16(1));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addq.w #2,d0
+      const u32 r = add(kW, d16(0), 2u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -3531,24 +4469,41 @@ L_rf_row:;
   }
   {  // lea 16(sp),sp
     a(7) = a(7) + 16u;
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #1,a2
+      a(2) += 1u;
+    }
+    {  // moveq #13,d0
+      move_d(0, kL, 0xDu);
+    }
+    {  // cmp.l a2,d0
+      cmp(kL, d(0), a(2));
+    }
+    {  // bge.s rf_cell
+      const bool t = cc_ge();
+      charge_run(5, 36);
+      if (t) goto L_rf_cell;
+    }
+  } else {
     charge(8);
-  }
-  {  // addq.l #1,a2
-    a(2) += 1u;
-    charge(8);
-  }
-  {  // moveq #13,d0
-    move_d(0, kL, 0xDu);
-    charge(4);
-  }
-  {  // cmp.l a2,d0
-    cmp(kL, d(0), a(2));
-    charge(6);
-  }
-  {  // bge.s rf_cell
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_rf_cell;
+    {  // addq.l #1,a2
+      a(2) += 1u;
+      charge(8);
+    }
+    {  // moveq #13,d0
+      move_d(0, kL, 0xDu);
+      charge(4);
+    }
+    {  // cmp.l a2,d0
+      cmp(kL, d(0), a(2));
+      charge(6);
+    }
+    {  // bge.s rf_cell
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_rf_cell;
+    }
   }
 L_lfh_exit:;
   {  // movem.l (sp)+,d2-d3/a2

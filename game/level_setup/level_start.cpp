@@ -34,29 +34,50 @@ void select_level_start() {
     push32(d(3));
     push32(d(2));
     carry += -44;
+  }
+  if (charges_fit(108)) {
+    {  // moveq #5,d2
+      move_d(2, kL, 0x5u);
+    }
+    {  // moveq #19,d1
+      move_d(1, kL, 0x13u);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(4, 108);
+    }
+  } else {
     charge(96);
-  }
-  {  // moveq #5,d2
-    move_d(2, kL, 0x5u);
-    charge(4);
-  }
-  {  // moveq #19,d1
-    move_d(1, kL, 0x13u);
-    charge(4);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // moveq #5,d2
+      move_d(2, kL, 0x5u);
+      charge(4);
+    }
+    {  // moveq #19,d1
+      move_d(1, kL, 0x13u);
+      charge(4);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level2;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level2
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level2;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level2;
+    }
   }
   {  // moveq #13,d3
     move_d(3, kL, 0xDu);
@@ -65,31 +86,54 @@ void select_level_start() {
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
-    charge(20);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(24)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(20);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_1_lr3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_1_lr3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_1_lr3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_1_lr3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_1_lr3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_1_lr3;
+    }
   }
   {  // move.w #6,d2
     set_d(2, kW, 6u);
     tst(6u, kW);
-    charge(8);
   }
-  {  // move.w #11,d1
-    set_d(1, kW, 0xBu);
-    tst(0xBu, kW);
+  if (charges_fit(16)) {
+    {  // move.w #11,d1
+      set_d(1, kW, 0xBu);
+      tst(0xBu, kW);
+      charge_run(2, 16);
+    }
+  } else {
     charge(8);
+    {  // move.w #11,d1
+      set_d(1, kW, 0xBu);
+      tst(0xBu, kW);
+      charge(8);
+    }
   }
   {  // clr.l MapRowOrigin
     wr(ram::MapRowOrigin, kL, 0u);
@@ -104,21 +148,36 @@ L_sls_1_lr3:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_1_restart
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_1_restart;
+  if (charges_fit(32)) {
+    {  // bne.s sls_1_restart
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_1_restart;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_1_restart
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_1_restart;
+    }
   }
   {  // move.w #201,d2
     set_d(2, kW, 0xC9u);
     tst(0xC9u, kW);
-    charge(8);
   }
-  {  // moveq #5,d1
-    move_d(1, kL, 0x5u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #5,d1
+      move_d(1, kL, 0x5u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #5,d1
+      move_d(1, kL, 0x5u);
+      charge(4);
+    }
   }
 L_sls_1_restart:;
   {  // moveq #1,d0
@@ -128,30 +187,53 @@ L_sls_1_restart:;
   {  // cmp.l CheckpointRestart,d0
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level2;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level2
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level2;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level2;
+    }
   }
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_1_cp2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_1_cp2;
+  if (charges_fit(32)) {
+    {  // bne.s sls_1_cp2
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_1_cp2;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_1_cp2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_1_cp2;
+    }
   }
   {  // moveq #69,d2
     move_d(2, kL, 0x45u);
-    charge(4);
   }
-  {  // moveq #12,d1
-    move_d(1, kL, 0xCu);
+  if (charges_fit(8)) {
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+      charge(4);
+    }
   }
 L_sls_1_cp2:;
   {  // moveq #2,d0
@@ -161,21 +243,36 @@ L_sls_1_cp2:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_1_cp3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_1_cp3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_1_cp3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_1_cp3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_1_cp3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_1_cp3;
+    }
   }
   {  // move.w #132,d2
     set_d(2, kW, 0x84u);
     tst(0x84u, kW);
-    charge(8);
   }
-  {  // moveq #8,d1
-    move_d(1, kL, 0x8u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #8,d1
+      move_d(1, kL, 0x8u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #8,d1
+      move_d(1, kL, 0x8u);
+      charge(4);
+    }
   }
 L_sls_1_cp3:;
   {  // moveq #3,d0
@@ -185,21 +282,36 @@ L_sls_1_cp3:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level2;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level2
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level2;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level2;
+    }
   }
   {  // move.w #198,d2
     set_d(2, kW, 0xC6u);
     tst(0xC6u, kW);
-    charge(8);
   }
-  {  // moveq #12,d1
-    move_d(1, kL, 0xCu);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+      charge(4);
+    }
   }
 L_sls_level2:;
   {  // moveq #2,d0
@@ -209,20 +321,35 @@ L_sls_level2:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level3;
+    }
   }
   {  // moveq #19,d1
     move_d(1, kL, 0x13u);
-    charge(4);
   }
-  {  // moveq #13,d3
-    move_d(3, kL, 0xDu);
+  if (charges_fit(8)) {
+    {  // moveq #13,d3
+      move_d(3, kL, 0xDu);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #13,d3
+      move_d(3, kL, 0xDu);
+      charge(4);
+    }
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
@@ -232,21 +359,37 @@ L_sls_level2:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_2_lr3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_2_lr3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_2_lr3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_2_lr3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_2_lr3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_2_lr3;
+    }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
-    charge(4);
   }
-  {  // move.w #11,d1
-    set_d(1, kW, 0xBu);
-    tst(0xBu, kW);
-    charge(8);
+  if (charges_fit(12)) {
+    {  // move.w #11,d1
+      set_d(1, kW, 0xBu);
+      tst(0xBu, kW);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(4);
+    {  // move.w #11,d1
+      set_d(1, kW, 0xBu);
+      tst(0xBu, kW);
+      charge(8);
+    }
   }
   {  // clr.l MapRowOrigin
     wr(ram::MapRowOrigin, kL, 0u);
@@ -261,21 +404,36 @@ L_sls_2_lr3:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_2_restart
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_2_restart;
+  if (charges_fit(32)) {
+    {  // bne.s sls_2_restart
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_2_restart;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_2_restart
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_2_restart;
+    }
   }
   {  // move.w #136,d2
     set_d(2, kW, 0x88u);
     tst(0x88u, kW);
-    charge(8);
   }
-  {  // moveq #7,d1
-    move_d(1, kL, 0x7u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #7,d1
+      move_d(1, kL, 0x7u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #7,d1
+      move_d(1, kL, 0x7u);
+      charge(4);
+    }
   }
 L_sls_2_restart:;
   {  // moveq #1,d0
@@ -285,30 +443,53 @@ L_sls_2_restart:;
   {  // cmp.l CheckpointRestart,d0
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level3;
+    }
   }
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_2_cp2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_2_cp2;
+  if (charges_fit(32)) {
+    {  // bne.s sls_2_cp2
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_2_cp2;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_2_cp2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_2_cp2;
+    }
   }
   {  // moveq #71,d2
     move_d(2, kL, 0x47u);
-    charge(4);
   }
-  {  // moveq #19,d1
-    move_d(1, kL, 0x13u);
+  if (charges_fit(8)) {
+    {  // moveq #19,d1
+      move_d(1, kL, 0x13u);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #19,d1
+      move_d(1, kL, 0x13u);
+      charge(4);
+    }
   }
 L_sls_2_cp2:;
   {  // moveq #2,d0
@@ -318,21 +499,36 @@ L_sls_2_cp2:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_2_cp3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_2_cp3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_2_cp3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_2_cp3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_2_cp3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_2_cp3;
+    }
   }
   {  // move.w #134,d2
     set_d(2, kW, 0x86u);
     tst(0x86u, kW);
-    charge(8);
   }
-  {  // moveq #14,d1
-    move_d(1, kL, 0xEu);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge(4);
+    }
   }
 L_sls_2_cp3:;
   {  // moveq #3,d0
@@ -342,21 +538,36 @@ L_sls_2_cp3:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level3;
+    }
   }
   {  // move.w #199,d2
     set_d(2, kW, 0xC7u);
     tst(0xC7u, kW);
-    charge(8);
   }
-  {  // moveq #20,d1
-    move_d(1, kL, 0x14u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #20,d1
+      move_d(1, kL, 0x14u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #20,d1
+      move_d(1, kL, 0x14u);
+      charge(4);
+    }
   }
 L_sls_level3:;
   {  // moveq #3,d0
@@ -366,48 +577,86 @@ L_sls_level3:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level4;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level4
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level4;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level4;
+    }
   }
   {  // moveq #19,d1
     move_d(1, kL, 0x13u);
-    charge(4);
   }
-  {  // moveq #13,d3
-    move_d(3, kL, 0xDu);
+  if (charges_fit(8)) {
+    {  // moveq #13,d3
+      move_d(3, kL, 0xDu);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #13,d3
+      move_d(3, kL, 0xDu);
+      charge(4);
+    }
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
-    charge(20);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(24)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(20);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_3_lr3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_3_lr3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_3_lr3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_3_lr3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_3_lr3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_3_lr3;
+    }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
-    charge(4);
   }
-  {  // move.w #11,d1
-    set_d(1, kW, 0xBu);
-    tst(0xBu, kW);
-    charge(8);
+  if (charges_fit(12)) {
+    {  // move.w #11,d1
+      set_d(1, kW, 0xBu);
+      tst(0xBu, kW);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(4);
+    {  // move.w #11,d1
+      set_d(1, kW, 0xBu);
+      tst(0xBu, kW);
+      charge(8);
+    }
   }
   {  // clr.l MapRowOrigin
     wr(ram::MapRowOrigin, kL, 0u);
@@ -422,20 +671,35 @@ L_sls_3_lr3:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_3_restart
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_3_restart;
+  if (charges_fit(32)) {
+    {  // bne.s sls_3_restart
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_3_restart;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_3_restart
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_3_restart;
+    }
   }
   {  // moveq #72,d2
     move_d(2, kL, 0x48u);
-    charge(4);
   }
-  {  // moveq #5,d1
-    move_d(1, kL, 0x5u);
+  if (charges_fit(8)) {
+    {  // moveq #5,d1
+      move_d(1, kL, 0x5u);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #5,d1
+      move_d(1, kL, 0x5u);
+      charge(4);
+    }
   }
 L_sls_3_restart:;
   {  // moveq #1,d0
@@ -445,30 +709,53 @@ L_sls_3_restart:;
   {  // cmp.l CheckpointRestart,d0
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level4;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level4
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level4;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level4;
+    }
   }
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_3_cp2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_3_cp2;
+  if (charges_fit(32)) {
+    {  // bne.s sls_3_cp2
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_3_cp2;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_3_cp2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_3_cp2;
+    }
   }
   {  // moveq #71,d2
     move_d(2, kL, 0x47u);
-    charge(4);
   }
-  {  // moveq #16,d1
-    move_d(1, kL, 0x10u);
+  if (charges_fit(8)) {
+    {  // moveq #16,d1
+      move_d(1, kL, 0x10u);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #16,d1
+      move_d(1, kL, 0x10u);
+      charge(4);
+    }
   }
 L_sls_3_cp2:;
   {  // moveq #2,d0
@@ -478,21 +765,36 @@ L_sls_3_cp2:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_3_cp3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_3_cp3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_3_cp3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_3_cp3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_3_cp3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_3_cp3;
+    }
   }
   {  // move.w #134,d2
     set_d(2, kW, 0x86u);
     tst(0x86u, kW);
-    charge(8);
   }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
   }
 L_sls_3_cp3:;
   {  // moveq #3,d0
@@ -502,21 +804,36 @@ L_sls_3_cp3:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level4;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level4
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level4;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level4;
+    }
   }
   {  // move.w #196,d2
     set_d(2, kW, 0xC4u);
     tst(0xC4u, kW);
-    charge(8);
   }
-  {  // moveq #16,d1
-    move_d(1, kL, 0x10u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #16,d1
+      move_d(1, kL, 0x10u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #16,d1
+      move_d(1, kL, 0x10u);
+      charge(4);
+    }
   }
 L_sls_level4:;
   {  // moveq #4,d0
@@ -526,51 +843,91 @@ L_sls_level4:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level5
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level5;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level5
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level5;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level5
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level5;
+    }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
-    charge(4);
   }
-  {  // moveq #12,d1
-    move_d(1, kL, 0xCu);
+  if (charges_fit(12)) {
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+    }
+    {  // moveq #13,d3
+      move_d(3, kL, 0xDu);
+      charge_run(3, 12);
+    }
+  } else {
     charge(4);
-  }
-  {  // moveq #13,d3
-    move_d(3, kL, 0xDu);
-    charge(4);
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+      charge(4);
+    }
+    {  // moveq #13,d3
+      move_d(3, kL, 0xDu);
+      charge(4);
+    }
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
-    charge(20);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(24)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(20);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_4_lr3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_4_lr3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_4_lr3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_4_lr3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_4_lr3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_4_lr3;
+    }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
-    charge(4);
   }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
+  if (charges_fit(8)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
   }
   {  // clr.l MapRowOrigin
     wr(ram::MapRowOrigin, kL, 0u);
@@ -585,20 +942,35 @@ L_sls_4_lr3:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_4_lr4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_4_lr4;
+  if (charges_fit(32)) {
+    {  // bne.s sls_4_lr4
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_4_lr4;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_4_lr4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_4_lr4;
+    }
   }
   {  // moveq #72,d2
     move_d(2, kL, 0x48u);
-    charge(4);
   }
-  {  // moveq #21,d1
-    move_d(1, kL, 0x15u);
+  if (charges_fit(8)) {
+    {  // moveq #21,d1
+      move_d(1, kL, 0x15u);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #21,d1
+      move_d(1, kL, 0x15u);
+      charge(4);
+    }
   }
 L_sls_4_lr4:;
   {  // moveq #4,d0
@@ -608,21 +980,36 @@ L_sls_4_lr4:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_4_restart
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_4_restart;
+  if (charges_fit(32)) {
+    {  // bne.s sls_4_restart
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_4_restart;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_4_restart
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_4_restart;
+    }
   }
   {  // move.w #138,d2
     set_d(2, kW, 0x8Au);
     tst(0x8Au, kW);
-    charge(8);
   }
-  {  // moveq #21,d1
-    move_d(1, kL, 0x15u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #21,d1
+      move_d(1, kL, 0x15u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #21,d1
+      move_d(1, kL, 0x15u);
+      charge(4);
+    }
   }
 L_sls_4_restart:;
   {  // moveq #1,d0
@@ -632,30 +1019,53 @@ L_sls_4_restart:;
   {  // cmp.l CheckpointRestart,d0
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level5
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level5;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level5
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level5;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level5
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level5;
+    }
   }
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_4_cp2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_4_cp2;
+  if (charges_fit(32)) {
+    {  // bne.s sls_4_cp2
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_4_cp2;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_4_cp2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_4_cp2;
+    }
   }
   {  // moveq #70,d2
     move_d(2, kL, 0x46u);
-    charge(4);
   }
-  {  // moveq #13,d1
-    move_d(1, kL, 0xDu);
+  if (charges_fit(8)) {
+    {  // moveq #13,d1
+      move_d(1, kL, 0xDu);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #13,d1
+      move_d(1, kL, 0xDu);
+      charge(4);
+    }
   }
 L_sls_4_cp2:;
   {  // moveq #2,d0
@@ -665,21 +1075,36 @@ L_sls_4_cp2:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_4_cp3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_4_cp3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_4_cp3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_4_cp3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_4_cp3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_4_cp3;
+    }
   }
   {  // move.w #133,d2
     set_d(2, kW, 0x85u);
     tst(0x85u, kW);
-    charge(8);
   }
-  {  // moveq #17,d1
-    move_d(1, kL, 0x11u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #17,d1
+      move_d(1, kL, 0x11u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #17,d1
+      move_d(1, kL, 0x11u);
+      charge(4);
+    }
   }
 L_sls_4_cp3:;
   {  // moveq #3,d0
@@ -689,21 +1114,36 @@ L_sls_4_cp3:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level5
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level5;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level5
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level5;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level5
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level5;
+    }
   }
   {  // move.w #198,d2
     set_d(2, kW, 0xC6u);
     tst(0xC6u, kW);
-    charge(8);
   }
-  {  // moveq #21,d1
-    move_d(1, kL, 0x15u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #21,d1
+      move_d(1, kL, 0x15u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #21,d1
+      move_d(1, kL, 0x15u);
+      charge(4);
+    }
   }
 L_sls_level5:;
   {  // moveq #5,d0
@@ -713,51 +1153,91 @@ L_sls_level5:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level6
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level6;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level6
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level6;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level6
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level6;
+    }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
-    charge(4);
   }
-  {  // moveq #15,d1
-    move_d(1, kL, 0xFu);
+  if (charges_fit(12)) {
+    {  // moveq #15,d1
+      move_d(1, kL, 0xFu);
+    }
+    {  // moveq #13,d3
+      move_d(3, kL, 0xDu);
+      charge_run(3, 12);
+    }
+  } else {
     charge(4);
-  }
-  {  // moveq #13,d3
-    move_d(3, kL, 0xDu);
-    charge(4);
+    {  // moveq #15,d1
+      move_d(1, kL, 0xFu);
+      charge(4);
+    }
+    {  // moveq #13,d3
+      move_d(3, kL, 0xDu);
+      charge(4);
+    }
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
-    charge(20);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(24)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(20);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_5_lr3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_5_lr3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_5_lr3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_5_lr3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_5_lr3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_5_lr3;
+    }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
-    charge(4);
   }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
+  if (charges_fit(8)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
   }
   {  // clr.l MapRowOrigin
     wr(ram::MapRowOrigin, kL, 0u);
@@ -772,20 +1252,35 @@ L_sls_5_lr3:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_5_lr4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_5_lr4;
+  if (charges_fit(32)) {
+    {  // bne.s sls_5_lr4
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_5_lr4;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_5_lr4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_5_lr4;
+    }
   }
   {  // moveq #74,d2
     move_d(2, kL, 0x4Au);
-    charge(4);
   }
-  {  // moveq #21,d1
-    move_d(1, kL, 0x15u);
+  if (charges_fit(8)) {
+    {  // moveq #21,d1
+      move_d(1, kL, 0x15u);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #21,d1
+      move_d(1, kL, 0x15u);
+      charge(4);
+    }
   }
 L_sls_5_lr4:;
   {  // moveq #4,d0
@@ -795,21 +1290,36 @@ L_sls_5_lr4:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_5_restart
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_5_restart;
+  if (charges_fit(32)) {
+    {  // bne.s sls_5_restart
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_5_restart;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_5_restart
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_5_restart;
+    }
   }
   {  // move.w #138,d2
     set_d(2, kW, 0x8Au);
     tst(0x8Au, kW);
-    charge(8);
   }
-  {  // moveq #15,d1
-    move_d(1, kL, 0xFu);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #15,d1
+      move_d(1, kL, 0xFu);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #15,d1
+      move_d(1, kL, 0xFu);
+      charge(4);
+    }
   }
 L_sls_5_restart:;
   {  // moveq #1,d0
@@ -819,30 +1329,53 @@ L_sls_5_restart:;
   {  // cmp.l CheckpointRestart,d0
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level6
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level6;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level6
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level6;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level6
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level6;
+    }
   }
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_5_cp2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_5_cp2;
+  if (charges_fit(32)) {
+    {  // bne.s sls_5_cp2
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_5_cp2;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_5_cp2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_5_cp2;
+    }
   }
   {  // moveq #68,d2
     move_d(2, kL, 0x44u);
-    charge(4);
   }
-  {  // moveq #13,d1
-    move_d(1, kL, 0xDu);
+  if (charges_fit(8)) {
+    {  // moveq #13,d1
+      move_d(1, kL, 0xDu);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #13,d1
+      move_d(1, kL, 0xDu);
+      charge(4);
+    }
   }
 L_sls_5_cp2:;
   {  // moveq #2,d0
@@ -852,21 +1385,36 @@ L_sls_5_cp2:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_5_cp3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_5_cp3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_5_cp3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_5_cp3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_5_cp3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_5_cp3;
+    }
   }
   {  // move.w #134,d2
     set_d(2, kW, 0x86u);
     tst(0x86u, kW);
-    charge(8);
   }
-  {  // moveq #17,d1
-    move_d(1, kL, 0x11u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #17,d1
+      move_d(1, kL, 0x11u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #17,d1
+      move_d(1, kL, 0x11u);
+      charge(4);
+    }
   }
 L_sls_5_cp3:;
   {  // moveq #3,d0
@@ -876,21 +1424,36 @@ L_sls_5_cp3:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level6
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level6;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level6
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level6;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level6
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level6;
+    }
   }
   {  // move.w #198,d2
     set_d(2, kW, 0xC6u);
     tst(0xC6u, kW);
-    charge(8);
   }
-  {  // moveq #21,d1
-    move_d(1, kL, 0x15u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #21,d1
+      move_d(1, kL, 0x15u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #21,d1
+      move_d(1, kL, 0x15u);
+      charge(4);
+    }
   }
 L_sls_level6:;
   {  // moveq #6,d0
@@ -900,51 +1463,91 @@ L_sls_level6:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level7
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level7;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level7
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level7;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level7
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level7;
+    }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
-    charge(4);
   }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
+  if (charges_fit(12)) {
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // moveq #13,d3
+      move_d(3, kL, 0xDu);
+      charge_run(3, 12);
+    }
+  } else {
     charge(4);
-  }
-  {  // moveq #13,d3
-    move_d(3, kL, 0xDu);
-    charge(4);
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // moveq #13,d3
+      move_d(3, kL, 0xDu);
+      charge(4);
+    }
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
-    charge(20);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(24)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(20);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_6_lr3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_6_lr3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_6_lr3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_6_lr3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_6_lr3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_6_lr3;
+    }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
-    charge(4);
   }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
+  if (charges_fit(8)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
   }
   {  // clr.l MapRowOrigin
     wr(ram::MapRowOrigin, kL, 0u);
@@ -959,20 +1562,35 @@ L_sls_6_lr3:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_6_lr4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_6_lr4;
+  if (charges_fit(32)) {
+    {  // bne.s sls_6_lr4
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_6_lr4;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_6_lr4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_6_lr4;
+    }
   }
   {  // moveq #72,d2
     move_d(2, kL, 0x48u);
-    charge(4);
   }
-  {  // moveq #5,d1
-    move_d(1, kL, 0x5u);
+  if (charges_fit(8)) {
+    {  // moveq #5,d1
+      move_d(1, kL, 0x5u);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #5,d1
+      move_d(1, kL, 0x5u);
+      charge(4);
+    }
   }
 L_sls_6_lr4:;
   {  // moveq #4,d0
@@ -982,21 +1600,36 @@ L_sls_6_lr4:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_6_restart
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_6_restart;
+  if (charges_fit(32)) {
+    {  // bne.s sls_6_restart
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_6_restart;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_6_restart
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_6_restart;
+    }
   }
   {  // move.w #134,d2
     set_d(2, kW, 0x86u);
     tst(0x86u, kW);
-    charge(8);
   }
-  {  // moveq #5,d1
-    move_d(1, kL, 0x5u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #5,d1
+      move_d(1, kL, 0x5u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #5,d1
+      move_d(1, kL, 0x5u);
+      charge(4);
+    }
   }
 L_sls_6_restart:;
   {  // moveq #1,d0
@@ -1006,30 +1639,53 @@ L_sls_6_restart:;
   {  // cmp.l CheckpointRestart,d0
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level7
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level7;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level7
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level7;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level7
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level7;
+    }
   }
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_6_cp2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_6_cp2;
+  if (charges_fit(32)) {
+    {  // bne.s sls_6_cp2
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_6_cp2;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_6_cp2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_6_cp2;
+    }
   }
   {  // moveq #70,d2
     move_d(2, kL, 0x46u);
-    charge(4);
   }
-  {  // moveq #10,d1
-    move_d(1, kL, 0xAu);
+  if (charges_fit(8)) {
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+      charge(4);
+    }
   }
 L_sls_6_cp2:;
   {  // moveq #2,d0
@@ -1039,21 +1695,36 @@ L_sls_6_cp2:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_6_cp3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_6_cp3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_6_cp3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_6_cp3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_6_cp3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_6_cp3;
+    }
   }
   {  // move.w #134,d2
     set_d(2, kW, 0x86u);
     tst(0x86u, kW);
-    charge(8);
   }
-  {  // moveq #10,d1
-    move_d(1, kL, 0xAu);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+      charge(4);
+    }
   }
 L_sls_6_cp3:;
   {  // moveq #3,d0
@@ -1063,21 +1734,36 @@ L_sls_6_cp3:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level7
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level7;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level7
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level7;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level7
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level7;
+    }
   }
   {  // move.w #198,d2
     set_d(2, kW, 0xC6u);
     tst(0xC6u, kW);
-    charge(8);
   }
-  {  // moveq #10,d1
-    move_d(1, kL, 0xAu);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+      charge(4);
+    }
   }
 L_sls_level7:;
   {  // moveq #7,d0
@@ -1087,51 +1773,91 @@ L_sls_level7:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level8
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level8;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level8
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level8;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level8
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level8;
+    }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
-    charge(4);
   }
-  {  // moveq #14,d1
-    move_d(1, kL, 0xEu);
+  if (charges_fit(12)) {
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+    }
+    {  // moveq #13,d3
+      move_d(3, kL, 0xDu);
+      charge_run(3, 12);
+    }
+  } else {
     charge(4);
-  }
-  {  // moveq #13,d3
-    move_d(3, kL, 0xDu);
-    charge(4);
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge(4);
+    }
+    {  // moveq #13,d3
+      move_d(3, kL, 0xDu);
+      charge(4);
+    }
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
-    charge(20);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(24)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(20);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_7_lr3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_7_lr3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_7_lr3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_7_lr3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_7_lr3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_7_lr3;
+    }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
-    charge(4);
   }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
+  if (charges_fit(8)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
   }
   {  // clr.l MapRowOrigin
     wr(ram::MapRowOrigin, kL, 0u);
@@ -1146,21 +1872,36 @@ L_sls_7_lr3:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_7_lr4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_7_lr4;
+  if (charges_fit(32)) {
+    {  // bne.s sls_7_lr4
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_7_lr4;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_7_lr4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_7_lr4;
+    }
   }
   {  // move.w #138,d2
     set_d(2, kW, 0x8Au);
     tst(0x8Au, kW);
-    charge(8);
   }
-  {  // moveq #19,d1
-    move_d(1, kL, 0x13u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #19,d1
+      move_d(1, kL, 0x13u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #19,d1
+      move_d(1, kL, 0x13u);
+      charge(4);
+    }
   }
 L_sls_7_lr4:;
   {  // moveq #4,d0
@@ -1170,21 +1911,36 @@ L_sls_7_lr4:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_7_restart
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_7_restart;
+  if (charges_fit(32)) {
+    {  // bne.s sls_7_restart
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_7_restart;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_7_restart
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_7_restart;
+    }
   }
   {  // move.w #201,d2
     set_d(2, kW, 0xC9u);
     tst(0xC9u, kW);
-    charge(8);
   }
-  {  // moveq #19,d1
-    move_d(1, kL, 0x13u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #19,d1
+      move_d(1, kL, 0x13u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #19,d1
+      move_d(1, kL, 0x13u);
+      charge(4);
+    }
   }
 L_sls_7_restart:;
   {  // moveq #1,d0
@@ -1194,30 +1950,53 @@ L_sls_7_restart:;
   {  // cmp.l CheckpointRestart,d0
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level8
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level8;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level8
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level8;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level8
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level8;
+    }
   }
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_7_cp2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_7_cp2;
+  if (charges_fit(32)) {
+    {  // bne.s sls_7_cp2
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_7_cp2;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_7_cp2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_7_cp2;
+    }
   }
   {  // moveq #70,d2
     move_d(2, kL, 0x46u);
-    charge(4);
   }
-  {  // moveq #17,d1
-    move_d(1, kL, 0x11u);
+  if (charges_fit(8)) {
+    {  // moveq #17,d1
+      move_d(1, kL, 0x11u);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #17,d1
+      move_d(1, kL, 0x11u);
+      charge(4);
+    }
   }
 L_sls_7_cp2:;
   {  // moveq #2,d0
@@ -1227,21 +2006,36 @@ L_sls_7_cp2:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_7_cp3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_7_cp3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_7_cp3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_7_cp3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_7_cp3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_7_cp3;
+    }
   }
   {  // move.w #134,d2
     set_d(2, kW, 0x86u);
     tst(0x86u, kW);
-    charge(8);
   }
-  {  // moveq #17,d1
-    move_d(1, kL, 0x11u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #17,d1
+      move_d(1, kL, 0x11u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #17,d1
+      move_d(1, kL, 0x11u);
+      charge(4);
+    }
   }
 L_sls_7_cp3:;
   {  // moveq #3,d0
@@ -1251,21 +2045,36 @@ L_sls_7_cp3:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level8
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level8;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level8
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level8;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level8
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level8;
+    }
   }
   {  // move.w #198,d2
     set_d(2, kW, 0xC6u);
     tst(0xC6u, kW);
-    charge(8);
   }
-  {  // moveq #17,d1
-    move_d(1, kL, 0x11u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #17,d1
+      move_d(1, kL, 0x11u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #17,d1
+      move_d(1, kL, 0x11u);
+      charge(4);
+    }
   }
 L_sls_level8:;
   {  // moveq #8,d0
@@ -1275,51 +2084,91 @@ L_sls_level8:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level9
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level9;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level9
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level9;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level9
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level9;
+    }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
-    charge(4);
   }
-  {  // moveq #14,d1
-    move_d(1, kL, 0xEu);
+  if (charges_fit(12)) {
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+    }
+    {  // moveq #13,d3
+      move_d(3, kL, 0xDu);
+      charge_run(3, 12);
+    }
+  } else {
     charge(4);
-  }
-  {  // moveq #13,d3
-    move_d(3, kL, 0xDu);
-    charge(4);
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge(4);
+    }
+    {  // moveq #13,d3
+      move_d(3, kL, 0xDu);
+      charge(4);
+    }
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
-    charge(20);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(24)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(20);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_8_lr3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_8_lr3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_8_lr3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_8_lr3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_8_lr3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_8_lr3;
+    }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
-    charge(4);
   }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
+  if (charges_fit(8)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
   }
   {  // clr.l MapRowOrigin
     wr(ram::MapRowOrigin, kL, 0u);
@@ -1334,21 +2183,36 @@ L_sls_8_lr3:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_8_lr4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_8_lr4;
+  if (charges_fit(32)) {
+    {  // bne.s sls_8_lr4
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_8_lr4;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_8_lr4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_8_lr4;
+    }
   }
   {  // move.w #138,d2
     set_d(2, kW, 0x8Au);
     tst(0x8Au, kW);
-    charge(8);
   }
-  {  // moveq #19,d1
-    move_d(1, kL, 0x13u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #19,d1
+      move_d(1, kL, 0x13u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #19,d1
+      move_d(1, kL, 0x13u);
+      charge(4);
+    }
   }
 L_sls_8_lr4:;
   {  // moveq #4,d0
@@ -1358,21 +2222,36 @@ L_sls_8_lr4:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_8_restart
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_8_restart;
+  if (charges_fit(32)) {
+    {  // bne.s sls_8_restart
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_8_restart;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_8_restart
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_8_restart;
+    }
   }
   {  // move.w #201,d2
     set_d(2, kW, 0xC9u);
     tst(0xC9u, kW);
-    charge(8);
   }
-  {  // moveq #19,d1
-    move_d(1, kL, 0x13u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #19,d1
+      move_d(1, kL, 0x13u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #19,d1
+      move_d(1, kL, 0x13u);
+      charge(4);
+    }
   }
 L_sls_8_restart:;
   {  // moveq #1,d0
@@ -1382,30 +2261,53 @@ L_sls_8_restart:;
   {  // cmp.l CheckpointRestart,d0
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level9
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level9;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level9
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level9;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level9
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level9;
+    }
   }
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_8_cp2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_8_cp2;
+  if (charges_fit(32)) {
+    {  // bne.s sls_8_cp2
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_8_cp2;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_8_cp2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_8_cp2;
+    }
   }
   {  // moveq #69,d2
     move_d(2, kL, 0x45u);
-    charge(4);
   }
-  {  // moveq #17,d1
-    move_d(1, kL, 0x11u);
+  if (charges_fit(8)) {
+    {  // moveq #17,d1
+      move_d(1, kL, 0x11u);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #17,d1
+      move_d(1, kL, 0x11u);
+      charge(4);
+    }
   }
 L_sls_8_cp2:;
   {  // moveq #2,d0
@@ -1415,21 +2317,36 @@ L_sls_8_cp2:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_8_cp3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_8_cp3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_8_cp3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_8_cp3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_8_cp3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_8_cp3;
+    }
   }
   {  // move.w #133,d2
     set_d(2, kW, 0x85u);
     tst(0x85u, kW);
-    charge(8);
   }
-  {  // moveq #13,d1
-    move_d(1, kL, 0xDu);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #13,d1
+      move_d(1, kL, 0xDu);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #13,d1
+      move_d(1, kL, 0xDu);
+      charge(4);
+    }
   }
 L_sls_8_cp3:;
   {  // moveq #3,d0
@@ -1439,21 +2356,36 @@ L_sls_8_cp3:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level9
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level9;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level9
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level9;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level9
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level9;
+    }
   }
   {  // move.w #197,d2
     set_d(2, kW, 0xC5u);
     tst(0xC5u, kW);
-    charge(8);
   }
-  {  // moveq #10,d1
-    move_d(1, kL, 0xAu);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+      charge(4);
+    }
   }
 L_sls_level9:;
   {  // moveq #9,d0
@@ -1463,51 +2395,91 @@ L_sls_level9:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level10
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level10;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level10
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level10;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level10
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level10;
+    }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
-    charge(4);
   }
-  {  // moveq #14,d1
-    move_d(1, kL, 0xEu);
+  if (charges_fit(12)) {
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+    }
+    {  // moveq #13,d3
+      move_d(3, kL, 0xDu);
+      charge_run(3, 12);
+    }
+  } else {
     charge(4);
-  }
-  {  // moveq #13,d3
-    move_d(3, kL, 0xDu);
-    charge(4);
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge(4);
+    }
+    {  // moveq #13,d3
+      move_d(3, kL, 0xDu);
+      charge(4);
+    }
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
-    charge(20);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(24)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(20);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_9_lr3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_9_lr3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_9_lr3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_9_lr3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_9_lr3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_9_lr3;
+    }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
-    charge(4);
   }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
+  if (charges_fit(8)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
   }
   {  // clr.l MapRowOrigin
     wr(ram::MapRowOrigin, kL, 0u);
@@ -1522,20 +2494,35 @@ L_sls_9_lr3:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_9_lr4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_9_lr4;
+  if (charges_fit(32)) {
+    {  // bne.s sls_9_lr4
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_9_lr4;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_9_lr4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_9_lr4;
+    }
   }
   {  // moveq #38,d2
     move_d(2, kL, 0x26u);
-    charge(4);
   }
-  {  // moveq #5,d1
-    move_d(1, kL, 0x5u);
+  if (charges_fit(8)) {
+    {  // moveq #5,d1
+      move_d(1, kL, 0x5u);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #5,d1
+      move_d(1, kL, 0x5u);
+      charge(4);
+    }
   }
 L_sls_9_lr4:;
   {  // moveq #4,d0
@@ -1545,21 +2532,36 @@ L_sls_9_lr4:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_9_restart
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_9_restart;
+  if (charges_fit(32)) {
+    {  // bne.s sls_9_restart
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_9_restart;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_9_restart
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_9_restart;
+    }
   }
   {  // move.w #138,d2
     set_d(2, kW, 0x8Au);
     tst(0x8Au, kW);
-    charge(8);
   }
-  {  // moveq #17,d1
-    move_d(1, kL, 0x11u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #17,d1
+      move_d(1, kL, 0x11u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #17,d1
+      move_d(1, kL, 0x11u);
+      charge(4);
+    }
   }
 L_sls_9_restart:;
   {  // moveq #1,d0
@@ -1569,30 +2571,53 @@ L_sls_9_restart:;
   {  // cmp.l CheckpointRestart,d0
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level10
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level10;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level10
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level10;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level10
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level10;
+    }
   }
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_9_cp2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_9_cp2;
+  if (charges_fit(32)) {
+    {  // bne.s sls_9_cp2
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_9_cp2;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_9_cp2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_9_cp2;
+    }
   }
   {  // moveq #70,d2
     move_d(2, kL, 0x46u);
-    charge(4);
   }
-  {  // moveq #14,d1
-    move_d(1, kL, 0xEu);
+  if (charges_fit(8)) {
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge(4);
+    }
   }
 L_sls_9_cp2:;
   {  // moveq #2,d0
@@ -1602,21 +2627,36 @@ L_sls_9_cp2:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_9_cp3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_9_cp3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_9_cp3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_9_cp3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_9_cp3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_9_cp3;
+    }
   }
   {  // move.w #134,d2
     set_d(2, kW, 0x86u);
     tst(0x86u, kW);
-    charge(8);
   }
-  {  // moveq #14,d1
-    move_d(1, kL, 0xEu);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge(4);
+    }
   }
 L_sls_9_cp3:;
   {  // moveq #3,d0
@@ -1626,21 +2666,36 @@ L_sls_9_cp3:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level10
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level10;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level10
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level10;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level10
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level10;
+    }
   }
   {  // move.w #198,d2
     set_d(2, kW, 0xC6u);
     tst(0xC6u, kW);
-    charge(8);
   }
-  {  // moveq #14,d1
-    move_d(1, kL, 0xEu);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge(4);
+    }
   }
 L_sls_level10:;
   {  // moveq #10,d0
@@ -1650,51 +2705,91 @@ L_sls_level10:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level11
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level11;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level11
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level11;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level11
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level11;
+    }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
-    charge(4);
   }
-  {  // moveq #14,d1
-    move_d(1, kL, 0xEu);
+  if (charges_fit(12)) {
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+    }
+    {  // moveq #13,d3
+      move_d(3, kL, 0xDu);
+      charge_run(3, 12);
+    }
+  } else {
     charge(4);
-  }
-  {  // moveq #13,d3
-    move_d(3, kL, 0xDu);
-    charge(4);
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge(4);
+    }
+    {  // moveq #13,d3
+      move_d(3, kL, 0xDu);
+      charge(4);
+    }
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
-    charge(20);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(24)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(20);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_10_lr3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_10_lr3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_10_lr3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_10_lr3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_10_lr3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_10_lr3;
+    }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
-    charge(4);
   }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
+  if (charges_fit(8)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
   }
   {  // clr.l MapRowOrigin
     wr(ram::MapRowOrigin, kL, 0u);
@@ -1709,20 +2804,35 @@ L_sls_10_lr3:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_10_lr4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_10_lr4;
+  if (charges_fit(32)) {
+    {  // bne.s sls_10_lr4
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_10_lr4;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_10_lr4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_10_lr4;
+    }
   }
   {  // moveq #55,d2
     move_d(2, kL, 0x37u);
-    charge(4);
   }
-  {  // moveq #8,d1
-    move_d(1, kL, 0x8u);
+  if (charges_fit(8)) {
+    {  // moveq #8,d1
+      move_d(1, kL, 0x8u);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #8,d1
+      move_d(1, kL, 0x8u);
+      charge(4);
+    }
   }
 L_sls_10_lr4:;
   {  // moveq #4,d0
@@ -1732,21 +2842,36 @@ L_sls_10_lr4:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_10_restart
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_10_restart;
+  if (charges_fit(32)) {
+    {  // bne.s sls_10_restart
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_10_restart;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_10_restart
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_10_restart;
+    }
   }
   {  // move.w #138,d2
     set_d(2, kW, 0x8Au);
     tst(0x8Au, kW);
-    charge(8);
   }
-  {  // moveq #15,d1
-    move_d(1, kL, 0xFu);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #15,d1
+      move_d(1, kL, 0xFu);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #15,d1
+      move_d(1, kL, 0xFu);
+      charge(4);
+    }
   }
 L_sls_10_restart:;
   {  // moveq #1,d0
@@ -1756,30 +2881,53 @@ L_sls_10_restart:;
   {  // cmp.l CheckpointRestart,d0
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level11
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level11;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level11
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level11;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level11
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level11;
+    }
   }
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_10_cp2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_10_cp2;
+  if (charges_fit(32)) {
+    {  // bne.s sls_10_cp2
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_10_cp2;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_10_cp2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_10_cp2;
+    }
   }
   {  // moveq #70,d2
     move_d(2, kL, 0x46u);
-    charge(4);
   }
-  {  // moveq #14,d1
-    move_d(1, kL, 0xEu);
+  if (charges_fit(8)) {
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge(4);
+    }
   }
 L_sls_10_cp2:;
   {  // moveq #2,d0
@@ -1789,21 +2937,36 @@ L_sls_10_cp2:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_10_cp3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_10_cp3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_10_cp3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_10_cp3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_10_cp3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_10_cp3;
+    }
   }
   {  // move.w #134,d2
     set_d(2, kW, 0x86u);
     tst(0x86u, kW);
-    charge(8);
   }
-  {  // moveq #10,d1
-    move_d(1, kL, 0xAu);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+      charge(4);
+    }
   }
 L_sls_10_cp3:;
   {  // moveq #3,d0
@@ -1813,21 +2976,36 @@ L_sls_10_cp3:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level11
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level11;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level11
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level11;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level11
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level11;
+    }
   }
   {  // move.w #198,d2
     set_d(2, kW, 0xC6u);
     tst(0xC6u, kW);
-    charge(8);
   }
-  {  // moveq #14,d1
-    move_d(1, kL, 0xEu);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge(4);
+    }
   }
 L_sls_level11:;
   {  // moveq #11,d0
@@ -1837,51 +3015,91 @@ L_sls_level11:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level12
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level12;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level12
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level12;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level12
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level12;
+    }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
-    charge(4);
   }
-  {  // moveq #14,d1
-    move_d(1, kL, 0xEu);
+  if (charges_fit(12)) {
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+    }
+    {  // moveq #9,d3
+      move_d(3, kL, 0x9u);
+      charge_run(3, 12);
+    }
+  } else {
     charge(4);
-  }
-  {  // moveq #9,d3
-    move_d(3, kL, 0x9u);
-    charge(4);
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge(4);
+    }
+    {  // moveq #9,d3
+      move_d(3, kL, 0x9u);
+      charge(4);
+    }
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
-    charge(20);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(24)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(20);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_11_lr3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_11_lr3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_11_lr3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_11_lr3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_11_lr3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_11_lr3;
+    }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
-    charge(4);
   }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
+  if (charges_fit(8)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
   }
   {  // clr.l MapRowOrigin
     wr(ram::MapRowOrigin, kL, 0u);
@@ -1896,20 +3114,35 @@ L_sls_11_lr3:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_11_lr4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_11_lr4;
+  if (charges_fit(32)) {
+    {  // bne.s sls_11_lr4
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_11_lr4;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_11_lr4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_11_lr4;
+    }
   }
   {  // moveq #55,d2
     move_d(2, kL, 0x37u);
-    charge(4);
   }
-  {  // moveq #8,d1
-    move_d(1, kL, 0x8u);
+  if (charges_fit(8)) {
+    {  // moveq #8,d1
+      move_d(1, kL, 0x8u);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #8,d1
+      move_d(1, kL, 0x8u);
+      charge(4);
+    }
   }
 L_sls_11_lr4:;
   {  // moveq #4,d0
@@ -1919,21 +3152,36 @@ L_sls_11_lr4:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_11_restart
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_11_restart;
+  if (charges_fit(32)) {
+    {  // bne.s sls_11_restart
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_11_restart;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_11_restart
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_11_restart;
+    }
   }
   {  // move.w #138,d2
     set_d(2, kW, 0x8Au);
     tst(0x8Au, kW);
-    charge(8);
   }
-  {  // moveq #15,d1
-    move_d(1, kL, 0xFu);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #15,d1
+      move_d(1, kL, 0xFu);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #15,d1
+      move_d(1, kL, 0xFu);
+      charge(4);
+    }
   }
 L_sls_11_restart:;
   {  // moveq #1,d0
@@ -1943,30 +3191,53 @@ L_sls_11_restart:;
   {  // cmp.l CheckpointRestart,d0
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level12
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level12;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level12
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level12;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level12
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level12;
+    }
   }
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_11_cp2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_11_cp2;
+  if (charges_fit(32)) {
+    {  // bne.s sls_11_cp2
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_11_cp2;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_11_cp2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_11_cp2;
+    }
   }
   {  // moveq #70,d2
     move_d(2, kL, 0x46u);
-    charge(4);
   }
-  {  // moveq #14,d1
-    move_d(1, kL, 0xEu);
+  if (charges_fit(8)) {
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge(4);
+    }
   }
 L_sls_11_cp2:;
   {  // moveq #2,d0
@@ -1976,21 +3247,36 @@ L_sls_11_cp2:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_11_cp3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_11_cp3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_11_cp3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_11_cp3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_11_cp3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_11_cp3;
+    }
   }
   {  // move.w #134,d2
     set_d(2, kW, 0x86u);
     tst(0x86u, kW);
-    charge(8);
   }
-  {  // moveq #14,d1
-    move_d(1, kL, 0xEu);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge(4);
+    }
   }
 L_sls_11_cp3:;
   {  // moveq #3,d0
@@ -2000,21 +3286,36 @@ L_sls_11_cp3:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_level12
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_level12;
+  if (charges_fit(32)) {
+    {  // bne.s sls_level12
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_level12;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_level12
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_level12;
+    }
   }
   {  // move.w #198,d2
     set_d(2, kW, 0xC6u);
     tst(0xC6u, kW);
-    charge(8);
   }
-  {  // moveq #14,d1
-    move_d(1, kL, 0xEu);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge(4);
+    }
   }
 L_sls_level12:;
   {  // moveq #12,d0
@@ -2024,51 +3325,91 @@ L_sls_level12:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_height
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_height;
+  if (charges_fit(32)) {
+    {  // bne.s sls_height
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_height;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_height
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_height;
+    }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
-    charge(4);
   }
-  {  // moveq #12,d1
-    move_d(1, kL, 0xCu);
+  if (charges_fit(12)) {
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+    }
+    {  // moveq #13,d3
+      move_d(3, kL, 0xDu);
+      charge_run(3, 12);
+    }
+  } else {
     charge(4);
-  }
-  {  // moveq #13,d3
-    move_d(3, kL, 0xDu);
-    charge(4);
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+      charge(4);
+    }
+    {  // moveq #13,d3
+      move_d(3, kL, 0xDu);
+      charge(4);
+    }
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
-    charge(20);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(24)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(20);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_12_lr3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_12_lr3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_12_lr3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_12_lr3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_12_lr3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_12_lr3;
+    }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
-    charge(4);
   }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
+  if (charges_fit(8)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
   }
   {  // clr.l MapRowOrigin
     wr(ram::MapRowOrigin, kL, 0u);
@@ -2083,21 +3424,36 @@ L_sls_12_lr3:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_12_lr4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_12_lr4;
+  if (charges_fit(32)) {
+    {  // bne.s sls_12_lr4
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_12_lr4;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_12_lr4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_12_lr4;
+    }
   }
   {  // move.w #138,d2
     set_d(2, kW, 0x8Au);
     tst(0x8Au, kW);
-    charge(8);
   }
-  {  // moveq #4,d1
-    move_d(1, kL, 0x4u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #4,d1
+      move_d(1, kL, 0x4u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #4,d1
+      move_d(1, kL, 0x4u);
+      charge(4);
+    }
   }
 L_sls_12_lr4:;
   {  // moveq #4,d0
@@ -2107,21 +3463,36 @@ L_sls_12_lr4:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_12_restart
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_12_restart;
+  if (charges_fit(32)) {
+    {  // bne.s sls_12_restart
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_12_restart;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_12_restart
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_12_restart;
+    }
   }
   {  // move.w #138,d2
     set_d(2, kW, 0x8Au);
     tst(0x8Au, kW);
-    charge(8);
   }
-  {  // moveq #15,d1
-    move_d(1, kL, 0xFu);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #15,d1
+      move_d(1, kL, 0xFu);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #15,d1
+      move_d(1, kL, 0xFu);
+      charge(4);
+    }
   }
 L_sls_12_restart:;
   {  // moveq #1,d0
@@ -2131,30 +3502,53 @@ L_sls_12_restart:;
   {  // cmp.l CheckpointRestart,d0
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_height
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_height;
+  if (charges_fit(32)) {
+    {  // bne.s sls_height
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_height;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_height
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_height;
+    }
   }
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_12_cp2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_12_cp2;
+  if (charges_fit(32)) {
+    {  // bne.s sls_12_cp2
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_12_cp2;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_12_cp2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_12_cp2;
+    }
   }
   {  // moveq #70,d2
     move_d(2, kL, 0x46u);
-    charge(4);
   }
-  {  // moveq #12,d1
-    move_d(1, kL, 0xCu);
+  if (charges_fit(8)) {
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+      charge(4);
+    }
   }
 L_sls_12_cp2:;
   {  // moveq #2,d0
@@ -2164,21 +3558,36 @@ L_sls_12_cp2:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_12_cp3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_12_cp3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_12_cp3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_12_cp3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_12_cp3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_12_cp3;
+    }
   }
   {  // move.w #134,d2
     set_d(2, kW, 0x86u);
     tst(0x86u, kW);
-    charge(8);
   }
-  {  // moveq #12,d1
-    move_d(1, kL, 0xCu);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+      charge(4);
+    }
   }
 L_sls_12_cp3:;
   {  // moveq #3,d0
@@ -2188,78 +3597,137 @@ L_sls_12_cp3:;
   {  // cmp.l CheckpointIndex,d0
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_height
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_height;
+  if (charges_fit(32)) {
+    {  // bne.s sls_height
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_height;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_height
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_height;
+    }
   }
   {  // move.w #198,d2
     set_d(2, kW, 0xC6u);
     tst(0xC6u, kW);
-    charge(8);
   }
-  {  // moveq #12,d1
-    move_d(1, kL, 0xCu);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+      charge(4);
+    }
   }
 L_sls_height:;
   {  // move.l MapHeight,d0
     const u32 v = rd(ram::MapHeight, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(52)) {
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // subi.l #232,d0
+      const u32 r = sub(kL, d(0), 0xE8u);
+      set_d(0, kL, r);
+      charge_run(3, 52);
+    }
+  } else {
     charge(20);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // subi.l #232,d0
-    const u32 r = sub(kL, d(0), 0xE8u);
-    set_d(0, kL, r);
-    charge(16);
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // subi.l #232,d0
+      const u32 r = sub(kL, d(0), 0xE8u);
+      set_d(0, kL, r);
+      charge(16);
+    }
   }
   {  // move.l d0,CameraMaxY
     wr(ram::CameraMaxY, kL, d(0));
     tst(d(0), kL);
+  }
+  if (charges_fit(32)) {
+    {  // suba.l a0,a0
+      a(0) -= a(0);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(3, 32);
+    }
+  } else {
     charge(20);
-  }
-  {  // suba.l a0,a0
-    a(0) -= a(0);
-    charge(8);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // suba.l a0,a0
+      a(0) -= a(0);
+      charge(8);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_offset6
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_offset6;
+  if (charges_fit(32)) {
+    {  // bne.s sls_offset6
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_offset6;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_offset6
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_offset6;
+    }
   }
   {  // movea.w #7,a0
     set_a16(0, 7u);
-    charge(8);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_offset6
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_offset6;
+  if (charges_fit(32)) {
+    {  // bne.s sls_offset6
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_offset6;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_offset6
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_offset6;
+    }
   }
   {  // subq.l #4,a0
     a(0) -= 4u;
@@ -2270,25 +3738,43 @@ L_sls_offset6:;
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // subq.l #2,d0
+      const u32 r = sub(kL, d(0), 2u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #1,d3
+      move_d(3, kL, 0x1u);
+    }
+    {  // cmp.l d0,d3
+      cmp(kL, d(3), d(0));
+    }
+    {  // bcc.s sls_six
+      const bool t = cc_cc();
+      charge_run(5, 48);
+      if (t) goto L_sls_six;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.l #2,d0
-    const u32 r = sub(kL, d(0), 2u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #1,d3
-    move_d(3, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d0,d3
-    cmp(kL, d(3), d(0));
-    charge(6);
-  }
-  {  // bcc.s sls_six
-    const bool t = cc_cc();
-    charge(10);
-    if (t) goto L_sls_six;
+    {  // subq.l #2,d0
+      const u32 r = sub(kL, d(0), 2u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #1,d3
+      move_d(3, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d0,d3
+      cmp(kL, d(3), d(0));
+      charge(6);
+    }
+    {  // bcc.s sls_six
+      const bool t = cc_cc();
+      charge(10);
+      if (t) goto L_sls_six;
+    }
   }
   {  // moveq #6,d0
     move_d(0, kL, 0x6u);
@@ -2297,12 +3783,20 @@ L_sls_offset6:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // beq.s sls_six
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_sls_six;
+  if (charges_fit(32)) {
+    {  // beq.s sls_six
+      const bool t = cc_eq();
+      charge_run(2, 32);
+      if (t) goto L_sls_six;
+    }
+  } else {
+    charge(22);
+    {  // beq.s sls_six
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_sls_six;
+    }
   }
   {  // moveq #9,d0
     move_d(0, kL, 0x9u);
@@ -2311,12 +3805,20 @@ L_sls_offset6:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // beq.s sls_six
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_sls_six;
+  if (charges_fit(32)) {
+    {  // beq.s sls_six
+      const bool t = cc_eq();
+      charge_run(2, 32);
+      if (t) goto L_sls_six;
+    }
+  } else {
+    charge(22);
+    {  // beq.s sls_six
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_sls_six;
+    }
   }
   {  // move.b #10,d3
     set_d(3, kB, 0xAu);
@@ -2326,12 +3828,20 @@ L_sls_offset6:;
   {  // cmp.l LevelNumber,d3
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(3), s);
-    charge(22);
   }
-  {  // beq.s sls_six
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_sls_six;
+  if (charges_fit(32)) {
+    {  // beq.s sls_six
+      const bool t = cc_eq();
+      charge_run(2, 32);
+      if (t) goto L_sls_six;
+    }
+  } else {
+    charge(22);
+    {  // beq.s sls_six
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_sls_six;
+    }
   }
   {  // move.b #12,d3
     set_d(3, kB, 0xCu);
@@ -2341,31 +3851,54 @@ L_sls_offset6:;
   {  // cmp.l LevelNumber,d3
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(3), s);
-    charge(22);
   }
-  {  // bne.s sls_offset3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_offset3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_offset3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_offset3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_offset3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_offset3;
+    }
   }
 L_sls_six:;
   {  // movea.w #6,a0
     set_a16(0, 6u);
-    charge(8);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_twelve
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_twelve;
+  if (charges_fit(32)) {
+    {  // bne.s sls_twelve
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_twelve;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_twelve
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_twelve;
+    }
   }
   {  // subq.l #3,a0
     a(0) -= 3u;
@@ -2379,12 +3912,20 @@ L_sls_twelve:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_offset3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_offset3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_offset3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_offset3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_offset3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_offset3;
+    }
   }
   {  // moveq #3,d0
     move_d(0, kL, 0x3u);
@@ -2393,12 +3934,20 @@ L_sls_twelve:;
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sls_offset3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_offset3;
+  if (charges_fit(32)) {
+    {  // bne.s sls_offset3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_offset3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_offset3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_offset3;
+    }
   }
   {  // addq.l #6,a0
     a(0) += 6u;
@@ -2409,25 +3958,43 @@ L_sls_offset3:;
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // subq.l #4,d0
+      const u32 r = sub(kL, d(0), 4u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #1,d3
+      move_d(3, kL, 0x1u);
+    }
+    {  // cmp.l d0,d3
+      cmp(kL, d(3), d(0));
+    }
+    {  // bcc.s sls_three
+      const bool t = cc_cc();
+      charge_run(5, 48);
+      if (t) goto L_sls_three;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.l #4,d0
-    const u32 r = sub(kL, d(0), 4u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #1,d3
-    move_d(3, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d0,d3
-    cmp(kL, d(3), d(0));
-    charge(6);
-  }
-  {  // bcc.s sls_three
-    const bool t = cc_cc();
-    charge(10);
-    if (t) goto L_sls_three;
+    {  // subq.l #4,d0
+      const u32 r = sub(kL, d(0), 4u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #1,d3
+      move_d(3, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d0,d3
+      cmp(kL, d(3), d(0));
+      charge(6);
+    }
+    {  // bcc.s sls_three
+      const bool t = cc_cc();
+      charge(10);
+      if (t) goto L_sls_three;
+    }
   }
   {  // moveq #7,d0
     move_d(0, kL, 0x7u);
@@ -2436,12 +4003,20 @@ L_sls_offset3:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // beq.s sls_three
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_sls_three;
+  if (charges_fit(32)) {
+    {  // beq.s sls_three
+      const bool t = cc_eq();
+      charge_run(2, 32);
+      if (t) goto L_sls_three;
+    }
+  } else {
+    charge(22);
+    {  // beq.s sls_three
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_sls_three;
+    }
   }
   {  // moveq #8,d0
     move_d(0, kL, 0x8u);
@@ -2450,12 +4025,20 @@ L_sls_offset3:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // beq.s sls_three
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_sls_three;
+  if (charges_fit(32)) {
+    {  // beq.s sls_three
+      const bool t = cc_eq();
+      charge_run(2, 32);
+      if (t) goto L_sls_three;
+    }
+  } else {
+    charge(22);
+    {  // beq.s sls_three
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_sls_three;
+    }
   }
   {  // move.b #11,d3
     set_d(3, kB, 0xBu);
@@ -2465,12 +4048,20 @@ L_sls_offset3:;
   {  // cmp.l LevelNumber,d3
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(3), s);
-    charge(22);
   }
-  {  // bne.s sls_row_origin
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_row_origin;
+  if (charges_fit(32)) {
+    {  // bne.s sls_row_origin
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_row_origin;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_row_origin
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_row_origin;
+    }
   }
 L_sls_three:;
   {  // movea.w #3,a0
@@ -2482,25 +4073,43 @@ L_sls_row_origin:;
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #11,d3
+      move_d(3, kL, 0xBu);
+    }
+    {  // cmp.l d0,d3
+      cmp(kL, d(3), d(0));
+    }
+    {  // bcs.s sls_spawn_row
+      const bool t = cc_cs();
+      charge_run(5, 48);
+      if (t) goto L_sls_spawn_row;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.l #1,d0
-    const u32 r = sub(kL, d(0), 1u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #11,d3
-    move_d(3, kL, 0xBu);
-    charge(4);
-  }
-  {  // cmp.l d0,d3
-    cmp(kL, d(3), d(0));
-    charge(6);
-  }
-  {  // bcs.s sls_spawn_row
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_sls_spawn_row;
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #11,d3
+      move_d(3, kL, 0xBu);
+      charge(4);
+    }
+    {  // cmp.l d0,d3
+      cmp(kL, d(3), d(0));
+      charge(6);
+    }
+    {  // bcs.s sls_spawn_row
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_sls_spawn_row;
+    }
   }
   {  // lea -14(a0,d1.l),a1
     a(1) = a(0) + u32(-14) + d(1);
@@ -2522,60 +4131,105 @@ L_sls_spawn_row:;
     const u32 v = rd(ram::LevelResult, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // subq.l #3,d0
+      const u32 r = sub(kL, d(0), 3u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #1,d3
+      move_d(3, kL, 0x1u);
+    }
+    {  // cmp.l d0,d3
+      cmp(kL, d(3), d(0));
+    }
+    {  // bcc.s sls_columns
+      const bool t = cc_cc();
+      charge_run(5, 48);
+      if (t) goto L_sls_columns;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.l #3,d0
-    const u32 r = sub(kL, d(0), 3u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #1,d3
-    move_d(3, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d0,d3
-    cmp(kL, d(3), d(0));
-    charge(6);
-  }
-  {  // bcc.s sls_columns
-    const bool t = cc_cc();
-    charge(10);
-    if (t) goto L_sls_columns;
+    {  // subq.l #3,d0
+      const u32 r = sub(kL, d(0), 3u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #1,d3
+      move_d(3, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d0,d3
+      cmp(kL, d(3), d(0));
+      charge(6);
+    }
+    {  // bcc.s sls_columns
+      const bool t = cc_cc();
+      charge(10);
+      if (t) goto L_sls_columns;
+    }
   }
   {  // cmp.l CheckpointRestart,d3
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(3), s);
-    charge(22);
   }
-  {  // bne.s sls_scroll
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_scroll;
+  if (charges_fit(32)) {
+    {  // bne.s sls_scroll
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sls_scroll;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sls_scroll
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_scroll;
+    }
   }
   {  // tst.l CheckpointIndex
     const u32 v = rd(ram::CheckpointIndex, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // beq.s sls_scroll
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_sls_scroll;
+  if (charges_fit(30)) {
+    {  // beq.s sls_scroll
+      const bool t = cc_eq();
+      charge_run(2, 30);
+      if (t) goto L_sls_scroll;
+    }
+  } else {
+    charge(20);
+    {  // beq.s sls_scroll
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_sls_scroll;
+    }
   }
 L_sls_columns:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
     tst(d(2), kL);
-    charge(4);
   }
-  {  // moveq #14,d3
-    move_d(3, kL, 0xEu);
+  if (charges_fit(16)) {
+    {  // moveq #14,d3
+      move_d(3, kL, 0xEu);
+    }
+    {  // sub.l d3,d0
+      const u32 r = sub(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge_run(3, 16);
+    }
+  } else {
     charge(4);
-  }
-  {  // sub.l d3,d0
-    const u32 r = sub(kL, d(0), d(3));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #14,d3
+      move_d(3, kL, 0xEu);
+      charge(4);
+    }
+    {  // sub.l d3,d0
+      const u32 r = sub(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,MapColumnOrigin
     wr(ram::MapColumnOrigin, kL, d(0));
@@ -2606,19 +4260,32 @@ L_sls_scroll:;
     const u32 v = rd(ram::MapRowOrigin, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // movea.l d0,a1
+      a(1) = d(0);
+    }
+    {  // addq.l #8,a1
+      a(1) += 8u;
+      charge_run(4, 48);
+    }
+  } else {
     charge(20);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // movea.l d0,a1
-    a(1) = d(0);
-    charge(4);
-  }
-  {  // addq.l #8,a1
-    a(1) += 8u;
-    charge(8);
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // movea.l d0,a1
+      a(1) = d(0);
+      charge(4);
+    }
+    {  // addq.l #8,a1
+      a(1) += 8u;
+      charge(8);
+    }
   }
   {  // move.l a1,CameraY
     wr(ram::CameraY, kL, a(1));
@@ -2629,19 +4296,32 @@ L_sls_scroll:;
     const u32 v = rd(ram::MapColumnOrigin, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // subq.l #8,a0
+      a(0) -= 8u;
+      charge_run(4, 48);
+    }
+  } else {
     charge(20);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // subq.l #8,a0
-    a(0) -= 8u;
-    charge(8);
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // subq.l #8,a0
+      a(0) -= 8u;
+      charge(8);
+    }
   }
   {  // move.l a0,CameraX
     wr(ram::CameraX, kL, a(0));
@@ -2651,57 +4331,100 @@ L_sls_scroll:;
   {  // clr.l CurrentSlot
     wr(ram::CurrentSlot, kL, 0u);
     tst(0u, kL);
-    charge(28);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(32)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(28);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // cmp.l PlayerCount,d0
     const u32 s = rd(ram::PlayerCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bge.w sls_return
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_sls_return;
+  if (charges_fit(32)) {
+    {  // bge.w sls_return
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_sls_return;
+    }
+  } else {
+    charge(22);
+    {  // bge.w sls_return
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_sls_return;
+    }
   }
   {  // move.l d2,d4
     set_d(4, kL, d(2));
     tst(d(2), kL);
+  }
+  if (charges_fit(64)) {
+    {  // lsl.l #4,d4
+      set_d(4, kL, shift(kShiftLsl, kL, d(4), 4u));
+    }
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+    }
+    {  // sub.l d0,d4
+      const u32 r = sub(kL, d(4), d(0));
+      set_d(4, kL, r);
+    }
+    {  // move.l d1,d5
+      set_d(5, kL, d(1));
+      tst(d(1), kL);
+    }
+    {  // lsl.l #4,d5
+      set_d(5, kL, shift(kShiftLsl, kL, d(5), 4u));
+    }
+    {  // moveq #17,d0
+      move_d(0, kL, 0x11u);
+    }
+    {  // sub.l d0,d5
+      const u32 r = sub(kL, d(5), d(0));
+      set_d(5, kL, r);
+      charge_run(8, 64);
+    }
+  } else {
     charge(4);
-  }
-  {  // lsl.l #4,d4
-    set_d(4, kL, shift(kShiftLsl, kL, d(4), 4u));
-    charge(16);
-  }
-  {  // moveq #16,d0
-    move_d(0, kL, 0x10u);
-    charge(4);
-  }
-  {  // sub.l d0,d4
-    const u32 r = sub(kL, d(4), d(0));
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // move.l d1,d5
-    set_d(5, kL, d(1));
-    tst(d(1), kL);
-    charge(4);
-  }
-  {  // lsl.l #4,d5
-    set_d(5, kL, shift(kShiftLsl, kL, d(5), 4u));
-    charge(16);
-  }
-  {  // moveq #17,d0
-    move_d(0, kL, 0x11u);
-    charge(4);
-  }
-  {  // sub.l d0,d5
-    const u32 r = sub(kL, d(5), d(0));
-    set_d(5, kL, r);
-    charge(8);
+    {  // lsl.l #4,d4
+      set_d(4, kL, shift(kShiftLsl, kL, d(4), 4u));
+      charge(16);
+    }
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge(4);
+    }
+    {  // sub.l d0,d4
+      const u32 r = sub(kL, d(4), d(0));
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // move.l d1,d5
+      set_d(5, kL, d(1));
+      tst(d(1), kL);
+      charge(4);
+    }
+    {  // lsl.l #4,d5
+      set_d(5, kL, shift(kShiftLsl, kL, d(5), 4u));
+      charge(16);
+    }
+    {  // moveq #17,d0
+      move_d(0, kL, 0x11u);
+      charge(4);
+    }
+    {  // sub.l d0,d5
+      const u32 r = sub(kL, d(5), d(0));
+      set_d(5, kL, r);
+      charge(8);
+    }
   }
   {  // move.l LevelResult,d6
     const u32 v = rd(ram::LevelResult, kL);
@@ -2722,68 +4445,118 @@ L_sls_scroll:;
   {  // movea.l PlayerCount,a5
     const u32 v = rd(ram::PlayerCount, kL);
     a(5) = v;
+  }
+  if (charges_fit(44)) {
+    {  // move.l a0,d7
+      set_d(7, kL, a(0));
+      tst(a(0), kL);
+    }
+    {  // movea.l a1,a4
+      a(4) = a(1);
+    }
+    {  // lea PlayerSlots:l,a6
+      a(6) = ram::PlayerSlots;
+    }
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge_run(5, 44);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l a0,d7
-    set_d(7, kL, a(0));
-    tst(a(0), kL);
-    charge(4);
-  }
-  {  // movea.l a1,a4
-    a(4) = a(1);
-    charge(4);
-  }
-  {  // lea PlayerSlots:l,a6
-    a(6) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
+    {  // move.l a0,d7
+      set_d(7, kL, a(0));
+      tst(a(0), kL);
+      charge(4);
+    }
+    {  // movea.l a1,a4
+      a(4) = a(1);
+      charge(4);
+    }
+    {  // lea PlayerSlots:l,a6
+      a(6) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
   }
 L_sls_slot:;
   {  // move.l d1,d0
     set_d(0, kL, d(1));
     tst(d(1), kL);
+  }
+  if (charges_fit(86)) {
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+    }
+    {  // movea.l d4,a1
+      a(1) = d(4);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bne.s sls_x
+      const bool t = cc_ne();
+      charge_run(10, 86);
+      if (t) goto L_sls_x;
+    }
+  } else {
     charge(4);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
-  }
-  {  // movea.l d4,a1
-    a(1) = d(4);
-    charge(4);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bne.s sls_x
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_x;
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
+    {  // movea.l d4,a1
+      a(1) = d(4);
+      charge(4);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bne.s sls_x
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_x;
+    }
   }
   {  // lea 20(a1),a1
     a(1) = a(1) + 20u;
@@ -2798,81 +4571,143 @@ L_sls_x:;
   {  // move.l d4,(a0)
     wr(a(0), kL, d(4));
     tst(d(4), kL);
+  }
+  if (charges_fit(44)) {
+    {  // move.l d6,d0
+      set_d(0, kL, d(6));
+      tst(d(6), kL);
+    }
+    {  // subq.l #3,d0
+      const u32 r = sub(kL, d(0), 3u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #1,d3
+      move_d(3, kL, 0x1u);
+    }
+    {  // cmp.l d0,d3
+      cmp(kL, d(3), d(0));
+    }
+    {  // bcc.s sls_view_left
+      const bool t = cc_cc();
+      charge_run(6, 44);
+      if (t) goto L_sls_view_left;
+    }
+  } else {
     charge(12);
-  }
-  {  // move.l d6,d0
-    set_d(0, kL, d(6));
-    tst(d(6), kL);
-    charge(4);
-  }
-  {  // subq.l #3,d0
-    const u32 r = sub(kL, d(0), 3u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #1,d3
-    move_d(3, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d0,d3
-    cmp(kL, d(3), d(0));
-    charge(6);
-  }
-  {  // bcc.s sls_view_left
-    const bool t = cc_cc();
-    charge(10);
-    if (t) goto L_sls_view_left;
+    {  // move.l d6,d0
+      set_d(0, kL, d(6));
+      tst(d(6), kL);
+      charge(4);
+    }
+    {  // subq.l #3,d0
+      const u32 r = sub(kL, d(0), 3u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #1,d3
+      move_d(3, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d0,d3
+      cmp(kL, d(3), d(0));
+      charge(6);
+    }
+    {  // bcc.s sls_view_left
+      const bool t = cc_cc();
+      charge(10);
+      if (t) goto L_sls_view_left;
+    }
   }
   {  // cmp.l a2,d3
     cmp(kL, d(3), a(2));
-    charge(6);
   }
-  {  // bne.s sls_y
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sls_y;
+  if (charges_fit(16)) {
+    {  // bne.s sls_y
+      const bool t = cc_ne();
+      charge_run(2, 16);
+      if (t) goto L_sls_y;
+    }
+  } else {
+    charge(6);
+    {  // bne.s sls_y
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sls_y;
+    }
   }
   {  // cmpa.w #0,a3
     cmp(kL, a(3), u32(s32(s16(u16(0u)))));
-    charge(10);
   }
-  {  // beq.s sls_y
-    const bool t = cc_eq();
+  if (charges_fit(20)) {
+    {  // beq.s sls_y
+      const bool t = cc_eq();
+      charge_run(2, 20);
+      if (t) goto L_sls_y;
+    }
+  } else {
     charge(10);
-    if (t) goto L_sls_y;
+    {  // beq.s sls_y
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_sls_y;
+    }
   }
 L_sls_view_left:;
   {  // move.l d1,d0
     set_d(0, kL, d(1));
     tst(d(1), kL);
+  }
+  if (charges_fit(54)) {
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // lea 0(a6,d0.l),a0
+      a(0) = a(6) + 0u + d(0);
+      charge_run(5, 54);
+    }
+  } else {
     charge(4);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // lea 0(a6,d0.l),a0
-    a(0) = a(6) + 0u + d(0);
-    charge(12);
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // lea 0(a6,d0.l),a0
+      a(0) = a(6) + 0u + d(0);
+      charge(12);
+    }
   }
   {  // sub.l d7,(a0)
     const u32 dv = rd(a(0), kL);
     const u32 r = sub(kL, dv, d(7));
     wr(a(0), kL, r);
-    charge(20);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(24)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(20);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.l d0,52(a0)
     wr(a(0) + 52u, kL, d(0));
@@ -2883,56 +4718,98 @@ L_sls_y:;
   {  // move.l d1,d0
     set_d(0, kL, d(1));
     tst(d(1), kL);
+  }
+  if (charges_fit(70)) {
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+    }
+    {  // lea 12(a0),a1
+      a(1) = a(0) + 12u;
+      charge_run(7, 70);
+    }
+  } else {
     charge(4);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
-  }
-  {  // lea 12(a0),a1
-    a(1) = a(0) + 12u;
-    charge(8);
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
+    {  // lea 12(a0),a1
+      a(1) = a(0) + 12u;
+      charge(8);
+    }
   }
   {  // move.l d5,(a1)
     wr(a(1), kL, d(5));
     tst(d(5), kL);
+  }
+  if (charges_fit(24)) {
+    {  // move.l d5,d0
+      set_d(0, kL, d(5));
+      tst(d(5), kL);
+    }
+    {  // sub.l a4,d0
+      const u32 r = sub(kL, d(0), a(4));
+      set_d(0, kL, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(12);
-  }
-  {  // move.l d5,d0
-    set_d(0, kL, d(5));
-    tst(d(5), kL);
-    charge(4);
-  }
-  {  // sub.l a4,d0
-    const u32 r = sub(kL, d(0), a(4));
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.l d5,d0
+      set_d(0, kL, d(5));
+      tst(d(5), kL);
+      charge(4);
+    }
+    {  // sub.l a4,d0
+      const u32 r = sub(kL, d(0), a(4));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,4(a0)
     wr(a(0) + 4u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #1,d3
-    move_d(3, kL, 0x1u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #1,d3
+      move_d(3, kL, 0x1u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #1,d3
+      move_d(3, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d3,44(a0)
     wr(a(0) + 44u, kL, d(3));
@@ -2947,21 +4824,36 @@ L_sls_y:;
   {  // clr.l 92(a0)
     wr(a(0) + 92u, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(48)) {
+    {  // addq.l #1,d1
+      const u32 r = add(kL, d(1), 1u);
+      set_d(1, kL, r);
+    }
+    {  // cmp.l a5,d1
+      cmp(kL, d(1), a(5));
+    }
+    {  // blt.s sls_slot
+      const bool t = cc_lt();
+      charge_run(4, 48);
+      if (t) goto L_sls_slot;
+    }
+  } else {
     charge(24);
-  }
-  {  // addq.l #1,d1
-    const u32 r = add(kL, d(1), 1u);
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // cmp.l a5,d1
-    cmp(kL, d(1), a(5));
-    charge(6);
-  }
-  {  // blt.s sls_slot
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_sls_slot;
+    {  // addq.l #1,d1
+      const u32 r = add(kL, d(1), 1u);
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // cmp.l a5,d1
+      cmp(kL, d(1), a(5));
+      charge(6);
+    }
+    {  // blt.s sls_slot
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_sls_slot;
+    }
   }
   {  // move.l d1,CurrentSlot
     wr(ram::CurrentSlot, kL, d(1));
@@ -3020,21 +4912,36 @@ void setup_level() {
   {  // clr.l PickupIndex
     wr(ram::PickupIndex, kL, 0u);
     tst(0u, kL);
-    charge(28);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(32)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(28);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // cmp.l PickupCount,d0
     const u32 s = rd(ram::PickupCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bge.s sl_enemies
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_sl_enemies;
+  if (charges_fit(32)) {
+    {  // bge.s sl_enemies
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_sl_enemies;
+    }
+  } else {
+    charge(22);
+    {  // bge.s sl_enemies
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_sl_enemies;
+    }
   }
 L_sl_pickup:;
   {  // move.l PickupIndex,-(sp)
@@ -3058,12 +4965,20 @@ L_sl_pickup:;
     const u32 dv = rd(ram::PickupCount, kL);
     const u32 r = sub(kL, dv, 1u);
     wr(ram::PickupCount, kL, r);
-    charge(28);
   }
-  {  // addq.l #4,sp
-    a(7) += 4u;
-    carry += 4;
-    charge(8);
+  if (charges_fit(36)) {
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge(8);
+    }
   }
   {  // addq.l #1,PickupIndex
     const u32 dv = rd(ram::PickupIndex, kL);
@@ -3080,32 +4995,55 @@ L_sl_pickup:;
   {  // cmp.l PickupCount,d0
     const u32 s = rd(ram::PickupCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.s sl_pickup
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_sl_pickup;
+  if (charges_fit(32)) {
+    {  // blt.s sl_pickup
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_sl_pickup;
+    }
+  } else {
+    charge(22);
+    {  // blt.s sl_pickup
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_sl_pickup;
+    }
   }
 L_sl_enemies:;
   {  // clr.l EnemyIndex
     wr(ram::EnemyIndex, kL, 0u);
     tst(0u, kL);
-    charge(28);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(32)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(28);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // cmp.l EnemyCount,d0
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bge.s sl_enemy_shots
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_sl_enemy_shots;
+  if (charges_fit(32)) {
+    {  // bge.s sl_enemy_shots
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_sl_enemy_shots;
+    }
+  } else {
+    charge(22);
+    {  // bge.s sl_enemy_shots
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_sl_enemy_shots;
+    }
   }
 L_sl_enemy:;
   {  // move.l EnemyIndex,-(sp)
@@ -3129,12 +5067,20 @@ L_sl_enemy:;
     const u32 dv = rd(ram::EnemyCount, kL);
     const u32 r = sub(kL, dv, 1u);
     wr(ram::EnemyCount, kL, r);
-    charge(28);
   }
-  {  // addq.l #4,sp
-    a(7) += 4u;
-    carry += 4;
-    charge(8);
+  if (charges_fit(36)) {
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge(8);
+    }
   }
   {  // addq.l #1,EnemyIndex
     const u32 dv = rd(ram::EnemyIndex, kL);
@@ -3151,12 +5097,20 @@ L_sl_enemy:;
   {  // cmp.l EnemyCount,d0
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.s sl_enemy
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_sl_enemy;
+  if (charges_fit(32)) {
+    {  // blt.s sl_enemy
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_sl_enemy;
+    }
+  } else {
+    charge(22);
+    {  // blt.s sl_enemy
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_sl_enemy;
+    }
   }
 L_sl_enemy_shots:;
   {  // clr.w d3
@@ -3167,12 +5121,20 @@ L_sl_enemy_shots:;
   {  // tst.l EnemyShotCount
     const u32 v = rd(ram::EnemyShotCount, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // ble.s sl_player_shots
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_sl_player_shots;
+  if (charges_fit(30)) {
+    {  // ble.s sl_player_shots
+      const bool t = cc_le();
+      charge_run(2, 30);
+      if (t) goto L_sl_player_shots;
+    }
+  } else {
+    charge(20);
+    {  // ble.s sl_player_shots
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_sl_player_shots;
+    }
   }
   {  // moveq #0,d2
     move_d(2, kL, 0x0u);
@@ -3198,32 +5160,56 @@ L_sl_enemy_shot:;
     const u32 dv = rd(ram::EnemyShotCount, kL);
     const u32 r = sub(kL, dv, 1u);
     wr(ram::EnemyShotCount, kL, r);
+  }
+  if (charges_fit(46)) {
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d3,d0
+      set_d(0, kW, d16(3));
+      tst(d16(3), kW);
+      charge_run(4, 46);
+    }
+  } else {
     charge(28);
-  }
-  {  // addq.l #4,sp
-    a(7) += 4u;
-    carry += 4;
-    charge(8);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d3,d0
-    set_d(0, kW, d16(3));
-    tst(d16(3), kW);
-    charge(4);
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge(8);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d3,d0
+      set_d(0, kW, d16(3));
+      tst(d16(3), kW);
+      charge(4);
+    }
   }
   {  // cmp.l EnemyShotCount,d0
     const u32 s = rd(ram::EnemyShotCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.s sl_enemy_shot
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_sl_enemy_shot;
+  if (charges_fit(32)) {
+    {  // blt.s sl_enemy_shot
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_sl_enemy_shot;
+    }
+  } else {
+    charge(22);
+    {  // blt.s sl_enemy_shot
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_sl_enemy_shot;
+    }
   }
 L_sl_player_shots:;
   {  // clr.w d3
@@ -3234,12 +5220,20 @@ L_sl_player_shots:;
   {  // tst.l PlayerShotCount
     const u32 v = rd(ram::PlayerShotCount, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // ble.s sl_restart
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_sl_restart;
+  if (charges_fit(30)) {
+    {  // ble.s sl_restart
+      const bool t = cc_le();
+      charge_run(2, 30);
+      if (t) goto L_sl_restart;
+    }
+  } else {
+    charge(20);
+    {  // ble.s sl_restart
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_sl_restart;
+    }
   }
   {  // moveq #0,d2
     move_d(2, kL, 0x0u);
@@ -3265,32 +5259,56 @@ L_sl_player_shot:;
     const u32 dv = rd(ram::PlayerShotCount, kL);
     const u32 r = sub(kL, dv, 1u);
     wr(ram::PlayerShotCount, kL, r);
+  }
+  if (charges_fit(46)) {
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d3,d0
+      set_d(0, kW, d16(3));
+      tst(d16(3), kW);
+      charge_run(4, 46);
+    }
+  } else {
     charge(28);
-  }
-  {  // addq.l #4,sp
-    a(7) += 4u;
-    carry += 4;
-    charge(8);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d3,d0
-    set_d(0, kW, d16(3));
-    tst(d16(3), kW);
-    charge(4);
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge(8);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d3,d0
+      set_d(0, kW, d16(3));
+      tst(d16(3), kW);
+      charge(4);
+    }
   }
   {  // cmp.l PlayerShotCount,d0
     const u32 s = rd(ram::PlayerShotCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.s sl_player_shot
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_sl_player_shot;
+  if (charges_fit(32)) {
+    {  // blt.s sl_player_shot
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_sl_player_shot;
+    }
+  } else {
+    charge(22);
+    {  // blt.s sl_player_shot
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_sl_player_shot;
+    }
   }
 L_sl_restart:;
   {  // moveq #1,d0
@@ -3300,12 +5318,20 @@ L_sl_restart:;
   {  // cmp.l Slot0State,d0
     const u32 s = rd(0xFF8822u, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_slots
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_slots;
+  if (charges_fit(32)) {
+    {  // bne.s sl_slots
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_slots;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_slots
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_slots;
+    }
   }
   {  // move.l d0,CheckpointRestart
     wr(ram::CheckpointRestart, kL, d(0));
@@ -3315,12 +5341,20 @@ L_sl_restart:;
   {  // tst.l CheckpointIndex
     const u32 v = rd(ram::CheckpointIndex, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // ble.s sl_slots
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_sl_slots;
+  if (charges_fit(30)) {
+    {  // ble.s sl_slots
+      const bool t = cc_le();
+      charge_run(2, 30);
+      if (t) goto L_sl_slots;
+    }
+  } else {
+    charge(20);
+    {  // ble.s sl_slots
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_sl_slots;
+    }
   }
   {  // move.l CheckpointIndex,StartCheckpoint
     const u32 v = rd(ram::CheckpointIndex, kL);
@@ -3332,21 +5366,36 @@ L_sl_slots:;
   {  // clr.l CurrentSlot
     wr(ram::CurrentSlot, kL, 0u);
     tst(0u, kL);
-    charge(28);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(32)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(28);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // cmp.l PlayerCount,d0
     const u32 s = rd(ram::PlayerCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bge.s sl_platforms
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_sl_platforms;
+  if (charges_fit(32)) {
+    {  // bge.s sl_platforms
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_sl_platforms;
+    }
+  } else {
+    charge(22);
+    {  // bge.s sl_platforms
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_sl_platforms;
+    }
   }
 L_sl_slot:;
   {  // move.l CurrentSlot,-(sp)
@@ -3380,12 +5429,20 @@ L_sl_slot:;
   {  // cmp.l PlayerCount,d0
     const u32 s = rd(ram::PlayerCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.s sl_slot
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_sl_slot;
+  if (charges_fit(32)) {
+    {  // blt.s sl_slot
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_sl_slot;
+    }
+  } else {
+    charge(22);
+    {  // blt.s sl_slot
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_sl_slot;
+    }
   }
 L_sl_platforms:;
   {  // clr.w d3
@@ -3396,12 +5453,20 @@ L_sl_platforms:;
   {  // tst.l PlatformCount
     const u32 v = rd(ram::PlatformCount, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // ble.s sl_keys
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_sl_keys;
+  if (charges_fit(30)) {
+    {  // ble.s sl_keys
+      const bool t = cc_le();
+      charge_run(2, 30);
+      if (t) goto L_sl_keys;
+    }
+  } else {
+    charge(20);
+    {  // ble.s sl_keys
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_sl_keys;
+    }
   }
   {  // moveq #0,d2
     move_d(2, kL, 0x0u);
@@ -3427,61 +5492,107 @@ L_sl_platform:;
     const u32 dv = rd(ram::PlatformCount, kL);
     const u32 r = sub(kL, dv, 1u);
     wr(ram::PlatformCount, kL, r);
+  }
+  if (charges_fit(46)) {
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d3,d0
+      set_d(0, kW, d16(3));
+      tst(d16(3), kW);
+      charge_run(4, 46);
+    }
+  } else {
     charge(28);
-  }
-  {  // addq.l #4,sp
-    a(7) += 4u;
-    carry += 4;
-    charge(8);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d3,d0
-    set_d(0, kW, d16(3));
-    tst(d16(3), kW);
-    charge(4);
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge(8);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d3,d0
+      set_d(0, kW, d16(3));
+      tst(d16(3), kW);
+      charge(4);
+    }
   }
   {  // cmp.l PlatformCount,d0
     const u32 s = rd(ram::PlatformCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.s sl_platform
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_sl_platform;
+  if (charges_fit(32)) {
+    {  // blt.s sl_platform
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_sl_platform;
+    }
+  } else {
+    charge(22);
+    {  // blt.s sl_platform
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_sl_platform;
+    }
   }
 L_sl_keys:;
   {  // lea EnemyKeyTable:l,a0
     a(0) = ram::EnemyKeyTable;
+  }
+  if (charges_fit(24)) {
+    {  // movea.l a0,a1
+      a(1) = a(0);
+    }
+    {  // clr.w d3
+      set_d(3, kW, 0u);
+      tst(0u, kW);
+    }
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge_run(4, 24);
+    }
+  } else {
     charge(12);
-  }
-  {  // movea.l a0,a1
-    a(1) = a(0);
-    charge(4);
-  }
-  {  // clr.w d3
-    set_d(3, kW, 0u);
-    tst(0u, kW);
-    charge(4);
-  }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
+    {  // movea.l a0,a1
+      a(1) = a(0);
+      charge(4);
+    }
+    {  // clr.w d3
+      set_d(3, kW, 0u);
+      tst(0u, kW);
+      charge(4);
+    }
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
   }
 L_sl_key_enemy:;
   {  // tst.l (a0)
     const u32 v = rd(a(0), kL);
     tst(v, kL);
-    charge(12);
   }
-  {  // beq.s sl_keys_enemy_done
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_sl_keys_enemy_done;
+  if (charges_fit(22)) {
+    {  // beq.s sl_keys_enemy_done
+      const bool t = cc_eq();
+      charge_run(2, 22);
+      if (t) goto L_sl_keys_enemy_done;
+    }
+  } else {
+    charge(12);
+    {  // beq.s sl_keys_enemy_done
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_sl_keys_enemy_done;
+    }
   }
   {  // beq.s sl_keys_enemy_done
     const bool t = cc_eq();
@@ -3491,68 +5602,119 @@ L_sl_key_enemy:;
   {  // move.w d3,d1
     set_d(1, kW, d16(3));
     tst(d16(3), kW);
-    charge(4);
   }
-  {  // move.l d1,d0
-    set_d(0, kL, d(1));
-    tst(d(1), kL);
+  if (charges_fit(20)) {
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge_run(3, 20);
+    }
+  } else {
     charge(4);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+      charge(4);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
   }
   {  // clr.l 0(a1,d0.l)
     wr(a(1) + 0u + d(0), kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(56)) {
+    {  // addq.l #4,a0
+      a(0) += 4u;
+    }
+    {  // addq.w #1,d3
+      const u32 r = add(kW, d16(3), 1u);
+      set_d(3, kW, r);
+    }
+    {  // cmpi.w #49,d3
+      cmp(kW, d16(3), 0x31u);
+    }
+    {  // bls.s sl_key_enemy
+      const bool t = cc_ls();
+      charge_run(5, 56);
+      if (t) goto L_sl_key_enemy;
+    }
+  } else {
     charge(26);
-  }
-  {  // addq.l #4,a0
-    a(0) += 4u;
-    charge(8);
-  }
-  {  // addq.w #1,d3
-    const u32 r = add(kW, d16(3), 1u);
-    set_d(3, kW, r);
-    charge(4);
-  }
-  {  // cmpi.w #49,d3
-    cmp(kW, d16(3), 0x31u);
-    charge(8);
-  }
-  {  // bls.s sl_key_enemy
-    const bool t = cc_ls();
-    charge(10);
-    if (t) goto L_sl_key_enemy;
+    {  // addq.l #4,a0
+      a(0) += 4u;
+      charge(8);
+    }
+    {  // addq.w #1,d3
+      const u32 r = add(kW, d16(3), 1u);
+      set_d(3, kW, r);
+      charge(4);
+    }
+    {  // cmpi.w #49,d3
+      cmp(kW, d16(3), 0x31u);
+      charge(8);
+    }
+    {  // bls.s sl_key_enemy
+      const bool t = cc_ls();
+      charge(10);
+      if (t) goto L_sl_key_enemy;
+    }
   }
 L_sl_keys_enemy_done:;
   {  // lea PickupKeyTable:l,a0
     a(0) = ram::PickupKeyTable;
+  }
+  if (charges_fit(24)) {
+    {  // movea.l a0,a1
+      a(1) = a(0);
+    }
+    {  // clr.w d3
+      set_d(3, kW, 0u);
+      tst(0u, kW);
+    }
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge_run(4, 24);
+    }
+  } else {
     charge(12);
-  }
-  {  // movea.l a0,a1
-    a(1) = a(0);
-    charge(4);
-  }
-  {  // clr.w d3
-    set_d(3, kW, 0u);
-    tst(0u, kW);
-    charge(4);
-  }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
+    {  // movea.l a0,a1
+      a(1) = a(0);
+      charge(4);
+    }
+    {  // clr.w d3
+      set_d(3, kW, 0u);
+      tst(0u, kW);
+      charge(4);
+    }
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
   }
 L_sl_key_pickup:;
   {  // tst.l (a0)
     const u32 v = rd(a(0), kL);
     tst(v, kL);
-    charge(12);
   }
-  {  // beq.s sl_keys_pickup_done
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_sl_keys_pickup_done;
+  if (charges_fit(22)) {
+    {  // beq.s sl_keys_pickup_done
+      const bool t = cc_eq();
+      charge_run(2, 22);
+      if (t) goto L_sl_keys_pickup_done;
+    }
+  } else {
+    charge(12);
+    {  // beq.s sl_keys_pickup_done
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_sl_keys_pickup_done;
+    }
   }
   {  // beq.s sl_keys_pickup_done
     const bool t = cc_eq();
@@ -3562,68 +5724,119 @@ L_sl_key_pickup:;
   {  // move.w d3,d1
     set_d(1, kW, d16(3));
     tst(d16(3), kW);
-    charge(4);
   }
-  {  // move.l d1,d0
-    set_d(0, kL, d(1));
-    tst(d(1), kL);
+  if (charges_fit(20)) {
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge_run(3, 20);
+    }
+  } else {
     charge(4);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+      charge(4);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
   }
   {  // clr.l 0(a1,d0.l)
     wr(a(1) + 0u + d(0), kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(56)) {
+    {  // addq.l #4,a0
+      a(0) += 4u;
+    }
+    {  // addq.w #1,d3
+      const u32 r = add(kW, d16(3), 1u);
+      set_d(3, kW, r);
+    }
+    {  // cmpi.w #49,d3
+      cmp(kW, d16(3), 0x31u);
+    }
+    {  // bls.s sl_key_pickup
+      const bool t = cc_ls();
+      charge_run(5, 56);
+      if (t) goto L_sl_key_pickup;
+    }
+  } else {
     charge(26);
-  }
-  {  // addq.l #4,a0
-    a(0) += 4u;
-    charge(8);
-  }
-  {  // addq.w #1,d3
-    const u32 r = add(kW, d16(3), 1u);
-    set_d(3, kW, r);
-    charge(4);
-  }
-  {  // cmpi.w #49,d3
-    cmp(kW, d16(3), 0x31u);
-    charge(8);
-  }
-  {  // bls.s sl_key_pickup
-    const bool t = cc_ls();
-    charge(10);
-    if (t) goto L_sl_key_pickup;
+    {  // addq.l #4,a0
+      a(0) += 4u;
+      charge(8);
+    }
+    {  // addq.w #1,d3
+      const u32 r = add(kW, d16(3), 1u);
+      set_d(3, kW, r);
+      charge(4);
+    }
+    {  // cmpi.w #49,d3
+      cmp(kW, d16(3), 0x31u);
+      charge(8);
+    }
+    {  // bls.s sl_key_pickup
+      const bool t = cc_ls();
+      charge(10);
+      if (t) goto L_sl_key_pickup;
+    }
   }
 L_sl_keys_pickup_done:;
   {  // lea PlatformKeyTable:l,a0
     a(0) = ram::PlatformKeyTable;
+  }
+  if (charges_fit(24)) {
+    {  // movea.l a0,a1
+      a(1) = a(0);
+    }
+    {  // clr.w d3
+      set_d(3, kW, 0u);
+      tst(0u, kW);
+    }
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge_run(4, 24);
+    }
+  } else {
     charge(12);
-  }
-  {  // movea.l a0,a1
-    a(1) = a(0);
-    charge(4);
-  }
-  {  // clr.w d3
-    set_d(3, kW, 0u);
-    tst(0u, kW);
-    charge(4);
-  }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
+    {  // movea.l a0,a1
+      a(1) = a(0);
+      charge(4);
+    }
+    {  // clr.w d3
+      set_d(3, kW, 0u);
+      tst(0u, kW);
+      charge(4);
+    }
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
   }
 L_sl_key_platform:;
   {  // tst.l (a0)
     const u32 v = rd(a(0), kL);
     tst(v, kL);
-    charge(12);
   }
-  {  // beq.s sl_keys_platform_done
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_sl_keys_platform_done;
+  if (charges_fit(22)) {
+    {  // beq.s sl_keys_platform_done
+      const bool t = cc_eq();
+      charge_run(2, 22);
+      if (t) goto L_sl_keys_platform_done;
+    }
+  } else {
+    charge(12);
+    {  // beq.s sl_keys_platform_done
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_sl_keys_platform_done;
+    }
   }
   {  // beq.s sl_keys_platform_done
     const bool t = cc_eq();
@@ -3633,39 +5846,68 @@ L_sl_key_platform:;
   {  // move.w d3,d1
     set_d(1, kW, d16(3));
     tst(d16(3), kW);
-    charge(4);
   }
-  {  // move.l d1,d0
-    set_d(0, kL, d(1));
-    tst(d(1), kL);
+  if (charges_fit(20)) {
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge_run(3, 20);
+    }
+  } else {
     charge(4);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+      charge(4);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
   }
   {  // clr.l 0(a1,d0.l)
     wr(a(1) + 0u + d(0), kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(56)) {
+    {  // addq.l #4,a0
+      a(0) += 4u;
+    }
+    {  // addq.w #1,d3
+      const u32 r = add(kW, d16(3), 1u);
+      set_d(3, kW, r);
+    }
+    {  // cmpi.w #49,d3
+      cmp(kW, d16(3), 0x31u);
+    }
+    {  // bls.s sl_key_platform
+      const bool t = cc_ls();
+      charge_run(5, 56);
+      if (t) goto L_sl_key_platform;
+    }
+  } else {
     charge(26);
-  }
-  {  // addq.l #4,a0
-    a(0) += 4u;
-    charge(8);
-  }
-  {  // addq.w #1,d3
-    const u32 r = add(kW, d16(3), 1u);
-    set_d(3, kW, r);
-    charge(4);
-  }
-  {  // cmpi.w #49,d3
-    cmp(kW, d16(3), 0x31u);
-    charge(8);
-  }
-  {  // bls.s sl_key_platform
-    const bool t = cc_ls();
-    charge(10);
-    if (t) goto L_sl_key_platform;
+    {  // addq.l #4,a0
+      a(0) += 4u;
+      charge(8);
+    }
+    {  // addq.w #1,d3
+      const u32 r = add(kW, d16(3), 1u);
+      set_d(3, kW, r);
+      charge(4);
+    }
+    {  // cmpi.w #49,d3
+      cmp(kW, d16(3), 0x31u);
+      charge(8);
+    }
+    {  // bls.s sl_key_platform
+      const bool t = cc_ls();
+      charge(10);
+      if (t) goto L_sl_key_platform;
+    }
   }
 L_sl_keys_platform_done:;
   {  // moveq #74,d0
@@ -3675,12 +5917,20 @@ L_sl_keys_platform_done:;
   {  // move.l d0,ScrollUpLine
     wr(ram::ScrollUpLine, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #1,d0
-    set_d(0, kB, 1u);
-    tst(1u, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #1,d0
+      set_d(0, kB, 1u);
+      tst(1u, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #1,d0
+      set_d(0, kB, 1u);
+      tst(1u, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,ScrollDownLock
     wr(ram::ScrollDownLock, kL, d(0));
@@ -3690,12 +5940,20 @@ L_sl_keys_platform_done:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level2;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level2
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level2;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level2;
+    }
   }
   {  // move.l d0,LeftScrollLock
     wr(ram::LeftScrollLock, kL, d(0));
@@ -3720,32 +5978,56 @@ L_sl_keys_platform_done:;
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
-    charge(28);
   }
-  {  // move.b #27,d0
-    set_d(0, kB, 0x1Bu);
-    tst(0x1Bu, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #2,d0
-    set_d(0, kB, 2u);
-    tst(2u, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge(8);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level2;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level2
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level2;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level2;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -3770,22 +6052,38 @@ L_sl_keys_platform_done:;
   {  // move.l #0x07A126,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x7A126u);
     tst(0x7A126u, kL);
-    charge(28);
   }
-  {  // move.b #19,d0
-    set_d(0, kB, 0x13u);
-    tst(0x13u, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #15,d0
-    set_d(0, kB, 0xFu);
-    tst(0xFu, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
@@ -3800,12 +6098,20 @@ L_sl_level2:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level3;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level3;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -3835,32 +6141,56 @@ L_sl_level2:;
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
-    charge(28);
   }
-  {  // move.b #27,d0
-    set_d(0, kB, 0x1Bu);
-    tst(0x1Bu, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #2,d0
-    set_d(0, kB, 2u);
-    tst(2u, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge(8);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level3;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level3
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level3;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level3;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -3885,22 +6215,38 @@ L_sl_level2:;
   {  // move.l #0x07F6C2,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x7F6C2u);
     tst(0x7F6C2u, kL);
-    charge(28);
   }
-  {  // move.b #19,d0
-    set_d(0, kB, 0x13u);
-    tst(0x13u, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #15,d0
-    set_d(0, kB, 0xFu);
-    tst(0xFu, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
@@ -3915,12 +6261,20 @@ L_sl_level3:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level4;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level4
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level4;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level4;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -3950,32 +6304,56 @@ L_sl_level3:;
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
-    charge(28);
   }
-  {  // move.b #27,d0
-    set_d(0, kB, 0x1Bu);
-    tst(0x1Bu, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #2,d0
-    set_d(0, kB, 2u);
-    tst(2u, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge(8);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level4;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level4
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level4;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level4;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -4000,22 +6378,38 @@ L_sl_level3:;
   {  // move.l #0x084A24,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x84A24u);
     tst(0x84A24u, kL);
-    charge(28);
   }
-  {  // move.b #19,d0
-    set_d(0, kB, 0x13u);
-    tst(0x13u, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #15,d0
-    set_d(0, kB, 0xFu);
-    tst(0xFu, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
@@ -4030,12 +6424,20 @@ L_sl_level4:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level5
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level5;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level5
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level5;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level5
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level5;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -4065,32 +6467,56 @@ L_sl_level4:;
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
-    charge(28);
   }
-  {  // move.b #27,d0
-    set_d(0, kB, 0x1Bu);
-    tst(0x1Bu, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #2,d0
-    set_d(0, kB, 2u);
-    tst(2u, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge(8);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level5
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level5;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level5
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level5;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level5
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level5;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -4115,22 +6541,38 @@ L_sl_level4:;
   {  // move.l #0x089FC0,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x89FC0u);
     tst(0x89FC0u, kL);
-    charge(28);
   }
-  {  // move.b #19,d0
-    set_d(0, kB, 0x13u);
-    tst(0x13u, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #15,d0
-    set_d(0, kB, 0xFu);
-    tst(0xFu, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
@@ -4145,12 +6587,20 @@ L_sl_level5:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level6
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level6;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level6
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level6;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level6
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level6;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -4180,32 +6630,56 @@ L_sl_level5:;
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
-    charge(28);
   }
-  {  // move.b #27,d0
-    set_d(0, kB, 0x1Bu);
-    tst(0x1Bu, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #2,d0
-    set_d(0, kB, 2u);
-    tst(2u, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge(8);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level6
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level6;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level6
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level6;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level6
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level6;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -4230,22 +6704,38 @@ L_sl_level5:;
   {  // move.l #0x08F55C,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x8F55Cu);
     tst(0x8F55Cu, kL);
-    charge(28);
   }
-  {  // move.b #19,d0
-    set_d(0, kB, 0x13u);
-    tst(0x13u, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #15,d0
-    set_d(0, kB, 0xFu);
-    tst(0xFu, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
@@ -4260,12 +6750,20 @@ L_sl_level6:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level7
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level7;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level7
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level7;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level7
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level7;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -4295,32 +6793,56 @@ L_sl_level6:;
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
-    charge(28);
   }
-  {  // move.b #27,d0
-    set_d(0, kB, 0x1Bu);
-    tst(0x1Bu, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #2,d0
-    set_d(0, kB, 2u);
-    tst(2u, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge(8);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level7
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level7;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level7
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level7;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level7
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level7;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -4345,22 +6867,38 @@ L_sl_level6:;
   {  // move.l #0x094AF8,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x94AF8u);
     tst(0x94AF8u, kL);
-    charge(28);
   }
-  {  // move.b #19,d0
-    set_d(0, kB, 0x13u);
-    tst(0x13u, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #15,d0
-    set_d(0, kB, 0xFu);
-    tst(0xFu, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
@@ -4375,12 +6913,20 @@ L_sl_level7:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level8
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level8;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level8
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level8;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level8
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level8;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -4410,32 +6956,56 @@ L_sl_level7:;
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
-    charge(28);
   }
-  {  // move.b #27,d0
-    set_d(0, kB, 0x1Bu);
-    tst(0x1Bu, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #2,d0
-    set_d(0, kB, 2u);
-    tst(2u, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge(8);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level8
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level8;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level8
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level8;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level8
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level8;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -4460,22 +7030,38 @@ L_sl_level7:;
   {  // move.l #0x099E5A,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x99E5Au);
     tst(0x99E5Au, kL);
-    charge(28);
   }
-  {  // move.b #19,d0
-    set_d(0, kB, 0x13u);
-    tst(0x13u, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #15,d0
-    set_d(0, kB, 0xFu);
-    tst(0xFu, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
@@ -4490,12 +7076,20 @@ L_sl_level8:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level9
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level9;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level9
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level9;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level9
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level9;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -4525,32 +7119,56 @@ L_sl_level8:;
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
-    charge(28);
   }
-  {  // move.b #27,d0
-    set_d(0, kB, 0x1Bu);
-    tst(0x1Bu, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #2,d0
-    set_d(0, kB, 2u);
-    tst(2u, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge(8);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level9
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level9;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level9
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level9;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level9
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level9;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -4575,22 +7193,38 @@ L_sl_level8:;
   {  // move.l #0x099E5A,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x99E5Au);
     tst(0x99E5Au, kL);
-    charge(28);
   }
-  {  // move.b #19,d0
-    set_d(0, kB, 0x13u);
-    tst(0x13u, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #15,d0
-    set_d(0, kB, 0xFu);
-    tst(0xFu, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
@@ -4605,12 +7239,20 @@ L_sl_level9:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level10
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level10;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level10
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level10;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level10
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level10;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -4640,32 +7282,56 @@ L_sl_level9:;
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
-    charge(28);
   }
-  {  // move.b #27,d0
-    set_d(0, kB, 0x1Bu);
-    tst(0x1Bu, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #2,d0
-    set_d(0, kB, 2u);
-    tst(2u, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge(8);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level10
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level10;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level10
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level10;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level10
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level10;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -4690,22 +7356,38 @@ L_sl_level9:;
   {  // move.l #0x089FC0,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x89FC0u);
     tst(0x89FC0u, kL);
-    charge(28);
   }
-  {  // move.b #19,d0
-    set_d(0, kB, 0x13u);
-    tst(0x13u, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #15,d0
-    set_d(0, kB, 0xFu);
-    tst(0xFu, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
@@ -4720,12 +7402,20 @@ L_sl_level10:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level11
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level11;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level11
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level11;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level11
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level11;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -4755,32 +7445,56 @@ L_sl_level10:;
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
-    charge(28);
   }
-  {  // move.b #27,d0
-    set_d(0, kB, 0x1Bu);
-    tst(0x1Bu, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #2,d0
-    set_d(0, kB, 2u);
-    tst(2u, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge(8);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level11
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level11;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level11
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level11;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level11
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level11;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -4805,22 +7519,38 @@ L_sl_level10:;
   {  // move.l #0x094AF8,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x94AF8u);
     tst(0x94AF8u, kL);
-    charge(28);
   }
-  {  // move.b #19,d0
-    set_d(0, kB, 0x13u);
-    tst(0x13u, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #15,d0
-    set_d(0, kB, 0xFu);
-    tst(0xFu, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
@@ -4835,12 +7565,20 @@ L_sl_level11:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level12
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level12;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level12
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level12;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level12
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level12;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -4870,32 +7608,56 @@ L_sl_level11:;
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
-    charge(28);
   }
-  {  // move.b #27,d0
-    set_d(0, kB, 0x1Bu);
-    tst(0x1Bu, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #2,d0
-    set_d(0, kB, 2u);
-    tst(2u, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge(8);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_level12
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_level12;
+  if (charges_fit(32)) {
+    {  // bne.s sl_level12
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_level12;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_level12
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_level12;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -4920,22 +7682,38 @@ L_sl_level11:;
   {  // move.l #0x094AF8,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x94AF8u);
     tst(0x94AF8u, kL);
-    charge(28);
   }
-  {  // move.b #19,d0
-    set_d(0, kB, 0x13u);
-    tst(0x13u, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #15,d0
-    set_d(0, kB, 0xFu);
-    tst(0xFu, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
@@ -4950,12 +7728,20 @@ L_sl_level12:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_chain
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_chain;
+  if (charges_fit(32)) {
+    {  // bne.s sl_chain
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_chain;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_chain
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_chain;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -4985,32 +7771,56 @@ L_sl_level12:;
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
-    charge(28);
   }
-  {  // move.b #27,d0
-    set_d(0, kB, 0x1Bu);
-    tst(0x1Bu, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #27,d0
+      set_d(0, kB, 0x1Bu);
+      tst(0x1Bu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #2,d0
-    set_d(0, kB, 2u);
-    tst(2u, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #2,d0
+      set_d(0, kB, 2u);
+      tst(2u, kB);
+      charge(8);
+    }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s sl_chain
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_sl_chain;
+  if (charges_fit(32)) {
+    {  // bne.s sl_chain
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_sl_chain;
+    }
+  } else {
+    charge(22);
+    {  // bne.s sl_chain
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_sl_chain;
+    }
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
@@ -5035,22 +7845,38 @@ L_sl_level12:;
   {  // move.l #0x0B3ACC,TileCodeMap
     wr(ram::TileCodeMap, kL, 0xB3ACCu);
     tst(0xB3ACCu, kL);
-    charge(28);
   }
-  {  // move.b #19,d0
-    set_d(0, kB, 0x13u);
-    tst(0x13u, kB);
-    charge(8);
+  if (charges_fit(36)) {
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // move.b #19,d0
+      set_d(0, kB, 0x13u);
+      tst(0x13u, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // move.b #15,d0
-    set_d(0, kB, 0xFu);
-    tst(0xFu, kB);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // move.b #15,d0
+      set_d(0, kB, 0xFu);
+      tst(0xFu, kB);
+      charge(8);
+    }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
@@ -5088,11 +7914,18 @@ L_sl_chain:;
     wr(a(7), kL, d(0));
     tst(d(0), kL);
     carry += -4;
-    charge(12);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(16)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.w PlaneAreaWidth,d0
     const u32 v = rd(0xB40E6u, kW);
@@ -5139,11 +7972,18 @@ L_sl_chain:;
   {  // clr.l CheckpointRestart
     wr(ram::CheckpointRestart, kL, 0u);
     tst(0u, kL);
-    charge(28);
   }
-  {  // lea 24(sp),sp
-    a(7) = a(7) + 24u;
-    charge(8);
+  if (charges_fit(36)) {
+    {  // lea 24(sp),sp
+      a(7) = a(7) + 24u;
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // lea 24(sp),sp
+      a(7) = a(7) + 24u;
+      charge(8);
+    }
   }
   {  // move.l (sp)+,d2
     const u32 v = rd(a(7), kL);

@@ -37,39 +37,68 @@ void spawn_map_objects() {
     push32(d(3));
     push32(d(2));
     carry += -44;
-    charge(96);
   }
-  {  // moveq #23,d0
-    move_d(0, kL, 0x17u);
-    charge(4);
+  if (charges_fit(100)) {
+    {  // moveq #23,d0
+      move_d(0, kL, 0x17u);
+      charge_run(2, 100);
+    }
+  } else {
+    charge(96);
+    {  // moveq #23,d0
+      move_d(0, kL, 0x17u);
+      charge(4);
+    }
   }
   {  // move.l d0,58(sp)
     wr(a(7) + 58u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.l d0,54(sp)
     wr(a(7) + 54u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l SpawnColumnStep,d0
     const u32 s = rd(ram::SpawnColumnStep, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s smo_left
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_smo_left;
+  if (charges_fit(32)) {
+    {  // bne.s smo_left
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_smo_left;
+    }
+  } else {
+    charge(22);
+    {  // bne.s smo_left
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_smo_left;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -78,11 +107,18 @@ void spawn_map_objects() {
   {  // move.l d0,58(sp)
     wr(a(7) + 58u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #20,d0
-    move_d(0, kL, 0x14u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #20,d0
+      move_d(0, kL, 0x14u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #20,d0
+      move_d(0, kL, 0x14u);
+      charge(4);
+    }
   }
   {  // move.l d0,54(sp)
     wr(a(7) + 54u, kL, d(0));
@@ -97,12 +133,20 @@ L_smo_left:;
   {  // cmp.l SpawnColumnStep,d0
     const u32 s = rd(ram::SpawnColumnStep, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s smo_cols
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_smo_cols;
+  if (charges_fit(32)) {
+    {  // bne.s smo_cols
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_smo_cols;
+    }
+  } else {
+    charge(22);
+    {  // bne.s smo_cols
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_smo_cols;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -111,11 +155,18 @@ L_smo_left:;
   {  // move.l d0,58(sp)
     wr(a(7) + 58u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // move.l d0,54(sp)
     wr(a(7) + 54u, kL, d(0));
@@ -126,11 +177,18 @@ L_smo_cols:;
   {  // clr.l SpawnColumnStep
     wr(ram::SpawnColumnStep, kL, 0u);
     tst(0u, kL);
-    charge(28);
   }
-  {  // moveq #24,d0
-    move_d(0, kL, 0x18u);
-    charge(4);
+  if (charges_fit(32)) {
+    {  // moveq #24,d0
+      move_d(0, kL, 0x18u);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(28);
+    {  // moveq #24,d0
+      move_d(0, kL, 0x18u);
+      charge(4);
+    }
   }
   {  // move.l d0,46(sp)
     wr(a(7) + 46u, kL, d(0));
@@ -140,21 +198,36 @@ L_smo_cols:;
   {  // clr.l 50(sp)
     wr(a(7) + 50u, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l SpawnRowStep,d0
     const u32 s = rd(ram::SpawnRowStep, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s smo_up
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_smo_up;
+  if (charges_fit(32)) {
+    {  // bne.s smo_up
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_smo_up;
+    }
+  } else {
+    charge(22);
+    {  // bne.s smo_up
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_smo_up;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -163,11 +236,18 @@ L_smo_cols:;
   {  // move.l d0,46(sp)
     wr(a(7) + 46u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #20,d0
-    move_d(0, kL, 0x14u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #20,d0
+      move_d(0, kL, 0x14u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #20,d0
+      move_d(0, kL, 0x14u);
+      charge(4);
+    }
   }
   {  // move.l d0,50(sp)
     wr(a(7) + 50u, kL, d(0));
@@ -182,12 +262,20 @@ L_smo_up:;
   {  // cmp.l SpawnRowStep,d0
     const u32 s = rd(ram::SpawnRowStep, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s smo_rows
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_smo_rows;
+  if (charges_fit(32)) {
+    {  // bne.s smo_rows
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_smo_rows;
+    }
+  } else {
+    charge(22);
+    {  // bne.s smo_rows
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_smo_rows;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -196,11 +284,18 @@ L_smo_up:;
   {  // move.l d0,46(sp)
     wr(a(7) + 46u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // move.l d0,50(sp)
     wr(a(7) + 50u, kL, d(0));
@@ -252,20 +347,34 @@ void spawn_row_begin() {
     const u32 s = rd(ram::MapRowCount, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(38)) {
+    {  // moveq #24,d1
+      move_d(1, kL, 0x18u);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // movea.l d0,a6
+      a(6) = d(0);
+      charge_run(4, 38);
+    }
+  } else {
     charge(22);
-  }
-  {  // moveq #24,d1
-    move_d(1, kL, 0x18u);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // movea.l d0,a6
-    a(6) = d(0);
-    charge(4);
+    {  // moveq #24,d1
+      move_d(1, kL, 0x18u);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // movea.l d0,a6
+      a(6) = d(0);
+      charge(4);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -305,16 +414,27 @@ void spawn_row_begin() {
   {  // movea.l TileCodeMap,a3
     const u32 v = rd(ram::TileCodeMap, kL);
     a(3) = v;
+  }
+  if (charges_fit(32)) {
+    {  // adda.l d0,a3
+      a(3) += d(0);
+    }
+    {  // clr.w d5
+      set_d(5, kW, 0u);
+      tst(0u, kW);
+      charge_run(3, 32);
+    }
+  } else {
     charge(20);
-  }
-  {  // adda.l d0,a3
-    a(3) += d(0);
-    charge(8);
-  }
-  {  // clr.w d5
-    set_d(5, kW, 0u);
-    tst(0u, kW);
-    charge(4);
+    {  // adda.l d0,a3
+      a(3) += d(0);
+      charge(8);
+    }
+    {  // clr.w d5
+      set_d(5, kW, 0u);
+      tst(0u, kW);
+      charge(4);
+    }
   }
   {  // tst.l 58(sp)
     const u32 v = rd(a(7) + 58u, kL);
@@ -342,12 +462,20 @@ void spawn_cell_switch() {
   {  // cmpi.b #5,(a3)
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 5u);
-    charge(12);
   }
-  {  // bne.s csw_7
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_csw_7;
+  if (charges_fit(22)) {
+    {  // bne.s csw_7
+      const bool t = cc_ne();
+      charge_run(2, 22);
+      if (t) goto L_csw_7;
+    }
+  } else {
+    charge(12);
+    {  // bne.s csw_7
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_csw_7;
+    }
   }
   {  // movea.w #1,a0
     set_a16(0, 1u);
@@ -357,12 +485,20 @@ L_csw_7:;
   {  // cmpi.b #7,(a3)
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 7u);
-    charge(12);
   }
-  {  // bne.s csw_8
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_csw_8;
+  if (charges_fit(22)) {
+    {  // bne.s csw_8
+      const bool t = cc_ne();
+      charge_run(2, 22);
+      if (t) goto L_csw_8;
+    }
+  } else {
+    charge(12);
+    {  // bne.s csw_8
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_csw_8;
+    }
   }
   {  // movea.w #5,a0
     set_a16(0, 5u);
@@ -372,12 +508,20 @@ L_csw_8:;
   {  // cmpi.b #8,(a3)
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 8u);
-    charge(12);
   }
-  {  // bne.s csw_9
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_csw_9;
+  if (charges_fit(22)) {
+    {  // bne.s csw_9
+      const bool t = cc_ne();
+      charge_run(2, 22);
+      if (t) goto L_csw_9;
+    }
+  } else {
+    charge(12);
+    {  // bne.s csw_9
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_csw_9;
+    }
   }
   {  // movea.w #6,a0
     set_a16(0, 6u);
@@ -387,12 +531,20 @@ L_csw_9:;
   {  // cmpi.b #9,(a3)
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 9u);
-    charge(12);
   }
-  {  // bne.s csw_10
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_csw_10;
+  if (charges_fit(22)) {
+    {  // bne.s csw_10
+      const bool t = cc_ne();
+      charge_run(2, 22);
+      if (t) goto L_csw_10;
+    }
+  } else {
+    charge(12);
+    {  // bne.s csw_10
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_csw_10;
+    }
   }
   {  // movea.w #7,a0
     set_a16(0, 7u);
@@ -402,12 +554,20 @@ L_csw_10:;
   {  // cmpi.b #10,(a3)
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 0xAu);
-    charge(12);
   }
-  {  // bne.s csw_11
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_csw_11;
+  if (charges_fit(22)) {
+    {  // bne.s csw_11
+      const bool t = cc_ne();
+      charge_run(2, 22);
+      if (t) goto L_csw_11;
+    }
+  } else {
+    charge(12);
+    {  // bne.s csw_11
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_csw_11;
+    }
   }
   {  // movea.w #2,a0
     set_a16(0, 2u);
@@ -417,12 +577,20 @@ L_csw_11:;
   {  // cmpi.b #11,(a3)
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 0xBu);
-    charge(12);
   }
-  {  // bne.s csw_12
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_csw_12;
+  if (charges_fit(22)) {
+    {  // bne.s csw_12
+      const bool t = cc_ne();
+      charge_run(2, 22);
+      if (t) goto L_csw_12;
+    }
+  } else {
+    charge(12);
+    {  // bne.s csw_12
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_csw_12;
+    }
   }
   {  // movea.w #3,a0
     set_a16(0, 3u);
@@ -432,12 +600,20 @@ L_csw_12:;
   {  // cmpi.b #12,(a3)
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 0xCu);
-    charge(12);
   }
-  {  // bne.s csw_13
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_csw_13;
+  if (charges_fit(22)) {
+    {  // bne.s csw_13
+      const bool t = cc_ne();
+      charge_run(2, 22);
+      if (t) goto L_csw_13;
+    }
+  } else {
+    charge(12);
+    {  // bne.s csw_13
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_csw_13;
+    }
   }
   {  // movea.w #4,a0
     set_a16(0, 4u);
@@ -447,12 +623,20 @@ L_csw_13:;
   {  // cmpi.b #13,(a3)
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 0xDu);
-    charge(12);
   }
-  {  // bne.s csw_14
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_csw_14;
+  if (charges_fit(22)) {
+    {  // bne.s csw_14
+      const bool t = cc_ne();
+      charge_run(2, 22);
+      if (t) goto L_csw_14;
+    }
+  } else {
+    charge(12);
+    {  // bne.s csw_14
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_csw_14;
+    }
   }
   {  // movea.w #8,a0
     set_a16(0, 8u);
@@ -462,12 +646,20 @@ L_csw_14:;
   {  // cmpi.b #14,(a3)
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 0xEu);
-    charge(12);
   }
-  {  // bne.s csw_15
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_csw_15;
+  if (charges_fit(22)) {
+    {  // bne.s csw_15
+      const bool t = cc_ne();
+      charge_run(2, 22);
+      if (t) goto L_csw_15;
+    }
+  } else {
+    charge(12);
+    {  // bne.s csw_15
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_csw_15;
+    }
   }
   {  // movea.w #9,a0
     set_a16(0, 9u);
@@ -477,12 +669,20 @@ L_csw_15:;
   {  // cmpi.b #15,(a3)
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 0xFu);
-    charge(12);
   }
-  {  // bne.s csw_16
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_csw_16;
+  if (charges_fit(22)) {
+    {  // bne.s csw_16
+      const bool t = cc_ne();
+      charge_run(2, 22);
+      if (t) goto L_csw_16;
+    }
+  } else {
+    charge(12);
+    {  // bne.s csw_16
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_csw_16;
+    }
   }
   {  // movea.w #10,a0
     set_a16(0, 0xAu);
@@ -492,12 +692,20 @@ L_csw_16:;
   {  // cmpi.b #16,(a3)
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 0x10u);
-    charge(12);
   }
-  {  // bne.s csw_17
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_csw_17;
+  if (charges_fit(22)) {
+    {  // bne.s csw_17
+      const bool t = cc_ne();
+      charge_run(2, 22);
+      if (t) goto L_csw_17;
+    }
+  } else {
+    charge(12);
+    {  // bne.s csw_17
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_csw_17;
+    }
   }
   {  // movea.w #11,a0
     set_a16(0, 0xBu);
@@ -507,12 +715,20 @@ L_csw_17:;
   {  // cmpi.b #17,(a3)
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 0x11u);
-    charge(12);
   }
-  {  // bne.s csw_19
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_csw_19;
+  if (charges_fit(22)) {
+    {  // bne.s csw_19
+      const bool t = cc_ne();
+      charge_run(2, 22);
+      if (t) goto L_csw_19;
+    }
+  } else {
+    charge(12);
+    {  // bne.s csw_19
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_csw_19;
+    }
   }
   {  // movea.w #12,a0
     set_a16(0, 0xCu);
@@ -522,12 +738,20 @@ L_csw_19:;
   {  // cmpi.b #19,(a3)
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 0x13u);
-    charge(12);
   }
-  {  // bne.s csw_20
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_csw_20;
+  if (charges_fit(22)) {
+    {  // bne.s csw_20
+      const bool t = cc_ne();
+      charge_run(2, 22);
+      if (t) goto L_csw_20;
+    }
+  } else {
+    charge(12);
+    {  // bne.s csw_20
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_csw_20;
+    }
   }
   {  // movea.w #13,a0
     set_a16(0, 0xDu);
@@ -537,12 +761,20 @@ L_csw_20:;
   {  // cmpi.b #20,(a3)
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 0x14u);
-    charge(12);
   }
-  {  // bne.s csw_range
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_csw_range;
+  if (charges_fit(22)) {
+    {  // bne.s csw_range
+      const bool t = cc_ne();
+      charge_run(2, 22);
+      if (t) goto L_csw_range;
+    }
+  } else {
+    charge(12);
+    {  // bne.s csw_range
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_csw_range;
+    }
   }
   {  // movea.w #14,a0
     set_a16(0, 0xEu);
@@ -564,12 +796,20 @@ L_csw_range:;
   {  // move.l a0,d0
     set_d(0, kL, a(0));
     tst(a(0), kL);
-    charge(4);
   }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
+  if (charges_fit(12)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(4);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.w case_table(pc,d0.w),d0
     const u32 v = rd(0xB2C6u + u32(s32(s16(u16(d(0))))), kW);
@@ -588,21 +828,36 @@ void spawn_platform1() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
-    charge(4);
   }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
+  if (charges_fit(8)) {
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // cmp.l PlatformCount,d2
     const u32 s = rd(ram::PlatformCount, kL);
     cmp(kL, d(2), s);
-    charge(22);
   }
-  {  // bge.s pf1_flag
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pf1_flag;
+  if (charges_fit(32)) {
+    {  // bge.s pf1_flag
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_pf1_flag;
+    }
+  } else {
+    charge(22);
+    {  // bge.s pf1_flag
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pf1_flag;
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -625,12 +880,20 @@ void spawn_platform1() {
   {  // addq.l #8,sp
     a(7) += 8u;
     carry += 8;
-    charge(8);
   }
-  {  // move.l d0,d3
-    set_d(3, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // move.l d0,d3
+      set_d(3, kL, d(0));
+      tst(d(0), kL);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // move.l d0,d3
+      set_d(3, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
   }
   {  // add.l SpawnColumnOrigin,d3
     const u32 s = rd(ram::SpawnColumnOrigin, kL);
@@ -653,100 +916,177 @@ L_pf1_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
     tst(d(2), kL);
+  }
+  if (charges_fit(90)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #PlatformList+44,a0
+      a(0) += ram::PlatformList + 44u;
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge_run(11, 90);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PlatformList+44,a0
-    a(0) += ram::PlatformList + 44u;
-    charge(16);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d3,d0
-    const u32 r = add(kL, d(0), d(3));
-    set_d(0, kL, r);
-    charge(8);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PlatformList+44,a0
+      a(0) += ram::PlatformList + 44u;
+      charge(16);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
+  }
+  if (charges_fit(60)) {
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // cmp.l a1,d2
+      cmp(kL, d(2), a(1));
+    }
+    {  // blt.s pf1_loop
+      const bool t = cc_lt();
+      charge_run(8, 60);
+      if (t) goto L_pf1_loop;
+    }
+  } else {
     charge(14);
-  }
-  {  // sne d0
-    set_d8(0, cc_ne() ? 0xFFu : 0u);
-    charge(6);
-  }
-  {  // ext.w d0
-    set_d16(0, u32(s32(s8(u8(d(0))))));
-    tst(d16(0), kW);
-    charge(4);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // and.l d0,d4
-    const u32 r = logic(kL, d(4) & d(0));
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // cmp.l a1,d2
-    cmp(kL, d(2), a(1));
-    charge(6);
-  }
-  {  // blt.s pf1_loop
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pf1_loop;
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+      charge(6);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+      charge(4);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // cmp.l a1,d2
+      cmp(kL, d(2), a(1));
+      charge(6);
+    }
+    {  // blt.s pf1_loop
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pf1_loop;
+    }
   }
 L_pf1_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
-    charge(4);
   }
-  {  // cmp.l d0,d4
-    cmp(kL, d(4), d(0));
-    charge(6);
+  if (charges_fit(10)) {
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge_run(2, 10);
+    }
+  } else {
+    charge(4);
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge(6);
+    }
   }
   {  // bne.w spawn_next_cell
     const bool t = cc_ne();
@@ -760,15 +1100,25 @@ L_pf1_flag:;
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(30)) {
+    {  // moveq #PlatformRoom,d0
+      move_d(0, kL, 0x28u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge_run(3, 30);
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #PlatformRoom,d0
-    move_d(0, kL, 0x28u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
+    {  // moveq #PlatformRoom,d0
+      move_d(0, kL, 0x28u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
   }
   {  // ble.w spawn_next_cell
     const bool t = cc_le();
@@ -781,48 +1131,84 @@ L_pf1_flag:;
   {  // move.l d1,d0
     set_d(0, kL, d(1));
     tst(d(1), kL);
+  }
+  if (charges_fit(82)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+    }
+    {  // adda.l #PlatformList,a2
+      a(2) += ram::PlatformList;
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge_run(10, 82);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // movea.l d0,a2
-    a(2) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PlatformList,a2
-    a(2) += ram::PlatformList;
-    charge(16);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PlatformList,a2
+      a(2) += ram::PlatformList;
+      charge(16);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
   }
   {  // add.l SpawnColumnOrigin,d0
     const u32 s = rd(ram::SpawnColumnOrigin, kL);
@@ -834,25 +1220,43 @@ L_pf1_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
-    charge(18);
   }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
+  if (charges_fit(34)) {
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(2, 34);
+    }
+  } else {
+    charge(18);
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // move.l a6,d0
-    set_d(0, kL, a(6));
-    tst(a(6), kL);
-    charge(4);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+  if (charges_fit(36)) {
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(3, 36);
+    }
+  } else {
     charge(16);
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+      charge(4);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
@@ -862,11 +1266,18 @@ L_pf1_flag:;
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,24(a2)
     wr(a(2) + 24u, kL, d(0));
@@ -911,22 +1322,38 @@ L_pf1_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(36)) {
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(4, 36);
+    }
+  } else {
     charge(18);
-  }
-  {  // clr.l d1
-    set_d(1, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d1
-    set_d(1, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,44(a2)
     wr(a(2) + 44u, kL, d(0));
@@ -979,15 +1406,25 @@ void spawn_platform2_check_records() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
-    charge(4);
   }
-  {  // lea PlatformKeyTable,a2
-    a(2) = ram::PlatformKeyTable;
-    charge(12);
-  }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
+  if (charges_fit(20)) {
+    {  // lea PlatformKeyTable,a2
+      a(2) = ram::PlatformKeyTable;
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge_run(3, 20);
+    }
+  } else {
     charge(4);
+    {  // lea PlatformKeyTable,a2
+      a(2) = ram::PlatformKeyTable;
+      charge(12);
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // cmp.l PlatformCount,d2
     const u32 s = rd(ram::PlatformCount, kL);
@@ -1023,11 +1460,18 @@ void spawn_platform2_check_records() {
   {  // addq.l #8,sp
     a(7) += 8u;
     carry += 8;
-    charge(8);
   }
-  {  // movea.l d0,a1
-    a(1) = d(0);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // movea.l d0,a1
+      a(1) = d(0);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // movea.l d0,a1
+      a(1) = d(0);
+      charge(4);
+    }
   }
   {  // adda.l SpawnColumnOrigin,a1
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
@@ -1043,53 +1487,93 @@ L_pf2r_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
     tst(d(2), kL);
+  }
+  if (charges_fit(90)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #PlatformList+44,a0
+      a(0) += ram::PlatformList + 44u;
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l a1,d0
+      const u32 r = add(kL, d(0), a(1));
+      set_d(0, kL, r);
+      charge_run(11, 90);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PlatformList+44,a0
-    a(0) += ram::PlatformList + 44u;
-    charge(16);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l a1,d0
-    const u32 r = add(kL, d(0), a(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PlatformList+44,a0
+      a(0) += ram::PlatformList + 44u;
+      charge(16);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l a1,d0
+      const u32 r = add(kL, d(0), a(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
@@ -1112,12 +1596,20 @@ L_pf2r_loop:;
   {  // cmp.l PlatformCount,d2
     const u32 s = rd(ram::PlatformCount, kL);
     cmp(kL, d(2), s);
-    charge(22);
   }
-  {  // blt.s pf2r_loop
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pf2r_loop;
+  if (charges_fit(32)) {
+    {  // blt.s pf2r_loop
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_pf2r_loop;
+    }
+  } else {
+    charge(22);
+    {  // blt.s pf2r_loop
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pf2r_loop;
+    }
   }
   tail(0x00B41E, carry);
 }
@@ -1150,12 +1642,20 @@ void spawn_platform2_check_keys() {
   {  // addq.l #8,sp
     a(7) += 8u;
     carry += 8;
-    charge(8);
   }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
   }
   {  // add.l SpawnColumnOrigin,d1
     const u32 s = rd(ram::SpawnColumnOrigin, kL);
@@ -1173,17 +1673,29 @@ L_pf2k_loop:;
   {  // clr.l d0
     set_d(0, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(18)) {
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 18);
+    }
+  } else {
     charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a2),d0
     const u32 s = rd(a(2), kL);
@@ -1213,25 +1725,43 @@ L_pf2k_loop:;
   }
   {  // addq.l #4,a2
     a(2) += 4u;
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+    }
+    {  // ble.s pf2k_loop
+      const bool t = cc_le();
+      charge_run(5, 36);
+      if (t) goto L_pf2k_loop;
+    }
+  } else {
     charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // moveq #49,d0
-    move_d(0, kL, 0x31u);
-    charge(4);
-  }
-  {  // cmp.l d0,d2
-    cmp(kL, d(2), d(0));
-    charge(6);
-  }
-  {  // ble.s pf2k_loop
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pf2k_loop;
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+      charge(4);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+      charge(6);
+    }
+    {  // ble.s pf2k_loop
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pf2k_loop;
+    }
   }
   tail(0x00B456, carry);
 }
@@ -1241,11 +1771,18 @@ void spawn_platform2_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
-    charge(4);
   }
-  {  // cmp.l d0,d4
-    cmp(kL, d(4), d(0));
-    charge(6);
+  if (charges_fit(10)) {
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge_run(2, 10);
+    }
+  } else {
+    charge(4);
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge(6);
+    }
   }
   {  // bne.w spawn_next_cell
     const bool t = cc_ne();
@@ -1259,15 +1796,25 @@ void spawn_platform2_append() {
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(30)) {
+    {  // moveq #PlatformRoom,d0
+      move_d(0, kL, 0x28u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge_run(3, 30);
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #PlatformRoom,d0
-    move_d(0, kL, 0x28u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
+    {  // moveq #PlatformRoom,d0
+      move_d(0, kL, 0x28u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
   }
   {  // ble.w spawn_next_cell
     const bool t = cc_le();
@@ -1280,48 +1827,84 @@ void spawn_platform2_append() {
   {  // move.l d1,d0
     set_d(0, kL, d(1));
     tst(d(1), kL);
+  }
+  if (charges_fit(82)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+    }
+    {  // adda.l #PlatformList,a2
+      a(2) += ram::PlatformList;
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge_run(10, 82);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // movea.l d0,a2
-    a(2) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PlatformList,a2
-    a(2) += ram::PlatformList;
-    charge(16);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PlatformList,a2
+      a(2) += ram::PlatformList;
+      charge(16);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
   }
   {  // add.l SpawnColumnOriginW:w,d0
     const u32 s = rd(ram::SpawnColumnOrigin, kL);
@@ -1333,25 +1916,43 @@ void spawn_platform2_append() {
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
-    charge(18);
   }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
+  if (charges_fit(34)) {
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(2, 34);
+    }
+  } else {
+    charge(18);
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // move.l a6,d0
-    set_d(0, kL, a(6));
-    tst(a(6), kL);
-    charge(4);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+  if (charges_fit(36)) {
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(3, 36);
+    }
+  } else {
     charge(16);
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+      charge(4);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
@@ -1361,11 +1962,18 @@ void spawn_platform2_append() {
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // move.l d0,24(a2)
     wr(a(2) + 24u, kL, d(0));
@@ -1410,22 +2018,38 @@ void spawn_platform2_append() {
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(36)) {
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(4, 36);
+    }
+  } else {
     charge(18);
-  }
-  {  // clr.l d1
-    set_d(1, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d1
-    set_d(1, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,44(a2)
     wr(a(2) + 44u, kL, d(0));
@@ -1450,21 +2074,36 @@ void spawn_platform3() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
-    charge(4);
   }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
+  if (charges_fit(8)) {
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // cmp.l PlatformCount,d2
     const u32 s = rd(ram::PlatformCount, kL);
     cmp(kL, d(2), s);
-    charge(22);
   }
-  {  // bge.s pf3_flag
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pf3_flag;
+  if (charges_fit(32)) {
+    {  // bge.s pf3_flag
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_pf3_flag;
+    }
+  } else {
+    charge(22);
+    {  // bge.s pf3_flag
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pf3_flag;
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -1487,12 +2126,20 @@ void spawn_platform3() {
   {  // addq.l #8,sp
     a(7) += 8u;
     carry += 8;
-    charge(8);
   }
-  {  // move.l d0,d3
-    set_d(3, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // move.l d0,d3
+      set_d(3, kL, d(0));
+      tst(d(0), kL);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // move.l d0,d3
+      set_d(3, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
   }
   {  // add.l SpawnColumnOrigin,d3
     const u32 s = rd(ram::SpawnColumnOrigin, kL);
@@ -1515,100 +2162,177 @@ L_pf3_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
     tst(d(2), kL);
+  }
+  if (charges_fit(90)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #PlatformList+44,a0
+      a(0) += ram::PlatformList + 44u;
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge_run(11, 90);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PlatformList+44,a0
-    a(0) += ram::PlatformList + 44u;
-    charge(16);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d3,d0
-    const u32 r = add(kL, d(0), d(3));
-    set_d(0, kL, r);
-    charge(8);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PlatformList+44,a0
+      a(0) += ram::PlatformList + 44u;
+      charge(16);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
+  }
+  if (charges_fit(60)) {
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // cmp.l a1,d2
+      cmp(kL, d(2), a(1));
+    }
+    {  // blt.s pf3_loop
+      const bool t = cc_lt();
+      charge_run(8, 60);
+      if (t) goto L_pf3_loop;
+    }
+  } else {
     charge(14);
-  }
-  {  // sne d0
-    set_d8(0, cc_ne() ? 0xFFu : 0u);
-    charge(6);
-  }
-  {  // ext.w d0
-    set_d16(0, u32(s32(s8(u8(d(0))))));
-    tst(d16(0), kW);
-    charge(4);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // and.l d0,d4
-    const u32 r = logic(kL, d(4) & d(0));
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // cmp.l a1,d2
-    cmp(kL, d(2), a(1));
-    charge(6);
-  }
-  {  // blt.s pf3_loop
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pf3_loop;
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+      charge(6);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+      charge(4);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // cmp.l a1,d2
+      cmp(kL, d(2), a(1));
+      charge(6);
+    }
+    {  // blt.s pf3_loop
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pf3_loop;
+    }
   }
 L_pf3_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
-    charge(4);
   }
-  {  // cmp.l d0,d4
-    cmp(kL, d(4), d(0));
-    charge(6);
+  if (charges_fit(10)) {
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge_run(2, 10);
+    }
+  } else {
+    charge(4);
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge(6);
+    }
   }
   {  // bne.w spawn_next_cell
     const bool t = cc_ne();
@@ -1622,15 +2346,25 @@ L_pf3_flag:;
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(30)) {
+    {  // moveq #PlatformRoom,d0
+      move_d(0, kL, 0x28u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge_run(3, 30);
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #PlatformRoom,d0
-    move_d(0, kL, 0x28u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
+    {  // moveq #PlatformRoom,d0
+      move_d(0, kL, 0x28u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
   }
   {  // ble.w spawn_next_cell
     const bool t = cc_le();
@@ -1643,48 +2377,84 @@ L_pf3_flag:;
   {  // move.l d1,d0
     set_d(0, kL, d(1));
     tst(d(1), kL);
+  }
+  if (charges_fit(82)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #PlatformList,a0
+      a(0) += ram::PlatformList;
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge_run(10, 82);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PlatformList,a0
-    a(0) += ram::PlatformList;
-    charge(16);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PlatformList,a0
+      a(0) += ram::PlatformList;
+      charge(16);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
   }
   {  // add.l SpawnColumnOriginW:w,d0
     const u32 s = rd(ram::SpawnColumnOrigin, kL);
@@ -1696,30 +2466,52 @@ L_pf3_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(42)) {
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // addq.l #8,d0
+      const u32 r = add(kL, d(0), 8u);
+      set_d(0, kL, r);
+      charge_run(3, 42);
+    }
+  } else {
     charge(18);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // addq.l #8,d0
-    const u32 r = add(kL, d(0), 8u);
-    set_d(0, kL, r);
-    charge(8);
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // addq.l #8,d0
+      const u32 r = add(kL, d(0), 8u);
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,8(a0)
     wr(a(0) + 8u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // move.l a6,d0
-    set_d(0, kL, a(6));
-    tst(a(6), kL);
-    charge(4);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+  if (charges_fit(36)) {
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(3, 36);
+    }
+  } else {
     charge(16);
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+      charge(4);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,12(a0)
     wr(a(0) + 12u, kL, d(0));
@@ -1729,11 +2521,18 @@ L_pf3_flag:;
   {  // move.l d0,16(a0)
     wr(a(0) + 16u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #3,d0
-    move_d(0, kL, 0x3u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge(4);
+    }
   }
   {  // move.l d0,24(a0)
     wr(a(0) + 24u, kL, d(0));
@@ -1754,25 +2553,43 @@ L_pf3_flag:;
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // subq.l #4,d0
+      const u32 r = sub(kL, d(0), 4u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcc.s pf3_t52f
+      const bool t = cc_cc();
+      charge_run(5, 48);
+      if (t) goto L_pf3_t52f;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.l #4,d0
-    const u32 r = sub(kL, d(0), 4u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #1,d1
-    move_d(1, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcc.s pf3_t52f
-    const bool t = cc_cc();
-    charge(10);
-    if (t) goto L_pf3_t52f;
+    {  // subq.l #4,d0
+      const u32 r = sub(kL, d(0), 4u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcc.s pf3_t52f
+      const bool t = cc_cc();
+      charge(10);
+      if (t) goto L_pf3_t52f;
+    }
   }
   {  // moveq #8,d0
     move_d(0, kL, 0x8u);
@@ -1781,55 +2598,95 @@ L_pf3_flag:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s pf3_t6
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pf3_t6;
+  if (charges_fit(32)) {
+    {  // bne.s pf3_t6
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_pf3_t6;
+    }
+  } else {
+    charge(22);
+    {  // bne.s pf3_t6
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pf3_t6;
+    }
   }
 L_pf3_t52f:;
   {  // move.l PlatformCount,d1
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(92)) {
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+    }
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #PlatformList,a0
+      a(0) += ram::PlatformList;
+      charge_run(9, 92);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d1,d0
-    set_d(0, kL, d(1));
-    tst(d(1), kL);
-    charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PlatformList,a0
-    a(0) += ram::PlatformList;
-    charge(16);
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+      charge(4);
+    }
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PlatformList,a0
+      a(0) += ram::PlatformList;
+      charge(16);
+    }
   }
   {  // move.l #0x52F,20(a0)
     wr(a(0) + 20u, kL, 0x52Fu);
@@ -1841,67 +2698,117 @@ L_pf3_t6:;
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // subq.l #6,d0
+      const u32 r = sub(kL, d(0), 6u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs.s pf3_key
+      const bool t = cc_cs();
+      charge_run(5, 48);
+      if (t) goto L_pf3_key;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.l #6,d0
-    const u32 r = sub(kL, d(0), 6u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #1,d1
-    move_d(1, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs.s pf3_key
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pf3_key;
+    {  // subq.l #6,d0
+      const u32 r = sub(kL, d(0), 6u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs.s pf3_key
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pf3_key;
+    }
   }
   {  // move.l PlatformCount,d1
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(92)) {
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+    }
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #PlatformList,a0
+      a(0) += ram::PlatformList;
+      charge_run(9, 92);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d1,d0
-    set_d(0, kL, d(1));
-    tst(d(1), kL);
-    charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PlatformList,a0
-    a(0) += ram::PlatformList;
-    charge(16);
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+      charge(4);
+    }
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PlatformList,a0
+      a(0) += ram::PlatformList;
+      charge(16);
+    }
   }
   {  // move.l #0x537,20(a0)
     wr(a(0) + 20u, kL, 0x537u);
@@ -1913,43 +2820,75 @@ L_pf3_key:;
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(92)) {
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+    }
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+    }
+    {  // adda.l #PlatformList,a2
+      a(2) += ram::PlatformList;
+      charge_run(9, 92);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d1,d0
-    set_d(0, kL, d(1));
-    tst(d(1), kL);
-    charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // movea.l d0,a2
-    a(2) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PlatformList,a2
-    a(2) += ram::PlatformList;
-    charge(16);
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+      charge(4);
+    }
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PlatformList,a2
+      a(2) += ram::PlatformList;
+      charge(16);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -1984,22 +2923,38 @@ L_pf3_key:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(36)) {
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(4, 36);
+    }
+  } else {
     charge(18);
-  }
-  {  // clr.l d1
-    set_d(1, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d1
-    set_d(1, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,44(a2)
     wr(a(2) + 44u, kL, d(0));
@@ -2024,21 +2979,36 @@ void spawn_platform4() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
-    charge(4);
   }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
+  if (charges_fit(8)) {
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // cmp.l PlatformCount,d2
     const u32 s = rd(ram::PlatformCount, kL);
     cmp(kL, d(2), s);
-    charge(22);
   }
-  {  // bge.s pf4_flag
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pf4_flag;
+  if (charges_fit(32)) {
+    {  // bge.s pf4_flag
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_pf4_flag;
+    }
+  } else {
+    charge(22);
+    {  // bge.s pf4_flag
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pf4_flag;
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -2061,12 +3031,20 @@ void spawn_platform4() {
   {  // addq.l #8,sp
     a(7) += 8u;
     carry += 8;
-    charge(8);
   }
-  {  // move.l d0,d3
-    set_d(3, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // move.l d0,d3
+      set_d(3, kL, d(0));
+      tst(d(0), kL);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // move.l d0,d3
+      set_d(3, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
   }
   {  // add.l SpawnColumnOrigin,d3
     const u32 s = rd(ram::SpawnColumnOrigin, kL);
@@ -2089,100 +3067,177 @@ L_pf4_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
     tst(d(2), kL);
+  }
+  if (charges_fit(90)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #PlatformList+44,a0
+      a(0) += ram::PlatformList + 44u;
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge_run(11, 90);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PlatformList+44,a0
-    a(0) += ram::PlatformList + 44u;
-    charge(16);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d3,d0
-    const u32 r = add(kL, d(0), d(3));
-    set_d(0, kL, r);
-    charge(8);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PlatformList+44,a0
+      a(0) += ram::PlatformList + 44u;
+      charge(16);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
+  }
+  if (charges_fit(60)) {
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // cmp.l a1,d2
+      cmp(kL, d(2), a(1));
+    }
+    {  // blt.s pf4_loop
+      const bool t = cc_lt();
+      charge_run(8, 60);
+      if (t) goto L_pf4_loop;
+    }
+  } else {
     charge(14);
-  }
-  {  // sne d0
-    set_d8(0, cc_ne() ? 0xFFu : 0u);
-    charge(6);
-  }
-  {  // ext.w d0
-    set_d16(0, u32(s32(s8(u8(d(0))))));
-    tst(d16(0), kW);
-    charge(4);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // and.l d0,d4
-    const u32 r = logic(kL, d(4) & d(0));
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // cmp.l a1,d2
-    cmp(kL, d(2), a(1));
-    charge(6);
-  }
-  {  // blt.s pf4_loop
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pf4_loop;
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+      charge(6);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+      charge(4);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // cmp.l a1,d2
+      cmp(kL, d(2), a(1));
+      charge(6);
+    }
+    {  // blt.s pf4_loop
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pf4_loop;
+    }
   }
 L_pf4_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
-    charge(4);
   }
-  {  // cmp.l d0,d4
-    cmp(kL, d(4), d(0));
-    charge(6);
+  if (charges_fit(10)) {
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge_run(2, 10);
+    }
+  } else {
+    charge(4);
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge(6);
+    }
   }
   {  // bne.w spawn_next_cell
     const bool t = cc_ne();
@@ -2196,15 +3251,25 @@ L_pf4_flag:;
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(30)) {
+    {  // moveq #PlatformRoom,d0
+      move_d(0, kL, 0x28u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge_run(3, 30);
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #PlatformRoom,d0
-    move_d(0, kL, 0x28u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
+    {  // moveq #PlatformRoom,d0
+      move_d(0, kL, 0x28u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
   }
   {  // ble.w spawn_next_cell
     const bool t = cc_le();
@@ -2217,48 +3282,84 @@ L_pf4_flag:;
   {  // move.l d1,d0
     set_d(0, kL, d(1));
     tst(d(1), kL);
+  }
+  if (charges_fit(82)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #PlatformList,a0
+      a(0) += ram::PlatformList;
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge_run(10, 82);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PlatformList,a0
-    a(0) += ram::PlatformList;
-    charge(16);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PlatformList,a0
+      a(0) += ram::PlatformList;
+      charge(16);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
   }
   {  // add.l SpawnColumnOrigin,d0
     const u32 s = rd(ram::SpawnColumnOrigin, kL);
@@ -2270,30 +3371,52 @@ L_pf4_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(42)) {
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // addq.l #8,d0
+      const u32 r = add(kL, d(0), 8u);
+      set_d(0, kL, r);
+      charge_run(3, 42);
+    }
+  } else {
     charge(18);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // addq.l #8,d0
-    const u32 r = add(kL, d(0), 8u);
-    set_d(0, kL, r);
-    charge(8);
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // addq.l #8,d0
+      const u32 r = add(kL, d(0), 8u);
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,8(a0)
     wr(a(0) + 8u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // move.l a6,d0
-    set_d(0, kL, a(6));
-    tst(a(6), kL);
-    charge(4);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+  if (charges_fit(36)) {
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(3, 36);
+    }
+  } else {
     charge(16);
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+      charge(4);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,12(a0)
     wr(a(0) + 12u, kL, d(0));
@@ -2303,11 +3426,18 @@ L_pf4_flag:;
   {  // move.l d0,16(a0)
     wr(a(0) + 16u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #4,d0
-    move_d(0, kL, 0x4u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #4,d0
+      move_d(0, kL, 0x4u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #4,d0
+      move_d(0, kL, 0x4u);
+      charge(4);
+    }
   }
   {  // move.l d0,24(a0)
     wr(a(0) + 24u, kL, d(0));
@@ -2328,25 +3458,43 @@ L_pf4_flag:;
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // subq.l #4,d0
+      const u32 r = sub(kL, d(0), 4u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcc.s pf4_t52f
+      const bool t = cc_cc();
+      charge_run(5, 48);
+      if (t) goto L_pf4_t52f;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.l #4,d0
-    const u32 r = sub(kL, d(0), 4u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #1,d1
-    move_d(1, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcc.s pf4_t52f
-    const bool t = cc_cc();
-    charge(10);
-    if (t) goto L_pf4_t52f;
+    {  // subq.l #4,d0
+      const u32 r = sub(kL, d(0), 4u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcc.s pf4_t52f
+      const bool t = cc_cc();
+      charge(10);
+      if (t) goto L_pf4_t52f;
+    }
   }
   {  // moveq #8,d0
     move_d(0, kL, 0x8u);
@@ -2355,55 +3503,95 @@ L_pf4_flag:;
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s pf4_t6
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pf4_t6;
+  if (charges_fit(32)) {
+    {  // bne.s pf4_t6
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_pf4_t6;
+    }
+  } else {
+    charge(22);
+    {  // bne.s pf4_t6
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pf4_t6;
+    }
   }
 L_pf4_t52f:;
   {  // move.l PlatformCount,d1
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(92)) {
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+    }
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #PlatformList,a0
+      a(0) += ram::PlatformList;
+      charge_run(9, 92);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d1,d0
-    set_d(0, kL, d(1));
-    tst(d(1), kL);
-    charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PlatformList,a0
-    a(0) += ram::PlatformList;
-    charge(16);
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+      charge(4);
+    }
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PlatformList,a0
+      a(0) += ram::PlatformList;
+      charge(16);
+    }
   }
   {  // move.l #0x52F,20(a0)
     wr(a(0) + 20u, kL, 0x52Fu);
@@ -2415,67 +3603,117 @@ L_pf4_t6:;
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // subq.l #6,d0
+      const u32 r = sub(kL, d(0), 6u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs.s pf4_key
+      const bool t = cc_cs();
+      charge_run(5, 48);
+      if (t) goto L_pf4_key;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.l #6,d0
-    const u32 r = sub(kL, d(0), 6u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #1,d1
-    move_d(1, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs.s pf4_key
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pf4_key;
+    {  // subq.l #6,d0
+      const u32 r = sub(kL, d(0), 6u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs.s pf4_key
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pf4_key;
+    }
   }
   {  // move.l PlatformCount,d1
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(92)) {
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+    }
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #PlatformList,a0
+      a(0) += ram::PlatformList;
+      charge_run(9, 92);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d1,d0
-    set_d(0, kL, d(1));
-    tst(d(1), kL);
-    charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PlatformList,a0
-    a(0) += ram::PlatformList;
-    charge(16);
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+      charge(4);
+    }
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PlatformList,a0
+      a(0) += ram::PlatformList;
+      charge(16);
+    }
   }
   {  // move.l #0x537,20(a0)
     wr(a(0) + 20u, kL, 0x537u);
@@ -2487,43 +3725,75 @@ L_pf4_key:;
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(92)) {
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+    }
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+    }
+    {  // adda.l #PlatformList,a2
+      a(2) += ram::PlatformList;
+      charge_run(9, 92);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d1,d0
-    set_d(0, kL, d(1));
-    tst(d(1), kL);
-    charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // movea.l d0,a2
-    a(2) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PlatformList,a2
-    a(2) += ram::PlatformList;
-    charge(16);
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+      charge(4);
+    }
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PlatformList,a2
+      a(2) += ram::PlatformList;
+      charge(16);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -2558,22 +3828,38 @@ L_pf4_key:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(36)) {
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(4, 36);
+    }
+  } else {
     charge(18);
-  }
-  {  // clr.l d1
-    set_d(1, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d1
-    set_d(1, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,44(a2)
     wr(a(2) + 44u, kL, d(0));
@@ -2612,15 +3898,25 @@ void spawn_set0_check() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
-    charge(4);
   }
-  {  // lea PickupKeyTable,a2
-    a(2) = ram::PickupKeyTable;
-    charge(12);
-  }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
+  if (charges_fit(20)) {
+    {  // lea PickupKeyTable,a2
+      a(2) = ram::PickupKeyTable;
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge_run(3, 20);
+    }
+  } else {
     charge(4);
+    {  // lea PickupKeyTable,a2
+      a(2) = ram::PickupKeyTable;
+      charge(12);
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -2649,12 +3945,20 @@ void spawn_set0_check() {
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     set_d(1, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // add.l 54(sp),d1
     const u32 s = rd(a(7) + 54u, kL);
@@ -2666,17 +3970,29 @@ L_ps0c_loop:;
   {  // clr.l d0
     set_d(0, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(18)) {
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 18);
+    }
+  } else {
     charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a2),d0
     const u32 s = rd(a(2), kL);
@@ -2706,25 +4022,43 @@ L_ps0c_loop:;
   }
   {  // addq.l #4,a2
     a(2) += 4u;
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+    }
+    {  // ble.s ps0c_loop
+      const bool t = cc_le();
+      charge_run(5, 36);
+      if (t) goto L_ps0c_loop;
+    }
+  } else {
     charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // moveq #49,d0
-    move_d(0, kL, 0x31u);
-    charge(4);
-  }
-  {  // cmp.l d0,d2
-    cmp(kL, d(2), d(0));
-    charge(6);
-  }
-  {  // ble.s ps0c_loop
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_ps0c_loop;
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+      charge(4);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+      charge(6);
+    }
+    {  // ble.s ps0c_loop
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_ps0c_loop;
+    }
   }
   tail(0x00B7E0, carry);
 }
@@ -2734,44 +4068,77 @@ void spawn_set0_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #50,d0
     move_d(0, kL, 0x32u);
+  }
+  if (charges_fit(36)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge_run(7, 36);
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // sne d0
-    set_d8(0, cc_ne() ? 0xFFu : 0u);
-    charge(6);
-  }
-  {  // ext.w d0
-    set_d16(0, u32(s32(s8(u8(d(0))))));
-    tst(d16(0), kW);
-    charge(4);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // and.l d0,d4
-    const u32 r = logic(kL, d(4) & d(0));
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
-    charge(4);
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+      charge(6);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+      charge(4);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // cmp.l PickupCount,d2
     const u32 s = rd(ram::PickupCount, kL);
     cmp(kL, d(2), s);
-    charge(22);
   }
-  {  // bge.s ps0a_flag
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_ps0a_flag;
+  if (charges_fit(32)) {
+    {  // bge.s ps0a_flag
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_ps0a_flag;
+    }
+  } else {
+    charge(22);
+    {  // bge.s ps0a_flag
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_ps0a_flag;
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -2799,11 +4166,18 @@ void spawn_set0_append() {
   {  // movea.l SpawnColumnOriginW:w,a1
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     a(1) = v;
-    charge(16);
   }
-  {  // adda.l d0,a1
-    a(1) += d(0);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // adda.l d0,a1
+      a(1) += d(0);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // adda.l d0,a1
+      a(1) += d(0);
+      charge(8);
+    }
   }
   {  // adda.l 54(sp),a1
     const u32 v = rd(a(7) + 54u, kL);
@@ -2820,53 +4194,93 @@ L_ps0a_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
     tst(d(2), kL);
+  }
+  if (charges_fit(76)) {
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #PickupList+24,a0
+      a(0) += ram::PickupList + 24u;
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l a1,d0
+      const u32 r = add(kL, d(0), a(1));
+      set_d(0, kL, r);
+      charge_run(9, 76);
+    }
+  } else {
     charge(4);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PickupList+24,a0
-    a(0) += ram::PickupList + 24u;
-    charge(16);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l a1,d0
-    const u32 r = add(kL, d(0), a(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PickupList+24,a0
+      a(0) += ram::PickupList + 24u;
+      charge(16);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l a1,d0
+      const u32 r = add(kL, d(0), a(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
-    charge(14);
   }
-  {  // bne.s ps0a_next
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ps0a_next;
+  if (charges_fit(24)) {
+    {  // bne.s ps0a_next
+      const bool t = cc_ne();
+      charge_run(2, 24);
+      if (t) goto L_ps0a_next;
+    }
+  } else {
+    charge(14);
+    {  // bne.s ps0a_next
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ps0a_next;
+    }
   }
   {  // moveq #0,d4
     move_d(4, kL, 0x0u);
@@ -2876,25 +4290,43 @@ L_ps0a_next:;
   {  // addq.l #1,d2
     const u32 r = add(kL, d(2), 1u);
     set_d(2, kL, r);
+  }
+  if (charges_fit(24)) {
+    {  // cmp.l d1,d2
+      cmp(kL, d(2), d(1));
+    }
+    {  // blt.s ps0a_loop
+      const bool t = cc_lt();
+      charge_run(3, 24);
+      if (t) goto L_ps0a_loop;
+    }
+  } else {
     charge(8);
-  }
-  {  // cmp.l d1,d2
-    cmp(kL, d(2), d(1));
-    charge(6);
-  }
-  {  // blt.s ps0a_loop
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_ps0a_loop;
+    {  // cmp.l d1,d2
+      cmp(kL, d(2), d(1));
+      charge(6);
+    }
+    {  // blt.s ps0a_loop
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_ps0a_loop;
+    }
   }
 L_ps0a_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
-    charge(4);
   }
-  {  // cmp.l d0,d4
-    cmp(kL, d(4), d(0));
-    charge(6);
+  if (charges_fit(10)) {
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge_run(2, 10);
+    }
+  } else {
+    charge(4);
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge(6);
+    }
   }
   {  // bne.w spawn_next_cell
     const bool t = cc_ne();
@@ -2908,15 +4340,25 @@ L_ps0a_flag:;
     const u32 v = rd(ram::PickupCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(30)) {
+    {  // moveq #PickupRoom,d0
+      move_d(0, kL, 0x19u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge_run(3, 30);
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #PickupRoom,d0
-    move_d(0, kL, 0x19u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
+    {  // moveq #PickupRoom,d0
+      move_d(0, kL, 0x19u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
   }
   {  // ble.w spawn_next_cell
     const bool t = cc_le();
@@ -2929,47 +4371,82 @@ L_ps0a_flag:;
   {  // move.l d1,d0
     set_d(0, kL, d(1));
     tst(d(1), kL);
+  }
+  if (charges_fit(62)) {
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+    }
+    {  // adda.l #PickupList,a2
+      a(2) += ram::PickupList;
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(7, 62);
+    }
+  } else {
     charge(4);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // movea.l d0,a2
-    a(2) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PickupList,a2
-    a(2) += ram::PickupList;
-    charge(16);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PickupList,a2
+      a(2) += ram::PickupList;
+      charge(16);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
+  }
+  if (charges_fit(26)) {
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge_run(3, 26);
+    }
+  } else {
     charge(16);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
   }
   {  // add.l SpawnColumnOriginW:w,d0
     const u32 s = rd(ram::SpawnColumnOrigin, kL);
@@ -2981,25 +4458,43 @@ L_ps0a_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
-    charge(18);
   }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
+  if (charges_fit(34)) {
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(2, 34);
+    }
+  } else {
+    charge(18);
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // move.l a6,d0
-    set_d(0, kL, a(6));
-    tst(a(6), kL);
-    charge(4);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+  if (charges_fit(36)) {
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(3, 36);
+    }
+  } else {
     charge(16);
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+      charge(4);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
@@ -3039,22 +4534,38 @@ L_ps0a_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(36)) {
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(4, 36);
+    }
+  } else {
     charge(18);
-  }
-  {  // clr.l d1
-    set_d(1, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d1
-    set_d(1, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,24(a2)
     wr(a(2) + 24u, kL, d(0));
@@ -3093,19 +4604,32 @@ void spawn_set1_check() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
-    charge(4);
   }
-  {  // lea PickupKeyTable,a2
-    a(2) = ram::PickupKeyTable;
-    charge(12);
-  }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
+  if (charges_fit(24)) {
+    {  // lea PickupKeyTable,a2
+      a(2) = ram::PickupKeyTable;
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+    }
+    {  // moveq #0,d3
+      move_d(3, kL, 0x0u);
+      charge_run(4, 24);
+    }
+  } else {
     charge(4);
-  }
-  {  // moveq #0,d3
-    move_d(3, kL, 0x0u);
-    charge(4);
+    {  // lea PickupKeyTable,a2
+      a(2) = ram::PickupKeyTable;
+      charge(12);
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
+    {  // moveq #0,d3
+      move_d(3, kL, 0x0u);
+      charge(4);
+    }
   }
 L_ps1c_loop:;
   {  // move.l MapWidth,-(sp)
@@ -3114,12 +4638,20 @@ L_ps1c_loop:;
     wr(a(7), kL, v);
     tst(v, kL);
     carry += -4;
-    charge(28);
   }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
+  if (charges_fit(34)) {
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge_run(2, 34);
+    }
+  } else {
+    charge(28);
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
   }
   {  // move.w 66(sp),d0
     const u32 v = rd(a(7) + 66u, kW);
@@ -3131,12 +4663,20 @@ L_ps1c_loop:;
     const u32 v = rd(ram::SpawnRowOrigin, kL);
     set_d(1, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
@@ -3169,22 +4709,38 @@ L_ps1c_loop:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(36)) {
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(4, 36);
+    }
+  } else {
     charge(18);
-  }
-  {  // clr.l d1
-    set_d(1, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d1
-    set_d(1, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a2),d0
     const u32 s = rd(a(2), kL);
@@ -3218,25 +4774,43 @@ L_ps1c_loop:;
   }
   {  // addq.l #4,a2
     a(2) += 4u;
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // moveq #14,d0
+      move_d(0, kL, 0xEu);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+    }
+    {  // ble.s ps1c_loop
+      const bool t = cc_le();
+      charge_run(5, 36);
+      if (t) goto L_ps1c_loop;
+    }
+  } else {
     charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // moveq #14,d0
-    move_d(0, kL, 0xEu);
-    charge(4);
-  }
-  {  // cmp.l d0,d2
-    cmp(kL, d(2), d(0));
-    charge(6);
-  }
-  {  // ble.s ps1c_loop
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_ps1c_loop;
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // moveq #14,d0
+      move_d(0, kL, 0xEu);
+      charge(4);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+      charge(6);
+    }
+    {  // ble.s ps1c_loop
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_ps1c_loop;
+    }
   }
   tail(0x00B902, carry);
 }
@@ -3246,16 +4820,27 @@ void spawn_set1_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #15,d0
     move_d(0, kL, 0xFu);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // bne.s ps1a_dup
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_ps1a_dup;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // bne.s ps1a_dup
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ps1a_dup;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // bne.s ps1a_dup
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ps1a_dup;
+    }
   }
   {  // moveq #0,d4
     move_d(4, kL, 0x0u);
@@ -3269,12 +4854,20 @@ L_ps1a_dup:;
   {  // cmp.l PickupCount,d2
     const u32 s = rd(ram::PickupCount, kL);
     cmp(kL, d(2), s);
-    charge(22);
   }
-  {  // bge.w ps1a_flag
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_ps1a_flag;
+  if (charges_fit(32)) {
+    {  // bge.w ps1a_flag
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_ps1a_flag;
+    }
+  } else {
+    charge(22);
+    {  // bge.w ps1a_flag
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_ps1a_flag;
+    }
   }
   {  // move.l PickupCount,d6
     const u32 v = rd(ram::PickupCount, kL);
@@ -3296,12 +4889,20 @@ L_ps1a_dup:;
   {  // movea.l SpawnRowOrigin,a5
     const u32 v = rd(ram::SpawnRowOrigin, kL);
     a(5) = v;
-    charge(20);
   }
-  {  // clr.l d3
-    set_d(3, kL, 0u);
-    tst(0u, kL);
-    charge(6);
+  if (charges_fit(26)) {
+    {  // clr.l d3
+      set_d(3, kL, 0u);
+      tst(0u, kL);
+      charge_run(2, 26);
+    }
+  } else {
+    charge(20);
+    {  // clr.l d3
+      set_d(3, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
   }
   {  // move.w 62(sp),d3
     const u32 v = rd(a(7) + 62u, kW);
@@ -3313,62 +4914,107 @@ L_ps1a_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
     tst(d(2), kL);
+  }
+  if (charges_fit(62)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #PickupList+24,a0
+      a(0) += ram::PickupList + 24u;
+      charge_run(7, 62);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PickupList+24,a0
-    a(0) += ram::PickupList + 24u;
-    charge(16);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PickupList+24,a0
+      a(0) += ram::PickupList + 24u;
+      charge(16);
+    }
   }
   {  // move.l a4,-(sp)
     a(7) -= 4;
     wr(a(7), kL, a(4));
     tst(a(4), kL);
     carry += -4;
+  }
+  if (charges_fit(24)) {
+    {  // move.l d3,d0
+      set_d(0, kL, d(3));
+      tst(d(3), kL);
+    }
+    {  // add.l a5,d0
+      const u32 r = add(kL, d(0), a(5));
+      set_d(0, kL, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(12);
-  }
-  {  // move.l d3,d0
-    set_d(0, kL, d(3));
-    tst(d(3), kL);
-    charge(4);
-  }
-  {  // add.l a5,d0
-    const u32 r = add(kL, d(0), a(5));
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.l d3,d0
+      set_d(0, kL, d(3));
+      tst(d(3), kL);
+      charge(4);
+    }
+    {  // add.l a5,d0
+      const u32 r = add(kL, d(0), a(5));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l 54(sp),d1
     const u32 v = rd(a(7) + 54u, kL);
     set_d(1, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -3383,80 +5029,141 @@ L_ps1a_loop:;
   {  // addq.l #8,sp
     a(7) += 8u;
     carry += 8;
-    charge(8);
   }
-  {  // add.l d7,d0
-    const u32 r = add(kL, d(0), d(7));
-    set_d(0, kL, r);
+  if (charges_fit(16)) {
+    {  // add.l d7,d0
+      const u32 r = add(kL, d(0), d(7));
+      set_d(0, kL, r);
+      charge_run(2, 16);
+    }
+  } else {
     charge(8);
+    {  // add.l d7,d0
+      const u32 r = add(kL, d(0), d(7));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(36)) {
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(4, 36);
+    }
+  } else {
     charge(18);
-  }
-  {  // clr.l d1
-    set_d(1, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d1
-    set_d(1, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
+  }
+  if (charges_fit(60)) {
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // cmp.l d6,d2
+      cmp(kL, d(2), d(6));
+    }
+    {  // blt.s ps1a_loop
+      const bool t = cc_lt();
+      charge_run(8, 60);
+      if (t) goto L_ps1a_loop;
+    }
+  } else {
     charge(14);
-  }
-  {  // sne d0
-    set_d8(0, cc_ne() ? 0xFFu : 0u);
-    charge(6);
-  }
-  {  // ext.w d0
-    set_d16(0, u32(s32(s8(u8(d(0))))));
-    tst(d16(0), kW);
-    charge(4);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // and.l d0,d4
-    const u32 r = logic(kL, d(4) & d(0));
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // cmp.l d6,d2
-    cmp(kL, d(2), d(6));
-    charge(6);
-  }
-  {  // blt.s ps1a_loop
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_ps1a_loop;
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+      charge(6);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+      charge(4);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // cmp.l d6,d2
+      cmp(kL, d(2), d(6));
+      charge(6);
+    }
+    {  // blt.s ps1a_loop
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_ps1a_loop;
+    }
   }
 L_ps1a_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
-    charge(4);
   }
-  {  // cmp.l d0,d4
-    cmp(kL, d(4), d(0));
-    charge(6);
+  if (charges_fit(10)) {
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge_run(2, 10);
+    }
+  } else {
+    charge(4);
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge(6);
+    }
   }
   {  // bne.w spawn_next_cell
     const bool t = cc_ne();
@@ -3470,15 +5177,25 @@ L_ps1a_flag:;
     const u32 v = rd(ram::PickupCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(30)) {
+    {  // moveq #PickupRoom,d0
+      move_d(0, kL, 0x19u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge_run(3, 30);
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #PickupRoom,d0
-    move_d(0, kL, 0x19u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
+    {  // moveq #PickupRoom,d0
+      move_d(0, kL, 0x19u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
   }
   {  // ble.w spawn_next_cell
     const bool t = cc_le();
@@ -3491,47 +5208,82 @@ L_ps1a_flag:;
   {  // move.l d1,d0
     set_d(0, kL, d(1));
     tst(d(1), kL);
+  }
+  if (charges_fit(62)) {
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+    }
+    {  // adda.l #PickupList,a2
+      a(2) += ram::PickupList;
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(7, 62);
+    }
+  } else {
     charge(4);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // movea.l d0,a2
-    a(2) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PickupList,a2
-    a(2) += ram::PickupList;
-    charge(16);
-  }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PickupList,a2
+      a(2) += ram::PickupList;
+      charge(16);
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
+  }
+  if (charges_fit(26)) {
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge_run(3, 26);
+    }
+  } else {
     charge(16);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
   }
   {  // add.l SpawnColumnOrigin,d0
     const u32 s = rd(ram::SpawnColumnOrigin, kL);
@@ -3543,21 +5295,36 @@ L_ps1a_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
-    charge(18);
   }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
+  if (charges_fit(34)) {
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(2, 34);
+    }
+  } else {
+    charge(18);
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
+  if (charges_fit(22)) {
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge_run(2, 22);
+    }
+  } else {
+    charge(16);
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
   }
   {  // move.w 62(sp),d0
     const u32 v = rd(a(7) + 62u, kW);
@@ -3575,11 +5342,18 @@ L_ps1a_flag:;
     const u32 s = rd(a(7) + 50u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
-    charge(18);
   }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
+  if (charges_fit(34)) {
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(2, 34);
+    }
+  } else {
+    charge(18);
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
@@ -3592,12 +5366,20 @@ L_ps1a_flag:;
     wr(a(7), kL, v);
     tst(v, kL);
     carry += -4;
-    charge(28);
   }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
+  if (charges_fit(34)) {
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge_run(2, 34);
+    }
+  } else {
+    charge(28);
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
   }
   {  // move.w 66(sp),d0
     const u32 v = rd(a(7) + 66u, kW);
@@ -3642,22 +5424,38 @@ L_ps1a_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(36)) {
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(4, 36);
+    }
+  } else {
     charge(18);
-  }
-  {  // clr.l d1
-    set_d(1, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d1
-    set_d(1, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,24(a2)
     wr(a(2) + 24u, kL, d(0));
@@ -3696,19 +5494,32 @@ void spawn_set2_check() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
-    charge(4);
   }
-  {  // lea PickupKeyTable,a2
-    a(2) = ram::PickupKeyTable;
-    charge(12);
-  }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
+  if (charges_fit(24)) {
+    {  // lea PickupKeyTable,a2
+      a(2) = ram::PickupKeyTable;
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+    }
+    {  // moveq #0,d3
+      move_d(3, kL, 0x0u);
+      charge_run(4, 24);
+    }
+  } else {
     charge(4);
-  }
-  {  // moveq #0,d3
-    move_d(3, kL, 0x0u);
-    charge(4);
+    {  // lea PickupKeyTable,a2
+      a(2) = ram::PickupKeyTable;
+      charge(12);
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
+    {  // moveq #0,d3
+      move_d(3, kL, 0x0u);
+      charge(4);
+    }
   }
 L_ps2c_loop:;
   {  // move.l MapWidth,-(sp)
@@ -3717,12 +5528,20 @@ L_ps2c_loop:;
     wr(a(7), kL, v);
     tst(v, kL);
     carry += -4;
-    charge(28);
   }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
+  if (charges_fit(34)) {
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge_run(2, 34);
+    }
+  } else {
+    charge(28);
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
   }
   {  // move.w 66(sp),d0
     const u32 v = rd(a(7) + 66u, kW);
@@ -3734,12 +5553,20 @@ L_ps2c_loop:;
     const u32 v = rd(ram::SpawnRowOrigin, kL);
     set_d(1, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
@@ -3772,22 +5599,38 @@ L_ps2c_loop:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(36)) {
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(4, 36);
+    }
+  } else {
     charge(18);
-  }
-  {  // clr.l d1
-    set_d(1, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d1
-    set_d(1, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a2),d0
     const u32 s = rd(a(2), kL);
@@ -3821,25 +5664,43 @@ L_ps2c_loop:;
   }
   {  // addq.l #4,a2
     a(2) += 4u;
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // moveq #14,d0
+      move_d(0, kL, 0xEu);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+    }
+    {  // ble.s ps2c_loop
+      const bool t = cc_le();
+      charge_run(5, 36);
+      if (t) goto L_ps2c_loop;
+    }
+  } else {
     charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // moveq #14,d0
-    move_d(0, kL, 0xEu);
-    charge(4);
-  }
-  {  // cmp.l d0,d2
-    cmp(kL, d(2), d(0));
-    charge(6);
-  }
-  {  // ble.s ps2c_loop
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_ps2c_loop;
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // moveq #14,d0
+      move_d(0, kL, 0xEu);
+      charge(4);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+      charge(6);
+    }
+    {  // ble.s ps2c_loop
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_ps2c_loop;
+    }
   }
   tail(0x00BA5E, carry);
 }
@@ -3849,16 +5710,27 @@ void spawn_set2_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #15,d0
     move_d(0, kL, 0xFu);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // bne.s ps2a_dup
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_ps2a_dup;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // bne.s ps2a_dup
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ps2a_dup;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // bne.s ps2a_dup
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ps2a_dup;
+    }
   }
   {  // moveq #0,d4
     move_d(4, kL, 0x0u);
@@ -3872,12 +5744,20 @@ L_ps2a_dup:;
   {  // cmp.l PickupCount,d2
     const u32 s = rd(ram::PickupCount, kL);
     cmp(kL, d(2), s);
-    charge(22);
   }
-  {  // bge.w ps2a_flag
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_ps2a_flag;
+  if (charges_fit(32)) {
+    {  // bge.w ps2a_flag
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_ps2a_flag;
+    }
+  } else {
+    charge(22);
+    {  // bge.w ps2a_flag
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_ps2a_flag;
+    }
   }
   {  // move.l PickupCount,d6
     const u32 v = rd(ram::PickupCount, kL);
@@ -3899,12 +5779,20 @@ L_ps2a_dup:;
   {  // movea.l SpawnRowOrigin,a5
     const u32 v = rd(ram::SpawnRowOrigin, kL);
     a(5) = v;
-    charge(20);
   }
-  {  // clr.l d3
-    set_d(3, kL, 0u);
-    tst(0u, kL);
-    charge(6);
+  if (charges_fit(26)) {
+    {  // clr.l d3
+      set_d(3, kL, 0u);
+      tst(0u, kL);
+      charge_run(2, 26);
+    }
+  } else {
+    charge(20);
+    {  // clr.l d3
+      set_d(3, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
   }
   {  // move.w 62(sp),d3
     const u32 v = rd(a(7) + 62u, kW);
@@ -3916,62 +5804,107 @@ L_ps2a_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
     tst(d(2), kL);
+  }
+  if (charges_fit(62)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #PickupList+24,a0
+      a(0) += ram::PickupList + 24u;
+      charge_run(7, 62);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PickupList+24,a0
-    a(0) += ram::PickupList + 24u;
-    charge(16);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PickupList+24,a0
+      a(0) += ram::PickupList + 24u;
+      charge(16);
+    }
   }
   {  // move.l a4,-(sp)
     a(7) -= 4;
     wr(a(7), kL, a(4));
     tst(a(4), kL);
     carry += -4;
+  }
+  if (charges_fit(24)) {
+    {  // move.l d3,d0
+      set_d(0, kL, d(3));
+      tst(d(3), kL);
+    }
+    {  // add.l a5,d0
+      const u32 r = add(kL, d(0), a(5));
+      set_d(0, kL, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(12);
-  }
-  {  // move.l d3,d0
-    set_d(0, kL, d(3));
-    tst(d(3), kL);
-    charge(4);
-  }
-  {  // add.l a5,d0
-    const u32 r = add(kL, d(0), a(5));
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.l d3,d0
+      set_d(0, kL, d(3));
+      tst(d(3), kL);
+      charge(4);
+    }
+    {  // add.l a5,d0
+      const u32 r = add(kL, d(0), a(5));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l 54(sp),d1
     const u32 v = rd(a(7) + 54u, kL);
     set_d(1, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -3986,80 +5919,141 @@ L_ps2a_loop:;
   {  // addq.l #8,sp
     a(7) += 8u;
     carry += 8;
-    charge(8);
   }
-  {  // add.l d7,d0
-    const u32 r = add(kL, d(0), d(7));
-    set_d(0, kL, r);
+  if (charges_fit(16)) {
+    {  // add.l d7,d0
+      const u32 r = add(kL, d(0), d(7));
+      set_d(0, kL, r);
+      charge_run(2, 16);
+    }
+  } else {
     charge(8);
+    {  // add.l d7,d0
+      const u32 r = add(kL, d(0), d(7));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(36)) {
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(4, 36);
+    }
+  } else {
     charge(18);
-  }
-  {  // clr.l d1
-    set_d(1, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d1
-    set_d(1, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
+  }
+  if (charges_fit(60)) {
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // cmp.l d6,d2
+      cmp(kL, d(2), d(6));
+    }
+    {  // blt.s ps2a_loop
+      const bool t = cc_lt();
+      charge_run(8, 60);
+      if (t) goto L_ps2a_loop;
+    }
+  } else {
     charge(14);
-  }
-  {  // sne d0
-    set_d8(0, cc_ne() ? 0xFFu : 0u);
-    charge(6);
-  }
-  {  // ext.w d0
-    set_d16(0, u32(s32(s8(u8(d(0))))));
-    tst(d16(0), kW);
-    charge(4);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // and.l d0,d4
-    const u32 r = logic(kL, d(4) & d(0));
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // cmp.l d6,d2
-    cmp(kL, d(2), d(6));
-    charge(6);
-  }
-  {  // blt.s ps2a_loop
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_ps2a_loop;
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+      charge(6);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+      charge(4);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // cmp.l d6,d2
+      cmp(kL, d(2), d(6));
+      charge(6);
+    }
+    {  // blt.s ps2a_loop
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_ps2a_loop;
+    }
   }
 L_ps2a_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
-    charge(4);
   }
-  {  // cmp.l d0,d4
-    cmp(kL, d(4), d(0));
-    charge(6);
+  if (charges_fit(10)) {
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge_run(2, 10);
+    }
+  } else {
+    charge(4);
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge(6);
+    }
   }
   {  // bne.w spawn_next_cell
     const bool t = cc_ne();
@@ -4073,15 +6067,25 @@ L_ps2a_flag:;
     const u32 v = rd(ram::PickupCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(30)) {
+    {  // moveq #PickupRoom,d0
+      move_d(0, kL, 0x19u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge_run(3, 30);
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #PickupRoom,d0
-    move_d(0, kL, 0x19u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
+    {  // moveq #PickupRoom,d0
+      move_d(0, kL, 0x19u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
   }
   {  // ble.w spawn_next_cell
     const bool t = cc_le();
@@ -4094,47 +6098,82 @@ L_ps2a_flag:;
   {  // move.l d1,d0
     set_d(0, kL, d(1));
     tst(d(1), kL);
+  }
+  if (charges_fit(62)) {
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+    }
+    {  // adda.l #PickupList,a2
+      a(2) += ram::PickupList;
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge_run(7, 62);
+    }
+  } else {
     charge(4);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // movea.l d0,a2
-    a(2) = d(0);
-    charge(4);
-  }
-  {  // adda.l #PickupList,a2
-    a(2) += ram::PickupList;
-    charge(16);
-  }
-  {  // moveq #3,d0
-    move_d(0, kL, 0x3u);
-    charge(4);
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+      charge(4);
+    }
+    {  // adda.l #PickupList,a2
+      a(2) += ram::PickupList;
+      charge(16);
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge(4);
+    }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
+  }
+  if (charges_fit(26)) {
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge_run(3, 26);
+    }
+  } else {
     charge(16);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
   }
   {  // add.l SpawnColumnOrigin,d0
     const u32 s = rd(ram::SpawnColumnOrigin, kL);
@@ -4146,21 +6185,36 @@ L_ps2a_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
-    charge(18);
   }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
+  if (charges_fit(34)) {
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(2, 34);
+    }
+  } else {
+    charge(18);
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
+  if (charges_fit(22)) {
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge_run(2, 22);
+    }
+  } else {
+    charge(16);
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
   }
   {  // move.w 62(sp),d0
     const u32 v = rd(a(7) + 62u, kW);
@@ -4178,11 +6232,18 @@ L_ps2a_flag:;
     const u32 s = rd(a(7) + 50u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
-    charge(18);
   }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
+  if (charges_fit(34)) {
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(2, 34);
+    }
+  } else {
+    charge(18);
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
@@ -4195,12 +6256,20 @@ L_ps2a_flag:;
     wr(a(7), kL, v);
     tst(v, kL);
     carry += -4;
-    charge(28);
   }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
+  if (charges_fit(34)) {
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge_run(2, 34);
+    }
+  } else {
+    charge(28);
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
   }
   {  // move.w 66(sp),d0
     const u32 v = rd(a(7) + 66u, kW);
@@ -4245,22 +6314,38 @@ L_ps2a_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(36)) {
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(4, 36);
+    }
+  } else {
     charge(18);
-  }
-  {  // clr.l d1
-    set_d(1, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d1
-    set_d(1, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,24(a2)
     wr(a(2) + 24u, kL, d(0));
@@ -4299,15 +6384,25 @@ void spawn_set3_check() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
-    charge(4);
   }
-  {  // lea EnemyKeyTable,a2
-    a(2) = ram::EnemyKeyTable;
-    charge(12);
-  }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
+  if (charges_fit(20)) {
+    {  // lea EnemyKeyTable,a2
+      a(2) = ram::EnemyKeyTable;
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge_run(3, 20);
+    }
+  } else {
     charge(4);
+    {  // lea EnemyKeyTable,a2
+      a(2) = ram::EnemyKeyTable;
+      charge(12);
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -4336,12 +6431,20 @@ void spawn_set3_check() {
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     set_d(1, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // add.l 54(sp),d1
     const u32 s = rd(a(7) + 54u, kL);
@@ -4353,17 +6456,29 @@ L_es3c_loop:;
   {  // clr.l d0
     set_d(0, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(18)) {
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 18);
+    }
+  } else {
     charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a2),d0
     const u32 s = rd(a(2), kL);
@@ -4393,25 +6508,43 @@ L_es3c_loop:;
   }
   {  // addq.l #4,a2
     a(2) += 4u;
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+    }
+    {  // ble.s es3c_loop
+      const bool t = cc_le();
+      charge_run(5, 36);
+      if (t) goto L_es3c_loop;
+    }
+  } else {
     charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // moveq #49,d0
-    move_d(0, kL, 0x31u);
-    charge(4);
-  }
-  {  // cmp.l d0,d2
-    cmp(kL, d(2), d(0));
-    charge(6);
-  }
-  {  // ble.s es3c_loop
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_es3c_loop;
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+      charge(4);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+      charge(6);
+    }
+    {  // ble.s es3c_loop
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_es3c_loop;
+    }
   }
   tail(0x00BBA6, carry);
 }
@@ -4421,16 +6554,27 @@ void spawn_set3_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #50,d0
     move_d(0, kL, 0x32u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+    }
+    {  // bne.s es3a_dup
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_es3a_dup;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d0,d2
-    cmp(kL, d(2), d(0));
-    charge(6);
-  }
-  {  // bne.s es3a_dup
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_es3a_dup;
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+      charge(6);
+    }
+    {  // bne.s es3a_dup
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_es3a_dup;
+    }
   }
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
@@ -4444,12 +6588,20 @@ L_es3a_dup:;
   {  // cmp.l EnemyCount,d2
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(2), s);
-    charge(22);
   }
-  {  // bge.s es3a_flag
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_es3a_flag;
+  if (charges_fit(32)) {
+    {  // bge.s es3a_flag
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_es3a_flag;
+    }
+  } else {
+    charge(22);
+    {  // bge.s es3a_flag
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_es3a_flag;
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -4477,11 +6629,18 @@ L_es3a_dup:;
   {  // movea.l SpawnColumnOrigin,a1
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     a(1) = v;
-    charge(20);
   }
-  {  // adda.l d0,a1
-    a(1) += d(0);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // adda.l d0,a1
+      a(1) += d(0);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // adda.l d0,a1
+      a(1) += d(0);
+      charge(8);
+    }
   }
   {  // adda.l 54(sp),a1
     const u32 v = rd(a(7) + 54u, kL);
@@ -4498,100 +6657,177 @@ L_es3a_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
     tst(d(2), kL);
+  }
+  if (charges_fit(92)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #EnemyList+88,a0
+      a(0) += ram::EnemyList + 88u;
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l a1,d0
+      const u32 r = add(kL, d(0), a(1));
+      set_d(0, kL, r);
+      charge_run(11, 92);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #EnemyList+88,a0
-    a(0) += ram::EnemyList + 88u;
-    charge(16);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l a1,d0
-    const u32 r = add(kL, d(0), a(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #EnemyList+88,a0
+      a(0) += ram::EnemyList + 88u;
+      charge(16);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l a1,d0
+      const u32 r = add(kL, d(0), a(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
+  }
+  if (charges_fit(60)) {
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // cmp.l d1,d2
+      cmp(kL, d(2), d(1));
+    }
+    {  // blt.s es3a_loop
+      const bool t = cc_lt();
+      charge_run(8, 60);
+      if (t) goto L_es3a_loop;
+    }
+  } else {
     charge(14);
-  }
-  {  // sne d0
-    set_d8(0, cc_ne() ? 0xFFu : 0u);
-    charge(6);
-  }
-  {  // ext.w d0
-    set_d16(0, u32(s32(s8(u8(d(0))))));
-    tst(d16(0), kW);
-    charge(4);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // and.l d0,d4
-    const u32 r = logic(kL, d(4) & d(0));
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // cmp.l d1,d2
-    cmp(kL, d(2), d(1));
-    charge(6);
-  }
-  {  // blt.s es3a_loop
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_es3a_loop;
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+      charge(6);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+      charge(4);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // cmp.l d1,d2
+      cmp(kL, d(2), d(1));
+      charge(6);
+    }
+    {  // blt.s es3a_loop
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_es3a_loop;
+    }
   }
 L_es3a_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
-    charge(4);
   }
-  {  // cmp.l d0,d4
-    cmp(kL, d(4), d(0));
-    charge(6);
+  if (charges_fit(10)) {
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge_run(2, 10);
+    }
+  } else {
+    charge(4);
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge(6);
+    }
   }
   {  // bne.w spawn_next_cell
     const bool t = cc_ne();
@@ -4605,15 +6841,25 @@ L_es3a_flag:;
     const u32 v = rd(ram::EnemyCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(26)) {
+    {  // moveq #EnemyRoom,d0
+      move_d(0, kL, 0x14u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge_run(3, 26);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #EnemyRoom,d0
-    move_d(0, kL, 0x14u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
+    {  // moveq #EnemyRoom,d0
+      move_d(0, kL, 0x14u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
   }
   {  // ble.w spawn_next_cell
     const bool t = cc_le();
@@ -4626,56 +6872,98 @@ L_es3a_flag:;
   {  // move.l d1,d0
     set_d(0, kL, d(1));
     tst(d(1), kL);
+  }
+  if (charges_fit(78)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+    }
+    {  // adda.l #EnemyList,a2
+      a(2) += ram::EnemyList;
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(9, 78);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // movea.l d0,a2
-    a(2) = d(0);
-    charge(4);
-  }
-  {  // adda.l #EnemyList,a2
-    a(2) += ram::EnemyList;
-    charge(16);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+      charge(4);
+    }
+    {  // adda.l #EnemyList,a2
+      a(2) += ram::EnemyList;
+      charge(16);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
+  }
+  if (charges_fit(24)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
   }
   {  // add.l SpawnColumnOriginW:w,d0
     const u32 s = rd(ram::SpawnColumnOrigin, kL);
@@ -4687,61 +6975,107 @@ L_es3a_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
-    charge(18);
   }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
+  if (charges_fit(34)) {
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(2, 34);
+    }
+  } else {
+    charge(18);
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // move.l a6,d0
-    set_d(0, kL, a(6));
-    tst(a(6), kL);
-    charge(4);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+  if (charges_fit(36)) {
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(3, 36);
+    }
+  } else {
     charge(16);
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+      charge(4);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #16,d0
-    move_d(0, kL, 0x10u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge(4);
+    }
   }
   {  // move.l d0,28(a2)
     wr(a(2) + 28u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #16,d0
-    move_d(0, kL, 0x10u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge(4);
+    }
   }
   {  // move.l d0,32(a2)
     wr(a(2) + 32u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // move.l d0,24(a2)
     wr(a(2) + 24u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,40(a2)
     wr(a(2) + 40u, kL, d(0));
@@ -4756,11 +7090,18 @@ L_es3a_flag:;
   {  // move.l d0,64(a2)
     wr(a(2) + 64u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #20,d0
-    move_d(0, kL, 0x14u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #20,d0
+      move_d(0, kL, 0x14u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #20,d0
+      move_d(0, kL, 0x14u);
+      charge(4);
+    }
   }
   {  // move.l d0,68(a2)
     wr(a(2) + 68u, kL, d(0));
@@ -4800,21 +7141,36 @@ L_es3a_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(34)) {
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(4, 34);
+    }
+  } else {
     charge(18);
-  }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d5,d1
-    set_d(1, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,88(a2)
     wr(a(2) + 88u, kL, d(0));
@@ -4853,15 +7209,25 @@ void spawn_set4_check() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
-    charge(4);
   }
-  {  // lea EnemyKeyTable,a2
-    a(2) = ram::EnemyKeyTable;
-    charge(12);
-  }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
+  if (charges_fit(20)) {
+    {  // lea EnemyKeyTable,a2
+      a(2) = ram::EnemyKeyTable;
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge_run(3, 20);
+    }
+  } else {
     charge(4);
+    {  // lea EnemyKeyTable,a2
+      a(2) = ram::EnemyKeyTable;
+      charge(12);
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -4890,12 +7256,20 @@ void spawn_set4_check() {
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     set_d(1, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // add.l 54(sp),d1
     const u32 s = rd(a(7) + 54u, kL);
@@ -4907,17 +7281,29 @@ L_es4c_loop:;
   {  // clr.l d0
     set_d(0, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(18)) {
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 18);
+    }
+  } else {
     charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a2),d0
     const u32 s = rd(a(2), kL);
@@ -4947,25 +7333,43 @@ L_es4c_loop:;
   }
   {  // addq.l #4,a2
     a(2) += 4u;
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+    }
+    {  // ble.s es4c_loop
+      const bool t = cc_le();
+      charge_run(5, 36);
+      if (t) goto L_es4c_loop;
+    }
+  } else {
     charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // moveq #49,d0
-    move_d(0, kL, 0x31u);
-    charge(4);
-  }
-  {  // cmp.l d0,d2
-    cmp(kL, d(2), d(0));
-    charge(6);
-  }
-  {  // ble.s es4c_loop
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_es4c_loop;
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+      charge(4);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+      charge(6);
+    }
+    {  // ble.s es4c_loop
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_es4c_loop;
+    }
   }
   tail(0x00BCE2, carry);
 }
@@ -4975,16 +7379,27 @@ void spawn_set4_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #50,d0
     move_d(0, kL, 0x32u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+    }
+    {  // bne.s es4a_dup
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_es4a_dup;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d0,d2
-    cmp(kL, d(2), d(0));
-    charge(6);
-  }
-  {  // bne.s es4a_dup
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_es4a_dup;
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+      charge(6);
+    }
+    {  // bne.s es4a_dup
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_es4a_dup;
+    }
   }
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
@@ -4998,12 +7413,20 @@ L_es4a_dup:;
   {  // cmp.l EnemyCount,d2
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(2), s);
-    charge(22);
   }
-  {  // bge.s es4a_flag
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_es4a_flag;
+  if (charges_fit(32)) {
+    {  // bge.s es4a_flag
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_es4a_flag;
+    }
+  } else {
+    charge(22);
+    {  // bge.s es4a_flag
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_es4a_flag;
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -5031,11 +7454,18 @@ L_es4a_dup:;
   {  // movea.l SpawnColumnOrigin,a1
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     a(1) = v;
-    charge(20);
   }
-  {  // adda.l d0,a1
-    a(1) += d(0);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // adda.l d0,a1
+      a(1) += d(0);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // adda.l d0,a1
+      a(1) += d(0);
+      charge(8);
+    }
   }
   {  // adda.l 54(sp),a1
     const u32 v = rd(a(7) + 54u, kL);
@@ -5052,100 +7482,177 @@ L_es4a_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
     tst(d(2), kL);
+  }
+  if (charges_fit(92)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #EnemyList+88,a0
+      a(0) += ram::EnemyList + 88u;
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l a1,d0
+      const u32 r = add(kL, d(0), a(1));
+      set_d(0, kL, r);
+      charge_run(11, 92);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #EnemyList+88,a0
-    a(0) += ram::EnemyList + 88u;
-    charge(16);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l a1,d0
-    const u32 r = add(kL, d(0), a(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #EnemyList+88,a0
+      a(0) += ram::EnemyList + 88u;
+      charge(16);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l a1,d0
+      const u32 r = add(kL, d(0), a(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
+  }
+  if (charges_fit(60)) {
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // cmp.l d1,d2
+      cmp(kL, d(2), d(1));
+    }
+    {  // blt.s es4a_loop
+      const bool t = cc_lt();
+      charge_run(8, 60);
+      if (t) goto L_es4a_loop;
+    }
+  } else {
     charge(14);
-  }
-  {  // sne d0
-    set_d8(0, cc_ne() ? 0xFFu : 0u);
-    charge(6);
-  }
-  {  // ext.w d0
-    set_d16(0, u32(s32(s8(u8(d(0))))));
-    tst(d16(0), kW);
-    charge(4);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // and.l d0,d4
-    const u32 r = logic(kL, d(4) & d(0));
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // cmp.l d1,d2
-    cmp(kL, d(2), d(1));
-    charge(6);
-  }
-  {  // blt.s es4a_loop
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_es4a_loop;
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+      charge(6);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+      charge(4);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // cmp.l d1,d2
+      cmp(kL, d(2), d(1));
+      charge(6);
+    }
+    {  // blt.s es4a_loop
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_es4a_loop;
+    }
   }
 L_es4a_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
-    charge(4);
   }
-  {  // cmp.l d0,d4
-    cmp(kL, d(4), d(0));
-    charge(6);
+  if (charges_fit(10)) {
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge_run(2, 10);
+    }
+  } else {
+    charge(4);
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge(6);
+    }
   }
   {  // bne.w spawn_next_cell
     const bool t = cc_ne();
@@ -5159,15 +7666,25 @@ L_es4a_flag:;
     const u32 v = rd(ram::EnemyCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(26)) {
+    {  // moveq #EnemyRoom,d0
+      move_d(0, kL, 0x14u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge_run(3, 26);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #EnemyRoom,d0
-    move_d(0, kL, 0x14u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
+    {  // moveq #EnemyRoom,d0
+      move_d(0, kL, 0x14u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
   }
   {  // ble.w spawn_next_cell
     const bool t = cc_le();
@@ -5180,56 +7697,98 @@ L_es4a_flag:;
   {  // move.l d1,d0
     set_d(0, kL, d(1));
     tst(d(1), kL);
+  }
+  if (charges_fit(78)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+    }
+    {  // adda.l #EnemyList,a2
+      a(2) += ram::EnemyList;
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(9, 78);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // movea.l d0,a2
-    a(2) = d(0);
-    charge(4);
-  }
-  {  // adda.l #EnemyList,a2
-    a(2) += ram::EnemyList;
-    charge(16);
-  }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+      charge(4);
+    }
+    {  // adda.l #EnemyList,a2
+      a(2) += ram::EnemyList;
+      charge(16);
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
+  }
+  if (charges_fit(24)) {
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d5,d1
-    set_d(1, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
   }
   {  // add.l SpawnColumnOriginW:w,d1
     const u32 s = rd(ram::SpawnColumnOrigin, kL);
@@ -5241,34 +7800,59 @@ L_es4a_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(1), s);
     set_d(1, kL, r);
-    charge(18);
   }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
+  if (charges_fit(34)) {
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge_run(2, 34);
+    }
+  } else {
+    charge(18);
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
   }
   {  // move.l d1,8(a2)
     wr(a(2) + 8u, kL, d(1));
     tst(d(1), kL);
-    charge(16);
   }
-  {  // move.l a6,d1
-    set_d(1, kL, a(6));
-    tst(a(6), kL);
-    charge(4);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+  if (charges_fit(36)) {
+    {  // move.l a6,d1
+      set_d(1, kL, a(6));
+      tst(a(6), kL);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge_run(3, 36);
+    }
+  } else {
     charge(16);
+    {  // move.l a6,d1
+      set_d(1, kL, a(6));
+      tst(a(6), kL);
+      charge(4);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
   }
   {  // move.l d1,12(a2)
     wr(a(2) + 12u, kL, d(1));
     tst(d(1), kL);
-    charge(16);
   }
-  {  // moveq #16,d1
-    move_d(1, kL, 0x10u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #16,d1
+      move_d(1, kL, 0x10u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #16,d1
+      move_d(1, kL, 0x10u);
+      charge(4);
+    }
   }
   {  // move.l d1,28(a2)
     wr(a(2) + 28u, kL, d(1));
@@ -5283,11 +7867,18 @@ L_es4a_flag:;
   {  // move.l d0,24(a2)
     wr(a(2) + 24u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,40(a2)
     wr(a(2) + 40u, kL, d(0));
@@ -5302,11 +7893,18 @@ L_es4a_flag:;
   {  // move.l d0,64(a2)
     wr(a(2) + 64u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #20,d0
-    move_d(0, kL, 0x14u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #20,d0
+      move_d(0, kL, 0x14u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #20,d0
+      move_d(0, kL, 0x14u);
+      charge(4);
+    }
   }
   {  // move.l d0,68(a2)
     wr(a(2) + 68u, kL, d(0));
@@ -5346,21 +7944,36 @@ L_es4a_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(34)) {
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(4, 34);
+    }
+  } else {
     charge(18);
-  }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d5,d1
-    set_d(1, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,88(a2)
     wr(a(2) + 88u, kL, d(0));
@@ -5399,15 +8012,25 @@ void spawn_set5_check() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
-    charge(4);
   }
-  {  // lea EnemyKeyTable,a2
-    a(2) = ram::EnemyKeyTable;
-    charge(12);
-  }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
+  if (charges_fit(20)) {
+    {  // lea EnemyKeyTable,a2
+      a(2) = ram::EnemyKeyTable;
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge_run(3, 20);
+    }
+  } else {
     charge(4);
+    {  // lea EnemyKeyTable,a2
+      a(2) = ram::EnemyKeyTable;
+      charge(12);
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -5436,12 +8059,20 @@ void spawn_set5_check() {
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     set_d(1, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // add.l 54(sp),d1
     const u32 s = rd(a(7) + 54u, kL);
@@ -5453,17 +8084,29 @@ L_es5c_loop:;
   {  // clr.l d0
     set_d(0, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(18)) {
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 18);
+    }
+  } else {
     charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a2),d0
     const u32 s = rd(a(2), kL);
@@ -5493,25 +8136,43 @@ L_es5c_loop:;
   }
   {  // addq.l #4,a2
     a(2) += 4u;
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+    }
+    {  // ble.s es5c_loop
+      const bool t = cc_le();
+      charge_run(5, 36);
+      if (t) goto L_es5c_loop;
+    }
+  } else {
     charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // moveq #49,d0
-    move_d(0, kL, 0x31u);
-    charge(4);
-  }
-  {  // cmp.l d0,d2
-    cmp(kL, d(2), d(0));
-    charge(6);
-  }
-  {  // ble.s es5c_loop
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_es5c_loop;
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+      charge(4);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+      charge(6);
+    }
+    {  // ble.s es5c_loop
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_es5c_loop;
+    }
   }
   tail(0x00BE1A, carry);
 }
@@ -5521,16 +8182,27 @@ void spawn_set5_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #50,d0
     move_d(0, kL, 0x32u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+    }
+    {  // bne.s es5a_dup
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_es5a_dup;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d0,d2
-    cmp(kL, d(2), d(0));
-    charge(6);
-  }
-  {  // bne.s es5a_dup
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_es5a_dup;
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+      charge(6);
+    }
+    {  // bne.s es5a_dup
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_es5a_dup;
+    }
   }
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
@@ -5544,12 +8216,20 @@ L_es5a_dup:;
   {  // cmp.l EnemyCount,d2
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(2), s);
-    charge(22);
   }
-  {  // bge.s es5a_flag
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_es5a_flag;
+  if (charges_fit(32)) {
+    {  // bge.s es5a_flag
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_es5a_flag;
+    }
+  } else {
+    charge(22);
+    {  // bge.s es5a_flag
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_es5a_flag;
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -5577,11 +8257,18 @@ L_es5a_dup:;
   {  // movea.l SpawnColumnOrigin,a1
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     a(1) = v;
-    charge(20);
   }
-  {  // adda.l d0,a1
-    a(1) += d(0);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // adda.l d0,a1
+      a(1) += d(0);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // adda.l d0,a1
+      a(1) += d(0);
+      charge(8);
+    }
   }
   {  // adda.l 54(sp),a1
     const u32 v = rd(a(7) + 54u, kL);
@@ -5598,100 +8285,177 @@ L_es5a_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
     tst(d(2), kL);
+  }
+  if (charges_fit(92)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #EnemyList+88,a0
+      a(0) += ram::EnemyList + 88u;
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l a1,d0
+      const u32 r = add(kL, d(0), a(1));
+      set_d(0, kL, r);
+      charge_run(11, 92);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #EnemyList+88,a0
-    a(0) += ram::EnemyList + 88u;
-    charge(16);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l a1,d0
-    const u32 r = add(kL, d(0), a(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #EnemyList+88,a0
+      a(0) += ram::EnemyList + 88u;
+      charge(16);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l a1,d0
+      const u32 r = add(kL, d(0), a(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
+  }
+  if (charges_fit(60)) {
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // cmp.l d1,d2
+      cmp(kL, d(2), d(1));
+    }
+    {  // blt.s es5a_loop
+      const bool t = cc_lt();
+      charge_run(8, 60);
+      if (t) goto L_es5a_loop;
+    }
+  } else {
     charge(14);
-  }
-  {  // sne d0
-    set_d8(0, cc_ne() ? 0xFFu : 0u);
-    charge(6);
-  }
-  {  // ext.w d0
-    set_d16(0, u32(s32(s8(u8(d(0))))));
-    tst(d16(0), kW);
-    charge(4);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // and.l d0,d4
-    const u32 r = logic(kL, d(4) & d(0));
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // cmp.l d1,d2
-    cmp(kL, d(2), d(1));
-    charge(6);
-  }
-  {  // blt.s es5a_loop
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_es5a_loop;
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+      charge(6);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+      charge(4);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // cmp.l d1,d2
+      cmp(kL, d(2), d(1));
+      charge(6);
+    }
+    {  // blt.s es5a_loop
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_es5a_loop;
+    }
   }
 L_es5a_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
-    charge(4);
   }
-  {  // cmp.l d0,d4
-    cmp(kL, d(4), d(0));
-    charge(6);
+  if (charges_fit(10)) {
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge_run(2, 10);
+    }
+  } else {
+    charge(4);
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge(6);
+    }
   }
   {  // bne.w spawn_next_cell
     const bool t = cc_ne();
@@ -5705,15 +8469,25 @@ L_es5a_flag:;
     const u32 v = rd(ram::EnemyCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(26)) {
+    {  // moveq #EnemyRoom,d0
+      move_d(0, kL, 0x14u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge_run(3, 26);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #EnemyRoom,d0
-    move_d(0, kL, 0x14u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
+    {  // moveq #EnemyRoom,d0
+      move_d(0, kL, 0x14u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
   }
   {  // ble.w spawn_next_cell
     const bool t = cc_le();
@@ -5726,56 +8500,98 @@ L_es5a_flag:;
   {  // move.l d1,d0
     set_d(0, kL, d(1));
     tst(d(1), kL);
+  }
+  if (charges_fit(78)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+    }
+    {  // adda.l #EnemyList,a2
+      a(2) += ram::EnemyList;
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge_run(9, 78);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // movea.l d0,a2
-    a(2) = d(0);
-    charge(4);
-  }
-  {  // adda.l #EnemyList,a2
-    a(2) += ram::EnemyList;
-    charge(16);
-  }
-  {  // moveq #3,d0
-    move_d(0, kL, 0x3u);
-    charge(4);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+      charge(4);
+    }
+    {  // adda.l #EnemyList,a2
+      a(2) += ram::EnemyList;
+      charge(16);
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge(4);
+    }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
+  }
+  if (charges_fit(24)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
   }
   {  // add.l SpawnColumnOrigin,d0
     const u32 s = rd(ram::SpawnColumnOrigin, kL);
@@ -5787,61 +8603,107 @@ L_es5a_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
-    charge(18);
   }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
+  if (charges_fit(34)) {
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(2, 34);
+    }
+  } else {
+    charge(18);
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // move.l a6,d0
-    set_d(0, kL, a(6));
-    tst(a(6), kL);
-    charge(4);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+  if (charges_fit(36)) {
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(3, 36);
+    }
+  } else {
     charge(16);
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+      charge(4);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #16,d0
-    move_d(0, kL, 0x10u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge(4);
+    }
   }
   {  // move.l d0,28(a2)
     wr(a(2) + 28u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #32,d0
-    move_d(0, kL, 0x20u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #32,d0
+      move_d(0, kL, 0x20u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #32,d0
+      move_d(0, kL, 0x20u);
+      charge(4);
+    }
   }
   {  // move.l d0,32(a2)
     wr(a(2) + 32u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // move.l d0,24(a2)
     wr(a(2) + 24u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #1,d1
-    move_d(1, kL, 0x1u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d1,40(a2)
     wr(a(2) + 40u, kL, d(1));
@@ -5896,21 +8758,36 @@ L_es5a_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(34)) {
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(4, 34);
+    }
+  } else {
     charge(18);
-  }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d5,d1
-    set_d(1, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,88(a2)
     wr(a(2) + 88u, kL, d(0));
@@ -5949,15 +8826,25 @@ void spawn_set6_check() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
-    charge(4);
   }
-  {  // lea EnemyKeyTable,a2
-    a(2) = ram::EnemyKeyTable;
-    charge(12);
-  }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
+  if (charges_fit(20)) {
+    {  // lea EnemyKeyTable,a2
+      a(2) = ram::EnemyKeyTable;
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge_run(3, 20);
+    }
+  } else {
     charge(4);
+    {  // lea EnemyKeyTable,a2
+      a(2) = ram::EnemyKeyTable;
+      charge(12);
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -5986,12 +8873,20 @@ void spawn_set6_check() {
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     set_d(1, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // add.l 54(sp),d1
     const u32 s = rd(a(7) + 54u, kL);
@@ -6003,17 +8898,29 @@ L_es6c_loop:;
   {  // clr.l d0
     set_d(0, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(18)) {
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 18);
+    }
+  } else {
     charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a2),d0
     const u32 s = rd(a(2), kL);
@@ -6043,25 +8950,43 @@ L_es6c_loop:;
   }
   {  // addq.l #4,a2
     a(2) += 4u;
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+    }
+    {  // ble.s es6c_loop
+      const bool t = cc_le();
+      charge_run(5, 36);
+      if (t) goto L_es6c_loop;
+    }
+  } else {
     charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // moveq #49,d0
-    move_d(0, kL, 0x31u);
-    charge(4);
-  }
-  {  // cmp.l d0,d2
-    cmp(kL, d(2), d(0));
-    charge(6);
-  }
-  {  // ble.s es6c_loop
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_es6c_loop;
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+      charge(4);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+      charge(6);
+    }
+    {  // ble.s es6c_loop
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_es6c_loop;
+    }
   }
   tail(0x00BF56, carry);
 }
@@ -6071,16 +8996,27 @@ void spawn_set6_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #50,d0
     move_d(0, kL, 0x32u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+    }
+    {  // bne.s es6a_dup
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_es6a_dup;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d0,d2
-    cmp(kL, d(2), d(0));
-    charge(6);
-  }
-  {  // bne.s es6a_dup
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_es6a_dup;
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+      charge(6);
+    }
+    {  // bne.s es6a_dup
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_es6a_dup;
+    }
   }
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
@@ -6094,12 +9030,20 @@ L_es6a_dup:;
   {  // cmp.l EnemyCount,d2
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(2), s);
-    charge(22);
   }
-  {  // bge.s es6a_flag
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_es6a_flag;
+  if (charges_fit(32)) {
+    {  // bge.s es6a_flag
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_es6a_flag;
+    }
+  } else {
+    charge(22);
+    {  // bge.s es6a_flag
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_es6a_flag;
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -6127,11 +9071,18 @@ L_es6a_dup:;
   {  // movea.l SpawnColumnOrigin,a1
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     a(1) = v;
-    charge(20);
   }
-  {  // adda.l d0,a1
-    a(1) += d(0);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // adda.l d0,a1
+      a(1) += d(0);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // adda.l d0,a1
+      a(1) += d(0);
+      charge(8);
+    }
   }
   {  // adda.l 54(sp),a1
     const u32 v = rd(a(7) + 54u, kL);
@@ -6148,100 +9099,177 @@ L_es6a_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
     tst(d(2), kL);
+  }
+  if (charges_fit(92)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #EnemyList+88,a0
+      a(0) += ram::EnemyList + 88u;
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l a1,d0
+      const u32 r = add(kL, d(0), a(1));
+      set_d(0, kL, r);
+      charge_run(11, 92);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #EnemyList+88,a0
-    a(0) += ram::EnemyList + 88u;
-    charge(16);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l a1,d0
-    const u32 r = add(kL, d(0), a(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #EnemyList+88,a0
+      a(0) += ram::EnemyList + 88u;
+      charge(16);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l a1,d0
+      const u32 r = add(kL, d(0), a(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
+  }
+  if (charges_fit(60)) {
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // cmp.l d1,d2
+      cmp(kL, d(2), d(1));
+    }
+    {  // blt.s es6a_loop
+      const bool t = cc_lt();
+      charge_run(8, 60);
+      if (t) goto L_es6a_loop;
+    }
+  } else {
     charge(14);
-  }
-  {  // sne d0
-    set_d8(0, cc_ne() ? 0xFFu : 0u);
-    charge(6);
-  }
-  {  // ext.w d0
-    set_d16(0, u32(s32(s8(u8(d(0))))));
-    tst(d16(0), kW);
-    charge(4);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // and.l d0,d4
-    const u32 r = logic(kL, d(4) & d(0));
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // cmp.l d1,d2
-    cmp(kL, d(2), d(1));
-    charge(6);
-  }
-  {  // blt.s es6a_loop
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_es6a_loop;
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+      charge(6);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+      charge(4);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // cmp.l d1,d2
+      cmp(kL, d(2), d(1));
+      charge(6);
+    }
+    {  // blt.s es6a_loop
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_es6a_loop;
+    }
   }
 L_es6a_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
-    charge(4);
   }
-  {  // cmp.l d0,d4
-    cmp(kL, d(4), d(0));
-    charge(6);
+  if (charges_fit(10)) {
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge_run(2, 10);
+    }
+  } else {
+    charge(4);
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge(6);
+    }
   }
   {  // bne.w spawn_next_cell
     const bool t = cc_ne();
@@ -6255,15 +9283,25 @@ L_es6a_flag:;
     const u32 v = rd(ram::EnemyCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(26)) {
+    {  // moveq #EnemyRoom,d0
+      move_d(0, kL, 0x14u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge_run(3, 26);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #EnemyRoom,d0
-    move_d(0, kL, 0x14u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
+    {  // moveq #EnemyRoom,d0
+      move_d(0, kL, 0x14u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
   }
   {  // ble.w spawn_next_cell
     const bool t = cc_le();
@@ -6276,56 +9314,98 @@ L_es6a_flag:;
   {  // move.l d1,d0
     set_d(0, kL, d(1));
     tst(d(1), kL);
+  }
+  if (charges_fit(78)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+    }
+    {  // adda.l #EnemyList,a2
+      a(2) += ram::EnemyList;
+    }
+    {  // moveq #4,d0
+      move_d(0, kL, 0x4u);
+      charge_run(9, 78);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // movea.l d0,a2
-    a(2) = d(0);
-    charge(4);
-  }
-  {  // adda.l #EnemyList,a2
-    a(2) += ram::EnemyList;
-    charge(16);
-  }
-  {  // moveq #4,d0
-    move_d(0, kL, 0x4u);
-    charge(4);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+      charge(4);
+    }
+    {  // adda.l #EnemyList,a2
+      a(2) += ram::EnemyList;
+      charge(16);
+    }
+    {  // moveq #4,d0
+      move_d(0, kL, 0x4u);
+      charge(4);
+    }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
+  }
+  if (charges_fit(24)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
   }
   {  // add.l SpawnColumnOriginW:w,d0
     const u32 s = rd(ram::SpawnColumnOrigin, kL);
@@ -6337,39 +9417,68 @@ L_es6a_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
-    charge(18);
   }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
+  if (charges_fit(34)) {
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(2, 34);
+    }
+  } else {
+    charge(18);
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
+  }
+  if (charges_fit(44)) {
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // subq.l #8,d0
+      const u32 r = sub(kL, d(0), 8u);
+      set_d(0, kL, r);
+      charge_run(4, 44);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l a6,d0
-    set_d(0, kL, a(6));
-    tst(a(6), kL);
-    charge(4);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // subq.l #8,d0
-    const u32 r = sub(kL, d(0), 8u);
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+      charge(4);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // subq.l #8,d0
+      const u32 r = sub(kL, d(0), 8u);
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #16,d0
-    move_d(0, kL, 0x10u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge(4);
+    }
   }
   {  // move.l d0,28(a2)
     wr(a(2) + 28u, kL, d(0));
@@ -6379,20 +9488,34 @@ L_es6a_flag:;
   {  // move.l d0,32(a2)
     wr(a(2) + 32u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // move.l d0,24(a2)
     wr(a(2) + 24u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,40(a2)
     wr(a(2) + 40u, kL, d(0));
@@ -6453,21 +9576,36 @@ L_es6a_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(34)) {
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(4, 34);
+    }
+  } else {
     charge(18);
-  }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d5,d1
-    set_d(1, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,88(a2)
     wr(a(2) + 88u, kL, d(0));
@@ -6506,15 +9644,25 @@ void spawn_set7_check() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
-    charge(4);
   }
-  {  // lea EnemyKeyTable,a2
-    a(2) = ram::EnemyKeyTable;
-    charge(12);
-  }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
+  if (charges_fit(20)) {
+    {  // lea EnemyKeyTable,a2
+      a(2) = ram::EnemyKeyTable;
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge_run(3, 20);
+    }
+  } else {
     charge(4);
+    {  // lea EnemyKeyTable,a2
+      a(2) = ram::EnemyKeyTable;
+      charge(12);
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -6543,12 +9691,20 @@ void spawn_set7_check() {
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     set_d(1, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // add.l 54(sp),d1
     const u32 s = rd(a(7) + 54u, kL);
@@ -6560,17 +9716,29 @@ L_es7c_loop:;
   {  // clr.l d0
     set_d(0, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(18)) {
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 18);
+    }
+  } else {
     charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a2),d0
     const u32 s = rd(a(2), kL);
@@ -6600,25 +9768,43 @@ L_es7c_loop:;
   }
   {  // addq.l #4,a2
     a(2) += 4u;
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+    }
+    {  // ble.s es7c_loop
+      const bool t = cc_le();
+      charge_run(5, 36);
+      if (t) goto L_es7c_loop;
+    }
+  } else {
     charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // moveq #49,d0
-    move_d(0, kL, 0x31u);
-    charge(4);
-  }
-  {  // cmp.l d0,d2
-    cmp(kL, d(2), d(0));
-    charge(6);
-  }
-  {  // ble.s es7c_loop
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_es7c_loop;
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+      charge(4);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+      charge(6);
+    }
+    {  // ble.s es7c_loop
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_es7c_loop;
+    }
   }
   tail(0x00C096, carry);
 }
@@ -6628,16 +9814,27 @@ void spawn_set7_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #50,d0
     move_d(0, kL, 0x32u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+    }
+    {  // bne.s es7a_dup
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_es7a_dup;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d0,d2
-    cmp(kL, d(2), d(0));
-    charge(6);
-  }
-  {  // bne.s es7a_dup
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_es7a_dup;
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+      charge(6);
+    }
+    {  // bne.s es7a_dup
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_es7a_dup;
+    }
   }
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
@@ -6651,12 +9848,20 @@ L_es7a_dup:;
   {  // cmp.l EnemyCount,d2
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(2), s);
-    charge(22);
   }
-  {  // bge.s es7a_flag
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_es7a_flag;
+  if (charges_fit(32)) {
+    {  // bge.s es7a_flag
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_es7a_flag;
+    }
+  } else {
+    charge(22);
+    {  // bge.s es7a_flag
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_es7a_flag;
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -6684,11 +9889,18 @@ L_es7a_dup:;
   {  // movea.l SpawnColumnOrigin,a1
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     a(1) = v;
-    charge(20);
   }
-  {  // adda.l d0,a1
-    a(1) += d(0);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // adda.l d0,a1
+      a(1) += d(0);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // adda.l d0,a1
+      a(1) += d(0);
+      charge(8);
+    }
   }
   {  // adda.l 54(sp),a1
     const u32 v = rd(a(7) + 54u, kL);
@@ -6705,100 +9917,177 @@ L_es7a_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
     tst(d(2), kL);
+  }
+  if (charges_fit(92)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #EnemyList+88,a0
+      a(0) += ram::EnemyList + 88u;
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l a1,d0
+      const u32 r = add(kL, d(0), a(1));
+      set_d(0, kL, r);
+      charge_run(11, 92);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #EnemyList+88,a0
-    a(0) += ram::EnemyList + 88u;
-    charge(16);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l a1,d0
-    const u32 r = add(kL, d(0), a(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #EnemyList+88,a0
+      a(0) += ram::EnemyList + 88u;
+      charge(16);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l a1,d0
+      const u32 r = add(kL, d(0), a(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
+  }
+  if (charges_fit(60)) {
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // cmp.l d1,d2
+      cmp(kL, d(2), d(1));
+    }
+    {  // blt.s es7a_loop
+      const bool t = cc_lt();
+      charge_run(8, 60);
+      if (t) goto L_es7a_loop;
+    }
+  } else {
     charge(14);
-  }
-  {  // sne d0
-    set_d8(0, cc_ne() ? 0xFFu : 0u);
-    charge(6);
-  }
-  {  // ext.w d0
-    set_d16(0, u32(s32(s8(u8(d(0))))));
-    tst(d16(0), kW);
-    charge(4);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // and.l d0,d4
-    const u32 r = logic(kL, d(4) & d(0));
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // cmp.l d1,d2
-    cmp(kL, d(2), d(1));
-    charge(6);
-  }
-  {  // blt.s es7a_loop
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_es7a_loop;
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+      charge(6);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+      charge(4);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // cmp.l d1,d2
+      cmp(kL, d(2), d(1));
+      charge(6);
+    }
+    {  // blt.s es7a_loop
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_es7a_loop;
+    }
   }
 L_es7a_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
-    charge(4);
   }
-  {  // cmp.l d0,d4
-    cmp(kL, d(4), d(0));
-    charge(6);
+  if (charges_fit(10)) {
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge_run(2, 10);
+    }
+  } else {
+    charge(4);
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge(6);
+    }
   }
   {  // bne.w spawn_next_cell
     const bool t = cc_ne();
@@ -6812,15 +10101,25 @@ L_es7a_flag:;
     const u32 v = rd(ram::EnemyCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(26)) {
+    {  // moveq #EnemyRoom,d0
+      move_d(0, kL, 0x14u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge_run(3, 26);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #EnemyRoom,d0
-    move_d(0, kL, 0x14u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
+    {  // moveq #EnemyRoom,d0
+      move_d(0, kL, 0x14u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
   }
   {  // ble.w spawn_next_cell
     const bool t = cc_le();
@@ -6833,56 +10132,98 @@ L_es7a_flag:;
   {  // move.l d1,d0
     set_d(0, kL, d(1));
     tst(d(1), kL);
+  }
+  if (charges_fit(78)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+    }
+    {  // adda.l #EnemyList,a2
+      a(2) += ram::EnemyList;
+    }
+    {  // moveq #5,d0
+      move_d(0, kL, 0x5u);
+      charge_run(9, 78);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // movea.l d0,a2
-    a(2) = d(0);
-    charge(4);
-  }
-  {  // adda.l #EnemyList,a2
-    a(2) += ram::EnemyList;
-    charge(16);
-  }
-  {  // moveq #5,d0
-    move_d(0, kL, 0x5u);
-    charge(4);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+      charge(4);
+    }
+    {  // adda.l #EnemyList,a2
+      a(2) += ram::EnemyList;
+      charge(16);
+    }
+    {  // moveq #5,d0
+      move_d(0, kL, 0x5u);
+      charge(4);
+    }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
+  }
+  if (charges_fit(24)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
   }
   {  // add.l SpawnColumnOriginW:w,d0
     const u32 s = rd(ram::SpawnColumnOrigin, kL);
@@ -6894,34 +10235,59 @@ L_es7a_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
-    charge(18);
   }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
+  if (charges_fit(34)) {
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(2, 34);
+    }
+  } else {
+    charge(18);
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // move.l a6,d0
-    set_d(0, kL, a(6));
-    tst(a(6), kL);
-    charge(4);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+  if (charges_fit(36)) {
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(3, 36);
+    }
+  } else {
     charge(16);
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+      charge(4);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #16,d0
-    move_d(0, kL, 0x10u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge(4);
+    }
   }
   {  // move.l d0,28(a2)
     wr(a(2) + 28u, kL, d(0));
@@ -6931,20 +10297,34 @@ L_es7a_flag:;
   {  // move.l d0,32(a2)
     wr(a(2) + 32u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // move.l d0,24(a2)
     wr(a(2) + 24u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,40(a2)
     wr(a(2) + 40u, kL, d(0));
@@ -6999,30 +10379,52 @@ L_es7a_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(34)) {
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(4, 34);
+    }
+  } else {
     charge(18);
-  }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d5,d1
-    set_d(1, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,88(a2)
     wr(a(2) + 88u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,72(a2)
     wr(a(2) + 72u, kL, d(0));
@@ -7061,15 +10463,25 @@ void spawn_set8_check() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
-    charge(4);
   }
-  {  // lea EnemyKeyTable,a2
-    a(2) = ram::EnemyKeyTable;
-    charge(12);
-  }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
+  if (charges_fit(20)) {
+    {  // lea EnemyKeyTable,a2
+      a(2) = ram::EnemyKeyTable;
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge_run(3, 20);
+    }
+  } else {
     charge(4);
+    {  // lea EnemyKeyTable,a2
+      a(2) = ram::EnemyKeyTable;
+      charge(12);
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -7098,12 +10510,20 @@ void spawn_set8_check() {
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     set_d(1, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // add.l 54(sp),d1
     const u32 s = rd(a(7) + 54u, kL);
@@ -7115,17 +10535,29 @@ L_es8c_loop:;
   {  // clr.l d0
     set_d(0, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(18)) {
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 18);
+    }
+  } else {
     charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a2),d0
     const u32 s = rd(a(2), kL);
@@ -7155,25 +10587,43 @@ L_es8c_loop:;
   }
   {  // addq.l #4,a2
     a(2) += 4u;
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+    }
+    {  // ble.s es8c_loop
+      const bool t = cc_le();
+      charge_run(5, 36);
+      if (t) goto L_es8c_loop;
+    }
+  } else {
     charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // moveq #49,d0
-    move_d(0, kL, 0x31u);
-    charge(4);
-  }
-  {  // cmp.l d0,d2
-    cmp(kL, d(2), d(0));
-    charge(6);
-  }
-  {  // ble.s es8c_loop
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_es8c_loop;
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+      charge(4);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+      charge(6);
+    }
+    {  // ble.s es8c_loop
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_es8c_loop;
+    }
   }
   tail(0x00C1D4, carry);
 }
@@ -7183,16 +10633,27 @@ void spawn_set8_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #50,d0
     move_d(0, kL, 0x32u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+    }
+    {  // bne.s es8a_dup
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_es8a_dup;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d0,d2
-    cmp(kL, d(2), d(0));
-    charge(6);
-  }
-  {  // bne.s es8a_dup
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_es8a_dup;
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+      charge(6);
+    }
+    {  // bne.s es8a_dup
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_es8a_dup;
+    }
   }
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
@@ -7206,12 +10667,20 @@ L_es8a_dup:;
   {  // cmp.l EnemyCount,d2
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(2), s);
-    charge(22);
   }
-  {  // bge.s es8a_flag
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_es8a_flag;
+  if (charges_fit(32)) {
+    {  // bge.s es8a_flag
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_es8a_flag;
+    }
+  } else {
+    charge(22);
+    {  // bge.s es8a_flag
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_es8a_flag;
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -7239,11 +10708,18 @@ L_es8a_dup:;
   {  // movea.l SpawnColumnOrigin,a1
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     a(1) = v;
-    charge(20);
   }
-  {  // adda.l d0,a1
-    a(1) += d(0);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // adda.l d0,a1
+      a(1) += d(0);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // adda.l d0,a1
+      a(1) += d(0);
+      charge(8);
+    }
   }
   {  // adda.l 54(sp),a1
     const u32 v = rd(a(7) + 54u, kL);
@@ -7260,100 +10736,177 @@ L_es8a_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
     tst(d(2), kL);
+  }
+  if (charges_fit(92)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #EnemyList+88,a0
+      a(0) += ram::EnemyList + 88u;
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l a1,d0
+      const u32 r = add(kL, d(0), a(1));
+      set_d(0, kL, r);
+      charge_run(11, 92);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #EnemyList+88,a0
-    a(0) += ram::EnemyList + 88u;
-    charge(16);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l a1,d0
-    const u32 r = add(kL, d(0), a(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #EnemyList+88,a0
+      a(0) += ram::EnemyList + 88u;
+      charge(16);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l a1,d0
+      const u32 r = add(kL, d(0), a(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
+  }
+  if (charges_fit(60)) {
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // cmp.l d1,d2
+      cmp(kL, d(2), d(1));
+    }
+    {  // blt.s es8a_loop
+      const bool t = cc_lt();
+      charge_run(8, 60);
+      if (t) goto L_es8a_loop;
+    }
+  } else {
     charge(14);
-  }
-  {  // sne d0
-    set_d8(0, cc_ne() ? 0xFFu : 0u);
-    charge(6);
-  }
-  {  // ext.w d0
-    set_d16(0, u32(s32(s8(u8(d(0))))));
-    tst(d16(0), kW);
-    charge(4);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // and.l d0,d4
-    const u32 r = logic(kL, d(4) & d(0));
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // cmp.l d1,d2
-    cmp(kL, d(2), d(1));
-    charge(6);
-  }
-  {  // blt.s es8a_loop
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_es8a_loop;
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+      charge(6);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+      charge(4);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // cmp.l d1,d2
+      cmp(kL, d(2), d(1));
+      charge(6);
+    }
+    {  // blt.s es8a_loop
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_es8a_loop;
+    }
   }
 L_es8a_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
-    charge(4);
   }
-  {  // cmp.l d0,d4
-    cmp(kL, d(4), d(0));
-    charge(6);
+  if (charges_fit(10)) {
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge_run(2, 10);
+    }
+  } else {
+    charge(4);
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge(6);
+    }
   }
   {  // bne.w spawn_next_cell
     const bool t = cc_ne();
@@ -7367,15 +10920,25 @@ L_es8a_flag:;
     const u32 v = rd(ram::EnemyCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(26)) {
+    {  // moveq #EnemyRoom,d0
+      move_d(0, kL, 0x14u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge_run(3, 26);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #EnemyRoom,d0
-    move_d(0, kL, 0x14u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
+    {  // moveq #EnemyRoom,d0
+      move_d(0, kL, 0x14u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
   }
   {  // ble.w spawn_next_cell
     const bool t = cc_le();
@@ -7388,56 +10951,98 @@ L_es8a_flag:;
   {  // move.l d1,d0
     set_d(0, kL, d(1));
     tst(d(1), kL);
+  }
+  if (charges_fit(78)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+    }
+    {  // adda.l #EnemyList,a2
+      a(2) += ram::EnemyList;
+    }
+    {  // moveq #6,d0
+      move_d(0, kL, 0x6u);
+      charge_run(9, 78);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // movea.l d0,a2
-    a(2) = d(0);
-    charge(4);
-  }
-  {  // adda.l #EnemyList,a2
-    a(2) += ram::EnemyList;
-    charge(16);
-  }
-  {  // moveq #6,d0
-    move_d(0, kL, 0x6u);
-    charge(4);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+      charge(4);
+    }
+    {  // adda.l #EnemyList,a2
+      a(2) += ram::EnemyList;
+      charge(16);
+    }
+    {  // moveq #6,d0
+      move_d(0, kL, 0x6u);
+      charge(4);
+    }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
+  }
+  if (charges_fit(24)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
   }
   {  // add.l SpawnColumnOriginW:w,d0
     const u32 s = rd(ram::SpawnColumnOrigin, kL);
@@ -7449,52 +11054,91 @@ L_es8a_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
-    charge(18);
   }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
+  if (charges_fit(34)) {
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(2, 34);
+    }
+  } else {
+    charge(18);
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // move.l a6,d0
-    set_d(0, kL, a(6));
-    tst(a(6), kL);
-    charge(4);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+  if (charges_fit(36)) {
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(3, 36);
+    }
+  } else {
     charge(16);
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+      charge(4);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #16,d0
-    move_d(0, kL, 0x10u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge(4);
+    }
   }
   {  // move.l d0,28(a2)
     wr(a(2) + 28u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #32,d0
-    move_d(0, kL, 0x20u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #32,d0
+      move_d(0, kL, 0x20u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #32,d0
+      move_d(0, kL, 0x20u);
+      charge(4);
+    }
   }
   {  // move.l d0,32(a2)
     wr(a(2) + 32u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,24(a2)
     wr(a(2) + 24u, kL, d(0));
@@ -7504,20 +11148,34 @@ L_es8a_flag:;
   {  // move.l d0,40(a2)
     wr(a(2) + 40u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // move.l d0,48(a2)
     wr(a(2) + 48u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,64(a2)
     wr(a(2) + 64u, kL, d(0));
@@ -7562,21 +11220,36 @@ L_es8a_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(34)) {
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(4, 34);
+    }
+  } else {
     charge(18);
-  }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d5,d1
-    set_d(1, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,88(a2)
     wr(a(2) + 88u, kL, d(0));
@@ -7615,15 +11288,25 @@ void spawn_set9_check() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
-    charge(4);
   }
-  {  // lea EnemyKeyTable,a2
-    a(2) = ram::EnemyKeyTable;
-    charge(12);
-  }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
+  if (charges_fit(20)) {
+    {  // lea EnemyKeyTable,a2
+      a(2) = ram::EnemyKeyTable;
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge_run(3, 20);
+    }
+  } else {
     charge(4);
+    {  // lea EnemyKeyTable,a2
+      a(2) = ram::EnemyKeyTable;
+      charge(12);
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -7652,12 +11335,20 @@ void spawn_set9_check() {
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     set_d(1, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
   }
   {  // add.l 54(sp),d1
     const u32 s = rd(a(7) + 54u, kL);
@@ -7669,17 +11360,29 @@ L_es9c_loop:;
   {  // clr.l d0
     set_d(0, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(18)) {
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 18);
+    }
+  } else {
     charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a2),d0
     const u32 s = rd(a(2), kL);
@@ -7709,25 +11412,43 @@ L_es9c_loop:;
   }
   {  // addq.l #4,a2
     a(2) += 4u;
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+    }
+    {  // ble.s es9c_loop
+      const bool t = cc_le();
+      charge_run(5, 36);
+      if (t) goto L_es9c_loop;
+    }
+  } else {
     charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // moveq #49,d0
-    move_d(0, kL, 0x31u);
-    charge(4);
-  }
-  {  // cmp.l d0,d2
-    cmp(kL, d(2), d(0));
-    charge(6);
-  }
-  {  // ble.s es9c_loop
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_es9c_loop;
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+      charge(4);
+    }
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+      charge(6);
+    }
+    {  // ble.s es9c_loop
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_es9c_loop;
+    }
   }
   tail(0x00C310, carry);
 }
@@ -7737,16 +11458,27 @@ void spawn_set9_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #50,d0
     move_d(0, kL, 0x32u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+    }
+    {  // bne.s es9a_dup
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_es9a_dup;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d0,d2
-    cmp(kL, d(2), d(0));
-    charge(6);
-  }
-  {  // bne.s es9a_dup
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_es9a_dup;
+    {  // cmp.l d0,d2
+      cmp(kL, d(2), d(0));
+      charge(6);
+    }
+    {  // bne.s es9a_dup
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_es9a_dup;
+    }
   }
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
@@ -7760,12 +11492,20 @@ L_es9a_dup:;
   {  // cmp.l EnemyCount,d2
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(2), s);
-    charge(22);
   }
-  {  // bge.s es9a_flag
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_es9a_flag;
+  if (charges_fit(32)) {
+    {  // bge.s es9a_flag
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_es9a_flag;
+    }
+  } else {
+    charge(22);
+    {  // bge.s es9a_flag
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_es9a_flag;
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -7793,11 +11533,18 @@ L_es9a_dup:;
   {  // movea.l SpawnColumnOrigin,a1
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     a(1) = v;
-    charge(20);
   }
-  {  // adda.l d0,a1
-    a(1) += d(0);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // adda.l d0,a1
+      a(1) += d(0);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // adda.l d0,a1
+      a(1) += d(0);
+      charge(8);
+    }
   }
   {  // adda.l 54(sp),a1
     const u32 v = rd(a(7) + 54u, kL);
@@ -7814,100 +11561,177 @@ L_es9a_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
     tst(d(2), kL);
+  }
+  if (charges_fit(92)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+    }
+    {  // adda.l #EnemyList+88,a0
+      a(0) += ram::EnemyList + 88u;
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l a1,d0
+      const u32 r = add(kL, d(0), a(1));
+      set_d(0, kL, r);
+      charge_run(11, 92);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d2,d0
-    const u32 r = add(kL, d(0), d(2));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // movea.l d0,a0
-    a(0) = d(0);
-    charge(4);
-  }
-  {  // adda.l #EnemyList+88,a0
-    a(0) += ram::EnemyList + 88u;
-    charge(16);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l a1,d0
-    const u32 r = add(kL, d(0), a(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d2,d0
+      const u32 r = add(kL, d(0), d(2));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // movea.l d0,a0
+      a(0) = d(0);
+      charge(4);
+    }
+    {  // adda.l #EnemyList+88,a0
+      a(0) += ram::EnemyList + 88u;
+      charge(16);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l a1,d0
+      const u32 r = add(kL, d(0), a(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
+  }
+  if (charges_fit(60)) {
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // cmp.l d1,d2
+      cmp(kL, d(2), d(1));
+    }
+    {  // blt.s es9a_loop
+      const bool t = cc_lt();
+      charge_run(8, 60);
+      if (t) goto L_es9a_loop;
+    }
+  } else {
     charge(14);
-  }
-  {  // sne d0
-    set_d8(0, cc_ne() ? 0xFFu : 0u);
-    charge(6);
-  }
-  {  // ext.w d0
-    set_d16(0, u32(s32(s8(u8(d(0))))));
-    tst(d16(0), kW);
-    charge(4);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // and.l d0,d4
-    const u32 r = logic(kL, d(4) & d(0));
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // cmp.l d1,d2
-    cmp(kL, d(2), d(1));
-    charge(6);
-  }
-  {  // blt.s es9a_loop
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_es9a_loop;
+    {  // sne d0
+      set_d8(0, cc_ne() ? 0xFFu : 0u);
+      charge(6);
+    }
+    {  // ext.w d0
+      set_d16(0, u32(s32(s8(u8(d(0))))));
+      tst(d16(0), kW);
+      charge(4);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // and.l d0,d4
+      const u32 r = logic(kL, d(4) & d(0));
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // addq.l #1,d2
+      const u32 r = add(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // cmp.l d1,d2
+      cmp(kL, d(2), d(1));
+      charge(6);
+    }
+    {  // blt.s es9a_loop
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_es9a_loop;
+    }
   }
 L_es9a_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
-    charge(4);
   }
-  {  // cmp.l d0,d4
-    cmp(kL, d(4), d(0));
-    charge(6);
+  if (charges_fit(10)) {
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge_run(2, 10);
+    }
+  } else {
+    charge(4);
+    {  // cmp.l d0,d4
+      cmp(kL, d(4), d(0));
+      charge(6);
+    }
   }
   {  // bne.w spawn_next_cell
     const bool t = cc_ne();
@@ -7921,15 +11745,25 @@ L_es9a_flag:;
     const u32 v = rd(ram::EnemyCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(26)) {
+    {  // moveq #EnemyRoom,d0
+      move_d(0, kL, 0x14u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge_run(3, 26);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #EnemyRoom,d0
-    move_d(0, kL, 0x14u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
+    {  // moveq #EnemyRoom,d0
+      move_d(0, kL, 0x14u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
   }
   {  // ble.w spawn_next_cell
     const bool t = cc_le();
@@ -7942,56 +11776,98 @@ L_es9a_flag:;
   {  // move.l d1,d0
     set_d(0, kL, d(1));
     tst(d(1), kL);
+  }
+  if (charges_fit(78)) {
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+    }
+    {  // adda.l #EnemyList,a2
+      a(2) += ram::EnemyList;
+    }
+    {  // moveq #6,d0
+      move_d(0, kL, 0x6u);
+      charge_run(9, 78);
+    }
+  } else {
     charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // movea.l d0,a2
-    a(2) = d(0);
-    charge(4);
-  }
-  {  // adda.l #EnemyList,a2
-    a(2) += ram::EnemyList;
-    charge(16);
-  }
-  {  // moveq #6,d0
-    move_d(0, kL, 0x6u);
-    charge(4);
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // movea.l d0,a2
+      a(2) = d(0);
+      charge(4);
+    }
+    {  // adda.l #EnemyList,a2
+      a(2) += ram::EnemyList;
+      charge(16);
+    }
+    {  // moveq #6,d0
+      move_d(0, kL, 0x6u);
+      charge(4);
+    }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
+  }
+  if (charges_fit(24)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
   }
   {  // add.l SpawnColumnOriginW:w,d0
     const u32 s = rd(ram::SpawnColumnOrigin, kL);
@@ -8003,43 +11879,75 @@ L_es9a_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
-    charge(18);
   }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
+  if (charges_fit(34)) {
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(2, 34);
+    }
+  } else {
+    charge(18);
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // move.l a6,d0
-    set_d(0, kL, a(6));
-    tst(a(6), kL);
-    charge(4);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+  if (charges_fit(36)) {
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge_run(3, 36);
+    }
+  } else {
     charge(16);
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+      charge(4);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #16,d0
-    move_d(0, kL, 0x10u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge(4);
+    }
   }
   {  // move.l d0,28(a2)
     wr(a(2) + 28u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #32,d0
-    move_d(0, kL, 0x20u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #32,d0
+      move_d(0, kL, 0x20u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #32,d0
+      move_d(0, kL, 0x20u);
+      charge(4);
+    }
   }
   {  // move.l d0,32(a2)
     wr(a(2) + 32u, kL, d(0));
@@ -8049,29 +11957,50 @@ L_es9a_flag:;
   {  // clr.l 24(a2)
     wr(a(2) + 24u, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,40(a2)
     wr(a(2) + 40u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // move.l d0,48(a2)
     wr(a(2) + 48u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,64(a2)
     wr(a(2) + 64u, kL, d(0));
@@ -8116,21 +12045,36 @@ L_es9a_flag:;
     const u32 s = rd(a(7) + 54u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(34)) {
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(4, 34);
+    }
+  } else {
     charge(18);
-  }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d5,d1
-    set_d(1, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d5,d1
+      set_d(1, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,88(a2)
     wr(a(2) + 88u, kL, d(0));
@@ -8151,22 +12095,38 @@ void spawn_next_cell() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // addq.l #1,a3
     a(3) += 1u;
+  }
+  if (charges_fit(22)) {
+    {  // addq.w #1,d5
+      const u32 r = add(kW, d16(5), 1u);
+      set_d(5, kW, r);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge_run(4, 22);
+    }
+  } else {
     charge(8);
-  }
-  {  // addq.w #1,d5
-    const u32 r = add(kW, d16(5), 1u);
-    set_d(5, kW, r);
-    charge(4);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d5,d0
-    set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-    charge(4);
+    {  // addq.w #1,d5
+      const u32 r = add(kW, d16(5), 1u);
+      set_d(5, kW, r);
+      charge(4);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d5,d0
+      set_d(0, kW, d16(5));
+      tst(d16(5), kW);
+      charge(4);
+    }
   }
   {  // cmp.l 58(sp),d0
     const u32 s = rd(a(7) + 58u, kL);
@@ -8191,12 +12151,20 @@ void spawn_next_row() {
     const u32 dv = rd(a(7) + 62u, kW);
     const u32 r = add(kW, dv, 1u);
     wr(a(7) + 62u, kW, r);
-    charge(16);
   }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
+  if (charges_fit(22)) {
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge_run(2, 22);
+    }
+  } else {
+    charge(16);
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
   }
   {  // move.w 62(sp),d0
     const u32 v = rd(a(7) + 62u, kW);
@@ -8236,11 +12204,18 @@ void spawn_return() {
     a(5) = pop32();
     a(6) = pop32();
     carry += 44;
-    charge(100);
   }
-  {  // lea 20(sp),sp
-    a(7) = a(7) + 20u;
-    charge(8);
+  if (charges_fit(108)) {
+    {  // lea 20(sp),sp
+      a(7) = a(7) + 20u;
+      charge_run(2, 108);
+    }
+  } else {
+    charge(100);
+    {  // lea 20(sp),sp
+      a(7) = a(7) + 20u;
+      charge(8);
+    }
   }
   {  // rts
     rts(carry);

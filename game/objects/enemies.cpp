@@ -33,88 +33,153 @@ void update_enemies() {
   {  // clr.l EnemyIndex
     wr(ram::EnemyIndex, kL, 0u);
     tst(0u, kL);
-    charge(28);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(32)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(28);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // cmp.l EnemyCount-Short:w,d0
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.w ue_return
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_ue_return;
+  if (charges_fit(28)) {
+    {  // bge.w ue_return
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_ue_return;
+    }
+  } else {
+    charge(18);
+    {  // bge.w ue_return
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_ue_return;
+    }
   }
 L_ue_loop:;
   {  // move.l EnemyIndex,d0
     const u32 v = rd(ram::EnemyIndex, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(94)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // add.l d1,d1
+      const u32 r = add(kL, d(1), d(1));
+      set_d(1, kL, r);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #2,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // lea EnemyList,a2
+      a(2) = ram::EnemyList;
+    }
+    {  // adda.l d1,a2
+      a(2) += d(1);
+      charge_run(9, 94);
+    }
+  } else {
     charge(20);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // add.l d1,d1
-    const u32 r = add(kL, d(1), d(1));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
-    charge(12);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // lea EnemyList,a2
-    a(2) = ram::EnemyList;
-    charge(12);
-  }
-  {  // adda.l d1,a2
-    a(2) += d(1);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // add.l d1,d1
+      const u32 r = add(kL, d(1), d(1));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      charge(12);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // lea EnemyList,a2
+      a(2) = ram::EnemyList;
+      charge(12);
+    }
+    {  // adda.l d1,a2
+      a(2) += d(1);
+      charge(8);
+    }
   }
   {  // move.l 16(a2),d2
     const u32 v = rd(a(2) + 16u, kL);
     set_d(2, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(24)) {
+    {  // moveq #0,d4
+      move_d(4, kL, 0x0u);
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #0,d4
-    move_d(4, kL, 0x0u);
-    charge(4);
-  }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+    {  // moveq #0,d4
+      move_d(4, kL, 0x0u);
+      charge(4);
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // cmp.l 24(a2),d0
     const u32 s = rd(a(2) + 24u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s ue_kind1
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_kind1;
+  if (charges_fit(28)) {
+    {  // bne.s ue_kind1
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_ue_kind1;
+    }
+  } else {
+    charge(18);
+    {  // bne.s ue_kind1
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_kind1;
+    }
   }
   {  // move.l 8(a2),d0
     const u32 v = rd(a(2) + 8u, kL);
@@ -125,21 +190,36 @@ L_ue_loop:;
   {  // cmp.l Slot0X-Short:w,d0
     const u32 s = rd(ram::Slot0X, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s ue_face_left
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_ue_face_left;
+  if (charges_fit(28)) {
+    {  // bge.s ue_face_left
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_ue_face_left;
+    }
+  } else {
+    charge(18);
+    {  // bge.s ue_face_left
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_ue_face_left;
+    }
   }
   {  // clr.l 24(a2)
     wr(a(2) + 24u, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // bra.s ue_kind1
-    charge(10);
-    goto L_ue_kind1;
+  if (charges_fit(34)) {
+    {  // bra.s ue_kind1
+      charge_run(2, 34);
+      goto L_ue_kind1;
+    }
+  } else {
+    charge(24);
+    {  // bra.s ue_kind1
+      charge(10);
+      goto L_ue_kind1;
+    }
   }
 L_ue_face_left:;
   {  // moveq #1,d0
@@ -154,16 +234,27 @@ L_ue_face_left:;
 L_ue_kind1:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // bne.w ue_kind2
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_ue_kind2;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // bne.w ue_kind2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_kind2;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // bne.w ue_kind2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_kind2;
+    }
   }
   {  // move.l #0x53F,d4
     set_d(4, kL, 0x53Fu);
@@ -180,29 +271,50 @@ L_ue_kind1:;
     const u32 v = rd(a(2) + 20u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bhi.s ue_k1_short
+      const bool t = cc_hi();
+      charge_run(6, 48);
+      if (t) goto L_ue_k1_short;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #10,d1
-    move_d(1, kL, 0xAu);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bhi.s ue_k1_short
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_ue_k1_short;
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bhi.s ue_k1_short
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_ue_k1_short;
+    }
   }
   {  // addq.l #4,d4
     const u32 r = add(kL, d(4), 4u);
@@ -214,25 +326,43 @@ L_ue_k1_short:;
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #4,d0
+      const u32 r = sub(kL, d(0), 4u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #2,d1
+      move_d(1, kL, 0x2u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bhi.s ue_k1_third
+      const bool t = cc_hi();
+      charge_run(5, 44);
+      if (t) goto L_ue_k1_third;
+    }
+  } else {
     charge(16);
-  }
-  {  // subq.l #4,d0
-    const u32 r = sub(kL, d(0), 4u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #2,d1
-    move_d(1, kL, 0x2u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bhi.s ue_k1_third
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_ue_k1_third;
+    {  // subq.l #4,d0
+      const u32 r = sub(kL, d(0), 4u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #2,d1
+      move_d(1, kL, 0x2u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bhi.s ue_k1_third
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_ue_k1_third;
+    }
   }
   {  // moveq #19,d0
     move_d(0, kL, 0x13u);
@@ -241,12 +371,20 @@ L_ue_k1_short:;
   {  // cmp.l 20(a2),d0
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s ue_k1_third
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_ue_k1_third;
+  if (charges_fit(28)) {
+    {  // bge.s ue_k1_third
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_ue_k1_third;
+    }
+  } else {
+    charge(18);
+    {  // bge.s ue_k1_third
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_ue_k1_third;
+    }
   }
   {  // clr.l 20(a2)
     wr(a(2) + 20u, kL, 0u);
@@ -258,29 +396,50 @@ L_ue_k1_third:;
     const u32 v = rd(a(2) + 20u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #30,d1
+      move_d(1, kL, 0x1Eu);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bhi.s ue_k1_wrap
+      const bool t = cc_hi();
+      charge_run(6, 48);
+      if (t) goto L_ue_k1_wrap;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #30,d1
-    move_d(1, kL, 0x1Eu);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bhi.s ue_k1_wrap
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_ue_k1_wrap;
+    {  // moveq #30,d1
+      move_d(1, kL, 0x1Eu);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bhi.s ue_k1_wrap
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_ue_k1_wrap;
+    }
   }
   {  // addq.l #8,d4
     const u32 r = add(kL, d(4), 8u);
@@ -295,35 +454,61 @@ L_ue_k1_wrap:;
   {  // cmp.l 20(a2),d0
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.w ue_fire
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_ue_fire;
+  if (charges_fit(28)) {
+    {  // bge.w ue_fire
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_ue_fire;
+    }
+  } else {
+    charge(18);
+    {  // bge.w ue_fire
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_ue_fire;
+    }
   }
   {  // clr.l 20(a2)
     wr(a(2) + 20u, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // bra.w ue_fire
-    charge(10);
-    goto L_ue_fire;
+  if (charges_fit(34)) {
+    {  // bra.w ue_fire
+      charge_run(2, 34);
+      goto L_ue_fire;
+    }
+  } else {
+    charge(24);
+    {  // bra.w ue_fire
+      charge(10);
+      goto L_ue_fire;
+    }
   }
 L_ue_kind2:;
   {  // moveq #2,d0
     move_d(0, kL, 0x2u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // bne.w ue_kind3
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_ue_kind3;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // bne.w ue_kind3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_kind3;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // bne.w ue_kind3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_kind3;
+    }
   }
   {  // move.l #0x54B,d4
     set_d(4, kL, 0x54Bu);
@@ -340,29 +525,50 @@ L_ue_kind2:;
     const u32 v = rd(a(2) + 20u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bhi.s ue_k2_wrap
+      const bool t = cc_hi();
+      charge_run(6, 48);
+      if (t) goto L_ue_k2_wrap;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #10,d1
-    move_d(1, kL, 0xAu);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bhi.s ue_k2_wrap
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_ue_k2_wrap;
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bhi.s ue_k2_wrap
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_ue_k2_wrap;
+    }
   }
   {  // addq.l #4,d4
     const u32 r = add(kL, d(4), 4u);
@@ -377,12 +583,20 @@ L_ue_k2_wrap:;
   {  // cmp.l 20(a2),d0
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s ue_k2_low
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_ue_k2_low;
+  if (charges_fit(28)) {
+    {  // bge.s ue_k2_low
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_ue_k2_low;
+    }
+  } else {
+    charge(18);
+    {  // bge.s ue_k2_low
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_ue_k2_low;
+    }
   }
   {  // clr.l 20(a2)
     wr(a(2) + 20u, kL, 0u);
@@ -394,32 +608,56 @@ L_ue_k2_low:;
     const u32 v = rd(ram::CameraY, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // addi.l #230,d0
-    const u32 r = add(kL, d(0), 0xE6u);
-    set_d(0, kL, r);
-    charge(16);
+  if (charges_fit(36)) {
+    {  // addi.l #230,d0
+      const u32 r = add(kL, d(0), 0xE6u);
+      set_d(0, kL, r);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(20);
+    {  // addi.l #230,d0
+      const u32 r = add(kL, d(0), 0xE6u);
+      set_d(0, kL, r);
+      charge(16);
+    }
   }
   {  // cmp.l 12(a2),d0
     const u32 s = rd(a(2) + 12u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s ue_k2_rise
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_ue_k2_rise;
+  if (charges_fit(28)) {
+    {  // bge.s ue_k2_rise
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_ue_k2_rise;
+    }
+  } else {
+    charge(18);
+    {  // bge.s ue_k2_rise
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_ue_k2_rise;
+    }
   }
   {  // tst.l 48(a2)
     const u32 v = rd(a(2) + 48u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // ble.s ue_k2_rise
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_ue_k2_rise;
+  if (charges_fit(26)) {
+    {  // ble.s ue_k2_rise
+      const bool t = cc_le();
+      charge_run(2, 26);
+      if (t) goto L_ue_k2_rise;
+    }
+  } else {
+    charge(16);
+    {  // ble.s ue_k2_rise
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_ue_k2_rise;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -443,12 +681,20 @@ L_ue_k2_rise:;
   {  // cmp.l 56(a2),d0
     const u32 s = rd(a(2) + 56u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s ue_k2_top
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_k2_top;
+  if (charges_fit(28)) {
+    {  // bne.s ue_k2_top
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_ue_k2_top;
+    }
+  } else {
+    charge(18);
+    {  // bne.s ue_k2_top
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_k2_top;
+    }
   }
   {  // subq.l #4,12(a2)
     const u32 dv = rd(a(2) + 12u, kL);
@@ -470,22 +716,38 @@ L_ue_k2_top:;
   {  // cmp.l 12(a2),d0
     const u32 s = rd(a(2) + 12u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // ble.w ue_fire
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_ue_fire;
+  if (charges_fit(28)) {
+    {  // ble.w ue_fire
+      const bool t = cc_le();
+      charge_run(2, 28);
+      if (t) goto L_ue_fire;
+    }
+  } else {
+    charge(18);
+    {  // ble.w ue_fire
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_ue_fire;
+    }
   }
   {  // tst.l 48(a2)
     const u32 v = rd(a(2) + 48u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // ble.w ue_fire
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_ue_fire;
+  if (charges_fit(26)) {
+    {  // ble.w ue_fire
+      const bool t = cc_le();
+      charge_run(2, 26);
+      if (t) goto L_ue_fire;
+    }
+  } else {
+    charge(16);
+    {  // ble.w ue_fire
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_ue_fire;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -494,22 +756,38 @@ L_ue_k2_top:;
   {  // cmp.l 56(a2),d0
     const u32 s = rd(a(2) + 56u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.w ue_fire
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_fire;
+  if (charges_fit(28)) {
+    {  // bne.w ue_fire
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_ue_fire;
+    }
+  } else {
+    charge(18);
+    {  // bne.w ue_fire
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_fire;
+    }
   }
   {  // cmp.l 72(a2),d0
     const u32 s = rd(a(2) + 72u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.w ue_fire
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_fire;
+  if (charges_fit(28)) {
+    {  // bne.w ue_fire
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_ue_fire;
+    }
+  } else {
+    charge(18);
+    {  // bne.w ue_fire
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_fire;
+    }
   }
   {  // clr.l 56(a2)
     wr(a(2) + 56u, kL, 0u);
@@ -519,25 +797,43 @@ L_ue_k2_top:;
   {  // clr.l 72(a2)
     wr(a(2) + 72u, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // bra.w ue_fire
-    charge(10);
-    goto L_ue_fire;
+  if (charges_fit(34)) {
+    {  // bra.w ue_fire
+      charge_run(2, 34);
+      goto L_ue_fire;
+    }
+  } else {
+    charge(24);
+    {  // bra.w ue_fire
+      charge(10);
+      goto L_ue_fire;
+    }
   }
 L_ue_kind3:;
   {  // moveq #3,d0
     move_d(0, kL, 0x3u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // bne.w ue_kind4
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_ue_kind4;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // bne.w ue_kind4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_kind4;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // bne.w ue_kind4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_kind4;
+    }
   }
   {  // move.l #0x553,d4
     set_d(4, kL, 0x553u);
@@ -554,29 +850,50 @@ L_ue_kind3:;
     const u32 v = rd(a(2) + 20u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bhi.s ue_k3_wide
+      const bool t = cc_hi();
+      charge_run(6, 48);
+      if (t) goto L_ue_k3_wide;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #10,d1
-    move_d(1, kL, 0xAu);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bhi.s ue_k3_wide
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_ue_k3_wide;
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bhi.s ue_k3_wide
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_ue_k3_wide;
+    }
   }
   {  // addq.l #8,d4
     const u32 r = add(kL, d(4), 8u);
@@ -588,29 +905,50 @@ L_ue_k3_wide:;
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(52)) {
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bhi.s ue_k3_wrap
+      const bool t = cc_hi();
+      charge_run(6, 52);
+      if (t) goto L_ue_k3_wrap;
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #1,d1
-    move_d(1, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bhi.s ue_k3_wrap
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_ue_k3_wrap;
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bhi.s ue_k3_wrap
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_ue_k3_wrap;
+    }
   }
   {  // moveq #9,d0
     move_d(0, kL, 0x9u);
@@ -619,12 +957,20 @@ L_ue_k3_wide:;
   {  // cmp.l 20(a2),d0
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s ue_k3_wrap
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_ue_k3_wrap;
+  if (charges_fit(28)) {
+    {  // bge.s ue_k3_wrap
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_ue_k3_wrap;
+    }
+  } else {
+    charge(18);
+    {  // bge.s ue_k3_wrap
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_ue_k3_wrap;
+    }
   }
   {  // moveq #19,d0
     move_d(0, kL, 0x13u);
@@ -633,12 +979,20 @@ L_ue_k3_wide:;
   {  // cmp.l 20(a2),d0
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.s ue_k3_wrap
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_ue_k3_wrap;
+  if (charges_fit(28)) {
+    {  // blt.s ue_k3_wrap
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_ue_k3_wrap;
+    }
+  } else {
+    charge(18);
+    {  // blt.s ue_k3_wrap
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_ue_k3_wrap;
+    }
   }
   {  // move.l #0x573,d4
     set_d(4, kL, 0x573u);
@@ -653,35 +1007,61 @@ L_ue_k3_wrap:;
   {  // cmp.l 20(a2),d0
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.w ue_fire
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_ue_fire;
+  if (charges_fit(28)) {
+    {  // bge.w ue_fire
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_ue_fire;
+    }
+  } else {
+    charge(18);
+    {  // bge.w ue_fire
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_ue_fire;
+    }
   }
   {  // clr.l 20(a2)
     wr(a(2) + 20u, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // bra.w ue_fire
-    charge(10);
-    goto L_ue_fire;
+  if (charges_fit(34)) {
+    {  // bra.w ue_fire
+      charge_run(2, 34);
+      goto L_ue_fire;
+    }
+  } else {
+    charge(24);
+    {  // bra.w ue_fire
+      charge(10);
+      goto L_ue_fire;
+    }
   }
 L_ue_kind4:;
   {  // moveq #4,d0
     move_d(0, kL, 0x4u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // bne.w ue_kind5
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_ue_kind5;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // bne.w ue_kind5
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_kind5;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // bne.w ue_kind5
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_kind5;
+    }
   }
   {  // move.l #0x563,d4
     set_d(4, kL, 0x563u);
@@ -698,29 +1078,50 @@ L_ue_kind4:;
     const u32 v = rd(a(2) + 20u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bhi.s ue_k4_wrap
+      const bool t = cc_hi();
+      charge_run(6, 48);
+      if (t) goto L_ue_k4_wrap;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #10,d1
-    move_d(1, kL, 0xAu);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bhi.s ue_k4_wrap
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_ue_k4_wrap;
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bhi.s ue_k4_wrap
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_ue_k4_wrap;
+    }
   }
   {  // addq.l #4,d4
     const u32 r = add(kL, d(4), 4u);
@@ -735,12 +1136,20 @@ L_ue_k4_wrap:;
   {  // cmp.l 20(a2),d0
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s ue_k4_pace
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_ue_k4_pace;
+  if (charges_fit(28)) {
+    {  // bge.s ue_k4_pace
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_ue_k4_pace;
+    }
+  } else {
+    charge(18);
+    {  // bge.s ue_k4_pace
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_ue_k4_pace;
+    }
   }
   {  // clr.l 20(a2)
     wr(a(2) + 20u, kL, 0u);
@@ -761,22 +1170,38 @@ L_ue_k4_pace:;
   {  // cmp.l 12(a2),d0
     const u32 s = rd(a(2) + 12u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // ble.s ue_k4_move
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_ue_k4_move;
+  if (charges_fit(28)) {
+    {  // ble.s ue_k4_move
+      const bool t = cc_le();
+      charge_run(2, 28);
+      if (t) goto L_ue_k4_move;
+    }
+  } else {
+    charge(18);
+    {  // ble.s ue_k4_move
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_ue_k4_move;
+    }
   }
   {  // btst #0,23(a2)
     const u32 v = rd(a(2) + 23u, kB);
     btst(v, 0u);
-    charge(16);
   }
-  {  // beq.s ue_k4_home
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_ue_k4_home;
+  if (charges_fit(26)) {
+    {  // beq.s ue_k4_home
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_ue_k4_home;
+    }
+  } else {
+    charge(16);
+    {  // beq.s ue_k4_home
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_ue_k4_home;
+    }
   }
 L_ue_k4_move:;
   {  // move.l 40(a2),d0
@@ -801,12 +1226,20 @@ L_ue_k4_home:;
   {  // cmp.l 52(a2),d0
     const u32 s = rd(a(2) + 52u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bgt.s ue_k4_deep
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_ue_k4_deep;
+  if (charges_fit(28)) {
+    {  // bgt.s ue_k4_deep
+      const bool t = cc_gt();
+      charge_run(2, 28);
+      if (t) goto L_ue_k4_deep;
+    }
+  } else {
+    charge(18);
+    {  // bgt.s ue_k4_deep
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_ue_k4_deep;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -822,22 +1255,38 @@ L_ue_k4_deep:;
     const u32 v = rd(ram::CameraY, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // addi.l #250,d0
-    const u32 r = add(kL, d(0), 0xFAu);
-    set_d(0, kL, r);
-    charge(16);
+  if (charges_fit(36)) {
+    {  // addi.l #250,d0
+      const u32 r = add(kL, d(0), 0xFAu);
+      set_d(0, kL, r);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(20);
+    {  // addi.l #250,d0
+      const u32 r = add(kL, d(0), 0xFAu);
+      set_d(0, kL, r);
+      charge(16);
+    }
   }
   {  // cmp.l 12(a2),d0
     const u32 s = rd(a(2) + 12u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bgt.s ue_k4_eight
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_ue_k4_eight;
+  if (charges_fit(28)) {
+    {  // bgt.s ue_k4_eight
+      const bool t = cc_gt();
+      charge_run(2, 28);
+      if (t) goto L_ue_k4_eight;
+    }
+  } else {
+    charge(18);
+    {  // bgt.s ue_k4_eight
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_ue_k4_eight;
+    }
   }
   {  // moveq #-3,d0
     move_d(0, kL, 0xFFFFFFFDu);
@@ -862,12 +1311,20 @@ L_ue_k4_eight:;
   {  // cmp.l 12(a2),d0
     const u32 s = rd(a(2) + 12u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s ue_k4_fortyeight
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_k4_fortyeight;
+  if (charges_fit(28)) {
+    {  // bne.s ue_k4_fortyeight
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_ue_k4_fortyeight;
+    }
+  } else {
+    charge(18);
+    {  // bne.s ue_k4_fortyeight
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_k4_fortyeight;
+    }
   }
   {  // addq.l #1,40(a2)
     const u32 dv = rd(a(2) + 40u, kL);
@@ -889,36 +1346,62 @@ L_ue_k4_fortyeight:;
   {  // cmp.l 12(a2),d0
     const u32 s = rd(a(2) + 12u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.w ue_fire
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_fire;
+  if (charges_fit(28)) {
+    {  // bne.w ue_fire
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_ue_fire;
+    }
+  } else {
+    charge(18);
+    {  // bne.w ue_fire
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_fire;
+    }
   }
   {  // addq.l #1,40(a2)
     const u32 dv = rd(a(2) + 40u, kL);
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 40u, kL, r);
-    charge(24);
   }
-  {  // bra.w ue_fire
-    charge(10);
-    goto L_ue_fire;
+  if (charges_fit(34)) {
+    {  // bra.w ue_fire
+      charge_run(2, 34);
+      goto L_ue_fire;
+    }
+  } else {
+    charge(24);
+    {  // bra.w ue_fire
+      charge(10);
+      goto L_ue_fire;
+    }
   }
 L_ue_kind5:;
   {  // moveq #5,d0
     move_d(0, kL, 0x5u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // bne.w ue_kind6
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_ue_kind6;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // bne.w ue_kind6
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_kind6;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // bne.w ue_kind6
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_kind6;
+    }
   }
   {  // move.l #0x56B,d4
     set_d(4, kL, 0x56Bu);
@@ -935,29 +1418,50 @@ L_ue_kind5:;
     const u32 v = rd(a(2) + 20u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bhi.s ue_k5_wrap
+      const bool t = cc_hi();
+      charge_run(6, 48);
+      if (t) goto L_ue_k5_wrap;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #10,d1
-    move_d(1, kL, 0xAu);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bhi.s ue_k5_wrap
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_ue_k5_wrap;
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bhi.s ue_k5_wrap
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_ue_k5_wrap;
+    }
   }
   {  // addq.l #4,d4
     const u32 r = add(kL, d(4), 4u);
@@ -972,12 +1476,20 @@ L_ue_k5_wrap:;
   {  // cmp.l 20(a2),d0
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s ue_k5_hover
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_ue_k5_hover;
+  if (charges_fit(28)) {
+    {  // bge.s ue_k5_hover
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_ue_k5_hover;
+    }
+  } else {
+    charge(18);
+    {  // bge.s ue_k5_hover
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_ue_k5_hover;
+    }
   }
   {  // clr.l 20(a2)
     wr(a(2) + 20u, kL, 0u);
@@ -988,12 +1500,20 @@ L_ue_k5_hover:;
   {  // btst #0,23(a2)
     const u32 v = rd(a(2) + 23u, kB);
     btst(v, 0u);
-    charge(16);
   }
-  {  // beq.w ue_fire
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_ue_fire;
+  if (charges_fit(26)) {
+    {  // beq.w ue_fire
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_ue_fire;
+    }
+  } else {
+    charge(16);
+    {  // beq.w ue_fire
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_ue_fire;
+    }
   }
   {  // moveq #9,d0
     move_d(0, kL, 0x9u);
@@ -1002,47 +1522,80 @@ L_ue_k5_hover:;
   {  // cmp.l 20(a2),d0
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s ue_k5_up
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_ue_k5_up;
+  if (charges_fit(28)) {
+    {  // bge.s ue_k5_up
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_ue_k5_up;
+    }
+  } else {
+    charge(18);
+    {  // bge.s ue_k5_up
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_ue_k5_up;
+    }
   }
   {  // addq.l #1,12(a2)
     const u32 dv = rd(a(2) + 12u, kL);
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 12u, kL, r);
-    charge(24);
   }
-  {  // bra.w ue_fire
-    charge(10);
-    goto L_ue_fire;
+  if (charges_fit(34)) {
+    {  // bra.w ue_fire
+      charge_run(2, 34);
+      goto L_ue_fire;
+    }
+  } else {
+    charge(24);
+    {  // bra.w ue_fire
+      charge(10);
+      goto L_ue_fire;
+    }
   }
 L_ue_k5_up:;
   {  // subq.l #1,12(a2)
     const u32 dv = rd(a(2) + 12u, kL);
     const u32 r = sub(kL, dv, 1u);
     wr(a(2) + 12u, kL, r);
-    charge(24);
   }
-  {  // bra.w ue_fire
-    charge(10);
-    goto L_ue_fire;
+  if (charges_fit(34)) {
+    {  // bra.w ue_fire
+      charge_run(2, 34);
+      goto L_ue_fire;
+    }
+  } else {
+    charge(24);
+    {  // bra.w ue_fire
+      charge(10);
+      goto L_ue_fire;
+    }
   }
 L_ue_kind6:;
   {  // moveq #6,d0
     move_d(0, kL, 0x6u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // bne.w ue_fire
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_ue_fire;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // bne.w ue_fire
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_fire;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // bne.w ue_fire
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_fire;
+    }
   }
   {  // move.l #0x55B,d4
     set_d(4, kL, 0x55Bu);
@@ -1064,32 +1617,55 @@ L_ue_kind6:;
   {  // btst #0,71(a2)
     const u32 v = rd(a(2) + 71u, kB);
     btst(v, 0u);
-    charge(16);
   }
-  {  // beq.s ue_k6_clock
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_ue_k6_clock;
+  if (charges_fit(26)) {
+    {  // beq.s ue_k6_clock
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_ue_k6_clock;
+    }
+  } else {
+    charge(16);
+    {  // beq.s ue_k6_clock
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_ue_k6_clock;
+    }
   }
   {  // cmpi.l #128,20(a2)
     const u32 dv = rd(a(2) + 20u, kL);
     cmp(kL, dv, 0x80u);
-    charge(24);
   }
-  {  // ble.s ue_k6_up
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_ue_k6_up;
+  if (charges_fit(34)) {
+    {  // ble.s ue_k6_up
+      const bool t = cc_le();
+      charge_run(2, 34);
+      if (t) goto L_ue_k6_up;
+    }
+  } else {
+    charge(24);
+    {  // ble.s ue_k6_up
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_ue_k6_up;
+    }
   }
   {  // addq.l #1,12(a2)
     const u32 dv = rd(a(2) + 12u, kL);
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 12u, kL, r);
-    charge(24);
   }
-  {  // bra.s ue_k6_clock
-    charge(10);
-    goto L_ue_k6_clock;
+  if (charges_fit(34)) {
+    {  // bra.s ue_k6_clock
+      charge_run(2, 34);
+      goto L_ue_k6_clock;
+    }
+  } else {
+    charge(24);
+    {  // bra.s ue_k6_clock
+      charge(10);
+      goto L_ue_k6_clock;
+    }
   }
 L_ue_k6_up:;
   {  // subq.l #1,12(a2)
@@ -1102,12 +1678,20 @@ L_ue_k6_clock:;
   {  // cmpi.l #255,20(a2)
     const u32 dv = rd(a(2) + 20u, kL);
     cmp(kL, dv, 0xFFu);
-    charge(24);
   }
-  {  // ble.s ue_k6_tile
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_ue_k6_tile;
+  if (charges_fit(34)) {
+    {  // ble.s ue_k6_tile
+      const bool t = cc_le();
+      charge_run(2, 34);
+      if (t) goto L_ue_k6_tile;
+    }
+  } else {
+    charge(24);
+    {  // ble.s ue_k6_tile
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_ue_k6_tile;
+    }
   }
   {  // clr.l 20(a2)
     wr(a(2) + 20u, kL, 0u);
@@ -1119,25 +1703,43 @@ L_ue_k6_tile:;
     const u32 v = rd(a(2) + 68u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(52)) {
+    {  // subi.l #230,d0
+      const u32 r = sub(kL, d(0), 0xE6u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #20,d1
+      move_d(1, kL, 0x14u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bhi.s ue_k6_wrap
+      const bool t = cc_hi();
+      charge_run(5, 52);
+      if (t) goto L_ue_k6_wrap;
+    }
+  } else {
     charge(16);
-  }
-  {  // subi.l #230,d0
-    const u32 r = sub(kL, d(0), 0xE6u);
-    set_d(0, kL, r);
-    charge(16);
-  }
-  {  // moveq #20,d1
-    move_d(1, kL, 0x14u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bhi.s ue_k6_wrap
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_ue_k6_wrap;
+    {  // subi.l #230,d0
+      const u32 r = sub(kL, d(0), 0xE6u);
+      set_d(0, kL, r);
+      charge(16);
+    }
+    {  // moveq #20,d1
+      move_d(1, kL, 0x14u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bhi.s ue_k6_wrap
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_ue_k6_wrap;
+    }
   }
   {  // subq.l #8,d4
     const u32 r = sub(kL, d(4), 8u);
@@ -1148,12 +1750,20 @@ L_ue_k6_wrap:;
   {  // cmpi.l #249,68(a2)
     const u32 dv = rd(a(2) + 68u, kL);
     cmp(kL, dv, 0xF9u);
-    charge(24);
   }
-  {  // ble.s ue_fire
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_ue_fire;
+  if (charges_fit(34)) {
+    {  // ble.s ue_fire
+      const bool t = cc_le();
+      charge_run(2, 34);
+      if (t) goto L_ue_fire;
+    }
+  } else {
+    charge(24);
+    {  // ble.s ue_fire
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_ue_fire;
+    }
   }
   {  // clr.l 68(a2)
     wr(a(2) + 68u, kL, 0u);
@@ -1163,126 +1773,220 @@ L_ue_k6_wrap:;
 L_ue_fire:;
   {  // moveq #6,d0
     move_d(0, kL, 0x6u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // bne.w ue_death
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_ue_death;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // bne.w ue_death
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_death;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // bne.w ue_death
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_death;
+    }
   }
   {  // tst.l 48(a2)
     const u32 v = rd(a(2) + 48u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // ble.w ue_death
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_ue_death;
+  if (charges_fit(26)) {
+    {  // ble.w ue_death
+      const bool t = cc_le();
+      charge_run(2, 26);
+      if (t) goto L_ue_death;
+    }
+  } else {
+    charge(16);
+    {  // ble.w ue_death
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_ue_death;
+    }
   }
   {  // cmpi.l #240,68(a2)
     const u32 dv = rd(a(2) + 68u, kL);
     cmp(kL, dv, 0xF0u);
-    charge(24);
   }
-  {  // bne.w ue_death
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_death;
+  if (charges_fit(34)) {
+    {  // bne.w ue_death
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_ue_death;
+    }
+  } else {
+    charge(24);
+    {  // bne.w ue_death
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_death;
+    }
   }
   {  // move.l EnemyShotCount,d0
     const u32 v = rd(ram::EnemyShotCount, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(40)) {
+    {  // moveq #EnemyShotRoom,d1
+      move_d(1, kL, 0x14u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bcc.w ue_death
+      const bool t = cc_cc();
+      charge_run(4, 40);
+      if (t) goto L_ue_death;
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #EnemyShotRoom,d1
-    move_d(1, kL, 0x14u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bcc.w ue_death
-    const bool t = cc_cc();
-    charge(10);
-    if (t) goto L_ue_death;
+    {  // moveq #EnemyShotRoom,d1
+      move_d(1, kL, 0x14u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bcc.w ue_death
+      const bool t = cc_cc();
+      charge(10);
+      if (t) goto L_ue_death;
+    }
   }
   {  // move.l d0,d1
     set_d(1, kL, d(0));
     tst(d(0), kL);
+  }
+  if (charges_fit(58)) {
+    {  // lsl.l #2,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // lea EnemyShotList,a0
+      a(0) = ram::EnemyShotList;
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge_run(6, 58);
+    }
+  } else {
     charge(4);
-  }
-  {  // lsl.l #2,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
-    charge(12);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // lea EnemyShotList,a0
-    a(0) = ram::EnemyShotList;
-    charge(12);
-  }
-  {  // adda.l d1,a0
-    a(0) += d(1);
-    charge(8);
+    {  // lsl.l #2,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      charge(12);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // lea EnemyShotList,a0
+      a(0) = ram::EnemyShotList;
+      charge(12);
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge(8);
+    }
   }
   {  // tst.l 24(a2)
     const u32 v = rd(a(2) + 24u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq.s ue_shot_right
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_ue_shot_right;
+  if (charges_fit(26)) {
+    {  // beq.s ue_shot_right
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_ue_shot_right;
+    }
+  } else {
+    charge(16);
+    {  // beq.s ue_shot_right
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_ue_shot_right;
+    }
   }
   {  // move.l 8(a2),d0
     const u32 v = rd(a(2) + 8u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(38)) {
+    {  // moveq #16,d1
+      move_d(1, kL, 0x10u);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // bra.s ue_shot_x
+      charge_run(4, 38);
+      goto L_ue_shot_x;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #16,d1
-    move_d(1, kL, 0x10u);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // bra.s ue_shot_x
-    charge(10);
-    goto L_ue_shot_x;
+    {  // moveq #16,d1
+      move_d(1, kL, 0x10u);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // bra.s ue_shot_x
+      charge(10);
+      goto L_ue_shot_x;
+    }
   }
 L_ue_shot_right:;
   {  // move.l 8(a2),d0
     const u32 v = rd(a(2) + 8u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(28)) {
+    {  // moveq #16,d1
+      move_d(1, kL, 0x10u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #16,d1
-    move_d(1, kL, 0x10u);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #16,d1
+      move_d(1, kL, 0x10u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
 L_ue_shot_x:;
   {  // move.l d0,8(a0)
@@ -1294,25 +1998,43 @@ L_ue_shot_x:;
     const u32 v = rd(a(2) + 12u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(28)) {
+    {  // moveq #16,d1
+      move_d(1, kL, 0x10u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #16,d1
-    move_d(1, kL, 0x10u);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #16,d1
+      move_d(1, kL, 0x10u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,12(a0)
     wr(a(0) + 12u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,32(a0)
     wr(a(0) + 32u, kL, d(0));
@@ -1322,29 +2044,51 @@ L_ue_shot_x:;
   {  // move.l #0x56B,28(a0)
     wr(a(0) + 28u, kL, 0x56Bu);
     tst(0x56Bu, kL);
-    charge(24);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l 24(a2),d0
     const u32 s = rd(a(2) + 24u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s ue_shot_fast_right
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_shot_fast_right;
+  if (charges_fit(28)) {
+    {  // bne.s ue_shot_fast_right
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_ue_shot_fast_right;
+    }
+  } else {
+    charge(18);
+    {  // bne.s ue_shot_fast_right
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_shot_fast_right;
+    }
   }
   {  // moveq #-3,d0
     move_d(0, kL, 0xFFFFFFFDu);
-    charge(4);
   }
-  {  // bra.s ue_shot_speed
-    charge(10);
-    goto L_ue_shot_speed;
+  if (charges_fit(14)) {
+    {  // bra.s ue_shot_speed
+      charge_run(2, 14);
+      goto L_ue_shot_speed;
+    }
+  } else {
+    charge(4);
+    {  // bra.s ue_shot_speed
+      charge(10);
+      goto L_ue_shot_speed;
+    }
   }
 L_ue_shot_fast_right:;
   {  // moveq #3,d0
@@ -1371,46 +2115,79 @@ L_ue_death:;
   {  // tst.l 48(a2)
     const u32 v = rd(a(2) + 48u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bgt.s ue_blink
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_ue_blink;
+  if (charges_fit(26)) {
+    {  // bgt.s ue_blink
+      const bool t = cc_gt();
+      charge_run(2, 26);
+      if (t) goto L_ue_blink;
+    }
+  } else {
+    charge(16);
+    {  // bgt.s ue_blink
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_ue_blink;
+    }
   }
   {  // addq.l #1,68(a2)
     const u32 dv = rd(a(2) + 68u, kL);
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 68u, kL, r);
+  }
+  if (charges_fit(32)) {
+    {  // moveq #1,d6
+      move_d(6, kL, 0x1u);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(3, 32);
+    }
+  } else {
     charge(24);
-  }
-  {  // moveq #1,d6
-    move_d(6, kL, 0x1u);
-    charge(4);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // moveq #1,d6
+      move_d(6, kL, 0x1u);
+      charge(4);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l 24(a2),d0
     const u32 s = rd(a(2) + 24u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s ue_drift_left
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_drift_left;
+  if (charges_fit(28)) {
+    {  // bne.s ue_drift_left
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_ue_drift_left;
+    }
+  } else {
+    charge(18);
+    {  // bne.s ue_drift_left
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_drift_left;
+    }
   }
   {  // addq.l #1,8(a2)
     const u32 dv = rd(a(2) + 8u, kL);
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 8u, kL, r);
-    charge(24);
   }
-  {  // bra.s ue_death_y
-    charge(10);
-    goto L_ue_death_y;
+  if (charges_fit(34)) {
+    {  // bra.s ue_death_y
+      charge_run(2, 34);
+      goto L_ue_death_y;
+    }
+  } else {
+    charge(24);
+    {  // bra.s ue_death_y
+      charge(10);
+      goto L_ue_death_y;
+    }
   }
 L_ue_drift_left:;
   {  // subq.l #1,8(a2)
@@ -1427,22 +2204,37 @@ L_ue_death_y:;
   {  // cmp.l 68(a2),d0
     const u32 s = rd(a(2) + 68u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.s ue_sink
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_ue_sink;
+  if (charges_fit(28)) {
+    {  // blt.s ue_sink
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_ue_sink;
+    }
+  } else {
+    charge(18);
+    {  // blt.s ue_sink
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_ue_sink;
+    }
   }
   {  // subq.l #2,12(a2)
     const u32 dv = rd(a(2) + 12u, kL);
     const u32 r = sub(kL, dv, 2u);
     wr(a(2) + 12u, kL, r);
-    charge(24);
   }
-  {  // bra.s ue_blink
-    charge(10);
-    goto L_ue_blink;
+  if (charges_fit(34)) {
+    {  // bra.s ue_blink
+      charge_run(2, 34);
+      goto L_ue_blink;
+    }
+  } else {
+    charge(24);
+    {  // bra.s ue_blink
+      charge(10);
+      goto L_ue_blink;
+    }
   }
 L_ue_sink:;
   {  // addq.l #3,12(a2)
@@ -1459,12 +2251,20 @@ L_ue_blink:;
   {  // tst.l 80(a2)
     const u32 v = rd(a(2) + 80u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // ble.s ue_walk
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_ue_walk;
+  if (charges_fit(26)) {
+    {  // ble.s ue_walk
+      const bool t = cc_le();
+      charge_run(2, 26);
+      if (t) goto L_ue_walk;
+    }
+  } else {
+    charge(16);
+    {  // ble.s ue_walk
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_ue_walk;
+    }
   }
   {  // addq.l #1,80(a2)
     const u32 dv = rd(a(2) + 80u, kL);
@@ -1475,12 +2275,20 @@ L_ue_blink:;
   {  // btst #0,83(a2)
     const u32 v = rd(a(2) + 83u, kB);
     btst(v, 0u);
-    charge(16);
   }
-  {  // beq.s ue_blink_end
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_ue_blink_end;
+  if (charges_fit(26)) {
+    {  // beq.s ue_blink_end
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_ue_blink_end;
+    }
+  } else {
+    charge(16);
+    {  // beq.s ue_blink_end
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_ue_blink_end;
+    }
   }
   {  // moveq #1,d3
     move_d(3, kL, 0x1u);
@@ -1494,12 +2302,20 @@ L_ue_blink_end:;
   {  // cmp.l 80(a2),d0
     const u32 s = rd(a(2) + 80u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s ue_walk
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_ue_walk;
+  if (charges_fit(28)) {
+    {  // bge.s ue_walk
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_ue_walk;
+    }
+  } else {
+    charge(18);
+    {  // bge.s ue_walk
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_ue_walk;
+    }
   }
   {  // clr.l 80(a2)
     wr(a(2) + 80u, kL, 0u);
@@ -1509,59 +2325,105 @@ L_ue_blink_end:;
 L_ue_walk:;
   {  // moveq #4,d0
     move_d(0, kL, 0x4u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // beq.w ue_screen
+      const bool t = cc_eq();
+      charge_run(3, 20);
+      if (t) goto L_ue_screen;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // beq.w ue_screen
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_ue_screen;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // beq.w ue_screen
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_ue_screen;
+    }
   }
   {  // moveq #6,d0
     move_d(0, kL, 0x6u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // beq.w ue_screen
+      const bool t = cc_eq();
+      charge_run(3, 20);
+      if (t) goto L_ue_screen;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // beq.w ue_screen
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_ue_screen;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // beq.w ue_screen
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_ue_screen;
+    }
   }
   {  // tst.l 24(a2)
     const u32 v = rd(a(2) + 24u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s ue_walk_left
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_walk_left;
+  if (charges_fit(26)) {
+    {  // bne.s ue_walk_left
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_ue_walk_left;
+    }
+  } else {
+    charge(16);
+    {  // bne.s ue_walk_left
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_walk_left;
+    }
   }
   {  // tst.l 60(a2)
     const u32 v = rd(a(2) + 60u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s ue_walk_left
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_walk_left;
+  if (charges_fit(26)) {
+    {  // bne.s ue_walk_left
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_ue_walk_left;
+    }
+  } else {
+    charge(16);
+    {  // bne.s ue_walk_left
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_walk_left;
+    }
   }
   {  // btst #0,23(a2)
     const u32 v = rd(a(2) + 23u, kB);
     btst(v, 0u);
-    charge(16);
   }
-  {  // beq.s ue_walk_left
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_ue_walk_left;
+  if (charges_fit(26)) {
+    {  // beq.s ue_walk_left
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_ue_walk_left;
+    }
+  } else {
+    charge(16);
+    {  // beq.s ue_walk_left
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_ue_walk_left;
+    }
   }
   {  // move.l 40(a2),d0
     const u32 v = rd(a(2) + 40u, kL);
@@ -1583,32 +2445,56 @@ L_ue_walk_left:;
   {  // cmp.l 24(a2),d0
     const u32 s = rd(a(2) + 24u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s ue_fall
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_fall;
+  if (charges_fit(28)) {
+    {  // bne.s ue_fall
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_ue_fall;
+    }
+  } else {
+    charge(18);
+    {  // bne.s ue_fall
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_fall;
+    }
   }
   {  // tst.l 60(a2)
     const u32 v = rd(a(2) + 60u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s ue_fall
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_fall;
+  if (charges_fit(26)) {
+    {  // bne.s ue_fall
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_ue_fall;
+    }
+  } else {
+    charge(16);
+    {  // bne.s ue_fall
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_fall;
+    }
   }
   {  // btst #0,23(a2)
     const u32 v = rd(a(2) + 23u, kB);
     btst(v, 0u);
-    charge(16);
   }
-  {  // beq.s ue_fall
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_ue_fall;
+  if (charges_fit(26)) {
+    {  // beq.s ue_fall
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_ue_fall;
+    }
+  } else {
+    charge(16);
+    {  // beq.s ue_fall
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_ue_fall;
+    }
   }
   {  // move.l 40(a2),d0
     const u32 v = rd(a(2) + 40u, kL);
@@ -1626,12 +2512,20 @@ L_ue_fall:;
   {  // tst.l 72(a2)
     const u32 v = rd(a(2) + 72u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s ue_map
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_map;
+  if (charges_fit(26)) {
+    {  // bne.s ue_map
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_ue_map;
+    }
+  } else {
+    charge(16);
+    {  // bne.s ue_map
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_map;
+    }
   }
   {  // addq.l #4,12(a2)
     const u32 dv = rd(a(2) + 12u, kL);
@@ -1643,51 +2537,92 @@ L_ue_map:;
   {  // tst.l 48(a2)
     const u32 v = rd(a(2) + 48u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // ble.s ue_screen
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_ue_screen;
+  if (charges_fit(26)) {
+    {  // ble.s ue_screen
+      const bool t = cc_le();
+      charge_run(2, 26);
+      if (t) goto L_ue_screen;
+    }
+  } else {
+    charge(16);
+    {  // ble.s ue_screen
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_ue_screen;
+    }
   }
   {  // moveq #9,d0
     move_d(0, kL, 0x9u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // beq.s ue_screen
+      const bool t = cc_eq();
+      charge_run(3, 20);
+      if (t) goto L_ue_screen;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // beq.s ue_screen
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_ue_screen;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // beq.s ue_screen
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_ue_screen;
+    }
   }
   {  // moveq #10,d0
     move_d(0, kL, 0xAu);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // beq.s ue_screen
+      const bool t = cc_eq();
+      charge_run(3, 20);
+      if (t) goto L_ue_screen;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // beq.s ue_screen
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_ue_screen;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // beq.s ue_screen
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_ue_screen;
+    }
   }
   {  // moveq #11,d0
     move_d(0, kL, 0xBu);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // beq.s ue_screen
+      const bool t = cc_eq();
+      charge_run(3, 20);
+      if (t) goto L_ue_screen;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // beq.s ue_screen
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_ue_screen;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // beq.s ue_screen
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_ue_screen;
+    }
   }
   {  // move.l a2,-(sp)
     a(7) -= 4;
@@ -1737,32 +2672,55 @@ L_ue_screen:;
   {  // move.l d0,4(a2)
     wr(a(2) + 4u, kL, d(0));
     tst(d(0), kL);
+  }
+  if (charges_fit(56)) {
+    {  // movea.w #2,a0
+      set_a16(0, 2u);
+    }
+    {  // moveq #2,d5
+      move_d(5, kL, 0x2u);
+    }
+    {  // movea.w #0,a1
+      set_a16(1, 0u);
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+    }
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // bne.s ue_shape_tall
+      const bool t = cc_ne();
+      charge_run(7, 56);
+      if (t) goto L_ue_shape_tall;
+    }
+  } else {
     charge(16);
-  }
-  {  // movea.w #2,a0
-    set_a16(0, 2u);
-    charge(8);
-  }
-  {  // moveq #2,d5
-    move_d(5, kL, 0x2u);
-    charge(4);
-  }
-  {  // movea.w #0,a1
-    set_a16(1, 0u);
-    charge(8);
-  }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // bne.s ue_shape_tall
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_shape_tall;
+    {  // movea.w #2,a0
+      set_a16(0, 2u);
+      charge(8);
+    }
+    {  // moveq #2,d5
+      move_d(5, kL, 0x2u);
+      charge(4);
+    }
+    {  // movea.w #0,a1
+      set_a16(1, 0u);
+      charge(8);
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // bne.s ue_shape_tall
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_shape_tall;
+    }
   }
   {  // movea.w #-1,a1
     set_a16(1, 0xFFFFu);
@@ -1771,79 +2729,140 @@ L_ue_screen:;
 L_ue_shape_tall:;
   {  // moveq #3,d0
     move_d(0, kL, 0x3u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // beq.s ue_tall
+      const bool t = cc_eq();
+      charge_run(3, 20);
+      if (t) goto L_ue_tall;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // beq.s ue_tall
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_ue_tall;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // beq.s ue_tall
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_ue_tall;
+    }
   }
   {  // moveq #6,d0
     move_d(0, kL, 0x6u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // bne.s ue_mirror
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_ue_mirror;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // bne.s ue_mirror
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_mirror;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // bne.s ue_mirror
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_mirror;
+    }
   }
 L_ue_tall:;
   {  // movea.w #2,a0
     set_a16(0, 2u);
-    charge(8);
   }
-  {  // moveq #4,d5
-    move_d(5, kL, 0x4u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #4,d5
+      move_d(5, kL, 0x4u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #4,d5
+      move_d(5, kL, 0x4u);
+      charge(4);
+    }
   }
   {  // move.l LevelNumber,d0
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(52)) {
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bhi.s ue_mirror
+      const bool t = cc_hi();
+      charge_run(6, 52);
+      if (t) goto L_ue_mirror;
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #1,d1
-    move_d(1, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bhi.s ue_mirror
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_ue_mirror;
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bhi.s ue_mirror
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_ue_mirror;
+    }
   }
   {  // moveq #3,d0
     move_d(0, kL, 0x3u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // bne.s ue_mirror
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_ue_mirror;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // bne.s ue_mirror
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_mirror;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // bne.s ue_mirror
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_mirror;
+    }
   }
   {  // movea.w #3,a0
     set_a16(0, 3u);
@@ -1857,12 +2876,20 @@ L_ue_mirror:;
   {  // tst.l 24(a2)
     const u32 v = rd(a(2) + 24u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s ue_blinked
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_blinked;
+  if (charges_fit(26)) {
+    {  // bne.s ue_blinked
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_ue_blinked;
+    }
+  } else {
+    charge(16);
+    {  // bne.s ue_blinked
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_blinked;
+    }
   }
   {  // moveq #1,d1
     move_d(1, kL, 0x1u);
@@ -1871,26 +2898,45 @@ L_ue_mirror:;
 L_ue_blinked:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d3,d0
+      cmp(kL, d(0), d(3));
+    }
+    {  // bne.s ue_draw
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_ue_draw;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d3,d0
-    cmp(kL, d(0), d(3));
-    charge(6);
-  }
-  {  // bne.s ue_draw
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_draw;
+    {  // cmp.l d3,d0
+      cmp(kL, d(0), d(3));
+      charge(6);
+    }
+    {  // bne.s ue_draw
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_draw;
+    }
   }
   {  // tst.l 48(a2)
     const u32 v = rd(a(2) + 48u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bgt.w ue_remove_test
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_ue_remove_test;
+  if (charges_fit(26)) {
+    {  // bgt.w ue_remove_test
+      const bool t = cc_gt();
+      charge_run(2, 26);
+      if (t) goto L_ue_remove_test;
+    }
+  } else {
+    charge(16);
+    {  // bgt.w ue_remove_test
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_ue_remove_test;
+    }
   }
 L_ue_draw:;
   {  // moveq #0,d0
@@ -1914,84 +2960,147 @@ L_ue_draw:;
     const u32 dv = rd(ram::SpriteSlotCounter, kL);
     const u32 r = add(kL, dv, 1u);
     wr(ram::SpriteSlotCounter, kL, r);
+  }
+  if (charges_fit(100)) {
+    {  // moveq #11,d0
+      move_d(0, kL, 0xBu);
+    }
+    {  // lsl.l d0,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), (d(0) & 63u)));
+    }
+    {  // move.l d6,d2
+      set_d(2, kL, d(6));
+      tst(d(6), kL);
+    }
+    {  // moveq #12,d0
+      move_d(0, kL, 0xCu);
+    }
+    {  // lsl.l d0,d2
+      set_d(2, kL, shift(kShiftLsl, kL, d(2), (d(0) & 63u)));
+    }
+    {  // add.l d2,d1
+      const u32 r = add(kL, d(1), d(2));
+      set_d(1, kL, r);
+    }
+    {  // addi.w #0x4000,d1
+      const u32 r = add(kW, d16(1), 0x4000u);
+      set_d(1, kW, r);
+    }
+    {  // andi.w #0xF800,d1
+      const u32 r = logic(kW, d16(1) & 0xF800u);
+      set_d(1, kW, r);
+    }
+    {  // or.w d4,d1
+      const u32 r = logic(kW, d16(1) | d16(4));
+      set_d(1, kW, r);
+      charge_run(10, 100);
+    }
+  } else {
     charge(28);
-  }
-  {  // moveq #11,d0
-    move_d(0, kL, 0xBu);
-    charge(4);
-  }
-  {  // lsl.l d0,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), (d(0) & 63u)));
-    charge(16);
-  }
-  {  // move.l d6,d2
-    set_d(2, kL, d(6));
-    tst(d(6), kL);
-    charge(4);
-  }
-  {  // moveq #12,d0
-    move_d(0, kL, 0xCu);
-    charge(4);
-  }
-  {  // lsl.l d0,d2
-    set_d(2, kL, shift(kShiftLsl, kL, d(2), (d(0) & 63u)));
-    charge(16);
-  }
-  {  // add.l d2,d1
-    const u32 r = add(kL, d(1), d(2));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // addi.w #0x4000,d1
-    const u32 r = add(kW, d16(1), 0x4000u);
-    set_d(1, kW, r);
-    charge(8);
-  }
-  {  // andi.w #0xF800,d1
-    const u32 r = logic(kW, d16(1) & 0xF800u);
-    set_d(1, kW, r);
-    charge(8);
-  }
-  {  // or.w d4,d1
-    const u32 r = logic(kW, d16(1) | d16(4));
-    set_d(1, kW, r);
-    charge(4);
+    {  // moveq #11,d0
+      move_d(0, kL, 0xBu);
+      charge(4);
+    }
+    {  // lsl.l d0,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), (d(0) & 63u)));
+      charge(16);
+    }
+    {  // move.l d6,d2
+      set_d(2, kL, d(6));
+      tst(d(6), kL);
+      charge(4);
+    }
+    {  // moveq #12,d0
+      move_d(0, kL, 0xCu);
+      charge(4);
+    }
+    {  // lsl.l d0,d2
+      set_d(2, kL, shift(kShiftLsl, kL, d(2), (d(0) & 63u)));
+      charge(16);
+    }
+    {  // add.l d2,d1
+      const u32 r = add(kL, d(1), d(2));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // addi.w #0x4000,d1
+      const u32 r = add(kW, d16(1), 0x4000u);
+      set_d(1, kW, r);
+      charge(8);
+    }
+    {  // andi.w #0xF800,d1
+      const u32 r = logic(kW, d16(1) & 0xF800u);
+      set_d(1, kW, r);
+      charge(8);
+    }
+    {  // or.w d4,d1
+      const u32 r = logic(kW, d16(1) | d16(4));
+      set_d(1, kW, r);
+      charge(4);
+    }
   }
   {  // move.l d1,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(1));
     tst(d(1), kL);
     carry += -4;
+  }
+  if (charges_fit(56)) {
+    {  // move.l a0,d0
+      set_d(0, kL, a(0));
+      tst(a(0), kL);
+    }
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // move.l d5,d1
+      set_d(1, kL, d(5));
+      tst(d(5), kL);
+    }
+    {  // subq.l #1,d1
+      const u32 r = sub(kL, d(1), 1u);
+      set_d(1, kL, r);
+    }
+    {  // or.l d1,d0
+      const u32 r = logic(kL, d(0) | d(1));
+      set_d(0, kL, r);
+      charge_run(7, 56);
+    }
+  } else {
     charge(12);
-  }
-  {  // move.l a0,d0
-    set_d(0, kL, a(0));
-    tst(a(0), kL);
-    charge(4);
-  }
-  {  // subq.l #1,d0
-    const u32 r = sub(kL, d(0), 1u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // move.l d5,d1
-    set_d(1, kL, d(5));
-    tst(d(5), kL);
-    charge(4);
-  }
-  {  // subq.l #1,d1
-    const u32 r = sub(kL, d(1), 1u);
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // or.l d1,d0
-    const u32 r = logic(kL, d(0) | d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.l a0,d0
+      set_d(0, kL, a(0));
+      tst(a(0), kL);
+      charge(4);
+    }
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // move.l d5,d1
+      set_d(1, kL, d(5));
+      tst(d(5), kL);
+      charge(4);
+    }
+    {  // subq.l #1,d1
+      const u32 r = sub(kL, d(1), 1u);
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // or.l d1,d0
+      const u32 r = logic(kL, d(0) | d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
@@ -2015,17 +3124,29 @@ L_ue_draw:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(24)) {
+    {  // move.l a1,d1
+      set_d(1, kL, a(1));
+      tst(a(1), kL);
+    }
+    {  // sub.w d1,d0
+      const u32 r = sub(kW, d16(0), d16(1));
+      set_d(0, kW, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l a1,d1
-    set_d(1, kL, a(1));
-    tst(a(1), kL);
-    charge(4);
-  }
-  {  // sub.w d1,d0
-    const u32 r = sub(kW, d16(0), d16(1));
-    set_d(0, kW, r);
-    charge(4);
+    {  // move.l a1,d1
+      set_d(1, kL, a(1));
+      tst(a(1), kL);
+      charge(4);
+    }
+    {  // sub.w d1,d0
+      const u32 r = sub(kW, d16(0), d16(1));
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -2083,26 +3204,45 @@ L_ue_remove_test:;
     const u32 s = rd(a(2), kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
-    charge(14);
   }
-  {  // cmpi.l #432,d0
-    cmp(kL, d(0), 0x1B0u);
+  if (charges_fit(38)) {
+    {  // cmpi.l #432,d0
+      cmp(kL, d(0), 0x1B0u);
+    }
+    {  // bhi.s ue_remove
+      const bool t = cc_hi();
+      charge_run(3, 38);
+      if (t) goto L_ue_remove;
+    }
+  } else {
     charge(14);
-  }
-  {  // bhi.s ue_remove
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_ue_remove;
+    {  // cmpi.l #432,d0
+      cmp(kL, d(0), 0x1B0u);
+      charge(14);
+    }
+    {  // bhi.s ue_remove
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_ue_remove;
+    }
   }
   {  // cmpi.l #320,4(a2)
     const u32 dv = rd(a(2) + 4u, kL);
     cmp(kL, dv, 0x140u);
-    charge(24);
   }
-  {  // ble.s ue_next
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_ue_next;
+  if (charges_fit(34)) {
+    {  // ble.s ue_next
+      const bool t = cc_le();
+      charge_run(2, 34);
+      if (t) goto L_ue_next;
+    }
+  } else {
+    charge(24);
+    {  // ble.s ue_next
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_ue_next;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -2111,12 +3251,20 @@ L_ue_remove_test:;
   {  // cmp.l 96(a2),d0
     const u32 s = rd(a(2) + 96u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s ue_next
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_next;
+  if (charges_fit(28)) {
+    {  // bne.s ue_next
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_ue_next;
+    }
+  } else {
+    charge(18);
+    {  // bne.s ue_next
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_next;
+    }
   }
 L_ue_remove:;
   {  // moveq #1,d0
@@ -2126,45 +3274,80 @@ L_ue_remove:;
   {  // cmp.l 96(a2),d0
     const u32 s = rd(a(2) + 96u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s ue_do_remove
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ue_do_remove;
+  if (charges_fit(28)) {
+    {  // bne.s ue_do_remove
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_ue_do_remove;
+    }
+  } else {
+    charge(18);
+    {  // bne.s ue_do_remove
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ue_do_remove;
+    }
   }
   {  // lea EnemyKeyTable,a0
     a(0) = ram::EnemyKeyTable;
-    charge(12);
   }
-  {  // moveq #49,d1
-    move_d(1, kL, 0x31u);
-    charge(4);
+  if (charges_fit(16)) {
+    {  // moveq #49,d1
+      move_d(1, kL, 0x31u);
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // moveq #49,d1
+      move_d(1, kL, 0x31u);
+      charge(4);
+    }
   }
 L_ue_key:;
   {  // tst.l (a0)
     const u32 v = rd(a(0), kL);
     tst(v, kL);
-    charge(12);
   }
-  {  // beq.s ue_key_store
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_ue_key_store;
+  if (charges_fit(22)) {
+    {  // beq.s ue_key_store
+      const bool t = cc_eq();
+      charge_run(2, 22);
+      if (t) goto L_ue_key_store;
+    }
+  } else {
+    charge(12);
+    {  // beq.s ue_key_store
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_ue_key_store;
+    }
   }
   {  // addq.l #4,a0
     a(0) += 4u;
+  }
+  if (charges_fit(22)) {
+    {  // subq.w #1,d1
+      const u32 r = sub(kW, d16(1), 1u);
+      set_d(1, kW, r);
+    }
+    {  // bpl.s ue_key
+      const bool t = cc_pl();
+      charge_run(3, 22);
+      if (t) goto L_ue_key;
+    }
+  } else {
     charge(8);
-  }
-  {  // subq.w #1,d1
-    const u32 r = sub(kW, d16(1), 1u);
-    set_d(1, kW, r);
-    charge(4);
-  }
-  {  // bpl.s ue_key
-    const bool t = cc_pl();
-    charge(10);
-    if (t) goto L_ue_key;
+    {  // subq.w #1,d1
+      const u32 r = sub(kW, d16(1), 1u);
+      set_d(1, kW, r);
+      charge(4);
+    }
+    {  // bpl.s ue_key
+      const bool t = cc_pl();
+      charge(10);
+      if (t) goto L_ue_key;
+    }
   }
   {  // bra.s ue_do_remove
     charge(10);
@@ -2199,12 +3382,20 @@ L_ue_do_remove:;
     const u32 dv = rd(ram::EnemyCount, kL);
     const u32 r = sub(kL, dv, 1u);
     wr(ram::EnemyCount, kL, r);
-    charge(28);
   }
-  {  // addq.l #4,sp
-    a(7) += 4u;
-    carry += 4;
-    charge(8);
+  if (charges_fit(36)) {
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge(8);
+    }
   }
 L_ue_next:;
   {  // addq.l #1,EnemyIndex
@@ -2222,12 +3413,20 @@ L_ue_next:;
   {  // cmp.l EnemyCount,d0
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.w ue_loop
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_ue_loop;
+  if (charges_fit(32)) {
+    {  // blt.w ue_loop
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_ue_loop;
+    }
+  } else {
+    charge(22);
+    {  // blt.w ue_loop
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_ue_loop;
+    }
   }
 L_ue_return:;
   {  // movem.l (sp)+,d2-d6/a2

@@ -32,33 +32,58 @@ void update_enemy_shots() {
   {  // tst.l EnemyShotCount
     const u32 v = rd(ram::EnemyShotCount, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // ble.w es_return
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_es_return;
+  if (charges_fit(30)) {
+    {  // ble.w es_return
+      const bool t = cc_le();
+      charge_run(2, 30);
+      if (t) goto L_es_return;
+    }
+  } else {
+    charge(20);
+    {  // ble.w es_return
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_es_return;
+    }
   }
   {  // moveq #0,d3
     move_d(3, kL, 0x0u);
-    charge(4);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
+  if (charges_fit(8)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
 L_es_loop:;
   {  // mulu.w #40,d0
     d(0) = mulu(d(0), 0x28u);
+  }
+  if (charges_fit(78)) {
+    {  // lea EnemyShotList,a2
+      a(2) = ram::EnemyShotList;
+    }
+    {  // adda.l d0,a2
+      a(2) += d(0);
+      charge_run(3, 78);
+    }
+  } else {
     charge(58);
-  }
-  {  // lea EnemyShotList,a2
-    a(2) = ram::EnemyShotList;
-    charge(12);
-  }
-  {  // adda.l d0,a2
-    a(2) += d(0);
-    charge(8);
+    {  // lea EnemyShotList,a2
+      a(2) = ram::EnemyShotList;
+      charge(12);
+    }
+    {  // adda.l d0,a2
+      a(2) += d(0);
+      charge(8);
+    }
   }
   {  // move.l 20(a2),d0
     const u32 v = rd(a(2) + 20u, kL);
@@ -127,12 +152,20 @@ L_es_loop:;
   {  // cmpi.l #1,32(a2)
     const u32 dv = rd(a(2) + 32u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // bne.s es_no_anim
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_es_no_anim;
+  if (charges_fit(34)) {
+    {  // bne.s es_no_anim
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_es_no_anim;
+    }
+  } else {
+    charge(24);
+    {  // bne.s es_no_anim
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_es_no_anim;
+    }
   }
   {  // addq.l #1,36(a2)
     const u32 dv = rd(a(2) + 36u, kL);
@@ -144,29 +177,50 @@ L_es_loop:;
     const u32 v = rd(a(2) + 36u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bhi.s es_first_image
+      const bool t = cc_hi();
+      charge_run(6, 48);
+      if (t) goto L_es_first_image;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bhi.s es_first_image
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_es_first_image;
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bhi.s es_first_image
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_es_first_image;
+    }
   }
   {  // addq.l #4,d4
     const u32 r = add(kL, d(4), 4u);
@@ -181,12 +235,20 @@ L_es_first_image:;
   {  // cmp.l 36(a2),d1
     const u32 s = rd(a(2) + 36u, kL);
     cmp(kL, d(1), s);
-    charge(18);
   }
-  {  // bge.s es_no_anim
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_es_no_anim;
+  if (charges_fit(28)) {
+    {  // bge.s es_no_anim
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_es_no_anim;
+    }
+  } else {
+    charge(18);
+    {  // bge.s es_no_anim
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_es_no_anim;
+    }
   }
   {  // clr.l 36(a2)
     wr(a(2) + 36u, kL, 0u);
@@ -201,37 +263,63 @@ L_es_no_anim:;
   {  // cmpi.l #1,32(a2)
     const u32 dv = rd(a(2) + 32u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // bne.s es_flip
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_es_flip;
+  if (charges_fit(34)) {
+    {  // bne.s es_flip
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_es_flip;
+    }
+  } else {
+    charge(24);
+    {  // bne.s es_flip
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_es_flip;
+    }
   }
   {  // move.l 8(a2),d6
     const u32 v = rd(a(2) + 8u, kL);
     set_d(6, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // asr.l #4,d6
-    set_d(6, kL, shift(kShiftAsr, kL, d(6), 4u));
+  if (charges_fit(32)) {
+    {  // asr.l #4,d6
+      set_d(6, kL, shift(kShiftAsr, kL, d(6), 4u));
+      charge_run(2, 32);
+    }
+  } else {
     charge(16);
+    {  // asr.l #4,d6
+      set_d(6, kL, shift(kShiftAsr, kL, d(6), 4u));
+      charge(16);
+    }
   }
   {  // move.l 12(a2),d2
     const u32 v = rd(a(2) + 12u, kL);
     set_d(2, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // addq.l #2,d2
-    const u32 r = add(kL, d(2), 2u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d2
-    set_d(2, kL, shift(kShiftAsr, kL, d(2), 4u));
+  if (charges_fit(40)) {
+    {  // addq.l #2,d2
+      const u32 r = add(kL, d(2), 2u);
+      set_d(2, kL, r);
+    }
+    {  // asr.l #4,d2
+      set_d(2, kL, shift(kShiftAsr, kL, d(2), 4u));
+      charge_run(3, 40);
+    }
+  } else {
     charge(16);
+    {  // addq.l #2,d2
+      const u32 r = add(kL, d(2), 2u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d2
+      set_d(2, kL, shift(kShiftAsr, kL, d(2), 4u));
+      charge(16);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -259,21 +347,36 @@ L_es_no_anim:;
   {  // movea.l TileCodeMap,a0
     const u32 v = rd(ram::TileCodeMap, kL);
     a(0) = v;
-    charge(20);
   }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // cmpi.b #1,0(a0,d6.l)
     const u32 dv = rd(a(0) + 0u + d(6), kB);
     cmp(kB, dv, 1u);
-    charge(18);
   }
-  {  // bne.w es_flip
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_es_flip;
+  if (charges_fit(28)) {
+    {  // bne.w es_flip
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_es_flip;
+    }
+  } else {
+    charge(18);
+    {  // bne.w es_flip
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_es_flip;
+    }
   }
   {  // moveq #1,d5
     move_d(5, kL, 0x1u);
@@ -287,12 +390,20 @@ L_es_flip:;
   {  // tst.l 20(a2)
     const u32 v = rd(a(2) + 20u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // ble.w es_window
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_es_window;
+  if (charges_fit(26)) {
+    {  // ble.w es_window
+      const bool t = cc_le();
+      charge_run(2, 26);
+      if (t) goto L_es_window;
+    }
+  } else {
+    charge(16);
+    {  // ble.w es_window
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_es_window;
+    }
   }
   {  // move.w #0x0800,d2
     set_d(2, kW, 0x800u);
@@ -308,95 +419,167 @@ L_es_window:;
     const u32 v = rd(a(2) + 8u, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l CameraX,d0
     const u32 s = rd(ram::CameraX, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.w es_remove_test
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_es_remove_test;
+  if (charges_fit(32)) {
+    {  // blt.w es_remove_test
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_es_remove_test;
+    }
+  } else {
+    charge(22);
+    {  // blt.w es_remove_test
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_es_remove_test;
+    }
   }
   {  // move.l CameraX,d0
     const u32 v = rd(ram::CameraX, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // addi.l #322,d0
-    const u32 r = add(kL, d(0), 0x142u);
-    set_d(0, kL, r);
-    charge(16);
+  if (charges_fit(36)) {
+    {  // addi.l #322,d0
+      const u32 r = add(kL, d(0), 0x142u);
+      set_d(0, kL, r);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(20);
+    {  // addi.l #322,d0
+      const u32 r = add(kL, d(0), 0x142u);
+      set_d(0, kL, r);
+      charge(16);
+    }
   }
   {  // cmp.l 8(a2),d0
     const u32 s = rd(a(2) + 8u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.s es_remove_test
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_es_remove_test;
+  if (charges_fit(28)) {
+    {  // blt.s es_remove_test
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_es_remove_test;
+    }
+  } else {
+    charge(18);
+    {  // blt.s es_remove_test
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_es_remove_test;
+    }
   }
   {  // move.l 12(a2),d0
     const u32 v = rd(a(2) + 12u, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l CameraY,d0
     const u32 s = rd(ram::CameraY, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.s es_remove_test
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_es_remove_test;
+  if (charges_fit(32)) {
+    {  // blt.s es_remove_test
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_es_remove_test;
+    }
+  } else {
+    charge(22);
+    {  // blt.s es_remove_test
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_es_remove_test;
+    }
   }
   {  // move.l CameraY,d0
     const u32 v = rd(ram::CameraY, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // addi.l #280,d0
-    const u32 r = add(kL, d(0), 0x118u);
-    set_d(0, kL, r);
-    charge(16);
+  if (charges_fit(36)) {
+    {  // addi.l #280,d0
+      const u32 r = add(kL, d(0), 0x118u);
+      set_d(0, kL, r);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(20);
+    {  // addi.l #280,d0
+      const u32 r = add(kL, d(0), 0x118u);
+      set_d(0, kL, r);
+      charge(16);
+    }
   }
   {  // cmp.l 12(a2),d0
     const u32 s = rd(a(2) + 12u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.s es_remove_test
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_es_remove_test;
+  if (charges_fit(28)) {
+    {  // blt.s es_remove_test
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_es_remove_test;
+    }
+  } else {
+    charge(18);
+    {  // blt.s es_remove_test
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_es_remove_test;
+    }
   }
   {  // cmpi.l #1,32(a2)
     const u32 dv = rd(a(2) + 32u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // bne.s es_remove_test
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_es_remove_test;
+  if (charges_fit(34)) {
+    {  // bne.s es_remove_test
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_es_remove_test;
+    }
+  } else {
+    charge(24);
+    {  // bne.s es_remove_test
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_es_remove_test;
+    }
   }
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
@@ -419,22 +602,38 @@ L_es_window:;
     wr(a(7), kL, d(0));
     tst(d(0), kL);
     carry += -4;
+  }
+  if (charges_fit(28)) {
+    {  // move.w d2,d1
+      set_d(1, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // ori.w #0x4000,d1
+      const u32 r = logic(kW, d16(1) | 0x4000u);
+      set_d(1, kW, r);
+    }
+    {  // or.w d4,d1
+      const u32 r = logic(kW, d16(1) | d16(4));
+      set_d(1, kW, r);
+      charge_run(4, 28);
+    }
+  } else {
     charge(12);
-  }
-  {  // move.w d2,d1
-    set_d(1, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // ori.w #0x4000,d1
-    const u32 r = logic(kW, d16(1) | 0x4000u);
-    set_d(1, kW, r);
-    charge(8);
-  }
-  {  // or.w d4,d1
-    const u32 r = logic(kW, d16(1) | d16(4));
-    set_d(1, kW, r);
-    charge(4);
+    {  // move.w d2,d1
+      set_d(1, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // ori.w #0x4000,d1
+      const u32 r = logic(kW, d16(1) | 0x4000u);
+      set_d(1, kW, r);
+      charge(8);
+    }
+    {  // or.w d4,d1
+      const u32 r = logic(kW, d16(1) | d16(4));
+      set_d(1, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d1,-(sp)
     a(7) -= 2;
@@ -448,11 +647,18 @@ L_es_window:;
     wr(a(7), kW, 0u);
     tst(0u, kW);
     carry += -2;
-    charge(14);
   }
-  {  // moveq #5,d0
-    move_d(0, kL, 0x5u);
-    charge(4);
+  if (charges_fit(18)) {
+    {  // moveq #5,d0
+      move_d(0, kL, 0x5u);
+      charge_run(2, 18);
+    }
+  } else {
+    charge(14);
+    {  // moveq #5,d0
+      move_d(0, kL, 0x5u);
+      charge(4);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -525,30 +731,53 @@ L_es_remove_test:;
     const u32 v = rd(a(2), kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // addq.l #8,d0
+      const u32 r = add(kL, d(0), 8u);
+      set_d(0, kL, r);
+    }
+    {  // cmpi.l #328,d0
+      cmp(kL, d(0), 0x148u);
+    }
+    {  // bhi.w es_remove
+      const bool t = cc_hi();
+      charge_run(4, 44);
+      if (t) goto L_es_remove;
+    }
+  } else {
     charge(12);
-  }
-  {  // addq.l #8,d0
-    const u32 r = add(kL, d(0), 8u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // cmpi.l #328,d0
-    cmp(kL, d(0), 0x148u);
-    charge(14);
-  }
-  {  // bhi.w es_remove
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_es_remove;
+    {  // addq.l #8,d0
+      const u32 r = add(kL, d(0), 8u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // cmpi.l #328,d0
+      cmp(kL, d(0), 0x148u);
+      charge(14);
+    }
+    {  // bhi.w es_remove
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_es_remove;
+    }
   }
   {  // tst.l d5
     tst(d(5), kL);
-    charge(4);
   }
-  {  // beq.s es_next
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_es_next;
+  if (charges_fit(14)) {
+    {  // beq.s es_next
+      const bool t = cc_eq();
+      charge_run(2, 14);
+      if (t) goto L_es_next;
+    }
+  } else {
+    charge(4);
+    {  // beq.s es_next
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_es_next;
+    }
   }
 L_es_remove:;
   {  // move.w d3,-(sp)
@@ -577,37 +806,64 @@ L_es_remove:;
     const u32 dv = rd(ram::EnemyShotCount, kL);
     const u32 r = sub(kL, dv, 1u);
     wr(ram::EnemyShotCount, kL, r);
-    charge(28);
   }
-  {  // addq.l #4,sp
-    a(7) += 4u;
-    carry += 4;
-    charge(8);
+  if (charges_fit(36)) {
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge(8);
+    }
   }
 L_es_next:;
   {  // addq.w #1,d3
     const u32 r = add(kW, d16(3), 1u);
     set_d(3, kW, r);
-    charge(4);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
+  if (charges_fit(12)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.w d3,d0
+      set_d(0, kW, d16(3));
+      tst(d16(3), kW);
+      charge_run(3, 12);
+    }
+  } else {
     charge(4);
-  }
-  {  // move.w d3,d0
-    set_d(0, kW, d16(3));
-    tst(d16(3), kW);
-    charge(4);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d3,d0
+      set_d(0, kW, d16(3));
+      tst(d16(3), kW);
+      charge(4);
+    }
   }
   {  // cmp.l EnemyShotCount,d0
     const u32 s = rd(ram::EnemyShotCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.w es_loop
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_es_loop;
+  if (charges_fit(32)) {
+    {  // blt.w es_loop
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_es_loop;
+    }
+  } else {
+    charge(22);
+    {  // blt.w es_loop
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_es_loop;
+    }
   }
 L_es_return:;
   {  // movem.l (sp)+,d2-d6/a2

@@ -37,21 +37,36 @@ void update_pickups() {
     const u32 dv = rd(ram::PickupAnimClock, kL);
     const u32 r = add(kL, dv, 1u);
     wr(ram::PickupAnimClock, kL, r);
-    charge(28);
   }
-  {  // moveq #60,d0
-    move_d(0, kL, 0x3Cu);
-    charge(4);
+  if (charges_fit(32)) {
+    {  // moveq #60,d0
+      move_d(0, kL, 0x3Cu);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(28);
+    {  // moveq #60,d0
+      move_d(0, kL, 0x3Cu);
+      charge(4);
+    }
   }
   {  // cmp.l PickupAnimClock,d0
     const u32 s = rd(ram::PickupAnimClock, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bne.s up_start
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_up_start;
+  if (charges_fit(32)) {
+    {  // bne.s up_start
+      const bool t = cc_ne();
+      charge_run(2, 32);
+      if (t) goto L_up_start;
+    }
+  } else {
+    charge(22);
+    {  // bne.s up_start
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_up_start;
+    }
   }
   {  // clr.l PickupAnimClock
     wr(ram::PickupAnimClock, kL, 0u);
@@ -66,34 +81,59 @@ L_up_start:;
   {  // tst.l PickupCount
     const u32 v = rd(ram::PickupCount, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // ble.w up_return
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_up_return;
+  if (charges_fit(30)) {
+    {  // ble.w up_return
+      const bool t = cc_le();
+      charge_run(2, 30);
+      if (t) goto L_up_return;
+    }
+  } else {
+    charge(20);
+    {  // ble.w up_return
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_up_return;
+    }
   }
 L_up_loop:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
+  }
+  if (charges_fit(86)) {
+    {  // move.w d3,d0
+      set_d(0, kW, d16(3));
+      tst(d16(3), kW);
+    }
+    {  // mulu.w #40,d0
+      d(0) = mulu(d(0), 0x28u);
+    }
+    {  // lea PickupList,a2
+      a(2) = ram::PickupList;
+    }
+    {  // adda.l d0,a2
+      a(2) += d(0);
+      charge_run(5, 86);
+    }
+  } else {
     charge(4);
-  }
-  {  // move.w d3,d0
-    set_d(0, kW, d16(3));
-    tst(d16(3), kW);
-    charge(4);
-  }
-  {  // mulu.w #40,d0
-    d(0) = mulu(d(0), 0x28u);
-    charge(58);
-  }
-  {  // lea PickupList,a2
-    a(2) = ram::PickupList;
-    charge(12);
-  }
-  {  // adda.l d0,a2
-    a(2) += d(0);
-    charge(8);
+    {  // move.w d3,d0
+      set_d(0, kW, d16(3));
+      tst(d16(3), kW);
+      charge(4);
+    }
+    {  // mulu.w #40,d0
+      d(0) = mulu(d(0), 0x28u);
+      charge(58);
+    }
+    {  // lea PickupList,a2
+      a(2) = ram::PickupList;
+      charge(12);
+    }
+    {  // adda.l d0,a2
+      a(2) += d(0);
+      charge(8);
+    }
   }
   {  // move.l 8(a2),d0
     const u32 v = rd(a(2) + 8u, kL);
@@ -127,95 +167,166 @@ L_up_loop:;
   {  // move.l d0,4(a2)
     wr(a(2) + 4u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #34,d1
-    move_d(1, kL, 0x22u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #34,d1
+      move_d(1, kL, 0x22u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #34,d1
+      move_d(1, kL, 0x22u);
+      charge(4);
+    }
   }
   {  // move.l 8(a2),d0
     const u32 v = rd(a(2) + 8u, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l CameraX-Short:w,d0
     const u32 s = rd(ram::CameraX, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.w up_timer
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_up_timer;
+  if (charges_fit(28)) {
+    {  // blt.w up_timer
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_up_timer;
+    }
+  } else {
+    charge(18);
+    {  // blt.w up_timer
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_up_timer;
+    }
   }
   {  // move.l CameraX,d0
     const u32 v = rd(ram::CameraX, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // addi.l #322,d0
-    const u32 r = add(kL, d(0), 0x142u);
-    set_d(0, kL, r);
-    charge(16);
+  if (charges_fit(36)) {
+    {  // addi.l #322,d0
+      const u32 r = add(kL, d(0), 0x142u);
+      set_d(0, kL, r);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(20);
+    {  // addi.l #322,d0
+      const u32 r = add(kL, d(0), 0x142u);
+      set_d(0, kL, r);
+      charge(16);
+    }
   }
   {  // cmp.l 8(a2),d0
     const u32 s = rd(a(2) + 8u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.w up_timer
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_up_timer;
+  if (charges_fit(28)) {
+    {  // blt.w up_timer
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_up_timer;
+    }
+  } else {
+    charge(18);
+    {  // blt.w up_timer
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_up_timer;
+    }
   }
   {  // move.l 12(a2),d0
     const u32 v = rd(a(2) + 12u, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l CameraY-Short:w,d0
     const u32 s = rd(ram::CameraY, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.w up_timer
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_up_timer;
+  if (charges_fit(28)) {
+    {  // blt.w up_timer
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_up_timer;
+    }
+  } else {
+    charge(18);
+    {  // blt.w up_timer
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_up_timer;
+    }
   }
   {  // move.l CameraY,d0
     const u32 v = rd(ram::CameraY, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(20);
   }
-  {  // addi.l #280,d0
-    const u32 r = add(kL, d(0), 0x118u);
-    set_d(0, kL, r);
-    charge(16);
+  if (charges_fit(36)) {
+    {  // addi.l #280,d0
+      const u32 r = add(kL, d(0), 0x118u);
+      set_d(0, kL, r);
+      charge_run(2, 36);
+    }
+  } else {
+    charge(20);
+    {  // addi.l #280,d0
+      const u32 r = add(kL, d(0), 0x118u);
+      set_d(0, kL, r);
+      charge(16);
+    }
   }
   {  // cmp.l 12(a2),d0
     const u32 s = rd(a(2) + 12u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.w up_timer
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_up_timer;
+  if (charges_fit(28)) {
+    {  // blt.w up_timer
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_up_timer;
+    }
+  } else {
+    charge(18);
+    {  // blt.w up_timer
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_up_timer;
+    }
   }
   {  // moveq #49,d0
     move_d(0, kL, 0x31u);
@@ -224,12 +335,20 @@ L_up_loop:;
   {  // cmp.l 20(a2),d0
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s up_tile
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_up_tile;
+  if (charges_fit(28)) {
+    {  // bge.s up_tile
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_up_tile;
+    }
+  } else {
+    charge(18);
+    {  // bge.s up_tile
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_up_tile;
+    }
   }
   {  // addq.l #1,20(a2)
     const u32 dv = rd(a(2) + 20u, kL);
@@ -246,12 +365,20 @@ L_up_tile:;
   {  // cmpi.l #1,16(a2)
     const u32 dv = rd(a(2) + 16u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // bne.s up_kind2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_up_kind2;
+  if (charges_fit(34)) {
+    {  // bne.s up_kind2
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_up_kind2;
+    }
+  } else {
+    charge(24);
+    {  // bne.s up_kind2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_up_kind2;
+    }
   }
   {  // moveq #29,d0
     move_d(0, kL, 0x1Du);
@@ -260,12 +387,20 @@ L_up_tile:;
   {  // cmp.l PickupAnimClock,d0
     const u32 s = rd(ram::PickupAnimClock, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bge.s up_kind2
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_up_kind2;
+  if (charges_fit(32)) {
+    {  // bge.s up_kind2
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_up_kind2;
+    }
+  } else {
+    charge(22);
+    {  // bge.s up_kind2
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_up_kind2;
+    }
   }
   {  // addq.l #4,d4
     const u32 r = add(kL, d(4), 4u);
@@ -276,58 +411,102 @@ L_up_kind2:;
   {  // cmpi.l #2,16(a2)
     const u32 dv = rd(a(2) + 16u, kL);
     cmp(kL, dv, 2u);
-    charge(24);
   }
-  {  // bne.s up_kind3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_up_kind3;
+  if (charges_fit(34)) {
+    {  // bne.s up_kind3
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_up_kind3;
+    }
+  } else {
+    charge(24);
+    {  // bne.s up_kind3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_up_kind3;
+    }
   }
   {  // moveq #20,d0
     move_d(0, kL, 0x14u);
-    charge(4);
   }
-  {  // add.l d0,d4
-    const u32 r = add(kL, d(4), d(0));
-    set_d(4, kL, r);
-    charge(8);
+  if (charges_fit(12)) {
+    {  // add.l d0,d4
+      const u32 r = add(kL, d(4), d(0));
+      set_d(4, kL, r);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(4);
+    {  // add.l d0,d4
+      const u32 r = add(kL, d(4), d(0));
+      set_d(4, kL, r);
+      charge(8);
+    }
   }
   {  // move.l PickupAnimClock,d0
     const u32 v = rd(ram::PickupAnimClock, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(52)) {
+    {  // moveq #15,d1
+      move_d(1, kL, 0xFu);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bhi.s up_kind2_late
+      const bool t = cc_hi();
+      charge_run(6, 52);
+      if (t) goto L_up_kind2_late;
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #15,d1
-    move_d(1, kL, 0xFu);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #14,d1
-    move_d(1, kL, 0xEu);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bhi.s up_kind2_late
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_up_kind2_late;
+    {  // moveq #15,d1
+      move_d(1, kL, 0xFu);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bhi.s up_kind2_late
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_up_kind2_late;
+    }
   }
   {  // addq.l #4,d4
     const u32 r = add(kL, d(4), 4u);
     set_d(4, kL, r);
-    charge(8);
   }
-  {  // bra.s up_kind3
-    charge(10);
-    goto L_up_kind3;
+  if (charges_fit(18)) {
+    {  // bra.s up_kind3
+      charge_run(2, 18);
+      goto L_up_kind3;
+    }
+  } else {
+    charge(8);
+    {  // bra.s up_kind3
+      charge(10);
+      goto L_up_kind3;
+    }
   }
 L_up_kind2_late:;
   {  // moveq #44,d0
@@ -337,12 +516,20 @@ L_up_kind2_late:;
   {  // cmp.l PickupAnimClock,d0
     const u32 s = rd(ram::PickupAnimClock, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bge.s up_kind3
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_up_kind3;
+  if (charges_fit(32)) {
+    {  // bge.s up_kind3
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_up_kind3;
+    }
+  } else {
+    charge(22);
+    {  // bge.s up_kind3
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_up_kind3;
+    }
   }
   {  // addq.l #4,d4
     const u32 r = add(kL, d(4), 4u);
@@ -353,21 +540,37 @@ L_up_kind3:;
   {  // cmpi.l #3,16(a2)
     const u32 dv = rd(a(2) + 16u, kL);
     cmp(kL, dv, 3u);
-    charge(24);
   }
-  {  // bne.s up_collect
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_up_collect;
+  if (charges_fit(34)) {
+    {  // bne.s up_collect
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_up_collect;
+    }
+  } else {
+    charge(24);
+    {  // bne.s up_collect
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_up_collect;
+    }
   }
   {  // moveq #28,d0
     move_d(0, kL, 0x1Cu);
-    charge(4);
   }
-  {  // add.l d0,d4
-    const u32 r = add(kL, d(4), d(0));
-    set_d(4, kL, r);
-    charge(8);
+  if (charges_fit(12)) {
+    {  // add.l d0,d4
+      const u32 r = add(kL, d(4), d(0));
+      set_d(4, kL, r);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(4);
+    {  // add.l d0,d4
+      const u32 r = add(kL, d(4), d(0));
+      set_d(4, kL, r);
+      charge(8);
+    }
   }
 L_up_collect:;
   {  // moveq #56,d0
@@ -377,22 +580,38 @@ L_up_collect:;
   {  // cmp.l 20(a2),d0
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.s up_collect2
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_up_collect2;
+  if (charges_fit(28)) {
+    {  // blt.s up_collect2
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_up_collect2;
+    }
+  } else {
+    charge(18);
+    {  // blt.s up_collect2
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_up_collect2;
+    }
   }
   {  // tst.l 20(a2)
     const u32 v = rd(a(2) + 20u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq.s up_collect2
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_up_collect2;
+  if (charges_fit(26)) {
+    {  // beq.s up_collect2
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_up_collect2;
+    }
+  } else {
+    charge(16);
+    {  // beq.s up_collect2
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_up_collect2;
+    }
   }
   {  // move.w #0x503,d4
     set_d(4, kW, 0x503u);
@@ -404,29 +623,50 @@ L_up_collect2:;
     const u32 v = rd(a(2) + 20u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #57,d1
+      move_d(1, kL, 0x39u);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #6,d1
+      move_d(1, kL, 0x6u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bhi.s up_collect3
+      const bool t = cc_hi();
+      charge_run(6, 48);
+      if (t) goto L_up_collect3;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #57,d1
-    move_d(1, kL, 0x39u);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #6,d1
-    move_d(1, kL, 0x6u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bhi.s up_collect3
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_up_collect3;
+    {  // moveq #57,d1
+      move_d(1, kL, 0x39u);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #6,d1
+      move_d(1, kL, 0x6u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bhi.s up_collect3
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_up_collect3;
+    }
   }
   {  // move.w #0x50B,d4
     set_d(4, kW, 0x50Bu);
@@ -438,29 +678,50 @@ L_up_collect3:;
     const u32 v = rd(a(2) + 20u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #64,d1
+      move_d(1, kL, 0x40u);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #7,d1
+      move_d(1, kL, 0x7u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bhi.s up_blink
+      const bool t = cc_hi();
+      charge_run(6, 48);
+      if (t) goto L_up_blink;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #64,d1
-    move_d(1, kL, 0x40u);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #7,d1
-    move_d(1, kL, 0x7u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bhi.s up_blink
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_up_blink;
+    {  // moveq #64,d1
+      move_d(1, kL, 0x40u);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #7,d1
+      move_d(1, kL, 0x7u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bhi.s up_blink
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_up_blink;
+    }
   }
   {  // move.w #0x507,d4
     set_d(4, kW, 0x507u);
@@ -471,22 +732,38 @@ L_up_blink:;
   {  // cmpi.l #180,28(a2)
     const u32 dv = rd(a(2) + 28u, kL);
     cmp(kL, dv, 0xB4u);
-    charge(24);
   }
-  {  // ble.s up_sprite
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_up_sprite;
+  if (charges_fit(34)) {
+    {  // ble.s up_sprite
+      const bool t = cc_le();
+      charge_run(2, 34);
+      if (t) goto L_up_sprite;
+    }
+  } else {
+    charge(24);
+    {  // ble.s up_sprite
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_up_sprite;
+    }
   }
   {  // btst #0,31(a2)
     const u32 v = rd(a(2) + 31u, kB);
     btst(v, 0u);
-    charge(16);
   }
-  {  // beq.s up_timer
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_up_timer;
+  if (charges_fit(26)) {
+    {  // beq.s up_timer
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_up_timer;
+    }
+  } else {
+    charge(16);
+    {  // beq.s up_timer
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_up_timer;
+    }
   }
 L_up_sprite:;
   {  // moveq #0,d0
@@ -510,17 +787,29 @@ L_up_sprite:;
     const u32 dv = rd(ram::SpriteSlotCounter, kL);
     const u32 r = add(kL, dv, 1u);
     wr(ram::SpriteSlotCounter, kL, r);
+  }
+  if (charges_fit(40)) {
+    {  // move.w d4,d0
+      set_d(0, kW, d16(4));
+      tst(d16(4), kW);
+    }
+    {  // ori.w #0x2000,d0
+      const u32 r = logic(kW, d16(0) | 0x2000u);
+      set_d(0, kW, r);
+      charge_run(3, 40);
+    }
+  } else {
     charge(28);
-  }
-  {  // move.w d4,d0
-    set_d(0, kW, d16(4));
-    tst(d16(4), kW);
-    charge(4);
-  }
-  {  // ori.w #0x2000,d0
-    const u32 r = logic(kW, d16(0) | 0x2000u);
-    set_d(0, kW, r);
-    charge(8);
+    {  // move.w d4,d0
+      set_d(0, kW, d16(4));
+      tst(d16(4), kW);
+      charge(4);
+    }
+    {  // ori.w #0x2000,d0
+      const u32 r = logic(kW, d16(0) | 0x2000u);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -611,42 +900,73 @@ L_up_timer:;
   {  // tst.l 28(a2)
     const u32 v = rd(a(2) + 28u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // ble.w up_remove_test
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_up_remove_test;
+  if (charges_fit(26)) {
+    {  // ble.w up_remove_test
+      const bool t = cc_le();
+      charge_run(2, 26);
+      if (t) goto L_up_remove_test;
+    }
+  } else {
+    charge(16);
+    {  // ble.w up_remove_test
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_up_remove_test;
+    }
   }
   {  // addq.l #1,28(a2)
     const u32 dv = rd(a(2) + 28u, kL);
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 28u, kL, r);
-    charge(24);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l 32(a2),d0
     const u32 s = rd(a(2) + 32u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s up_drift_left
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_up_drift_left;
+  if (charges_fit(28)) {
+    {  // bne.s up_drift_left
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_up_drift_left;
+    }
+  } else {
+    charge(18);
+    {  // bne.s up_drift_left
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_up_drift_left;
+    }
   }
   {  // btst #0,31(a2)
     const u32 v = rd(a(2) + 31u, kB);
     btst(v, 0u);
-    charge(16);
   }
-  {  // beq.s up_drift_left
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_up_drift_left;
+  if (charges_fit(26)) {
+    {  // beq.s up_drift_left
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_up_drift_left;
+    }
+  } else {
+    charge(16);
+    {  // beq.s up_drift_left
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_up_drift_left;
+    }
   }
   {  // addq.l #1,8(a2)
     const u32 dv = rd(a(2) + 8u, kL);
@@ -658,22 +978,38 @@ L_up_drift_left:;
   {  // cmpi.l #2,32(a2)
     const u32 dv = rd(a(2) + 32u, kL);
     cmp(kL, dv, 2u);
-    charge(24);
   }
-  {  // bne.s up_rise
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_up_rise;
+  if (charges_fit(34)) {
+    {  // bne.s up_rise
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_up_rise;
+    }
+  } else {
+    charge(24);
+    {  // bne.s up_rise
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_up_rise;
+    }
   }
   {  // btst #0,31(a2)
     const u32 v = rd(a(2) + 31u, kB);
     btst(v, 0u);
-    charge(16);
   }
-  {  // beq.s up_rise
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_up_rise;
+  if (charges_fit(26)) {
+    {  // beq.s up_rise
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_up_rise;
+    }
+  } else {
+    charge(16);
+    {  // beq.s up_rise
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_up_rise;
+    }
   }
   {  // subq.l #1,8(a2)
     const u32 dv = rd(a(2) + 8u, kL);
@@ -689,12 +1025,20 @@ L_up_rise:;
   {  // cmp.l 28(a2),d0
     const u32 s = rd(a(2) + 28u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt.s up_fall
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_up_fall;
+  if (charges_fit(28)) {
+    {  // blt.s up_fall
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_up_fall;
+    }
+  } else {
+    charge(18);
+    {  // blt.s up_fall
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_up_fall;
+    }
   }
   {  // subq.l #4,4(a2)
     const u32 dv = rd(a(2) + 4u, kL);
@@ -712,26 +1056,44 @@ L_up_rise:;
     const u32 v = rd(a(2) + 8u, kL);
     set_d(5, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // asr.l #4,d5
-    set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+  if (charges_fit(32)) {
+    {  // asr.l #4,d5
+      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+      charge_run(2, 32);
+    }
+  } else {
     charge(16);
+    {  // asr.l #4,d5
+      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+      charge(16);
+    }
   }
   {  // move.l 12(a2),d0
     const u32 v = rd(a(2) + 12u, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // subq.l #2,d0
-    const u32 r = sub(kL, d(0), 2u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d0
-    set_d(0, kL, shift(kShiftAsr, kL, d(0), 4u));
+  if (charges_fit(40)) {
+    {  // subq.l #2,d0
+      const u32 r = sub(kL, d(0), 2u);
+      set_d(0, kL, r);
+    }
+    {  // asr.l #4,d0
+      set_d(0, kL, shift(kShiftAsr, kL, d(0), 4u));
+      charge_run(3, 40);
+    }
+  } else {
     charge(16);
+    {  // subq.l #2,d0
+      const u32 r = sub(kL, d(0), 2u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d0
+      set_d(0, kL, shift(kShiftAsr, kL, d(0), 4u));
+      charge(16);
+    }
   }
   {  // move.l MapWidth-Short:w,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -759,21 +1121,36 @@ L_up_rise:;
   {  // movea.l TileCodeMap,a0
     const u32 v = rd(ram::TileCodeMap, kL);
     a(0) = v;
-    charge(20);
   }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // cmpi.b #1,0(a0,d5.l)
     const u32 dv = rd(a(0) + 0u + d(5), kB);
     cmp(kB, dv, 1u);
-    charge(18);
   }
-  {  // bne.s up_fall
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_up_fall;
+  if (charges_fit(28)) {
+    {  // bne.s up_fall
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_up_fall;
+    }
+  } else {
+    charge(18);
+    {  // bne.s up_fall
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_up_fall;
+    }
   }
   {  // moveq #25,d0
     move_d(0, kL, 0x19u);
@@ -792,12 +1169,20 @@ L_up_fall:;
   {  // cmp.l 28(a2),d0
     const u32 s = rd(a(2) + 28u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.w up_remove_test
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_up_remove_test;
+  if (charges_fit(28)) {
+    {  // bge.w up_remove_test
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_up_remove_test;
+    }
+  } else {
+    charge(18);
+    {  // bge.w up_remove_test
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_up_remove_test;
+    }
   }
   {  // addq.l #4,4(a2)
     const u32 dv = rd(a(2) + 4u, kL);
@@ -815,35 +1200,60 @@ L_up_fall:;
     const u32 v = rd(a(2) + 8u, kL);
     set_d(5, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // asr.l #4,d5
-    set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+  if (charges_fit(32)) {
+    {  // asr.l #4,d5
+      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+      charge_run(2, 32);
+    }
+  } else {
     charge(16);
+    {  // asr.l #4,d5
+      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+      charge(16);
+    }
   }
   {  // move.l 12(a2),d6
     const u32 v = rd(a(2) + 12u, kL);
     set_d(6, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(60)) {
+    {  // subq.l #2,d6
+      const u32 r = sub(kL, d(6), 2u);
+      set_d(6, kL, r);
+    }
+    {  // asr.l #4,d6
+      set_d(6, kL, shift(kShiftAsr, kL, d(6), 4u));
+    }
+    {  // addq.l #1,d6
+      const u32 r = add(kL, d(6), 1u);
+      set_d(6, kL, r);
+    }
+    {  // movea.l #Mul32,a4
+      a(4) = 0x73B18u;
+      charge_run(5, 60);
+    }
+  } else {
     charge(16);
-  }
-  {  // subq.l #2,d6
-    const u32 r = sub(kL, d(6), 2u);
-    set_d(6, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d6
-    set_d(6, kL, shift(kShiftAsr, kL, d(6), 4u));
-    charge(16);
-  }
-  {  // addq.l #1,d6
-    const u32 r = add(kL, d(6), 1u);
-    set_d(6, kL, r);
-    charge(8);
-  }
-  {  // movea.l #Mul32,a4
-    a(4) = 0x73B18u;
-    charge(12);
+    {  // subq.l #2,d6
+      const u32 r = sub(kL, d(6), 2u);
+      set_d(6, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d6
+      set_d(6, kL, shift(kShiftAsr, kL, d(6), 4u));
+      charge(16);
+    }
+    {  // addq.l #1,d6
+      const u32 r = add(kL, d(6), 1u);
+      set_d(6, kL, r);
+      charge(8);
+    }
+    {  // movea.l #Mul32,a4
+      a(4) = 0x73B18u;
+      charge(12);
+    }
   }
   {  // move.l MapWidth,-(sp)
     const u32 v = rd(ram::MapWidth, kL);
@@ -871,11 +1281,18 @@ L_up_fall:;
   {  // movea.l TileCodeMap,a3
     const u32 v = rd(ram::TileCodeMap, kL);
     a(3) = v;
-    charge(20);
   }
-  {  // lea 0(a3,d0.l),a3
-    a(3) = a(3) + 0u + d(0);
-    charge(12);
+  if (charges_fit(32)) {
+    {  // lea 0(a3,d0.l),a3
+      a(3) = a(3) + 0u + d(0);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(20);
+    {  // lea 0(a3,d0.l),a3
+      a(3) = a(3) + 0u + d(0);
+      charge(12);
+    }
   }
   {  // move.b 0(a3,d5.l),d2
     const u32 v = rd(a(3) + 0u + d(5), kB);
@@ -915,71 +1332,127 @@ L_up_fall:;
     const u32 v = rd(a(3) + 1u + d(5), kB);
     set_d(6, kB, v);
     tst(v, kB);
+  }
+  if (charges_fit(44)) {
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+    }
+    {  // moveq #6,d5
+      move_d(5, kL, 0x6u);
+    }
+    {  // move.b d2,d0
+      set_d(0, kB, d8(2));
+      tst(d8(2), kB);
+    }
+    {  // subq.b #1,d0
+      const u32 r = sub(kB, d8(0), 1u);
+      set_d(0, kB, r);
+    }
+    {  // cmp.b d1,d0
+      cmp(kB, d8(0), d8(1));
+    }
+    {  // bls.w up_land
+      const bool t = cc_ls();
+      charge_run(7, 44);
+      if (t) goto L_up_land;
+    }
+  } else {
     charge(14);
-  }
-  {  // moveq #1,d1
-    move_d(1, kL, 0x1u);
-    charge(4);
-  }
-  {  // moveq #6,d5
-    move_d(5, kL, 0x6u);
-    charge(4);
-  }
-  {  // move.b d2,d0
-    set_d(0, kB, d8(2));
-    tst(d8(2), kB);
-    charge(4);
-  }
-  {  // subq.b #1,d0
-    const u32 r = sub(kB, d8(0), 1u);
-    set_d(0, kB, r);
-    charge(4);
-  }
-  {  // cmp.b d1,d0
-    cmp(kB, d8(0), d8(1));
-    charge(4);
-  }
-  {  // bls.w up_land
-    const bool t = cc_ls();
-    charge(10);
-    if (t) goto L_up_land;
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+      charge(4);
+    }
+    {  // moveq #6,d5
+      move_d(5, kL, 0x6u);
+      charge(4);
+    }
+    {  // move.b d2,d0
+      set_d(0, kB, d8(2));
+      tst(d8(2), kB);
+      charge(4);
+    }
+    {  // subq.b #1,d0
+      const u32 r = sub(kB, d8(0), 1u);
+      set_d(0, kB, r);
+      charge(4);
+    }
+    {  // cmp.b d1,d0
+      cmp(kB, d8(0), d8(1));
+      charge(4);
+    }
+    {  // bls.w up_land
+      const bool t = cc_ls();
+      charge(10);
+      if (t) goto L_up_land;
+    }
   }
   {  // cmp.b d5,d2
     cmp(kB, d8(2), d8(5));
-    charge(4);
   }
-  {  // beq.w up_land
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_up_land;
+  if (charges_fit(14)) {
+    {  // beq.w up_land
+      const bool t = cc_eq();
+      charge_run(2, 14);
+      if (t) goto L_up_land;
+    }
+  } else {
+    charge(4);
+    {  // beq.w up_land
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_up_land;
+    }
   }
   {  // move.b d6,d0
     set_d(0, kB, d8(6));
     tst(d8(6), kB);
-    charge(4);
   }
-  {  // subq.b #1,d0
-    const u32 r = sub(kB, d8(0), 1u);
-    set_d(0, kB, r);
+  if (charges_fit(22)) {
+    {  // subq.b #1,d0
+      const u32 r = sub(kB, d8(0), 1u);
+      set_d(0, kB, r);
+    }
+    {  // cmp.b d1,d0
+      cmp(kB, d8(0), d8(1));
+    }
+    {  // bls.w up_land
+      const bool t = cc_ls();
+      charge_run(4, 22);
+      if (t) goto L_up_land;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.b d1,d0
-    cmp(kB, d8(0), d8(1));
-    charge(4);
-  }
-  {  // bls.w up_land
-    const bool t = cc_ls();
-    charge(10);
-    if (t) goto L_up_land;
+    {  // subq.b #1,d0
+      const u32 r = sub(kB, d8(0), 1u);
+      set_d(0, kB, r);
+      charge(4);
+    }
+    {  // cmp.b d1,d0
+      cmp(kB, d8(0), d8(1));
+      charge(4);
+    }
+    {  // bls.w up_land
+      const bool t = cc_ls();
+      charge(10);
+      if (t) goto L_up_land;
+    }
   }
   {  // cmp.b d5,d6
     cmp(kB, d8(6), d8(5));
-    charge(4);
   }
-  {  // bne.w up_remove_test
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_up_remove_test;
+  if (charges_fit(14)) {
+    {  // bne.w up_remove_test
+      const bool t = cc_ne();
+      charge_run(2, 14);
+      if (t) goto L_up_remove_test;
+    }
+  } else {
+    charge(4);
+    {  // bne.w up_remove_test
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_up_remove_test;
+    }
   }
 L_up_land:;
   {  // subq.l #4,4(a2)
@@ -997,22 +1470,38 @@ L_up_land:;
   {  // cmpi.l #1,32(a2)
     const u32 dv = rd(a(2) + 32u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // bne.s up_land_left
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_up_land_left;
+  if (charges_fit(34)) {
+    {  // bne.s up_land_left
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_up_land_left;
+    }
+  } else {
+    charge(24);
+    {  // bne.s up_land_left
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_up_land_left;
+    }
   }
   {  // btst #0,31(a2)
     const u32 v = rd(a(2) + 31u, kB);
     btst(v, 0u);
-    charge(16);
   }
-  {  // beq.s up_land_left
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_up_land_left;
+  if (charges_fit(26)) {
+    {  // beq.s up_land_left
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_up_land_left;
+    }
+  } else {
+    charge(16);
+    {  // beq.s up_land_left
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_up_land_left;
+    }
   }
   {  // subq.l #1,8(a2)
     const u32 dv = rd(a(2) + 8u, kL);
@@ -1024,22 +1513,38 @@ L_up_land_left:;
   {  // cmpi.l #2,32(a2)
     const u32 dv = rd(a(2) + 32u, kL);
     cmp(kL, dv, 2u);
-    charge(24);
   }
-  {  // bne.w up_remove_test
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_up_remove_test;
+  if (charges_fit(34)) {
+    {  // bne.w up_remove_test
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_up_remove_test;
+    }
+  } else {
+    charge(24);
+    {  // bne.w up_remove_test
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_up_remove_test;
+    }
   }
   {  // btst #0,31(a2)
     const u32 v = rd(a(2) + 31u, kB);
     btst(v, 0u);
-    charge(16);
   }
-  {  // beq.s up_remove_test
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_up_remove_test;
+  if (charges_fit(26)) {
+    {  // beq.s up_remove_test
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_up_remove_test;
+    }
+  } else {
+    charge(16);
+    {  // beq.s up_remove_test
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_up_remove_test;
+    }
   }
   {  // addq.l #1,8(a2)
     const u32 dv = rd(a(2) + 8u, kL);
@@ -1056,31 +1561,54 @@ L_up_remove_test:;
     const u32 v = rd(a(2), kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // cmpi.l #368,d0
+      cmp(kL, d(0), 0x170u);
+    }
+    {  // bhi.s up_remove
+      const bool t = cc_hi();
+      charge_run(4, 44);
+      if (t) goto L_up_remove;
+    }
+  } else {
     charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // cmpi.l #368,d0
-    cmp(kL, d(0), 0x170u);
-    charge(14);
-  }
-  {  // bhi.s up_remove
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_up_remove;
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // cmpi.l #368,d0
+      cmp(kL, d(0), 0x170u);
+      charge(14);
+    }
+    {  // bhi.s up_remove
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_up_remove;
+    }
   }
   {  // cmpi.l #239,28(a2)
     const u32 dv = rd(a(2) + 28u, kL);
     cmp(kL, dv, 0xEFu);
-    charge(24);
   }
-  {  // bgt.s up_remove
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_up_remove;
+  if (charges_fit(34)) {
+    {  // bgt.s up_remove
+      const bool t = cc_gt();
+      charge_run(2, 34);
+      if (t) goto L_up_remove;
+    }
+  } else {
+    charge(24);
+    {  // bgt.s up_remove
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_up_remove;
+    }
   }
   {  // moveq #70,d0
     move_d(0, kL, 0x46u);
@@ -1089,66 +1617,117 @@ L_up_remove_test:;
   {  // cmp.l 20(a2),d0
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s up_next
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_up_next;
+  if (charges_fit(28)) {
+    {  // bge.s up_next
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_up_next;
+    }
+  } else {
+    charge(18);
+    {  // bge.s up_next
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_up_next;
+    }
   }
   {  // cmpi.l #1,16(a2)
     const u32 dv = rd(a(2) + 16u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // bne.s up_next
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_up_next;
+  if (charges_fit(34)) {
+    {  // bne.s up_next
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_up_next;
+    }
+  } else {
+    charge(24);
+    {  // bne.s up_next
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_up_next;
+    }
   }
 L_up_remove:;
   {  // cmpi.l #1,36(a2)
     const u32 dv = rd(a(2) + 36u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // bne.s up_do_remove
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_up_do_remove;
+  if (charges_fit(34)) {
+    {  // bne.s up_do_remove
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_up_do_remove;
+    }
+  } else {
+    charge(24);
+    {  // bne.s up_do_remove
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_up_do_remove;
+    }
   }
   {  // lea PickupKeyTable,a0
     a(0) = ram::PickupKeyTable;
-    charge(12);
   }
-  {  // moveq #49,d0
-    move_d(0, kL, 0x31u);
-    charge(4);
+  if (charges_fit(16)) {
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+      charge(4);
+    }
   }
 L_up_key:;
   {  // tst.l (a0)
     const u32 v = rd(a(0), kL);
     tst(v, kL);
-    charge(12);
   }
-  {  // beq.s up_key_store
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_up_key_store;
+  if (charges_fit(22)) {
+    {  // beq.s up_key_store
+      const bool t = cc_eq();
+      charge_run(2, 22);
+      if (t) goto L_up_key_store;
+    }
+  } else {
+    charge(12);
+    {  // beq.s up_key_store
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_up_key_store;
+    }
   }
   {  // addq.l #4,a0
     a(0) += 4u;
+  }
+  if (charges_fit(22)) {
+    {  // subq.w #1,d0
+      const u32 r = sub(kW, d16(0), 1u);
+      set_d(0, kW, r);
+    }
+    {  // bpl.s up_key
+      const bool t = cc_pl();
+      charge_run(3, 22);
+      if (t) goto L_up_key;
+    }
+  } else {
     charge(8);
-  }
-  {  // subq.w #1,d0
-    const u32 r = sub(kW, d16(0), 1u);
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // bpl.s up_key
-    const bool t = cc_pl();
-    charge(10);
-    if (t) goto L_up_key;
+    {  // subq.w #1,d0
+      const u32 r = sub(kW, d16(0), 1u);
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // bpl.s up_key
+      const bool t = cc_pl();
+      charge(10);
+      if (t) goto L_up_key;
+    }
   }
   {  // bra.s up_do_remove
     charge(10);
@@ -1188,37 +1767,64 @@ L_up_do_remove:;
     const u32 dv = rd(ram::PickupCount, kL);
     const u32 r = sub(kL, dv, 1u);
     wr(ram::PickupCount, kL, r);
-    charge(28);
   }
-  {  // addq.l #4,sp
-    a(7) += 4u;
-    carry += 4;
-    charge(8);
+  if (charges_fit(36)) {
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge(8);
+    }
   }
 L_up_next:;
   {  // addq.w #1,d3
     const u32 r = add(kW, d16(3), 1u);
     set_d(3, kW, r);
-    charge(4);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
+  if (charges_fit(12)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.w d3,d0
+      set_d(0, kW, d16(3));
+      tst(d16(3), kW);
+      charge_run(3, 12);
+    }
+  } else {
     charge(4);
-  }
-  {  // move.w d3,d0
-    set_d(0, kW, d16(3));
-    tst(d16(3), kW);
-    charge(4);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d3,d0
+      set_d(0, kW, d16(3));
+      tst(d16(3), kW);
+      charge(4);
+    }
   }
   {  // cmp.l PickupCount,d0
     const u32 s = rd(ram::PickupCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.w up_loop
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_up_loop;
+  if (charges_fit(32)) {
+    {  // blt.w up_loop
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_up_loop;
+    }
+  } else {
+    charge(22);
+    {  // blt.w up_loop
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_up_loop;
+    }
   }
 L_up_return:;
   {  // movem.l (sp)+,d2-d6/a2-a5

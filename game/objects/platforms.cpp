@@ -32,62 +32,108 @@ void update_platforms() {
   {  // clr.l CurrentSlot-Short:w
     wr(ram::CurrentSlot, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // moveq #0,d3
-    move_d(3, kL, 0x0u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #0,d3
+      move_d(3, kL, 0x0u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #0,d3
+      move_d(3, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // tst.l PlatformCount
     const u32 v = rd(ram::PlatformCount, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // ble.w pl_return
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pl_return;
+  if (charges_fit(30)) {
+    {  // ble.w pl_return
+      const bool t = cc_le();
+      charge_run(2, 30);
+      if (t) goto L_pl_return;
+    }
+  } else {
+    charge(20);
+    {  // ble.w pl_return
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pl_return;
+    }
   }
 L_pl_loop:;
   {  // move.w d3,d0
     set_d(0, kW, d16(3));
     tst(d16(3), kW);
+  }
+  if (charges_fit(98)) {
+    {  // mulu.w #52,d0
+      d(0) = mulu(d(0), 0x34u);
+    }
+    {  // lea PlatformList-Short:w,a2
+      a(2) = (ram::PlatformList | 0xFF000000u);
+    }
+    {  // adda.l d0,a2
+      a(2) += d(0);
+    }
+    {  // moveq #0,d5
+      move_d(5, kL, 0x0u);
+    }
+    {  // move.l #0x51B,d4
+      set_d(4, kL, 0x51Bu);
+      tst(0x51Bu, kL);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(7, 98);
+    }
+  } else {
     charge(4);
-  }
-  {  // mulu.w #52,d0
-    d(0) = mulu(d(0), 0x34u);
-    charge(58);
-  }
-  {  // lea PlatformList-Short:w,a2
-    a(2) = (ram::PlatformList | 0xFF000000u);
-    charge(8);
-  }
-  {  // adda.l d0,a2
-    a(2) += d(0);
-    charge(8);
-  }
-  {  // moveq #0,d5
-    move_d(5, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.l #0x51B,d4
-    set_d(4, kL, 0x51Bu);
-    tst(0x51Bu, kL);
-    charge(12);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // mulu.w #52,d0
+      d(0) = mulu(d(0), 0x34u);
+      charge(58);
+    }
+    {  // lea PlatformList-Short:w,a2
+      a(2) = (ram::PlatformList | 0xFF000000u);
+      charge(8);
+    }
+    {  // adda.l d0,a2
+      a(2) += d(0);
+      charge(8);
+    }
+    {  // moveq #0,d5
+      move_d(5, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.l #0x51B,d4
+      set_d(4, kL, 0x51Bu);
+      tst(0x51Bu, kL);
+      charge(12);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l 24(a2),d0
     const u32 s = rd(a(2) + 24u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s pl_kind2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_kind2;
+  if (charges_fit(28)) {
+    {  // bne.s pl_kind2
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pl_kind2;
+    }
+  } else {
+    charge(18);
+    {  // bne.s pl_kind2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_kind2;
+    }
   }
   {  // moveq #7,d0
     move_d(0, kL, 0x7u);
@@ -96,48 +142,83 @@ L_pl_loop:;
   {  // cmp.l 32(a2),d0
     const u32 s = rd(a(2) + 32u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s pl_k1_phase
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_k1_phase;
+  if (charges_fit(28)) {
+    {  // bne.s pl_k1_phase
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pl_k1_phase;
+    }
+  } else {
+    charge(18);
+    {  // bne.s pl_k1_phase
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_k1_phase;
+    }
   }
   {  // move.l CurrentSlot-Short:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots-Short:w,a0
+      a(0) = (ram::PlayerSlots | 0xFF000000u);
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(8, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots-Short:w,a0
-    a(0) = (ram::PlayerSlots | 0xFF000000u);
-    charge(8);
-  }
-  {  // adda.l d1,a0
-    a(0) += d(1);
-    charge(8);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots-Short:w,a0
+      a(0) = (ram::PlayerSlots | 0xFF000000u);
+      charge(8);
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge(8);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,112(a0)
     wr(a(0) + 112u, kL, d(0));
@@ -148,12 +229,20 @@ L_pl_k1_phase:;
   {  // tst.l 32(a2)
     const u32 v = rd(a(2) + 32u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // ble.s pl_kind2
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pl_kind2;
+  if (charges_fit(26)) {
+    {  // ble.s pl_kind2
+      const bool t = cc_le();
+      charge_run(2, 26);
+      if (t) goto L_pl_kind2;
+    }
+  } else {
+    charge(16);
+    {  // ble.s pl_kind2
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pl_kind2;
+    }
   }
   {  // move.l #0x51F,d4
     set_d(4, kL, 0x51Fu);
@@ -164,21 +253,36 @@ L_pl_k1_phase:;
     const u32 dv = rd(a(2) + 32u, kL);
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 32u, kL, r);
-    charge(24);
   }
-  {  // moveq #7,d0
-    move_d(0, kL, 0x7u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #7,d0
+      move_d(0, kL, 0x7u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #7,d0
+      move_d(0, kL, 0x7u);
+      charge(4);
+    }
   }
   {  // cmp.l 32(a2),d0
     const u32 s = rd(a(2) + 32u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s pl_kind2
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pl_kind2;
+  if (charges_fit(28)) {
+    {  // bge.s pl_kind2
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pl_kind2;
+    }
+  } else {
+    charge(18);
+    {  // bge.s pl_kind2
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pl_kind2;
+    }
   }
   {  // clr.l 32(a2)
     wr(a(2) + 32u, kL, 0u);
@@ -193,12 +297,20 @@ L_pl_kind2:;
   {  // cmp.l 24(a2),d0
     const u32 s = rd(a(2) + 24u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s pl_kind3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_kind3;
+  if (charges_fit(28)) {
+    {  // bne.s pl_kind3
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pl_kind3;
+    }
+  } else {
+    charge(18);
+    {  // bne.s pl_kind3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_kind3;
+    }
   }
   {  // move.l #0x523,d4
     set_d(4, kL, 0x523u);
@@ -208,12 +320,20 @@ L_pl_kind2:;
   {  // tst.l 32(a2)
     const u32 v = rd(a(2) + 32u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // ble.s pl_k2_tiles
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pl_k2_tiles;
+  if (charges_fit(26)) {
+    {  // ble.s pl_k2_tiles
+      const bool t = cc_le();
+      charge_run(2, 26);
+      if (t) goto L_pl_k2_tiles;
+    }
+  } else {
+    charge(16);
+    {  // ble.s pl_k2_tiles
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pl_k2_tiles;
+    }
   }
   {  // addq.l #1,32(a2)
     const u32 dv = rd(a(2) + 32u, kL);
@@ -226,25 +346,43 @@ L_pl_k2_tiles:;
     const u32 v = rd(a(2) + 32u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #2,d0
+      const u32 r = sub(kL, d(0), 2u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #4,d1
+      move_d(1, kL, 0x4u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bhi.s pl_k2_second
+      const bool t = cc_hi();
+      charge_run(5, 44);
+      if (t) goto L_pl_k2_second;
+    }
+  } else {
     charge(16);
-  }
-  {  // subq.l #2,d0
-    const u32 r = sub(kL, d(0), 2u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #4,d1
-    move_d(1, kL, 0x4u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bhi.s pl_k2_second
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_pl_k2_second;
+    {  // subq.l #2,d0
+      const u32 r = sub(kL, d(0), 2u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #4,d1
+      move_d(1, kL, 0x4u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bhi.s pl_k2_second
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_pl_k2_second;
+    }
   }
   {  // move.l #0x503,d4
     set_d(4, kL, 0x503u);
@@ -256,25 +394,43 @@ L_pl_k2_second:;
     const u32 v = rd(a(2) + 32u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #7,d0
+      const u32 r = sub(kL, d(0), 7u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #6,d1
+      move_d(1, kL, 0x6u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bhi.s pl_k2_third
+      const bool t = cc_hi();
+      charge_run(5, 44);
+      if (t) goto L_pl_k2_third;
+    }
+  } else {
     charge(16);
-  }
-  {  // subq.l #7,d0
-    const u32 r = sub(kL, d(0), 7u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #6,d1
-    move_d(1, kL, 0x6u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bhi.s pl_k2_third
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_pl_k2_third;
+    {  // subq.l #7,d0
+      const u32 r = sub(kL, d(0), 7u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #6,d1
+      move_d(1, kL, 0x6u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bhi.s pl_k2_third
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_pl_k2_third;
+    }
   }
   {  // move.l #0x50B,d4
     set_d(4, kL, 0x50Bu);
@@ -286,29 +442,50 @@ L_pl_k2_third:;
     const u32 v = rd(a(2) + 32u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #7,d1
+      move_d(1, kL, 0x7u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bhi.s pl_k2_end
+      const bool t = cc_hi();
+      charge_run(6, 48);
+      if (t) goto L_pl_k2_end;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #14,d1
-    move_d(1, kL, 0xEu);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #7,d1
-    move_d(1, kL, 0x7u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bhi.s pl_k2_end
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_pl_k2_end;
+    {  // moveq #14,d1
+      move_d(1, kL, 0xEu);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #7,d1
+      move_d(1, kL, 0x7u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bhi.s pl_k2_end
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_pl_k2_end;
+    }
   }
   {  // move.l #0x507,d4
     set_d(4, kL, 0x507u);
@@ -323,12 +500,20 @@ L_pl_k2_end:;
   {  // cmp.l 32(a2),d0
     const u32 s = rd(a(2) + 32u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s pl_kind3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_kind3;
+  if (charges_fit(28)) {
+    {  // bne.s pl_kind3
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pl_kind3;
+    }
+  } else {
+    charge(18);
+    {  // bne.s pl_kind3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_kind3;
+    }
   }
   {  // moveq #1,d5
     move_d(5, kL, 0x1u);
@@ -342,36 +527,62 @@ L_pl_kind3:;
   {  // cmp.l 24(a2),d0
     const u32 s = rd(a(2) + 24u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.w pl_kind4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_kind4;
+  if (charges_fit(28)) {
+    {  // bne.w pl_kind4
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pl_kind4;
+    }
+  } else {
+    charge(18);
+    {  // bne.w pl_kind4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_kind4;
+    }
   }
   {  // addq.l #1,32(a2)
     const u32 dv = rd(a(2) + 32u, kL);
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 32u, kL, r);
+  }
+  if (charges_fit(32)) {
+    {  // moveq #1,d6
+      move_d(6, kL, 0x1u);
+    }
+    {  // moveq #64,d0
+      move_d(0, kL, 0x40u);
+      charge_run(3, 32);
+    }
+  } else {
     charge(24);
-  }
-  {  // moveq #1,d6
-    move_d(6, kL, 0x1u);
-    charge(4);
-  }
-  {  // moveq #64,d0
-    move_d(0, kL, 0x40u);
-    charge(4);
+    {  // moveq #1,d6
+      move_d(6, kL, 0x1u);
+      charge(4);
+    }
+    {  // moveq #64,d0
+      move_d(0, kL, 0x40u);
+      charge(4);
+    }
   }
   {  // cmp.l 32(a2),d0
     const u32 s = rd(a(2) + 32u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s pl_k3_wrap
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pl_k3_wrap;
+  if (charges_fit(28)) {
+    {  // bge.s pl_k3_wrap
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pl_k3_wrap;
+    }
+  } else {
+    charge(18);
+    {  // bge.s pl_k3_wrap
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pl_k3_wrap;
+    }
   }
   {  // moveq #-1,d6
     move_d(6, kL, 0xFFFFFFFFu);
@@ -381,12 +592,20 @@ L_pl_k3_wrap:;
   {  // cmpi.l #127,32(a2)
     const u32 dv = rd(a(2) + 32u, kL);
     cmp(kL, dv, 0x7Fu);
-    charge(24);
   }
-  {  // ble.s pl_k3_odd
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pl_k3_odd;
+  if (charges_fit(34)) {
+    {  // ble.s pl_k3_odd
+      const bool t = cc_le();
+      charge_run(2, 34);
+      if (t) goto L_pl_k3_odd;
+    }
+  } else {
+    charge(24);
+    {  // ble.s pl_k3_odd
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pl_k3_odd;
+    }
   }
   {  // clr.l 32(a2)
     wr(a(2) + 32u, kL, 0u);
@@ -397,125 +616,218 @@ L_pl_k3_odd:;
   {  // btst #0,35(a2)
     const u32 v = rd(a(2) + 35u, kB);
     btst(v, 0u);
-    charge(16);
   }
-  {  // beq.w pl_screen
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pl_screen;
+  if (charges_fit(26)) {
+    {  // beq.w pl_screen
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pl_screen;
+    }
+  } else {
+    charge(16);
+    {  // beq.w pl_screen
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pl_screen;
+    }
   }
   {  // sub.l d6,12(a2)
     const u32 dv = rd(a(2) + 12u, kL);
     const u32 r = sub(kL, dv, d(6));
     wr(a(2) + 12u, kL, r);
-    charge(24);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l 36(a2),d0
     const u32 s = rd(a(2) + 36u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.w pl_kind4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_kind4;
+  if (charges_fit(28)) {
+    {  // bne.w pl_kind4
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pl_kind4;
+    }
+  } else {
+    charge(18);
+    {  // bne.w pl_kind4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_kind4;
+    }
   }
   {  // move.l CurrentSlot-Short:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(74)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots-Short:w,a0
+      a(0) = (ram::PlayerSlots | 0xFF000000u);
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge_run(7, 74);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots-Short:w,a0
-    a(0) = (ram::PlayerSlots | 0xFF000000u);
-    charge(8);
-  }
-  {  // adda.l d1,a0
-    a(0) += d(1);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots-Short:w,a0
+      a(0) = (ram::PlayerSlots | 0xFF000000u);
+      charge(8);
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge(8);
+    }
   }
   {  // sub.l d6,12(a0)
     const u32 dv = rd(a(0) + 12u, kL);
     const u32 r = sub(kL, dv, d(6));
     wr(a(0) + 12u, kL, r);
+  }
+  if (charges_fit(44)) {
+    {  // moveq #-1,d0
+      move_d(0, kL, 0xFFFFFFFFu);
+    }
+    {  // cmp.l d6,d0
+      cmp(kL, d(0), d(6));
+    }
+    {  // bne.w pl_kind4
+      const bool t = cc_ne();
+      charge_run(4, 44);
+      if (t) goto L_pl_kind4;
+    }
+  } else {
     charge(24);
-  }
-  {  // moveq #-1,d0
-    move_d(0, kL, 0xFFFFFFFFu);
-    charge(4);
-  }
-  {  // cmp.l d6,d0
-    cmp(kL, d(0), d(6));
-    charge(6);
-  }
-  {  // bne.w pl_kind4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_kind4;
+    {  // moveq #-1,d0
+      move_d(0, kL, 0xFFFFFFFFu);
+      charge(4);
+    }
+    {  // cmp.l d6,d0
+      cmp(kL, d(0), d(6));
+      charge(6);
+    }
+    {  // bne.w pl_kind4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_kind4;
+    }
   }
   {  // tst.l SubAreaFlag
     const u32 v = rd(ram::SubAreaFlag, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // bne.s pl_v_down
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_v_down;
+  if (charges_fit(30)) {
+    {  // bne.s pl_v_down
+      const bool t = cc_ne();
+      charge_run(2, 30);
+      if (t) goto L_pl_v_down;
+    }
+  } else {
+    charge(20);
+    {  // bne.s pl_v_down
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_v_down;
+    }
   }
   {  // move.l CurrentSlot-Short:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(74)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots-Short:w,a0
+      a(0) = (ram::PlayerSlots | 0xFF000000u);
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge_run(7, 74);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots-Short:w,a0
-    a(0) = (ram::PlayerSlots | 0xFF000000u);
-    charge(8);
-  }
-  {  // adda.l d1,a0
-    a(0) += d(1);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots-Short:w,a0
+      a(0) = (ram::PlayerSlots | 0xFF000000u);
+      charge(8);
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge(8);
+    }
   }
   {  // move.l 4(a0),d0
     const u32 v = rd(a(0) + 4u, kL);
@@ -526,12 +838,20 @@ L_pl_k3_odd:;
   {  // cmp.l ScrollUpLine,d0
     const u32 s = rd(ram::ScrollUpLine, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bgt.s pl_v_down
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_pl_v_down;
+  if (charges_fit(32)) {
+    {  // bgt.s pl_v_down
+      const bool t = cc_gt();
+      charge_run(2, 32);
+      if (t) goto L_pl_v_down;
+    }
+  } else {
+    charge(22);
+    {  // bgt.s pl_v_down
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pl_v_down;
+    }
   }
   {  // move.l CameraY-Short:w,d1
     const u32 v = rd(ram::CameraY, kL);
@@ -542,12 +862,20 @@ L_pl_k3_odd:;
   {  // cmp.l CameraMinY-Short:w,d1
     const u32 s = rd(ram::CameraMinY, kL);
     cmp(kL, d(1), s);
-    charge(18);
   }
-  {  // ble.s pl_v_down
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pl_v_down;
+  if (charges_fit(28)) {
+    {  // ble.s pl_v_down
+      const bool t = cc_le();
+      charge_run(2, 28);
+      if (t) goto L_pl_v_down;
+    }
+  } else {
+    charge(18);
+    {  // ble.s pl_v_down
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pl_v_down;
+    }
   }
   {  // addi.l #200,d1
     const u32 r = add(kL, d(1), 0xC8u);
@@ -557,12 +885,20 @@ L_pl_k3_odd:;
   {  // cmp.l 12(a0),d1
     const u32 s = rd(a(0) + 12u, kL);
     cmp(kL, d(1), s);
-    charge(18);
   }
-  {  // blt.s pl_v_down
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pl_v_down;
+  if (charges_fit(28)) {
+    {  // blt.s pl_v_down
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pl_v_down;
+    }
+  } else {
+    charge(18);
+    {  // blt.s pl_v_down
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pl_v_down;
+    }
   }
   {  // subq.l #1,ScrollY-Short:w
     const u32 dv = rd(ram::ScrollY, kL);
@@ -580,58 +916,100 @@ L_pl_k3_odd:;
     const u32 dv = rd(ram::CameraY, kL);
     const u32 r = sub(kL, dv, 1u);
     wr(ram::CameraY, kL, r);
-    charge(24);
   }
-  {  // bra.w pl_kind4
-    charge(10);
-    goto L_pl_kind4;
+  if (charges_fit(34)) {
+    {  // bra.w pl_kind4
+      charge_run(2, 34);
+      goto L_pl_kind4;
+    }
+  } else {
+    charge(24);
+    {  // bra.w pl_kind4
+      charge(10);
+      goto L_pl_kind4;
+    }
   }
 L_pl_v_down:;
   {  // move.l CurrentSlot-Short:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots-Short:w,a0
+      a(0) = (ram::PlayerSlots | 0xFF000000u);
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+    }
+    {  // moveq #115,d0
+      move_d(0, kL, 0x73u);
+      charge_run(8, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots-Short:w,a0
-    a(0) = (ram::PlayerSlots | 0xFF000000u);
-    charge(8);
-  }
-  {  // adda.l d1,a0
-    a(0) += d(1);
-    charge(8);
-  }
-  {  // moveq #115,d0
-    move_d(0, kL, 0x73u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots-Short:w,a0
+      a(0) = (ram::PlayerSlots | 0xFF000000u);
+      charge(8);
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge(8);
+    }
+    {  // moveq #115,d0
+      move_d(0, kL, 0x73u);
+      charge(4);
+    }
   }
   {  // cmp.l 4(a0),d0
     const u32 s = rd(a(0) + 4u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s pl_kind4
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pl_kind4;
+  if (charges_fit(28)) {
+    {  // bge.s pl_kind4
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pl_kind4;
+    }
+  } else {
+    charge(18);
+    {  // bge.s pl_kind4
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pl_kind4;
+    }
   }
   {  // move.l CameraY-Short:w,d0
     const u32 v = rd(ram::CameraY, kL);
@@ -642,22 +1020,38 @@ L_pl_v_down:;
   {  // cmp.l CameraMaxY,d0
     const u32 s = rd(ram::CameraMaxY, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bge.s pl_kind4
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pl_kind4;
+  if (charges_fit(32)) {
+    {  // bge.s pl_kind4
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_pl_kind4;
+    }
+  } else {
+    charge(22);
+    {  // bge.s pl_kind4
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pl_kind4;
+    }
   }
   {  // tst.l ScrollDownLock-Short:w
     const u32 v = rd(ram::ScrollDownLock, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s pl_kind4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_kind4;
+  if (charges_fit(26)) {
+    {  // bne.s pl_kind4
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pl_kind4;
+    }
+  } else {
+    charge(16);
+    {  // bne.s pl_kind4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_kind4;
+    }
   }
   {  // addq.l #1,ScrollY-Short:w
     const u32 dv = rd(ram::ScrollY, kL);
@@ -685,36 +1079,62 @@ L_pl_kind4:;
   {  // cmp.l 24(a2),d0
     const u32 s = rd(a(2) + 24u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.w pl_screen
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_screen;
+  if (charges_fit(28)) {
+    {  // bne.w pl_screen
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pl_screen;
+    }
+  } else {
+    charge(18);
+    {  // bne.w pl_screen
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_screen;
+    }
   }
   {  // addq.l #1,32(a2)
     const u32 dv = rd(a(2) + 32u, kL);
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 32u, kL, r);
+  }
+  if (charges_fit(32)) {
+    {  // moveq #1,d6
+      move_d(6, kL, 0x1u);
+    }
+    {  // moveq #96,d0
+      move_d(0, kL, 0x60u);
+      charge_run(3, 32);
+    }
+  } else {
     charge(24);
-  }
-  {  // moveq #1,d6
-    move_d(6, kL, 0x1u);
-    charge(4);
-  }
-  {  // moveq #96,d0
-    move_d(0, kL, 0x60u);
-    charge(4);
+    {  // moveq #1,d6
+      move_d(6, kL, 0x1u);
+      charge(4);
+    }
+    {  // moveq #96,d0
+      move_d(0, kL, 0x60u);
+      charge(4);
+    }
   }
   {  // cmp.l 32(a2),d0
     const u32 s = rd(a(2) + 32u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s pl_k4_wrap
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pl_k4_wrap;
+  if (charges_fit(28)) {
+    {  // bge.s pl_k4_wrap
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pl_k4_wrap;
+    }
+  } else {
+    charge(18);
+    {  // bge.s pl_k4_wrap
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pl_k4_wrap;
+    }
   }
   {  // moveq #-1,d6
     move_d(6, kL, 0xFFFFFFFFu);
@@ -724,12 +1144,20 @@ L_pl_k4_wrap:;
   {  // cmpi.l #191,32(a2)
     const u32 dv = rd(a(2) + 32u, kL);
     cmp(kL, dv, 0xBFu);
-    charge(24);
   }
-  {  // ble.s pl_k4_odd
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pl_k4_odd;
+  if (charges_fit(34)) {
+    {  // ble.s pl_k4_odd
+      const bool t = cc_le();
+      charge_run(2, 34);
+      if (t) goto L_pl_k4_odd;
+    }
+  } else {
+    charge(24);
+    {  // ble.s pl_k4_odd
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pl_k4_odd;
+    }
   }
   {  // clr.l 32(a2)
     wr(a(2) + 32u, kL, 0u);
@@ -740,115 +1168,200 @@ L_pl_k4_odd:;
   {  // btst #0,35(a2)
     const u32 v = rd(a(2) + 35u, kB);
     btst(v, 0u);
-    charge(16);
   }
-  {  // beq.w pl_screen
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pl_screen;
+  if (charges_fit(26)) {
+    {  // beq.w pl_screen
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pl_screen;
+    }
+  } else {
+    charge(16);
+    {  // beq.w pl_screen
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pl_screen;
+    }
   }
   {  // add.l d6,8(a2)
     const u32 dv = rd(a(2) + 8u, kL);
     const u32 r = add(kL, dv, d(6));
     wr(a(2) + 8u, kL, r);
-    charge(24);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l 36(a2),d0
     const u32 s = rd(a(2) + 36u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.w pl_screen
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_screen;
+  if (charges_fit(28)) {
+    {  // bne.w pl_screen
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pl_screen;
+    }
+  } else {
+    charge(18);
+    {  // bne.w pl_screen
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_screen;
+    }
   }
   {  // move.l CurrentSlot-Short:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(74)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots-Short:w,a0
+      a(0) = (ram::PlayerSlots | 0xFF000000u);
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge_run(7, 74);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots-Short:w,a0
-    a(0) = (ram::PlayerSlots | 0xFF000000u);
-    charge(8);
-  }
-  {  // adda.l d1,a0
-    a(0) += d(1);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots-Short:w,a0
+      a(0) = (ram::PlayerSlots | 0xFF000000u);
+      charge(8);
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge(8);
+    }
   }
   {  // add.l d6,8(a0)
     const u32 dv = rd(a(0) + 8u, kL);
     const u32 r = add(kL, dv, d(6));
     wr(a(0) + 8u, kL, r);
+  }
+  if (charges_fit(44)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+    }
+    {  // cmp.l d6,d0
+      cmp(kL, d(0), d(6));
+    }
+    {  // bne.s pl_h_left
+      const bool t = cc_ne();
+      charge_run(4, 44);
+      if (t) goto L_pl_h_left;
+    }
+  } else {
     charge(24);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d6,d0
-    cmp(kL, d(0), d(6));
-    charge(6);
-  }
-  {  // bne.s pl_h_left
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_h_left;
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d6,d0
+      cmp(kL, d(0), d(6));
+      charge(6);
+    }
+    {  // bne.s pl_h_left
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_h_left;
+    }
   }
   {  // move.l CurrentSlot-Short:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(74)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots-Short:w,a0
+      a(0) = (ram::PlayerSlots | 0xFF000000u);
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge_run(7, 74);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots-Short:w,a0
-    a(0) = (ram::PlayerSlots | 0xFF000000u);
-    charge(8);
-  }
-  {  // adda.l d1,a0
-    a(0) += d(1);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots-Short:w,a0
+      a(0) = (ram::PlayerSlots | 0xFF000000u);
+      charge(8);
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge(8);
+    }
   }
   {  // move.l ScreenOffsetXLong,d0
     const u32 v = rd(ram::ScreenOffsetXLong, kL);
@@ -860,36 +1373,63 @@ L_pl_k4_odd:;
     const u32 s = rd(ram::CameraX, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(30)) {
+    {  // moveq #96,d1
+      move_d(1, kL, 0x60u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 30);
+    }
+  } else {
     charge(18);
-  }
-  {  // moveq #96,d1
-    move_d(1, kL, 0x60u);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #96,d1
+      move_d(1, kL, 0x60u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l 8(a0),d0
     const u32 s = rd(a(0) + 8u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bgt.s pl_h_left
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_pl_h_left;
+  if (charges_fit(28)) {
+    {  // bgt.s pl_h_left
+      const bool t = cc_gt();
+      charge_run(2, 28);
+      if (t) goto L_pl_h_left;
+    }
+  } else {
+    charge(18);
+    {  // bgt.s pl_h_left
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pl_h_left;
+    }
   }
   {  // tst.l RightScrollLock-Short:w
     const u32 v = rd(ram::RightScrollLock, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne.s pl_h_left
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_h_left;
+  if (charges_fit(26)) {
+    {  // bne.s pl_h_left
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pl_h_left;
+    }
+  } else {
+    charge(16);
+    {  // bne.s pl_h_left
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_h_left;
+    }
   }
   {  // moveq #48,d0
     move_d(0, kL, 0x30u);
@@ -904,12 +1444,20 @@ L_pl_k4_odd:;
   {  // cmp.l 8(a0),d0
     const u32 s = rd(a(0) + 8u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bgt.s pl_h_left
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_pl_h_left;
+  if (charges_fit(28)) {
+    {  // bgt.s pl_h_left
+      const bool t = cc_gt();
+      charge_run(2, 28);
+      if (t) goto L_pl_h_left;
+    }
+  } else {
+    charge(18);
+    {  // bgt.s pl_h_left
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pl_h_left;
+    }
   }
   {  // subq.l #1,ScrollX-Short:w
     const u32 dv = rd(ram::ScrollX, kL);
@@ -932,48 +1480,83 @@ L_pl_k4_odd:;
 L_pl_h_left:;
   {  // moveq #-1,d0
     move_d(0, kL, 0xFFFFFFFFu);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d6,d0
+      cmp(kL, d(0), d(6));
+    }
+    {  // bne.s pl_screen
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_pl_screen;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d6,d0
-    cmp(kL, d(0), d(6));
-    charge(6);
-  }
-  {  // bne.s pl_screen
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_screen;
+    {  // cmp.l d6,d0
+      cmp(kL, d(0), d(6));
+      charge(6);
+    }
+    {  // bne.s pl_screen
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_screen;
+    }
   }
   {  // move.l CurrentSlot-Short:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(74)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // lea PlayerSlots-Short:w,a0
+      a(0) = (ram::PlayerSlots | 0xFF000000u);
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge_run(7, 74);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots-Short:w,a0
-    a(0) = (ram::PlayerSlots | 0xFF000000u);
-    charge(8);
-  }
-  {  // adda.l d1,a0
-    a(0) += d(1);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots-Short:w,a0
+      a(0) = (ram::PlayerSlots | 0xFF000000u);
+      charge(8);
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge(8);
+    }
   }
   {  // move.l ScreenOffsetXLong,d0
     const u32 v = rd(ram::ScreenOffsetXLong, kL);
@@ -985,57 +1568,100 @@ L_pl_h_left:;
     const u32 s = rd(ram::CameraX, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
+  }
+  if (charges_fit(30)) {
+    {  // moveq #96,d1
+      move_d(1, kL, 0x60u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 30);
+    }
+  } else {
     charge(18);
-  }
-  {  // moveq #96,d1
-    move_d(1, kL, 0x60u);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #96,d1
+      move_d(1, kL, 0x60u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // cmp.l 8(a0),d0
     const u32 s = rd(a(0) + 8u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // ble.s pl_screen
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pl_screen;
+  if (charges_fit(28)) {
+    {  // ble.s pl_screen
+      const bool t = cc_le();
+      charge_run(2, 28);
+      if (t) goto L_pl_screen;
+    }
+  } else {
+    charge(18);
+    {  // ble.s pl_screen
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pl_screen;
+    }
   }
   {  // tst.l LeftScrollLock
     const u32 v = rd(ram::LeftScrollLock, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // bne.s pl_screen
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_screen;
+  if (charges_fit(30)) {
+    {  // bne.s pl_screen
+      const bool t = cc_ne();
+      charge_run(2, 30);
+      if (t) goto L_pl_screen;
+    }
+  } else {
+    charge(20);
+    {  // bne.s pl_screen
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_screen;
+    }
   }
   {  // move.l CameraX-Short:w,d0
     const u32 v = rd(ram::CameraX, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // addi.l #288,d0
-    const u32 r = add(kL, d(0), 0x120u);
-    set_d(0, kL, r);
+  if (charges_fit(32)) {
+    {  // addi.l #288,d0
+      const u32 r = add(kL, d(0), 0x120u);
+      set_d(0, kL, r);
+      charge_run(2, 32);
+    }
+  } else {
     charge(16);
+    {  // addi.l #288,d0
+      const u32 r = add(kL, d(0), 0x120u);
+      set_d(0, kL, r);
+      charge(16);
+    }
   }
   {  // cmp.l 8(a0),d0
     const u32 s = rd(a(0) + 8u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // ble.s pl_screen
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pl_screen;
+  if (charges_fit(28)) {
+    {  // ble.s pl_screen
+      const bool t = cc_le();
+      charge_run(2, 28);
+      if (t) goto L_pl_screen;
+    }
+  } else {
+    charge(18);
+    {  // ble.s pl_screen
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pl_screen;
+    }
   }
   {  // addq.l #1,ScrollX-Short:w
     const u32 dv = rd(ram::ScrollX, kL);
@@ -1094,25 +1720,43 @@ L_pl_screen:;
     const u32 v = rd(a(2) + 24u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bhi.w pl_form2
+      const bool t = cc_hi();
+      charge_run(5, 44);
+      if (t) goto L_pl_form2;
+    }
+  } else {
     charge(16);
-  }
-  {  // subq.l #1,d0
-    const u32 r = sub(kL, d(0), 1u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #1,d1
-    move_d(1, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bhi.w pl_form2
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_pl_form2;
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bhi.w pl_form2
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_pl_form2;
+    }
   }
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
@@ -1135,44 +1779,74 @@ L_pl_screen:;
     const u32 dv = rd(ram::SpriteSlotCounter, kL);
     const u32 r = add(kL, dv, 1u);
     wr(ram::SpriteSlotCounter, kL, r);
+  }
+  if (charges_fit(44)) {
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+    }
+    {  // move.w d4,d1
+      set_d(1, kW, d16(4));
+      tst(d16(4), kW);
+    }
+    {  // ori.w #0x2000,d1
+      const u32 r = logic(kW, d16(1) | 0x2000u);
+      set_d(1, kW, r);
+      charge_run(4, 44);
+    }
+  } else {
     charge(28);
-  }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d4,d1
-    set_d(1, kW, d16(4));
-    tst(d16(4), kW);
-    charge(4);
-  }
-  {  // ori.w #0x2000,d1
-    const u32 r = logic(kW, d16(1) | 0x2000u);
-    set_d(1, kW, r);
-    charge(8);
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d4,d1
+      set_d(1, kW, d16(4));
+      tst(d16(4), kW);
+      charge(4);
+    }
+    {  // ori.w #0x2000,d1
+      const u32 r = logic(kW, d16(1) | 0x2000u);
+      set_d(1, kW, r);
+      charge(8);
+    }
   }
   {  // move.l d1,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(1));
     tst(d(1), kL);
     carry += -4;
-    charge(12);
   }
-  {  // moveq #5,d0
-    move_d(0, kL, 0x5u);
-    charge(4);
+  if (charges_fit(16)) {
+    {  // moveq #5,d0
+      move_d(0, kL, 0x5u);
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // moveq #5,d0
+      move_d(0, kL, 0x5u);
+      charge(4);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(0));
     tst(d(0), kL);
     carry += -4;
-    charge(12);
   }
-  {  // move.w d6,d0
-    set_d(0, kW, d16(6));
-    tst(d16(6), kW);
-    charge(4);
+  if (charges_fit(16)) {
+    {  // move.w d6,d0
+      set_d(0, kW, d16(6));
+      tst(d16(6), kW);
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // move.w d6,d0
+      set_d(0, kW, d16(6));
+      tst(d16(6), kW);
+      charge(4);
+    }
   }
   {  // sub.w ScreenOffsetY,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
@@ -1192,12 +1866,20 @@ L_pl_screen:;
     wr(a(7), kW, 0u);
     tst(0u, kW);
     carry += -2;
-    charge(14);
   }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
+  if (charges_fit(18)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge_run(2, 18);
+    }
+  } else {
+    charge(14);
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
   }
   {  // sub.w ScreenOffsetX,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
@@ -1231,25 +1913,43 @@ L_pl_form2:;
     const u32 v = rd(a(2) + 24u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #3,d0
+      const u32 r = sub(kL, d(0), 3u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bhi.s pl_remove_test
+      const bool t = cc_hi();
+      charge_run(5, 44);
+      if (t) goto L_pl_remove_test;
+    }
+  } else {
     charge(16);
-  }
-  {  // subq.l #3,d0
-    const u32 r = sub(kL, d(0), 3u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #1,d1
-    move_d(1, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bhi.s pl_remove_test
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_pl_remove_test;
+    {  // subq.l #3,d0
+      const u32 r = sub(kL, d(0), 3u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bhi.s pl_remove_test
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_pl_remove_test;
+    }
   }
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
@@ -1272,33 +1972,55 @@ L_pl_form2:;
     const u32 dv = rd(ram::SpriteSlotCounter, kL);
     const u32 r = add(kL, dv, 1u);
     wr(ram::SpriteSlotCounter, kL, r);
-    charge(28);
   }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
+  if (charges_fit(32)) {
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(28);
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.w 22(a2),d1
     const u32 v = rd(a(2) + 22u, kW);
     set_d(1, kW, v);
     tst(v, kW);
-    charge(12);
   }
-  {  // ori.w #0x2000,d1
-    const u32 r = logic(kW, d16(1) | 0x2000u);
-    set_d(1, kW, r);
-    charge(8);
+  if (charges_fit(20)) {
+    {  // ori.w #0x2000,d1
+      const u32 r = logic(kW, d16(1) | 0x2000u);
+      set_d(1, kW, r);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(12);
+    {  // ori.w #0x2000,d1
+      const u32 r = logic(kW, d16(1) | 0x2000u);
+      set_d(1, kW, r);
+      charge(8);
+    }
   }
   {  // move.l d1,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(1));
     tst(d(1), kL);
     carry += -4;
-    charge(12);
   }
-  {  // moveq #13,d0
-    move_d(0, kL, 0xDu);
-    charge(4);
+  if (charges_fit(16)) {
+    {  // moveq #13,d0
+      move_d(0, kL, 0xDu);
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // moveq #13,d0
+      move_d(0, kL, 0xDu);
+      charge(4);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -1375,29 +2097,51 @@ L_pl_remove_test:;
     const u32 s = rd(a(2), kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
-    charge(14);
   }
-  {  // cmpi.l #400,d0
-    cmp(kL, d(0), 0x190u);
+  if (charges_fit(38)) {
+    {  // cmpi.l #400,d0
+      cmp(kL, d(0), 0x190u);
+    }
+    {  // bhi.s pl_remove
+      const bool t = cc_hi();
+      charge_run(3, 38);
+      if (t) goto L_pl_remove;
+    }
+  } else {
     charge(14);
-  }
-  {  // bhi.s pl_remove
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_pl_remove;
+    {  // cmpi.l #400,d0
+      cmp(kL, d(0), 0x190u);
+      charge(14);
+    }
+    {  // bhi.s pl_remove
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_pl_remove;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d5,d0
+      cmp(kL, d(0), d(5));
+    }
+    {  // bne.s pl_next
+      const bool t = cc_ne();
+      charge_run(3, 20);
+      if (t) goto L_pl_next;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d5,d0
-    cmp(kL, d(0), d(5));
-    charge(6);
-  }
-  {  // bne.s pl_next
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_next;
+    {  // cmp.l d5,d0
+      cmp(kL, d(0), d(5));
+      charge(6);
+    }
+    {  // bne.s pl_next
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_next;
+    }
   }
 L_pl_remove:;
   {  // moveq #1,d0
@@ -1407,45 +2151,80 @@ L_pl_remove:;
   {  // cmp.l 48(a2),d0
     const u32 s = rd(a(2) + 48u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s pl_do_remove
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pl_do_remove;
+  if (charges_fit(28)) {
+    {  // bne.s pl_do_remove
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pl_do_remove;
+    }
+  } else {
+    charge(18);
+    {  // bne.s pl_do_remove
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pl_do_remove;
+    }
   }
   {  // lea PlatformKeyTable,a0
     a(0) = ram::PlatformKeyTable;
-    charge(12);
   }
-  {  // moveq #49,d1
-    move_d(1, kL, 0x31u);
-    charge(4);
+  if (charges_fit(16)) {
+    {  // moveq #49,d1
+      move_d(1, kL, 0x31u);
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // moveq #49,d1
+      move_d(1, kL, 0x31u);
+      charge(4);
+    }
   }
 L_pl_key:;
   {  // tst.l (a0)
     const u32 v = rd(a(0), kL);
     tst(v, kL);
-    charge(12);
   }
-  {  // beq.s pl_key_store
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pl_key_store;
+  if (charges_fit(22)) {
+    {  // beq.s pl_key_store
+      const bool t = cc_eq();
+      charge_run(2, 22);
+      if (t) goto L_pl_key_store;
+    }
+  } else {
+    charge(12);
+    {  // beq.s pl_key_store
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pl_key_store;
+    }
   }
   {  // addq.l #4,a0
     a(0) += 4u;
+  }
+  if (charges_fit(22)) {
+    {  // subq.w #1,d1
+      const u32 r = sub(kW, d16(1), 1u);
+      set_d(1, kW, r);
+    }
+    {  // bpl.s pl_key
+      const bool t = cc_pl();
+      charge_run(3, 22);
+      if (t) goto L_pl_key;
+    }
+  } else {
     charge(8);
-  }
-  {  // subq.w #1,d1
-    const u32 r = sub(kW, d16(1), 1u);
-    set_d(1, kW, r);
-    charge(4);
-  }
-  {  // bpl.s pl_key
-    const bool t = cc_pl();
-    charge(10);
-    if (t) goto L_pl_key;
+    {  // subq.w #1,d1
+      const u32 r = sub(kW, d16(1), 1u);
+      set_d(1, kW, r);
+      charge(4);
+    }
+    {  // bpl.s pl_key
+      const bool t = cc_pl();
+      charge(10);
+      if (t) goto L_pl_key;
+    }
   }
   {  // bra.s pl_do_remove
     charge(10);
@@ -1485,37 +2264,64 @@ L_pl_do_remove:;
     const u32 dv = rd(ram::PlatformCount, kL);
     const u32 r = sub(kL, dv, 1u);
     wr(ram::PlatformCount, kL, r);
-    charge(28);
   }
-  {  // addq.l #4,sp
-    a(7) += 4u;
-    carry += 4;
-    charge(8);
+  if (charges_fit(36)) {
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge(8);
+    }
   }
 L_pl_next:;
   {  // addq.w #1,d3
     const u32 r = add(kW, d16(3), 1u);
     set_d(3, kW, r);
-    charge(4);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
+  if (charges_fit(12)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.w d3,d0
+      set_d(0, kW, d16(3));
+      tst(d16(3), kW);
+      charge_run(3, 12);
+    }
+  } else {
     charge(4);
-  }
-  {  // move.w d3,d0
-    set_d(0, kW, d16(3));
-    tst(d16(3), kW);
-    charge(4);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d3,d0
+      set_d(0, kW, d16(3));
+      tst(d16(3), kW);
+      charge(4);
+    }
   }
   {  // cmp.l PlatformCount,d0
     const u32 s = rd(ram::PlatformCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.w pl_loop
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pl_loop;
+  if (charges_fit(32)) {
+    {  // blt.w pl_loop
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_pl_loop;
+    }
+  } else {
+    charge(22);
+    {  // blt.w pl_loop
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pl_loop;
+    }
   }
 L_pl_return:;
   {  // movem.l (sp)+,d2-d6/a2

@@ -28,25 +28,43 @@ void update_player_shots() {
     push32(d(3));
     push32(d(2));
     carry += -28;
+  }
+  if (charges_fit(72)) {
+    {  // moveq #0,d4
+      move_d(4, kL, 0x0u);
+    }
+    {  // moveq #0,d7
+      move_d(7, kL, 0x0u);
+      charge_run(3, 72);
+    }
+  } else {
     charge(64);
-  }
-  {  // moveq #0,d4
-    move_d(4, kL, 0x0u);
-    charge(4);
-  }
-  {  // moveq #0,d7
-    move_d(7, kL, 0x0u);
-    charge(4);
+    {  // moveq #0,d4
+      move_d(4, kL, 0x0u);
+      charge(4);
+    }
+    {  // moveq #0,d7
+      move_d(7, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // tst.l PlayerShotCount
     const u32 v = rd(ram::PlayerShotCount, kL);
     tst(v, kL);
-    charge(20);
   }
-  {  // ble.w ps_return
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_ps_return;
+  if (charges_fit(30)) {
+    {  // ble.w ps_return
+      const bool t = cc_le();
+      charge_run(2, 30);
+      if (t) goto L_ps_return;
+    }
+  } else {
+    charge(20);
+    {  // ble.w ps_return
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_ps_return;
+    }
   }
   {  // moveq #0,d6
     move_d(6, kL, 0x0u);
@@ -56,19 +74,32 @@ L_ps_loop:;
   {  // move.w d4,d0
     set_d(0, kW, d16(4));
     tst(d16(4), kW);
+  }
+  if (charges_fit(82)) {
+    {  // mulu.w #48,d0
+      d(0) = mulu(d(0), 0x30u);
+    }
+    {  // lea PlayerShotList,a2
+      a(2) = ram::PlayerShotList;
+    }
+    {  // adda.l d0,a2
+      a(2) += d(0);
+      charge_run(4, 82);
+    }
+  } else {
     charge(4);
-  }
-  {  // mulu.w #48,d0
-    d(0) = mulu(d(0), 0x30u);
-    charge(58);
-  }
-  {  // lea PlayerShotList,a2
-    a(2) = ram::PlayerShotList;
-    charge(12);
-  }
-  {  // adda.l d0,a2
-    a(2) += d(0);
-    charge(8);
+    {  // mulu.w #48,d0
+      d(0) = mulu(d(0), 0x30u);
+      charge(58);
+    }
+    {  // lea PlayerShotList,a2
+      a(2) = ram::PlayerShotList;
+      charge(12);
+    }
+    {  // adda.l d0,a2
+      a(2) += d(0);
+      charge(8);
+    }
   }
   {  // move.l 24(a2),d5
     const u32 v = rd(a(2) + 24u, kL);
@@ -79,66 +110,114 @@ L_ps_loop:;
   {  // cmpi.l #49,32(a2)
     const u32 dv = rd(a(2) + 32u, kL);
     cmp(kL, dv, 0x31u);
-    charge(24);
   }
-  {  // bgt.w ps_age
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_ps_age;
+  if (charges_fit(34)) {
+    {  // bgt.w ps_age
+      const bool t = cc_gt();
+      charge_run(2, 34);
+      if (t) goto L_ps_age;
+    }
+  } else {
+    charge(24);
+    {  // bgt.w ps_age
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_ps_age;
+    }
   }
   {  // move.l 8(a2),d3
     const u32 v = rd(a(2) + 8u, kL);
     set_d(3, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // asr.l #4,d3
-    set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+  if (charges_fit(32)) {
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge_run(2, 32);
+    }
+  } else {
     charge(16);
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge(16);
+    }
   }
   {  // move.l 12(a2),d2
     const u32 v = rd(a(2) + 12u, kL);
     set_d(2, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // addq.l #2,d2
-    const u32 r = add(kL, d(2), 2u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d2
-    set_d(2, kL, shift(kShiftAsr, kL, d(2), 4u));
+  if (charges_fit(40)) {
+    {  // addq.l #2,d2
+      const u32 r = add(kL, d(2), 2u);
+      set_d(2, kL, r);
+    }
+    {  // asr.l #4,d2
+      set_d(2, kL, shift(kShiftAsr, kL, d(2), 4u));
+      charge_run(3, 40);
+    }
+  } else {
     charge(16);
+    {  // addq.l #2,d2
+      const u32 r = add(kL, d(2), 2u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d2
+      set_d(2, kL, shift(kShiftAsr, kL, d(2), 4u));
+      charge(16);
+    }
   }
   {  // tst.l 16(a2)
     const u32 v = rd(a(2) + 16u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // ble.w ps_wall
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_ps_wall;
+  if (charges_fit(26)) {
+    {  // ble.w ps_wall
+      const bool t = cc_le();
+      charge_run(2, 26);
+      if (t) goto L_ps_wall;
+    }
+  } else {
+    charge(16);
+    {  // ble.w ps_wall
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_ps_wall;
+    }
   }
   {  // move.l 8(a2),d3
     const u32 v = rd(a(2) + 8u, kL);
     set_d(3, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // moveq #10,d0
+      move_d(0, kL, 0xAu);
+    }
+    {  // add.l d0,d3
+      const u32 r = add(kL, d(3), d(0));
+      set_d(3, kL, r);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge_run(4, 44);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #10,d0
-    move_d(0, kL, 0xAu);
-    charge(4);
-  }
-  {  // add.l d0,d3
-    const u32 r = add(kL, d(3), d(0));
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d3
-    set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-    charge(16);
+    {  // moveq #10,d0
+      move_d(0, kL, 0xAu);
+      charge(4);
+    }
+    {  // add.l d0,d3
+      const u32 r = add(kL, d(3), d(0));
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d3
+      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      charge(16);
+    }
   }
 L_ps_wall:;
   {  // move.l MapWidth,-(sp)
@@ -167,45 +246,78 @@ L_ps_wall:;
   {  // movea.l TileCodeMap,a0
     const u32 v = rd(ram::TileCodeMap, kL);
     a(0) = v;
-    charge(20);
   }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // cmpi.b #1,0(a0,d3.l)
     const u32 dv = rd(a(0) + 0u + d(3), kB);
     cmp(kB, dv, 1u);
-    charge(18);
   }
-  {  // bne.s ps_floor_row
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ps_floor_row;
+  if (charges_fit(28)) {
+    {  // bne.s ps_floor_row
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_ps_floor_row;
+    }
+  } else {
+    charge(18);
+    {  // bne.s ps_floor_row
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ps_floor_row;
+    }
   }
   {  // move.l 28(a2),d0
     const u32 v = rd(a(2) + 28u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // bhi.s ps_floor_row
+      const bool t = cc_hi();
+      charge_run(5, 44);
+      if (t) goto L_ps_floor_row;
+    }
+  } else {
     charge(16);
-  }
-  {  // subq.l #1,d0
-    const u32 r = sub(kL, d(0), 1u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #1,d1
-    move_d(1, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // bhi.s ps_floor_row
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_ps_floor_row;
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // bhi.s ps_floor_row
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_ps_floor_row;
+    }
   }
   {  // moveq #50,d0
     move_d(0, kL, 0x32u);
@@ -224,31 +336,53 @@ L_ps_floor_row:;
   {  // cmp.l 28(a2),d0
     const u32 s = rd(a(2) + 28u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s ps_floor
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ps_floor;
+  if (charges_fit(28)) {
+    {  // bne.s ps_floor
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_ps_floor;
+    }
+  } else {
+    charge(18);
+    {  // bne.s ps_floor
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ps_floor;
+    }
   }
   {  // move.l 12(a2),d2
     const u32 v = rd(a(2) + 12u, kL);
     set_d(2, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+    }
+    {  // add.l d0,d2
+      const u32 r = add(kL, d(2), d(0));
+      set_d(2, kL, r);
+    }
+    {  // asr.l #4,d2
+      set_d(2, kL, shift(kShiftAsr, kL, d(2), 4u));
+      charge_run(4, 44);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #16,d0
-    move_d(0, kL, 0x10u);
-    charge(4);
-  }
-  {  // add.l d0,d2
-    const u32 r = add(kL, d(2), d(0));
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // asr.l #4,d2
-    set_d(2, kL, shift(kShiftAsr, kL, d(2), 4u));
-    charge(16);
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge(4);
+    }
+    {  // add.l d0,d2
+      const u32 r = add(kL, d(2), d(0));
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // asr.l #4,d2
+      set_d(2, kL, shift(kShiftAsr, kL, d(2), 4u));
+      charge(16);
+    }
   }
 L_ps_floor:;
   {  // move.l MapWidth-Short:w,-(sp)
@@ -277,31 +411,53 @@ L_ps_floor:;
   {  // movea.l TileCodeMap,a0
     const u32 v = rd(ram::TileCodeMap, kL);
     a(0) = v;
-    charge(20);
   }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+  if (charges_fit(28)) {
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(20);
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // move.b 0(a0,d3.l),d0
     const u32 v = rd(a(0) + 0u + d(3), kB);
     set_d(0, kB, v);
     tst(v, kB);
+  }
+  if (charges_fit(36)) {
+    {  // subq.b #1,d0
+      const u32 r = sub(kB, d8(0), 1u);
+      set_d(0, kB, r);
+    }
+    {  // cmpi.b #1,d0
+      cmp(kB, d8(0), 1u);
+    }
+    {  // bhi.w ps_bounce_clock
+      const bool t = cc_hi();
+      charge_run(4, 36);
+      if (t) goto L_ps_bounce_clock;
+    }
+  } else {
     charge(14);
-  }
-  {  // subq.b #1,d0
-    const u32 r = sub(kB, d8(0), 1u);
-    set_d(0, kB, r);
-    charge(4);
-  }
-  {  // cmpi.b #1,d0
-    cmp(kB, d8(0), 1u);
-    charge(8);
-  }
-  {  // bhi.w ps_bounce_clock
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_ps_bounce_clock;
+    {  // subq.b #1,d0
+      const u32 r = sub(kB, d8(0), 1u);
+      set_d(0, kB, r);
+      charge(4);
+    }
+    {  // cmpi.b #1,d0
+      cmp(kB, d8(0), 1u);
+      charge(8);
+    }
+    {  // bhi.w ps_bounce_clock
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_ps_bounce_clock;
+    }
   }
   {  // moveq #2,d0
     move_d(0, kL, 0x2u);
@@ -310,21 +466,36 @@ L_ps_floor:;
   {  // cmp.l 28(a2),d0
     const u32 s = rd(a(2) + 28u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.w ps_bounce_clock
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ps_bounce_clock;
+  if (charges_fit(28)) {
+    {  // bne.w ps_bounce_clock
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_ps_bounce_clock;
+    }
+  } else {
+    charge(18);
+    {  // bne.w ps_bounce_clock
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ps_bounce_clock;
+    }
   }
   {  // clr.l 44(a2)
     wr(a(2) + 44u, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // moveq #-3,d0
-    move_d(0, kL, 0xFFFFFFFDu);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #-3,d0
+      move_d(0, kL, 0xFFFFFFFDu);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #-3,d0
+      move_d(0, kL, 0xFFFFFFFDu);
+      charge(4);
+    }
   }
   {  // move.l d0,20(a2)
     wr(a(2) + 20u, kL, d(0));
@@ -339,32 +510,55 @@ L_ps_bounce_clock:;
   {  // cmp.l 28(a2),d0
     const u32 s = rd(a(2) + 28u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.w ps_move
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ps_move;
+  if (charges_fit(28)) {
+    {  // bne.w ps_move
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_ps_move;
+    }
+  } else {
+    charge(18);
+    {  // bne.w ps_move
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ps_move;
+    }
   }
   {  // addq.l #1,44(a2)
     const u32 dv = rd(a(2) + 44u, kL);
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 44u, kL, r);
-    charge(24);
   }
-  {  // moveq #12,d0
-    move_d(0, kL, 0xCu);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #12,d0
+      move_d(0, kL, 0xCu);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #12,d0
+      move_d(0, kL, 0xCu);
+      charge(4);
+    }
   }
   {  // cmp.l 44(a2),d0
     const u32 s = rd(a(2) + 44u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.w ps_move
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_ps_move;
+  if (charges_fit(28)) {
+    {  // bge.w ps_move
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_ps_move;
+    }
+  } else {
+    charge(18);
+    {  // bge.w ps_move
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_ps_move;
+    }
   }
   {  // moveq #3,d0
     move_d(0, kL, 0x3u);
@@ -404,32 +598,55 @@ L_ps_age:;
   {  // tst.l 36(a2)
     const u32 v = rd(a(2) + 36u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // ble.w ps_screen
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_ps_screen;
+  if (charges_fit(26)) {
+    {  // ble.w ps_screen
+      const bool t = cc_le();
+      charge_run(2, 26);
+      if (t) goto L_ps_screen;
+    }
+  } else {
+    charge(16);
+    {  // ble.w ps_screen
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_ps_screen;
+    }
   }
   {  // addq.l #1,36(a2)
     const u32 dv = rd(a(2) + 36u, kL);
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 36u, kL, r);
-    charge(24);
   }
-  {  // moveq #10,d0
-    move_d(0, kL, 0xAu);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #10,d0
+      move_d(0, kL, 0xAu);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #10,d0
+      move_d(0, kL, 0xAu);
+      charge(4);
+    }
   }
   {  // cmp.l 36(a2),d0
     const u32 s = rd(a(2) + 36u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s ps_screen
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ps_screen;
+  if (charges_fit(28)) {
+    {  // bne.s ps_screen
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_ps_screen;
+    }
+  } else {
+    charge(18);
+    {  // bne.s ps_screen
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ps_screen;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -438,12 +655,20 @@ L_ps_age:;
   {  // cmp.l 28(a2),d0
     const u32 s = rd(a(2) + 28u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s ps_screen
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ps_screen;
+  if (charges_fit(28)) {
+    {  // bne.s ps_screen
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_ps_screen;
+    }
+  } else {
+    charge(18);
+    {  // bne.s ps_screen
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ps_screen;
+    }
   }
   {  // addq.l #4,24(a2)
     const u32 dv = rd(a(2) + 24u, kL);
@@ -484,46 +709,80 @@ L_ps_screen:;
   {  // move.l d0,4(a2)
     wr(a(2) + 4u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #49,d0
-    move_d(0, kL, 0x31u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #49,d0
+      move_d(0, kL, 0x31u);
+      charge(4);
+    }
   }
   {  // cmp.l 32(a2),d0
     const u32 s = rd(a(2) + 32u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s ps_mirror
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_ps_mirror;
+  if (charges_fit(28)) {
+    {  // bge.s ps_mirror
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_ps_mirror;
+    }
+  } else {
+    charge(18);
+    {  // bge.s ps_mirror
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_ps_mirror;
+    }
   }
   {  // addq.l #1,32(a2)
     const u32 dv = rd(a(2) + 32u, kL);
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 32u, kL, r);
+  }
+  if (charges_fit(40)) {
+    {  // move.l #0x44D,d5
+      set_d(5, kL, 0x44Du);
+      tst(0x44Du, kL);
+    }
+    {  // moveq #54,d0
+      move_d(0, kL, 0x36u);
+      charge_run(3, 40);
+    }
+  } else {
     charge(24);
-  }
-  {  // move.l #0x44D,d5
-    set_d(5, kL, 0x44Du);
-    tst(0x44Du, kL);
-    charge(12);
-  }
-  {  // moveq #54,d0
-    move_d(0, kL, 0x36u);
-    charge(4);
+    {  // move.l #0x44D,d5
+      set_d(5, kL, 0x44Du);
+      tst(0x44Du, kL);
+      charge(12);
+    }
+    {  // moveq #54,d0
+      move_d(0, kL, 0x36u);
+      charge(4);
+    }
   }
   {  // cmp.l 32(a2),d0
     const u32 s = rd(a(2) + 32u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s ps_mirror
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_ps_mirror;
+  if (charges_fit(28)) {
+    {  // bge.s ps_mirror
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_ps_mirror;
+    }
+  } else {
+    charge(18);
+    {  // bge.s ps_mirror
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_ps_mirror;
+    }
   }
   {  // moveq #1,d7
     move_d(7, kL, 0x1u);
@@ -532,31 +791,54 @@ L_ps_screen:;
 L_ps_mirror:;
   {  // moveq #0,d1
     move_d(1, kL, 0x0u);
-    charge(4);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
+  if (charges_fit(8)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // cmp.l 28(a2),d0
     const u32 s = rd(a(2) + 28u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne.s ps_blink
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ps_blink;
+  if (charges_fit(28)) {
+    {  // bne.s ps_blink
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_ps_blink;
+    }
+  } else {
+    charge(18);
+    {  // bne.s ps_blink
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ps_blink;
+    }
   }
   {  // tst.l 16(a2)
     const u32 v = rd(a(2) + 16u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bge.s ps_blink
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_ps_blink;
+  if (charges_fit(26)) {
+    {  // bge.s ps_blink
+      const bool t = cc_ge();
+      charge_run(2, 26);
+      if (t) goto L_ps_blink;
+    }
+  } else {
+    charge(16);
+    {  // bge.s ps_blink
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_ps_blink;
+    }
   }
   {  // moveq #1,d1
     move_d(1, kL, 0x1u);
@@ -566,22 +848,38 @@ L_ps_blink:;
   {  // cmpi.l #180,36(a2)
     const u32 dv = rd(a(2) + 36u, kL);
     cmp(kL, dv, 0xB4u);
-    charge(24);
   }
-  {  // ble.s ps_draw
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_ps_draw;
+  if (charges_fit(34)) {
+    {  // ble.s ps_draw
+      const bool t = cc_le();
+      charge_run(2, 34);
+      if (t) goto L_ps_draw;
+    }
+  } else {
+    charge(24);
+    {  // ble.s ps_draw
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_ps_draw;
+    }
   }
   {  // btst #0,39(a2)
     const u32 v = rd(a(2) + 39u, kB);
     btst(v, 0u);
-    charge(16);
   }
-  {  // beq.w ps_remove_test
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_ps_remove_test;
+  if (charges_fit(26)) {
+    {  // beq.w ps_remove_test
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_ps_remove_test;
+    }
+  } else {
+    charge(16);
+    {  // beq.w ps_remove_test
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_ps_remove_test;
+    }
   }
 L_ps_draw:;
   {  // moveq #0,d0
@@ -605,35 +903,61 @@ L_ps_draw:;
     const u32 dv = rd(ram::SpriteSlotCounter, kL);
     const u32 r = add(kL, dv, 1u);
     wr(ram::SpriteSlotCounter, kL, r);
+  }
+  if (charges_fit(82)) {
+    {  // move.w d1,d0
+      set_d(0, kW, d16(1));
+      tst(d16(1), kW);
+    }
+    {  // lsl.w #8,d0
+      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 8u));
+    }
+    {  // lsl.w #3,d0
+      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 3u));
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+    }
+    {  // or.w d5,d0
+      const u32 r = logic(kW, d16(0) | d16(5));
+      set_d(0, kW, r);
+    }
+    {  // move.w d0,d6
+      set_d(6, kW, d16(0));
+      tst(d16(0), kW);
+      charge_run(7, 82);
+    }
+  } else {
     charge(28);
-  }
-  {  // move.w d1,d0
-    set_d(0, kW, d16(1));
-    tst(d16(1), kW);
-    charge(4);
-  }
-  {  // lsl.w #8,d0
-    set_d(0, kW, shift(kShiftLsl, kW, d16(0), 8u));
-    charge(22);
-  }
-  {  // lsl.w #3,d0
-    set_d(0, kW, shift(kShiftLsl, kW, d16(0), 3u));
-    charge(12);
-  }
-  {  // addi.w #0x2000,d0
-    const u32 r = add(kW, d16(0), 0x2000u);
-    set_d(0, kW, r);
-    charge(8);
-  }
-  {  // or.w d5,d0
-    const u32 r = logic(kW, d16(0) | d16(5));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // move.w d0,d6
-    set_d(6, kW, d16(0));
-    tst(d16(0), kW);
-    charge(4);
+    {  // move.w d1,d0
+      set_d(0, kW, d16(1));
+      tst(d16(1), kW);
+      charge(4);
+    }
+    {  // lsl.w #8,d0
+      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 8u));
+      charge(22);
+    }
+    {  // lsl.w #3,d0
+      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 3u));
+      charge(12);
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+      charge(8);
+    }
+    {  // or.w d5,d0
+      const u32 r = logic(kW, d16(0) | d16(5));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // move.w d0,d6
+      set_d(6, kW, d16(0));
+      tst(d16(0), kW);
+      charge(4);
+    }
   }
   {  // move.l d6,-(sp)
     a(7) -= 4;
@@ -722,25 +1046,44 @@ L_ps_remove_test:;
     const u32 s = rd(a(2), kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
-    charge(14);
   }
-  {  // cmpi.l #336,d0
-    cmp(kL, d(0), 0x150u);
+  if (charges_fit(38)) {
+    {  // cmpi.l #336,d0
+      cmp(kL, d(0), 0x150u);
+    }
+    {  // bhi.s ps_remove
+      const bool t = cc_hi();
+      charge_run(3, 38);
+      if (t) goto L_ps_remove;
+    }
+  } else {
     charge(14);
-  }
-  {  // bhi.s ps_remove
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_ps_remove;
+    {  // cmpi.l #336,d0
+      cmp(kL, d(0), 0x150u);
+      charge(14);
+    }
+    {  // bhi.s ps_remove
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_ps_remove;
+    }
   }
   {  // tst.l d7
     tst(d(7), kL);
-    charge(4);
   }
-  {  // bne.s ps_remove
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ps_remove;
+  if (charges_fit(14)) {
+    {  // bne.s ps_remove
+      const bool t = cc_ne();
+      charge_run(2, 14);
+      if (t) goto L_ps_remove;
+    }
+  } else {
+    charge(4);
+    {  // bne.s ps_remove
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ps_remove;
+    }
   }
   {  // moveq #69,d0
     move_d(0, kL, 0x45u);
@@ -749,12 +1092,20 @@ L_ps_remove_test:;
   {  // cmp.l 32(a2),d0
     const u32 s = rd(a(2) + 32u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // beq.s ps_remove
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_ps_remove;
+  if (charges_fit(28)) {
+    {  // beq.s ps_remove
+      const bool t = cc_eq();
+      charge_run(2, 28);
+      if (t) goto L_ps_remove;
+    }
+  } else {
+    charge(18);
+    {  // beq.s ps_remove
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_ps_remove;
+    }
   }
   {  // moveq #19,d0
     move_d(0, kL, 0x13u);
@@ -763,12 +1114,20 @@ L_ps_remove_test:;
   {  // cmp.l 36(a2),d0
     const u32 s = rd(a(2) + 36u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s ps_age_two
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_ps_age_two;
+  if (charges_fit(28)) {
+    {  // bge.s ps_age_two
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_ps_age_two;
+    }
+  } else {
+    charge(18);
+    {  // bge.s ps_age_two
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_ps_age_two;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -777,12 +1136,20 @@ L_ps_remove_test:;
   {  // cmp.l 28(a2),d0
     const u32 s = rd(a(2) + 28u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // beq.s ps_remove
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_ps_remove;
+  if (charges_fit(28)) {
+    {  // beq.s ps_remove
+      const bool t = cc_eq();
+      charge_run(2, 28);
+      if (t) goto L_ps_remove;
+    }
+  } else {
+    charge(18);
+    {  // beq.s ps_remove
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_ps_remove;
+    }
   }
 L_ps_age_two:;
   {  // moveq #49,d0
@@ -792,12 +1159,20 @@ L_ps_age_two:;
   {  // cmp.l 36(a2),d0
     const u32 s = rd(a(2) + 36u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge.s ps_above
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_ps_above;
+  if (charges_fit(28)) {
+    {  // bge.s ps_above
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_ps_above;
+    }
+  } else {
+    charge(18);
+    {  // bge.s ps_above
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_ps_above;
+    }
   }
   {  // moveq #2,d0
     move_d(0, kL, 0x2u);
@@ -806,12 +1181,20 @@ L_ps_age_two:;
   {  // cmp.l 28(a2),d0
     const u32 s = rd(a(2) + 28u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // beq.s ps_remove
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_ps_remove;
+  if (charges_fit(28)) {
+    {  // beq.s ps_remove
+      const bool t = cc_eq();
+      charge_run(2, 28);
+      if (t) goto L_ps_remove;
+    }
+  } else {
+    charge(18);
+    {  // beq.s ps_remove
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_ps_remove;
+    }
   }
 L_ps_above:;
   {  // moveq #-16,d0
@@ -821,22 +1204,38 @@ L_ps_above:;
   {  // cmp.l 4(a2),d0
     const u32 s = rd(a(2) + 4u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bgt.s ps_remove
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_ps_remove;
+  if (charges_fit(28)) {
+    {  // bgt.s ps_remove
+      const bool t = cc_gt();
+      charge_run(2, 28);
+      if (t) goto L_ps_remove;
+    }
+  } else {
+    charge(18);
+    {  // bgt.s ps_remove
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_ps_remove;
+    }
   }
   {  // cmpi.l #320,4(a2)
     const u32 dv = rd(a(2) + 4u, kL);
     cmp(kL, dv, 0x140u);
-    charge(24);
   }
-  {  // ble.s ps_next
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_ps_next;
+  if (charges_fit(34)) {
+    {  // ble.s ps_next
+      const bool t = cc_le();
+      charge_run(2, 34);
+      if (t) goto L_ps_next;
+    }
+  } else {
+    charge(24);
+    {  // ble.s ps_next
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_ps_next;
+    }
   }
 L_ps_remove:;
   {  // move.w d4,-(sp)
@@ -865,37 +1264,64 @@ L_ps_remove:;
     const u32 dv = rd(ram::PlayerShotCount, kL);
     const u32 r = sub(kL, dv, 1u);
     wr(ram::PlayerShotCount, kL, r);
-    charge(28);
   }
-  {  // addq.l #4,sp
-    a(7) += 4u;
-    carry += 4;
-    charge(8);
+  if (charges_fit(36)) {
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge_run(2, 36);
+    }
+  } else {
+    charge(28);
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge(8);
+    }
   }
 L_ps_next:;
   {  // addq.w #1,d4
     const u32 r = add(kW, d16(4), 1u);
     set_d(4, kW, r);
-    charge(4);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
+  if (charges_fit(12)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.w d4,d0
+      set_d(0, kW, d16(4));
+      tst(d16(4), kW);
+      charge_run(3, 12);
+    }
+  } else {
     charge(4);
-  }
-  {  // move.w d4,d0
-    set_d(0, kW, d16(4));
-    tst(d16(4), kW);
-    charge(4);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d4,d0
+      set_d(0, kW, d16(4));
+      tst(d16(4), kW);
+      charge(4);
+    }
   }
   {  // cmp.l PlayerShotCount,d0
     const u32 s = rd(ram::PlayerShotCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // blt.w ps_loop
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_ps_loop;
+  if (charges_fit(32)) {
+    {  // blt.w ps_loop
+      const bool t = cc_lt();
+      charge_run(2, 32);
+      if (t) goto L_ps_loop;
+    }
+  } else {
+    charge(22);
+    {  // blt.w ps_loop
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_ps_loop;
+    }
   }
 L_ps_return:;
   {  // movem.l (sp)+,d2-d7/a2

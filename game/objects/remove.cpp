@@ -23,53 +23,93 @@ void reset_player_slot() {
     const u32 v = rd(a(7) + 4u, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d1,d0
-    set_d(0, kL, d(1));
-    tst(d(1), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // lea PlayerSlots,a0
-    a(0) = ram::PlayerSlots;
-    charge(12);
-  }
-  {  // adda.l d0,a0
-    a(0) += d(0);
-    charge(8);
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // lea PlayerSlots,a0
+      a(0) = ram::PlayerSlots;
+      charge(12);
+    }
+    {  // adda.l d0,a0
+      a(0) += d(0);
+      charge(8);
+    }
   }
   {  // cmpi.l #1,92(a0)
     const u32 dv = rd(a(0) + 92u, kL);
     cmp(kL, dv, 1u);
-    charge(24);
   }
-  {  // bne.s ps_clear
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_ps_clear;
+  if (charges_fit(34)) {
+    {  // bne.s ps_clear
+      const bool t = cc_ne();
+      charge_run(2, 34);
+      if (t) goto L_ps_clear;
+    }
+  } else {
+    charge(24);
+    {  // bne.s ps_clear
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_ps_clear;
+    }
   }
   {  // tst.l 60(a0)
     const u32 v = rd(a(0) + 60u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bmi.s ps_clear
-    const bool t = cc_mi();
-    charge(10);
-    if (t) goto L_ps_clear;
+  if (charges_fit(26)) {
+    {  // bmi.s ps_clear
+      const bool t = cc_mi();
+      charge_run(2, 26);
+      if (t) goto L_ps_clear;
+    }
+  } else {
+    charge(16);
+    {  // bmi.s ps_clear
+      const bool t = cc_mi();
+      charge(10);
+      if (t) goto L_ps_clear;
+    }
   }
   {  // clr.l 56(a0)
     wr(a(0) + 56u, kL, 0u);
@@ -230,12 +270,20 @@ L_ps_clear:;
   {  // tst.l 88(a0)
     const u32 v = rd(a(0) + 88u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq.s ps_done
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_ps_done;
+  if (charges_fit(26)) {
+    {  // beq.s ps_done
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_ps_done;
+    }
+  } else {
+    charge(16);
+    {  // beq.s ps_done
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_ps_done;
+    }
   }
   {  // moveq #10,d0
     move_d(0, kL, 0xAu);
@@ -274,41 +322,71 @@ void remove_pickup() {
     const u32 v = rd(a(7) + 12u, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // bmi.s rp_done
-    const bool t = cc_mi();
-    charge(10);
-    if (t) goto L_rp_done;
+  if (charges_fit(26)) {
+    {  // bmi.s rp_done
+      const bool t = cc_mi();
+      charge_run(2, 26);
+      if (t) goto L_rp_done;
+    }
+  } else {
+    charge(16);
+    {  // bmi.s rp_done
+      const bool t = cc_mi();
+      charge(10);
+      if (t) goto L_rp_done;
+    }
   }
   {  // cmp.l PickupCount,d0
     const u32 s = rd(ram::PickupCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bgt.s rp_done
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_rp_done;
+  if (charges_fit(32)) {
+    {  // bgt.s rp_done
+      const bool t = cc_gt();
+      charge_run(2, 32);
+      if (t) goto L_rp_done;
+    }
+  } else {
+    charge(22);
+    {  // bgt.s rp_done
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_rp_done;
+    }
   }
   {  // move.l PickupCount,d1
     const u32 v = rd(ram::PickupCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(40)) {
+    {  // moveq #PickupRoom,d2
+      move_d(2, kL, 0x19u);
+    }
+    {  // cmp.l d2,d1
+      cmp(kL, d(1), d(2));
+    }
+    {  // ble.s rp_loop
+      const bool t = cc_le();
+      charge_run(4, 40);
+      if (t) goto L_rp_loop;
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #PickupRoom,d2
-    move_d(2, kL, 0x19u);
-    charge(4);
-  }
-  {  // cmp.l d2,d1
-    cmp(kL, d(1), d(2));
-    charge(6);
-  }
-  {  // ble.s rp_loop
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_rp_loop;
+    {  // moveq #PickupRoom,d2
+      move_d(2, kL, 0x19u);
+      charge(4);
+    }
+    {  // cmp.l d2,d1
+      cmp(kL, d(1), d(2));
+      charge(6);
+    }
+    {  // ble.s rp_loop
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_rp_loop;
+    }
   }
   {  // move.l d2,d1
     set_d(1, kL, d(2));
@@ -319,49 +397,87 @@ L_rp_loop:;
   {  // move.l d0,d2
     set_d(2, kL, d(0));
     tst(d(0), kL);
+  }
+  if (charges_fit(98)) {
+    {  // mulu.w #40,d2
+      d(2) = mulu(d(2), 0x28u);
+    }
+    {  // lea PickupList,a0
+      a(0) = ram::PickupList;
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // ble.s rp_last
+      const bool t = cc_le();
+      charge_run(6, 98);
+      if (t) goto L_rp_last;
+    }
+  } else {
     charge(4);
-  }
-  {  // mulu.w #40,d2
-    d(2) = mulu(d(2), 0x28u);
-    charge(58);
-  }
-  {  // lea PickupList,a0
-    a(0) = ram::PickupList;
-    charge(12);
-  }
-  {  // adda.l d2,a0
-    a(0) += d(2);
-    charge(8);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // ble.s rp_last
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_rp_last;
+    {  // mulu.w #40,d2
+      d(2) = mulu(d(2), 0x28u);
+      charge(58);
+    }
+    {  // lea PickupList,a0
+      a(0) = ram::PickupList;
+      charge(12);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge(8);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // ble.s rp_last
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_rp_last;
+    }
   }
   {  // moveq #PickupRoom-1,d2
     move_d(2, kL, 0x18u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // beq.s rp_clear
+      const bool t = cc_eq();
+      charge_run(3, 20);
+      if (t) goto L_rp_clear;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // beq.s rp_clear
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_rp_clear;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // beq.s rp_clear
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_rp_clear;
+    }
   }
   {  // lea 40(a0),a1
     a(1) = a(0) + 40u;
-    charge(8);
   }
-  {  // moveq #9,d2
-    move_d(2, kL, 0x9u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #9,d2
+      move_d(2, kL, 0x9u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #9,d2
+      move_d(2, kL, 0x9u);
+      charge(4);
+    }
   }
 L_rp_copy:;
   {  // move.l (a1)+,(a0)+
@@ -370,17 +486,29 @@ L_rp_copy:;
     wr(a(0), kL, v);
     a(0) += 4;
     tst(v, kL);
+  }
+  if (charges_fit(34)) {
+    {  // subq.w #1,d2
+      const u32 r = sub(kW, d16(2), 1u);
+      set_d(2, kW, r);
+    }
+    {  // bpl.s rp_copy
+      const bool t = cc_pl();
+      charge_run(3, 34);
+      if (t) goto L_rp_copy;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.w #1,d2
-    const u32 r = sub(kW, d16(2), 1u);
-    set_d(2, kW, r);
-    charge(4);
-  }
-  {  // bpl.s rp_copy
-    const bool t = cc_pl();
-    charge(10);
-    if (t) goto L_rp_copy;
+    {  // subq.w #1,d2
+      const u32 r = sub(kW, d16(2), 1u);
+      set_d(2, kW, r);
+      charge(4);
+    }
+    {  // bpl.s rp_copy
+      const bool t = cc_pl();
+      charge(10);
+      if (t) goto L_rp_copy;
+    }
   }
   {  // bra.s rp_next
     charge(10);
@@ -394,16 +522,27 @@ L_rp_last:;
   }
   {  // moveq #PickupRoom,d2
     move_d(2, kL, 0x19u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d1
+      cmp(kL, d(1), d(2));
+    }
+    {  // beq.s rp_next
+      const bool t = cc_eq();
+      charge_run(3, 20);
+      if (t) goto L_rp_next;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d1
-    cmp(kL, d(1), d(2));
-    charge(6);
-  }
-  {  // beq.s rp_next
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_rp_next;
+    {  // cmp.l d2,d1
+      cmp(kL, d(1), d(2));
+      charge(6);
+    }
+    {  // beq.s rp_next
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_rp_next;
+    }
   }
 L_rp_clear:;
   {  // moveq #9,d2
@@ -415,32 +554,55 @@ L_rp_zero:;
     wr(a(0), kL, 0u);
     a(0) += 4;
     tst(0u, kL);
+  }
+  if (charges_fit(34)) {
+    {  // subq.w #1,d2
+      const u32 r = sub(kW, d16(2), 1u);
+      set_d(2, kW, r);
+    }
+    {  // bpl.s rp_zero
+      const bool t = cc_pl();
+      charge_run(3, 34);
+      if (t) goto L_rp_zero;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.w #1,d2
-    const u32 r = sub(kW, d16(2), 1u);
-    set_d(2, kW, r);
-    charge(4);
-  }
-  {  // bpl.s rp_zero
-    const bool t = cc_pl();
-    charge(10);
-    if (t) goto L_rp_zero;
+    {  // subq.w #1,d2
+      const u32 r = sub(kW, d16(2), 1u);
+      set_d(2, kW, r);
+      charge(4);
+    }
+    {  // bpl.s rp_zero
+      const bool t = cc_pl();
+      charge(10);
+      if (t) goto L_rp_zero;
+    }
   }
 L_rp_next:;
   {  // addq.l #1,d0
     const u32 r = add(kL, d(0), 1u);
     set_d(0, kL, r);
+  }
+  if (charges_fit(24)) {
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // ble.s rp_loop
+      const bool t = cc_le();
+      charge_run(3, 24);
+      if (t) goto L_rp_loop;
+    }
+  } else {
     charge(8);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // ble.s rp_loop
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_rp_loop;
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // ble.s rp_loop
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_rp_loop;
+    }
   }
 L_rp_done:;
   {  // move.l (sp)+,d2
@@ -471,36 +633,63 @@ void remove_enemy() {
     const u32 v = rd(a(7) + 4u, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // bmi re_done
-    const bool t = cc_mi();
-    charge(10);
-    if (t) goto L_re_done;
+  if (charges_fit(26)) {
+    {  // bmi re_done
+      const bool t = cc_mi();
+      charge_run(2, 26);
+      if (t) goto L_re_done;
+    }
+  } else {
+    charge(16);
+    {  // bmi re_done
+      const bool t = cc_mi();
+      charge(10);
+      if (t) goto L_re_done;
+    }
   }
   {  // cmp.l EnemyCount,d0
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bgt re_done
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_re_done;
+  if (charges_fit(32)) {
+    {  // bgt re_done
+      const bool t = cc_gt();
+      charge_run(2, 32);
+      if (t) goto L_re_done;
+    }
+  } else {
+    charge(22);
+    {  // bgt re_done
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_re_done;
+    }
   }
   {  // movea.l EnemyCount,a1
     const u32 v = rd(ram::EnemyCount, kL);
     a(1) = v;
+  }
+  if (charges_fit(40)) {
+    {  // cmpa.w #EnemyRoom,a1
+      cmp(kL, a(1), u32(s32(s16(u16(ram::EnemyRoom)))));
+    }
+    {  // ble.s re_loop
+      const bool t = cc_le();
+      charge_run(3, 40);
+      if (t) goto L_re_loop;
+    }
+  } else {
     charge(20);
-  }
-  {  // cmpa.w #EnemyRoom,a1
-    cmp(kL, a(1), u32(s32(s16(u16(ram::EnemyRoom)))));
-    charge(10);
-  }
-  {  // ble.s re_loop
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_re_loop;
+    {  // cmpa.w #EnemyRoom,a1
+      cmp(kL, a(1), u32(s32(s16(u16(ram::EnemyRoom)))));
+      charge(10);
+    }
+    {  // ble.s re_loop
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_re_loop;
+    }
   }
   {  // movea.w #EnemyRoom,a1
     set_a16(1, ram::EnemyRoom);
@@ -510,41 +699,72 @@ L_re_loop:;
   {  // move.l d0,d1
     set_d(1, kL, d(0));
     tst(d(0), kL);
+  }
+  if (charges_fit(98)) {
+    {  // mulu.w #104,d1
+      d(1) = mulu(d(1), 0x68u);
+    }
+    {  // lea EnemyList,a0
+      a(0) = ram::EnemyList;
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+    }
+    {  // cmpa.l d0,a1
+      cmp(kL, a(1), d(0));
+    }
+    {  // ble re_last
+      const bool t = cc_le();
+      charge_run(6, 98);
+      if (t) goto L_re_last;
+    }
+  } else {
     charge(4);
-  }
-  {  // mulu.w #104,d1
-    d(1) = mulu(d(1), 0x68u);
-    charge(58);
-  }
-  {  // lea EnemyList,a0
-    a(0) = ram::EnemyList;
-    charge(12);
-  }
-  {  // adda.l d1,a0
-    a(0) += d(1);
-    charge(8);
-  }
-  {  // cmpa.l d0,a1
-    cmp(kL, a(1), d(0));
-    charge(6);
-  }
-  {  // ble re_last
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_re_last;
+    {  // mulu.w #104,d1
+      d(1) = mulu(d(1), 0x68u);
+      charge(58);
+    }
+    {  // lea EnemyList,a0
+      a(0) = ram::EnemyList;
+      charge(12);
+    }
+    {  // adda.l d1,a0
+      a(0) += d(1);
+      charge(8);
+    }
+    {  // cmpa.l d0,a1
+      cmp(kL, a(1), d(0));
+      charge(6);
+    }
+    {  // ble re_last
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_re_last;
+    }
   }
   {  // moveq #EnemyRoom-1,d1
     move_d(1, kL, 0x13u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // beq re_clear
+      const bool t = cc_eq();
+      charge_run(3, 20);
+      if (t) goto L_re_clear;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // beq re_clear
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_re_clear;
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // beq re_clear
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_re_clear;
+    }
   }
   {  // moveq #8,d1
     move_d(1, kL, 0x8u);
@@ -556,17 +776,29 @@ L_re_copy1:;
     wr(a(0), kL, v);
     a(0) += 4;
     tst(v, kL);
+  }
+  if (charges_fit(38)) {
+    {  // subq.w #1,d1
+      const u32 r = sub(kW, d16(1), 1u);
+      set_d(1, kW, r);
+    }
+    {  // bpl.s re_copy1
+      const bool t = cc_pl();
+      charge_run(3, 38);
+      if (t) goto L_re_copy1;
+    }
+  } else {
     charge(24);
-  }
-  {  // subq.w #1,d1
-    const u32 r = sub(kW, d16(1), 1u);
-    set_d(1, kW, r);
-    charge(4);
-  }
-  {  // bpl.s re_copy1
-    const bool t = cc_pl();
-    charge(10);
-    if (t) goto L_re_copy1;
+    {  // subq.w #1,d1
+      const u32 r = sub(kW, d16(1), 1u);
+      set_d(1, kW, r);
+      charge(4);
+    }
+    {  // bpl.s re_copy1
+      const bool t = cc_pl();
+      charge(10);
+      if (t) goto L_re_copy1;
+    }
   }
   {  // move.l 108(a0),4(a0)
     const u32 v = rd(a(0) + 108u, kL);
@@ -578,15 +810,25 @@ L_re_copy1:;
     const u32 v = rd(a(0) + 104u, kL);
     wr(a(0), kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #8,a0
+      a(0) += 8u;
+    }
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+      charge_run(3, 36);
+    }
+  } else {
     charge(24);
-  }
-  {  // addq.l #8,a0
-    a(0) += 8u;
-    charge(8);
-  }
-  {  // moveq #12,d1
-    move_d(1, kL, 0xCu);
-    charge(4);
+    {  // addq.l #8,a0
+      a(0) += 8u;
+      charge(8);
+    }
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+      charge(4);
+    }
   }
 L_re_copy2:;
   {  // move.l 104(a0),(a0)+
@@ -594,17 +836,29 @@ L_re_copy2:;
     wr(a(0), kL, v);
     a(0) += 4;
     tst(v, kL);
+  }
+  if (charges_fit(38)) {
+    {  // subq.w #1,d1
+      const u32 r = sub(kW, d16(1), 1u);
+      set_d(1, kW, r);
+    }
+    {  // bpl.s re_copy2
+      const bool t = cc_pl();
+      charge_run(3, 38);
+      if (t) goto L_re_copy2;
+    }
+  } else {
     charge(24);
-  }
-  {  // subq.w #1,d1
-    const u32 r = sub(kW, d16(1), 1u);
-    set_d(1, kW, r);
-    charge(4);
-  }
-  {  // bpl.s re_copy2
-    const bool t = cc_pl();
-    charge(10);
-    if (t) goto L_re_copy2;
+    {  // subq.w #1,d1
+      const u32 r = sub(kW, d16(1), 1u);
+      set_d(1, kW, r);
+      charge(4);
+    }
+    {  // bpl.s re_copy2
+      const bool t = cc_pl();
+      charge(10);
+      if (t) goto L_re_copy2;
+    }
   }
   {  // move.l 108(a0),4(a0)
     const u32 v = rd(a(0) + 108u, kL);
@@ -616,11 +870,18 @@ L_re_copy2:;
     const u32 v = rd(a(0) + 104u, kL);
     wr(a(0), kL, v);
     tst(v, kL);
-    charge(24);
   }
-  {  // bra re_next
-    charge(10);
-    goto L_re_next;
+  if (charges_fit(34)) {
+    {  // bra re_next
+      charge_run(2, 34);
+      goto L_re_next;
+    }
+  } else {
+    charge(24);
+    {  // bra re_next
+      charge(10);
+      goto L_re_next;
+    }
   }
 L_re_last:;
   {  // bne re_next
@@ -630,12 +891,20 @@ L_re_last:;
   }
   {  // cmpa.w #EnemyRoom,a1
     cmp(kL, a(1), u32(s32(s16(u16(ram::EnemyRoom)))));
-    charge(10);
   }
-  {  // beq re_next
-    const bool t = cc_eq();
+  if (charges_fit(20)) {
+    {  // beq re_next
+      const bool t = cc_eq();
+      charge_run(2, 20);
+      if (t) goto L_re_next;
+    }
+  } else {
     charge(10);
-    if (t) goto L_re_next;
+    {  // beq re_next
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_re_next;
+    }
   }
 L_re_clear:;
   {  // moveq #8,d1
@@ -647,17 +916,29 @@ L_re_zero1:;
     wr(a(0), kL, 0u);
     a(0) += 4;
     tst(0u, kL);
+  }
+  if (charges_fit(34)) {
+    {  // subq.w #1,d1
+      const u32 r = sub(kW, d16(1), 1u);
+      set_d(1, kW, r);
+    }
+    {  // bpl.s re_zero1
+      const bool t = cc_pl();
+      charge_run(3, 34);
+      if (t) goto L_re_zero1;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.w #1,d1
-    const u32 r = sub(kW, d16(1), 1u);
-    set_d(1, kW, r);
-    charge(4);
-  }
-  {  // bpl.s re_zero1
-    const bool t = cc_pl();
-    charge(10);
-    if (t) goto L_re_zero1;
+    {  // subq.w #1,d1
+      const u32 r = sub(kW, d16(1), 1u);
+      set_d(1, kW, r);
+      charge(4);
+    }
+    {  // bpl.s re_zero1
+      const bool t = cc_pl();
+      charge(10);
+      if (t) goto L_re_zero1;
+    }
   }
   {  // clr.l 4(a0)
     wr(a(0) + 4u, kL, 0u);
@@ -667,32 +948,54 @@ L_re_zero1:;
   {  // clr.l (a0)
     wr(a(0), kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(32)) {
+    {  // addq.l #8,a0
+      a(0) += 8u;
+    }
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+      charge_run(3, 32);
+    }
+  } else {
     charge(20);
-  }
-  {  // addq.l #8,a0
-    a(0) += 8u;
-    charge(8);
-  }
-  {  // moveq #12,d1
-    move_d(1, kL, 0xCu);
-    charge(4);
+    {  // addq.l #8,a0
+      a(0) += 8u;
+      charge(8);
+    }
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+      charge(4);
+    }
   }
 L_re_zero2:;
   {  // clr.l (a0)+
     wr(a(0), kL, 0u);
     a(0) += 4;
     tst(0u, kL);
+  }
+  if (charges_fit(34)) {
+    {  // subq.w #1,d1
+      const u32 r = sub(kW, d16(1), 1u);
+      set_d(1, kW, r);
+    }
+    {  // bpl.s re_zero2
+      const bool t = cc_pl();
+      charge_run(3, 34);
+      if (t) goto L_re_zero2;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.w #1,d1
-    const u32 r = sub(kW, d16(1), 1u);
-    set_d(1, kW, r);
-    charge(4);
-  }
-  {  // bpl.s re_zero2
-    const bool t = cc_pl();
-    charge(10);
-    if (t) goto L_re_zero2;
+    {  // subq.w #1,d1
+      const u32 r = sub(kW, d16(1), 1u);
+      set_d(1, kW, r);
+      charge(4);
+    }
+    {  // bpl.s re_zero2
+      const bool t = cc_pl();
+      charge(10);
+      if (t) goto L_re_zero2;
+    }
   }
   {  // clr.l 4(a0)
     wr(a(0) + 4u, kL, 0u);
@@ -708,16 +1011,27 @@ L_re_next:;
   {  // addq.l #1,d0
     const u32 r = add(kL, d(0), 1u);
     set_d(0, kL, r);
+  }
+  if (charges_fit(24)) {
+    {  // cmpa.l d0,a1
+      cmp(kL, a(1), d(0));
+    }
+    {  // bge re_loop
+      const bool t = cc_ge();
+      charge_run(3, 24);
+      if (t) goto L_re_loop;
+    }
+  } else {
     charge(8);
-  }
-  {  // cmpa.l d0,a1
-    cmp(kL, a(1), d(0));
-    charge(6);
-  }
-  {  // bge re_loop
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_re_loop;
+    {  // cmpa.l d0,a1
+      cmp(kL, a(1), d(0));
+      charge(6);
+    }
+    {  // bge re_loop
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_re_loop;
+    }
   }
 L_re_done:;
   {  // rts
@@ -747,41 +1061,71 @@ void remove_enemy_shot() {
     const u32 v = rd(a(7) + 12u, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // bmi.s rs_done
-    const bool t = cc_mi();
-    charge(10);
-    if (t) goto L_rs_done;
+  if (charges_fit(26)) {
+    {  // bmi.s rs_done
+      const bool t = cc_mi();
+      charge_run(2, 26);
+      if (t) goto L_rs_done;
+    }
+  } else {
+    charge(16);
+    {  // bmi.s rs_done
+      const bool t = cc_mi();
+      charge(10);
+      if (t) goto L_rs_done;
+    }
   }
   {  // cmp.l EnemyShotCount,d0
     const u32 s = rd(ram::EnemyShotCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bgt.s rs_done
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_rs_done;
+  if (charges_fit(32)) {
+    {  // bgt.s rs_done
+      const bool t = cc_gt();
+      charge_run(2, 32);
+      if (t) goto L_rs_done;
+    }
+  } else {
+    charge(22);
+    {  // bgt.s rs_done
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_rs_done;
+    }
   }
   {  // move.l EnemyShotCount,d1
     const u32 v = rd(ram::EnemyShotCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(40)) {
+    {  // moveq #EnemyShotRoom,d2
+      move_d(2, kL, 0x14u);
+    }
+    {  // cmp.l d2,d1
+      cmp(kL, d(1), d(2));
+    }
+    {  // ble.s rs_loop
+      const bool t = cc_le();
+      charge_run(4, 40);
+      if (t) goto L_rs_loop;
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #EnemyShotRoom,d2
-    move_d(2, kL, 0x14u);
-    charge(4);
-  }
-  {  // cmp.l d2,d1
-    cmp(kL, d(1), d(2));
-    charge(6);
-  }
-  {  // ble.s rs_loop
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_rs_loop;
+    {  // moveq #EnemyShotRoom,d2
+      move_d(2, kL, 0x14u);
+      charge(4);
+    }
+    {  // cmp.l d2,d1
+      cmp(kL, d(1), d(2));
+      charge(6);
+    }
+    {  // ble.s rs_loop
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_rs_loop;
+    }
   }
   {  // move.l d2,d1
     set_d(1, kL, d(2));
@@ -792,49 +1136,87 @@ L_rs_loop:;
   {  // move.l d0,d2
     set_d(2, kL, d(0));
     tst(d(0), kL);
+  }
+  if (charges_fit(98)) {
+    {  // mulu.w #40,d2
+      d(2) = mulu(d(2), 0x28u);
+    }
+    {  // lea EnemyShotList,a0
+      a(0) = ram::EnemyShotList;
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // ble.s rs_last
+      const bool t = cc_le();
+      charge_run(6, 98);
+      if (t) goto L_rs_last;
+    }
+  } else {
     charge(4);
-  }
-  {  // mulu.w #40,d2
-    d(2) = mulu(d(2), 0x28u);
-    charge(58);
-  }
-  {  // lea EnemyShotList,a0
-    a(0) = ram::EnemyShotList;
-    charge(12);
-  }
-  {  // adda.l d2,a0
-    a(0) += d(2);
-    charge(8);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // ble.s rs_last
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_rs_last;
+    {  // mulu.w #40,d2
+      d(2) = mulu(d(2), 0x28u);
+      charge(58);
+    }
+    {  // lea EnemyShotList,a0
+      a(0) = ram::EnemyShotList;
+      charge(12);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge(8);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // ble.s rs_last
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_rs_last;
+    }
   }
   {  // moveq #EnemyShotRoom-1,d2
     move_d(2, kL, 0x13u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // beq.s rs_clear
+      const bool t = cc_eq();
+      charge_run(3, 20);
+      if (t) goto L_rs_clear;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // beq.s rs_clear
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_rs_clear;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // beq.s rs_clear
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_rs_clear;
+    }
   }
   {  // lea 40(a0),a1
     a(1) = a(0) + 40u;
-    charge(8);
   }
-  {  // moveq #9,d2
-    move_d(2, kL, 0x9u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #9,d2
+      move_d(2, kL, 0x9u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #9,d2
+      move_d(2, kL, 0x9u);
+      charge(4);
+    }
   }
 L_rs_copy:;
   {  // move.l (a1)+,(a0)+
@@ -843,17 +1225,29 @@ L_rs_copy:;
     wr(a(0), kL, v);
     a(0) += 4;
     tst(v, kL);
+  }
+  if (charges_fit(34)) {
+    {  // subq.w #1,d2
+      const u32 r = sub(kW, d16(2), 1u);
+      set_d(2, kW, r);
+    }
+    {  // bpl.s rs_copy
+      const bool t = cc_pl();
+      charge_run(3, 34);
+      if (t) goto L_rs_copy;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.w #1,d2
-    const u32 r = sub(kW, d16(2), 1u);
-    set_d(2, kW, r);
-    charge(4);
-  }
-  {  // bpl.s rs_copy
-    const bool t = cc_pl();
-    charge(10);
-    if (t) goto L_rs_copy;
+    {  // subq.w #1,d2
+      const u32 r = sub(kW, d16(2), 1u);
+      set_d(2, kW, r);
+      charge(4);
+    }
+    {  // bpl.s rs_copy
+      const bool t = cc_pl();
+      charge(10);
+      if (t) goto L_rs_copy;
+    }
   }
   {  // bra.s rs_next
     charge(10);
@@ -867,16 +1261,27 @@ L_rs_last:;
   }
   {  // moveq #EnemyShotRoom,d2
     move_d(2, kL, 0x14u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d1
+      cmp(kL, d(1), d(2));
+    }
+    {  // beq.s rs_next
+      const bool t = cc_eq();
+      charge_run(3, 20);
+      if (t) goto L_rs_next;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d1
-    cmp(kL, d(1), d(2));
-    charge(6);
-  }
-  {  // beq.s rs_next
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_rs_next;
+    {  // cmp.l d2,d1
+      cmp(kL, d(1), d(2));
+      charge(6);
+    }
+    {  // beq.s rs_next
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_rs_next;
+    }
   }
 L_rs_clear:;
   {  // moveq #9,d2
@@ -888,32 +1293,55 @@ L_rs_zero:;
     wr(a(0), kL, 0u);
     a(0) += 4;
     tst(0u, kL);
+  }
+  if (charges_fit(34)) {
+    {  // subq.w #1,d2
+      const u32 r = sub(kW, d16(2), 1u);
+      set_d(2, kW, r);
+    }
+    {  // bpl.s rs_zero
+      const bool t = cc_pl();
+      charge_run(3, 34);
+      if (t) goto L_rs_zero;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.w #1,d2
-    const u32 r = sub(kW, d16(2), 1u);
-    set_d(2, kW, r);
-    charge(4);
-  }
-  {  // bpl.s rs_zero
-    const bool t = cc_pl();
-    charge(10);
-    if (t) goto L_rs_zero;
+    {  // subq.w #1,d2
+      const u32 r = sub(kW, d16(2), 1u);
+      set_d(2, kW, r);
+      charge(4);
+    }
+    {  // bpl.s rs_zero
+      const bool t = cc_pl();
+      charge(10);
+      if (t) goto L_rs_zero;
+    }
   }
 L_rs_next:;
   {  // addq.l #1,d0
     const u32 r = add(kL, d(0), 1u);
     set_d(0, kL, r);
+  }
+  if (charges_fit(24)) {
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // ble.s rs_loop
+      const bool t = cc_le();
+      charge_run(3, 24);
+      if (t) goto L_rs_loop;
+    }
+  } else {
     charge(8);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // ble.s rs_loop
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_rs_loop;
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // ble.s rs_loop
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_rs_loop;
+    }
   }
 L_rs_done:;
   {  // move.l (sp)+,d2
@@ -951,41 +1379,71 @@ void remove_player_shot() {
     const u32 v = rd(a(7) + 16u, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // bmi.s rq_done
-    const bool t = cc_mi();
-    charge(10);
-    if (t) goto L_rq_done;
+  if (charges_fit(26)) {
+    {  // bmi.s rq_done
+      const bool t = cc_mi();
+      charge_run(2, 26);
+      if (t) goto L_rq_done;
+    }
+  } else {
+    charge(16);
+    {  // bmi.s rq_done
+      const bool t = cc_mi();
+      charge(10);
+      if (t) goto L_rq_done;
+    }
   }
   {  // cmp.l PlayerShotCount,d0
     const u32 s = rd(ram::PlayerShotCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bgt.s rq_done
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_rq_done;
+  if (charges_fit(32)) {
+    {  // bgt.s rq_done
+      const bool t = cc_gt();
+      charge_run(2, 32);
+      if (t) goto L_rq_done;
+    }
+  } else {
+    charge(22);
+    {  // bgt.s rq_done
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_rq_done;
+    }
   }
   {  // move.l PlayerShotCount,d1
     const u32 v = rd(ram::PlayerShotCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(40)) {
+    {  // moveq #PlayerShotRoom,d2
+      move_d(2, kL, 0x14u);
+    }
+    {  // cmp.l d2,d1
+      cmp(kL, d(1), d(2));
+    }
+    {  // ble.s rq_loop
+      const bool t = cc_le();
+      charge_run(4, 40);
+      if (t) goto L_rq_loop;
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #PlayerShotRoom,d2
-    move_d(2, kL, 0x14u);
-    charge(4);
-  }
-  {  // cmp.l d2,d1
-    cmp(kL, d(1), d(2));
-    charge(6);
-  }
-  {  // ble.s rq_loop
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_rq_loop;
+    {  // moveq #PlayerShotRoom,d2
+      move_d(2, kL, 0x14u);
+      charge(4);
+    }
+    {  // cmp.l d2,d1
+      cmp(kL, d(1), d(2));
+      charge(6);
+    }
+    {  // ble.s rq_loop
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_rq_loop;
+    }
   }
   {  // move.l d2,d1
     set_d(1, kL, d(2));
@@ -996,66 +1454,116 @@ L_rq_loop:;
   {  // move.l d0,d2
     set_d(2, kL, d(0));
     tst(d(0), kL);
+  }
+  if (charges_fit(98)) {
+    {  // mulu.w #40,d2
+      d(2) = mulu(d(2), 0x28u);
+    }
+    {  // lea EnemyShotList,a2
+      a(2) = ram::EnemyShotList;
+    }
+    {  // adda.l d2,a2
+      a(2) += d(2);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // ble.s rq_last
+      const bool t = cc_le();
+      charge_run(6, 98);
+      if (t) goto L_rq_last;
+    }
+  } else {
     charge(4);
-  }
-  {  // mulu.w #40,d2
-    d(2) = mulu(d(2), 0x28u);
-    charge(58);
-  }
-  {  // lea EnemyShotList,a2
-    a(2) = ram::EnemyShotList;
-    charge(12);
-  }
-  {  // adda.l d2,a2
-    a(2) += d(2);
-    charge(8);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // ble.s rq_last
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_rq_last;
+    {  // mulu.w #40,d2
+      d(2) = mulu(d(2), 0x28u);
+      charge(58);
+    }
+    {  // lea EnemyShotList,a2
+      a(2) = ram::EnemyShotList;
+      charge(12);
+    }
+    {  // adda.l d2,a2
+      a(2) += d(2);
+      charge(8);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // ble.s rq_last
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_rq_last;
+    }
   }
   {  // move.l d0,d2
     set_d(2, kL, d(0));
     tst(d(0), kL);
+  }
+  if (charges_fit(102)) {
+    {  // mulu.w #48,d2
+      d(2) = mulu(d(2), 0x30u);
+    }
+    {  // lea PlayerShotList,a0
+      a(0) = ram::PlayerShotList;
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+    }
+    {  // moveq #PlayerShotRoom-1,d2
+      move_d(2, kL, 0x13u);
+    }
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // beq.s rq_clear
+      const bool t = cc_eq();
+      charge_run(7, 102);
+      if (t) goto L_rq_clear;
+    }
+  } else {
     charge(4);
-  }
-  {  // mulu.w #48,d2
-    d(2) = mulu(d(2), 0x30u);
-    charge(58);
-  }
-  {  // lea PlayerShotList,a0
-    a(0) = ram::PlayerShotList;
-    charge(12);
-  }
-  {  // adda.l d2,a0
-    a(0) += d(2);
-    charge(8);
-  }
-  {  // moveq #PlayerShotRoom-1,d2
-    move_d(2, kL, 0x13u);
-    charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // beq.s rq_clear
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_rq_clear;
+    {  // mulu.w #48,d2
+      d(2) = mulu(d(2), 0x30u);
+      charge(58);
+    }
+    {  // lea PlayerShotList,a0
+      a(0) = ram::PlayerShotList;
+      charge(12);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge(8);
+    }
+    {  // moveq #PlayerShotRoom-1,d2
+      move_d(2, kL, 0x13u);
+      charge(4);
+    }
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // beq.s rq_clear
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_rq_clear;
+    }
   }
   {  // lea 48(a0),a1
     a(1) = a(0) + 48u;
-    charge(8);
   }
-  {  // moveq #11,d2
-    move_d(2, kL, 0xBu);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #11,d2
+      move_d(2, kL, 0xBu);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #11,d2
+      move_d(2, kL, 0xBu);
+      charge(4);
+    }
   }
 L_rq_copy:;
   {  // move.l (a1)+,(a0)+
@@ -1064,17 +1572,29 @@ L_rq_copy:;
     wr(a(0), kL, v);
     a(0) += 4;
     tst(v, kL);
+  }
+  if (charges_fit(34)) {
+    {  // subq.w #1,d2
+      const u32 r = sub(kW, d16(2), 1u);
+      set_d(2, kW, r);
+    }
+    {  // bpl.s rq_copy
+      const bool t = cc_pl();
+      charge_run(3, 34);
+      if (t) goto L_rq_copy;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.w #1,d2
-    const u32 r = sub(kW, d16(2), 1u);
-    set_d(2, kW, r);
-    charge(4);
-  }
-  {  // bpl.s rq_copy
-    const bool t = cc_pl();
-    charge(10);
-    if (t) goto L_rq_copy;
+    {  // subq.w #1,d2
+      const u32 r = sub(kW, d16(2), 1u);
+      set_d(2, kW, r);
+      charge(4);
+    }
+    {  // bpl.s rq_copy
+      const bool t = cc_pl();
+      charge(10);
+      if (t) goto L_rq_copy;
+    }
   }
   {  // bra.s rq_next
     charge(10);
@@ -1090,17 +1610,29 @@ L_rq_clear_long:;
     wr(a(0), kL, 0u);
     a(0) += 4;
     tst(0u, kL);
+  }
+  if (charges_fit(34)) {
+    {  // subq.w #1,d2
+      const u32 r = sub(kW, d16(2), 1u);
+      set_d(2, kW, r);
+    }
+    {  // bpl.s rq_clear_long
+      const bool t = cc_pl();
+      charge_run(3, 34);
+      if (t) goto L_rq_clear_long;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.w #1,d2
-    const u32 r = sub(kW, d16(2), 1u);
-    set_d(2, kW, r);
-    charge(4);
-  }
-  {  // bpl.s rq_clear_long
-    const bool t = cc_pl();
-    charge(10);
-    if (t) goto L_rq_clear_long;
+    {  // subq.w #1,d2
+      const u32 r = sub(kW, d16(2), 1u);
+      set_d(2, kW, r);
+      charge(4);
+    }
+    {  // bpl.s rq_clear_long
+      const bool t = cc_pl();
+      charge(10);
+      if (t) goto L_rq_clear_long;
+    }
   }
   {  // bra.s rq_next
     charge(10);
@@ -1114,52 +1646,90 @@ L_rq_last:;
   }
   {  // lea EnemyShotList+EnemyShotRoom*40,a1
     a(1) = 0xFF9CDEu;
-    charge(12);
   }
-  {  // moveq #11,d2
-    move_d(2, kL, 0xBu);
-    charge(4);
+  if (charges_fit(16)) {
+    {  // moveq #11,d2
+      move_d(2, kL, 0xBu);
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // moveq #11,d2
+      move_d(2, kL, 0xBu);
+      charge(4);
+    }
   }
 L_rq_zero:;
   {  // cmpa.l a1,a2
     cmp(kL, a(2), a(1));
-    charge(6);
   }
-  {  // bcc.s rq_next
-    const bool t = cc_cc();
-    charge(10);
-    if (t) goto L_rq_next;
+  if (charges_fit(16)) {
+    {  // bcc.s rq_next
+      const bool t = cc_cc();
+      charge_run(2, 16);
+      if (t) goto L_rq_next;
+    }
+  } else {
+    charge(6);
+    {  // bcc.s rq_next
+      const bool t = cc_cc();
+      charge(10);
+      if (t) goto L_rq_next;
+    }
   }
   {  // clr.l (a2)+
     wr(a(2), kL, 0u);
     a(2) += 4;
     tst(0u, kL);
+  }
+  if (charges_fit(34)) {
+    {  // subq.w #1,d2
+      const u32 r = sub(kW, d16(2), 1u);
+      set_d(2, kW, r);
+    }
+    {  // bpl.s rq_zero
+      const bool t = cc_pl();
+      charge_run(3, 34);
+      if (t) goto L_rq_zero;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.w #1,d2
-    const u32 r = sub(kW, d16(2), 1u);
-    set_d(2, kW, r);
-    charge(4);
-  }
-  {  // bpl.s rq_zero
-    const bool t = cc_pl();
-    charge(10);
-    if (t) goto L_rq_zero;
+    {  // subq.w #1,d2
+      const u32 r = sub(kW, d16(2), 1u);
+      set_d(2, kW, r);
+      charge(4);
+    }
+    {  // bpl.s rq_zero
+      const bool t = cc_pl();
+      charge(10);
+      if (t) goto L_rq_zero;
+    }
   }
 L_rq_next:;
   {  // addq.l #1,d0
     const u32 r = add(kL, d(0), 1u);
     set_d(0, kL, r);
+  }
+  if (charges_fit(24)) {
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // ble.s rq_loop
+      const bool t = cc_le();
+      charge_run(3, 24);
+      if (t) goto L_rq_loop;
+    }
+  } else {
     charge(8);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // ble.s rq_loop
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_rq_loop;
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // ble.s rq_loop
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_rq_loop;
+    }
   }
 L_rq_done:;
   {  // movem.l (sp)+,d2-d3/a2
@@ -1189,41 +1759,71 @@ void remove_platform() {
     const u32 v = rd(a(7) + 16u, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // bmi.s rl_done
-    const bool t = cc_mi();
-    charge(10);
-    if (t) goto L_rl_done;
+  if (charges_fit(26)) {
+    {  // bmi.s rl_done
+      const bool t = cc_mi();
+      charge_run(2, 26);
+      if (t) goto L_rl_done;
+    }
+  } else {
+    charge(16);
+    {  // bmi.s rl_done
+      const bool t = cc_mi();
+      charge(10);
+      if (t) goto L_rl_done;
+    }
   }
   {  // cmp.l PlatformCount,d0
     const u32 s = rd(ram::PlatformCount, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bgt.s rl_done
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_rl_done;
+  if (charges_fit(32)) {
+    {  // bgt.s rl_done
+      const bool t = cc_gt();
+      charge_run(2, 32);
+      if (t) goto L_rl_done;
+    }
+  } else {
+    charge(22);
+    {  // bgt.s rl_done
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_rl_done;
+    }
   }
   {  // move.l PlatformCount,d1
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(40)) {
+    {  // moveq #PlatformRoom,d2
+      move_d(2, kL, 0x28u);
+    }
+    {  // cmp.l d2,d1
+      cmp(kL, d(1), d(2));
+    }
+    {  // ble.s rl_loop
+      const bool t = cc_le();
+      charge_run(4, 40);
+      if (t) goto L_rl_loop;
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #PlatformRoom,d2
-    move_d(2, kL, 0x28u);
-    charge(4);
-  }
-  {  // cmp.l d2,d1
-    cmp(kL, d(1), d(2));
-    charge(6);
-  }
-  {  // ble.s rl_loop
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_rl_loop;
+    {  // moveq #PlatformRoom,d2
+      move_d(2, kL, 0x28u);
+      charge(4);
+    }
+    {  // cmp.l d2,d1
+      cmp(kL, d(1), d(2));
+      charge(6);
+    }
+    {  // ble.s rl_loop
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_rl_loop;
+    }
   }
   {  // move.l d2,d1
     set_d(1, kL, d(2));
@@ -1234,49 +1834,87 @@ L_rl_loop:;
   {  // move.l d0,d2
     set_d(2, kL, d(0));
     tst(d(0), kL);
+  }
+  if (charges_fit(98)) {
+    {  // mulu.w #52,d2
+      d(2) = mulu(d(2), 0x34u);
+    }
+    {  // lea PlatformList,a0
+      a(0) = ram::PlatformList;
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // ble.s rl_last
+      const bool t = cc_le();
+      charge_run(6, 98);
+      if (t) goto L_rl_last;
+    }
+  } else {
     charge(4);
-  }
-  {  // mulu.w #52,d2
-    d(2) = mulu(d(2), 0x34u);
-    charge(58);
-  }
-  {  // lea PlatformList,a0
-    a(0) = ram::PlatformList;
-    charge(12);
-  }
-  {  // adda.l d2,a0
-    a(0) += d(2);
-    charge(8);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // ble.s rl_last
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_rl_last;
+    {  // mulu.w #52,d2
+      d(2) = mulu(d(2), 0x34u);
+      charge(58);
+    }
+    {  // lea PlatformList,a0
+      a(0) = ram::PlatformList;
+      charge(12);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge(8);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // ble.s rl_last
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_rl_last;
+    }
   }
   {  // moveq #PlatformRoom-1,d2
     move_d(2, kL, 0x27u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // beq.s rl_clear
+      const bool t = cc_eq();
+      charge_run(3, 20);
+      if (t) goto L_rl_clear;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // beq.s rl_clear
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_rl_clear;
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // beq.s rl_clear
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_rl_clear;
+    }
   }
   {  // lea 52(a0),a1
     a(1) = a(0) + 52u;
-    charge(8);
   }
-  {  // moveq #12,d2
-    move_d(2, kL, 0xCu);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #12,d2
+      move_d(2, kL, 0xCu);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #12,d2
+      move_d(2, kL, 0xCu);
+      charge(4);
+    }
   }
 L_rl_copy:;
   {  // move.l (a1)+,(a0)+
@@ -1285,17 +1923,29 @@ L_rl_copy:;
     wr(a(0), kL, v);
     a(0) += 4;
     tst(v, kL);
+  }
+  if (charges_fit(34)) {
+    {  // subq.w #1,d2
+      const u32 r = sub(kW, d16(2), 1u);
+      set_d(2, kW, r);
+    }
+    {  // bpl.s rl_copy
+      const bool t = cc_pl();
+      charge_run(3, 34);
+      if (t) goto L_rl_copy;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.w #1,d2
-    const u32 r = sub(kW, d16(2), 1u);
-    set_d(2, kW, r);
-    charge(4);
-  }
-  {  // bpl.s rl_copy
-    const bool t = cc_pl();
-    charge(10);
-    if (t) goto L_rl_copy;
+    {  // subq.w #1,d2
+      const u32 r = sub(kW, d16(2), 1u);
+      set_d(2, kW, r);
+      charge(4);
+    }
+    {  // bpl.s rl_copy
+      const bool t = cc_pl();
+      charge(10);
+      if (t) goto L_rl_copy;
+    }
   }
   {  // bra.s rl_next
     charge(10);
@@ -1309,16 +1959,27 @@ L_rl_last:;
   }
   {  // moveq #PlatformRoom,d2
     move_d(2, kL, 0x28u);
+  }
+  if (charges_fit(20)) {
+    {  // cmp.l d2,d1
+      cmp(kL, d(1), d(2));
+    }
+    {  // beq.s rl_next
+      const bool t = cc_eq();
+      charge_run(3, 20);
+      if (t) goto L_rl_next;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmp.l d2,d1
-    cmp(kL, d(1), d(2));
-    charge(6);
-  }
-  {  // beq.s rl_next
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_rl_next;
+    {  // cmp.l d2,d1
+      cmp(kL, d(1), d(2));
+      charge(6);
+    }
+    {  // beq.s rl_next
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_rl_next;
+    }
   }
 L_rl_clear:;
   {  // moveq #12,d2
@@ -1330,32 +1991,55 @@ L_rl_zero:;
     wr(a(0), kL, 0u);
     a(0) += 4;
     tst(0u, kL);
+  }
+  if (charges_fit(34)) {
+    {  // subq.w #1,d2
+      const u32 r = sub(kW, d16(2), 1u);
+      set_d(2, kW, r);
+    }
+    {  // bpl.s rl_zero
+      const bool t = cc_pl();
+      charge_run(3, 34);
+      if (t) goto L_rl_zero;
+    }
+  } else {
     charge(20);
-  }
-  {  // subq.w #1,d2
-    const u32 r = sub(kW, d16(2), 1u);
-    set_d(2, kW, r);
-    charge(4);
-  }
-  {  // bpl.s rl_zero
-    const bool t = cc_pl();
-    charge(10);
-    if (t) goto L_rl_zero;
+    {  // subq.w #1,d2
+      const u32 r = sub(kW, d16(2), 1u);
+      set_d(2, kW, r);
+      charge(4);
+    }
+    {  // bpl.s rl_zero
+      const bool t = cc_pl();
+      charge(10);
+      if (t) goto L_rl_zero;
+    }
   }
 L_rl_next:;
   {  // addq.l #1,d0
     const u32 r = add(kL, d(0), 1u);
     set_d(0, kL, r);
+  }
+  if (charges_fit(24)) {
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+    }
+    {  // ble.s rl_loop
+      const bool t = cc_le();
+      charge_run(3, 24);
+      if (t) goto L_rl_loop;
+    }
+  } else {
     charge(8);
-  }
-  {  // cmp.l d1,d0
-    cmp(kL, d(0), d(1));
-    charge(6);
-  }
-  {  // ble.s rl_loop
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_rl_loop;
+    {  // cmp.l d1,d0
+      cmp(kL, d(0), d(1));
+      charge(6);
+    }
+    {  // ble.s rl_loop
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_rl_loop;
+    }
   }
 L_rl_done:;
   {  // movem.l (sp)+,d2-d3/a2

@@ -70,47 +70,82 @@ L_pa_change_shrink:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(8, 82);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
-  }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // cmp.l 128(a0),d0
     const u32 s = rd(a(0) + 128u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne pa_change_run
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_change_run;
+  if (charges_fit(28)) {
+    {  // bne pa_change_run
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pa_change_run;
+    }
+  } else {
+    charge(18);
+    {  // bne pa_change_run
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_change_run;
+    }
   }
   {  // subq.l #1,88(a0)
     const u32 dv = rd(a(0) + 88u, kL);
@@ -136,52 +171,91 @@ L_pa_change_run:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // clr.l 104(a0)
     wr(a(0) + 104u, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l 128(a0),d0
     const u32 s = rd(a(0) + 128u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt pa_change_count
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pa_change_count;
+  if (charges_fit(28)) {
+    {  // blt pa_change_count
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pa_change_count;
+    }
+  } else {
+    charge(18);
+    {  // blt pa_change_count
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pa_change_count;
+    }
   }
   {  // moveq #2,d0
     move_d(0, kL, 0x2u);
@@ -197,52 +271,90 @@ L_pa_change_count:;
     const u32 dv = rd(a(0) + 128u, kL);
     const u32 r = add(kL, dv, 1u);
     wr(a(0) + 128u, kL, r);
+  }
+  if (charges_fit(64)) {
+    {  // move.l #1105,d2
+      set_d(2, kL, 0x451u);
+      tst(0x451u, kL);
+    }
+    {  // movea.w #2,a1
+      set_a16(1, 2u);
+    }
+    {  // moveq #2,d3
+      move_d(3, kL, 0x2u);
+    }
+    {  // suba.l a3,a3
+      a(3) -= a(3);
+    }
+    {  // suba.l a2,a2
+      a(2) -= a(2);
+      charge_run(6, 64);
+    }
+  } else {
     charge(24);
-  }
-  {  // move.l #1105,d2
-    set_d(2, kL, 0x451u);
-    tst(0x451u, kL);
-    charge(12);
-  }
-  {  // movea.w #2,a1
-    set_a16(1, 2u);
-    charge(8);
-  }
-  {  // moveq #2,d3
-    move_d(3, kL, 0x2u);
-    charge(4);
-  }
-  {  // suba.l a3,a3
-    a(3) -= a(3);
-    charge(8);
-  }
-  {  // suba.l a2,a2
-    a(2) -= a(2);
-    charge(8);
+    {  // move.l #1105,d2
+      set_d(2, kL, 0x451u);
+      tst(0x451u, kL);
+      charge(12);
+    }
+    {  // movea.w #2,a1
+      set_a16(1, 2u);
+      charge(8);
+    }
+    {  // moveq #2,d3
+      move_d(3, kL, 0x2u);
+      charge(4);
+    }
+    {  // suba.l a3,a3
+      a(3) -= a(3);
+      charge(8);
+    }
+    {  // suba.l a2,a2
+      a(2) -= a(2);
+      charge(8);
+    }
   }
   {  // move.l 128(a0),d0
     const u32 v = rd(a(0) + 128u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #6,d0
+      const u32 r = sub(kL, d(0), 6u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #3,d1
+      move_d(1, kL, 0x3u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs pa_change_f2
+      const bool t = cc_cs();
+      charge_run(5, 44);
+      if (t) goto L_pa_change_f2;
+    }
+  } else {
     charge(16);
-  }
-  {  // subq.l #6,d0
-    const u32 r = sub(kL, d(0), 6u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #3,d1
-    move_d(1, kL, 0x3u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs pa_change_f2
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pa_change_f2;
+    {  // subq.l #6,d0
+      const u32 r = sub(kL, d(0), 6u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #3,d1
+      move_d(1, kL, 0x3u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs pa_change_f2
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pa_change_f2;
+    }
   }
   {  // addq.l #4,d2
     const u32 r = add(kL, d(2), 4u);
@@ -254,79 +366,137 @@ L_pa_change_f2:;
     const u32 v = rd(a(0) + 128u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #4,d1
+      move_d(1, kL, 0x4u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs pa_change_f3
+      const bool t = cc_cs();
+      charge_run(6, 48);
+      if (t) goto L_pa_change_f3;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #10,d1
-    move_d(1, kL, 0xAu);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #4,d1
-    move_d(1, kL, 0x4u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs pa_change_f3
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pa_change_f3;
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #4,d1
+      move_d(1, kL, 0x4u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs pa_change_f3
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pa_change_f3;
+    }
   }
   {  // addq.l #8,d2
     const u32 r = add(kL, d(2), 8u);
     set_d(2, kL, r);
-    charge(8);
   }
-  {  // movea.w #3,a1
-    set_a16(1, 3u);
+  if (charges_fit(36)) {
+    {  // movea.w #3,a1
+      set_a16(1, 3u);
+    }
+    {  // moveq #3,d3
+      move_d(3, kL, 0x3u);
+    }
+    {  // movea.w #4,a3
+      set_a16(3, 4u);
+    }
+    {  // movea.w #4,a2
+      set_a16(2, 4u);
+      charge_run(5, 36);
+    }
+  } else {
     charge(8);
-  }
-  {  // moveq #3,d3
-    move_d(3, kL, 0x3u);
-    charge(4);
-  }
-  {  // movea.w #4,a3
-    set_a16(3, 4u);
-    charge(8);
-  }
-  {  // movea.w #4,a2
-    set_a16(2, 4u);
-    charge(8);
+    {  // movea.w #3,a1
+      set_a16(1, 3u);
+      charge(8);
+    }
+    {  // moveq #3,d3
+      move_d(3, kL, 0x3u);
+      charge(4);
+    }
+    {  // movea.w #4,a3
+      set_a16(3, 4u);
+      charge(8);
+    }
+    {  // movea.w #4,a2
+      set_a16(2, 4u);
+      charge(8);
+    }
   }
 L_pa_change_f3:;
   {  // move.l 128(a0),d0
     const u32 v = rd(a(0) + 128u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #15,d1
+      move_d(1, kL, 0xFu);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #4,d1
+      move_d(1, kL, 0x4u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs pa_change_end
+      const bool t = cc_cs();
+      charge_run(6, 48);
+      if (t) goto L_pa_change_end;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #15,d1
-    move_d(1, kL, 0xFu);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #4,d1
-    move_d(1, kL, 0x4u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs pa_change_end
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pa_change_end;
+    {  // moveq #15,d1
+      move_d(1, kL, 0xFu);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #4,d1
+      move_d(1, kL, 0x4u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs pa_change_end
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pa_change_end;
+    }
   }
   {  // addq.l #4,d2
     const u32 r = add(kL, d(2), 4u);
@@ -341,21 +511,36 @@ L_pa_change_end:;
   {  // cmp.l 128(a0),d0
     const u32 s = rd(a(0) + 128u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_change_draw
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_change_draw;
+  if (charges_fit(28)) {
+    {  // bge pa_change_draw
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_change_draw;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_change_draw
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_change_draw;
+    }
   }
   {  // clr.l 128(a0)
     wr(a(0) + 128u, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,HealthMeterDirtyW:w
     wr(ram::HealthMeterDirty, kL, d(0));
@@ -390,84 +575,147 @@ L_pa_change_draw:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(90)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+    }
+    {  // move.l d2,d0
+      set_d(0, kL, d(2));
+      tst(d(2), kL);
+    }
+    {  // ori.w #0x2000,d0
+      const u32 r = logic(kW, d16(0) | 0x2000u);
+      set_d(0, kW, r);
+      charge_run(9, 90);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
-  }
-  {  // move.l d2,d0
-    set_d(0, kL, d(2));
-    tst(d(2), kL);
-    charge(4);
-  }
-  {  // ori.w #0x2000,d0
-    const u32 r = logic(kW, d16(0) | 0x2000u);
-    set_d(0, kW, r);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
+    {  // move.l d2,d0
+      set_d(0, kL, d(2));
+      tst(d(2), kL);
+      charge(4);
+    }
+    {  // ori.w #0x2000,d0
+      const u32 r = logic(kW, d16(0) | 0x2000u);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(0));
     tst(d(0), kL);
     carry += -4;
+  }
+  if (charges_fit(72)) {
+    {  // move.l a1,d0
+      set_d(0, kL, a(1));
+      tst(a(1), kL);
+    }
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // move.l d3,d1
+      set_d(1, kL, d(3));
+      tst(d(3), kL);
+    }
+    {  // subq.l #1,d1
+      const u32 r = sub(kL, d(1), 1u);
+      set_d(1, kL, r);
+    }
+    {  // or.l d1,d0
+      const u32 r = logic(kL, d(0) | d(1));
+      set_d(0, kL, r);
+    }
+    {  // andi.l #0xFF,d0
+      const u32 r = logic(kL, d(0) & 0xFFu);
+      set_d(0, kL, r);
+      charge_run(8, 72);
+    }
+  } else {
     charge(12);
-  }
-  {  // move.l a1,d0
-    set_d(0, kL, a(1));
-    tst(a(1), kL);
-    charge(4);
-  }
-  {  // subq.l #1,d0
-    const u32 r = sub(kL, d(0), 1u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // move.l d3,d1
-    set_d(1, kL, d(3));
-    tst(d(3), kL);
-    charge(4);
-  }
-  {  // subq.l #1,d1
-    const u32 r = sub(kL, d(1), 1u);
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // or.l d1,d0
-    const u32 r = logic(kL, d(0) | d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // andi.l #0xFF,d0
-    const u32 r = logic(kL, d(0) & 0xFFu);
-    set_d(0, kL, r);
-    charge(16);
+    {  // move.l a1,d0
+      set_d(0, kL, a(1));
+      tst(a(1), kL);
+      charge(4);
+    }
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // move.l d3,d1
+      set_d(1, kL, d(3));
+      tst(d(3), kL);
+      charge(4);
+    }
+    {  // subq.l #1,d1
+      const u32 r = sub(kL, d(1), 1u);
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // or.l d1,d0
+      const u32 r = logic(kL, d(0) | d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // andi.l #0xFF,d0
+      const u32 r = logic(kL, d(0) & 0xFFu);
+      set_d(0, kL, r);
+      charge(16);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -486,17 +734,29 @@ L_pa_change_draw:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(28)) {
+    {  // sub.w a2,d0
+      const u32 r = sub(kW, d16(0), a(2) & 0xFFFFu);
+      set_d(0, kW, r);
+    }
+    {  // addi.w #9,d0
+      const u32 r = add(kW, d16(0), 9u);
+      set_d(0, kW, r);
+      charge_run(3, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w a2,d0
-    const u32 r = sub(kW, d16(0), a(2) & 0xFFFFu);
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addi.w #9,d0
-    const u32 r = add(kW, d16(0), 9u);
-    set_d(0, kW, r);
-    charge(8);
+    {  // sub.w a2,d0
+      const u32 r = sub(kW, d16(0), a(2) & 0xFFFFu);
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addi.w #9,d0
+      const u32 r = add(kW, d16(0), 9u);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -522,17 +782,29 @@ L_pa_change_draw:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(24)) {
+    {  // sub.w a3,d0
+      const u32 r = sub(kW, d16(0), a(3) & 0xFFFFu);
+      set_d(0, kW, r);
+    }
+    {  // addq.w #4,d0
+      const u32 r = add(kW, d16(0), 4u);
+      set_d(0, kW, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w a3,d0
-    const u32 r = sub(kW, d16(0), a(3) & 0xFFFFu);
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addq.w #4,d0
-    const u32 r = add(kW, d16(0), 4u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w a3,d0
+      const u32 r = sub(kW, d16(0), a(3) & 0xFFFFu);
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addq.w #4,d0
+      const u32 r = add(kW, d16(0), 4u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -546,11 +818,18 @@ L_pa_change_draw:;
     wr(a(7), kW, 0u);
     tst(0u, kW);
     carry += -2;
-    charge(14);
   }
-  {  // bra pa_at_005634
-    charge(10);
-    goto L_pa_at_005634;
+  if (charges_fit(24)) {
+    {  // bra pa_at_005634
+      charge_run(2, 24);
+      goto L_pa_at_005634;
+    }
+  } else {
+    charge(14);
+    {  // bra pa_at_005634
+      charge(10);
+      goto L_pa_at_005634;
+    }
   }
 L_pa_at_005634:;
   {  // jsr SpriteListAdd:l
@@ -568,92 +847,160 @@ L_pa_at_00568C:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+    }
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge_run(8, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l d2,a0
-    a(0) += d(2);
-    charge(8);
-  }
-  {  // addq.l #4,sp
-    a(7) += 4u;
-    carry += 4;
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge(8);
+    }
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge(8);
+    }
   }
   {  // tst.l 52(a0)
     const u32 v = rd(a(0) + 52u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_shot2_left
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_shot2_left;
+  if (charges_fit(26)) {
+    {  // bne pa_shot2_left
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_shot2_left;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_shot2_left
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_shot2_left;
+    }
   }
   {  // move.l 8(a0),d0
     const u32 v = rd(a(0) + 8u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(28)) {
+    {  // moveq #19,d1
+      move_d(1, kL, 0x13u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #19,d1
-    move_d(1, kL, 0x13u);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #19,d1
+      move_d(1, kL, 0x13u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #3,d0
-    move_d(0, kL, 0x3u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge(4);
+    }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // bra pa_shot2_y
-    charge(10);
-    goto L_pa_shot2_y;
+  if (charges_fit(26)) {
+    {  // bra pa_shot2_y
+      charge_run(2, 26);
+      goto L_pa_shot2_y;
+    }
+  } else {
+    charge(16);
+    {  // bra pa_shot2_y
+      charge(10);
+      goto L_pa_shot2_y;
+    }
   }
 L_pa_shot2_left:;
   {  // move.l 8(a0),8(a2)
     const u32 v = rd(a(0) + 8u, kL);
     wr(a(2) + 8u, kL, v);
     tst(v, kL);
-    charge(28);
   }
-  {  // moveq #-3,d0
-    move_d(0, kL, 0xFFFFFFFDu);
-    charge(4);
+  if (charges_fit(32)) {
+    {  // moveq #-3,d0
+      move_d(0, kL, 0xFFFFFFFDu);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(28);
+    {  // moveq #-3,d0
+      move_d(0, kL, 0xFFFFFFFDu);
+      charge(4);
+    }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
@@ -665,30 +1012,52 @@ L_pa_shot2_y:;
     const u32 v = rd(a(0) + 12u, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // addq.l #8,d0
-    const u32 r = add(kL, d(0), 8u);
-    set_d(0, kL, r);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // addq.l #8,d0
+      const u32 r = add(kL, d(0), 8u);
+      set_d(0, kL, r);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // addq.l #8,d0
+      const u32 r = add(kL, d(0), 8u);
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,36(a2)
     wr(a(2) + 36u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,28(a2)
     wr(a(2) + 28u, kL, d(0));
@@ -711,47 +1080,82 @@ L_pa_shot3:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(74)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(8, 74);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l d2,a0
-    a(0) += d(2);
-    charge(8);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge(8);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l 104(a0),d0
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne pa_body
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_body;
+  if (charges_fit(28)) {
+    {  // bne pa_body
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pa_body;
+    }
+  } else {
+    charge(18);
+    {  // bne pa_body
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_body;
+    }
   }
   {  // moveq #3,d0
     move_d(0, kL, 0x3u);
@@ -760,12 +1164,20 @@ L_pa_shot3:;
   {  // cmp.l 88(a0),d0
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne pa_body
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_body;
+  if (charges_fit(28)) {
+    {  // bne pa_body
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pa_body;
+    }
+  } else {
+    charge(18);
+    {  // bne pa_body
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_body;
+    }
   }
   {  // moveq #PlayerShotRoom-1,d0
     move_d(0, kL, 0x13u);
@@ -774,45 +1186,78 @@ L_pa_shot3:;
   {  // cmp.l PlayerShotCountW:w,d0
     const u32 s = rd(ram::PlayerShotCount, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bcs pa_body
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pa_body;
+  if (charges_fit(28)) {
+    {  // bcs pa_body
+      const bool t = cc_cs();
+      charge_run(2, 28);
+      if (t) goto L_pa_body;
+    }
+  } else {
+    charge(18);
+    {  // bcs pa_body
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pa_body;
+    }
   }
   {  // move.l PlayerShotCountW:w,d0
     const u32 v = rd(ram::PlayerShotCount, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(72)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a2
+      a(2) = d(1);
+    }
+    {  // adda.l #PlayerShotList,a2
+      a(2) += ram::PlayerShotList;
+      charge_run(7, 72);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a2
-    a(2) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerShotList,a2
-    a(2) += ram::PlayerShotList;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a2
+      a(2) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerShotList,a2
+      a(2) += ram::PlayerShotList;
+      charge(16);
+    }
   }
   {  // move.l #1084,24(a2)
     wr(a(2) + 24u, kL, 0x43Cu);
@@ -822,11 +1267,18 @@ L_pa_shot3:;
   {  // pea 2:w
     push32(2u);
     carry += -4;
-    charge(16);
   }
-  {  // bra pa_at_005758
-    charge(10);
-    goto L_pa_at_005758;
+  if (charges_fit(26)) {
+    {  // bra pa_at_005758
+      charge_run(2, 26);
+      goto L_pa_at_005758;
+    }
+  } else {
+    charge(16);
+    {  // bra pa_at_005758
+      charge(10);
+      goto L_pa_at_005758;
+    }
   }
 L_pa_at_005758:;
   {  // jsr SfxPlay:w
@@ -836,92 +1288,160 @@ L_pa_at_005758:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+    }
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge_run(8, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l d2,a0
-    a(0) += d(2);
-    charge(8);
-  }
-  {  // addq.l #4,sp
-    a(7) += 4u;
-    carry += 4;
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge(8);
+    }
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge(8);
+    }
   }
   {  // tst.l 52(a0)
     const u32 v = rd(a(0) + 52u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_shot3_left
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_shot3_left;
+  if (charges_fit(26)) {
+    {  // bne pa_shot3_left
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_shot3_left;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_shot3_left
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_shot3_left;
+    }
   }
   {  // move.l 8(a0),d0
     const u32 v = rd(a(0) + 8u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(28)) {
+    {  // moveq #19,d1
+      move_d(1, kL, 0x13u);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(3, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #19,d1
-    move_d(1, kL, 0x13u);
-    charge(4);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #19,d1
+      move_d(1, kL, 0x13u);
+      charge(4);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #3,d0
-    move_d(0, kL, 0x3u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge(4);
+    }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // bra pa_shot3_y
-    charge(10);
-    goto L_pa_shot3_y;
+  if (charges_fit(26)) {
+    {  // bra pa_shot3_y
+      charge_run(2, 26);
+      goto L_pa_shot3_y;
+    }
+  } else {
+    charge(16);
+    {  // bra pa_shot3_y
+      charge(10);
+      goto L_pa_shot3_y;
+    }
   }
 L_pa_shot3_left:;
   {  // move.l 8(a0),8(a2)
     const u32 v = rd(a(0) + 8u, kL);
     wr(a(2) + 8u, kL, v);
     tst(v, kL);
-    charge(28);
   }
-  {  // moveq #-3,d0
-    move_d(0, kL, 0xFFFFFFFDu);
-    charge(4);
+  if (charges_fit(32)) {
+    {  // moveq #-3,d0
+      move_d(0, kL, 0xFFFFFFFDu);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(28);
+    {  // moveq #-3,d0
+      move_d(0, kL, 0xFFFFFFFDu);
+      charge(4);
+    }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
@@ -942,30 +1462,52 @@ L_pa_shot3_y:;
     const u32 v = rd(a(0) + 12u, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // addq.l #8,d0
-    const u32 r = add(kL, d(0), 8u);
-    set_d(0, kL, r);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // addq.l #8,d0
+      const u32 r = add(kL, d(0), 8u);
+      set_d(0, kL, r);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // addq.l #8,d0
+      const u32 r = add(kL, d(0), 8u);
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,36(a2)
     wr(a(2) + 36u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // move.l d0,28(a2)
     wr(a(2) + 28u, kL, d(0));
@@ -987,81 +1529,142 @@ L_pa_body:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // tst.l 92(a0)
     const u32 v = rd(a(0) + 92u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_defaults
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_defaults;
+  if (charges_fit(26)) {
+    {  // bne pa_defaults
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_defaults;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_defaults
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_defaults;
+    }
   }
   {  // tst.l 64(a0)
     const u32 v = rd(a(0) + 64u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq pa_counter
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_counter;
+  if (charges_fit(26)) {
+    {  // beq pa_counter
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pa_counter;
+    }
+  } else {
+    charge(16);
+    {  // beq pa_counter
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_counter;
+    }
   }
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #50,d1
+      move_d(1, kL, 0x32u);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs pa_body_skip
+      const bool t = cc_cs();
+      charge_run(6, 48);
+      if (t) goto L_pa_body_skip;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #50,d1
-    move_d(1, kL, 0x32u);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs pa_body_skip
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pa_body_skip;
+    {  // moveq #50,d1
+      move_d(1, kL, 0x32u);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs pa_body_skip
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pa_body_skip;
+    }
   }
   {  // bra pa_counter
     charge(10);
@@ -1071,75 +1674,130 @@ L_pa_body_skip:;
   {  // tst.l 76(a0)
     const u32 v = rd(a(0) + 76u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq pa_counter
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_counter;
+  if (charges_fit(26)) {
+    {  // beq pa_counter
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pa_counter;
+    }
+  } else {
+    charge(16);
+    {  // beq pa_counter
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_counter;
+    }
   }
   {  // tst.l 44(a0)
     const u32 v = rd(a(0) + 44u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_frames
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_frames;
+  if (charges_fit(26)) {
+    {  // bne pa_frames
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_frames;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_frames
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_frames;
+    }
   }
 L_pa_counter:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // addq.l #1,68(a0)
     const u32 dv = rd(a(0) + 68u, kL);
     const u32 r = add(kL, dv, 1u);
     wr(a(0) + 68u, kL, r);
-    charge(24);
   }
-  {  // moveq #50,d0
-    move_d(0, kL, 0x32u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #50,d0
+      move_d(0, kL, 0x32u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #50,d0
+      move_d(0, kL, 0x32u);
+      charge(4);
+    }
   }
   {  // cmp.l 68(a0),d0
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_counter_1
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_counter_1;
+  if (charges_fit(28)) {
+    {  // bge pa_counter_1
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_counter_1;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_counter_1
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_counter_1;
+    }
   }
   {  // clr.l 68(a0)
     wr(a(0) + 68u, kL, 0u);
@@ -1151,43 +1809,75 @@ L_pa_counter_1:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // tst.l 64(a0)
     const u32 v = rd(a(0) + 64u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_counter_2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_counter_2;
+  if (charges_fit(26)) {
+    {  // bne pa_counter_2
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_counter_2;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_counter_2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_counter_2;
+    }
   }
   {  // moveq #24,d0
     move_d(0, kL, 0x18u);
@@ -1196,12 +1886,20 @@ L_pa_counter_1:;
   {  // cmp.l 68(a0),d0
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt pa_counter_2
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pa_counter_2;
+  if (charges_fit(28)) {
+    {  // blt pa_counter_2
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pa_counter_2;
+    }
+  } else {
+    charge(18);
+    {  // blt pa_counter_2
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pa_counter_2;
+    }
   }
   {  // moveq #2,d0
     move_d(0, kL, 0x2u);
@@ -1210,12 +1908,20 @@ L_pa_counter_1:;
   {  // cmp.l 88(a0),d0
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // beq pa_counter_2
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_counter_2;
+  if (charges_fit(28)) {
+    {  // beq pa_counter_2
+      const bool t = cc_eq();
+      charge_run(2, 28);
+      if (t) goto L_pa_counter_2;
+    }
+  } else {
+    charge(18);
+    {  // beq pa_counter_2
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_counter_2;
+    }
   }
   {  // moveq #3,d0
     move_d(0, kL, 0x3u);
@@ -1224,12 +1930,20 @@ L_pa_counter_1:;
   {  // cmp.l 88(a0),d0
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // beq pa_counter_2
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_counter_2;
+  if (charges_fit(28)) {
+    {  // beq pa_counter_2
+      const bool t = cc_eq();
+      charge_run(2, 28);
+      if (t) goto L_pa_counter_2;
+    }
+  } else {
+    charge(18);
+    {  // beq pa_counter_2
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_counter_2;
+    }
   }
   {  // lea 12(a4),a4
     a(4) = a(4) + 12u;
@@ -1240,71 +1954,124 @@ L_pa_counter_2:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // tst.l 64(a0)
     const u32 v = rd(a(0) + 64u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_counter_3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_counter_3;
+  if (charges_fit(26)) {
+    {  // bne pa_counter_3
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_counter_3;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_counter_3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_counter_3;
+    }
   }
   {  // move.l 68(a0),d0
     const u32 v = rd(a(0) + 68u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #13,d1
+      move_d(1, kL, 0xDu);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs pa_counter_3
+      const bool t = cc_cs();
+      charge_run(6, 48);
+      if (t) goto L_pa_counter_3;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #13,d1
-    move_d(1, kL, 0xDu);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #12,d1
-    move_d(1, kL, 0xCu);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs pa_counter_3
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pa_counter_3;
+    {  // moveq #13,d1
+      move_d(1, kL, 0xDu);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs pa_counter_3
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pa_counter_3;
+    }
   }
   {  // moveq #2,d0
     move_d(0, kL, 0x2u);
@@ -1313,12 +2080,20 @@ L_pa_counter_2:;
   {  // cmp.l 88(a0),d0
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne pa_counter_3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_counter_3;
+  if (charges_fit(28)) {
+    {  // bne pa_counter_3
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pa_counter_3;
+    }
+  } else {
+    charge(18);
+    {  // bne pa_counter_3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_counter_3;
+    }
   }
   {  // lea 16(a4),a4
     a(4) = a(4) + 16u;
@@ -1329,71 +2104,124 @@ L_pa_counter_3:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // tst.l 64(a0)
     const u32 v = rd(a(0) + 64u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_counter_4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_counter_4;
+  if (charges_fit(26)) {
+    {  // bne pa_counter_4
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_counter_4;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_counter_4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_counter_4;
+    }
   }
   {  // move.l 68(a0),d0
     const u32 v = rd(a(0) + 68u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #26,d1
+      move_d(1, kL, 0x1Au);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs pa_counter_4
+      const bool t = cc_cs();
+      charge_run(6, 48);
+      if (t) goto L_pa_counter_4;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #26,d1
-    move_d(1, kL, 0x1Au);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #12,d1
-    move_d(1, kL, 0xCu);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs pa_counter_4
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pa_counter_4;
+    {  // moveq #26,d1
+      move_d(1, kL, 0x1Au);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #12,d1
+      move_d(1, kL, 0xCu);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs pa_counter_4
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pa_counter_4;
+    }
   }
   {  // moveq #2,d0
     move_d(0, kL, 0x2u);
@@ -1402,12 +2230,20 @@ L_pa_counter_3:;
   {  // cmp.l 88(a0),d0
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne pa_counter_4
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_counter_4;
+  if (charges_fit(28)) {
+    {  // bne pa_counter_4
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pa_counter_4;
+    }
+  } else {
+    charge(18);
+    {  // bne pa_counter_4
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_counter_4;
+    }
   }
   {  // lea 32(a4),a4
     a(4) = a(4) + 32u;
@@ -1418,43 +2254,75 @@ L_pa_counter_4:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // tst.l 64(a0)
     const u32 v = rd(a(0) + 64u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_counter_5
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_counter_5;
+  if (charges_fit(26)) {
+    {  // bne pa_counter_5
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_counter_5;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_counter_5
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_counter_5;
+    }
   }
   {  // moveq #38,d0
     move_d(0, kL, 0x26u);
@@ -1463,12 +2331,20 @@ L_pa_counter_4:;
   {  // cmp.l 68(a0),d0
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_counter_5
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_counter_5;
+  if (charges_fit(28)) {
+    {  // bge pa_counter_5
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_counter_5;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_counter_5
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_counter_5;
+    }
   }
   {  // moveq #2,d0
     move_d(0, kL, 0x2u);
@@ -1477,12 +2353,20 @@ L_pa_counter_4:;
   {  // cmp.l 88(a0),d0
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne pa_counter_5
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_counter_5;
+  if (charges_fit(28)) {
+    {  // bne pa_counter_5
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pa_counter_5;
+    }
+  } else {
+    charge(18);
+    {  // bne pa_counter_5
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_counter_5;
+    }
   }
   {  // lea 16(a4),a4
     a(4) = a(4) + 16u;
@@ -1493,43 +2377,75 @@ L_pa_counter_5:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // tst.l 64(a0)
     const u32 v = rd(a(0) + 64u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_frames
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_frames;
+  if (charges_fit(26)) {
+    {  // bne pa_frames
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_frames;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_frames
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_frames;
+    }
   }
   {  // moveq #24,d0
     move_d(0, kL, 0x18u);
@@ -1538,12 +2454,20 @@ L_pa_counter_5:;
   {  // cmp.l 68(a0),d0
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt pa_frames
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pa_frames;
+  if (charges_fit(28)) {
+    {  // blt pa_frames
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pa_frames;
+    }
+  } else {
+    charge(18);
+    {  // blt pa_frames
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pa_frames;
+    }
   }
   {  // moveq #3,d0
     move_d(0, kL, 0x3u);
@@ -1552,12 +2476,20 @@ L_pa_counter_5:;
   {  // cmp.l 88(a0),d0
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne pa_frames
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_frames;
+  if (charges_fit(28)) {
+    {  // bne pa_frames
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pa_frames;
+    }
+  } else {
+    charge(18);
+    {  // bne pa_frames
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_frames;
+    }
   }
   {  // lea 16(a4),a4
     a(4) = a(4) + 16u;
@@ -1568,67 +2500,118 @@ L_pa_frames:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+    }
+    {  // moveq #60,d0
+      move_d(0, kL, 0x3Cu);
+      charge_run(8, 82);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
-  }
-  {  // moveq #60,d0
-    move_d(0, kL, 0x3Cu);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
+    {  // moveq #60,d0
+      move_d(0, kL, 0x3Cu);
+      charge(4);
+    }
   }
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // beq pa_form2
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_form2;
+  if (charges_fit(28)) {
+    {  // beq pa_form2
+      const bool t = cc_eq();
+      charge_run(2, 28);
+      if (t) goto L_pa_form2;
+    }
+  } else {
+    charge(18);
+    {  // beq pa_form2
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_form2;
+    }
   }
   {  // tst.l 88(a0)
     const u32 v = rd(a(0) + 88u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq pa_frames_change
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_frames_change;
+  if (charges_fit(26)) {
+    {  // beq pa_frames_change
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pa_frames_change;
+    }
+  } else {
+    charge(16);
+    {  // beq pa_frames_change
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_frames_change;
+    }
   }
   {  // tst.l 104(a0)
     const u32 v = rd(a(0) + 104u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_form2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_form2;
+  if (charges_fit(26)) {
+    {  // bne pa_form2
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_form2;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_form2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_form2;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -1637,51 +2620,88 @@ L_pa_frames:;
   {  // cmp.l 88(a0),d0
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne pa_form2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_form2;
+  if (charges_fit(28)) {
+    {  // bne pa_form2
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pa_form2;
+    }
+  } else {
+    charge(18);
+    {  // bne pa_form2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_form2;
+    }
   }
 L_pa_frames_change:;
   {  // tst.l 128(a0)
     const u32 v = rd(a(0) + 128u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_form2
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_form2;
+  if (charges_fit(26)) {
+    {  // bne pa_form2
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_form2;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_form2
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_form2;
+    }
   }
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #50,d1
+      move_d(1, kL, 0x32u);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs pa_frames_air
+      const bool t = cc_cs();
+      charge_run(6, 48);
+      if (t) goto L_pa_frames_air;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #50,d1
-    move_d(1, kL, 0x32u);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs pa_frames_air
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pa_frames_air;
+    {  // moveq #50,d1
+      move_d(1, kL, 0x32u);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs pa_frames_air
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pa_frames_air;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -1690,12 +2710,20 @@ L_pa_frames_change:;
   {  // cmp.l 76(a0),d0
     const u32 s = rd(a(0) + 76u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne pa_frames_air
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_frames_air;
+  if (charges_fit(28)) {
+    {  // bne pa_frames_air
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pa_frames_air;
+    }
+  } else {
+    charge(18);
+    {  // bne pa_frames_air
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_frames_air;
+    }
   }
   {  // moveq #25,d0
     move_d(0, kL, 0x19u);
@@ -1704,102 +2732,180 @@ L_pa_frames_change:;
   {  // cmp.l 68(a0),d0
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_frames_crouch
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_frames_crouch;
+  if (charges_fit(28)) {
+    {  // bge pa_frames_crouch
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_frames_crouch;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_frames_crouch
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_frames_crouch;
+    }
   }
   {  // lea 30(a4),a4
     a(4) = a(4) + 30u;
-    charge(8);
   }
-  {  // bra pa_form2
-    charge(10);
-    goto L_pa_form2;
+  if (charges_fit(18)) {
+    {  // bra pa_form2
+      charge_run(2, 18);
+      goto L_pa_form2;
+    }
+  } else {
+    charge(8);
+    {  // bra pa_form2
+      charge(10);
+      goto L_pa_form2;
+    }
   }
 L_pa_frames_crouch:;
   {  // lea 24(a4),a4
     a(4) = a(4) + 24u;
-    charge(8);
   }
-  {  // bra pa_form2
-    charge(10);
-    goto L_pa_form2;
+  if (charges_fit(18)) {
+    {  // bra pa_form2
+      charge_run(2, 18);
+      goto L_pa_form2;
+    }
+  } else {
+    charge(8);
+    {  // bra pa_form2
+      charge(10);
+      goto L_pa_form2;
+    }
   }
 L_pa_frames_air:;
   {  // tst.l 76(a0)
     const u32 v = rd(a(0) + 76u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq pa_frames_stand
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_frames_stand;
+  if (charges_fit(26)) {
+    {  // beq pa_frames_stand
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pa_frames_stand;
+    }
+  } else {
+    charge(16);
+    {  // beq pa_frames_stand
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_frames_stand;
+    }
   }
   {  // tst.l 44(a0)
     const u32 v = rd(a(0) + 44u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_frames_walk
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_frames_walk;
+  if (charges_fit(26)) {
+    {  // bne pa_frames_walk
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_frames_walk;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_frames_walk
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_frames_walk;
+    }
   }
 L_pa_frames_stand:;
   {  // movea.w #1052,a4
     set_a16(4, 0x41Cu);
-    charge(8);
   }
-  {  // moveq #24,d0
-    move_d(0, kL, 0x18u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #24,d0
+      move_d(0, kL, 0x18u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #24,d0
+      move_d(0, kL, 0x18u);
+      charge(4);
+    }
   }
   {  // cmp.l 68(a0),d0
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt pa_form2
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pa_form2;
+  if (charges_fit(28)) {
+    {  // blt pa_form2
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pa_form2;
+    }
+  } else {
+    charge(18);
+    {  // blt pa_form2
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pa_form2;
+    }
   }
   {  // lea 12(a4),a4
     a(4) = a(4) + 12u;
-    charge(8);
   }
-  {  // bra pa_form2
-    charge(10);
-    goto L_pa_form2;
+  if (charges_fit(18)) {
+    {  // bra pa_form2
+      charge_run(2, 18);
+      goto L_pa_form2;
+    }
+  } else {
+    charge(8);
+    {  // bra pa_form2
+      charge(10);
+      goto L_pa_form2;
+    }
   }
 L_pa_frames_walk:;
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #7,d1
+      move_d(1, kL, 0x7u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs pa_frames_w1
+      const bool t = cc_cs();
+      charge_run(5, 44);
+      if (t) goto L_pa_frames_w1;
+    }
+  } else {
     charge(16);
-  }
-  {  // subq.l #1,d0
-    const u32 r = sub(kL, d(0), 1u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #7,d1
-    move_d(1, kL, 0x7u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs pa_frames_w1
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pa_frames_w1;
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #7,d1
+      move_d(1, kL, 0x7u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs pa_frames_w1
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pa_frames_w1;
+    }
   }
   {  // lea 36(a4),a4
     a(4) = a(4) + 36u;
@@ -1810,29 +2916,50 @@ L_pa_frames_w1:;
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #8,d1
+      move_d(1, kL, 0x8u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs pa_frames_w2
+      const bool t = cc_cs();
+      charge_run(6, 48);
+      if (t) goto L_pa_frames_w2;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #8,d1
-    move_d(1, kL, 0x8u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs pa_frames_w2
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pa_frames_w2;
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #8,d1
+      move_d(1, kL, 0x8u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs pa_frames_w2
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pa_frames_w2;
+    }
   }
   {  // lea 48(a4),a4
     a(4) = a(4) + 48u;
@@ -1843,29 +2970,50 @@ L_pa_frames_w2:;
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #18,d1
+      move_d(1, kL, 0x12u);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #8,d1
+      move_d(1, kL, 0x8u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs pa_frames_w3
+      const bool t = cc_cs();
+      charge_run(6, 48);
+      if (t) goto L_pa_frames_w3;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #18,d1
-    move_d(1, kL, 0x12u);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #8,d1
-    move_d(1, kL, 0x8u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs pa_frames_w3
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pa_frames_w3;
+    {  // moveq #18,d1
+      move_d(1, kL, 0x12u);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #8,d1
+      move_d(1, kL, 0x8u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs pa_frames_w3
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pa_frames_w3;
+    }
   }
   {  // lea 60(a4),a4
     a(4) = a(4) + 60u;
@@ -1876,29 +3024,50 @@ L_pa_frames_w3:;
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #27,d1
+      move_d(1, kL, 0x1Bu);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #8,d1
+      move_d(1, kL, 0x8u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs pa_form2
+      const bool t = cc_cs();
+      charge_run(6, 48);
+      if (t) goto L_pa_form2;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #27,d1
-    move_d(1, kL, 0x1Bu);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #8,d1
-    move_d(1, kL, 0x8u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs pa_form2
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pa_form2;
+    {  // moveq #27,d1
+      move_d(1, kL, 0x1Bu);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #8,d1
+      move_d(1, kL, 0x8u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs pa_form2
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pa_form2;
+    }
   }
   {  // lea 48(a4),a4
     a(4) = a(4) + 48u;
@@ -1909,47 +3078,82 @@ L_pa_form2:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+    }
+    {  // moveq #60,d0
+      move_d(0, kL, 0x3Cu);
+      charge_run(8, 82);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
-  }
-  {  // moveq #60,d0
-    move_d(0, kL, 0x3Cu);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
+    {  // moveq #60,d0
+      move_d(0, kL, 0x3Cu);
+      charge(4);
+    }
   }
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // beq pa_form3
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_form3;
+  if (charges_fit(28)) {
+    {  // beq pa_form3
+      const bool t = cc_eq();
+      charge_run(2, 28);
+      if (t) goto L_pa_form3;
+    }
+  } else {
+    charge(18);
+    {  // beq pa_form3
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_form3;
+    }
   }
   {  // moveq #2,d0
     move_d(0, kL, 0x2u);
@@ -1958,52 +3162,91 @@ L_pa_form2:;
   {  // cmp.l 88(a0),d0
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne pa_form3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_form3;
+  if (charges_fit(28)) {
+    {  // bne pa_form3
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pa_form3;
+    }
+  } else {
+    charge(18);
+    {  // bne pa_form3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_form3;
+    }
   }
   {  // tst.l 128(a0)
     const u32 v = rd(a(0) + 128u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_form3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_form3;
+  if (charges_fit(26)) {
+    {  // bne pa_form3
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_form3;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_form3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_form3;
+    }
   }
   {  // tst.l 104(a0)
     const u32 v = rd(a(0) + 104u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq pa_form2_counter
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_form2_counter;
+  if (charges_fit(26)) {
+    {  // beq pa_form2_counter
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pa_form2_counter;
+    }
+  } else {
+    charge(16);
+    {  // beq pa_form2_counter
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_form2_counter;
+    }
   }
   {  // addq.l #1,104(a0)
     const u32 dv = rd(a(0) + 104u, kL);
     const u32 r = add(kL, dv, 1u);
     wr(a(0) + 104u, kL, r);
-    charge(24);
   }
-  {  // moveq #29,d0
-    move_d(0, kL, 0x1Du);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #29,d0
+      move_d(0, kL, 0x1Du);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #29,d0
+      move_d(0, kL, 0x1Du);
+      charge(4);
+    }
   }
   {  // cmp.l 104(a0),d0
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_form2_lift
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_form2_lift;
+  if (charges_fit(28)) {
+    {  // bge pa_form2_lift
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_form2_lift;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_form2_lift
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_form2_lift;
+    }
   }
   {  // clr.l 104(a0)
     wr(a(0) + 104u, kL, 0u);
@@ -2013,47 +3256,82 @@ L_pa_form2:;
 L_pa_form2_lift:;
   {  // movea.w #0x3E4,a4
     set_a16(4, 0x3E4u);
-    charge(8);
   }
-  {  // suba.l a1,a1
-    a(1) -= a(1);
+  if (charges_fit(20)) {
+    {  // suba.l a1,a1
+      a(1) -= a(1);
+    }
+    {  // moveq #4,d0
+      move_d(0, kL, 0x4u);
+      charge_run(3, 20);
+    }
+  } else {
     charge(8);
-  }
-  {  // moveq #4,d0
-    move_d(0, kL, 0x4u);
-    charge(4);
+    {  // suba.l a1,a1
+      a(1) -= a(1);
+      charge(8);
+    }
+    {  // moveq #4,d0
+      move_d(0, kL, 0x4u);
+      charge(4);
+    }
   }
   {  // cmp.l 104(a0),d0
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_form2_act
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_form2_act;
+  if (charges_fit(28)) {
+    {  // bge pa_form2_act
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_form2_act;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_form2_act
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_form2_act;
+    }
   }
   {  // movea.l 104(a0),a1
     const u32 v = rd(a(0) + 104u, kL);
     a(1) = v;
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #4,a1
+      a(1) -= 4u;
+    }
+    {  // moveq #4,d0
+      move_d(0, kL, 0x4u);
+    }
+    {  // cmp.l a1,d0
+      cmp(kL, d(0), a(1));
+    }
+    {  // bge pa_form2_act
+      const bool t = cc_ge();
+      charge_run(5, 44);
+      if (t) goto L_pa_form2_act;
+    }
+  } else {
     charge(16);
-  }
-  {  // subq.l #4,a1
-    a(1) -= 4u;
-    charge(8);
-  }
-  {  // moveq #4,d0
-    move_d(0, kL, 0x4u);
-    charge(4);
-  }
-  {  // cmp.l a1,d0
-    cmp(kL, d(0), a(1));
-    charge(6);
-  }
-  {  // bge pa_form2_act
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_form2_act;
+    {  // subq.l #4,a1
+      a(1) -= 4u;
+      charge(8);
+    }
+    {  // moveq #4,d0
+      move_d(0, kL, 0x4u);
+      charge(4);
+    }
+    {  // cmp.l a1,d0
+      cmp(kL, d(0), a(1));
+      charge(6);
+    }
+    {  // bge pa_form2_act
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_form2_act;
+    }
   }
   {  // movea.w #4,a1
     set_a16(1, 4u);
@@ -2063,12 +3341,20 @@ L_pa_form2_act:;
   {  // tst.l 52(a0)
     const u32 v = rd(a(0) + 52u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_form2_act_left
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_form2_act_left;
+  if (charges_fit(26)) {
+    {  // bne pa_form2_act_left
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_form2_act_left;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_form2_act_left
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_form2_act_left;
+    }
   }
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
@@ -2097,33 +3383,57 @@ L_pa_form2_act:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // pea 0x242A:w
     push32(0x242Au);
@@ -2147,17 +3457,29 @@ L_pa_form2_act:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(24)) {
+    {  // sub.w a1,d0
+      const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
+      set_d(0, kW, r);
+    }
+    {  // subq.w #1,d0
+      const u32 r = sub(kW, d16(0), 1u);
+      set_d(0, kW, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w a1,d0
-    const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // subq.w #1,d0
-    const u32 r = sub(kW, d16(0), 1u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w a1,d0
+      const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // subq.w #1,d0
+      const u32 r = sub(kW, d16(0), 1u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -2183,12 +3505,20 @@ L_pa_form2_act:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
-    charge(16);
   }
-  {  // addq.w #2,d0
-    const u32 r = add(kW, d16(0), 2u);
-    set_d(0, kW, r);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // addq.w #2,d0
+      const u32 r = add(kW, d16(0), 2u);
+      set_d(0, kW, r);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // addq.w #2,d0
+      const u32 r = add(kW, d16(0), 2u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -2202,11 +3532,18 @@ L_pa_form2_act:;
     wr(a(7), kW, 0u);
     tst(0u, kW);
     carry += -2;
-    charge(14);
   }
-  {  // bra pa_at_005B6C
-    charge(10);
-    goto L_pa_at_005B6C;
+  if (charges_fit(24)) {
+    {  // bra pa_at_005B6C
+      charge_run(2, 24);
+      goto L_pa_at_005B6C;
+    }
+  } else {
+    charge(14);
+    {  // bra pa_at_005B6C
+      charge(10);
+      goto L_pa_at_005B6C;
+    }
   }
 L_pa_at_005B6C:;
   {  // jsr SpriteListAdd:l
@@ -2214,11 +3551,18 @@ L_pa_at_005B6C:;
   }
   {  // lea 20(sp),sp
     a(7) = a(7) + 20u;
-    charge(8);
   }
-  {  // bra pa_form3
-    charge(10);
-    goto L_pa_form3;
+  if (charges_fit(18)) {
+    {  // bra pa_form3
+      charge_run(2, 18);
+      goto L_pa_form3;
+    }
+  } else {
+    charge(8);
+    {  // bra pa_form3
+      charge(10);
+      goto L_pa_form3;
+    }
   }
 L_pa_form2_act_left:;
   {  // moveq #0,d0
@@ -2248,33 +3592,57 @@ L_pa_form2_act_left:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // pea 0x2C2A:w
     push32(0x2C2Au);
@@ -2298,17 +3666,29 @@ L_pa_form2_act_left:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(24)) {
+    {  // sub.w a1,d0
+      const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
+      set_d(0, kW, r);
+    }
+    {  // subq.w #1,d0
+      const u32 r = sub(kW, d16(0), 1u);
+      set_d(0, kW, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w a1,d0
-    const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // subq.w #1,d0
-    const u32 r = sub(kW, d16(0), 1u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w a1,d0
+      const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // subq.w #1,d0
+      const u32 r = sub(kW, d16(0), 1u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -2334,12 +3714,20 @@ L_pa_form2_act_left:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
-    charge(16);
   }
-  {  // addi.w #22,d0
-    const u32 r = add(kW, d16(0), 0x16u);
-    set_d(0, kW, r);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // addi.w #22,d0
+      const u32 r = add(kW, d16(0), 0x16u);
+      set_d(0, kW, r);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // addi.w #22,d0
+      const u32 r = add(kW, d16(0), 0x16u);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -2353,61 +3741,105 @@ L_pa_form2_act_left:;
     wr(a(7), kW, 0u);
     tst(0u, kW);
     carry += -2;
-    charge(14);
   }
-  {  // nop
-    charge(4);
+  if (charges_fit(18)) {
+    {  // nop
+      charge_run(2, 18);
+    }
+  } else {
+    charge(14);
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr SpriteListAdd:l
     GEN_CALL(0x005BCA, 0x005BD0, 0x001C6C, nullptr, 20);
   }
   {  // lea 20(sp),sp
     a(7) = a(7) + 20u;
-    charge(8);
   }
-  {  // bra pa_form3
-    charge(10);
-    goto L_pa_form3;
+  if (charges_fit(18)) {
+    {  // bra pa_form3
+      charge_run(2, 18);
+      goto L_pa_form3;
+    }
+  } else {
+    charge(8);
+    {  // bra pa_form3
+      charge(10);
+      goto L_pa_form3;
+    }
   }
 L_pa_form2_counter:;
   {  // tst.l 76(a0)
     const u32 v = rd(a(0) + 76u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq pa_form2_counter_1
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_form2_counter_1;
+  if (charges_fit(26)) {
+    {  // beq pa_form2_counter_1
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pa_form2_counter_1;
+    }
+  } else {
+    charge(16);
+    {  // beq pa_form2_counter_1
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_form2_counter_1;
+    }
   }
   {  // tst.l 44(a0)
     const u32 v = rd(a(0) + 44u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_form2_walk
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_form2_walk;
+  if (charges_fit(26)) {
+    {  // bne pa_form2_walk
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_form2_walk;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_form2_walk
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_form2_walk;
+    }
   }
 L_pa_form2_counter_1:;
   {  // movea.w #0x404,a4
     set_a16(4, 0x404u);
-    charge(8);
   }
-  {  // moveq #7,d0
-    move_d(0, kL, 0x7u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #7,d0
+      move_d(0, kL, 0x7u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #7,d0
+      move_d(0, kL, 0x7u);
+      charge(4);
+    }
   }
   {  // cmp.l 68(a0),d0
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_form2_counter_2
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_form2_counter_2;
+  if (charges_fit(28)) {
+    {  // bge pa_form2_counter_2
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_form2_counter_2;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_form2_counter_2
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_form2_counter_2;
+    }
   }
   {  // lea 18(a4),a4
     a(4) = a(4) + 18u;
@@ -2421,12 +3853,20 @@ L_pa_form2_counter_2:;
   {  // cmp.l 68(a0),d0
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_form2_counter_3
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_form2_counter_3;
+  if (charges_fit(28)) {
+    {  // bge pa_form2_counter_3
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_form2_counter_3;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_form2_counter_3
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_form2_counter_3;
+    }
   }
   {  // movea.w #0x3E4,a4
     set_a16(4, 0x3E4u);
@@ -2440,46 +3880,79 @@ L_pa_form2_counter_3:;
   {  // cmp.l 68(a0),d0
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_form3
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_form3;
+  if (charges_fit(28)) {
+    {  // bge pa_form3
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_form3;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_form3
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_form3;
+    }
   }
   {  // clr.l 68(a0)
     wr(a(0) + 68u, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // bra pa_form3
-    charge(10);
-    goto L_pa_form3;
+  if (charges_fit(34)) {
+    {  // bra pa_form3
+      charge_run(2, 34);
+      goto L_pa_form3;
+    }
+  } else {
+    charge(24);
+    {  // bra pa_form3
+      charge(10);
+      goto L_pa_form3;
+    }
   }
 L_pa_form2_walk:;
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #5,d1
+      move_d(1, kL, 0x5u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcc pa_skip_5
+      const bool t = cc_cc();
+      charge_run(5, 44);
+      if (t) goto L_pa_skip_5;
+    }
+  } else {
     charge(16);
-  }
-  {  // subq.l #1,d0
-    const u32 r = sub(kL, d(0), 1u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #5,d1
-    move_d(1, kL, 0x5u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcc pa_skip_5
-    const bool t = cc_cc();
-    charge(10);
-    if (t) goto L_pa_skip_5;
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #5,d1
+      move_d(1, kL, 0x5u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcc pa_skip_5
+      const bool t = cc_cc();
+      charge(10);
+      if (t) goto L_pa_skip_5;
+    }
   }
   {  // jmp pa_form2_walk_2:l
     charge(12);
@@ -2493,12 +3966,20 @@ L_pa_skip_5:;
   {  // tst.l 52(a0)
     const u32 v = rd(a(0) + 52u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq pa_skip_6
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_skip_6;
+  if (charges_fit(26)) {
+    {  // beq pa_skip_6
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pa_skip_6;
+    }
+  } else {
+    charge(16);
+    {  // beq pa_skip_6
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_skip_6;
+    }
   }
   {  // jmp pa_form2_walk_1l:l
     charge(12);
@@ -2532,33 +4013,57 @@ L_pa_skip_6:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // pea 0x2429:w
     push32(0x2429u);
@@ -2582,12 +4087,20 @@ L_pa_skip_6:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
-    charge(16);
   }
-  {  // addi.w #20,d0
-    const u32 r = add(kW, d16(0), 0x14u);
-    set_d(0, kW, r);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // addi.w #20,d0
+      const u32 r = add(kW, d16(0), 0x14u);
+      set_d(0, kW, r);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // addi.w #20,d0
+      const u32 r = add(kW, d16(0), 0x14u);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -2613,12 +4126,20 @@ L_pa_skip_6:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
-    charge(16);
   }
-  {  // subi.w #16,d0
-    const u32 r = sub(kW, d16(0), 0x10u);
-    set_d(0, kW, r);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // subi.w #16,d0
+      const u32 r = sub(kW, d16(0), 0x10u);
+      set_d(0, kW, r);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // subi.w #16,d0
+      const u32 r = sub(kW, d16(0), 0x10u);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -2632,11 +4153,18 @@ L_pa_skip_6:;
     wr(a(7), kW, 0u);
     tst(0u, kW);
     carry += -2;
-    charge(14);
   }
-  {  // bra pa_at_005CCA
-    charge(10);
-    goto L_pa_at_005CCA;
+  if (charges_fit(24)) {
+    {  // bra pa_at_005CCA
+      charge_run(2, 24);
+      goto L_pa_at_005CCA;
+    }
+  } else {
+    charge(14);
+    {  // bra pa_at_005CCA
+      charge(10);
+      goto L_pa_at_005CCA;
+    }
   }
 L_pa_at_005CCA:;
   {  // jsr SpriteListAdd:l
@@ -2660,11 +4188,18 @@ L_pa_at_005D96:;
   }
   {  // lea 20(sp),sp
     a(7) = a(7) + 20u;
-    charge(8);
   }
-  {  // bra pa_form2_walk_3
-    charge(10);
-    goto L_pa_form2_walk_3;
+  if (charges_fit(18)) {
+    {  // bra pa_form2_walk_3
+      charge_run(2, 18);
+      goto L_pa_form2_walk_3;
+    }
+  } else {
+    charge(8);
+    {  // bra pa_form2_walk_3
+      charge(10);
+      goto L_pa_form2_walk_3;
+    }
   }
 L_pa_form2_walk_2l:;
   {  // moveq #0,d0
@@ -2694,33 +4229,57 @@ L_pa_form2_walk_2l:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // pea 0x2C28:w
     push32(0x2C28u);
@@ -2744,12 +4303,20 @@ L_pa_form2_walk_2l:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
-    charge(16);
   }
-  {  // addi.w #20,d0
-    const u32 r = add(kW, d16(0), 0x14u);
-    set_d(0, kW, r);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // addi.w #20,d0
+      const u32 r = add(kW, d16(0), 0x14u);
+      set_d(0, kW, r);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // addi.w #20,d0
+      const u32 r = add(kW, d16(0), 0x14u);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -2775,12 +4342,20 @@ L_pa_form2_walk_2l:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
-    charge(16);
   }
-  {  // addi.w #32,d0
-    const u32 r = add(kW, d16(0), 0x20u);
-    set_d(0, kW, r);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // addi.w #32,d0
+      const u32 r = add(kW, d16(0), 0x20u);
+      set_d(0, kW, r);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // addi.w #32,d0
+      const u32 r = add(kW, d16(0), 0x20u);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -2808,47 +4383,82 @@ L_pa_form2_walk_3:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+    }
+    {  // moveq #13,d0
+      move_d(0, kL, 0xDu);
+      charge_run(8, 82);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
-  }
-  {  // moveq #13,d0
-    move_d(0, kL, 0xDu);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
+    {  // moveq #13,d0
+      move_d(0, kL, 0xDu);
+      charge(4);
+    }
   }
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_form3
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_form3;
+  if (charges_fit(28)) {
+    {  // bge pa_form3
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_form3;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_form3
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_form3;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -2864,47 +4474,82 @@ L_pa_form3:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+    }
+    {  // moveq #60,d0
+      move_d(0, kL, 0x3Cu);
+      charge_run(8, 82);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
-  }
-  {  // moveq #60,d0
-    move_d(0, kL, 0x3Cu);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
+    {  // moveq #60,d0
+      move_d(0, kL, 0x3Cu);
+      charge(4);
+    }
   }
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // beq pa_defaults
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_defaults;
+  if (charges_fit(28)) {
+    {  // beq pa_defaults
+      const bool t = cc_eq();
+      charge_run(2, 28);
+      if (t) goto L_pa_defaults;
+    }
+  } else {
+    charge(18);
+    {  // beq pa_defaults
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_defaults;
+    }
   }
   {  // moveq #3,d0
     move_d(0, kL, 0x3u);
@@ -2913,56 +4558,98 @@ L_pa_form3:;
   {  // cmp.l 88(a0),d0
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne pa_defaults
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_defaults;
+  if (charges_fit(28)) {
+    {  // bne pa_defaults
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pa_defaults;
+    }
+  } else {
+    charge(18);
+    {  // bne pa_defaults
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_defaults;
+    }
   }
   {  // tst.l 128(a0)
     const u32 v = rd(a(0) + 128u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_defaults
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_defaults;
+  if (charges_fit(26)) {
+    {  // bne pa_defaults
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_defaults;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_defaults
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_defaults;
+    }
   }
   {  // tst.l 104(a0)
     const u32 v = rd(a(0) + 104u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq pa_form3_counter
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_form3_counter;
+  if (charges_fit(26)) {
+    {  // beq pa_form3_counter
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pa_form3_counter;
+    }
+  } else {
+    charge(16);
+    {  // beq pa_form3_counter
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_form3_counter;
+    }
   }
   {  // addq.l #1,104(a0)
     const u32 dv = rd(a(0) + 104u, kL);
     const u32 r = add(kL, dv, 1u);
     wr(a(0) + 104u, kL, r);
+  }
+  if (charges_fit(36)) {
+    {  // movea.w #0x406,a4
+      set_a16(4, 0x406u);
+    }
+    {  // moveq #4,d0
+      move_d(0, kL, 0x4u);
+      charge_run(3, 36);
+    }
+  } else {
     charge(24);
-  }
-  {  // movea.w #0x406,a4
-    set_a16(4, 0x406u);
-    charge(8);
-  }
-  {  // moveq #4,d0
-    move_d(0, kL, 0x4u);
-    charge(4);
+    {  // movea.w #0x406,a4
+      set_a16(4, 0x406u);
+      charge(8);
+    }
+    {  // moveq #4,d0
+      move_d(0, kL, 0x4u);
+      charge(4);
+    }
   }
   {  // cmp.l 104(a0),d0
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_form3_act_1
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_form3_act_1;
+  if (charges_fit(28)) {
+    {  // bge pa_form3_act_1
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_form3_act_1;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_form3_act_1
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_form3_act_1;
+    }
   }
   {  // lea 18(a4),a4
     a(4) = a(4) + 18u;
@@ -2976,12 +4663,20 @@ L_pa_form3_act_1:;
   {  // cmp.l 104(a0),d0
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_form3_act_2
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_form3_act_2;
+  if (charges_fit(28)) {
+    {  // bge pa_form3_act_2
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_form3_act_2;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_form3_act_2
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_form3_act_2;
+    }
   }
   {  // lea 18(a4),a4
     a(4) = a(4) + 18u;
@@ -2995,61 +4690,107 @@ L_pa_form3_act_2:;
   {  // cmp.l 104(a0),d0
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_defaults
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_defaults;
+  if (charges_fit(28)) {
+    {  // bge pa_defaults
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_defaults;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_defaults
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_defaults;
+    }
   }
   {  // clr.l 104(a0)
     wr(a(0) + 104u, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // bra pa_defaults
-    charge(10);
-    goto L_pa_defaults;
+  if (charges_fit(34)) {
+    {  // bra pa_defaults
+      charge_run(2, 34);
+      goto L_pa_defaults;
+    }
+  } else {
+    charge(24);
+    {  // bra pa_defaults
+      charge(10);
+      goto L_pa_defaults;
+    }
   }
 L_pa_form3_counter:;
   {  // tst.l 76(a0)
     const u32 v = rd(a(0) + 76u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq pa_form3_counter_1
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_form3_counter_1;
+  if (charges_fit(26)) {
+    {  // beq pa_form3_counter_1
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pa_form3_counter_1;
+    }
+  } else {
+    charge(16);
+    {  // beq pa_form3_counter_1
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_form3_counter_1;
+    }
   }
   {  // tst.l 44(a0)
     const u32 v = rd(a(0) + 44u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_form3_walk
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_form3_walk;
+  if (charges_fit(26)) {
+    {  // bne pa_form3_walk
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_form3_walk;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_form3_walk
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_form3_walk;
+    }
   }
 L_pa_form3_counter_1:;
   {  // movea.w #980,a4
     set_a16(4, 0x3D4u);
-    charge(8);
   }
-  {  // moveq #7,d0
-    move_d(0, kL, 0x7u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #7,d0
+      move_d(0, kL, 0x7u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #7,d0
+      move_d(0, kL, 0x7u);
+      charge(4);
+    }
   }
   {  // cmp.l 68(a0),d0
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_form3_counter_2
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_form3_counter_2;
+  if (charges_fit(28)) {
+    {  // bge pa_form3_counter_2
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_form3_counter_2;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_form3_counter_2
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_form3_counter_2;
+    }
   }
   {  // lea 16(a4),a4
     a(4) = a(4) + 16u;
@@ -3063,50 +4804,86 @@ L_pa_form3_counter_2:;
   {  // cmp.l 68(a0),d0
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_defaults
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_defaults;
+  if (charges_fit(28)) {
+    {  // bge pa_defaults
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_defaults;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_defaults
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_defaults;
+    }
   }
   {  // clr.l 68(a0)
     wr(a(0) + 68u, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // bra pa_defaults
-    charge(10);
-    goto L_pa_defaults;
+  if (charges_fit(34)) {
+    {  // bra pa_defaults
+      charge_run(2, 34);
+      goto L_pa_defaults;
+    }
+  } else {
+    charge(24);
+    {  // bra pa_defaults
+      charge(10);
+      goto L_pa_defaults;
+    }
   }
 L_pa_form3_walk:;
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs pa_form3_walk_1
+      const bool t = cc_cs();
+      charge_run(6, 48);
+      if (t) goto L_pa_form3_walk_1;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #10,d1
-    move_d(1, kL, 0xAu);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs pa_form3_walk_1
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pa_form3_walk_1;
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs pa_form3_walk_1
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pa_form3_walk_1;
+    }
   }
   {  // lea 32(a4),a4
     a(4) = a(4) + 32u;
@@ -3120,12 +4897,20 @@ L_pa_form3_walk_1:;
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_defaults
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_defaults;
+  if (charges_fit(28)) {
+    {  // bge pa_defaults
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_defaults;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_defaults
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_defaults;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -3139,108 +4924,189 @@ L_pa_form3_walk_1:;
 L_pa_defaults:;
   {  // moveq #0,d4
     move_d(4, kL, 0x0u);
-    charge(4);
   }
-  {  // moveq #0,d3
-    move_d(3, kL, 0x0u);
+  if (charges_fit(20)) {
+    {  // moveq #0,d3
+      move_d(3, kL, 0x0u);
+    }
+    {  // moveq #3,d6
+      move_d(6, kL, 0x3u);
+    }
+    {  // movea.w #4,a5
+      set_a16(5, 4u);
+      charge_run(4, 20);
+    }
+  } else {
     charge(4);
-  }
-  {  // moveq #3,d6
-    move_d(6, kL, 0x3u);
-    charge(4);
-  }
-  {  // movea.w #4,a5
-    set_a16(5, 4u);
-    charge(8);
+    {  // moveq #0,d3
+      move_d(3, kL, 0x0u);
+      charge(4);
+    }
+    {  // moveq #3,d6
+      move_d(6, kL, 0x3u);
+      charge(4);
+    }
+    {  // movea.w #4,a5
+      set_a16(5, 4u);
+      charge(8);
+    }
   }
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(8, 82);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
-  }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // cmp.l 88(a0),d0
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne pa_defaults_3
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_defaults_3;
+  if (charges_fit(28)) {
+    {  // bne pa_defaults_3
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pa_defaults_3;
+    }
+  } else {
+    charge(18);
+    {  // bne pa_defaults_3
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_defaults_3;
+    }
   }
   {  // move.b #4,d6
     set_d(6, kB, 4u);
     tst(4u, kB);
-    charge(8);
   }
-  {  // moveq #4,d0
-    move_d(0, kL, 0x4u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #4,d0
+      move_d(0, kL, 0x4u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #4,d0
+      move_d(0, kL, 0x4u);
+      charge(4);
+    }
   }
   {  // cmp.l 104(a0),d0
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_defaults_3
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_defaults_3;
+  if (charges_fit(28)) {
+    {  // bge pa_defaults_3
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_defaults_3;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_defaults_3
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_defaults_3;
+    }
   }
   {  // move.l 104(a0),d3
     const u32 v = rd(a(0) + 104u, kL);
     set_d(3, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #4,d3
+      const u32 r = sub(kL, d(3), 4u);
+      set_d(3, kL, r);
+    }
+    {  // moveq #4,d0
+      move_d(0, kL, 0x4u);
+    }
+    {  // cmp.l d3,d0
+      cmp(kL, d(0), d(3));
+    }
+    {  // bge pa_defaults_3
+      const bool t = cc_ge();
+      charge_run(5, 44);
+      if (t) goto L_pa_defaults_3;
+    }
+  } else {
     charge(16);
-  }
-  {  // subq.l #4,d3
-    const u32 r = sub(kL, d(3), 4u);
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // moveq #4,d0
-    move_d(0, kL, 0x4u);
-    charge(4);
-  }
-  {  // cmp.l d3,d0
-    cmp(kL, d(0), d(3));
-    charge(6);
-  }
-  {  // bge pa_defaults_3
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_defaults_3;
+    {  // subq.l #4,d3
+      const u32 r = sub(kL, d(3), 4u);
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // moveq #4,d0
+      move_d(0, kL, 0x4u);
+      charge(4);
+    }
+    {  // cmp.l d3,d0
+      cmp(kL, d(0), d(3));
+      charge(6);
+    }
+    {  // bge pa_defaults_3
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_defaults_3;
+    }
   }
   {  // moveq #4,d3
     move_d(3, kL, 0x4u);
@@ -3251,47 +5117,82 @@ L_pa_defaults_3:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots+88,a0
+      a(0) += ram::PlayerSlots + 88u;
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge_run(8, 82);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots+88,a0
-    a(0) += ram::PlayerSlots + 88u;
-    charge(16);
-  }
-  {  // moveq #3,d0
-    move_d(0, kL, 0x3u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots+88,a0
+      a(0) += ram::PlayerSlots + 88u;
+      charge(16);
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge(4);
+    }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
-    charge(14);
   }
-  {  // bne pa_lost
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_lost;
+  if (charges_fit(24)) {
+    {  // bne pa_lost
+      const bool t = cc_ne();
+      charge_run(2, 24);
+      if (t) goto L_pa_lost;
+    }
+  } else {
+    charge(14);
+    {  // bne pa_lost
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_lost;
+    }
   }
   {  // moveq #4,d6
     move_d(6, kL, 0x4u);
@@ -3302,57 +5203,100 @@ L_pa_lost:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(8, 82);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l 92(a0),d0
     const u32 s = rd(a(0) + 92u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne pa_action0
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_action0;
+  if (charges_fit(28)) {
+    {  // bne pa_action0
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pa_action0;
+    }
+  } else {
+    charge(18);
+    {  // bne pa_action0
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_action0;
+    }
   }
   {  // tst.l 64(a0)
     const u32 v = rd(a(0) + 64u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq pa_skip_9
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_skip_9;
+  if (charges_fit(26)) {
+    {  // beq pa_skip_9
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pa_skip_9;
+    }
+  } else {
+    charge(16);
+    {  // beq pa_skip_9
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_skip_9;
+    }
   }
   {  // jmp pa_lost_count:l
     charge(12);
@@ -3362,11 +5306,18 @@ L_pa_skip_9:;
   {  // pea 14:w
     push32(0xEu);
     carry += -4;
-    charge(16);
   }
-  {  // bra pa_at_005FDC
-    charge(10);
-    goto L_pa_at_005FDC;
+  if (charges_fit(26)) {
+    {  // bra pa_at_005FDC
+      charge_run(2, 26);
+      goto L_pa_at_005FDC;
+    }
+  } else {
+    charge(16);
+    {  // bra pa_at_005FDC
+      charge(10);
+      goto L_pa_at_005FDC;
+    }
   }
 L_pa_at_005FDC:;
   {  // jsr SfxPlay:w
@@ -3389,69 +5340,122 @@ L_pa_lost_late:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+    }
+    {  // moveq #24,d0
+      move_d(0, kL, 0x18u);
+      charge_run(8, 82);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
-  }
-  {  // moveq #24,d0
-    move_d(0, kL, 0x18u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
+    {  // moveq #24,d0
+      move_d(0, kL, 0x18u);
+      charge(4);
+    }
   }
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_action0
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_action0;
+  if (charges_fit(28)) {
+    {  // bge pa_action0
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_action0;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_action0
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_action0;
+    }
   }
   {  // movea.w #0x47C,a4
     set_a16(4, 0x47Cu);
+  }
+  if (charges_fit(16)) {
+    {  // moveq #4,d6
+      move_d(6, kL, 0x4u);
+    }
+    {  // moveq #60,d0
+      move_d(0, kL, 0x3Cu);
+      charge_run(3, 16);
+    }
+  } else {
     charge(8);
-  }
-  {  // moveq #4,d6
-    move_d(6, kL, 0x4u);
-    charge(4);
-  }
-  {  // moveq #60,d0
-    move_d(0, kL, 0x3Cu);
-    charge(4);
+    {  // moveq #4,d6
+      move_d(6, kL, 0x4u);
+      charge(4);
+    }
+    {  // moveq #60,d0
+      move_d(0, kL, 0x3Cu);
+      charge(4);
+    }
   }
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_action0
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_action0;
+  if (charges_fit(28)) {
+    {  // bge pa_action0
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_action0;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_action0
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_action0;
+    }
   }
   {  // addq.l #4,12(a0)
     const u32 dv = rd(a(0) + 12u, kL);
@@ -3464,43 +5468,75 @@ L_pa_action0:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // tst.l 104(a0)
     const u32 v = rd(a(0) + 104u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_skip_11
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_skip_11;
+  if (charges_fit(26)) {
+    {  // bne pa_skip_11
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_skip_11;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_skip_11
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_skip_11;
+    }
   }
   {  // jmp pa_burst:l
     charge(12);
@@ -3510,12 +5546,20 @@ L_pa_skip_11:;
   {  // tst.l 88(a0)
     const u32 v = rd(a(0) + 88u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq pa_skip_12
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_skip_12;
+  if (charges_fit(26)) {
+    {  // beq pa_skip_12
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pa_skip_12;
+    }
+  } else {
+    charge(16);
+    {  // beq pa_skip_12
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_skip_12;
+    }
   }
   {  // jmp pa_burst:l
     charge(12);
@@ -3525,12 +5569,20 @@ L_pa_skip_12:;
   {  // tst.l 128(a0)
     const u32 v = rd(a(0) + 128u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq pa_skip_13
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_skip_13;
+  if (charges_fit(26)) {
+    {  // beq pa_skip_13
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pa_skip_13;
+    }
+  } else {
+    charge(16);
+    {  // beq pa_skip_13
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_skip_13;
+    }
   }
   {  // jmp pa_burst:l
     charge(12);
@@ -3541,21 +5593,36 @@ L_pa_skip_13:;
     const u32 dv = rd(a(0) + 104u, kL);
     const u32 r = add(kL, dv, 1u);
     wr(a(0) + 104u, kL, r);
-    charge(24);
   }
-  {  // moveq #16,d0
-    move_d(0, kL, 0x10u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge(4);
+    }
   }
   {  // cmp.l 104(a0),d0
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_action0_frame
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_action0_frame;
+  if (charges_fit(28)) {
+    {  // bge pa_action0_frame
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_action0_frame;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_action0_frame
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_action0_frame;
+    }
   }
   {  // clr.l 104(a0)
     wr(a(0) + 104u, kL, 0u);
@@ -3565,158 +5632,277 @@ L_pa_skip_13:;
 L_pa_action0_frame:;
   {  // movea.w #0x434,a2
     set_a16(2, 0x434u);
-    charge(8);
   }
-  {  // movea.w #3,a1
-    set_a16(1, 3u);
+  if (charges_fit(28)) {
+    {  // movea.w #3,a1
+      set_a16(1, 3u);
+    }
+    {  // movea.w #2,a6
+      set_a16(6, 2u);
+    }
+    {  // moveq #0,d7
+      move_d(7, kL, 0x0u);
+      charge_run(4, 28);
+    }
+  } else {
     charge(8);
-  }
-  {  // movea.w #2,a6
-    set_a16(6, 2u);
-    charge(8);
-  }
-  {  // moveq #0,d7
-    move_d(7, kL, 0x0u);
-    charge(4);
+    {  // movea.w #3,a1
+      set_a16(1, 3u);
+      charge(8);
+    }
+    {  // movea.w #2,a6
+      set_a16(6, 2u);
+      charge(8);
+    }
+    {  // moveq #0,d7
+      move_d(7, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.l 104(a0),d0
     const u32 v = rd(a(0) + 104u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #4,d0
+      const u32 r = sub(kL, d(0), 4u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #2,d1
+      move_d(1, kL, 0x2u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs pa_action0_f1
+      const bool t = cc_cs();
+      charge_run(5, 44);
+      if (t) goto L_pa_action0_f1;
+    }
+  } else {
     charge(16);
-  }
-  {  // subq.l #4,d0
-    const u32 r = sub(kL, d(0), 4u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #2,d1
-    move_d(1, kL, 0x2u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs pa_action0_f1
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pa_action0_f1;
+    {  // subq.l #4,d0
+      const u32 r = sub(kL, d(0), 4u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #2,d1
+      move_d(1, kL, 0x2u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs pa_action0_f1
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pa_action0_f1;
+    }
   }
   {  // lea 6(a2),a2
     a(2) = a(2) + 6u;
-    charge(8);
   }
-  {  // movea.w #4,a1
-    set_a16(1, 4u);
+  if (charges_fit(16)) {
+    {  // movea.w #4,a1
+      set_a16(1, 4u);
+      charge_run(2, 16);
+    }
+  } else {
     charge(8);
+    {  // movea.w #4,a1
+      set_a16(1, 4u);
+      charge(8);
+    }
   }
 L_pa_action0_f1:;
   {  // move.l 104(a0),d0
     const u32 v = rd(a(0) + 104u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #7,d0
+      const u32 r = sub(kL, d(0), 7u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #2,d1
+      move_d(1, kL, 0x2u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs pa_action0_f2
+      const bool t = cc_cs();
+      charge_run(5, 44);
+      if (t) goto L_pa_action0_f2;
+    }
+  } else {
     charge(16);
-  }
-  {  // subq.l #7,d0
-    const u32 r = sub(kL, d(0), 7u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #2,d1
-    move_d(1, kL, 0x2u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs pa_action0_f2
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pa_action0_f2;
+    {  // subq.l #7,d0
+      const u32 r = sub(kL, d(0), 7u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #2,d1
+      move_d(1, kL, 0x2u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs pa_action0_f2
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pa_action0_f2;
+    }
   }
   {  // lea 14(a2),a2
     a(2) = a(2) + 14u;
-    charge(8);
   }
-  {  // movea.w #4,a1
-    set_a16(1, 4u);
+  if (charges_fit(16)) {
+    {  // movea.w #4,a1
+      set_a16(1, 4u);
+      charge_run(2, 16);
+    }
+  } else {
     charge(8);
+    {  // movea.w #4,a1
+      set_a16(1, 4u);
+      charge(8);
+    }
   }
 L_pa_action0_f2:;
   {  // move.l 104(a0),d0
     const u32 v = rd(a(0) + 104u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #2,d1
+      move_d(1, kL, 0x2u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs pa_action0_f3
+      const bool t = cc_cs();
+      charge_run(6, 48);
+      if (t) goto L_pa_action0_f3;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #10,d1
-    move_d(1, kL, 0xAu);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #2,d1
-    move_d(1, kL, 0x2u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs pa_action0_f3
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pa_action0_f3;
+    {  // moveq #10,d1
+      move_d(1, kL, 0xAu);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #2,d1
+      move_d(1, kL, 0x2u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs pa_action0_f3
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pa_action0_f3;
+    }
   }
   {  // lea 6(a2),a2
     a(2) = a(2) + 6u;
-    charge(8);
   }
-  {  // movea.w #4,a1
-    set_a16(1, 4u);
+  if (charges_fit(16)) {
+    {  // movea.w #4,a1
+      set_a16(1, 4u);
+      charge_run(2, 16);
+    }
+  } else {
     charge(8);
+    {  // movea.w #4,a1
+      set_a16(1, 4u);
+      charge(8);
+    }
   }
 L_pa_action0_f3:;
   {  // move.l 104(a0),d0
     const u32 v = rd(a(0) + 104u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #13,d1
+      move_d(1, kL, 0xDu);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #2,d1
+      move_d(1, kL, 0x2u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs pa_action0_f4
+      const bool t = cc_cs();
+      charge_run(6, 48);
+      if (t) goto L_pa_action0_f4;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #13,d1
-    move_d(1, kL, 0xDu);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #2,d1
-    move_d(1, kL, 0x2u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs pa_action0_f4
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pa_action0_f4;
+    {  // moveq #13,d1
+      move_d(1, kL, 0xDu);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #2,d1
+      move_d(1, kL, 0x2u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs pa_action0_f4
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pa_action0_f4;
+    }
   }
   {  // lea 14(a2),a2
     a(2) = a(2) + 14u;
-    charge(8);
   }
-  {  // movea.w #4,a1
-    set_a16(1, 4u);
+  if (charges_fit(16)) {
+    {  // movea.w #4,a1
+      set_a16(1, 4u);
+      charge_run(2, 16);
+    }
+  } else {
     charge(8);
+    {  // movea.w #4,a1
+      set_a16(1, 4u);
+      charge(8);
+    }
   }
 L_pa_action0_f4:;
   {  // moveq #1,d0
@@ -3726,34 +5912,61 @@ L_pa_action0_f4:;
   {  // cmp.l 52(a0),d0
     const u32 s = rd(a(0) + 52u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne pa_action0_draw
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_action0_draw;
+  if (charges_fit(28)) {
+    {  // bne pa_action0_draw
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pa_action0_draw;
+    }
+  } else {
+    charge(18);
+    {  // bne pa_action0_draw
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_action0_draw;
+    }
   }
   {  // moveq #8,d7
     move_d(7, kL, 0x8u);
+  }
+  if (charges_fit(24)) {
+    {  // cmpa.w #0x43A,a2
+      cmp(kL, a(2), u32(s32(s16(u16(0x43Au)))));
+    }
+    {  // beq pa_action0_wide
+      const bool t = cc_eq();
+      charge_run(3, 24);
+      if (t) goto L_pa_action0_wide;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmpa.w #0x43A,a2
-    cmp(kL, a(2), u32(s32(s16(u16(0x43Au)))));
-    charge(10);
-  }
-  {  // beq pa_action0_wide
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_action0_wide;
+    {  // cmpa.w #0x43A,a2
+      cmp(kL, a(2), u32(s32(s16(u16(0x43Au)))));
+      charge(10);
+    }
+    {  // beq pa_action0_wide
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_action0_wide;
+    }
   }
   {  // cmpa.w #0x442,a2
     cmp(kL, a(2), u32(s32(s16(u16(0x442u)))));
-    charge(10);
   }
-  {  // bne pa_action0_draw
-    const bool t = cc_ne();
+  if (charges_fit(20)) {
+    {  // bne pa_action0_draw
+      const bool t = cc_ne();
+      charge_run(2, 20);
+      if (t) goto L_pa_action0_draw;
+    }
+  } else {
     charge(10);
-    if (t) goto L_pa_action0_draw;
+    {  // bne pa_action0_draw
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_action0_draw;
+    }
   }
 L_pa_action0_wide:;
   {  // moveq #16,d7
@@ -3782,119 +5995,208 @@ L_pa_action0_draw:;
     const u32 dv = rd(ram::SpriteSlotCounter, kL);
     const u32 r = add(kL, dv, 1u);
     wr(ram::SpriteSlotCounter, kL, r);
-    charge(28);
   }
-  {  // move.l #PlayerSlots,d5
-    set_d(5, kL, ram::PlayerSlots);
-    tst(ram::PlayerSlots, kL);
-    charge(12);
+  if (charges_fit(40)) {
+    {  // move.l #PlayerSlots,d5
+      set_d(5, kL, ram::PlayerSlots);
+      tst(ram::PlayerSlots, kL);
+      charge_run(2, 40);
+    }
+  } else {
+    charge(28);
+    {  // move.l #PlayerSlots,d5
+      set_d(5, kL, ram::PlayerSlots);
+      tst(ram::PlayerSlots, kL);
+      charge(12);
+    }
   }
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(70)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l d5,a0
+      a(0) += d(5);
+      charge_run(7, 70);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l d5,a0
-    a(0) += d(5);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l d5,a0
+      a(0) += d(5);
+      charge(8);
+    }
   }
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(68)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+    }
+    {  // move.l a2,d1
+      set_d(1, kL, a(2));
+      tst(a(2), kL);
+    }
+    {  // or.w d1,d0
+      const u32 r = logic(kW, d16(0) | d16(1));
+      set_d(0, kW, r);
+      charge_run(7, 68);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
-    charge(4);
-  }
-  {  // lsl.l d1,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-    charge(16);
-  }
-  {  // addi.w #0x2000,d0
-    const u32 r = add(kW, d16(0), 0x2000u);
-    set_d(0, kW, r);
-    charge(8);
-  }
-  {  // andi.l #0xF800,d0
-    const u32 r = logic(kL, d(0) & 0xF800u);
-    set_d(0, kL, r);
-    charge(16);
-  }
-  {  // move.l a2,d1
-    set_d(1, kL, a(2));
-    tst(a(2), kL);
-    charge(4);
-  }
-  {  // or.w d1,d0
-    const u32 r = logic(kW, d16(0) | d16(1));
-    set_d(0, kW, r);
-    charge(4);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      charge(16);
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+      charge(8);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+      charge(16);
+    }
+    {  // move.l a2,d1
+      set_d(1, kL, a(2));
+      tst(a(2), kL);
+      charge(4);
+    }
+    {  // or.w d1,d0
+      const u32 r = logic(kW, d16(0) | d16(1));
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(0));
     tst(d(0), kL);
     carry += -4;
+  }
+  if (charges_fit(68)) {
+    {  // move.l a1,d0
+      set_d(0, kL, a(1));
+      tst(a(1), kL);
+    }
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // move.l a6,d2
+      set_d(2, kL, a(6));
+      tst(a(6), kL);
+    }
+    {  // subq.l #1,d2
+      const u32 r = sub(kL, d(2), 1u);
+      set_d(2, kL, r);
+    }
+    {  // or.b d2,d0
+      const u32 r = logic(kB, d8(0) | d8(2));
+      set_d(0, kB, r);
+    }
+    {  // andi.l #0xFF,d0
+      const u32 r = logic(kL, d(0) & 0xFFu);
+      set_d(0, kL, r);
+      charge_run(8, 68);
+    }
+  } else {
     charge(12);
-  }
-  {  // move.l a1,d0
-    set_d(0, kL, a(1));
-    tst(a(1), kL);
-    charge(4);
-  }
-  {  // subq.l #1,d0
-    const u32 r = sub(kL, d(0), 1u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // move.l a6,d2
-    set_d(2, kL, a(6));
-    tst(a(6), kL);
-    charge(4);
-  }
-  {  // subq.l #1,d2
-    const u32 r = sub(kL, d(2), 1u);
-    set_d(2, kL, r);
-    charge(8);
-  }
-  {  // or.b d2,d0
-    const u32 r = logic(kB, d8(0) | d8(2));
-    set_d(0, kB, r);
-    charge(4);
-  }
-  {  // andi.l #0xFF,d0
-    const u32 r = logic(kL, d(0) & 0xFFu);
-    set_d(0, kL, r);
-    charge(16);
+    {  // move.l a1,d0
+      set_d(0, kL, a(1));
+      tst(a(1), kL);
+      charge(4);
+    }
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // move.l a6,d2
+      set_d(2, kL, a(6));
+      tst(a(6), kL);
+      charge(4);
+    }
+    {  // subq.l #1,d2
+      const u32 r = sub(kL, d(2), 1u);
+      set_d(2, kL, r);
+      charge(8);
+    }
+    {  // or.b d2,d0
+      const u32 r = logic(kB, d8(0) | d8(2));
+      set_d(0, kB, r);
+      charge(4);
+    }
+    {  // andi.l #0xFF,d0
+      const u32 r = logic(kL, d(0) & 0xFFu);
+      set_d(0, kL, r);
+      charge(16);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -3913,17 +6215,29 @@ L_pa_action0_draw:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(24)) {
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+    }
+    {  // addq.w #7,d0
+      const u32 r = add(kW, d16(0), 7u);
+      set_d(0, kW, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d3,d0
-    const u32 r = sub(kW, d16(0), d16(3));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addq.w #7,d0
-    const u32 r = add(kW, d16(0), 7u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addq.w #7,d0
+      const u32 r = add(kW, d16(0), 7u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -3949,22 +6263,38 @@ L_pa_action0_draw:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(28)) {
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+    }
+    {  // sub.w d7,d0
+      const u32 r = sub(kW, d16(0), d16(7));
+      set_d(0, kW, r);
+    }
+    {  // addq.w #4,d0
+      const u32 r = add(kW, d16(0), 4u);
+      set_d(0, kW, r);
+      charge_run(4, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d4,d0
-    const u32 r = sub(kW, d16(0), d16(4));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // sub.w d7,d0
-    const u32 r = sub(kW, d16(0), d16(7));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addq.w #4,d0
-    const u32 r = add(kW, d16(0), 4u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // sub.w d7,d0
+      const u32 r = sub(kW, d16(0), d16(7));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addq.w #4,d0
+      const u32 r = add(kW, d16(0), 4u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -3978,15 +6308,25 @@ L_pa_action0_draw:;
     wr(a(7), kW, 0u);
     tst(0u, kW);
     carry += -2;
+  }
+  if (charges_fit(36)) {
+    {  // movea.l #SpriteListAdd,a3
+      a(3) = 0x1C6Cu;
+    }
+    {  // bra pa_at_006276
+      charge_run(3, 36);
+      goto L_pa_at_006276;
+    }
+  } else {
     charge(14);
-  }
-  {  // movea.l #SpriteListAdd,a3
-    a(3) = 0x1C6Cu;
-    charge(12);
-  }
-  {  // bra pa_at_006276
-    charge(10);
-    goto L_pa_at_006276;
+    {  // movea.l #SpriteListAdd,a3
+      a(3) = 0x1C6Cu;
+      charge(12);
+    }
+    {  // bra pa_at_006276
+      charge(10);
+      goto L_pa_at_006276;
+    }
   }
 L_pa_at_006276:;
   {  // jsr (a3)
@@ -4019,16 +6359,27 @@ L_pa_at_006396:;
   {  // addq.l #8,sp
     a(7) += 8u;
     carry += 8;
+  }
+  if (charges_fit(28)) {
+    {  // btst #0,d0
+      btst(d(0), 0u);
+    }
+    {  // beq pa_burst_spread
+      const bool t = cc_eq();
+      charge_run(3, 28);
+      if (t) goto L_pa_burst_spread;
+    }
+  } else {
     charge(8);
-  }
-  {  // btst #0,d0
-    btst(d(0), 0u);
-    charge(10);
-  }
-  {  // beq pa_burst_spread
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_burst_spread;
+    {  // btst #0,d0
+      btst(d(0), 0u);
+      charge(10);
+    }
+    {  // beq pa_burst_spread
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_burst_spread;
+    }
   }
   {  // move.l #0x440,48(sp)
     wr(a(7) + 48u, kL, 0x440u);
@@ -4038,100 +6389,175 @@ L_pa_at_006396:;
 L_pa_burst_spread:;
   {  // moveq #0,d7
     move_d(7, kL, 0x0u);
-    charge(4);
   }
-  {  // suba.l a6,a6
-    a(6) -= a(6);
-    charge(8);
-  }
-  {  // moveq #0,d5
-    move_d(5, kL, 0x0u);
+  if (charges_fit(16)) {
+    {  // suba.l a6,a6
+      a(6) -= a(6);
+    }
+    {  // moveq #0,d5
+      move_d(5, kL, 0x0u);
+      charge_run(3, 16);
+    }
+  } else {
     charge(4);
+    {  // suba.l a6,a6
+      a(6) -= a(6);
+      charge(8);
+    }
+    {  // moveq #0,d5
+      move_d(5, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // clr.l 44(sp)
     wr(a(7) + 44u, kL, 0u);
     tst(0u, kL);
-    charge(24);
   }
-  {  // suba.l a1,a1
-    a(1) -= a(1);
-    charge(8);
+  if (charges_fit(32)) {
+    {  // suba.l a1,a1
+      a(1) -= a(1);
+      charge_run(2, 32);
+    }
+  } else {
+    charge(24);
+    {  // suba.l a1,a1
+      a(1) -= a(1);
+      charge(8);
+    }
   }
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // move.l 104(a0),d0
     const u32 v = rd(a(0) + 104u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #2,d1
+      move_d(1, kL, 0x2u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs pa_burst_open
+      const bool t = cc_cs();
+      charge_run(6, 48);
+      if (t) goto L_pa_burst_open;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #2,d1
-    move_d(1, kL, 0x2u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs pa_burst_open
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pa_burst_open;
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #2,d1
+      move_d(1, kL, 0x2u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs pa_burst_open
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pa_burst_open;
+    }
   }
   {  // moveq #8,d7
     move_d(7, kL, 0x8u);
-    charge(4);
   }
-  {  // moveq #8,d5
-    move_d(5, kL, 0x8u);
+  if (charges_fit(20)) {
+    {  // moveq #8,d5
+      move_d(5, kL, 0x8u);
+    }
+    {  // movea.w #2,a6
+      set_a16(6, 2u);
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(4, 20);
+    }
+  } else {
     charge(4);
-  }
-  {  // movea.w #2,a6
-    set_a16(6, 2u);
-    charge(8);
-  }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+    {  // moveq #8,d5
+      move_d(5, kL, 0x8u);
+      charge(4);
+    }
+    {  // movea.w #2,a6
+      set_a16(6, 2u);
+      charge(8);
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // move.l d0,44(sp)
     wr(a(7) + 44u, kL, d(0));
@@ -4146,37 +6572,65 @@ L_pa_burst_open:;
   {  // cmp.l 104(a0),d0
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_burst_pick
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_burst_pick;
+  if (charges_fit(28)) {
+    {  // bge pa_burst_pick
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_burst_pick;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_burst_pick
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_burst_pick;
+    }
   }
   {  // moveq #16,d7
     move_d(7, kL, 0x10u);
-    charge(4);
   }
-  {  // moveq #8,d5
-    move_d(5, kL, 0x8u);
+  if (charges_fit(20)) {
+    {  // moveq #8,d5
+      move_d(5, kL, 0x8u);
+    }
+    {  // movea.w #6,a6
+      set_a16(6, 6u);
+    }
+    {  // moveq #4,d0
+      move_d(0, kL, 0x4u);
+      charge_run(4, 20);
+    }
+  } else {
     charge(4);
-  }
-  {  // movea.w #6,a6
-    set_a16(6, 6u);
-    charge(8);
-  }
-  {  // moveq #4,d0
-    move_d(0, kL, 0x4u);
-    charge(4);
+    {  // moveq #8,d5
+      move_d(5, kL, 0x8u);
+      charge(4);
+    }
+    {  // movea.w #6,a6
+      set_a16(6, 6u);
+      charge(8);
+    }
+    {  // moveq #4,d0
+      move_d(0, kL, 0x4u);
+      charge(4);
+    }
   }
   {  // move.l d0,44(sp)
     wr(a(7) + 44u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
   }
-  {  // movea.w #4,a1
-    set_a16(1, 4u);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // movea.w #4,a1
+      set_a16(1, 4u);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // movea.w #4,a1
+      set_a16(1, 4u);
+      charge(8);
+    }
   }
 L_pa_burst_pick:;
   {  // move.l #PlayerSlots,d2
@@ -4188,47 +6642,82 @@ L_pa_burst_pick:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(74)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge_run(8, 74);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l d2,a0
-    a(0) += d(2);
-    charge(8);
-  }
-  {  // moveq #3,d0
-    move_d(0, kL, 0x3u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge(8);
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge(4);
+    }
   }
   {  // cmp.l 104(a0),d0
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt pa_burst_late
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pa_burst_late;
+  if (charges_fit(28)) {
+    {  // blt pa_burst_late
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pa_burst_late;
+    }
+  } else {
+    charge(18);
+    {  // blt pa_burst_late
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pa_burst_late;
+    }
   }
   {  // clr.b d0
     set_d(0, kB, 0u);
@@ -4258,30 +6747,52 @@ L_pa_burst_pick:;
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(68)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge_run(6, 68);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
-    charge(4);
-  }
-  {  // lsl.l d1,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-    charge(16);
-  }
-  {  // addi.w #0x2000,d0
-    const u32 r = add(kW, d16(0), 0x2000u);
-    set_d(0, kW, r);
-    charge(8);
-  }
-  {  // andi.l #0xF800,d0
-    const u32 r = logic(kL, d(0) & 0xF800u);
-    set_d(0, kL, r);
-    charge(16);
-  }
-  {  // ori.w #0x044C,d0
-    const u32 r = logic(kW, d16(0) | 0x44Cu);
-    set_d(0, kW, r);
-    charge(8);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      charge(16);
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+      charge(8);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+      charge(16);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -4307,17 +6818,29 @@ L_pa_burst_pick:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(28)) {
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+    }
+    {  // addi.w #13,d0
+      const u32 r = add(kW, d16(0), 0xDu);
+      set_d(0, kW, r);
+      charge_run(3, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d3,d0
-    const u32 r = sub(kW, d16(0), d16(3));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addi.w #13,d0
-    const u32 r = add(kW, d16(0), 0xDu);
-    set_d(0, kW, r);
-    charge(8);
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addi.w #13,d0
+      const u32 r = add(kW, d16(0), 0xDu);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -4343,17 +6866,29 @@ L_pa_burst_pick:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(24)) {
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+    }
+    {  // addq.w #2,d0
+      const u32 r = add(kW, d16(0), 2u);
+      set_d(0, kW, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d4,d0
-    const u32 r = sub(kW, d16(0), d16(4));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addq.w #2,d0
-    const u32 r = add(kW, d16(0), 2u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addq.w #2,d0
+      const u32 r = add(kW, d16(0), 2u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -4367,15 +6902,25 @@ L_pa_burst_pick:;
     wr(a(7), kW, 0u);
     tst(0u, kW);
     carry += -2;
+  }
+  if (charges_fit(36)) {
+    {  // movea.l #SpriteListAdd,a2
+      a(2) = 0x1C6Cu;
+    }
+    {  // bra pa_at_00648E
+      charge_run(3, 36);
+      goto L_pa_at_00648E;
+    }
+  } else {
     charge(14);
-  }
-  {  // movea.l #SpriteListAdd,a2
-    a(2) = 0x1C6Cu;
-    charge(12);
-  }
-  {  // bra pa_at_00648E
-    charge(10);
-    goto L_pa_at_00648E;
+    {  // movea.l #SpriteListAdd,a2
+      a(2) = 0x1C6Cu;
+      charge(12);
+    }
+    {  // bra pa_at_00648E
+      charge(10);
+      goto L_pa_at_00648E;
+    }
   }
 L_pa_at_00648E:;
   {  // jsr (a2)
@@ -4408,62 +6953,108 @@ L_pa_at_00648E:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(70)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge_run(7, 70);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l d2,a0
-    a(0) += d(2);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge(8);
+    }
   }
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(68)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge_run(6, 68);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
-    charge(4);
-  }
-  {  // lsl.l d1,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-    charge(16);
-  }
-  {  // addi.w #0x2000,d0
-    const u32 r = add(kW, d16(0), 0x2000u);
-    set_d(0, kW, r);
-    charge(8);
-  }
-  {  // andi.l #0xF800,d0
-    const u32 r = logic(kL, d(0) & 0xF800u);
-    set_d(0, kL, r);
-    charge(16);
-  }
-  {  // ori.w #0x044C,d0
-    const u32 r = logic(kW, d16(0) | 0x44Cu);
-    set_d(0, kW, r);
-    charge(8);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      charge(16);
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+      charge(8);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+      charge(16);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -4489,17 +7080,29 @@ L_pa_at_00648E:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(28)) {
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+    }
+    {  // addi.w #13,d0
+      const u32 r = add(kW, d16(0), 0xDu);
+      set_d(0, kW, r);
+      charge_run(3, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d3,d0
-    const u32 r = sub(kW, d16(0), d16(3));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addi.w #13,d0
-    const u32 r = add(kW, d16(0), 0xDu);
-    set_d(0, kW, r);
-    charge(8);
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addi.w #13,d0
+      const u32 r = add(kW, d16(0), 0xDu);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -4525,17 +7128,29 @@ L_pa_at_00648E:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(28)) {
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+    }
+    {  // addi.w #14,d0
+      const u32 r = add(kW, d16(0), 0xEu);
+      set_d(0, kW, r);
+      charge_run(3, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d4,d0
-    const u32 r = sub(kW, d16(0), d16(4));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addi.w #14,d0
-    const u32 r = add(kW, d16(0), 0xEu);
-    set_d(0, kW, r);
-    charge(8);
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addi.w #14,d0
+      const u32 r = add(kW, d16(0), 0xEu);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -4549,21 +7164,34 @@ L_pa_at_00648E:;
     wr(a(7), kW, 0u);
     tst(0u, kW);
     carry += -2;
-    charge(14);
   }
-  {  // nop
-    charge(4);
+  if (charges_fit(18)) {
+    {  // nop
+      charge_run(2, 18);
+    }
+  } else {
+    charge(14);
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x0064F4, 0x0064F6, a(2), 16);
   }
   {  // lea 40(sp),sp
     a(7) = a(7) + 40u;
-    charge(8);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.b SpriteSlotLow:l,d0
     const u32 v = rd(ram::SpriteSlotLow, kB);
@@ -4588,62 +7216,108 @@ L_pa_at_00648E:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(70)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge_run(7, 70);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l d2,a0
-    a(0) += d(2);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge(8);
+    }
   }
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(68)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge_run(6, 68);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
-    charge(4);
-  }
-  {  // lsl.l d1,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-    charge(16);
-  }
-  {  // addi.w #0x2000,d0
-    const u32 r = add(kW, d16(0), 0x2000u);
-    set_d(0, kW, r);
-    charge(8);
-  }
-  {  // andi.l #0xF800,d0
-    const u32 r = logic(kL, d(0) & 0xF800u);
-    set_d(0, kL, r);
-    charge(16);
-  }
-  {  // ori.w #0x044C,d0
-    const u32 r = logic(kW, d16(0) | 0x44Cu);
-    set_d(0, kW, r);
-    charge(8);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      charge(16);
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+      charge(8);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+      charge(16);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -4669,17 +7343,29 @@ L_pa_at_00648E:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(24)) {
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+    }
+    {  // addq.w #5,d0
+      const u32 r = add(kW, d16(0), 5u);
+      set_d(0, kW, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d3,d0
-    const u32 r = sub(kW, d16(0), d16(3));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addq.w #5,d0
-    const u32 r = add(kW, d16(0), 5u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addq.w #5,d0
+      const u32 r = add(kW, d16(0), 5u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -4705,17 +7391,29 @@ L_pa_at_00648E:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(24)) {
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+    }
+    {  // addq.w #8,d0
+      const u32 r = add(kW, d16(0), 8u);
+      set_d(0, kW, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d4,d0
-    const u32 r = sub(kW, d16(0), d16(4));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addq.w #8,d0
-    const u32 r = add(kW, d16(0), 8u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addq.w #8,d0
+      const u32 r = add(kW, d16(0), 8u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -4729,10 +7427,16 @@ L_pa_at_00648E:;
     wr(a(7), kW, 0u);
     tst(0u, kW);
     carry += -2;
-    charge(14);
   }
-  {  // nop
-    charge(4);
+  if (charges_fit(18)) {
+    {  // nop
+      charge_run(2, 18);
+    }
+  } else {
+    charge(14);
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x00655A, 0x00655C, a(2), 16);
@@ -4764,62 +7468,108 @@ L_pa_at_00648E:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(70)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge_run(7, 70);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l d2,a0
-    a(0) += d(2);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge(8);
+    }
   }
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(68)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge_run(6, 68);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
-    charge(4);
-  }
-  {  // lsl.l d1,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-    charge(16);
-  }
-  {  // addi.w #0x2000,d0
-    const u32 r = add(kW, d16(0), 0x2000u);
-    set_d(0, kW, r);
-    charge(8);
-  }
-  {  // andi.l #0xF800,d0
-    const u32 r = logic(kL, d(0) & 0xF800u);
-    set_d(0, kL, r);
-    charge(16);
-  }
-  {  // ori.w #0x044C,d0
-    const u32 r = logic(kW, d16(0) | 0x44Cu);
-    set_d(0, kW, r);
-    charge(8);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      charge(16);
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+      charge(8);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+      charge(16);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -4845,17 +7595,29 @@ L_pa_at_00648E:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(28)) {
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+    }
+    {  // addi.w #21,d0
+      const u32 r = add(kW, d16(0), 0x15u);
+      set_d(0, kW, r);
+      charge_run(3, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d3,d0
-    const u32 r = sub(kW, d16(0), d16(3));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addi.w #21,d0
-    const u32 r = add(kW, d16(0), 0x15u);
-    set_d(0, kW, r);
-    charge(8);
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addi.w #21,d0
+      const u32 r = add(kW, d16(0), 0x15u);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -4881,17 +7643,29 @@ L_pa_at_00648E:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(24)) {
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+    }
+    {  // addq.w #8,d0
+      const u32 r = add(kW, d16(0), 8u);
+      set_d(0, kW, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d4,d0
-    const u32 r = sub(kW, d16(0), d16(4));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addq.w #8,d0
-    const u32 r = add(kW, d16(0), 8u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addq.w #8,d0
+      const u32 r = add(kW, d16(0), 8u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -4905,10 +7679,16 @@ L_pa_at_00648E:;
     wr(a(7), kW, 0u);
     tst(0u, kW);
     carry += -2;
-    charge(14);
   }
-  {  // nop
-    charge(4);
+  if (charges_fit(18)) {
+    {  // nop
+      charge_run(2, 18);
+    }
+  } else {
+    charge(14);
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a2)
     GEN_CALL_DYNAMIC(0x0065BE, 0x0065C0, a(2), 16);
@@ -4943,68 +7723,118 @@ L_pa_burst_late:;
     const u32 dv = rd(ram::SpriteSlotCounter, kL);
     const u32 r = add(kL, dv, 1u);
     wr(ram::SpriteSlotCounter, kL, r);
-    charge(28);
   }
-  {  // movea.l #PlayerSlots,a2
-    a(2) = ram::PlayerSlots;
-    charge(12);
+  if (charges_fit(40)) {
+    {  // movea.l #PlayerSlots,a2
+      a(2) = ram::PlayerSlots;
+      charge_run(2, 40);
+    }
+  } else {
+    charge(28);
+    {  // movea.l #PlayerSlots,a2
+      a(2) = ram::PlayerSlots;
+      charge(12);
+    }
   }
   {  // move.l CurrentSlotW:w,d1
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(70)) {
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // lea 0(a2,d0.l),a0
+      a(0) = a(2) + 0u + d(0);
+      charge_run(6, 70);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d1,d0
-    set_d(0, kL, d(1));
-    tst(d(1), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // lea 0(a2,d0.l),a0
-    a(0) = a(2) + 0u + d(0);
-    charge(12);
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // lea 0(a2,d0.l),a0
+      a(0) = a(2) + 0u + d(0);
+      charge(12);
+    }
   }
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(68)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge_run(6, 68);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
-    charge(4);
-  }
-  {  // lsl.l d1,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-    charge(16);
-  }
-  {  // addi.w #0x2000,d0
-    const u32 r = add(kW, d16(0), 0x2000u);
-    set_d(0, kW, r);
-    charge(8);
-  }
-  {  // andi.l #0xF800,d0
-    const u32 r = logic(kL, d(0) & 0xF800u);
-    set_d(0, kL, r);
-    charge(16);
-  }
-  {  // ori.w #0x044C,d0
-    const u32 r = logic(kW, d16(0) | 0x44Cu);
-    set_d(0, kW, r);
-    charge(8);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      charge(16);
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+      charge(8);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+      charge(16);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -5030,27 +7860,47 @@ L_pa_burst_late:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(32)) {
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+    }
+    {  // sub.w d5,d0
+      const u32 r = sub(kW, d16(0), d16(5));
+      set_d(0, kW, r);
+    }
+    {  // sub.w a1,d0
+      const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
+      set_d(0, kW, r);
+    }
+    {  // subq.w #8,d0
+      const u32 r = sub(kW, d16(0), 8u);
+      set_d(0, kW, r);
+      charge_run(5, 32);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d3,d0
-    const u32 r = sub(kW, d16(0), d16(3));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // sub.w d5,d0
-    const u32 r = sub(kW, d16(0), d16(5));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // sub.w a1,d0
-    const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // subq.w #8,d0
-    const u32 r = sub(kW, d16(0), 8u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // sub.w d5,d0
+      const u32 r = sub(kW, d16(0), d16(5));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // sub.w a1,d0
+      const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // subq.w #8,d0
+      const u32 r = sub(kW, d16(0), 8u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -5076,17 +7926,29 @@ L_pa_burst_late:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(24)) {
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+    }
+    {  // addq.w #8,d0
+      const u32 r = add(kW, d16(0), 8u);
+      set_d(0, kW, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d4,d0
-    const u32 r = sub(kW, d16(0), d16(4));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addq.w #8,d0
-    const u32 r = add(kW, d16(0), 8u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addq.w #8,d0
+      const u32 r = add(kW, d16(0), 8u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -5100,11 +7962,18 @@ L_pa_burst_late:;
     wr(a(7), kW, 0u);
     tst(0u, kW);
     carry += -2;
-    charge(14);
   }
-  {  // movea.l #SpriteListAdd,a3
-    a(3) = 0x1C6Cu;
-    charge(12);
+  if (charges_fit(26)) {
+    {  // movea.l #SpriteListAdd,a3
+      a(3) = 0x1C6Cu;
+      charge_run(2, 26);
+    }
+  } else {
+    charge(14);
+    {  // movea.l #SpriteListAdd,a3
+      a(3) = 0x1C6Cu;
+      charge(12);
+    }
   }
   {  // jsr (a3)
     GEN_CALL_DYNAMIC(0x006638, 0x00663A, a(3), 16);
@@ -5136,58 +8005,101 @@ L_pa_burst_late:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(70)) {
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // lea 0(a2,d0.l),a0
+      a(0) = a(2) + 0u + d(0);
+      charge_run(6, 70);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d1,d0
-    set_d(0, kL, d(1));
-    tst(d(1), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // lea 0(a2,d0.l),a0
-    a(0) = a(2) + 0u + d(0);
-    charge(12);
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // lea 0(a2,d0.l),a0
+      a(0) = a(2) + 0u + d(0);
+      charge(12);
+    }
   }
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(68)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge_run(6, 68);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
-    charge(4);
-  }
-  {  // lsl.l d1,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-    charge(16);
-  }
-  {  // addi.w #0x2000,d0
-    const u32 r = add(kW, d16(0), 0x2000u);
-    set_d(0, kW, r);
-    charge(8);
-  }
-  {  // andi.l #0xF800,d0
-    const u32 r = logic(kL, d(0) & 0xF800u);
-    set_d(0, kL, r);
-    charge(16);
-  }
-  {  // ori.w #0x044C,d0
-    const u32 r = logic(kW, d16(0) | 0x44Cu);
-    set_d(0, kW, r);
-    charge(8);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      charge(16);
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+      charge(8);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+      charge(16);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -5213,22 +8125,38 @@ L_pa_burst_late:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(28)) {
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+    }
+    {  // sub.w d5,d0
+      const u32 r = sub(kW, d16(0), d16(5));
+      set_d(0, kW, r);
+    }
+    {  // subq.w #1,d0
+      const u32 r = sub(kW, d16(0), 1u);
+      set_d(0, kW, r);
+      charge_run(4, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d3,d0
-    const u32 r = sub(kW, d16(0), d16(3));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // sub.w d5,d0
-    const u32 r = sub(kW, d16(0), d16(5));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // subq.w #1,d0
-    const u32 r = sub(kW, d16(0), 1u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // sub.w d5,d0
+      const u32 r = sub(kW, d16(0), d16(5));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // subq.w #1,d0
+      const u32 r = sub(kW, d16(0), 1u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -5254,22 +8182,38 @@ L_pa_burst_late:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(28)) {
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+    }
+    {  // sub.w d7,d0
+      const u32 r = sub(kW, d16(0), d16(7));
+      set_d(0, kW, r);
+    }
+    {  // subq.w #1,d0
+      const u32 r = sub(kW, d16(0), 1u);
+      set_d(0, kW, r);
+      charge_run(4, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d4,d0
-    const u32 r = sub(kW, d16(0), d16(4));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // sub.w d7,d0
-    const u32 r = sub(kW, d16(0), d16(7));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // subq.w #1,d0
-    const u32 r = sub(kW, d16(0), 1u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // sub.w d7,d0
+      const u32 r = sub(kW, d16(0), d16(7));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // subq.w #1,d0
+      const u32 r = sub(kW, d16(0), 1u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -5283,21 +8227,34 @@ L_pa_burst_late:;
     wr(a(7), kW, 0u);
     tst(0u, kW);
     carry += -2;
-    charge(14);
   }
-  {  // nop
-    charge(4);
+  if (charges_fit(18)) {
+    {  // nop
+      charge_run(2, 18);
+    }
+  } else {
+    charge(14);
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a3)
     GEN_CALL_DYNAMIC(0x00669E, 0x0066A0, a(3), 16);
   }
   {  // lea 40(sp),sp
     a(7) = a(7) + 40u;
-    charge(8);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.b SpriteSlotLow:l,d0
     const u32 v = rd(ram::SpriteSlotLow, kB);
@@ -5322,58 +8279,101 @@ L_pa_burst_late:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(70)) {
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // lea 0(a2,d0.l),a0
+      a(0) = a(2) + 0u + d(0);
+      charge_run(6, 70);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d1,d0
-    set_d(0, kL, d(1));
-    tst(d(1), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // lea 0(a2,d0.l),a0
-    a(0) = a(2) + 0u + d(0);
-    charge(12);
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // lea 0(a2,d0.l),a0
+      a(0) = a(2) + 0u + d(0);
+      charge(12);
+    }
   }
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(68)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge_run(6, 68);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
-    charge(4);
-  }
-  {  // lsl.l d1,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-    charge(16);
-  }
-  {  // addi.w #0x2000,d0
-    const u32 r = add(kW, d16(0), 0x2000u);
-    set_d(0, kW, r);
-    charge(8);
-  }
-  {  // andi.l #0xF800,d0
-    const u32 r = logic(kL, d(0) & 0xF800u);
-    set_d(0, kL, r);
-    charge(16);
-  }
-  {  // ori.w #0x044C,d0
-    const u32 r = logic(kW, d16(0) | 0x44Cu);
-    set_d(0, kW, r);
-    charge(8);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      charge(16);
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+      charge(8);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+      charge(16);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -5399,17 +8399,29 @@ L_pa_burst_late:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(28)) {
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+    }
+    {  // addi.w #10,d0
+      const u32 r = add(kW, d16(0), 0xAu);
+      set_d(0, kW, r);
+      charge_run(3, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d3,d0
-    const u32 r = sub(kW, d16(0), d16(3));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addi.w #10,d0
-    const u32 r = add(kW, d16(0), 0xAu);
-    set_d(0, kW, r);
-    charge(8);
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addi.w #10,d0
+      const u32 r = add(kW, d16(0), 0xAu);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -5435,22 +8447,38 @@ L_pa_burst_late:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(28)) {
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+    }
+    {  // sub.w d7,d0
+      const u32 r = sub(kW, d16(0), d16(7));
+      set_d(0, kW, r);
+    }
+    {  // subq.w #3,d0
+      const u32 r = sub(kW, d16(0), 3u);
+      set_d(0, kW, r);
+      charge_run(4, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d4,d0
-    const u32 r = sub(kW, d16(0), d16(4));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // sub.w d7,d0
-    const u32 r = sub(kW, d16(0), d16(7));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // subq.w #3,d0
-    const u32 r = sub(kW, d16(0), 3u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // sub.w d7,d0
+      const u32 r = sub(kW, d16(0), d16(7));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // subq.w #3,d0
+      const u32 r = sub(kW, d16(0), 3u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -5464,10 +8492,16 @@ L_pa_burst_late:;
     wr(a(7), kW, 0u);
     tst(0u, kW);
     carry += -2;
-    charge(14);
   }
-  {  // nop
-    charge(4);
+  if (charges_fit(18)) {
+    {  // nop
+      charge_run(2, 18);
+    }
+  } else {
+    charge(14);
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a3)
     GEN_CALL_DYNAMIC(0x006708, 0x00670A, a(3), 16);
@@ -5499,58 +8533,101 @@ L_pa_burst_late:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(70)) {
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // lea 0(a2,d0.l),a0
+      a(0) = a(2) + 0u + d(0);
+      charge_run(6, 70);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d1,d0
-    set_d(0, kL, d(1));
-    tst(d(1), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // lea 0(a2,d0.l),a0
-    a(0) = a(2) + 0u + d(0);
-    charge(12);
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // lea 0(a2,d0.l),a0
+      a(0) = a(2) + 0u + d(0);
+      charge(12);
+    }
   }
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(68)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge_run(6, 68);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
-    charge(4);
-  }
-  {  // lsl.l d1,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-    charge(16);
-  }
-  {  // addi.w #0x2000,d0
-    const u32 r = add(kW, d16(0), 0x2000u);
-    set_d(0, kW, r);
-    charge(8);
-  }
-  {  // andi.l #0xF800,d0
-    const u32 r = logic(kL, d(0) & 0xF800u);
-    set_d(0, kL, r);
-    charge(16);
-  }
-  {  // ori.w #0x044C,d0
-    const u32 r = logic(kW, d16(0) | 0x44Cu);
-    set_d(0, kW, r);
-    charge(8);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      charge(16);
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+      charge(8);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+      charge(16);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -5576,22 +8653,38 @@ L_pa_burst_late:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(28)) {
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+    }
+    {  // sub.w d5,d0
+      const u32 r = sub(kW, d16(0), d16(5));
+      set_d(0, kW, r);
+    }
+    {  // subq.w #1,d0
+      const u32 r = sub(kW, d16(0), 1u);
+      set_d(0, kW, r);
+      charge_run(4, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d3,d0
-    const u32 r = sub(kW, d16(0), d16(3));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // sub.w d5,d0
-    const u32 r = sub(kW, d16(0), d16(5));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // subq.w #1,d0
-    const u32 r = sub(kW, d16(0), 1u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // sub.w d5,d0
+      const u32 r = sub(kW, d16(0), d16(5));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // subq.w #1,d0
+      const u32 r = sub(kW, d16(0), 1u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -5617,22 +8710,38 @@ L_pa_burst_late:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(32)) {
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+    }
+    {  // add.w d7,d0
+      const u32 r = add(kW, d16(0), d16(7));
+      set_d(0, kW, r);
+    }
+    {  // addi.w #17,d0
+      const u32 r = add(kW, d16(0), 0x11u);
+      set_d(0, kW, r);
+      charge_run(4, 32);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d4,d0
-    const u32 r = sub(kW, d16(0), d16(4));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // add.w d7,d0
-    const u32 r = add(kW, d16(0), d16(7));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addi.w #17,d0
-    const u32 r = add(kW, d16(0), 0x11u);
-    set_d(0, kW, r);
-    charge(8);
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // add.w d7,d0
+      const u32 r = add(kW, d16(0), d16(7));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addi.w #17,d0
+      const u32 r = add(kW, d16(0), 0x11u);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -5646,21 +8755,34 @@ L_pa_burst_late:;
     wr(a(7), kW, 0u);
     tst(0u, kW);
     carry += -2;
-    charge(14);
   }
-  {  // nop
-    charge(4);
+  if (charges_fit(18)) {
+    {  // nop
+      charge_run(2, 18);
+    }
+  } else {
+    charge(14);
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a3)
     GEN_CALL_DYNAMIC(0x006770, 0x006772, a(3), 16);
   }
   {  // lea 40(sp),sp
     a(7) = a(7) + 40u;
-    charge(8);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.b SpriteSlotLow:l,d0
     const u32 v = rd(ram::SpriteSlotLow, kB);
@@ -5685,58 +8807,101 @@ L_pa_burst_late:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(70)) {
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // lea 0(a2,d0.l),a0
+      a(0) = a(2) + 0u + d(0);
+      charge_run(6, 70);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d1,d0
-    set_d(0, kL, d(1));
-    tst(d(1), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // lea 0(a2,d0.l),a0
-    a(0) = a(2) + 0u + d(0);
-    charge(12);
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // lea 0(a2,d0.l),a0
+      a(0) = a(2) + 0u + d(0);
+      charge(12);
+    }
   }
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(68)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge_run(6, 68);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
-    charge(4);
-  }
-  {  // lsl.l d1,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-    charge(16);
-  }
-  {  // addi.w #0x2000,d0
-    const u32 r = add(kW, d16(0), 0x2000u);
-    set_d(0, kW, r);
-    charge(8);
-  }
-  {  // andi.l #0xF800,d0
-    const u32 r = logic(kL, d(0) & 0xF800u);
-    set_d(0, kL, r);
-    charge(16);
-  }
-  {  // ori.w #0x044C,d0
-    const u32 r = logic(kW, d16(0) | 0x44Cu);
-    set_d(0, kW, r);
-    charge(8);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      charge(16);
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+      charge(8);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+      charge(16);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -5762,17 +8927,29 @@ L_pa_burst_late:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(28)) {
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+    }
+    {  // addi.w #10,d0
+      const u32 r = add(kW, d16(0), 0xAu);
+      set_d(0, kW, r);
+      charge_run(3, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d3,d0
-    const u32 r = sub(kW, d16(0), d16(3));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addi.w #10,d0
-    const u32 r = add(kW, d16(0), 0xAu);
-    set_d(0, kW, r);
-    charge(8);
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addi.w #10,d0
+      const u32 r = add(kW, d16(0), 0xAu);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -5798,22 +8975,38 @@ L_pa_burst_late:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(32)) {
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+    }
+    {  // add.w d7,d0
+      const u32 r = add(kW, d16(0), d16(7));
+      set_d(0, kW, r);
+    }
+    {  // addi.w #19,d0
+      const u32 r = add(kW, d16(0), 0x13u);
+      set_d(0, kW, r);
+      charge_run(4, 32);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d4,d0
-    const u32 r = sub(kW, d16(0), d16(4));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // add.w d7,d0
-    const u32 r = add(kW, d16(0), d16(7));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addi.w #19,d0
-    const u32 r = add(kW, d16(0), 0x13u);
-    set_d(0, kW, r);
-    charge(8);
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // add.w d7,d0
+      const u32 r = add(kW, d16(0), d16(7));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addi.w #19,d0
+      const u32 r = add(kW, d16(0), 0x13u);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -5827,10 +9020,16 @@ L_pa_burst_late:;
     wr(a(7), kW, 0u);
     tst(0u, kW);
     carry += -2;
-    charge(14);
   }
-  {  // nop
-    charge(4);
+  if (charges_fit(18)) {
+    {  // nop
+      charge_run(2, 18);
+    }
+  } else {
+    charge(14);
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a3)
     GEN_CALL_DYNAMIC(0x0067DC, 0x0067DE, a(3), 16);
@@ -5862,58 +9061,101 @@ L_pa_burst_late:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(70)) {
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // lea 0(a2,d0.l),a0
+      a(0) = a(2) + 0u + d(0);
+      charge_run(6, 70);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d1,d0
-    set_d(0, kL, d(1));
-    tst(d(1), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // lea 0(a2,d0.l),a0
-    a(0) = a(2) + 0u + d(0);
-    charge(12);
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // lea 0(a2,d0.l),a0
+      a(0) = a(2) + 0u + d(0);
+      charge(12);
+    }
   }
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(68)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge_run(6, 68);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
-    charge(4);
-  }
-  {  // lsl.l d1,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-    charge(16);
-  }
-  {  // addi.w #0x2000,d0
-    const u32 r = add(kW, d16(0), 0x2000u);
-    set_d(0, kW, r);
-    charge(8);
-  }
-  {  // andi.l #0xF800,d0
-    const u32 r = logic(kL, d(0) & 0xF800u);
-    set_d(0, kL, r);
-    charge(16);
-  }
-  {  // ori.w #0x044C,d0
-    const u32 r = logic(kW, d16(0) | 0x44Cu);
-    set_d(0, kW, r);
-    charge(8);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      charge(16);
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+      charge(8);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+      charge(16);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -5939,23 +9181,39 @@ L_pa_burst_late:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
-    charge(16);
   }
-  {  // sub.w d3,d0
-    const u32 r = sub(kW, d16(0), d16(3));
-    set_d(0, kW, r);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // add.w 78(sp),d0
     const u32 s = rd(a(7) + 78u, kW);
     const u32 r = add(kW, d16(0), s);
     set_d(0, kW, r);
-    charge(12);
   }
-  {  // addi.w #18,d0
-    const u32 r = add(kW, d16(0), 0x12u);
-    set_d(0, kW, r);
-    charge(8);
+  if (charges_fit(20)) {
+    {  // addi.w #18,d0
+      const u32 r = add(kW, d16(0), 0x12u);
+      set_d(0, kW, r);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(12);
+    {  // addi.w #18,d0
+      const u32 r = add(kW, d16(0), 0x12u);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -5981,22 +9239,38 @@ L_pa_burst_late:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(28)) {
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+    }
+    {  // sub.w a6,d0
+      const u32 r = sub(kW, d16(0), a(6) & 0xFFFFu);
+      set_d(0, kW, r);
+    }
+    {  // addq.w #2,d0
+      const u32 r = add(kW, d16(0), 2u);
+      set_d(0, kW, r);
+      charge_run(4, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d4,d0
-    const u32 r = sub(kW, d16(0), d16(4));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // sub.w a6,d0
-    const u32 r = sub(kW, d16(0), a(6) & 0xFFFFu);
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addq.w #2,d0
-    const u32 r = add(kW, d16(0), 2u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // sub.w a6,d0
+      const u32 r = sub(kW, d16(0), a(6) & 0xFFFFu);
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addq.w #2,d0
+      const u32 r = add(kW, d16(0), 2u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -6010,21 +9284,34 @@ L_pa_burst_late:;
     wr(a(7), kW, 0u);
     tst(0u, kW);
     carry += -2;
-    charge(14);
   }
-  {  // nop
-    charge(4);
+  if (charges_fit(18)) {
+    {  // nop
+      charge_run(2, 18);
+    }
+  } else {
+    charge(14);
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a3)
     GEN_CALL_DYNAMIC(0x006846, 0x006848, a(3), 16);
   }
   {  // lea 40(sp),sp
     a(7) = a(7) + 40u;
-    charge(8);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.b SpriteSlotLow:l,d0
     const u32 v = rd(ram::SpriteSlotLow, kB);
@@ -6049,58 +9336,101 @@ L_pa_burst_late:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(1, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(70)) {
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+    }
+    {  // lea 0(a2,d0.l),a2
+      a(2) = a(2) + 0u + d(0);
+      charge_run(6, 70);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d1,d0
-    set_d(0, kL, d(1));
-    tst(d(1), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-    charge(14);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-    charge(16);
-  }
-  {  // lea 0(a2,d0.l),a2
-    a(2) = a(2) + 0u + d(0);
-    charge(12);
+    {  // move.l d1,d0
+      set_d(0, kL, d(1));
+      tst(d(1), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      charge(14);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      charge(16);
+    }
+    {  // lea 0(a2,d0.l),a2
+      a(2) = a(2) + 0u + d(0);
+      charge(12);
+    }
   }
   {  // move.l 52(a2),d0
     const u32 v = rd(a(2) + 52u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(68)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge_run(6, 68);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
-    charge(4);
-  }
-  {  // lsl.l d1,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-    charge(16);
-  }
-  {  // addi.w #0x2000,d0
-    const u32 r = add(kW, d16(0), 0x2000u);
-    set_d(0, kW, r);
-    charge(8);
-  }
-  {  // andi.l #0xF800,d0
-    const u32 r = logic(kL, d(0) & 0xF800u);
-    set_d(0, kL, r);
-    charge(16);
-  }
-  {  // ori.w #0x044C,d0
-    const u32 r = logic(kW, d16(0) | 0x44Cu);
-    set_d(0, kW, r);
-    charge(8);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      charge(16);
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+      charge(8);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+      charge(16);
+    }
+    {  // ori.w #0x044C,d0
+      const u32 r = logic(kW, d16(0) | 0x44Cu);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -6126,23 +9456,39 @@ L_pa_burst_late:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
-    charge(16);
   }
-  {  // sub.w d3,d0
-    const u32 r = sub(kW, d16(0), d16(3));
-    set_d(0, kW, r);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // add.w 58(sp),d0
     const u32 s = rd(a(7) + 58u, kW);
     const u32 r = add(kW, d16(0), s);
     set_d(0, kW, r);
-    charge(12);
   }
-  {  // addi.w #18,d0
-    const u32 r = add(kW, d16(0), 0x12u);
-    set_d(0, kW, r);
-    charge(8);
+  if (charges_fit(20)) {
+    {  // addi.w #18,d0
+      const u32 r = add(kW, d16(0), 0x12u);
+      set_d(0, kW, r);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(12);
+    {  // addi.w #18,d0
+      const u32 r = add(kW, d16(0), 0x12u);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -6168,22 +9514,38 @@ L_pa_burst_late:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(32)) {
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+    }
+    {  // add.w a6,d0
+      const u32 r = add(kW, d16(0), a(6) & 0xFFFFu);
+      set_d(0, kW, r);
+    }
+    {  // addi.w #14,d0
+      const u32 r = add(kW, d16(0), 0xEu);
+      set_d(0, kW, r);
+      charge_run(4, 32);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d4,d0
-    const u32 r = sub(kW, d16(0), d16(4));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // add.w a6,d0
-    const u32 r = add(kW, d16(0), a(6) & 0xFFFFu);
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addi.w #14,d0
-    const u32 r = add(kW, d16(0), 0xEu);
-    set_d(0, kW, r);
-    charge(8);
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // add.w a6,d0
+      const u32 r = add(kW, d16(0), a(6) & 0xFFFFu);
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addi.w #14,d0
+      const u32 r = add(kW, d16(0), 0xEu);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -6197,10 +9559,16 @@ L_pa_burst_late:;
     wr(a(7), kW, 0u);
     tst(0u, kW);
     carry += -2;
-    charge(14);
   }
-  {  // nop
-    charge(4);
+  if (charges_fit(18)) {
+    {  // nop
+      charge_run(2, 18);
+    }
+  } else {
+    charge(14);
+    {  // nop
+      charge(4);
+    }
   }
   {  // jsr (a3)
     GEN_CALL_DYNAMIC(0x0068B6, 0x0068B8, a(3), 16);
@@ -6238,47 +9606,82 @@ L_pa_extra3:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(74)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge_run(8, 74);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l d2,a0
-    a(0) += d(2);
-    charge(8);
-  }
-  {  // moveq #3,d0
-    move_d(0, kL, 0x3u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge(8);
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge(4);
+    }
   }
   {  // cmp.l 88(a0),d0
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // beq pa_skip_17
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_skip_17;
+  if (charges_fit(28)) {
+    {  // beq pa_skip_17
+      const bool t = cc_eq();
+      charge_run(2, 28);
+      if (t) goto L_pa_skip_17;
+    }
+  } else {
+    charge(18);
+    {  // beq pa_skip_17
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_skip_17;
+    }
   }
   {  // jmp pa_fallout:l
     charge(12);
@@ -6288,12 +9691,20 @@ L_pa_skip_17:;
   {  // tst.l 92(a0)
     const u32 v = rd(a(0) + 92u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq pa_skip_18
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_skip_18;
+  if (charges_fit(26)) {
+    {  // beq pa_skip_18
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pa_skip_18;
+    }
+  } else {
+    charge(16);
+    {  // beq pa_skip_18
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_skip_18;
+    }
   }
   {  // jmp pa_fallout:l
     charge(12);
@@ -6302,12 +9713,20 @@ L_pa_skip_17:;
 L_pa_skip_18:;
   {  // cmpa.w #1029,a4
     cmp(kL, a(4), u32(s32(s16(u16(0x405u)))));
-    charge(10);
   }
-  {  // bgt pa_extra3_side
-    const bool t = cc_gt();
+  if (charges_fit(20)) {
+    {  // bgt pa_extra3_side
+      const bool t = cc_gt();
+      charge_run(2, 20);
+      if (t) goto L_pa_extra3_side;
+    }
+  } else {
     charge(10);
-    if (t) goto L_pa_extra3_side;
+    {  // bgt pa_extra3_side
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pa_extra3_side;
+    }
   }
   {  // movea.w #1028,a4
     set_a16(4, 0x404u);
@@ -6317,20 +9736,35 @@ L_pa_extra3_side:;
   {  // tst.l 52(a0)
     const u32 v = rd(a(0) + 52u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_extra3_left
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_extra3_left;
+  if (charges_fit(26)) {
+    {  // bne pa_extra3_left
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_extra3_left;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_extra3_left
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_extra3_left;
+    }
   }
   {  // moveq #-32,d4
     move_d(4, kL, 0xFFFFFFE0u);
-    charge(4);
   }
-  {  // bra pa_extra3_tile
-    charge(10);
-    goto L_pa_extra3_tile;
+  if (charges_fit(14)) {
+    {  // bra pa_extra3_tile
+      charge_run(2, 14);
+      goto L_pa_extra3_tile;
+    }
+  } else {
+    charge(4);
+    {  // bra pa_extra3_tile
+      charge(10);
+      goto L_pa_extra3_tile;
+    }
   }
 L_pa_extra3_left:;
   {  // moveq #8,d4
@@ -6340,12 +9774,20 @@ L_pa_extra3_left:;
 L_pa_extra3_tile:;
   {  // cmpa.w #1029,a4
     cmp(kL, a(4), u32(s32(s16(u16(0x405u)))));
-    charge(10);
   }
-  {  // ble pa_extra3_draw
-    const bool t = cc_le();
+  if (charges_fit(20)) {
+    {  // ble pa_extra3_draw
+      const bool t = cc_le();
+      charge_run(2, 20);
+      if (t) goto L_pa_extra3_draw;
+    }
+  } else {
     charge(10);
-    if (t) goto L_pa_extra3_draw;
+    {  // ble pa_extra3_draw
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pa_extra3_draw;
+    }
   }
   {  // lea 16(a4),a4
     a(4) = a(4) + 16u;
@@ -6379,67 +9821,117 @@ L_pa_extra3_draw:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(70)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge_run(7, 70);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l d2,a0
-    a(0) += d(2);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge(8);
+    }
   }
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(68)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+    }
+    {  // move.l a4,d1
+      set_d(1, kL, a(4));
+      tst(a(4), kL);
+    }
+    {  // or.w d1,d0
+      const u32 r = logic(kW, d16(0) | d16(1));
+      set_d(0, kW, r);
+      charge_run(7, 68);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
-    charge(4);
-  }
-  {  // lsl.l d1,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-    charge(16);
-  }
-  {  // addi.w #0x2000,d0
-    const u32 r = add(kW, d16(0), 0x2000u);
-    set_d(0, kW, r);
-    charge(8);
-  }
-  {  // andi.l #0xF800,d0
-    const u32 r = logic(kL, d(0) & 0xF800u);
-    set_d(0, kL, r);
-    charge(16);
-  }
-  {  // move.l a4,d1
-    set_d(1, kL, a(4));
-    tst(a(4), kL);
-    charge(4);
-  }
-  {  // or.w d1,d0
-    const u32 r = logic(kW, d16(0) | d16(1));
-    set_d(0, kW, r);
-    charge(4);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      charge(16);
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+      charge(8);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+      charge(16);
+    }
+    {  // move.l a4,d1
+      set_d(1, kL, a(4));
+      tst(a(4), kL);
+      charge(4);
+    }
+    {  // or.w d1,d0
+      const u32 r = logic(kW, d16(0) | d16(1));
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -6463,17 +9955,29 @@ L_pa_extra3_draw:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(28)) {
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+    }
+    {  // addi.w #9,d0
+      const u32 r = add(kW, d16(0), 9u);
+      set_d(0, kW, r);
+      charge_run(3, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d3,d0
-    const u32 r = sub(kW, d16(0), d16(3));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addi.w #9,d0
-    const u32 r = add(kW, d16(0), 9u);
-    set_d(0, kW, r);
-    charge(8);
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addi.w #9,d0
+      const u32 r = add(kW, d16(0), 9u);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -6499,12 +10003,20 @@ L_pa_extra3_draw:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
-    charge(16);
   }
-  {  // sub.w d4,d0
-    const u32 r = sub(kW, d16(0), d16(4));
-    set_d(0, kW, r);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -6518,11 +10030,18 @@ L_pa_extra3_draw:;
     wr(a(7), kW, 0u);
     tst(0u, kW);
     carry += -2;
-    charge(14);
   }
-  {  // bra pa_at_006C12
-    charge(10);
-    goto L_pa_at_006C12;
+  if (charges_fit(24)) {
+    {  // bra pa_at_006C12
+      charge_run(2, 24);
+      goto L_pa_at_006C12;
+    }
+  } else {
+    charge(14);
+    {  // bra pa_at_006C12
+      charge(10);
+      goto L_pa_at_006C12;
+    }
   }
 L_pa_at_006C12:;
   {  // jsr SpriteListAdd:l
@@ -6546,12 +10065,20 @@ L_pa_at_006C98:;
     a(5) = pop32();
     a(6) = pop32();
     carry += 44;
-    charge(100);
   }
-  {  // addq.l #8,sp
-    a(7) += 8u;
-    carry += 8;
-    charge(8);
+  if (charges_fit(108)) {
+    {  // addq.l #8,sp
+      a(7) += 8u;
+      carry += 8;
+      charge_run(2, 108);
+    }
+  } else {
+    charge(100);
+    {  // addq.l #8,sp
+      a(7) += 8u;
+      carry += 8;
+      charge(8);
+    }
   }
   {  // rts
     rts(carry);
@@ -6562,89 +10089,156 @@ L_pa_far_0:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // tst.l 92(a0)
     const u32 v = rd(a(0) + 92u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_timer
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_timer;
+  if (charges_fit(26)) {
+    {  // bne pa_timer
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_timer;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_timer
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_timer;
+    }
   }
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(8, 82);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l 44(a0),d0
     const u32 s = rd(a(0) + 44u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne pa_collide
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_collide;
+  if (charges_fit(28)) {
+    {  // bne pa_collide
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pa_collide;
+    }
+  } else {
+    charge(18);
+    {  // bne pa_collide
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_collide;
+    }
   }
   {  // moveq #115,d0
     move_d(0, kL, 0x73u);
@@ -6653,12 +10247,20 @@ L_pa_far_0:;
   {  // cmp.l 4(a0),d0
     const u32 s = rd(a(0) + 4u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_fall_screen
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_fall_screen;
+  if (charges_fit(28)) {
+    {  // bge pa_fall_screen
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_fall_screen;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_fall_screen
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_fall_screen;
+    }
   }
   {  // move.l CameraYW:w,d0
     const u32 v = rd(ram::CameraY, kL);
@@ -6669,22 +10271,38 @@ L_pa_far_0:;
   {  // cmp.l CameraMaxY:l,d0
     const u32 s = rd(ram::CameraMaxY, kL);
     cmp(kL, d(0), s);
-    charge(22);
   }
-  {  // bge pa_fall_screen
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_fall_screen;
+  if (charges_fit(32)) {
+    {  // bge pa_fall_screen
+      const bool t = cc_ge();
+      charge_run(2, 32);
+      if (t) goto L_pa_fall_screen;
+    }
+  } else {
+    charge(22);
+    {  // bge pa_fall_screen
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_fall_screen;
+    }
   }
   {  // tst.l ScrollDownLockW:w
     const u32 v = rd(ram::ScrollDownLock, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_fall_screen
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_fall_screen;
+  if (charges_fit(26)) {
+    {  // bne pa_fall_screen
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_fall_screen;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_fall_screen
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_fall_screen;
+    }
   }
   {  // move.l FallStep:l,d0
     const u32 v = rd(ram::FallStep, kL);
@@ -6708,44 +10326,75 @@ L_pa_far_0:;
     const u32 dv = rd(ram::CameraY, kL);
     const u32 r = add(kL, dv, d(0));
     wr(ram::CameraY, kL, r);
-    charge(24);
   }
-  {  // bra pa_fall_world
-    charge(10);
-    goto L_pa_fall_world;
+  if (charges_fit(34)) {
+    {  // bra pa_fall_world
+      charge_run(2, 34);
+      goto L_pa_fall_world;
+    }
+  } else {
+    charge(24);
+    {  // bra pa_fall_world
+      charge(10);
+      goto L_pa_fall_world;
+    }
   }
 L_pa_fall_screen:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // move.l FallStep:l,d0
     const u32 v = rd(ram::FallStep, kL);
@@ -6764,33 +10413,57 @@ L_pa_fall_world:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // move.l FallStep:l,d0
     const u32 v = rd(ram::FallStep, kL);
@@ -6814,33 +10487,57 @@ L_pa_far_2:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // clr.l 48(a0)
     wr(a(0) + 48u, kL, 0u);
@@ -6851,48 +10548,83 @@ L_pa_timer:;
   {  // tst.l LevelTimerW:w
     const u32 v = rd(ram::LevelTimer, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bgt pa_change
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_pa_change;
+  if (charges_fit(26)) {
+    {  // bgt pa_change
+      const bool t = cc_gt();
+      charge_run(2, 26);
+      if (t) goto L_pa_change;
+    }
+  } else {
+    charge(16);
+    {  // bgt pa_change
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pa_change;
+    }
   }
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(8, 82);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,92(a0)
     wr(a(0) + 92u, kL, d(0));
@@ -6909,43 +10641,75 @@ L_pa_change:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // tst.l 128(a0)
     const u32 v = rd(a(0) + 128u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq pa_shot2
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_shot2;
+  if (charges_fit(26)) {
+    {  // beq pa_shot2
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pa_shot2;
+    }
+  } else {
+    charge(16);
+    {  // beq pa_shot2
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_shot2;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -6954,12 +10718,20 @@ L_pa_change:;
   {  // cmp.l 128(a0),d0
     const u32 s = rd(a(0) + 128u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // beq pa_skip_1
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_skip_1;
+  if (charges_fit(28)) {
+    {  // beq pa_skip_1
+      const bool t = cc_eq();
+      charge_run(2, 28);
+      if (t) goto L_pa_skip_1;
+    }
+  } else {
+    charge(18);
+    {  // beq pa_skip_1
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_skip_1;
+    }
   }
   {  // jmp pa_change_shrink:l
     charge(12);
@@ -6996,47 +10768,82 @@ L_pa_shot2:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(74)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(8, 74);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l d2,a0
-    a(0) += d(2);
-    charge(8);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge(8);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l 104(a0),d0
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // beq pa_skip_2
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_skip_2;
+  if (charges_fit(28)) {
+    {  // beq pa_skip_2
+      const bool t = cc_eq();
+      charge_run(2, 28);
+      if (t) goto L_pa_skip_2;
+    }
+  } else {
+    charge(18);
+    {  // beq pa_skip_2
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_skip_2;
+    }
   }
   {  // jmp pa_shot3:l
     charge(12);
@@ -7050,12 +10857,20 @@ L_pa_skip_2:;
   {  // cmp.l 88(a0),d0
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // beq pa_skip_3
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_skip_3;
+  if (charges_fit(28)) {
+    {  // beq pa_skip_3
+      const bool t = cc_eq();
+      charge_run(2, 28);
+      if (t) goto L_pa_skip_3;
+    }
+  } else {
+    charge(18);
+    {  // beq pa_skip_3
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_skip_3;
+    }
   }
   {  // jmp pa_shot3:l
     charge(12);
@@ -7069,12 +10884,20 @@ L_pa_skip_3:;
   {  // cmp.l PlayerShotCountW:w,d0
     const u32 s = rd(ram::PlayerShotCount, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bcc pa_skip_4
-    const bool t = cc_cc();
-    charge(10);
-    if (t) goto L_pa_skip_4;
+  if (charges_fit(28)) {
+    {  // bcc pa_skip_4
+      const bool t = cc_cc();
+      charge_run(2, 28);
+      if (t) goto L_pa_skip_4;
+    }
+  } else {
+    charge(18);
+    {  // bcc pa_skip_4
+      const bool t = cc_cc();
+      charge(10);
+      if (t) goto L_pa_skip_4;
+    }
   }
   {  // jmp pa_shot3:l
     charge(12);
@@ -7085,34 +10908,59 @@ L_pa_skip_4:;
     const u32 v = rd(ram::PlayerShotCount, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(72)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a2
+      a(2) = d(1);
+    }
+    {  // adda.l #PlayerShotList,a2
+      a(2) += ram::PlayerShotList;
+      charge_run(7, 72);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a2
-    a(2) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerShotList,a2
-    a(2) += ram::PlayerShotList;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a2
+      a(2) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerShotList,a2
+      a(2) += ram::PlayerShotList;
+      charge(16);
+    }
   }
   {  // move.l #1067,24(a2)
     wr(a(2) + 24u, kL, 0x42Bu);
@@ -7131,11 +10979,18 @@ L_pa_skip_4:;
 L_pa_far_10:;
   {  // lea 20(sp),sp
     a(7) = a(7) + 20u;
-    charge(8);
   }
-  {  // bra pa_form2_walk_2
-    charge(10);
-    goto L_pa_form2_walk_2;
+  if (charges_fit(18)) {
+    {  // bra pa_form2_walk_2
+      charge_run(2, 18);
+      goto L_pa_form2_walk_2;
+    }
+  } else {
+    charge(8);
+    {  // bra pa_form2_walk_2
+      charge(10);
+      goto L_pa_form2_walk_2;
+    }
   }
 L_pa_form2_walk_1l:;
   {  // moveq #0,d0
@@ -7165,33 +11020,57 @@ L_pa_form2_walk_1l:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // pea 0x2C29:w
     push32(0x2C29u);
@@ -7215,12 +11094,20 @@ L_pa_form2_walk_1l:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
-    charge(16);
   }
-  {  // addi.w #20,d0
-    const u32 r = add(kW, d16(0), 0x14u);
-    set_d(0, kW, r);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // addi.w #20,d0
+      const u32 r = add(kW, d16(0), 0x14u);
+      set_d(0, kW, r);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // addi.w #20,d0
+      const u32 r = add(kW, d16(0), 0x14u);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -7246,12 +11133,20 @@ L_pa_form2_walk_1l:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
-    charge(16);
   }
-  {  // addi.w #40,d0
-    const u32 r = add(kW, d16(0), 0x28u);
-    set_d(0, kW, r);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // addi.w #40,d0
+      const u32 r = add(kW, d16(0), 0x28u);
+      set_d(0, kW, r);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // addi.w #40,d0
+      const u32 r = add(kW, d16(0), 0x28u);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -7281,57 +11176,99 @@ L_pa_form2_walk_2:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #7,d0
+      const u32 r = sub(kL, d(0), 7u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #6,d1
+      move_d(1, kL, 0x6u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcc pa_skip_7
+      const bool t = cc_cc();
+      charge_run(5, 44);
+      if (t) goto L_pa_skip_7;
+    }
+  } else {
     charge(16);
-  }
-  {  // subq.l #7,d0
-    const u32 r = sub(kL, d(0), 7u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #6,d1
-    move_d(1, kL, 0x6u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcc pa_skip_7
-    const bool t = cc_cc();
-    charge(10);
-    if (t) goto L_pa_skip_7;
+    {  // subq.l #7,d0
+      const u32 r = sub(kL, d(0), 7u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #6,d1
+      move_d(1, kL, 0x6u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcc pa_skip_7
+      const bool t = cc_cc();
+      charge(10);
+      if (t) goto L_pa_skip_7;
+    }
   }
   {  // jmp pa_form2_walk_3:l
     charge(12);
@@ -7345,12 +11282,20 @@ L_pa_skip_7:;
   {  // tst.l 52(a0)
     const u32 v = rd(a(0) + 52u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq pa_skip_8
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_skip_8;
+  if (charges_fit(26)) {
+    {  // beq pa_skip_8
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pa_skip_8;
+    }
+  } else {
+    charge(16);
+    {  // beq pa_skip_8
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_skip_8;
+    }
   }
   {  // jmp pa_form2_walk_2l:l
     charge(12);
@@ -7384,33 +11329,57 @@ L_pa_skip_8:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // pea 0x2428:w
     push32(0x2428u);
@@ -7434,12 +11403,20 @@ L_pa_skip_8:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
-    charge(16);
   }
-  {  // addi.w #20,d0
-    const u32 r = add(kW, d16(0), 0x14u);
-    set_d(0, kW, r);
-    charge(8);
+  if (charges_fit(24)) {
+    {  // addi.w #20,d0
+      const u32 r = add(kW, d16(0), 0x14u);
+      set_d(0, kW, r);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(16);
+    {  // addi.w #20,d0
+      const u32 r = add(kW, d16(0), 0x14u);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -7465,12 +11442,20 @@ L_pa_skip_8:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
-    charge(16);
   }
-  {  // subq.w #8,d0
-    const u32 r = sub(kW, d16(0), 8u);
-    set_d(0, kW, r);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // subq.w #8,d0
+      const u32 r = sub(kW, d16(0), 8u);
+      set_d(0, kW, r);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // subq.w #8,d0
+      const u32 r = sub(kW, d16(0), 8u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -7501,33 +11486,57 @@ L_pa_lost_count:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // addq.l #1,64(a0)
     const u32 dv = rd(a(0) + 64u, kL);
@@ -7539,51 +11548,90 @@ L_pa_lost_count:;
     const u32 dv = rd(a(0) + 68u, kL);
     const u32 r = add(kL, dv, 1u);
     wr(a(0) + 68u, kL, r);
+  }
+  if (charges_fit(44)) {
+    {  // movea.w #0x462,a4
+      set_a16(4, 0x462u);
+    }
+    {  // suba.l a1,a1
+      a(1) -= a(1);
+    }
+    {  // moveq #10,d0
+      move_d(0, kL, 0xAu);
+      charge_run(4, 44);
+    }
+  } else {
     charge(24);
-  }
-  {  // movea.w #0x462,a4
-    set_a16(4, 0x462u);
-    charge(8);
-  }
-  {  // suba.l a1,a1
-    a(1) -= a(1);
-    charge(8);
-  }
-  {  // moveq #10,d0
-    move_d(0, kL, 0xAu);
-    charge(4);
+    {  // movea.w #0x462,a4
+      set_a16(4, 0x462u);
+      charge(8);
+    }
+    {  // suba.l a1,a1
+      a(1) -= a(1);
+      charge(8);
+    }
+    {  // moveq #10,d0
+      move_d(0, kL, 0xAu);
+      charge(4);
+    }
   }
   {  // cmp.l 68(a0),d0
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_lost_rise
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_lost_rise;
+  if (charges_fit(28)) {
+    {  // bge pa_lost_rise
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_lost_rise;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_lost_rise
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_lost_rise;
+    }
   }
   {  // movea.w #0x46E,a4
     set_a16(4, 0x46Eu);
-    charge(8);
   }
-  {  // movea.w #8,a1
-    set_a16(1, 8u);
+  if (charges_fit(20)) {
+    {  // movea.w #8,a1
+      set_a16(1, 8u);
+    }
+    {  // moveq #20,d0
+      move_d(0, kL, 0x14u);
+      charge_run(3, 20);
+    }
+  } else {
     charge(8);
-  }
-  {  // moveq #20,d0
-    move_d(0, kL, 0x14u);
-    charge(4);
+    {  // movea.w #8,a1
+      set_a16(1, 8u);
+      charge(8);
+    }
+    {  // moveq #20,d0
+      move_d(0, kL, 0x14u);
+      charge(4);
+    }
   }
   {  // cmp.l 68(a0),d0
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_lost_rise
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_lost_rise;
+  if (charges_fit(28)) {
+    {  // bge pa_lost_rise
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_lost_rise;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_lost_rise
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_lost_rise;
+    }
   }
   {  // clr.l 68(a0)
     wr(a(0) + 68u, kL, 0u);
@@ -7598,12 +11646,20 @@ L_pa_lost_rise:;
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_skip_10
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_skip_10;
+  if (charges_fit(28)) {
+    {  // bge pa_skip_10
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_skip_10;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_skip_10
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_skip_10;
+    }
   }
   {  // jmp pa_lost_late:l
     charge(12);
@@ -7614,11 +11670,18 @@ L_pa_skip_10:;
     const u32 dv = rd(a(0) + 12u, kL);
     const u32 r = sub(kL, dv, 3u);
     wr(a(0) + 12u, kL, r);
-    charge(24);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.b SpriteSlotLow:l,d0
     const u32 v = rd(ram::SpriteSlotLow, kB);
@@ -7643,62 +11706,108 @@ L_pa_skip_10:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(68)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+    }
+    {  // ori.w #0x047A,d0
+      const u32 r = logic(kW, d16(0) | 0x47Au);
+      set_d(0, kW, r);
+      charge_run(6, 68);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
-    charge(4);
-  }
-  {  // lsl.l d1,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-    charge(16);
-  }
-  {  // addi.w #0x2000,d0
-    const u32 r = add(kW, d16(0), 0x2000u);
-    set_d(0, kW, r);
-    charge(8);
-  }
-  {  // andi.l #0xF800,d0
-    const u32 r = logic(kL, d(0) & 0xF800u);
-    set_d(0, kL, r);
-    charge(16);
-  }
-  {  // ori.w #0x047A,d0
-    const u32 r = logic(kW, d16(0) | 0x47Au);
-    set_d(0, kW, r);
-    charge(8);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      charge(16);
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+      charge(8);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+      charge(16);
+    }
+    {  // ori.w #0x047A,d0
+      const u32 r = logic(kW, d16(0) | 0x47Au);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -7722,17 +11831,29 @@ L_pa_skip_10:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(28)) {
+    {  // sub.w a1,d0
+      const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
+      set_d(0, kW, r);
+    }
+    {  // subi.w #15,d0
+      const u32 r = sub(kW, d16(0), 0xFu);
+      set_d(0, kW, r);
+      charge_run(3, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w a1,d0
-    const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // subi.w #15,d0
-    const u32 r = sub(kW, d16(0), 0xFu);
-    set_d(0, kW, r);
-    charge(8);
+    {  // sub.w a1,d0
+      const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // subi.w #15,d0
+      const u32 r = sub(kW, d16(0), 0xFu);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -7758,12 +11879,20 @@ L_pa_skip_10:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
-    charge(16);
   }
-  {  // addq.w #4,d0
-    const u32 r = add(kW, d16(0), 4u);
-    set_d(0, kW, r);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // addq.w #4,d0
+      const u32 r = add(kW, d16(0), 4u);
+      set_d(0, kW, r);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // addq.w #4,d0
+      const u32 r = add(kW, d16(0), 4u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -7786,58 +11915,101 @@ L_pa_skip_10:;
 L_pa_far_16:;
   {  // lea 20(sp),sp
     a(7) = a(7) + 20u;
+  }
+  if (charges_fit(28)) {
+    {  // cmpa.w #0x442,a2
+      cmp(kL, a(2), u32(s32(s16(u16(0x442u)))));
+    }
+    {  // bne pa_burst
+      const bool t = cc_ne();
+      charge_run(3, 28);
+      if (t) goto L_pa_burst;
+    }
+  } else {
     charge(8);
-  }
-  {  // cmpa.w #0x442,a2
-    cmp(kL, a(2), u32(s32(s16(u16(0x442u)))));
-    charge(10);
-  }
-  {  // bne pa_burst
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_burst;
+    {  // cmpa.w #0x442,a2
+      cmp(kL, a(2), u32(s32(s16(u16(0x442u)))));
+      charge(10);
+    }
+    {  // bne pa_burst
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_burst;
+    }
   }
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(70)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l d5,a0
+      a(0) += d(5);
+      charge_run(7, 70);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l d5,a0
-    a(0) += d(5);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l d5,a0
+      a(0) += d(5);
+      charge(8);
+    }
   }
   {  // tst.l 52(a0)
     const u32 v = rd(a(0) + 52u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_action0_left
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_action0_left;
+  if (charges_fit(26)) {
+    {  // bne pa_action0_left
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_action0_left;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_action0_left
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_action0_left;
+    }
   }
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
@@ -7866,47 +12038,82 @@ L_pa_far_16:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(70)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l d5,a0
+      a(0) += d(5);
+      charge_run(7, 70);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l d5,a0
-    a(0) += d(5);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l d5,a0
+      a(0) += d(5);
+      charge(8);
+    }
   }
   {  // pea 0x244A:w
     push32(0x244Au);
     carry += -4;
+  }
+  if (charges_fit(24)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.b d2,d0
+      set_d(0, kB, d8(2));
+      tst(d8(2), kB);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.b d2,d0
-    set_d(0, kB, d8(2));
-    tst(d8(2), kB);
-    charge(4);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.b d2,d0
+      set_d(0, kB, d8(2));
+      tst(d8(2), kB);
+      charge(4);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -7925,17 +12132,29 @@ L_pa_far_16:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(24)) {
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+    }
+    {  // addq.w #7,d0
+      const u32 r = add(kW, d16(0), 7u);
+      set_d(0, kW, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d3,d0
-    const u32 r = sub(kW, d16(0), d16(3));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addq.w #7,d0
-    const u32 r = add(kW, d16(0), 7u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addq.w #7,d0
+      const u32 r = add(kW, d16(0), 7u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -7961,22 +12180,38 @@ L_pa_far_16:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(32)) {
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+    }
+    {  // sub.w d7,d0
+      const u32 r = sub(kW, d16(0), d16(7));
+      set_d(0, kW, r);
+    }
+    {  // addi.w #36,d0
+      const u32 r = add(kW, d16(0), 0x24u);
+      set_d(0, kW, r);
+      charge_run(4, 32);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d4,d0
-    const u32 r = sub(kW, d16(0), d16(4));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // sub.w d7,d0
-    const u32 r = sub(kW, d16(0), d16(7));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addi.w #36,d0
-    const u32 r = add(kW, d16(0), 0x24u);
-    set_d(0, kW, r);
-    charge(8);
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // sub.w d7,d0
+      const u32 r = sub(kW, d16(0), d16(7));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addi.w #36,d0
+      const u32 r = add(kW, d16(0), 0x24u);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -8006,47 +12241,82 @@ L_pa_action0_left:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(8, 82);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l 52(a0),d0
     const u32 s = rd(a(0) + 52u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne pa_burst
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_burst;
+  if (charges_fit(28)) {
+    {  // bne pa_burst
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pa_burst;
+    }
+  } else {
+    charge(18);
+    {  // bne pa_burst
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_burst;
+    }
   }
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
@@ -8075,48 +12345,84 @@ L_pa_action0_left:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // pea 0x2C4A:w
     push32(0x2C4Au);
     carry += -4;
+  }
+  if (charges_fit(28)) {
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+    }
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+      charge_run(3, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l a6,d0
-    set_d(0, kL, a(6));
-    tst(a(6), kL);
-    charge(4);
-  }
-  {  // subq.l #1,d0
-    const u32 r = sub(kL, d(0), 1u);
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.l a6,d0
+      set_d(0, kL, a(6));
+      tst(a(6), kL);
+      charge(4);
+    }
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -8135,17 +12441,29 @@ L_pa_action0_left:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(24)) {
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+    }
+    {  // addq.w #7,d0
+      const u32 r = add(kW, d16(0), 7u);
+      set_d(0, kW, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d3,d0
-    const u32 r = sub(kW, d16(0), d16(3));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addq.w #7,d0
-    const u32 r = add(kW, d16(0), 7u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addq.w #7,d0
+      const u32 r = add(kW, d16(0), 7u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -8171,22 +12489,38 @@ L_pa_action0_left:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(28)) {
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+    }
+    {  // sub.w d7,d0
+      const u32 r = sub(kW, d16(0), d16(7));
+      set_d(0, kW, r);
+    }
+    {  // subq.w #4,d0
+      const u32 r = sub(kW, d16(0), 4u);
+      set_d(0, kW, r);
+      charge_run(4, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d4,d0
-    const u32 r = sub(kW, d16(0), d16(4));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // sub.w d7,d0
-    const u32 r = sub(kW, d16(0), d16(7));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // subq.w #4,d0
-    const u32 r = sub(kW, d16(0), 4u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // sub.w d7,d0
+      const u32 r = sub(kW, d16(0), d16(7));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // subq.w #4,d0
+      const u32 r = sub(kW, d16(0), 4u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -8216,47 +12550,82 @@ L_pa_burst:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(86)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+    }
+    {  // lea 104(a0),a1
+      a(1) = a(0) + 104u;
+      charge_run(8, 86);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
-  }
-  {  // lea 104(a0),a1
-    a(1) = a(0) + 104u;
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
+    {  // lea 104(a0),a1
+      a(1) = a(0) + 104u;
+      charge(8);
+    }
   }
   {  // tst.l (a1)
     const u32 v = rd(a(1), kL);
     tst(v, kL);
-    charge(12);
   }
-  {  // beq pa_refresh
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_refresh;
+  if (charges_fit(22)) {
+    {  // beq pa_refresh
+      const bool t = cc_eq();
+      charge_run(2, 22);
+      if (t) goto L_pa_refresh;
+    }
+  } else {
+    charge(12);
+    {  // beq pa_refresh
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_refresh;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -8265,22 +12634,38 @@ L_pa_burst:;
   {  // cmp.l 88(a0),d0
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne pa_refresh
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_refresh;
+  if (charges_fit(28)) {
+    {  // bne pa_refresh
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pa_refresh;
+    }
+  } else {
+    charge(18);
+    {  // bne pa_refresh
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_refresh;
+    }
   }
   {  // tst.l 128(a0)
     const u32 v = rd(a(0) + 128u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_refresh
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_refresh;
+  if (charges_fit(26)) {
+    {  // bne pa_refresh
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_refresh;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_refresh
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_refresh;
+    }
   }
   {  // addq.l #1,(a1)
     const u32 dv = rd(a(1), kL);
@@ -8320,47 +12705,82 @@ L_pa_burst_tail:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+    }
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge_run(8, 82);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
-  }
-  {  // moveq #16,d0
-    move_d(0, kL, 0x10u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
+    {  // moveq #16,d0
+      move_d(0, kL, 0x10u);
+      charge(4);
+    }
   }
   {  // cmp.l 104(a0),d0
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_burst_body
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_burst_body;
+  if (charges_fit(28)) {
+    {  // bge pa_burst_body
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_burst_body;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_burst_body
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_burst_body;
+    }
   }
   {  // clr.l 104(a0)
     wr(a(0) + 104u, kL, 0u);
@@ -8395,57 +12815,99 @@ L_pa_burst_body:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(60)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+      charge_run(5, 60);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
-    charge(4);
-  }
-  {  // lsl.l d1,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-    charge(16);
-  }
-  {  // addi.w #0x2000,d0
-    const u32 r = add(kW, d16(0), 0x2000u);
-    set_d(0, kW, r);
-    charge(8);
-  }
-  {  // andi.l #0xF800,d0
-    const u32 r = logic(kL, d(0) & 0xF800u);
-    set_d(0, kL, r);
-    charge(16);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      charge(16);
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+      charge(8);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+      charge(16);
+    }
   }
   {  // or.l 52(sp),d0
     const u32 s = rd(a(7) + 52u, kL);
@@ -8475,17 +12937,29 @@ L_pa_burst_body:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(24)) {
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+    }
+    {  // subq.w #2,d0
+      const u32 r = sub(kW, d16(0), 2u);
+      set_d(0, kW, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d3,d0
-    const u32 r = sub(kW, d16(0), d16(3));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // subq.w #2,d0
-    const u32 r = sub(kW, d16(0), 2u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // subq.w #2,d0
+      const u32 r = sub(kW, d16(0), 2u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -8511,12 +12985,20 @@ L_pa_burst_body:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
-    charge(16);
   }
-  {  // sub.w d4,d0
-    const u32 r = sub(kW, d16(0), d16(4));
-    set_d(0, kW, r);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -8546,37 +13028,64 @@ L_pa_refresh:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+    }
+    {  // movea.l a0,a1
+      a(1) = a(0);
+      charge_run(8, 82);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
-  }
-  {  // movea.l a0,a1
-    a(1) = a(0);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
+    {  // movea.l a0,a1
+      a(1) = a(0);
+      charge(4);
+    }
   }
   {  // move.l 8(a1),d0
     const u32 v = rd(a(1) + 8u, kL);
@@ -8611,57 +13120,99 @@ L_pa_refresh:;
   {  // move.l d0,(a0)
     wr(a(0), kL, d(0));
     tst(d(0), kL);
-    charge(12);
   }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
-    charge(4);
+  if (charges_fit(16)) {
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(8, 82);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l 80(a0),d0
     const u32 s = rd(a(0) + 80u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne pa_crouch
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_crouch;
+  if (charges_fit(28)) {
+    {  // bne pa_crouch
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pa_crouch;
+    }
+  } else {
+    charge(18);
+    {  // bne pa_crouch
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_crouch;
+    }
   }
   {  // addq.l #1,84(a0)
     const u32 dv = rd(a(0) + 84u, kL);
@@ -8672,12 +13223,20 @@ L_pa_refresh:;
   {  // btst #0,87(a0)
     const u32 v = rd(a(0) + 87u, kB);
     btst(v, 0u);
-    charge(16);
   }
-  {  // beq pa_blink_end
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_blink_end;
+  if (charges_fit(26)) {
+    {  // beq pa_blink_end
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pa_blink_end;
+    }
+  } else {
+    charge(16);
+    {  // beq pa_blink_end
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_blink_end;
+    }
   }
   {  // move.b #1,d2
     set_d(2, kB, 1u);
@@ -8688,12 +13247,20 @@ L_pa_blink_end:;
   {  // cmpi.l #179,84(a0)
     const u32 dv = rd(a(0) + 84u, kL);
     cmp(kL, dv, 0xB3u);
-    charge(24);
   }
-  {  // ble pa_crouch
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_pa_crouch;
+  if (charges_fit(34)) {
+    {  // ble pa_crouch
+      const bool t = cc_le();
+      charge_run(2, 34);
+      if (t) goto L_pa_crouch;
+    }
+  } else {
+    charge(24);
+    {  // ble pa_crouch
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_pa_crouch;
+    }
   }
   {  // clr.l 80(a0)
     wr(a(0) + 80u, kL, 0u);
@@ -8710,150 +13277,263 @@ L_pa_crouch:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(48)) {
+    {  // moveq #50,d1
+      move_d(1, kL, 0x32u);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs pa_lost_shape
+      const bool t = cc_cs();
+      charge_run(6, 48);
+      if (t) goto L_pa_lost_shape;
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #50,d1
-    move_d(1, kL, 0x32u);
-    charge(4);
-  }
-  {  // sub.l d1,d0
-    const u32 r = sub(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #9,d1
-    move_d(1, kL, 0x9u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs pa_lost_shape
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pa_lost_shape;
+    {  // moveq #50,d1
+      move_d(1, kL, 0x32u);
+      charge(4);
+    }
+    {  // sub.l d1,d0
+      const u32 r = sub(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #9,d1
+      move_d(1, kL, 0x9u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs pa_lost_shape
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pa_lost_shape;
+    }
   }
   {  // tst.l 92(a0)
     const u32 v = rd(a(0) + 92u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_lost_shape
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_lost_shape;
+  if (charges_fit(26)) {
+    {  // bne pa_lost_shape
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_lost_shape;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_lost_shape
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_lost_shape;
+    }
   }
   {  // movea.w #2,a5
     set_a16(5, 2u);
-    charge(8);
   }
-  {  // moveq #-16,d3
-    move_d(3, kL, 0xFFFFFFF0u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #-16,d3
+      move_d(3, kL, 0xFFFFFFF0u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #-16,d3
+      move_d(3, kL, 0xFFFFFFF0u);
+      charge(4);
+    }
   }
 L_pa_lost_shape:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(8, 82);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l 92(a0),d0
     const u32 s = rd(a(0) + 92u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne pa_visible
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_visible;
+  if (charges_fit(28)) {
+    {  // bne pa_visible
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pa_visible;
+    }
+  } else {
+    charge(18);
+    {  // bne pa_visible
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_visible;
+    }
   }
   {  // move.l 88(a0),d0
     const u32 v = rd(a(0) + 88u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(44)) {
+    {  // subq.l #2,d0
+      const u32 r = sub(kL, d(0), 2u);
+      set_d(0, kL, r);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+    }
+    {  // bcs pa_visible
+      const bool t = cc_cs();
+      charge_run(5, 44);
+      if (t) goto L_pa_visible;
+    }
+  } else {
     charge(16);
-  }
-  {  // subq.l #2,d0
-    const u32 r = sub(kL, d(0), 2u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #1,d1
-    move_d(1, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d0,d1
-    cmp(kL, d(1), d(0));
-    charge(6);
-  }
-  {  // bcs pa_visible
-    const bool t = cc_cs();
-    charge(10);
-    if (t) goto L_pa_visible;
+    {  // subq.l #2,d0
+      const u32 r = sub(kL, d(0), 2u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #1,d1
+      move_d(1, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d0,d1
+      cmp(kL, d(1), d(0));
+      charge(6);
+    }
+    {  // bcs pa_visible
+      const bool t = cc_cs();
+      charge(10);
+      if (t) goto L_pa_visible;
+    }
   }
   {  // moveq #24,d0
     move_d(0, kL, 0x18u);
@@ -8862,72 +13542,127 @@ L_pa_lost_shape:;
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // blt pa_visible
-    const bool t = cc_lt();
-    charge(10);
-    if (t) goto L_pa_visible;
+  if (charges_fit(28)) {
+    {  // blt pa_visible
+      const bool t = cc_lt();
+      charge_run(2, 28);
+      if (t) goto L_pa_visible;
+    }
+  } else {
+    charge(18);
+    {  // blt pa_visible
+      const bool t = cc_lt();
+      charge(10);
+      if (t) goto L_pa_visible;
+    }
   }
   {  // moveq #3,d6
     move_d(6, kL, 0x3u);
-    charge(4);
   }
-  {  // movea.w #4,a5
-    set_a16(5, 4u);
-    charge(8);
+  if (charges_fit(12)) {
+    {  // movea.w #4,a5
+      set_a16(5, 4u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(4);
+    {  // movea.w #4,a5
+      set_a16(5, 4u);
+      charge(8);
+    }
   }
 L_pa_visible:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // tst.l 128(a0)
     const u32 v = rd(a(0) + 128u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_fallout
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_fallout;
+  if (charges_fit(26)) {
+    {  // bne pa_fallout
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_fallout;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_fallout
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_fallout;
+    }
   }
   {  // tst.l d2
     tst(d(2), kL);
-    charge(4);
   }
-  {  // bne pa_fallout
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_fallout;
+  if (charges_fit(14)) {
+    {  // bne pa_fallout
+      const bool t = cc_ne();
+      charge_run(2, 14);
+      if (t) goto L_pa_fallout;
+    }
+  } else {
+    charge(4);
+    {  // bne pa_fallout
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_fallout;
+    }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
@@ -8936,22 +13671,38 @@ L_pa_visible:;
   {  // cmp.l 88(a0),d0
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne pa_main
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_main;
+  if (charges_fit(28)) {
+    {  // bne pa_main
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pa_main;
+    }
+  } else {
+    charge(18);
+    {  // bne pa_main
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_main;
+    }
   }
   {  // tst.l 104(a0)
     const u32 v = rd(a(0) + 104u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_fallout
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_fallout;
+  if (charges_fit(26)) {
+    {  // bne pa_fallout
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_fallout;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_fallout
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_fallout;
+    }
   }
 L_pa_main:;
   {  // moveq #0,d0
@@ -8975,119 +13726,208 @@ L_pa_main:;
     const u32 dv = rd(ram::SpriteSlotCounter, kL);
     const u32 r = add(kL, dv, 1u);
     wr(ram::SpriteSlotCounter, kL, r);
-    charge(28);
   }
-  {  // move.l #PlayerSlots,d2
-    set_d(2, kL, ram::PlayerSlots);
-    tst(ram::PlayerSlots, kL);
-    charge(12);
+  if (charges_fit(40)) {
+    {  // move.l #PlayerSlots,d2
+      set_d(2, kL, ram::PlayerSlots);
+      tst(ram::PlayerSlots, kL);
+      charge_run(2, 40);
+    }
+  } else {
+    charge(28);
+    {  // move.l #PlayerSlots,d2
+      set_d(2, kL, ram::PlayerSlots);
+      tst(ram::PlayerSlots, kL);
+      charge(12);
+    }
   }
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(70)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge_run(7, 70);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l d2,a0
-    a(0) += d(2);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge(8);
+    }
   }
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(68)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+    }
+    {  // move.l a4,d1
+      set_d(1, kL, a(4));
+      tst(a(4), kL);
+    }
+    {  // or.w d1,d0
+      const u32 r = logic(kW, d16(0) | d16(1));
+      set_d(0, kW, r);
+      charge_run(7, 68);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
-    charge(4);
-  }
-  {  // lsl.l d1,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-    charge(16);
-  }
-  {  // addi.w #0x2000,d0
-    const u32 r = add(kW, d16(0), 0x2000u);
-    set_d(0, kW, r);
-    charge(8);
-  }
-  {  // andi.l #0xF800,d0
-    const u32 r = logic(kL, d(0) & 0xF800u);
-    set_d(0, kL, r);
-    charge(16);
-  }
-  {  // move.l a4,d1
-    set_d(1, kL, a(4));
-    tst(a(4), kL);
-    charge(4);
-  }
-  {  // or.w d1,d0
-    const u32 r = logic(kW, d16(0) | d16(1));
-    set_d(0, kW, r);
-    charge(4);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      charge(16);
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+      charge(8);
+    }
+    {  // andi.l #0xF800,d0
+      const u32 r = logic(kL, d(0) & 0xF800u);
+      set_d(0, kL, r);
+      charge(16);
+    }
+    {  // move.l a4,d1
+      set_d(1, kL, a(4));
+      tst(a(4), kL);
+      charge(4);
+    }
+    {  // or.w d1,d0
+      const u32 r = logic(kW, d16(0) | d16(1));
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(0));
     tst(d(0), kL);
     carry += -4;
+  }
+  if (charges_fit(72)) {
+    {  // move.l d6,d0
+      set_d(0, kL, d(6));
+      tst(d(6), kL);
+    }
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // move.l a5,d1
+      set_d(1, kL, a(5));
+      tst(a(5), kL);
+    }
+    {  // subq.l #1,d1
+      const u32 r = sub(kL, d(1), 1u);
+      set_d(1, kL, r);
+    }
+    {  // or.l d1,d0
+      const u32 r = logic(kL, d(0) | d(1));
+      set_d(0, kL, r);
+    }
+    {  // andi.l #0xFF,d0
+      const u32 r = logic(kL, d(0) & 0xFFu);
+      set_d(0, kL, r);
+      charge_run(8, 72);
+    }
+  } else {
     charge(12);
-  }
-  {  // move.l d6,d0
-    set_d(0, kL, d(6));
-    tst(d(6), kL);
-    charge(4);
-  }
-  {  // subq.l #1,d0
-    const u32 r = sub(kL, d(0), 1u);
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // move.l a5,d1
-    set_d(1, kL, a(5));
-    tst(a(5), kL);
-    charge(4);
-  }
-  {  // subq.l #1,d1
-    const u32 r = sub(kL, d(1), 1u);
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // or.l d1,d0
-    const u32 r = logic(kL, d(0) | d(1));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // andi.l #0xFF,d0
-    const u32 r = logic(kL, d(0) & 0xFFu);
-    set_d(0, kL, r);
-    charge(16);
+    {  // move.l d6,d0
+      set_d(0, kL, d(6));
+      tst(d(6), kL);
+      charge(4);
+    }
+    {  // subq.l #1,d0
+      const u32 r = sub(kL, d(0), 1u);
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // move.l a5,d1
+      set_d(1, kL, a(5));
+      tst(a(5), kL);
+      charge(4);
+    }
+    {  // subq.l #1,d1
+      const u32 r = sub(kL, d(1), 1u);
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // or.l d1,d0
+      const u32 r = logic(kL, d(0) | d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // andi.l #0xFF,d0
+      const u32 r = logic(kL, d(0) & 0xFFu);
+      set_d(0, kL, r);
+      charge(16);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -9106,17 +13946,29 @@ L_pa_main:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(24)) {
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+    }
+    {  // addq.w #1,d0
+      const u32 r = add(kW, d16(0), 1u);
+      set_d(0, kW, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d3,d0
-    const u32 r = sub(kW, d16(0), d16(3));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addq.w #1,d0
-    const u32 r = add(kW, d16(0), 1u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addq.w #1,d0
+      const u32 r = add(kW, d16(0), 1u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -9142,12 +13994,20 @@ L_pa_main:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
-    charge(16);
   }
-  {  // sub.w d4,d0
-    const u32 r = sub(kW, d16(0), d16(4));
-    set_d(0, kW, r);
-    charge(4);
+  if (charges_fit(20)) {
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(16);
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -9161,11 +14021,18 @@ L_pa_main:;
     wr(a(7), kW, 0u);
     tst(0u, kW);
     carry += -2;
-    charge(14);
   }
-  {  // movea.l #SpriteListAdd,a2
-    a(2) = 0x1C6Cu;
-    charge(12);
+  if (charges_fit(26)) {
+    {  // movea.l #SpriteListAdd,a2
+      a(2) = 0x1C6Cu;
+      charge_run(2, 26);
+    }
+  } else {
+    charge(14);
+    {  // movea.l #SpriteListAdd,a2
+      a(2) = 0x1C6Cu;
+      charge(12);
+    }
   }
   {  // jmp pa_at_006AD0:l
     charge(12);
@@ -9180,47 +14047,82 @@ L_pa_far_32:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(74)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge_run(8, 74);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l d2,a0
-    a(0) += d(2);
-    charge(8);
-  }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge(8);
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
   }
   {  // cmp.l 88(a0),d0
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // beq pa_skip_14
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_skip_14;
+  if (charges_fit(28)) {
+    {  // beq pa_skip_14
+      const bool t = cc_eq();
+      charge_run(2, 28);
+      if (t) goto L_pa_skip_14;
+    }
+  } else {
+    charge(18);
+    {  // beq pa_skip_14
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_skip_14;
+    }
   }
   {  // jmp pa_extra3:l
     charge(12);
@@ -9229,12 +14131,20 @@ L_pa_far_32:;
 L_pa_skip_14:;
   {  // cmpa.w #1027,a4
     cmp(kL, a(4), u32(s32(s16(u16(0x403u)))));
-    charge(10);
   }
-  {  // bgt pa_skip_15
-    const bool t = cc_gt();
+  if (charges_fit(20)) {
+    {  // bgt pa_skip_15
+      const bool t = cc_gt();
+      charge_run(2, 20);
+      if (t) goto L_pa_skip_15;
+    }
+  } else {
     charge(10);
-    if (t) goto L_pa_skip_15;
+    {  // bgt pa_skip_15
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_pa_skip_15;
+    }
   }
   {  // jmp pa_extra3:l
     charge(12);
@@ -9244,12 +14154,20 @@ L_pa_skip_15:;
   {  // tst.l 92(a0)
     const u32 v = rd(a(0) + 92u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // beq pa_skip_16
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_pa_skip_16;
+  if (charges_fit(26)) {
+    {  // beq pa_skip_16
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_pa_skip_16;
+    }
+  } else {
+    charge(16);
+    {  // beq pa_skip_16
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_pa_skip_16;
+    }
   }
   {  // jmp pa_extra3:l
     charge(12);
@@ -9283,66 +14201,115 @@ L_pa_skip_16:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(70)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge_run(7, 70);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l d2,a0
-    a(0) += d(2);
-    charge(8);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l d2,a0
+      a(0) += d(2);
+      charge(8);
+    }
   }
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(60)) {
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+    }
+    {  // moveq #16,d1
+      move_d(1, kL, 0x10u);
+    }
+    {  // add.l a4,d1
+      const u32 r = add(kL, d(1), a(4));
+      set_d(1, kL, r);
+    }
+    {  // or.w d1,d0
+      const u32 r = logic(kW, d16(0) | d16(1));
+      set_d(0, kW, r);
+      charge_run(7, 60);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #11,d1
-    move_d(1, kL, 0xBu);
-    charge(4);
-  }
-  {  // lsl.l d1,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-    charge(16);
-  }
-  {  // addi.w #0x2000,d0
-    const u32 r = add(kW, d16(0), 0x2000u);
-    set_d(0, kW, r);
-    charge(8);
-  }
-  {  // moveq #16,d1
-    move_d(1, kL, 0x10u);
-    charge(4);
-  }
-  {  // add.l a4,d1
-    const u32 r = add(kL, d(1), a(4));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // or.w d1,d0
-    const u32 r = logic(kW, d16(0) | d16(1));
-    set_d(0, kW, r);
-    charge(4);
+    {  // moveq #11,d1
+      move_d(1, kL, 0xBu);
+      charge(4);
+    }
+    {  // lsl.l d1,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      charge(16);
+    }
+    {  // addi.w #0x2000,d0
+      const u32 r = add(kW, d16(0), 0x2000u);
+      set_d(0, kW, r);
+      charge(8);
+    }
+    {  // moveq #16,d1
+      move_d(1, kL, 0x10u);
+      charge(4);
+    }
+    {  // add.l a4,d1
+      const u32 r = add(kL, d(1), a(4));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // or.w d1,d0
+      const u32 r = logic(kW, d16(0) | d16(1));
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -9373,17 +14340,29 @@ L_pa_skip_16:;
     const u32 s = rd(ram::ScreenOffsetY, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(24)) {
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+    }
+    {  // subq.w #7,d0
+      const u32 r = sub(kW, d16(0), 7u);
+      set_d(0, kW, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d3,d0
-    const u32 r = sub(kW, d16(0), d16(3));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // subq.w #7,d0
-    const u32 r = sub(kW, d16(0), 7u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w d3,d0
+      const u32 r = sub(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // subq.w #7,d0
+      const u32 r = sub(kW, d16(0), 7u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -9409,17 +14388,29 @@ L_pa_skip_16:;
     const u32 s = rd(ram::ScreenOffsetX, kW);
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
+  }
+  if (charges_fit(24)) {
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+    }
+    {  // addq.w #8,d0
+      const u32 r = add(kW, d16(0), 8u);
+      set_d(0, kW, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(16);
-  }
-  {  // sub.w d4,d0
-    const u32 r = sub(kW, d16(0), d16(4));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // addq.w #8,d0
-    const u32 r = add(kW, d16(0), 8u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // sub.w d4,d0
+      const u32 r = sub(kW, d16(0), d16(4));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // addq.w #8,d0
+      const u32 r = add(kW, d16(0), 8u);
+      set_d(0, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d0,-(sp)
     a(7) -= 2;
@@ -9449,68 +14440,119 @@ L_pa_fallout:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(82)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(8, 82);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // cmp.l 92(a0),d0
     const u32 s = rd(a(0) + 92u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bne pa_drop
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_drop;
+  if (charges_fit(28)) {
+    {  // bne pa_drop
+      const bool t = cc_ne();
+      charge_run(2, 28);
+      if (t) goto L_pa_drop;
+    }
+  } else {
+    charge(18);
+    {  // bne pa_drop
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_drop;
+    }
   }
   {  // move.l CameraYW:w,d0
     const u32 v = rd(ram::CameraY, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // addi.l #250,d0
-    const u32 r = add(kL, d(0), 0xFAu);
-    set_d(0, kL, r);
+  if (charges_fit(32)) {
+    {  // addi.l #250,d0
+      const u32 r = add(kL, d(0), 0xFAu);
+      set_d(0, kL, r);
+      charge_run(2, 32);
+    }
+  } else {
     charge(16);
+    {  // addi.l #250,d0
+      const u32 r = add(kL, d(0), 0xFAu);
+      set_d(0, kL, r);
+      charge(16);
+    }
   }
   {  // cmp.l 12(a0),d0
     const u32 s = rd(a(0) + 12u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_drop
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_drop;
+  if (charges_fit(28)) {
+    {  // bge pa_drop
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_drop;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_drop
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_drop;
+    }
   }
   {  // moveq #24,d0
     move_d(0, kL, 0x18u);
@@ -9519,22 +14561,37 @@ L_pa_fallout:;
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_drop
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_drop;
+  if (charges_fit(28)) {
+    {  // bge pa_drop
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_drop;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_drop
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_drop;
+    }
   }
   {  // subq.l #1,60(a0)
     const u32 dv = rd(a(0) + 60u, kL);
     const u32 r = sub(kL, dv, 1u);
     wr(a(0) + 60u, kL, r);
-    charge(24);
   }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
+  if (charges_fit(28)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(24);
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
   }
   {  // move.l d0,LevelResult:l
     wr(ram::LevelResult, kL, d(0));
@@ -9546,64 +14603,112 @@ L_pa_drop:;
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
     tst(v, kL);
+  }
+  if (charges_fit(78)) {
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge_run(7, 78);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d0,d1
-    set_d(1, kL, d(0));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lsl.l #3,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-    charge(14);
-  }
-  {  // add.l d0,d1
-    const u32 r = add(kL, d(1), d(0));
-    set_d(1, kL, r);
-    charge(8);
-  }
-  {  // lsl.l #4,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-    charge(16);
-  }
-  {  // movea.l d1,a0
-    a(0) = d(1);
-    charge(4);
-  }
-  {  // adda.l #PlayerSlots,a0
-    a(0) += ram::PlayerSlots;
-    charge(16);
+    {  // move.l d0,d1
+      set_d(1, kL, d(0));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lsl.l #3,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      charge(14);
+    }
+    {  // add.l d0,d1
+      const u32 r = add(kL, d(1), d(0));
+      set_d(1, kL, r);
+      charge(8);
+    }
+    {  // lsl.l #4,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      charge(16);
+    }
+    {  // movea.l d1,a0
+      a(0) = d(1);
+      charge(4);
+    }
+    {  // adda.l #PlayerSlots,a0
+      a(0) += ram::PlayerSlots;
+      charge(16);
+    }
   }
   {  // move.l CameraYW:w,d0
     const u32 v = rd(ram::CameraY, kL);
     set_d(0, kL, v);
     tst(v, kL);
-    charge(16);
   }
-  {  // addi.l #230,d0
-    const u32 r = add(kL, d(0), 0xE6u);
-    set_d(0, kL, r);
+  if (charges_fit(32)) {
+    {  // addi.l #230,d0
+      const u32 r = add(kL, d(0), 0xE6u);
+      set_d(0, kL, r);
+      charge_run(2, 32);
+    }
+  } else {
     charge(16);
+    {  // addi.l #230,d0
+      const u32 r = add(kL, d(0), 0xE6u);
+      set_d(0, kL, r);
+      charge(16);
+    }
   }
   {  // cmp.l 12(a0),d0
     const u32 s = rd(a(0) + 12u, kL);
     cmp(kL, d(0), s);
-    charge(18);
   }
-  {  // bge pa_exit
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_pa_exit;
+  if (charges_fit(28)) {
+    {  // bge pa_exit
+      const bool t = cc_ge();
+      charge_run(2, 28);
+      if (t) goto L_pa_exit;
+    }
+  } else {
+    charge(18);
+    {  // bge pa_exit
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_pa_exit;
+    }
   }
   {  // tst.l 92(a0)
     const u32 v = rd(a(0) + 92u, kL);
     tst(v, kL);
-    charge(16);
   }
-  {  // bne pa_exit
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_pa_exit;
+  if (charges_fit(26)) {
+    {  // bne pa_exit
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_pa_exit;
+    }
+  } else {
+    charge(16);
+    {  // bne pa_exit
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_pa_exit;
+    }
   }
   {  // moveq #1,d1
     move_d(1, kL, 0x1u);

@@ -48,12 +48,20 @@ void ym_port_write() {
   {  // tst.b 23(sp)
     const u32 v = rd(a(7) + 23u, kB);
     tst(v, kB);
-    charge(12);
   }
-  {  // bne.s yw_part1
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_yw_part1;
+  if (charges_fit(22)) {
+    {  // bne.s yw_part1
+      const bool t = cc_ne();
+      charge_run(2, 22);
+      if (t) goto L_yw_part1;
+    }
+  } else {
+    charge(12);
+    {  // bne.s yw_part1
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_yw_part1;
+    }
   }
   {  // move.b d0,0xA04000
     wr(0xA04000u, kB, d8(0));
@@ -63,11 +71,18 @@ void ym_port_write() {
   {  // move.b d1,0xA04001
     wr(0xA04001u, kB, d8(1));
     tst(d8(1), kB);
-    charge(16);
   }
-  {  // bra.s yw_done
-    charge(10);
-    goto L_yw_done;
+  if (charges_fit(26)) {
+    {  // bra.s yw_done
+      charge_run(2, 26);
+      goto L_yw_done;
+    }
+  } else {
+    charge(16);
+    {  // bra.s yw_done
+      charge(10);
+      goto L_yw_done;
+    }
   }
 L_yw_part1:;
   {  // move.b d0,0xA04002
@@ -169,12 +184,20 @@ void music_tick() {
   {  // tst.w MusicPlayFlag
     const u32 v = rd(ram::MusicPlayFlag, kW);
     tst(v, kW);
-    charge(16);
   }
-  {  // beq.w mt_exit
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_mt_exit;
+  if (charges_fit(26)) {
+    {  // beq.w mt_exit
+      const bool t = cc_eq();
+      charge_run(2, 26);
+      if (t) goto L_mt_exit;
+    }
+  } else {
+    charge(16);
+    {  // beq.w mt_exit
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_mt_exit;
+    }
   }
   {  // moveq #0,d6
     move_d(6, kL, 0x0u);
@@ -188,58 +211,100 @@ void music_tick() {
   {  // clr.w 44(sp)
     wr(a(7) + 44u, kW, 0u);
     tst(0u, kW);
+  }
+  if (charges_fit(28)) {
+    {  // lea 44(sp),a5
+      a(5) = a(7) + 44u;
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge_run(3, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // lea 44(sp),a5
-    a(5) = a(7) + 44u;
-    charge(8);
-  }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
-    charge(4);
+    {  // lea 44(sp),a5
+      a(5) = a(7) + 44u;
+      charge(8);
+    }
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
   }
 L_mt_channel:;
   {  // clr.l d0
     set_d(0, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(96)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+      charge_run(6, 96);
+    }
+  } else {
     charge(6);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #12,d0
-    d(0) = mulu(d(0), 0xCu);
-    charge(58);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lea SongPointer,a0
-    a(0) = ram::SongPointer;
-    charge(12);
-  }
-  {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
-    charge(12);
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+      charge(58);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+      charge(12);
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+      charge(12);
+    }
   }
   {  // move.w 2(a3),d0
     const u32 v = rd(a(3) + 2u, kW);
     set_d(0, kW, v);
     tst(v, kW);
+  }
+  if (charges_fit(30)) {
+    {  // cmpi.w #254,d0
+      cmp(kW, d16(0), 0xFEu);
+    }
+    {  // bhi.s mt_process
+      const bool t = cc_hi();
+      charge_run(3, 30);
+      if (t) goto L_mt_process;
+    }
+  } else {
     charge(12);
-  }
-  {  // cmpi.w #254,d0
-    cmp(kW, d16(0), 0xFEu);
-    charge(8);
-  }
-  {  // bhi.s mt_process
-    const bool t = cc_hi();
-    charge(10);
-    if (t) goto L_mt_process;
+    {  // cmpi.w #254,d0
+      cmp(kW, d16(0), 0xFEu);
+      charge(8);
+    }
+    {  // bhi.s mt_process
+      const bool t = cc_hi();
+      charge(10);
+      if (t) goto L_mt_process;
+    }
   }
   {  // addq.w #1,d0
     const u32 r = add(kW, d16(0), 1u);
@@ -249,81 +314,143 @@ L_mt_channel:;
   {  // move.w d0,2(a3)
     wr(a(3) + 2u, kW, d16(0));
     tst(d16(0), kW);
-    charge(12);
   }
-  {  // bra.w mt_channel_next
-    charge(10);
-    goto L_mt_channel_next;
+  if (charges_fit(22)) {
+    {  // bra.w mt_channel_next
+      charge_run(2, 22);
+      goto L_mt_channel_next;
+    }
+  } else {
+    charge(12);
+    {  // bra.w mt_channel_next
+      charge(10);
+      goto L_mt_channel_next;
+    }
   }
 L_mt_process:;
   {  // cmpi.w #2,d2
     cmp(kW, d16(2), 2u);
-    charge(8);
   }
-  {  // bgt.s mt_part1
-    const bool t = cc_gt();
-    charge(10);
-    if (t) goto L_mt_part1;
+  if (charges_fit(18)) {
+    {  // bgt.s mt_part1
+      const bool t = cc_gt();
+      charge_run(2, 18);
+      if (t) goto L_mt_part1;
+    }
+  } else {
+    charge(8);
+    {  // bgt.s mt_part1
+      const bool t = cc_gt();
+      charge(10);
+      if (t) goto L_mt_part1;
+    }
   }
   {  // moveq #0,d3
     move_d(3, kL, 0x0u);
-    charge(4);
   }
-  {  // move.w d2,d4
-    set_d(4, kW, d16(2));
-    tst(d16(2), kW);
+  if (charges_fit(26)) {
+    {  // move.w d2,d4
+      set_d(4, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // ext.l d4
+      d(4) = u32(s32(s16(u16(d(4)))));
+      tst(d(4), kL);
+    }
+    {  // movea.w d4,a2
+      set_a16(2, d16(4));
+    }
+    {  // bra.s mt_mapped
+      charge_run(5, 26);
+      goto L_mt_mapped;
+    }
+  } else {
     charge(4);
-  }
-  {  // ext.l d4
-    d(4) = u32(s32(s16(u16(d(4)))));
-    tst(d(4), kL);
-    charge(4);
-  }
-  {  // movea.w d4,a2
-    set_a16(2, d16(4));
-    charge(4);
-  }
-  {  // bra.s mt_mapped
-    charge(10);
-    goto L_mt_mapped;
+    {  // move.w d2,d4
+      set_d(4, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // ext.l d4
+      d(4) = u32(s32(s16(u16(d(4)))));
+      tst(d(4), kL);
+      charge(4);
+    }
+    {  // movea.w d4,a2
+      set_a16(2, d16(4));
+      charge(4);
+    }
+    {  // bra.s mt_mapped
+      charge(10);
+      goto L_mt_mapped;
+    }
   }
 L_mt_part1:;
   {  // moveq #1,d3
     move_d(3, kL, 0x1u);
+  }
+  if (charges_fit(32)) {
+    {  // move.w d2,d4
+      set_d(4, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // subi.w #3,d4
+      const u32 r = sub(kW, d16(4), 3u);
+      set_d(4, kW, r);
+    }
+    {  // ext.l d4
+      d(4) = u32(s32(s16(u16(d(4)))));
+      tst(d(4), kL);
+    }
+    {  // movea.w d4,a2
+      set_a16(2, d16(4));
+    }
+    {  // addq.w #4,a2
+      a(2) += u32(s32(s16(u16(4u))));
+      charge_run(6, 32);
+    }
+  } else {
     charge(4);
-  }
-  {  // move.w d2,d4
-    set_d(4, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // subi.w #3,d4
-    const u32 r = sub(kW, d16(4), 3u);
-    set_d(4, kW, r);
-    charge(8);
-  }
-  {  // ext.l d4
-    d(4) = u32(s32(s16(u16(d(4)))));
-    tst(d(4), kL);
-    charge(4);
-  }
-  {  // movea.w d4,a2
-    set_a16(2, d16(4));
-    charge(4);
-  }
-  {  // addq.w #4,a2
-    a(2) += u32(s32(s16(u16(4u))));
-    charge(8);
+    {  // move.w d2,d4
+      set_d(4, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // subi.w #3,d4
+      const u32 r = sub(kW, d16(4), 3u);
+      set_d(4, kW, r);
+      charge(8);
+    }
+    {  // ext.l d4
+      d(4) = u32(s32(s16(u16(d(4)))));
+      tst(d(4), kL);
+      charge(4);
+    }
+    {  // movea.w d4,a2
+      set_a16(2, d16(4));
+      charge(4);
+    }
+    {  // addq.w #4,a2
+      a(2) += u32(s32(s16(u16(4u))));
+      charge(8);
+    }
   }
 L_mt_mapped:;
   {  // move.w #32,d7
     set_d(7, kW, 0x20u);
     tst(0x20u, kW);
-    charge(8);
   }
-  {  // moveq #0,d6
-    move_d(6, kL, 0x0u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #0,d6
+      move_d(6, kL, 0x0u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #0,d6
+      move_d(6, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // clr.w 46(sp)
     wr(a(7) + 46u, kW, 0u);
@@ -333,72 +460,126 @@ L_mt_mapped:;
   {  // tst.w 10(a3)
     const u32 v = rd(a(3) + 10u, kW);
     tst(v, kW);
-    charge(12);
   }
-  {  // beq.s mt_command
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_mt_command;
+  if (charges_fit(22)) {
+    {  // beq.s mt_command
+      const bool t = cc_eq();
+      charge_run(2, 22);
+      if (t) goto L_mt_command;
+    }
+  } else {
+    charge(12);
+    {  // beq.s mt_command
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_mt_command;
+    }
   }
   {  // clr.l d0
     set_d(0, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(96)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+      charge_run(6, 96);
+    }
+  } else {
     charge(6);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #12,d0
-    d(0) = mulu(d(0), 0xCu);
-    charge(58);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lea SongPointer,a0
-    a(0) = ram::SongPointer;
-    charge(12);
-  }
-  {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
-    charge(12);
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+      charge(58);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+      charge(12);
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+      charge(12);
+    }
   }
   {  // subq.w #1,10(a3)
     const u32 dv = rd(a(3) + 10u, kW);
     const u32 r = sub(kW, dv, 1u);
     wr(a(3) + 10u, kW, r);
-    charge(16);
   }
-  {  // bne.s mt_command
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_mt_command;
+  if (charges_fit(26)) {
+    {  // bne.s mt_command
+      const bool t = cc_ne();
+      charge_run(2, 26);
+      if (t) goto L_mt_command;
+    }
+  } else {
+    charge(16);
+    {  // bne.s mt_command
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_mt_command;
+    }
   }
   {  // clr.l d0
     set_d(0, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(88)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+    }
+    {  // movea.l #MusicChannels,a3
+      a(3) = ram::MusicChannels;
+    }
+    {  // adda.l d0,a3
+      a(3) += d(0);
+      charge_run(5, 88);
+    }
+  } else {
     charge(6);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #12,d0
-    d(0) = mulu(d(0), 0xCu);
-    charge(58);
-  }
-  {  // movea.l #MusicChannels,a3
-    a(3) = ram::MusicChannels;
-    charge(12);
-  }
-  {  // adda.l d0,a3
-    a(3) += d(0);
-    charge(8);
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+      charge(58);
+    }
+    {  // movea.l #MusicChannels,a3
+      a(3) = ram::MusicChannels;
+      charge(12);
+    }
+    {  // adda.l d0,a3
+      a(3) += d(0);
+      charge(8);
+    }
   }
   {  // move.w 6(a3),(a3)
     const u32 v = rd(a(3) + 6u, kW);
@@ -410,21 +591,36 @@ L_mt_command:;
   {  // subq.w #1,d7
     const u32 r = sub(kW, d16(7), 1u);
     set_d(7, kW, r);
-    charge(4);
   }
-  {  // bmi.w mt_runaway
-    const bool t = cc_mi();
-    charge(10);
-    if (t) goto L_mt_runaway;
+  if (charges_fit(14)) {
+    {  // bmi.w mt_runaway
+      const bool t = cc_mi();
+      charge_run(2, 14);
+      if (t) goto L_mt_runaway;
+    }
+  } else {
+    charge(4);
+    {  // bmi.w mt_runaway
+      const bool t = cc_mi();
+      charge(10);
+      if (t) goto L_mt_runaway;
+    }
   }
   {  // movea.l SongPointer,a1
     const u32 v = rd(ram::SongPointer, kL);
     a(1) = v;
-    charge(20);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(24)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(20);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.w (a3),d0
     const u32 v = rd(a(3), kW);
@@ -442,187 +638,336 @@ L_mt_command:;
     const u32 dv = rd(a(3), kW);
     const u32 r = add(kW, dv, 1u);
     wr(a(3), kW, r);
+  }
+  if (charges_fit(30)) {
+    {  // cmpi.b #0x7E,d1
+      cmp(kB, d8(1), 0x7Eu);
+    }
+    {  // beq.w mt_loop_mark
+      const bool t = cc_eq();
+      charge_run(3, 30);
+      if (t) goto L_mt_loop_mark;
+    }
+  } else {
     charge(12);
-  }
-  {  // cmpi.b #0x7E,d1
-    cmp(kB, d8(1), 0x7Eu);
-    charge(8);
-  }
-  {  // beq.w mt_loop_mark
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_mt_loop_mark;
+    {  // cmpi.b #0x7E,d1
+      cmp(kB, d8(1), 0x7Eu);
+      charge(8);
+    }
+    {  // beq.w mt_loop_mark
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_mt_loop_mark;
+    }
   }
   {  // cmpi.b #0x7F,d1
     cmp(kB, d8(1), 0x7Fu);
-    charge(8);
   }
-  {  // beq.w mt_loop_jump
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_mt_loop_jump;
+  if (charges_fit(18)) {
+    {  // beq.w mt_loop_jump
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_mt_loop_jump;
+    }
+  } else {
+    charge(8);
+    {  // beq.w mt_loop_jump
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_mt_loop_jump;
+    }
   }
   {  // cmpi.b #0xBF,d1
     cmp(kB, d8(1), 0xBFu);
-    charge(8);
   }
-  {  // beq.w mt_far
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_mt_far;
+  if (charges_fit(18)) {
+    {  // beq.w mt_far
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_mt_far;
+    }
+  } else {
+    charge(8);
+    {  // beq.w mt_far
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_mt_far;
+    }
   }
   {  // cmpi.b #0xFF,d1
     cmp(kB, d8(1), 0xFFu);
-    charge(8);
   }
-  {  // beq.w mt_near
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_mt_near;
+  if (charges_fit(18)) {
+    {  // beq.w mt_near
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_mt_near;
+    }
+  } else {
+    charge(8);
+    {  // beq.w mt_near
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_mt_near;
+    }
   }
   {  // cmpi.b #0xD0,d1
     cmp(kB, d8(1), 0xD0u);
-    charge(8);
   }
-  {  // beq.w mt_timed
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_mt_timed;
+  if (charges_fit(18)) {
+    {  // beq.w mt_timed
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_mt_timed;
+    }
+  } else {
+    charge(8);
+    {  // beq.w mt_timed
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_mt_timed;
+    }
   }
   {  // cmpi.b #0xE0,d1
     cmp(kB, d8(1), 0xE0u);
-    charge(8);
   }
-  {  // bcc.w mt_wait
-    const bool t = cc_cc();
-    charge(10);
-    if (t) goto L_mt_wait;
+  if (charges_fit(18)) {
+    {  // bcc.w mt_wait
+      const bool t = cc_cc();
+      charge_run(2, 18);
+      if (t) goto L_mt_wait;
+    }
+  } else {
+    charge(8);
+    {  // bcc.w mt_wait
+      const bool t = cc_cc();
+      charge(10);
+      if (t) goto L_mt_wait;
+    }
   }
   {  // cmpi.b #0xC0,d1
     cmp(kB, d8(1), 0xC0u);
-    charge(8);
   }
-  {  // bcc.w mt_step
-    const bool t = cc_cc();
-    charge(10);
-    if (t) goto L_mt_step;
+  if (charges_fit(18)) {
+    {  // bcc.w mt_step
+      const bool t = cc_cc();
+      charge_run(2, 18);
+      if (t) goto L_mt_step;
+    }
+  } else {
+    charge(8);
+    {  // bcc.w mt_step
+      const bool t = cc_cc();
+      charge(10);
+      if (t) goto L_mt_step;
+    }
   }
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
+  }
+  if (charges_fit(98)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+    }
+    {  // moveq #0,d6
+      move_d(6, kL, 0x0u);
+      charge_run(7, 98);
+    }
+  } else {
     charge(4);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #12,d0
-    d(0) = mulu(d(0), 0xCu);
-    charge(58);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lea SongPointer,a0
-    a(0) = ram::SongPointer;
-    charge(12);
-  }
-  {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
-    charge(12);
-  }
-  {  // moveq #0,d6
-    move_d(6, kL, 0x0u);
-    charge(4);
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+      charge(58);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+      charge(12);
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+      charge(12);
+    }
+    {  // moveq #0,d6
+      move_d(6, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.w (a3),d6
     const u32 v = rd(a(3), kW);
     set_d(6, kW, v);
     tst(v, kW);
+  }
+  if (charges_fit(16)) {
+    {  // moveq #0,d5
+      move_d(5, kL, 0x0u);
+    }
+    {  // move.b d1,d5
+      set_d(5, kB, d8(1));
+      tst(d8(1), kB);
+      charge_run(3, 16);
+    }
+  } else {
     charge(8);
-  }
-  {  // moveq #0,d5
-    move_d(5, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.b d1,d5
-    set_d(5, kB, d8(1));
-    tst(d8(1), kB);
-    charge(4);
+    {  // moveq #0,d5
+      move_d(5, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.b d1,d5
+      set_d(5, kB, d8(1));
+      tst(d8(1), kB);
+      charge(4);
+    }
   }
   {  // move.w #1,46(sp)
     wr(a(7) + 46u, kW, 1u);
     tst(1u, kW);
-    charge(16);
   }
-  {  // bra.w mt_event_test
-    charge(10);
-    goto L_mt_event_test;
+  if (charges_fit(26)) {
+    {  // bra.w mt_event_test
+      charge_run(2, 26);
+      goto L_mt_event_test;
+    }
+  } else {
+    charge(16);
+    {  // bra.w mt_event_test
+      charge(10);
+      goto L_mt_event_test;
+    }
   }
 L_mt_reread:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
+  }
+  if (charges_fit(96)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+    }
+    {  // movea.l #MusicChannels,a3
+      a(3) = ram::MusicChannels;
+    }
+    {  // adda.l d0,a3
+      a(3) += d(0);
+    }
+    {  // bra.w mt_command
+      charge_run(6, 96);
+      goto L_mt_command;
+    }
+  } else {
     charge(4);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #12,d0
-    d(0) = mulu(d(0), 0xCu);
-    charge(58);
-  }
-  {  // movea.l #MusicChannels,a3
-    a(3) = ram::MusicChannels;
-    charge(12);
-  }
-  {  // adda.l d0,a3
-    a(3) += d(0);
-    charge(8);
-  }
-  {  // bra.w mt_command
-    charge(10);
-    goto L_mt_command;
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+      charge(58);
+    }
+    {  // movea.l #MusicChannels,a3
+      a(3) = ram::MusicChannels;
+      charge(12);
+    }
+    {  // adda.l d0,a3
+      a(3) += d(0);
+      charge(8);
+    }
+    {  // bra.w mt_command
+      charge(10);
+      goto L_mt_command;
+    }
   }
 L_mt_timed:;
   {  // clr.l d0
     set_d(0, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(96)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+      charge_run(6, 96);
+    }
+  } else {
     charge(6);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #12,d0
-    d(0) = mulu(d(0), 0xCu);
-    charge(58);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lea SongPointer,a0
-    a(0) = ram::SongPointer;
-    charge(12);
-  }
-  {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
-    charge(12);
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+      charge(58);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+      charge(12);
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+      charge(12);
+    }
   }
   {  // movea.l SongPointer,a1
     const u32 v = rd(ram::SongPointer, kL);
     a(1) = v;
-    charge(20);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(24)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(20);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.w (a3),d0
     const u32 v = rd(a(3), kW);
@@ -651,53 +996,185 @@ L_mt_timed:;
     const u32 v = rd(a(5), kW);
     wr(a(3) + 10u, kW, v);
     tst(v, kW);
+  }
+  if (charges_fit(112)) {
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+      charge_run(7, 112);
+    }
+  } else {
     charge(16);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #12,d0
-    d(0) = mulu(d(0), 0xCu);
-    charge(58);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lea SongPointer,a0
-    a(0) = ram::SongPointer;
-    charge(12);
-  }
-  {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
-    charge(12);
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+      charge(58);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+      charge(12);
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+      charge(12);
+    }
   }
   {  // movea.l SongPointer,a1
     const u32 v = rd(ram::SongPointer, kL);
     a(1) = v;
-    charge(20);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(24)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(20);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+  }
+  {  // move.w (a3),d0
+    const u32 v = rd(a(3), kW);
+    set_d(0, kW, v);
+    tst(v, kW);
+  }
+  if (charges_fit(12)) {
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
+  }
+  {  // move.b 0(a1,d0.l),d1
+    const u32 v = rd(a(1) + 0u + d(0), kB);
+    set_d(1, kB, v);
+    tst(v, kB);
+    charge(14);
+  }
+  {  // addq.w #1,(a3)
+    const u32 dv = rd(a(3), kW);
+    const u32 r = add(kW, dv, 1u);
+    wr(a(3), kW, r);
+  }
+  if (charges_fit(130)) {
+    {  // lsl.w #8,d1
+      set_d(1, kW, shift(kShiftLsl, kW, d16(1), 8u));
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+      charge_run(8, 130);
+    }
+  } else {
+    charge(12);
+    {  // lsl.w #8,d1
+      set_d(1, kW, shift(kShiftLsl, kW, d16(1), 8u));
+      charge(22);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+      charge(58);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+      charge(12);
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+      charge(12);
+    }
+  }
+  {  // movea.l SongPointer,a1
+    const u32 v = rd(ram::SongPointer, kL);
+    a(1) = v;
+  }
+  if (charges_fit(24)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(20);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.w (a3),d0
     const u32 v = rd(a(3), kW);
     set_d(0, kW, v);
     tst(v, kW);
     charge(8);
-  }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
   }
   {  // move.b 0(a1,d0.l),d1
     const u32 v = rd(a(1) + 0u + d(0), kB);
@@ -711,73 +1188,23 @@ L_mt_timed:;
     wr(a(3), kW, r);
     charge(12);
   }
-  {  // lsl.w #8,d1
-    set_d(1, kW, shift(kShiftLsl, kW, d16(1), 8u));
-    charge(22);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #12,d0
-    d(0) = mulu(d(0), 0xCu);
-    charge(58);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lea SongPointer,a0
-    a(0) = ram::SongPointer;
-    charge(12);
-  }
-  {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
-    charge(12);
-  }
   {  // movea.l SongPointer,a1
     const u32 v = rd(ram::SongPointer, kL);
     a(1) = v;
+  }
+  if (charges_fit(36)) {
+    {  // andi.l #0xFFFF,d1
+      const u32 r = logic(kL, d(1) & 0xFFFFu);
+      set_d(1, kL, r);
+      charge_run(2, 36);
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w (a3),d0
-    const u32 v = rd(a(3), kW);
-    set_d(0, kW, v);
-    tst(v, kW);
-    charge(8);
-  }
-  {  // move.b 0(a1,d0.l),d1
-    const u32 v = rd(a(1) + 0u + d(0), kB);
-    set_d(1, kB, v);
-    tst(v, kB);
-    charge(14);
-  }
-  {  // addq.w #1,(a3)
-    const u32 dv = rd(a(3), kW);
-    const u32 r = add(kW, dv, 1u);
-    wr(a(3), kW, r);
-    charge(12);
-  }
-  {  // movea.l SongPointer,a1
-    const u32 v = rd(ram::SongPointer, kL);
-    a(1) = v;
-    charge(20);
-  }
-  {  // andi.l #0xFFFF,d1
-    const u32 r = logic(kL, d(1) & 0xFFFFu);
-    set_d(1, kL, r);
-    charge(16);
+    {  // andi.l #0xFFFF,d1
+      const u32 r = logic(kL, d(1) & 0xFFFFu);
+      set_d(1, kL, r);
+      charge(16);
+    }
   }
   {  // move.w (a3),6(a3)
     const u32 v = rd(a(3), kW);
@@ -789,136 +1216,238 @@ L_mt_timed:;
     const u32 dv = rd(a(3), kW);
     const u32 r = add(kW, dv, d16(1));
     wr(a(3), kW, r);
-    charge(12);
   }
-  {  // bra.w mt_reread
-    charge(10);
-    goto L_mt_reread;
+  if (charges_fit(22)) {
+    {  // bra.w mt_reread
+      charge_run(2, 22);
+      goto L_mt_reread;
+    }
+  } else {
+    charge(12);
+    {  // bra.w mt_reread
+      charge(10);
+      goto L_mt_reread;
+    }
   }
 L_mt_wait:;
   {  // clr.l d0
     set_d(0, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(116)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+    }
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.b d1,d0
+      set_d(0, kB, d8(1));
+      tst(d8(1), kB);
+    }
+    {  // andi.w #0xFF,d0
+      const u32 r = logic(kW, d16(0) & 0xFFu);
+      set_d(0, kW, r);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge_run(10, 116);
+    }
+  } else {
     charge(6);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #12,d0
-    d(0) = mulu(d(0), 0xCu);
-    charge(58);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lea SongPointer,a0
-    a(0) = ram::SongPointer;
-    charge(12);
-  }
-  {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
-    charge(12);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.b d1,d0
-    set_d(0, kB, d8(1));
-    tst(d8(1), kB);
-    charge(4);
-  }
-  {  // andi.w #0xFF,d0
-    const u32 r = logic(kW, d16(0) & 0xFFu);
-    set_d(0, kW, r);
-    charge(8);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+      charge(58);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+      charge(12);
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+      charge(12);
+    }
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.b d1,d0
+      set_d(0, kB, d8(1));
+      tst(d8(1), kB);
+      charge(4);
+    }
+    {  // andi.w #0xFF,d0
+      const u32 r = logic(kW, d16(0) & 0xFFu);
+      set_d(0, kW, r);
+      charge(8);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
   }
   {  // move.w d0,2(a3)
     wr(a(3) + 2u, kW, d16(0));
     tst(d16(0), kW);
-    charge(12);
   }
-  {  // bra.w mt_event_test
-    charge(10);
-    goto L_mt_event_test;
+  if (charges_fit(22)) {
+    {  // bra.w mt_event_test
+      charge_run(2, 22);
+      goto L_mt_event_test;
+    }
+  } else {
+    charge(12);
+    {  // bra.w mt_event_test
+      charge(10);
+      goto L_mt_event_test;
+    }
   }
 L_mt_far:;
   {  // clr.l d0
     set_d(0, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(178)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+    }
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+      charge_run(11, 178);
+    }
+  } else {
     charge(6);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #12,d0
-    d(0) = mulu(d(0), 0xCu);
-    charge(58);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lea SongPointer,a0
-    a(0) = ram::SongPointer;
-    charge(12);
-  }
-  {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
-    charge(12);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #12,d0
-    d(0) = mulu(d(0), 0xCu);
-    charge(58);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lea SongPointer,a0
-    a(0) = ram::SongPointer;
-    charge(12);
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+      charge(58);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+      charge(12);
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+      charge(12);
+    }
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+      charge(58);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+      charge(12);
+    }
   }
   {  // movea.l SongPointer,a1
     const u32 v = rd(ram::SongPointer, kL);
     a(1) = v;
-    charge(20);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(24)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(20);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.w (a3),d0
     const u32 v = rd(a(3), kW);
     set_d(0, kW, v);
     tst(v, kW);
-    charge(8);
   }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.b 0(a1,d0.l),d1
     const u32 v = rd(a(1) + 0u + d(0), kB);
@@ -930,20 +1459,34 @@ L_mt_far:;
     const u32 dv = rd(a(3), kW);
     const u32 r = add(kW, dv, 1u);
     wr(a(3), kW, r);
-    charge(12);
   }
-  {  // lsl.w #8,d1
-    set_d(1, kW, shift(kShiftLsl, kW, d16(1), 8u));
-    charge(22);
+  if (charges_fit(34)) {
+    {  // lsl.w #8,d1
+      set_d(1, kW, shift(kShiftLsl, kW, d16(1), 8u));
+      charge_run(2, 34);
+    }
+  } else {
+    charge(12);
+    {  // lsl.w #8,d1
+      set_d(1, kW, shift(kShiftLsl, kW, d16(1), 8u));
+      charge(22);
+    }
   }
   {  // movea.l SongPointer,a1
     const u32 v = rd(ram::SongPointer, kL);
     a(1) = v;
-    charge(20);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(24)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(20);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.w (a3),d0
     const u32 v = rd(a(3), kW);
@@ -967,85 +1510,148 @@ L_mt_far:;
     const u32 s = rd(a(3), kW);
     const u32 r = add(kW, d16(1), s);
     set_d(1, kW, r);
-    charge(8);
   }
-  {  // bra.s mt_referenced
-    charge(10);
-    goto L_mt_referenced;
+  if (charges_fit(18)) {
+    {  // bra.s mt_referenced
+      charge_run(2, 18);
+      goto L_mt_referenced;
+    }
+  } else {
+    charge(8);
+    {  // bra.s mt_referenced
+      charge(10);
+      goto L_mt_referenced;
+    }
   }
 L_mt_near:;
   {  // clr.l d0
     set_d(0, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(184)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+    }
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge_run(12, 184);
+    }
+  } else {
     charge(6);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #12,d0
-    d(0) = mulu(d(0), 0xCu);
-    charge(58);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lea SongPointer,a0
-    a(0) = ram::SongPointer;
-    charge(12);
-  }
-  {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
-    charge(12);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #12,d0
-    d(0) = mulu(d(0), 0xCu);
-    charge(58);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lea SongPointer,a0
-    a(0) = ram::SongPointer;
-    charge(12);
-  }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+      charge(58);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+      charge(12);
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+      charge(12);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+      charge(58);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+      charge(12);
+    }
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // movea.l SongPointer,a1
     const u32 v = rd(ram::SongPointer, kL);
     a(1) = v;
-    charge(20);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(24)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 24);
+    }
+  } else {
+    charge(20);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.w (a3),d0
     const u32 v = rd(a(3), kW);
     set_d(0, kW, v);
     tst(v, kW);
-    charge(8);
   }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.b 0(a1,d0.l),d1
     const u32 v = rd(a(1) + 0u + d(0), kB);
@@ -1057,12 +1663,20 @@ L_mt_near:;
     const u32 dv = rd(a(3), kW);
     const u32 r = add(kW, dv, 1u);
     wr(a(3), kW, r);
-    charge(12);
   }
-  {  // addi.w #0xFF00,d1
-    const u32 r = add(kW, d16(1), 0xFF00u);
-    set_d(1, kW, r);
-    charge(8);
+  if (charges_fit(20)) {
+    {  // addi.w #0xFF00,d1
+      const u32 r = add(kW, d16(1), 0xFF00u);
+      set_d(1, kW, r);
+      charge_run(2, 20);
+    }
+  } else {
+    charge(12);
+    {  // addi.w #0xFF00,d1
+      const u32 r = add(kW, d16(1), 0xFF00u);
+      set_d(1, kW, r);
+      charge(8);
+    }
   }
   {  // add.w (a3),d1
     const u32 s = rd(a(3), kW);
@@ -1074,77 +1688,134 @@ L_mt_referenced:;
   {  // movea.l SongPointer,a1
     const u32 v = rd(ram::SongPointer, kL);
     a(1) = v;
+  }
+  if (charges_fit(32)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.w d1,d0
+      set_d(0, kW, d16(1));
+      tst(d16(1), kW);
+    }
+    {  // moveq #0,d5
+      move_d(5, kL, 0x0u);
+      charge_run(4, 32);
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d1,d0
-    set_d(0, kW, d16(1));
-    tst(d16(1), kW);
-    charge(4);
-  }
-  {  // moveq #0,d5
-    move_d(5, kL, 0x0u);
-    charge(4);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d1,d0
+      set_d(0, kW, d16(1));
+      tst(d16(1), kW);
+      charge(4);
+    }
+    {  // moveq #0,d5
+      move_d(5, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.b 0(a1,d0.l),d5
     const u32 v = rd(a(1) + 0u + d(0), kB);
     set_d(5, kB, v);
     tst(v, kB);
+  }
+  if (charges_fit(26)) {
+    {  // moveq #0,d6
+      move_d(6, kL, 0x0u);
+    }
+    {  // move.w d1,d6
+      set_d(6, kW, d16(1));
+      tst(d16(1), kW);
+    }
+    {  // addq.w #1,d6
+      const u32 r = add(kW, d16(6), 1u);
+      set_d(6, kW, r);
+      charge_run(4, 26);
+    }
+  } else {
     charge(14);
-  }
-  {  // moveq #0,d6
-    move_d(6, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d1,d6
-    set_d(6, kW, d16(1));
-    tst(d16(1), kW);
-    charge(4);
-  }
-  {  // addq.w #1,d6
-    const u32 r = add(kW, d16(6), 1u);
-    set_d(6, kW, r);
-    charge(4);
+    {  // moveq #0,d6
+      move_d(6, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d1,d6
+      set_d(6, kW, d16(1));
+      tst(d16(1), kW);
+      charge(4);
+    }
+    {  // addq.w #1,d6
+      const u32 r = add(kW, d16(6), 1u);
+      set_d(6, kW, r);
+      charge(4);
+    }
   }
 L_mt_event_test:;
   {  // tst.w d6
     tst(d16(6), kW);
-    charge(4);
   }
-  {  // beq.w mt_channel_next
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_mt_channel_next;
+  if (charges_fit(14)) {
+    {  // beq.w mt_channel_next
+      const bool t = cc_eq();
+      charge_run(2, 14);
+      if (t) goto L_mt_channel_next;
+    }
+  } else {
+    charge(4);
+    {  // beq.w mt_channel_next
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_mt_channel_next;
+    }
   }
   {  // move.b d5,d0
     set_d(0, kB, d8(5));
     tst(d8(5), kB);
+  }
+  if (charges_fit(22)) {
+    {  // andi.b #0xC0,d0
+      const u32 r = logic(kB, d8(0) & 0xC0u);
+      set_d(0, kB, r);
+    }
+    {  // beq.w mt_no_key_off
+      const bool t = cc_eq();
+      charge_run(3, 22);
+      if (t) goto L_mt_no_key_off;
+    }
+  } else {
     charge(4);
-  }
-  {  // andi.b #0xC0,d0
-    const u32 r = logic(kB, d8(0) & 0xC0u);
-    set_d(0, kB, r);
-    charge(8);
-  }
-  {  // beq.w mt_no_key_off
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_mt_no_key_off;
+    {  // andi.b #0xC0,d0
+      const u32 r = logic(kB, d8(0) & 0xC0u);
+      set_d(0, kB, r);
+      charge(8);
+    }
+    {  // beq.w mt_no_key_off
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_mt_no_key_off;
+    }
   }
   {  // clr.l -(sp)
     a(7) -= 4;
     wr(a(7), kL, 0u);
     tst(0u, kL);
     carry += -4;
-    charge(22);
   }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
+  if (charges_fit(28)) {
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(22);
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
   }
   {  // move.l a2,-(sp)
     a(7) -= 4;
@@ -1156,100 +1827,175 @@ L_mt_event_test:;
   {  // pea 0x28:w
     push32(0x28u);
     carry += -4;
-    charge(16);
   }
-  {  // bra.w mt_key_off_call
-    charge(10);
-    goto L_mt_key_off_call;
+  if (charges_fit(26)) {
+    {  // bra.w mt_key_off_call
+      charge_run(2, 26);
+      goto L_mt_key_off_call;
+    }
+  } else {
+    charge(16);
+    {  // bra.w mt_key_off_call
+      charge(10);
+      goto L_mt_key_off_call;
+    }
   }
 L_mt_no_key_off:;
   {  // btst #0,d5
     btst(d(5), 0u);
-    charge(10);
   }
-  {  // beq.w mt_no_frequency
-    const bool t = cc_eq();
+  if (charges_fit(20)) {
+    {  // beq.w mt_no_frequency
+      const bool t = cc_eq();
+      charge_run(2, 20);
+      if (t) goto L_mt_no_frequency;
+    }
+  } else {
     charge(10);
-    if (t) goto L_mt_no_frequency;
+    {  // beq.w mt_no_frequency
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_mt_no_frequency;
+    }
   }
   {  // clr.l d0
     set_d(0, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(170)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+    }
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+      charge_run(9, 170);
+    }
+  } else {
     charge(6);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #12,d0
-    d(0) = mulu(d(0), 0xCu);
-    charge(58);
-  }
-  {  // lea SongPointer,a0
-    a(0) = ram::SongPointer;
-    charge(12);
-  }
-  {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
-    charge(12);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #12,d0
-    d(0) = mulu(d(0), 0xCu);
-    charge(58);
-  }
-  {  // lea SongPointer,a0
-    a(0) = ram::SongPointer;
-    charge(12);
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+      charge(58);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+      charge(12);
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+      charge(12);
+    }
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+      charge(58);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+      charge(12);
+    }
   }
   {  // movea.l SongPointer,a1
     const u32 v = rd(ram::SongPointer, kL);
     a(1) = v;
+  }
+  if (charges_fit(28)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.w d6,d0
+      set_d(0, kW, d16(6));
+      tst(d16(6), kW);
+      charge_run(3, 28);
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d6,d0
-    set_d(0, kW, d16(6));
-    tst(d16(6), kW);
-    charge(4);
-  }
-  {  // move.b 0(a1,d0.l),d1
-    const u32 v = rd(a(1) + 0u + d(0), kB);
-    set_d(1, kB, v);
-    tst(v, kB);
-    charge(14);
-  }
-  {  // lsl.w #8,d1
-    set_d(1, kW, shift(kShiftLsl, kW, d16(1), 8u));
-    charge(22);
-  }
-  {  // addq.w #1,d0
-    const u32 r = add(kW, d16(0), 1u);
-    set_d(0, kW, r);
-    charge(4);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d6,d0
+      set_d(0, kW, d16(6));
+      tst(d16(6), kW);
+      charge(4);
+    }
   }
   {  // move.b 0(a1,d0.l),d1
     const u32 v = rd(a(1) + 0u + d(0), kB);
     set_d(1, kB, v);
     tst(v, kB);
-    charge(14);
   }
-  {  // addq.w #2,d6
-    const u32 r = add(kW, d16(6), 2u);
-    set_d(6, kW, r);
-    charge(4);
+  if (charges_fit(40)) {
+    {  // lsl.w #8,d1
+      set_d(1, kW, shift(kShiftLsl, kW, d16(1), 8u));
+    }
+    {  // addq.w #1,d0
+      const u32 r = add(kW, d16(0), 1u);
+      set_d(0, kW, r);
+      charge_run(3, 40);
+    }
+  } else {
+    charge(14);
+    {  // lsl.w #8,d1
+      set_d(1, kW, shift(kShiftLsl, kW, d16(1), 8u));
+      charge(22);
+    }
+    {  // addq.w #1,d0
+      const u32 r = add(kW, d16(0), 1u);
+      set_d(0, kW, r);
+      charge(4);
+    }
+  }
+  {  // move.b 0(a1,d0.l),d1
+    const u32 v = rd(a(1) + 0u + d(0), kB);
+    set_d(1, kB, v);
+    tst(v, kB);
+  }
+  if (charges_fit(18)) {
+    {  // addq.w #2,d6
+      const u32 r = add(kW, d16(6), 2u);
+      set_d(6, kW, r);
+      charge_run(2, 18);
+    }
+  } else {
+    charge(14);
+    {  // addq.w #2,d6
+      const u32 r = add(kW, d16(6), 2u);
+      set_d(6, kW, r);
+      charge(4);
+    }
   }
   {  // move.w d1,4(a3)
     wr(a(3) + 4u, kW, d16(1));
@@ -1261,11 +2007,18 @@ L_mt_no_key_off:;
     wr(a(7), kL, d(3));
     tst(d(3), kL);
     carry += -4;
-    charge(12);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(16)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.b 4(a3),d0
     const u32 v = rd(a(3) + 4u, kB);
@@ -1278,113 +2031,194 @@ L_mt_no_key_off:;
     wr(a(7), kL, d(0));
     tst(d(0), kL);
     carry += -4;
+  }
+  if (charges_fit(32)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.b #0xA4,d0
+      set_d(0, kB, 0xA4u);
+      tst(0xA4u, kB);
+    }
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+      charge_run(4, 32);
+    }
+  } else {
     charge(12);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.b #0xA4,d0
-    set_d(0, kB, 0xA4u);
-    tst(0xA4u, kB);
-    charge(8);
-  }
-  {  // add.l d4,d0
-    const u32 r = add(kL, d(0), d(4));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.b #0xA4,d0
+      set_d(0, kB, 0xA4u);
+      tst(0xA4u, kB);
+      charge(8);
+    }
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(0));
     tst(d(0), kL);
     carry += -4;
-    charge(12);
   }
-  {  // bra.w mt_frequency_calls
-    charge(10);
-    goto L_mt_frequency_calls;
+  if (charges_fit(22)) {
+    {  // bra.w mt_frequency_calls
+      charge_run(2, 22);
+      goto L_mt_frequency_calls;
+    }
+  } else {
+    charge(12);
+    {  // bra.w mt_frequency_calls
+      charge(10);
+      goto L_mt_frequency_calls;
+    }
   }
 L_mt_no_frequency:;
   {  // move.b d5,d0
     set_d(0, kB, d8(5));
     tst(d8(5), kB);
+  }
+  if (charges_fit(20)) {
+    {  // lsr.b #1,d0
+      set_d(0, kB, shift(kShiftLsr, kB, d8(0), 1u));
+    }
+    {  // andi.w #0x1F,d0
+      const u32 r = logic(kW, d16(0) & 0x1Fu);
+      set_d(0, kW, r);
+      charge_run(3, 20);
+    }
+  } else {
     charge(4);
-  }
-  {  // lsr.b #1,d0
-    set_d(0, kB, shift(kShiftLsr, kB, d8(0), 1u));
-    charge(8);
-  }
-  {  // andi.w #0x1F,d0
-    const u32 r = logic(kW, d16(0) & 0x1Fu);
-    set_d(0, kW, r);
-    charge(8);
+    {  // lsr.b #1,d0
+      set_d(0, kB, shift(kShiftLsr, kB, d8(0), 1u));
+      charge(8);
+    }
+    {  // andi.w #0x1F,d0
+      const u32 r = logic(kW, d16(0) & 0x1Fu);
+      set_d(0, kW, r);
+      charge(8);
+    }
   }
   {  // move.w d0,(a5)
     wr(a(5), kW, d16(0));
     tst(d16(0), kW);
-    charge(8);
   }
-  {  // beq.w mt_no_pairs
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_mt_no_pairs;
+  if (charges_fit(18)) {
+    {  // beq.w mt_no_pairs
+      const bool t = cc_eq();
+      charge_run(2, 18);
+      if (t) goto L_mt_no_pairs;
+    }
+  } else {
+    charge(8);
+    {  // beq.w mt_no_pairs
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_mt_no_pairs;
+    }
   }
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
-    charge(4);
   }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
+  if (charges_fit(8)) {
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge_run(2, 8);
+    }
+  } else {
     charge(4);
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
   }
 L_mt_pair:;
   {  // movea.l SongPointer,a1
     const u32 v = rd(ram::SongPointer, kL);
     a(1) = v;
+  }
+  if (charges_fit(28)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.w d6,d0
+      set_d(0, kW, d16(6));
+      tst(d16(6), kW);
+      charge_run(3, 28);
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d6,d0
-    set_d(0, kW, d16(6));
-    tst(d16(6), kW);
-    charge(4);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d6,d0
+      set_d(0, kW, d16(6));
+      tst(d16(6), kW);
+      charge(4);
+    }
   }
   {  // move.l d3,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(3));
     tst(d(3), kL);
     carry += -4;
-    charge(12);
   }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
+  if (charges_fit(16)) {
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.b 1(a1,d0.l),d1
     const u32 v = rd(a(1) + 1u + d(0), kB);
     set_d(1, kB, v);
     tst(v, kB);
-    charge(14);
   }
-  {  // andi.w #0xFF,d1
-    const u32 r = logic(kW, d16(1) & 0xFFu);
-    set_d(1, kW, r);
-    charge(8);
+  if (charges_fit(22)) {
+    {  // andi.w #0xFF,d1
+      const u32 r = logic(kW, d16(1) & 0xFFu);
+      set_d(1, kW, r);
+      charge_run(2, 22);
+    }
+  } else {
+    charge(14);
+    {  // andi.w #0xFF,d1
+      const u32 r = logic(kW, d16(1) & 0xFFu);
+      set_d(1, kW, r);
+      charge(8);
+    }
   }
   {  // move.l d1,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(1));
     tst(d(1), kL);
     carry += -4;
-    charge(12);
   }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
+  if (charges_fit(16)) {
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.b 0(a1,d0.l),d1
     const u32 v = rd(a(1) + 0u + d(0), kB);
@@ -1397,11 +2231,18 @@ L_mt_pair:;
     wr(a(7), kL, d(1));
     tst(d(1), kL);
     carry += -4;
-    charge(12);
   }
-  {  // bra.w mt_pair_call
-    charge(10);
-    goto L_mt_pair_call;
+  if (charges_fit(22)) {
+    {  // bra.w mt_pair_call
+      charge_run(2, 22);
+      goto L_mt_pair_call;
+    }
+  } else {
+    charge(12);
+    {  // bra.w mt_pair_call
+      charge(10);
+      goto L_mt_pair_call;
+    }
   }
 L_mt_pair_next:;
   {  // addq.w #2,d6
@@ -1413,37 +2254,65 @@ L_mt_pair_next:;
     const u32 dv = rd(a(5), kW);
     const u32 r = sub(kW, dv, 1u);
     wr(a(5), kW, r);
-    charge(12);
   }
-  {  // bne.w mt_pair
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_mt_pair;
+  if (charges_fit(22)) {
+    {  // bne.w mt_pair
+      const bool t = cc_ne();
+      charge_run(2, 22);
+      if (t) goto L_mt_pair;
+    }
+  } else {
+    charge(12);
+    {  // bne.w mt_pair
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_mt_pair;
+    }
   }
 L_mt_no_pairs:;
   {  // tst.b d5
     tst(d8(5), kB);
-    charge(4);
   }
-  {  // bpl.w mt_no_key_on
-    const bool t = cc_pl();
-    charge(10);
-    if (t) goto L_mt_no_key_on;
+  if (charges_fit(14)) {
+    {  // bpl.w mt_no_key_on
+      const bool t = cc_pl();
+      charge_run(2, 14);
+      if (t) goto L_mt_no_key_on;
+    }
+  } else {
+    charge(4);
+    {  // bpl.w mt_no_key_on
+      const bool t = cc_pl();
+      charge(10);
+      if (t) goto L_mt_no_key_on;
+    }
   }
   {  // pea 0:w
     push32(0u);
     carry += -4;
+  }
+  if (charges_fit(28)) {
+    {  // move.l a2,d0
+      set_d(0, kL, a(2));
+      tst(a(2), kL);
+    }
+    {  // ori.b #0xF0,d0
+      const u32 r = logic(kB, d8(0) | 0xF0u);
+      set_d(0, kB, r);
+      charge_run(3, 28);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l a2,d0
-    set_d(0, kL, a(2));
-    tst(a(2), kL);
-    charge(4);
-  }
-  {  // ori.b #0xF0,d0
-    const u32 r = logic(kB, d8(0) | 0xF0u);
-    set_d(0, kB, r);
-    charge(8);
+    {  // move.l a2,d0
+      set_d(0, kL, a(2));
+      tst(a(2), kL);
+      charge(4);
+    }
+    {  // ori.b #0xF0,d0
+      const u32 r = logic(kB, d8(0) | 0xF0u);
+      set_d(0, kB, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -1455,11 +2324,18 @@ L_mt_no_pairs:;
   {  // pea 0x28:w
     push32(0x28u);
     carry += -4;
-    charge(16);
   }
-  {  // bra.w mt_key_on_call
-    charge(10);
-    goto L_mt_key_on_call;
+  if (charges_fit(26)) {
+    {  // bra.w mt_key_on_call
+      charge_run(2, 26);
+      goto L_mt_key_on_call;
+    }
+  } else {
+    charge(16);
+    {  // bra.w mt_key_on_call
+      charge(10);
+      goto L_mt_key_on_call;
+    }
   }
 L_mt_step_calls:;
   {  // bsr.w ym_port_write
@@ -1470,43 +2346,73 @@ L_mt_step_calls:;
     wr(a(7), kL, d(3));
     tst(d(3), kL);
     carry += -4;
-    charge(12);
   }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
+  if (charges_fit(16)) {
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.b 5(a3),d1
     const u32 v = rd(a(3) + 5u, kB);
     set_d(1, kB, v);
     tst(v, kB);
-    charge(12);
   }
-  {  // andi.l #0xFF,d1
-    const u32 r = logic(kL, d(1) & 0xFFu);
-    set_d(1, kL, r);
-    charge(16);
+  if (charges_fit(28)) {
+    {  // andi.l #0xFF,d1
+      const u32 r = logic(kL, d(1) & 0xFFu);
+      set_d(1, kL, r);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(12);
+    {  // andi.l #0xFF,d1
+      const u32 r = logic(kL, d(1) & 0xFFu);
+      set_d(1, kL, r);
+      charge(16);
+    }
   }
   {  // move.l d1,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(1));
     tst(d(1), kL);
     carry += -4;
+  }
+  if (charges_fit(32)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.b #0xA0,d0
+      set_d(0, kB, 0xA0u);
+      tst(0xA0u, kB);
+    }
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+      charge_run(4, 32);
+    }
+  } else {
     charge(12);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.b #0xA0,d0
-    set_d(0, kB, 0xA0u);
-    tst(0xA0u, kB);
-    charge(8);
-  }
-  {  // add.l d4,d0
-    const u32 r = add(kL, d(0), d(4));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.b #0xA0,d0
+      set_d(0, kB, 0xA0u);
+      tst(0xA0u, kB);
+      charge(8);
+    }
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -1520,11 +2426,18 @@ L_mt_step_calls:;
   }
   {  // lea 24(sp),sp
     a(7) = a(7) + 24u;
-    charge(8);
   }
-  {  // bra.w mt_event_test
-    charge(10);
-    goto L_mt_event_test;
+  if (charges_fit(18)) {
+    {  // bra.w mt_event_test
+      charge_run(2, 18);
+      goto L_mt_event_test;
+    }
+  } else {
+    charge(8);
+    {  // bra.w mt_event_test
+      charge(10);
+      goto L_mt_event_test;
+    }
   }
 L_mt_key_off_call:;
   {  // bsr.w ym_port_write
@@ -1532,82 +2445,143 @@ L_mt_key_off_call:;
   }
   {  // lea 12(sp),sp
     a(7) = a(7) + 12u;
-    charge(8);
   }
-  {  // bra.w mt_no_key_off
-    charge(10);
-    goto L_mt_no_key_off;
+  if (charges_fit(18)) {
+    {  // bra.w mt_no_key_off
+      charge_run(2, 18);
+      goto L_mt_no_key_off;
+    }
+  } else {
+    charge(8);
+    {  // bra.w mt_no_key_off
+      charge(10);
+      goto L_mt_no_key_off;
+    }
   }
 L_mt_step:;
   {  // clr.l d0
     set_d(0, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(192)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+    }
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+      charge_run(12, 192);
+    }
+  } else {
     charge(6);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #12,d0
-    d(0) = mulu(d(0), 0xCu);
-    charge(58);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lea SongPointer,a0
-    a(0) = ram::SongPointer;
-    charge(12);
-  }
-  {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
-    charge(12);
-  }
-  {  // clr.l d0
-    set_d(0, kL, 0u);
-    tst(0u, kL);
-    charge(6);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #12,d0
-    d(0) = mulu(d(0), 0xCu);
-    charge(58);
-  }
-  {  // ext.l d0
-    d(0) = u32(s32(s16(u16(d(0)))));
-    tst(d(0), kL);
-    charge(4);
-  }
-  {  // lea SongPointer,a0
-    a(0) = ram::SongPointer;
-    charge(12);
-  }
-  {  // lea 6(a0,d0.l),a3
-    a(3) = a(0) + 6u + d(0);
-    charge(12);
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+      charge(58);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+      charge(12);
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+      charge(12);
+    }
+    {  // clr.l d0
+      set_d(0, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+      charge(58);
+    }
+    {  // ext.l d0
+      d(0) = u32(s32(s16(u16(d(0)))));
+      tst(d(0), kL);
+      charge(4);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+      charge(12);
+    }
+    {  // lea 6(a0,d0.l),a3
+      a(3) = a(0) + 6u + d(0);
+      charge(12);
+    }
   }
   {  // move.w 4(a3),d0
     const u32 v = rd(a(3) + 4u, kW);
     set_d(0, kW, v);
     tst(v, kW);
+  }
+  if (charges_fit(24)) {
+    {  // add.b d1,d0
+      const u32 r = add(kB, d8(0), d8(1));
+      set_d(0, kB, r);
+    }
+    {  // addi.b #0x30,d0
+      const u32 r = add(kB, d8(0), 0x30u);
+      set_d(0, kB, r);
+      charge_run(3, 24);
+    }
+  } else {
     charge(12);
-  }
-  {  // add.b d1,d0
-    const u32 r = add(kB, d8(0), d8(1));
-    set_d(0, kB, r);
-    charge(4);
-  }
-  {  // addi.b #0x30,d0
-    const u32 r = add(kB, d8(0), 0x30u);
-    set_d(0, kB, r);
-    charge(8);
+    {  // add.b d1,d0
+      const u32 r = add(kB, d8(0), d8(1));
+      set_d(0, kB, r);
+      charge(4);
+    }
+    {  // addi.b #0x30,d0
+      const u32 r = add(kB, d8(0), 0x30u);
+      set_d(0, kB, r);
+      charge(8);
+    }
   }
   {  // move.w d0,4(a3)
     wr(a(3) + 4u, kW, d16(0));
@@ -1619,54 +2593,91 @@ L_mt_step:;
     wr(a(7), kL, d(3));
     tst(d(3), kL);
     carry += -4;
-    charge(12);
   }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
+  if (charges_fit(16)) {
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.b 4(a3),d1
     const u32 v = rd(a(3) + 4u, kB);
     set_d(1, kB, v);
     tst(v, kB);
-    charge(12);
   }
-  {  // andi.l #0xFF,d1
-    const u32 r = logic(kL, d(1) & 0xFFu);
-    set_d(1, kL, r);
-    charge(16);
+  if (charges_fit(28)) {
+    {  // andi.l #0xFF,d1
+      const u32 r = logic(kL, d(1) & 0xFFu);
+      set_d(1, kL, r);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(12);
+    {  // andi.l #0xFF,d1
+      const u32 r = logic(kL, d(1) & 0xFFu);
+      set_d(1, kL, r);
+      charge(16);
+    }
   }
   {  // move.l d1,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(1));
     tst(d(1), kL);
     carry += -4;
+  }
+  if (charges_fit(32)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.b #0xA4,d0
+      set_d(0, kB, 0xA4u);
+      tst(0xA4u, kB);
+    }
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+      charge_run(4, 32);
+    }
+  } else {
     charge(12);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.b #0xA4,d0
-    set_d(0, kB, 0xA4u);
-    tst(0xA4u, kB);
-    charge(8);
-  }
-  {  // add.l d4,d0
-    const u32 r = add(kL, d(0), d(4));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.b #0xA4,d0
+      set_d(0, kB, 0xA4u);
+      tst(0xA4u, kB);
+      charge(8);
+    }
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(0));
     tst(d(0), kL);
     carry += -4;
-    charge(12);
   }
-  {  // bra.w mt_step_calls
-    charge(10);
-    goto L_mt_step_calls;
+  if (charges_fit(22)) {
+    {  // bra.w mt_step_calls
+      charge_run(2, 22);
+      goto L_mt_step_calls;
+    }
+  } else {
+    charge(12);
+    {  // bra.w mt_step_calls
+      charge(10);
+      goto L_mt_step_calls;
+    }
   }
 L_mt_frequency_calls:;
   {  // bsr.w ym_port_write
@@ -1677,43 +2688,73 @@ L_mt_frequency_calls:;
     wr(a(7), kL, d(3));
     tst(d(3), kL);
     carry += -4;
-    charge(12);
   }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
+  if (charges_fit(16)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge_run(2, 16);
+    }
+  } else {
+    charge(12);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.b 5(a3),d0
     const u32 v = rd(a(3) + 5u, kB);
     set_d(0, kB, v);
     tst(v, kB);
-    charge(12);
   }
-  {  // andi.l #0xFF,d0
-    const u32 r = logic(kL, d(0) & 0xFFu);
-    set_d(0, kL, r);
-    charge(16);
+  if (charges_fit(28)) {
+    {  // andi.l #0xFF,d0
+      const u32 r = logic(kL, d(0) & 0xFFu);
+      set_d(0, kL, r);
+      charge_run(2, 28);
+    }
+  } else {
+    charge(12);
+    {  // andi.l #0xFF,d0
+      const u32 r = logic(kL, d(0) & 0xFFu);
+      set_d(0, kL, r);
+      charge(16);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(0));
     tst(d(0), kL);
     carry += -4;
+  }
+  if (charges_fit(32)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.b #0xA0,d0
+      set_d(0, kB, 0xA0u);
+      tst(0xA0u, kB);
+    }
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+      charge_run(4, 32);
+    }
+  } else {
     charge(12);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.b #0xA0,d0
-    set_d(0, kB, 0xA0u);
-    tst(0xA0u, kB);
-    charge(8);
-  }
-  {  // add.l d4,d0
-    const u32 r = add(kL, d(0), d(4));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.b #0xA0,d0
+      set_d(0, kB, 0xA0u);
+      tst(0xA0u, kB);
+      charge(8);
+    }
+    {  // add.l d4,d0
+      const u32 r = add(kL, d(0), d(4));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -1727,74 +2768,127 @@ L_mt_frequency_calls:;
   }
   {  // lea 24(sp),sp
     a(7) = a(7) + 24u;
-    charge(8);
   }
-  {  // bra.w mt_no_frequency
-    charge(10);
-    goto L_mt_no_frequency;
+  if (charges_fit(18)) {
+    {  // bra.w mt_no_frequency
+      charge_run(2, 18);
+      goto L_mt_no_frequency;
+    }
+  } else {
+    charge(8);
+    {  // bra.w mt_no_frequency
+      charge(10);
+      goto L_mt_no_frequency;
+    }
   }
 L_mt_loop_mark:;
   {  // clr.l d0
     set_d(0, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(80)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+      charge_run(4, 80);
+    }
+  } else {
     charge(6);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #12,d0
-    d(0) = mulu(d(0), 0xCu);
-    charge(58);
-  }
-  {  // lea SongPointer,a0
-    a(0) = ram::SongPointer;
-    charge(12);
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+      charge(58);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+      charge(12);
+    }
   }
   {  // move.w (a3),14(a0,d0.l)
     const u32 v = rd(a(3), kW);
     wr(a(0) + 14u + d(0), kW, v);
     tst(v, kW);
-    charge(18);
   }
-  {  // bra.w mt_reread
-    charge(10);
-    goto L_mt_reread;
+  if (charges_fit(28)) {
+    {  // bra.w mt_reread
+      charge_run(2, 28);
+      goto L_mt_reread;
+    }
+  } else {
+    charge(18);
+    {  // bra.w mt_reread
+      charge(10);
+      goto L_mt_reread;
+    }
   }
 L_mt_loop_jump:;
   {  // clr.l d0
     set_d(0, kL, 0u);
     tst(0u, kL);
+  }
+  if (charges_fit(86)) {
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+    }
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+      charge_run(5, 86);
+    }
+  } else {
     charge(6);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // mulu.w #12,d0
-    d(0) = mulu(d(0), 0xCu);
-    charge(58);
-  }
-  {  // lea SongPointer,a0
-    a(0) = ram::SongPointer;
-    charge(12);
-  }
-  {  // clr.l d1
-    set_d(1, kL, 0u);
-    tst(0u, kL);
-    charge(6);
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // mulu.w #12,d0
+      d(0) = mulu(d(0), 0xCu);
+      charge(58);
+    }
+    {  // lea SongPointer,a0
+      a(0) = ram::SongPointer;
+      charge(12);
+    }
+    {  // clr.l d1
+      set_d(1, kL, 0u);
+      tst(0u, kL);
+      charge(6);
+    }
   }
   {  // move.w 14(a0,d0.l),(a3)
     const u32 v = rd(a(0) + 14u + d(0), kW);
     wr(a(3), kW, v);
     tst(v, kW);
-    charge(18);
   }
-  {  // bra.w mt_reread
-    charge(10);
-    goto L_mt_reread;
+  if (charges_fit(28)) {
+    {  // bra.w mt_reread
+      charge_run(2, 28);
+      goto L_mt_reread;
+    }
+  } else {
+    charge(18);
+    {  // bra.w mt_reread
+      charge(10);
+      goto L_mt_reread;
+    }
   }
 L_mt_pair_call:;
   {  // bsr.w ym_port_write
@@ -1802,40 +2896,69 @@ L_mt_pair_call:;
   }
   {  // lea 12(sp),sp
     a(7) = a(7) + 12u;
-    charge(8);
   }
-  {  // bra.w mt_pair_next
-    charge(10);
-    goto L_mt_pair_next;
+  if (charges_fit(18)) {
+    {  // bra.w mt_pair_next
+      charge_run(2, 18);
+      goto L_mt_pair_next;
+    }
+  } else {
+    charge(8);
+    {  // bra.w mt_pair_next
+      charge(10);
+      goto L_mt_pair_next;
+    }
   }
 L_mt_update:;
   {  // move.w d2,d0
     set_d(0, kW, d16(2));
     tst(d16(2), kW);
+  }
+  if (charges_fit(38)) {
+    {  // lsl.w #2,d0
+      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
+    }
+    {  // move.w d0,d1
+      set_d(1, kW, d16(0));
+      tst(d16(0), kW);
+    }
+    {  // add.w d0,d0
+      const u32 r = add(kW, d16(0), d16(0));
+      set_d(0, kW, r);
+    }
+    {  // add.w d1,d0
+      const u32 r = add(kW, d16(0), d16(1));
+      set_d(0, kW, r);
+    }
+    {  // lea MusicChannels,a0
+      a(0) = ram::MusicChannels;
+      charge_run(6, 38);
+    }
+  } else {
     charge(4);
-  }
-  {  // lsl.w #2,d0
-    set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
-    charge(10);
-  }
-  {  // move.w d0,d1
-    set_d(1, kW, d16(0));
-    tst(d16(0), kW);
-    charge(4);
-  }
-  {  // add.w d0,d0
-    const u32 r = add(kW, d16(0), d16(0));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // add.w d1,d0
-    const u32 r = add(kW, d16(0), d16(1));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // lea MusicChannels,a0
-    a(0) = ram::MusicChannels;
-    charge(12);
+    {  // lsl.w #2,d0
+      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
+      charge(10);
+    }
+    {  // move.w d0,d1
+      set_d(1, kW, d16(0));
+      tst(d16(0), kW);
+      charge(4);
+    }
+    {  // add.w d0,d0
+      const u32 r = add(kW, d16(0), d16(0));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // add.w d1,d0
+      const u32 r = add(kW, d16(0), d16(1));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // lea MusicChannels,a0
+      a(0) = ram::MusicChannels;
+      charge(12);
+    }
   }
   {  // move.w d6,0(a0,d0.w)
     wr(a(0) + 0u + u32(s32(s16(u16(d(0))))), kW, d16(6));
@@ -1845,11 +2968,18 @@ L_mt_update:;
   {  // clr.w 46(sp)
     wr(a(7) + 46u, kW, 0u);
     tst(0u, kW);
-    charge(16);
   }
-  {  // bra.w mt_event_done
-    charge(10);
-    goto L_mt_event_done;
+  if (charges_fit(26)) {
+    {  // bra.w mt_event_done
+      charge_run(2, 26);
+      goto L_mt_event_done;
+    }
+  } else {
+    charge(16);
+    {  // bra.w mt_event_done
+      charge(10);
+      goto L_mt_event_done;
+    }
   }
 L_mt_key_on_call:;
   {  // bsr.w ym_port_write
@@ -1863,12 +2993,20 @@ L_mt_no_key_on:;
   {  // tst.w 46(sp)
     const u32 v = rd(a(7) + 46u, kW);
     tst(v, kW);
-    charge(12);
   }
-  {  // beq.s mt_event_done
-    const bool t = cc_eq();
-    charge(10);
-    if (t) goto L_mt_event_done;
+  if (charges_fit(22)) {
+    {  // beq.s mt_event_done
+      const bool t = cc_eq();
+      charge_run(2, 22);
+      if (t) goto L_mt_event_done;
+    }
+  } else {
+    charge(12);
+    {  // beq.s mt_event_done
+      const bool t = cc_eq();
+      charge(10);
+      if (t) goto L_mt_event_done;
+    }
   }
   {  // bra.w mt_update
     charge(10);
@@ -1883,16 +3021,27 @@ L_mt_channel_next:;
   {  // addq.w #1,d2
     const u32 r = add(kW, d16(2), 1u);
     set_d(2, kW, r);
+  }
+  if (charges_fit(22)) {
+    {  // cmpi.w #5,d2
+      cmp(kW, d16(2), 5u);
+    }
+    {  // ble.w mt_channel
+      const bool t = cc_le();
+      charge_run(3, 22);
+      if (t) goto L_mt_channel;
+    }
+  } else {
     charge(4);
-  }
-  {  // cmpi.w #5,d2
-    cmp(kW, d16(2), 5u);
-    charge(8);
-  }
-  {  // ble.w mt_channel
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_mt_channel;
+    {  // cmpi.w #5,d2
+      cmp(kW, d16(2), 5u);
+      charge(8);
+    }
+    {  // ble.w mt_channel
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_mt_channel;
+    }
   }
 L_mt_exit:;
   {  // movem.l (sp)+,d2-d7/a2-a6
@@ -1908,12 +3057,20 @@ L_mt_exit:;
     a(5) = pop32();
     a(6) = pop32();
     carry += 44;
-    charge(100);
   }
-  {  // addq.l #4,sp
-    a(7) += 4u;
-    carry += 4;
-    charge(8);
+  if (charges_fit(108)) {
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge_run(2, 108);
+    }
+  } else {
+    charge(100);
+    {  // addq.l #4,sp
+      a(7) += 4u;
+      carry += 4;
+      charge(8);
+    }
   }
   {  // rts
     rts(carry);
@@ -1952,12 +3109,20 @@ void music_init() {
   {  // move.w d0,MusicPlayFlag-0x1000000:w
     wr(ram::MusicPlayFlag, kW, d16(0));
     tst(d16(0), kW);
-    charge(12);
   }
-  {  // bne.w mi_start
-    const bool t = cc_ne();
-    charge(10);
-    if (t) goto L_mi_start;
+  if (charges_fit(22)) {
+    {  // bne.w mi_start
+      const bool t = cc_ne();
+      charge_run(2, 22);
+      if (t) goto L_mi_start;
+    }
+  } else {
+    charge(12);
+    {  // bne.w mi_start
+      const bool t = cc_ne();
+      charge(10);
+      if (t) goto L_mi_start;
+    }
   }
   {  // lea YmWrite,a2
     a(2) = 0xEA40u;
@@ -2099,11 +3264,18 @@ void music_init() {
   }
   {  // lea 36(sp),sp
     a(7) = a(7) + 36u;
-    charge(8);
   }
-  {  // moveq #0,d2
-    move_d(2, kL, 0x0u);
-    charge(4);
+  if (charges_fit(12)) {
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge_run(2, 12);
+    }
+  } else {
+    charge(8);
+    {  // moveq #0,d2
+      move_d(2, kL, 0x0u);
+      charge(4);
+    }
   }
 L_mi_part:;
   {  // moveq #0,d3
@@ -2126,26 +3298,45 @@ L_mi_detune:;
   {  // pea 0:w
     push32(0u);
     carry += -4;
+  }
+  if (charges_fit(56)) {
+    {  // move.l d4,d0
+      set_d(0, kL, d(4));
+      tst(d(4), kL);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+    }
+    {  // addi.l #0x30,d0
+      const u32 r = add(kL, d(0), 0x30u);
+      set_d(0, kL, r);
+      charge_run(5, 56);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d4,d0
-    set_d(0, kL, d(4));
-    tst(d(4), kL);
-    charge(4);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d3,d0
-    const u32 r = add(kL, d(0), d(3));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // addi.l #0x30,d0
-    const u32 r = add(kL, d(0), 0x30u);
-    set_d(0, kL, r);
-    charge(16);
+    {  // move.l d4,d0
+      set_d(0, kL, d(4));
+      tst(d(4), kL);
+      charge(4);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // addi.l #0x30,d0
+      const u32 r = add(kL, d(0), 0x30u);
+      set_d(0, kL, r);
+      charge(16);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -2159,25 +3350,43 @@ L_mi_detune:;
   }
   {  // lea 12(sp),sp
     a(7) = a(7) + 12u;
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #1,d4
+      const u32 r = add(kL, d(4), 1u);
+      set_d(4, kL, r);
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+    }
+    {  // cmp.l d4,d0
+      cmp(kL, d(0), d(4));
+    }
+    {  // bge.s mi_detune
+      const bool t = cc_ge();
+      charge_run(5, 36);
+      if (t) goto L_mi_detune;
+    }
+  } else {
     charge(8);
-  }
-  {  // addq.l #1,d4
-    const u32 r = add(kL, d(4), 1u);
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // moveq #3,d0
-    move_d(0, kL, 0x3u);
-    charge(4);
-  }
-  {  // cmp.l d4,d0
-    cmp(kL, d(0), d(4));
-    charge(6);
-  }
-  {  // bge.s mi_detune
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_mi_detune;
+    {  // addq.l #1,d4
+      const u32 r = add(kL, d(4), 1u);
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge(4);
+    }
+    {  // cmp.l d4,d0
+      cmp(kL, d(0), d(4));
+      charge(6);
+    }
+    {  // bge.s mi_detune
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_mi_detune;
+    }
   }
   {  // moveq #0,d4
     move_d(4, kL, 0x0u);
@@ -2194,30 +3403,52 @@ L_mi_level:;
   {  // pea 0x7F:w
     push32(0x7Fu);
     carry += -4;
+  }
+  if (charges_fit(52)) {
+    {  // moveq #0x40,d0
+      move_d(0, kL, 0x40u);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+    }
+    {  // move.l d4,d1
+      set_d(1, kL, d(4));
+      tst(d(4), kL);
+    }
+    {  // lsl.l #2,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(6, 52);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #0x40,d0
-    move_d(0, kL, 0x40u);
-    charge(4);
-  }
-  {  // add.l d3,d0
-    const u32 r = add(kL, d(0), d(3));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // move.l d4,d1
-    set_d(1, kL, d(4));
-    tst(d(4), kL);
-    charge(4);
-  }
-  {  // lsl.l #2,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #0x40,d0
+      move_d(0, kL, 0x40u);
+      charge(4);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // move.l d4,d1
+      set_d(1, kL, d(4));
+      tst(d(4), kL);
+      charge(4);
+    }
+    {  // lsl.l #2,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -2231,25 +3462,43 @@ L_mi_level:;
   }
   {  // lea 12(sp),sp
     a(7) = a(7) + 12u;
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #1,d4
+      const u32 r = add(kL, d(4), 1u);
+      set_d(4, kL, r);
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+    }
+    {  // cmp.l d4,d0
+      cmp(kL, d(0), d(4));
+    }
+    {  // bge.s mi_level
+      const bool t = cc_ge();
+      charge_run(5, 36);
+      if (t) goto L_mi_level;
+    }
+  } else {
     charge(8);
-  }
-  {  // addq.l #1,d4
-    const u32 r = add(kL, d(4), 1u);
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // moveq #3,d0
-    move_d(0, kL, 0x3u);
-    charge(4);
-  }
-  {  // cmp.l d4,d0
-    cmp(kL, d(0), d(4));
-    charge(6);
-  }
-  {  // bge.s mi_level
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_mi_level;
+    {  // addq.l #1,d4
+      const u32 r = add(kL, d(4), 1u);
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge(4);
+    }
+    {  // cmp.l d4,d0
+      cmp(kL, d(0), d(4));
+      charge(6);
+    }
+    {  // bge.s mi_level
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_mi_level;
+    }
   }
   {  // moveq #0,d4
     move_d(4, kL, 0x0u);
@@ -2266,30 +3515,52 @@ L_mi_attack:;
   {  // pea 0:w
     push32(0u);
     carry += -4;
+  }
+  if (charges_fit(52)) {
+    {  // moveq #0x50,d0
+      move_d(0, kL, 0x50u);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+    }
+    {  // move.l d4,d1
+      set_d(1, kL, d(4));
+      tst(d(4), kL);
+    }
+    {  // lsl.l #2,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(6, 52);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #0x50,d0
-    move_d(0, kL, 0x50u);
-    charge(4);
-  }
-  {  // add.l d3,d0
-    const u32 r = add(kL, d(0), d(3));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // move.l d4,d1
-    set_d(1, kL, d(4));
-    tst(d(4), kL);
-    charge(4);
-  }
-  {  // lsl.l #2,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #0x50,d0
+      move_d(0, kL, 0x50u);
+      charge(4);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // move.l d4,d1
+      set_d(1, kL, d(4));
+      tst(d(4), kL);
+      charge(4);
+    }
+    {  // lsl.l #2,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -2303,25 +3574,43 @@ L_mi_attack:;
   }
   {  // lea 12(sp),sp
     a(7) = a(7) + 12u;
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #1,d4
+      const u32 r = add(kL, d(4), 1u);
+      set_d(4, kL, r);
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+    }
+    {  // cmp.l d4,d0
+      cmp(kL, d(0), d(4));
+    }
+    {  // bge.s mi_attack
+      const bool t = cc_ge();
+      charge_run(5, 36);
+      if (t) goto L_mi_attack;
+    }
+  } else {
     charge(8);
-  }
-  {  // addq.l #1,d4
-    const u32 r = add(kL, d(4), 1u);
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // moveq #3,d0
-    move_d(0, kL, 0x3u);
-    charge(4);
-  }
-  {  // cmp.l d4,d0
-    cmp(kL, d(0), d(4));
-    charge(6);
-  }
-  {  // bge.s mi_attack
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_mi_attack;
+    {  // addq.l #1,d4
+      const u32 r = add(kL, d(4), 1u);
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge(4);
+    }
+    {  // cmp.l d4,d0
+      cmp(kL, d(0), d(4));
+      charge(6);
+    }
+    {  // bge.s mi_attack
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_mi_attack;
+    }
   }
   {  // moveq #0,d4
     move_d(4, kL, 0x0u);
@@ -2338,30 +3627,52 @@ L_mi_decay:;
   {  // pea 0:w
     push32(0u);
     carry += -4;
+  }
+  if (charges_fit(52)) {
+    {  // moveq #0x60,d0
+      move_d(0, kL, 0x60u);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+    }
+    {  // move.l d4,d1
+      set_d(1, kL, d(4));
+      tst(d(4), kL);
+    }
+    {  // lsl.l #2,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(6, 52);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #0x60,d0
-    move_d(0, kL, 0x60u);
-    charge(4);
-  }
-  {  // add.l d3,d0
-    const u32 r = add(kL, d(0), d(3));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // move.l d4,d1
-    set_d(1, kL, d(4));
-    tst(d(4), kL);
-    charge(4);
-  }
-  {  // lsl.l #2,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #0x60,d0
+      move_d(0, kL, 0x60u);
+      charge(4);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // move.l d4,d1
+      set_d(1, kL, d(4));
+      tst(d(4), kL);
+      charge(4);
+    }
+    {  // lsl.l #2,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -2375,25 +3686,43 @@ L_mi_decay:;
   }
   {  // lea 12(sp),sp
     a(7) = a(7) + 12u;
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #1,d4
+      const u32 r = add(kL, d(4), 1u);
+      set_d(4, kL, r);
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+    }
+    {  // cmp.l d4,d0
+      cmp(kL, d(0), d(4));
+    }
+    {  // bge.s mi_decay
+      const bool t = cc_ge();
+      charge_run(5, 36);
+      if (t) goto L_mi_decay;
+    }
+  } else {
     charge(8);
-  }
-  {  // addq.l #1,d4
-    const u32 r = add(kL, d(4), 1u);
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // moveq #3,d0
-    move_d(0, kL, 0x3u);
-    charge(4);
-  }
-  {  // cmp.l d4,d0
-    cmp(kL, d(0), d(4));
-    charge(6);
-  }
-  {  // bge.s mi_decay
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_mi_decay;
+    {  // addq.l #1,d4
+      const u32 r = add(kL, d(4), 1u);
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge(4);
+    }
+    {  // cmp.l d4,d0
+      cmp(kL, d(0), d(4));
+      charge(6);
+    }
+    {  // bge.s mi_decay
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_mi_decay;
+    }
   }
   {  // moveq #0,d4
     move_d(4, kL, 0x0u);
@@ -2410,30 +3739,52 @@ L_mi_sustain:;
   {  // pea 0:w
     push32(0u);
     carry += -4;
+  }
+  if (charges_fit(52)) {
+    {  // moveq #0x70,d0
+      move_d(0, kL, 0x70u);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+    }
+    {  // move.l d4,d1
+      set_d(1, kL, d(4));
+      tst(d(4), kL);
+    }
+    {  // lsl.l #2,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(6, 52);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #0x70,d0
-    move_d(0, kL, 0x70u);
-    charge(4);
-  }
-  {  // add.l d3,d0
-    const u32 r = add(kL, d(0), d(3));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // move.l d4,d1
-    set_d(1, kL, d(4));
-    tst(d(4), kL);
-    charge(4);
-  }
-  {  // lsl.l #2,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #0x70,d0
+      move_d(0, kL, 0x70u);
+      charge(4);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // move.l d4,d1
+      set_d(1, kL, d(4));
+      tst(d(4), kL);
+      charge(4);
+    }
+    {  // lsl.l #2,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -2447,21 +3798,36 @@ L_mi_sustain:;
   }
   {  // lea 12(sp),sp
     a(7) = a(7) + 12u;
+  }
+  if (charges_fit(40)) {
+    {  // addq.l #1,d4
+      const u32 r = add(kL, d(4), 1u);
+      set_d(4, kL, r);
+    }
+    {  // cmpi.l #3,d4
+      cmp(kL, d(4), 3u);
+    }
+    {  // ble.s mi_sustain
+      const bool t = cc_le();
+      charge_run(4, 40);
+      if (t) goto L_mi_sustain;
+    }
+  } else {
     charge(8);
-  }
-  {  // addq.l #1,d4
-    const u32 r = add(kL, d(4), 1u);
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // cmpi.l #3,d4
-    cmp(kL, d(4), 3u);
-    charge(14);
-  }
-  {  // ble.s mi_sustain
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_mi_sustain;
+    {  // addq.l #1,d4
+      const u32 r = add(kL, d(4), 1u);
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // cmpi.l #3,d4
+      cmp(kL, d(4), 3u);
+      charge(14);
+    }
+    {  // ble.s mi_sustain
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_mi_sustain;
+    }
   }
   {  // moveq #0,d4
     move_d(4, kL, 0x0u);
@@ -2478,26 +3844,45 @@ L_mi_release:;
   {  // pea 0x0F:w
     push32(0xFu);
     carry += -4;
+  }
+  if (charges_fit(56)) {
+    {  // move.l d4,d0
+      set_d(0, kL, d(4));
+      tst(d(4), kL);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+    }
+    {  // addi.l #0x80,d0
+      const u32 r = add(kL, d(0), 0x80u);
+      set_d(0, kL, r);
+      charge_run(5, 56);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d4,d0
-    set_d(0, kL, d(4));
-    tst(d(4), kL);
-    charge(4);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d3,d0
-    const u32 r = add(kL, d(0), d(3));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // addi.l #0x80,d0
-    const u32 r = add(kL, d(0), 0x80u);
-    set_d(0, kL, r);
-    charge(16);
+    {  // move.l d4,d0
+      set_d(0, kL, d(4));
+      tst(d(4), kL);
+      charge(4);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // addi.l #0x80,d0
+      const u32 r = add(kL, d(0), 0x80u);
+      set_d(0, kL, r);
+      charge(16);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -2511,25 +3896,43 @@ L_mi_release:;
   }
   {  // lea 12(sp),sp
     a(7) = a(7) + 12u;
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #1,d4
+      const u32 r = add(kL, d(4), 1u);
+      set_d(4, kL, r);
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+    }
+    {  // cmp.l d4,d0
+      cmp(kL, d(0), d(4));
+    }
+    {  // bge.s mi_release
+      const bool t = cc_ge();
+      charge_run(5, 36);
+      if (t) goto L_mi_release;
+    }
+  } else {
     charge(8);
-  }
-  {  // addq.l #1,d4
-    const u32 r = add(kL, d(4), 1u);
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // moveq #3,d0
-    move_d(0, kL, 0x3u);
-    charge(4);
-  }
-  {  // cmp.l d4,d0
-    cmp(kL, d(0), d(4));
-    charge(6);
-  }
-  {  // bge.s mi_release
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_mi_release;
+    {  // addq.l #1,d4
+      const u32 r = add(kL, d(4), 1u);
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // moveq #3,d0
+      move_d(0, kL, 0x3u);
+      charge(4);
+    }
+    {  // cmp.l d4,d0
+      cmp(kL, d(0), d(4));
+      charge(6);
+    }
+    {  // bge.s mi_release
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_mi_release;
+    }
   }
   {  // moveq #0,d4
     move_d(4, kL, 0x0u);
@@ -2546,31 +3949,54 @@ L_mi_ssg:;
   {  // pea 0:w
     push32(0u);
     carry += -4;
+  }
+  if (charges_fit(56)) {
+    {  // move.w #0x90,d0
+      set_d(0, kW, 0x90u);
+      tst(0x90u, kW);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+    }
+    {  // move.l d4,d1
+      set_d(1, kL, d(4));
+      tst(d(4), kL);
+    }
+    {  // lsl.l #2,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge_run(6, 56);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.w #0x90,d0
-    set_d(0, kW, 0x90u);
-    tst(0x90u, kW);
-    charge(8);
-  }
-  {  // add.l d3,d0
-    const u32 r = add(kL, d(0), d(3));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // move.l d4,d1
-    set_d(1, kL, d(4));
-    tst(d(4), kL);
-    charge(4);
-  }
-  {  // lsl.l #2,d1
-    set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
-    charge(12);
-  }
-  {  // add.l d1,d0
-    const u32 r = add(kL, d(0), d(1));
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.w #0x90,d0
+      set_d(0, kW, 0x90u);
+      tst(0x90u, kW);
+      charge(8);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // move.l d4,d1
+      set_d(1, kL, d(4));
+      tst(d(4), kL);
+      charge(4);
+    }
+    {  // lsl.l #2,d1
+      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      charge(12);
+    }
+    {  // add.l d1,d0
+      const u32 r = add(kL, d(0), d(1));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -2584,21 +4010,36 @@ L_mi_ssg:;
   }
   {  // lea 12(sp),sp
     a(7) = a(7) + 12u;
+  }
+  if (charges_fit(40)) {
+    {  // addq.l #1,d4
+      const u32 r = add(kL, d(4), 1u);
+      set_d(4, kL, r);
+    }
+    {  // cmpi.l #3,d4
+      cmp(kL, d(4), 3u);
+    }
+    {  // ble.w mi_ssg
+      const bool t = cc_le();
+      charge_run(4, 40);
+      if (t) goto L_mi_ssg;
+    }
+  } else {
     charge(8);
-  }
-  {  // addq.l #1,d4
-    const u32 r = add(kL, d(4), 1u);
-    set_d(4, kL, r);
-    charge(8);
-  }
-  {  // cmpi.l #3,d4
-    cmp(kL, d(4), 3u);
-    charge(14);
-  }
-  {  // ble.w mi_ssg
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_mi_ssg;
+    {  // addq.l #1,d4
+      const u32 r = add(kL, d(4), 1u);
+      set_d(4, kL, r);
+      charge(8);
+    }
+    {  // cmpi.l #3,d4
+      cmp(kL, d(4), 3u);
+      charge(14);
+    }
+    {  // ble.w mi_ssg
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_mi_ssg;
+    }
   }
   {  // move.l d2,-(sp)
     a(7) -= 4;
@@ -2610,21 +4051,36 @@ L_mi_ssg:;
   {  // pea 0:w
     push32(0u);
     carry += -4;
+  }
+  if (charges_fit(36)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.b #0xB0,d0
+      set_d(0, kB, 0xB0u);
+      tst(0xB0u, kB);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge_run(4, 36);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.b #0xB0,d0
-    set_d(0, kB, 0xB0u);
-    tst(0xB0u, kB);
-    charge(8);
-  }
-  {  // add.l d3,d0
-    const u32 r = add(kL, d(0), d(3));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.b #0xB0,d0
+      set_d(0, kB, 0xB0u);
+      tst(0xB0u, kB);
+      charge(8);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -2650,21 +4106,36 @@ L_mi_ssg:;
   {  // pea 0:w
     push32(0u);
     carry += -4;
+  }
+  if (charges_fit(36)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.b #0xB4,d0
+      set_d(0, kB, 0xB4u);
+      tst(0xB4u, kB);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge_run(4, 36);
+    }
+  } else {
     charge(16);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.b #0xB4,d0
-    set_d(0, kB, 0xB4u);
-    tst(0xB4u, kB);
-    charge(8);
-  }
-  {  // add.l d3,d0
-    const u32 r = add(kL, d(0), d(3));
-    set_d(0, kL, r);
-    charge(8);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.b #0xB4,d0
+      set_d(0, kB, 0xB4u);
+      tst(0xB4u, kB);
+      charge(8);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -2683,21 +4154,36 @@ L_mi_ssg:;
   {  // pea 0:w
     push32(0u);
     carry += -4;
+  }
+  if (charges_fit(40)) {
+    {  // move.l d2,d0
+      set_d(0, kL, d(2));
+      tst(d(2), kL);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge_run(4, 40);
+    }
+  } else {
     charge(16);
-  }
-  {  // move.l d2,d0
-    set_d(0, kL, d(2));
-    tst(d(2), kL);
-    charge(4);
-  }
-  {  // lsl.l #2,d0
-    set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-    charge(12);
-  }
-  {  // add.l d3,d0
-    const u32 r = add(kL, d(0), d(3));
-    set_d(0, kL, r);
-    charge(8);
+    {  // move.l d2,d0
+      set_d(0, kL, d(2));
+      tst(d(2), kL);
+      charge(4);
+    }
+    {  // lsl.l #2,d0
+      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      charge(12);
+    }
+    {  // add.l d3,d0
+      const u32 r = add(kL, d(0), d(3));
+      set_d(0, kL, r);
+      charge(8);
+    }
   }
   {  // move.l d0,-(sp)
     a(7) -= 4;
@@ -2716,43 +4202,75 @@ L_mi_ssg:;
   }
   {  // lea 12(sp),sp
     a(7) = a(7) + 12u;
+  }
+  if (charges_fit(36)) {
+    {  // addq.l #1,d3
+      const u32 r = add(kL, d(3), 1u);
+      set_d(3, kL, r);
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+    }
+    {  // cmp.l d3,d0
+      cmp(kL, d(0), d(3));
+    }
+    {  // bge.w mi_channel
+      const bool t = cc_ge();
+      charge_run(5, 36);
+      if (t) goto L_mi_channel;
+    }
+  } else {
     charge(8);
-  }
-  {  // addq.l #1,d3
-    const u32 r = add(kL, d(3), 1u);
-    set_d(3, kL, r);
-    charge(8);
-  }
-  {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-    charge(4);
-  }
-  {  // cmp.l d3,d0
-    cmp(kL, d(0), d(3));
-    charge(6);
-  }
-  {  // bge.w mi_channel
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_mi_channel;
+    {  // addq.l #1,d3
+      const u32 r = add(kL, d(3), 1u);
+      set_d(3, kL, r);
+      charge(8);
+    }
+    {  // moveq #2,d0
+      move_d(0, kL, 0x2u);
+      charge(4);
+    }
+    {  // cmp.l d3,d0
+      cmp(kL, d(0), d(3));
+      charge(6);
+    }
+    {  // bge.w mi_channel
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_mi_channel;
+    }
   }
   {  // addq.l #1,d2
     const u32 r = add(kL, d(2), 1u);
     set_d(2, kL, r);
+  }
+  if (charges_fit(28)) {
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+    }
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+    }
+    {  // bge.w mi_part
+      const bool t = cc_ge();
+      charge_run(4, 28);
+      if (t) goto L_mi_part;
+    }
+  } else {
     charge(8);
-  }
-  {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-    charge(4);
-  }
-  {  // cmp.l d2,d0
-    cmp(kL, d(0), d(2));
-    charge(6);
-  }
-  {  // bge.w mi_part
-    const bool t = cc_ge();
-    charge(10);
-    if (t) goto L_mi_part;
+    {  // moveq #1,d0
+      move_d(0, kL, 0x1u);
+      charge(4);
+    }
+    {  // cmp.l d2,d0
+      cmp(kL, d(0), d(2));
+      charge(6);
+    }
+    {  // bge.w mi_part
+      const bool t = cc_ge();
+      charge(10);
+      if (t) goto L_mi_part;
+    }
   }
   {  // bra.s mi_return
     charge(10);
@@ -2767,82 +4285,143 @@ L_mi_record:;
   {  // movea.l SongPointer,a0
     const u32 v = rd(ram::SongPointer, kL);
     a(0) = v;
+  }
+  if (charges_fit(40)) {
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+    }
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+    }
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge_run(5, 40);
+    }
+  } else {
     charge(20);
-  }
-  {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-    charge(4);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // add.l d0,d0
-    const u32 r = add(kL, d(0), d(0));
-    set_d(0, kL, r);
-    charge(8);
-  }
-  {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-    charge(4);
+    {  // moveq #0,d0
+      move_d(0, kL, 0x0u);
+      charge(4);
+    }
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // add.l d0,d0
+      const u32 r = add(kL, d(0), d(0));
+      set_d(0, kL, r);
+      charge(8);
+    }
+    {  // moveq #0,d1
+      move_d(1, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.b 10(a0,d0.l),d1
     const u32 v = rd(a(0) + 10u + d(0), kB);
     set_d(1, kB, v);
     tst(v, kB);
-    charge(14);
   }
-  {  // moveq #0,d3
-    move_d(3, kL, 0x0u);
-    charge(4);
+  if (charges_fit(18)) {
+    {  // moveq #0,d3
+      move_d(3, kL, 0x0u);
+      charge_run(2, 18);
+    }
+  } else {
+    charge(14);
+    {  // moveq #0,d3
+      move_d(3, kL, 0x0u);
+      charge(4);
+    }
   }
   {  // move.b 11(a0,d0.l),d3
     const u32 v = rd(a(0) + 11u + d(0), kB);
     set_d(3, kB, v);
     tst(v, kB);
+  }
+  if (charges_fit(86)) {
+    {  // lsl.w #8,d3
+      set_d(3, kW, shift(kShiftLsl, kW, d16(3), 8u));
+    }
+    {  // or.w d3,d1
+      const u32 r = logic(kW, d16(1) | d16(3));
+      set_d(1, kW, r);
+    }
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+    }
+    {  // lsl.w #2,d0
+      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
+    }
+    {  // move.w d0,d3
+      set_d(3, kW, d16(0));
+      tst(d16(0), kW);
+    }
+    {  // add.w d0,d0
+      const u32 r = add(kW, d16(0), d16(0));
+      set_d(0, kW, r);
+    }
+    {  // add.w d3,d0
+      const u32 r = add(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+    }
+    {  // lea MusicChannels,a1
+      a(1) = ram::MusicChannels;
+    }
+    {  // adda.l d0,a1
+      a(1) += d(0);
+      charge_run(10, 86);
+    }
+  } else {
     charge(14);
-  }
-  {  // lsl.w #8,d3
-    set_d(3, kW, shift(kShiftLsl, kW, d16(3), 8u));
-    charge(22);
-  }
-  {  // or.w d3,d1
-    const u32 r = logic(kW, d16(1) | d16(3));
-    set_d(1, kW, r);
-    charge(4);
-  }
-  {  // move.w d2,d0
-    set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-    charge(4);
-  }
-  {  // lsl.w #2,d0
-    set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
-    charge(10);
-  }
-  {  // move.w d0,d3
-    set_d(3, kW, d16(0));
-    tst(d16(0), kW);
-    charge(4);
-  }
-  {  // add.w d0,d0
-    const u32 r = add(kW, d16(0), d16(0));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // add.w d3,d0
-    const u32 r = add(kW, d16(0), d16(3));
-    set_d(0, kW, r);
-    charge(4);
-  }
-  {  // lea MusicChannels,a1
-    a(1) = ram::MusicChannels;
-    charge(12);
-  }
-  {  // adda.l d0,a1
-    a(1) += d(0);
-    charge(8);
+    {  // lsl.w #8,d3
+      set_d(3, kW, shift(kShiftLsl, kW, d16(3), 8u));
+      charge(22);
+    }
+    {  // or.w d3,d1
+      const u32 r = logic(kW, d16(1) | d16(3));
+      set_d(1, kW, r);
+      charge(4);
+    }
+    {  // move.w d2,d0
+      set_d(0, kW, d16(2));
+      tst(d16(2), kW);
+      charge(4);
+    }
+    {  // lsl.w #2,d0
+      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
+      charge(10);
+    }
+    {  // move.w d0,d3
+      set_d(3, kW, d16(0));
+      tst(d16(0), kW);
+      charge(4);
+    }
+    {  // add.w d0,d0
+      const u32 r = add(kW, d16(0), d16(0));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // add.w d3,d0
+      const u32 r = add(kW, d16(0), d16(3));
+      set_d(0, kW, r);
+      charge(4);
+    }
+    {  // lea MusicChannels,a1
+      a(1) = ram::MusicChannels;
+      charge(12);
+    }
+    {  // adda.l d0,a1
+      a(1) += d(0);
+      charge(8);
+    }
   }
   {  // move.w d1,(a1)
     wr(a(1), kW, d16(1));
@@ -2862,21 +4441,36 @@ L_mi_record:;
   {  // clr.w 10(a1)
     wr(a(1) + 10u, kW, 0u);
     tst(0u, kW);
+  }
+  if (charges_fit(38)) {
+    {  // addq.w #1,d2
+      const u32 r = add(kW, d16(2), 1u);
+      set_d(2, kW, r);
+    }
+    {  // cmpi.w #5,d2
+      cmp(kW, d16(2), 5u);
+    }
+    {  // ble.s mi_record
+      const bool t = cc_le();
+      charge_run(4, 38);
+      if (t) goto L_mi_record;
+    }
+  } else {
     charge(16);
-  }
-  {  // addq.w #1,d2
-    const u32 r = add(kW, d16(2), 1u);
-    set_d(2, kW, r);
-    charge(4);
-  }
-  {  // cmpi.w #5,d2
-    cmp(kW, d16(2), 5u);
-    charge(8);
-  }
-  {  // ble.s mi_record
-    const bool t = cc_le();
-    charge(10);
-    if (t) goto L_mi_record;
+    {  // addq.w #1,d2
+      const u32 r = add(kW, d16(2), 1u);
+      set_d(2, kW, r);
+      charge(4);
+    }
+    {  // cmpi.w #5,d2
+      cmp(kW, d16(2), 5u);
+      charge(8);
+    }
+    {  // ble.s mi_record
+      const bool t = cc_le();
+      charge(10);
+      if (t) goto L_mi_record;
+    }
   }
 L_mi_return:;
   {  // movem.l (sp)+,d2-d7/a2

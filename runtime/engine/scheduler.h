@@ -99,14 +99,26 @@ inline void m68k_charge(u32 n) {
     charge_gate_reached();
 }
 
+// A run of charges with nothing between them that a charge's tests could
+// see (register work only): when the run's cycles all together stay below
+// the gate, none of its charges would reach it, and the run may be made at
+// once afterwards by m68k_charge_run with the same result. A debugging
+// observer holds the gate at 0, so then nothing fits.
+inline bool m68k_charges_fit(u32 cycles) {
+  return u64(g_sched.cycle_acc) + cycles < u64(g_charge_gate);
+}
+inline void m68k_charge_run(u32 instructions, u32 cycles) {
+  g_insn_count += instructions;
+  g_sched.frame_cycles += cycles;
+  g_sched.cycle_acc += cycles;
+}
+
 // The charges of `instructions` instructions of `cycles` cycles in all,
 // made in handler mode (vblank_service set) with the instruction watchdog out
 // of their reach: there the sync tests they run find nothing to do, so only
 // the counts stay. The caller refreshes the charge gate afterwards.
 inline void m68k_charge_in_handler(u32 instructions, u32 cycles) {
-  g_insn_count += instructions;
-  g_sched.frame_cycles += cycles;
-  g_sched.cycle_acc += cycles;
+  m68k_charge_run(instructions, cycles);
 }
 
 // Scheduler record and engine counters back to their start-up values (the

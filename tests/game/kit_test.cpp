@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "game/kit/gen.h"
 #include "runtime/bus/machine.h"
@@ -256,6 +257,71 @@ TEST(KitCharge, SyncPointExactlyAtTheThreshold) {
     EXPECT_EQ(g_after_charge, below ? 1 : 0);
     EXPECT_EQ(g_sched.yield_reason, u32(kYieldBudget));
   }
+  dispatch_install_table(nullptr, 0);
+  g_spec = &kGameSpec;
+}
+
+// A run of three register-only instructions (D1 counts them), charged as the
+// translator writes such a run: at once where it fits below the gate, else
+// one by one; and the same instructions always charged one by one. Late in
+// the frame, with the slice's budget running out anywhere in the run or
+// after it, the slice must end after the same instruction with the same
+// counts.
+constexpr u32 kRunCharges[3] = {4, 8, 6};
+bool g_fold_run = false;
+u32 g_budget_left = 0;
+
+void run_body() {
+  g_sched.sync_threshold = kLateBudgetCycles;
+  g_sched.cycle_acc = kLateBudgetCycles;
+  g_sched.slice_start = g_sched.frame_cycles;
+  g_sched.slice_budget = s32(g_budget_left);
+  charge_gate_refresh();
+  gen::d(1) = 0;
+  if (g_fold_run && gen::charges_fit(4 + 8 + 6)) {
+    for (int i = 0; i < 3; ++i) gen::d(1) += 1;
+    gen::charge_run(3, 4 + 8 + 6);
+  } else {
+    for (u32 n : kRunCharges) {
+      gen::d(1) += 1;
+      gen::charge(n);
+    }
+  }
+  gen::d(1) += 0x100;  // past the run
+  for (;;) eh::step_with_bus(4);
+}
+
+struct RunEnd {
+  u32 d1, cycle_acc, frame_cycles;
+  u64 insns;
+  bool operator==(const RunEnd&) const = default;
+};
+
+RunEnd run_until_yield(bool fold) {
+  g_fold_run = fold;
+  eh::start(&run_body);
+  const u64 insns = g_insn_count;
+  eh::slice();
+  return {gen::d(1), g_sched.cycle_acc, g_sched.frame_cycles, g_insn_count - insns};
+}
+
+TEST(KitCharge, ARunChargedAtOnceEndsTheSliceWhereItsChargesWould) {
+  std::vector<u32> ended_after;
+  for (u32 back = 0; back <= 20; ++back) {
+    SCOPED_TRACE(back);
+    g_budget_left = back;
+    const RunEnd plain = run_until_yield(false);
+    const RunEnd folded = run_until_yield(true);
+    EXPECT_TRUE(plain == folded) << "D1 " << plain.d1 << " / " << folded.d1;
+    EXPECT_EQ(g_sched.yield_reason, u32(kYieldBudget));
+    ended_after.push_back(folded.d1);
+  }
+  // The charge that spends the budget ends the slice: the first (4) with
+  // up to 4 cycles left, the second with up to 12, the third with up to 18;
+  // with 19 or more the run passes whole.
+  for (u32 back = 0; back <= 20; ++back)
+    EXPECT_EQ(ended_after[back], back <= 4 ? 1u : back <= 12 ? 2u : back <= 18 ? 3u : 0x103u)
+        << back;
   dispatch_install_table(nullptr, 0);
   g_spec = &kGameSpec;
 }

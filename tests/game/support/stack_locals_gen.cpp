@@ -52,12 +52,20 @@ void locals_frame() {
     const u32 s = rd(a(7) + 4u, kL);
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
-    charge(18);
   }
-  {  // addq.l #8,sp
-    a(7) += 8u;
-    carry += 8;
-    charge(8);
+  if (charges_fit(26)) {
+    {  // addq.l #8,sp
+      a(7) += 8u;
+      carry += 8;
+      charge_run(2, 26);
+    }
+  } else {
+    charge(18);
+    {  // addq.l #8,sp
+      a(7) += 8u;
+      carry += 8;
+      charge(8);
+    }
   }
   {  // rts
     rts(carry);
