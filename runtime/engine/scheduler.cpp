@@ -116,6 +116,26 @@ void charge_gate_refresh() {
   g_charge_gate = gate > 0xFFFFFFFFull || acc >= kWrapZone ? s.sync_threshold : u32(gate);
 }
 
+namespace {
+// charge_gate_refresh at the start of a slice of n cycles (in_slice 1, the
+// slice's own instruction count and waited cycles at 0, its budget n), for
+// the common case late in the frame: the gate is the end of the budget (the
+// instruction watchdog's is farther) and the accesses' tests wait for the
+// charges'. Anything else goes to the full refresh.
+inline void slice_start_gate(u32 n) {
+  const SchedulerState& s = g_sched;
+  const u32 acc = s.cycle_acc;
+  if (g_charge_observer || s.vblank_service != 0 || s.cycle_divisor > 1 ||
+      acc < s.sync_threshold || acc < kLateBudgetCycles || acc >= kWrapZone || n == 0 ||
+      u64(acc) + n > 0xFFFFFFFFull || n >= kInstructionWatchdogLimit) {
+    charge_gate_refresh();
+    return;
+  }
+  g_charge_gate = acc + n;
+  g_access_tests_deferred = 1;
+}
+}  // namespace
+
 void charge_gate_reached() {
   if (g_charge_observer) g_charge_observer();
   if (g_sched.cycle_acc >= g_sched.sync_threshold) sync_point();
@@ -207,7 +227,7 @@ void run_slice(u32 n) {
   s.slice_budget = s32(n);
   s.in_slice = 1;
   g_budget_test_insn = g_insn_count;
-  charge_gate_refresh();
+  slice_start_gate(n);
   if (!status_wait_take_slice()) fiber_switch(g_game_fiber);
   // Whatever made the game fiber yield, the record is now as the per-charge
   // budget tests would have left it.

@@ -216,6 +216,60 @@ TEST(ChargeGate, WaitedCyclesComeAfterTheOwedTests) {
   }
 }
 
+// The gate a slice starts with, seen by the game's first step, against the
+// one charge_gate_refresh derives from the same record.
+struct GateSeen {
+  u32 gate, deferred, refreshed_gate, refreshed_deferred;
+};
+GateSeen g_gate_seen;
+void gate_probe_program() {
+  for (;;) {
+    g_gate_seen = {g_charge_gate, g_access_tests_deferred, 0, 0};
+    charge_gate_refresh();
+    g_gate_seen.refreshed_gate = g_charge_gate;
+    g_gate_seen.refreshed_deferred = g_access_tests_deferred;
+    game_fiber_yield("probe", kYieldNone);
+  }
+}
+
+TEST(ChargeGate, ASliceStartsWithTheGateTheRecordGives) {
+  struct Case {
+    const char* name;
+    u32 cycle_acc, threshold, slice, divisor, vblank_service;
+    bool observer;
+  };
+  const u32 late = kLateBudgetCycles;
+  const Case cases[] = {
+      {"late in the frame: the end of the budget", late + 1000, late, 488, 1, 0, false},
+      {"at the start of the late phase", late, late, 488, 1, 0, false},
+      {"past the threshold, before the late phase", late - 10, late - 100, 488, 1, 0, false},
+      {"below the threshold", 1000, 5000, 488, 1, 0, false},
+      {"a cycle divisor", late + 1000, late, 488, 2, 0, false},
+      {"in a handler", late + 1000, late, 488, 1, 1, false},
+      {"a charge observer", late + 1000, late, 488, 1, 0, true},
+      {"near the wrap of the accumulator", 0xFFFEFF00u, late, 488, 1, 0, false},
+      {"the budget reaching past the wrap", 0xFFFEFFF0u, late, 0x20000, 1, 0, false},
+      {"a long slice", late, late, 100000, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eh::start(&gate_probe_program);
+    g_sched.cycle_acc = c.cycle_acc;
+    g_sched.sync_threshold = c.threshold;
+    g_sched.vblank_service = c.vblank_service;
+    eh::test_spec.cycle_divisor_hook = nullptr;
+    if (c.divisor > 1) eh::test_spec.cycle_divisor_hook = [] { return u32(2); };
+    g_charge_observer = c.observer ? +[] {} : nullptr;
+    g_gate_seen = {1, 1, 0, 0};
+    run_slice(c.slice);
+    g_charge_observer = nullptr;
+    g_sched.vblank_service = 0;
+    EXPECT_EQ(g_gate_seen.gate, g_gate_seen.refreshed_gate);
+    EXPECT_EQ(g_gate_seen.deferred, g_gate_seen.refreshed_deferred);
+  }
+  eh::test_spec.cycle_divisor_hook = nullptr;
+}
+
 void wrap_program() {
   for (int i = 0; i < 11; ++i) m68k_charge(8);
   m68k_charge(16);  // steps over the end of the budget and the wrap at once
