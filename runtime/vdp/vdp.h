@@ -5,6 +5,10 @@
 // work is synchronous; a DMA is complete when the port write that started it
 // returns. Every entry point taking a VdpState runs on the main thread only.
 #pragma once
+#include <array>
+#include <cstddef>
+#include <cstring>
+
 #include "runtime/common/types.h"
 #include "runtime/vdp/palette.h"
 #include "runtime/vdp/vdp_state.h"
@@ -27,10 +31,35 @@ u16 vdp_data_peek(const VdpState* v);
 // The status word a read would return, without any side effect. Each flag's
 // bit by arithmetic: as a chain of tests the compiler builds a table of every
 // combination at each call.
+namespace vdp_detail {
+// The six status flags lie in one run of bytes, in_vblank first; the status
+// bit of each, in that order, and the word's bits for each set of them.
+static_assert(offsetof(VdpState, hblank_flag) == offsetof(VdpState, in_vblank) + 1 &&
+              offsetof(VdpState, dma_busy) == offsetof(VdpState, in_vblank) + 2 &&
+              offsetof(VdpState, sprite_overflow) == offsetof(VdpState, in_vblank) + 3 &&
+              offsetof(VdpState, sprite_collision) == offsetof(VdpState, in_vblank) + 4 &&
+              offsetof(VdpState, vint_occurred) == offsetof(VdpState, in_vblank) + 5 &&
+              offsetof(VdpState, in_vblank) + 8 <= sizeof(VdpState));
+inline constexpr u8 kStatusFlagBit[6] = {3, 2, 1, 6, 5, 7};
+inline constexpr auto kStatusOfFlags = [] {
+  std::array<u8, 64> t{};
+  for (u32 set = 0; set < 64; ++set)
+    for (u32 k = 0; k < 6; ++k)
+      if (set >> k & 1) t[set] = u8(t[set] | 1u << kStatusFlagBit[k]);
+  return t;
+}();
+}  // namespace vdp_detail
+
 inline u16 vdp_status_peek(const VdpState* v) {
-  return u16(0x3600 | u32(v->vint_occurred != 0) << 7 | u32(v->sprite_overflow != 0) << 6 |
-             u32(v->sprite_collision != 0) << 5 | u32(v->in_vblank != 0) << 3 |
-             u32(v->hblank_flag != 0) << 2 | u32(v->dma_busy != 0) << 1);
+  // The flag bytes (and two after them) at once: each non-zero flag sets the
+  // top bit of its byte, those six bits are gathered into one byte in flag
+  // order, and the table gives their status bits.
+  u64 x;
+  std::memcpy(&x, reinterpret_cast<const u8*>(v) + offsetof(VdpState, in_vblank), sizeof x);
+  constexpr u64 kLow = 0x00007F7F7F7F7F7Full, kTop = 0x0000808080808080ull;
+  const u64 nonzero = (((x & kLow) + kLow) | x) & kTop;
+  const u32 set = u32(((nonzero >> 7) * 0x0102040810204080ull) >> 56);
+  return u16(0x3600 | vdp_detail::kStatusOfFlags[set]);
 }
 // Bit `bit` (0..15) of the status word vdp_status_peek gives: the DMA and
 // VBlank bits, which the video library's waits test, straight from their

@@ -361,6 +361,34 @@ TEST(VdpStatusReads, ManyReadsLeaveWhatSingleReadsLeave) {
   }
 }
 
+TEST(VdpStatusReads, TheWordOfEveryFlagCombination) {
+  // $3600 (FIFO empty and the fixed bits) with each flag at its bit whenever
+  // its byte is not 0, whatever the byte and whatever lies next to the flags.
+  struct Flag {
+    u8 VdpState::*field;
+    u16 bit;
+  };
+  const Flag flags[] = {{&VdpState::in_vblank, 1u << 3},       {&VdpState::hblank_flag, 1u << 2},
+                        {&VdpState::dma_busy, 1u << 1},        {&VdpState::sprite_overflow, 1u << 6},
+                        {&VdpState::sprite_collision, 1u << 5}, {&VdpState::vint_occurred, 1u << 7}};
+  for (const u8 on : {u8(1), u8(2), u8(0x7F), u8(0x80), u8(0xFF)})
+    for (const u8 around : {u8(0), u8(0xFF)})
+      for (u32 set = 0; set < 64; ++set) {
+        VdpState v{};
+        v.reserved_772 = around;
+        v.reserved_779 = around;
+        v.hint_counter = u16(around * 0x101);
+        v.cmd_pending = around;
+        u16 want = 0x3600;
+        for (u32 k = 0; k < 6; ++k)
+          if (set >> k & 1) {
+            v.*flags[k].field = on;
+            want |= flags[k].bit;
+          }
+        EXPECT_EQ(vdp_status_peek(&v), want) << "flags " << set << " byte " << int(on);
+      }
+}
+
 TEST(VdpStatusReads, EachBitIsTheBitOfThePeekedWord) {
   // Every flag of the word on and off, with byte values other than 1.
   for (int flags = 0; flags < 64; ++flags) {
