@@ -6,6 +6,8 @@
 // every helper masks them. Results are returned masked to the size; flags are
 // written into the SR value passed by reference (only bits 0-4 change).
 #pragma once
+#include <array>
+
 #include "runtime/common/types.h"
 
 enum : u16 {
@@ -76,28 +78,38 @@ inline void m68k_flags_cmp(u16& sr, u32 d, u32 s, u32 r, int size) {
 // the signed one), so one instruction stands for the formulas above.
 namespace m68k_host {
 enum ArithOp { kAdd, kSub, kCmp };
+// The condition codes of the byte LAHF loads from the host's flags (SF in
+// bit 7, ZF in bit 6, CF in bit 0): N, Z and C, and with X = C.
+inline constexpr auto kNzcOfLahf = [] {
+  std::array<u8, 256> t{};
+  for (u32 i = 0; i < 256; ++i) t[i] = u8((i >> 7 & 1) << 3 | (i >> 6 & 1) << 2 | (i & 1));
+  return t;
+}();
+inline constexpr auto kXnzcOfLahf = [] {
+  std::array<u8, 256> t{};
+  for (u32 i = 0; i < 256; ++i) t[i] = u8(kNzcOfLahf[i] | (i & 1) << 4);
+  return t;
+}();
 // The sized operation on d and s; returns the masked result (d for kCmp)
-// and leaves N, Z, V, C in *flags.
+// and leaves the host's flags in *host: the LAHF byte in bits 8-15, the
+// overflow flag in bit 0.
 template <ArithOp op>
-inline u32 arith(u32 d, u32 s, int size, u16* flags) {
-  bool c, v, z, n;
+inline u32 arith(u32 d, u32 s, int size, u32* host) {
 #define QVL_HOST_ARITH(T, SUFFIX)                                                        \
   {                                                                                      \
     T a = T(d);                                                                          \
     const T b = T(s);                                                                    \
+    u32 f;                                                                               \
     if constexpr (op == kAdd)                                                            \
-      asm("add" SUFFIX " %[b], %[a]"                                                     \
-          : [a] "+r"(a), "=@ccc"(c), "=@cco"(v), "=@ccz"(z), "=@ccs"(n)                  \
-          : [b] "ri"(b));                                                                \
+      asm("add" SUFFIX " %[b], %[a]\n\tlahf\n\tseto %%al"                                \
+          : [a] "+r"(a), "=&a"(f) : [b] "ri"(b) : "cc");                                 \
     else if constexpr (op == kSub)                                                       \
-      asm("sub" SUFFIX " %[b], %[a]"                                                     \
-          : [a] "+r"(a), "=@ccc"(c), "=@cco"(v), "=@ccz"(z), "=@ccs"(n)                  \
-          : [b] "ri"(b));                                                                \
+      asm("sub" SUFFIX " %[b], %[a]\n\tlahf\n\tseto %%al"                                \
+          : [a] "+r"(a), "=&a"(f) : [b] "ri"(b) : "cc");                                 \
     else                                                                                 \
-      asm("cmp" SUFFIX " %[b], %[a]"                                                     \
-          : "=@ccc"(c), "=@cco"(v), "=@ccz"(z), "=@ccs"(n)                               \
-          : [a] "r"(a), [b] "ri"(b));                                                    \
-    *flags = u16(u16(n) << 3 | u16(z) << 2 | u16(v) << 1 | u16(c));                      \
+      asm("cmp" SUFFIX " %[b], %[a]\n\tlahf\n\tseto %%al"                                \
+          : "=&a"(f) : [a] "r"(a), [b] "ri"(b) : "cc");                                  \
+    *host = f;                                                                           \
     return a;                                                                            \
   }
   if (size == 0) QVL_HOST_ARITH(u8, "b")
@@ -105,26 +117,29 @@ inline u32 arith(u32 d, u32 s, int size, u16* flags) {
   QVL_HOST_ARITH(u32, "l")
 #undef QVL_HOST_ARITH
 }
+// X, N, Z, V, C (or N, Z, V, C) of those host flags.
+inline u16 xnzvc(u32 host) { return u16(kXnzcOfLahf[(host >> 8) & 0xFF] | (host & 1) << 1); }
+inline u16 nzvc(u32 host) { return u16(kNzcOfLahf[(host >> 8) & 0xFF] | (host & 1) << 1); }
 }  // namespace m68k_host
 
 inline u32 m68k_add(u16& sr, u32 d, u32 s, int size) {
-  u16 f;
-  const u32 r = m68k_host::arith<m68k_host::kAdd>(d, s, size, &f);
-  sr = u16((sr & ~kCcAll) | f | (f & kCcC) << 4);
+  u32 host;
+  const u32 r = m68k_host::arith<m68k_host::kAdd>(d, s, size, &host);
+  sr = u16((sr & ~kCcAll) | m68k_host::xnzvc(host));
   return r;
 }
 
 inline u32 m68k_sub(u16& sr, u32 d, u32 s, int size) {
-  u16 f;
-  const u32 r = m68k_host::arith<m68k_host::kSub>(d, s, size, &f);
-  sr = u16((sr & ~kCcAll) | f | (f & kCcC) << 4);
+  u32 host;
+  const u32 r = m68k_host::arith<m68k_host::kSub>(d, s, size, &host);
+  sr = u16((sr & ~kCcAll) | m68k_host::xnzvc(host));
   return r;
 }
 
 inline void m68k_cmp(u16& sr, u32 d, u32 s, int size) {
-  u16 f;
-  m68k_host::arith<m68k_host::kCmp>(d, s, size, &f);
-  sr = u16((sr & ~kCcNZVC) | f);
+  u32 host;
+  m68k_host::arith<m68k_host::kCmp>(d, s, size, &host);
+  sr = u16((sr & ~kCcNZVC) | m68k_host::nzvc(host));
 }
 #else
 inline u32 m68k_add(u16& sr, u32 d, u32 s, int size) {
