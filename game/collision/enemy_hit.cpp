@@ -39,17 +39,12 @@ void enemy_hit_check() {
     const u32 v = rd(ram::EnemyCount, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // ble.w eh_return
       const bool t = cc_le();
-      charge_run(2, 30);
-      if (t) goto L_eh_return;
-    }
-  } else {
-    charge(20);
-    {  // ble.w eh_return
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_eh_return;
     }
   }
@@ -61,63 +56,41 @@ L_eh_enemy:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
   }
-  if (charges_fit(90)) {
+  {
+    const bool fits = charges_fit(90);
+    if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #104,d0
       d(0) = mulu(d(0), 0x68u);
+      if (!fits) charge(58);
     }
     {  // lea EnemyList,a2
       a(2) = ram::EnemyList;
+      if (!fits) charge(12);
     }
     {  // adda.l d0,a2
       a(2) += d(0);
+      if (!fits) charge(8);
     }
     {  // moveq #0,d7
       move_d(7, kL, 0x0u);
-      charge_run(6, 90);
-    }
-  } else {
-    charge(4);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #104,d0
-      d(0) = mulu(d(0), 0x68u);
-      charge(58);
-    }
-    {  // lea EnemyList,a2
-      a(2) = ram::EnemyList;
-      charge(12);
-    }
-    {  // adda.l d0,a2
-      a(2) += d(0);
-      charge(8);
-    }
-    {  // moveq #0,d7
-      move_d(7, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(6, 90); else charge(4);
     }
   }
   {  // tst.l 48(a2)
     const u32 v = rd(a(2) + 48u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // ble.w eh_next
       const bool t = cc_le();
-      charge_run(2, 26);
-      if (t) goto L_eh_next;
-    }
-  } else {
-    charge(16);
-    {  // ble.w eh_next
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_eh_next;
     }
   }
@@ -125,17 +98,12 @@ L_eh_enemy:;
     const u32 v = rd(a(2) + 80u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.w eh_next
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_eh_next;
-    }
-  } else {
-    charge(16);
-    {  // bne.w eh_next
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_eh_next;
     }
   }
@@ -144,18 +112,13 @@ L_eh_enemy:;
     set_d(4, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // subq.l #2,d4
       const u32 r = sub(kL, d(4), 2u);
       set_d(4, kL, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // subq.l #2,d4
-      const u32 r = sub(kL, d(4), 2u);
-      set_d(4, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.l 32(a2),d5
@@ -163,18 +126,13 @@ L_eh_enemy:;
     set_d(5, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // subq.l #2,d5
       const u32 r = sub(kL, d(5), 2u);
       set_d(5, kL, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // subq.l #2,d5
-      const u32 r = sub(kL, d(5), 2u);
-      set_d(5, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.l 8(a2),d6
@@ -193,17 +151,12 @@ L_eh_enemy:;
     const u32 v = rd(ram::PlayerShotCount, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // ble.w eh_attack
       const bool t = cc_le();
-      charge_run(2, 30);
-      if (t) goto L_eh_attack;
-    }
-  } else {
-    charge(20);
-    {  // ble.w eh_attack
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_eh_attack;
     }
   }
@@ -216,54 +169,36 @@ L_eh_shot:;
     set_d(0, kL, a(4));
     tst(a(4), kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(4);
     {  // mulu.w #48,d0
       d(0) = mulu(d(0), 0x30u);
+      if (!fits) charge(58);
     }
     {  // lea PlayerShotList,a3
       a(3) = ram::PlayerShotList;
+      if (!fits) charge(12);
     }
     {  // adda.l d0,a3
       a(3) += d(0);
+      if (!fits) charge(8);
     }
     {  // moveq #49,d0
       move_d(0, kL, 0x31u);
-      charge_run(5, 86);
-    }
-  } else {
-    charge(4);
-    {  // mulu.w #48,d0
-      d(0) = mulu(d(0), 0x30u);
-      charge(58);
-    }
-    {  // lea PlayerShotList,a3
-      a(3) = ram::PlayerShotList;
-      charge(12);
-    }
-    {  // adda.l d0,a3
-      a(3) += d(0);
-      charge(8);
-    }
-    {  // moveq #49,d0
-      move_d(0, kL, 0x31u);
-      charge(4);
+      if (fits) charge_run(5, 86); else charge(4);
     }
   }
   {  // cmp.l 32(a3),d0
     const u32 s = rd(a(3) + 32u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.s eh_shot_next
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_eh_shot_next;
-    }
-  } else {
-    charge(18);
-    {  // blt.s eh_shot_next
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_eh_shot_next;
     }
   }
@@ -283,17 +218,12 @@ L_eh_shot:;
     const u32 v = rd(a(2) + 48u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // ble.s eh_shot_next
       const bool t = cc_le();
-      charge_run(2, 26);
-      if (t) goto L_eh_shot_next;
-    }
-  } else {
-    charge(16);
-    {  // ble.s eh_shot_next
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_eh_shot_next;
     }
   }
@@ -301,157 +231,104 @@ L_eh_shot:;
     const u32 v = rd(a(2) + 80u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s eh_shot_next
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_eh_shot_next;
-    }
-  } else {
-    charge(16);
-    {  // bne.s eh_shot_next
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_eh_shot_next;
     }
   }
   {  // movea.l d1,a6
     a(6) = d(1);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(4);
     {  // addq.l #8,a6
       a(6) += 8u;
+      if (!fits) charge(8);
     }
     {  // cmpa.l d3,a6
       cmp(kL, a(6), d(3));
+      if (!fits) charge(6);
     }
     {  // blt.s eh_shot_next
       const bool t = cc_lt();
-      charge_run(4, 28);
-      if (t) goto L_eh_shot_next;
-    }
-  } else {
-    charge(4);
-    {  // addq.l #8,a6
-      a(6) += 8u;
-      charge(8);
-    }
-    {  // cmpa.l d3,a6
-      cmp(kL, a(6), d(3));
-      charge(6);
-    }
-    {  // blt.s eh_shot_next
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(4, 28); else charge(10);
       if (t) goto L_eh_shot_next;
     }
   }
   {  // movea.l d3,a6
     a(6) = d(3);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(4);
     {  // adda.l d5,a6
       a(6) += d(5);
+      if (!fits) charge(8);
     }
     {  // cmpa.l d1,a6
       cmp(kL, a(6), d(1));
+      if (!fits) charge(6);
     }
     {  // blt.s eh_shot_next
       const bool t = cc_lt();
-      charge_run(4, 28);
-      if (t) goto L_eh_shot_next;
-    }
-  } else {
-    charge(4);
-    {  // adda.l d5,a6
-      a(6) += d(5);
-      charge(8);
-    }
-    {  // cmpa.l d1,a6
-      cmp(kL, a(6), d(1));
-      charge(6);
-    }
-    {  // blt.s eh_shot_next
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(4, 28); else charge(10);
       if (t) goto L_eh_shot_next;
     }
   }
   {  // movea.l d0,a6
     a(6) = d(0);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(4);
     {  // addq.l #8,a6
       a(6) += 8u;
+      if (!fits) charge(8);
     }
     {  // cmpa.l d6,a6
       cmp(kL, a(6), d(6));
+      if (!fits) charge(6);
     }
     {  // blt.s eh_shot_next
       const bool t = cc_lt();
-      charge_run(4, 28);
-      if (t) goto L_eh_shot_next;
-    }
-  } else {
-    charge(4);
-    {  // addq.l #8,a6
-      a(6) += 8u;
-      charge(8);
-    }
-    {  // cmpa.l d6,a6
-      cmp(kL, a(6), d(6));
-      charge(6);
-    }
-    {  // blt.s eh_shot_next
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(4, 28); else charge(10);
       if (t) goto L_eh_shot_next;
     }
   }
   {  // movea.l d6,a6
     a(6) = d(6);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(4);
     {  // adda.l d4,a6
       a(6) += d(4);
+      if (!fits) charge(8);
     }
     {  // cmpa.l d0,a6
       cmp(kL, a(6), d(0));
+      if (!fits) charge(6);
     }
     {  // blt.s eh_shot_next
       const bool t = cc_lt();
-      charge_run(4, 28);
-      if (t) goto L_eh_shot_next;
-    }
-  } else {
-    charge(4);
-    {  // adda.l d4,a6
-      a(6) += d(4);
-      charge(8);
-    }
-    {  // cmpa.l d0,a6
-      cmp(kL, a(6), d(0));
-      charge(6);
-    }
-    {  // blt.s eh_shot_next
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(4, 28); else charge(10);
       if (t) goto L_eh_shot_next;
     }
   }
   {  // moveq #1,d7
     move_d(7, kL, 0x1u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #50,d0
       move_d(0, kL, 0x32u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #50,d0
-      move_d(0, kL, 0x32u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
   {  // move.l d0,32(a3)
@@ -475,72 +352,46 @@ L_eh_shot:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a5
       a(5) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d1,a5
       a(5) += d(1);
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a5
-      a(5) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d1,a5
-      a(5) += d(1);
-      charge(8);
+      if (fits) charge_run(7, 82); else charge(8);
     }
   }
   {  // cmpi.l #3,88(a5)
     const u32 dv = rd(a(5) + 88u, kL);
     cmp(kL, dv, 3u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s eh_sound
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_eh_sound;
-    }
-  } else {
-    charge(24);
-    {  // bne.s eh_sound
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_eh_sound;
     }
   }
@@ -570,35 +421,25 @@ L_eh_shot_next:;
   {  // addq.l #1,a4
     a(4) += 1u;
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // move.l a4,d0
       set_d(0, kL, a(4));
       tst(a(4), kL);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // move.l a4,d0
-      set_d(0, kL, a(4));
-      tst(a(4), kL);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // cmp.l PlayerShotCount,d0
     const u32 s = rd(ram::PlayerShotCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.w eh_shot
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_eh_shot;
-    }
-  } else {
-    charge(22);
-    {  // blt.w eh_shot
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_eh_shot;
     }
   }
@@ -611,42 +452,29 @@ L_eh_next:;
     const u32 r = add(kW, d16(2), 1u);
     set_d(2, kW, r);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
-      charge_run(3, 12);
-    }
-  } else {
-    charge(4);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
+      if (fits) charge_run(3, 12); else charge(4);
     }
   }
   {  // cmp.l EnemyCount,d0
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.w eh_enemy
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_eh_enemy;
-    }
-  } else {
-    charge(22);
-    {  // blt.w eh_enemy
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_eh_enemy;
     }
   }
@@ -676,55 +504,34 @@ L_eh_attack:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a5
       a(5) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d1,a5
       a(5) += d(1);
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a5
-      a(5) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d1,a5
-      a(5) += d(1);
-      charge(8);
+      if (fits) charge_run(7, 82); else charge(8);
     }
   }
   {  // move.l 8(a5),d0
@@ -743,17 +550,12 @@ L_eh_attack:;
     const u32 v = rd(a(5) + 104u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.s eh_form1
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_eh_form1;
-    }
-  } else {
-    charge(16);
-    {  // beq.s eh_form1
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_eh_form1;
     }
   }
@@ -761,169 +563,108 @@ L_eh_attack:;
     const u32 v = rd(a(5) + 88u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s eh_form1
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_eh_form1;
-    }
-  } else {
-    charge(16);
-    {  // bne.s eh_form1
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_eh_form1;
     }
   }
   {  // movea.l d1,a6
     a(6) = d(1);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(4);
     {  // adda.w #22,a6
       a(6) += u32(s32(s16(u16(0x16u))));
+      if (!fits) charge(12);
     }
     {  // cmpa.l d3,a6
       cmp(kL, a(6), d(3));
+      if (!fits) charge(6);
     }
     {  // blt.s eh_form1
       const bool t = cc_lt();
-      charge_run(4, 32);
-      if (t) goto L_eh_form1;
-    }
-  } else {
-    charge(4);
-    {  // adda.w #22,a6
-      a(6) += u32(s32(s16(u16(0x16u))));
-      charge(12);
-    }
-    {  // cmpa.l d3,a6
-      cmp(kL, a(6), d(3));
-      charge(6);
-    }
-    {  // blt.s eh_form1
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(4, 32); else charge(10);
       if (t) goto L_eh_form1;
     }
   }
   {  // movea.l d3,a6
     a(6) = d(3);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(4);
     {  // adda.l d5,a6
       a(6) += d(5);
+      if (!fits) charge(8);
     }
     {  // cmpa.l d1,a6
       cmp(kL, a(6), d(1));
+      if (!fits) charge(6);
     }
     {  // blt.s eh_form1
       const bool t = cc_lt();
-      charge_run(4, 28);
-      if (t) goto L_eh_form1;
-    }
-  } else {
-    charge(4);
-    {  // adda.l d5,a6
-      a(6) += d(5);
-      charge(8);
-    }
-    {  // cmpa.l d1,a6
-      cmp(kL, a(6), d(1));
-      charge(6);
-    }
-    {  // blt.s eh_form1
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(4, 28); else charge(10);
       if (t) goto L_eh_form1;
     }
   }
   {  // movea.l d6,a6
     a(6) = d(6);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(4);
     {  // addq.l #2,a6
       a(6) += 2u;
+      if (!fits) charge(8);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.w #37,a0
       a(0) += u32(s32(s16(u16(0x25u))));
+      if (!fits) charge(12);
     }
     {  // cmpa.l a6,a0
       cmp(kL, a(0), a(6));
+      if (!fits) charge(6);
     }
     {  // blt.s eh_facing1
       const bool t = cc_lt();
-      charge_run(6, 44);
-      if (t) goto L_eh_facing1;
-    }
-  } else {
-    charge(4);
-    {  // addq.l #2,a6
-      a(6) += 2u;
-      charge(8);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.w #37,a0
-      a(0) += u32(s32(s16(u16(0x25u))));
-      charge(12);
-    }
-    {  // cmpa.l a6,a0
-      cmp(kL, a(0), a(6));
-      charge(6);
-    }
-    {  // blt.s eh_facing1
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(6, 44); else charge(10);
       if (t) goto L_eh_facing1;
     }
   }
   {  // movea.l d6,a6
     a(6) = d(6);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(4);
     {  // adda.l d4,a6
       a(6) += d(4);
+      if (!fits) charge(8);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.w #24,a0
       a(0) += u32(s32(s16(u16(0x18u))));
+      if (!fits) charge(12);
     }
     {  // cmpa.l a0,a6
       cmp(kL, a(6), a(0));
+      if (!fits) charge(6);
     }
     {  // blt.s eh_facing1
       const bool t = cc_lt();
-      charge_run(6, 44);
-      if (t) goto L_eh_facing1;
-    }
-  } else {
-    charge(4);
-    {  // adda.l d4,a6
-      a(6) += d(4);
-      charge(8);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.w #24,a0
-      a(0) += u32(s32(s16(u16(0x18u))));
-      charge(12);
-    }
-    {  // cmpa.l a0,a6
-      cmp(kL, a(6), a(0));
-      charge(6);
-    }
-    {  // blt.s eh_facing1
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(6, 44); else charge(10);
       if (t) goto L_eh_facing1;
     }
   }
@@ -931,17 +672,12 @@ L_eh_attack:;
     const u32 v = rd(a(5) + 52u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.s eh_hit0
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_eh_hit0;
-    }
-  } else {
-    charge(16);
-    {  // beq.s eh_hit0
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_eh_hit0;
     }
   }
@@ -949,62 +685,40 @@ L_eh_facing1:;
   {  // cmp.l d6,d0
     cmp(kL, d(0), d(6));
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(6);
     {  // blt.s eh_form1
       const bool t = cc_lt();
-      charge_run(2, 16);
-      if (t) goto L_eh_form1;
-    }
-  } else {
-    charge(6);
-    {  // blt.s eh_form1
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 16); else charge(10);
       if (t) goto L_eh_form1;
     }
   }
   {  // movea.l d6,a6
     a(6) = d(6);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(4);
     {  // adda.l d4,a6
       a(6) += d(4);
+      if (!fits) charge(8);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // suba.w #13,a0
       a(0) -= u32(s32(s16(u16(0xDu))));
+      if (!fits) charge(12);
     }
     {  // cmpa.l a0,a6
       cmp(kL, a(6), a(0));
+      if (!fits) charge(6);
     }
     {  // blt.s eh_form1
       const bool t = cc_lt();
-      charge_run(6, 44);
-      if (t) goto L_eh_form1;
-    }
-  } else {
-    charge(4);
-    {  // adda.l d4,a6
-      a(6) += d(4);
-      charge(8);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // suba.w #13,a0
-      a(0) -= u32(s32(s16(u16(0xDu))));
-      charge(12);
-    }
-    {  // cmpa.l a0,a6
-      cmp(kL, a(6), a(0));
-      charge(6);
-    }
-    {  // blt.s eh_form1
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(6, 44); else charge(10);
       if (t) goto L_eh_form1;
     }
   }
@@ -1012,17 +726,12 @@ L_eh_facing1:;
     const u32 dv = rd(a(5) + 52u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s eh_form1
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_eh_form1;
-    }
-  } else {
-    charge(24);
-    {  // bne.s eh_form1
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_eh_form1;
     }
   }
@@ -1047,17 +756,12 @@ L_eh_form1:;
     const u32 v = rd(a(5) + 104u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.s eh_kill
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_eh_kill;
-    }
-  } else {
-    charge(16);
-    {  // beq.s eh_kill
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_eh_kill;
     }
   }
@@ -1065,183 +769,116 @@ L_eh_form1:;
     const u32 dv = rd(a(5) + 88u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s eh_kill
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_eh_kill;
-    }
-  } else {
-    charge(24);
-    {  // bne.s eh_kill
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_eh_kill;
     }
   }
   {  // movea.l d1,a6
     a(6) = d(1);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(4);
     {  // adda.w #32,a6
       a(6) += u32(s32(s16(u16(0x20u))));
+      if (!fits) charge(12);
     }
     {  // cmpa.l d3,a6
       cmp(kL, a(6), d(3));
+      if (!fits) charge(6);
     }
     {  // blt.s eh_kill
       const bool t = cc_lt();
-      charge_run(4, 32);
-      if (t) goto L_eh_kill;
-    }
-  } else {
-    charge(4);
-    {  // adda.w #32,a6
-      a(6) += u32(s32(s16(u16(0x20u))));
-      charge(12);
-    }
-    {  // cmpa.l d3,a6
-      cmp(kL, a(6), d(3));
-      charge(6);
-    }
-    {  // blt.s eh_kill
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(4, 32); else charge(10);
       if (t) goto L_eh_kill;
     }
   }
   {  // movea.l d3,a6
     a(6) = d(3);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(4);
     {  // adda.l d5,a6
       a(6) += d(5);
+      if (!fits) charge(8);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // suba.w #12,a0
       a(0) -= u32(s32(s16(u16(0xCu))));
+      if (!fits) charge(12);
     }
     {  // cmpa.l a0,a6
       cmp(kL, a(6), a(0));
+      if (!fits) charge(6);
     }
     {  // blt.s eh_kill
       const bool t = cc_lt();
-      charge_run(6, 44);
-      if (t) goto L_eh_kill;
-    }
-  } else {
-    charge(4);
-    {  // adda.l d5,a6
-      a(6) += d(5);
-      charge(8);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // suba.w #12,a0
-      a(0) -= u32(s32(s16(u16(0xCu))));
-      charge(12);
-    }
-    {  // cmpa.l a0,a6
-      cmp(kL, a(6), a(0));
-      charge(6);
-    }
-    {  // blt.s eh_kill
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(6, 44); else charge(10);
       if (t) goto L_eh_kill;
     }
   }
   {  // movea.l d6,a6
     a(6) = d(6);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(4);
     {  // addq.l #2,a6
       a(6) += 2u;
+      if (!fits) charge(8);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.w #38,a0
       a(0) += u32(s32(s16(u16(0x26u))));
+      if (!fits) charge(12);
     }
     {  // cmpa.l a6,a0
       cmp(kL, a(0), a(6));
+      if (!fits) charge(6);
     }
     {  // blt.s eh_kill
       const bool t = cc_lt();
-      charge_run(6, 44);
-      if (t) goto L_eh_kill;
-    }
-  } else {
-    charge(4);
-    {  // addq.l #2,a6
-      a(6) += 2u;
-      charge(8);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.w #38,a0
-      a(0) += u32(s32(s16(u16(0x26u))));
-      charge(12);
-    }
-    {  // cmpa.l a6,a0
-      cmp(kL, a(0), a(6));
-      charge(6);
-    }
-    {  // blt.s eh_kill
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(6, 44); else charge(10);
       if (t) goto L_eh_kill;
     }
   }
   {  // movea.l d6,a6
     a(6) = d(6);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(4);
     {  // adda.l d4,a6
       a(6) += d(4);
+      if (!fits) charge(8);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // suba.w #15,a0
       a(0) -= u32(s32(s16(u16(0xFu))));
+      if (!fits) charge(12);
     }
     {  // cmpa.l a0,a6
       cmp(kL, a(6), a(0));
+      if (!fits) charge(6);
     }
     {  // blt.s eh_kill
       const bool t = cc_lt();
-      charge_run(6, 44);
-      if (t) goto L_eh_kill;
-    }
-  } else {
-    charge(4);
-    {  // adda.l d4,a6
-      a(6) += d(4);
-      charge(8);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // suba.w #15,a0
-      a(0) -= u32(s32(s16(u16(0xFu))));
-      charge(12);
-    }
-    {  // cmpa.l a0,a6
-      cmp(kL, a(6), a(0));
-      charge(6);
-    }
-    {  // blt.s eh_kill
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(6, 44); else charge(10);
       if (t) goto L_eh_kill;
     }
   }
@@ -1280,34 +917,24 @@ L_eh_kill:;
     const u32 v = rd(a(2) + 48u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bgt.w eh_next
       const bool t = cc_gt();
-      charge_run(2, 26);
-      if (t) goto L_eh_next;
-    }
-  } else {
-    charge(16);
-    {  // bgt.w eh_next
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_eh_next;
     }
   }
   {  // tst.l d7
     tst(d(7), kL);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // beq.w eh_next
       const bool t = cc_eq();
-      charge_run(2, 14);
-      if (t) goto L_eh_next;
-    }
-  } else {
-    charge(4);
-    {  // beq.w eh_next
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_eh_next;
     }
   }
@@ -1315,56 +942,40 @@ L_eh_kill:;
     wr(a(2) + 68u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // move.l d0,96(a2)
     wr(a(2) + 96u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(16);
     {  // lea Slot0Score,a0
       a(0) = ram::Slot0Score;
+      if (!fits) charge(12);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(3, 32);
-    }
-  } else {
-    charge(16);
-    {  // lea Slot0Score,a0
-      a(0) = ram::Slot0Score;
-      charge(12);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(3, 32); else charge(4);
     }
   }
   {  // cmp.l 16(a2),d0
     const u32 s = rd(a(2) + 16u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s eh_kind2
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_eh_kind2;
-    }
-  } else {
-    charge(18);
-    {  // bne.s eh_kind2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_eh_kind2;
     }
   }
@@ -1383,17 +994,12 @@ L_eh_kind2:;
     const u32 s = rd(a(2) + 16u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s eh_kind3
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_eh_kind3;
-    }
-  } else {
-    charge(18);
-    {  // bne.s eh_kind3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_eh_kind3;
     }
   }
@@ -1412,17 +1018,12 @@ L_eh_kind3:;
     const u32 s = rd(a(2) + 16u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.w eh_next
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_eh_next;
-    }
-  } else {
-    charge(18);
-    {  // bne.w eh_next
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_eh_next;
     }
   }
@@ -1431,15 +1032,11 @@ L_eh_kind3:;
     const u32 r = add(kL, dv, 0x1F4u);
     wr(a(0), kL, r);
   }
-  if (charges_fit(38)) {
+  {
+    const bool fits = charges_fit(38);
+    if (!fits) charge(28);
     {  // bra.w eh_next
-      charge_run(2, 38);
-      goto L_eh_next;
-    }
-  } else {
-    charge(28);
-    {  // bra.w eh_next
-      charge(10);
+      if (fits) charge_run(2, 38); else charge(10);
       goto L_eh_next;
     }
   }

@@ -50,16 +50,12 @@ void object_map_collision() {
     set_d(5, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(16);
     {  // asr.l #4,d5
       set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
-      charge_run(2, 32);
-    }
-  } else {
-    charge(16);
-    {  // asr.l #4,d5
-      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
-      charge(16);
+      if (fits) charge_run(2, 32); else charge(16);
     }
   }
   {  // move.l 12(a5),d3
@@ -67,25 +63,17 @@ void object_map_collision() {
     set_d(3, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(16);
     {  // subq.l #4,d3
       const u32 r = sub(kL, d(3), 4u);
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d3
       set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge_run(3, 40);
-    }
-  } else {
-    charge(16);
-    {  // subq.l #4,d3
-      const u32 r = sub(kL, d(3), 4u);
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d3
-      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge(16);
+      if (fits) charge_run(3, 40); else charge(16);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -102,14 +90,11 @@ void object_map_collision() {
     tst(d(3), kL);
     carry += -4;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // nop
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // nop
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // jsr Mul32:l
@@ -119,63 +104,44 @@ void object_map_collision() {
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(8);
     {  // moveq #0,d6
       move_d(6, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // moveq #0,d7
       move_d(7, kL, 0x0u);
-      charge_run(3, 16);
-    }
-  } else {
-    charge(8);
-    {  // moveq #0,d6
-      move_d(6, kL, 0x0u);
-      charge(4);
-    }
-    {  // moveq #0,d7
-      move_d(7, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(3, 16); else charge(4);
     }
   }
   {  // clr.l 84(a5)
     wr(a(5) + 84u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(24);
     {  // movea.w #1,a6
       set_a16(6, 1u);
+      if (!fits) charge(8);
     }
     {  // moveq #3,d0
       move_d(0, kL, 0x3u);
-      charge_run(3, 36);
-    }
-  } else {
-    charge(24);
-    {  // movea.w #1,a6
-      set_a16(6, 1u);
-      charge(8);
-    }
-    {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
-      charge(4);
+      if (fits) charge_run(3, 36); else charge(4);
     }
   }
   {  // cmp.l 16(a5),d0
     const u32 s = rd(a(5) + 16u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s om_kind8
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_om_kind8;
-    }
-  } else {
-    charge(18);
-    {  // bne.s om_kind8
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_om_kind8;
     }
   }
@@ -192,17 +158,12 @@ L_om_kind8:;
     const u32 s = rd(a(5) + 16u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s om_kind9
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_om_kind9;
-    }
-  } else {
-    charge(18);
-    {  // bne.s om_kind9
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_om_kind9;
     }
   }
@@ -211,32 +172,21 @@ L_om_kind8:;
     set_d(3, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // moveq #12,d0
       move_d(0, kL, 0xCu);
+      if (!fits) charge(4);
     }
     {  // sub.l d0,d3
       const u32 r = sub(kL, d(3), d(0));
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d3
       set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge_run(4, 44);
-    }
-  } else {
-    charge(16);
-    {  // moveq #12,d0
-      move_d(0, kL, 0xCu);
-      charge(4);
-    }
-    {  // sub.l d0,d3
-      const u32 r = sub(kL, d(3), d(0));
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d3
-      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge(16);
+      if (fits) charge_run(4, 44); else charge(16);
     }
   }
 L_om_kind9:;
@@ -248,17 +198,12 @@ L_om_kind9:;
     const u32 s = rd(a(5) + 16u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s om_dir
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_om_dir;
-    }
-  } else {
-    charge(18);
-    {  // bne.s om_dir
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_om_dir;
     }
   }
@@ -267,25 +212,17 @@ L_om_kind9:;
     set_d(3, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(16);
     {  // subq.l #8,d3
       const u32 r = sub(kL, d(3), 8u);
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d3
       set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge_run(3, 40);
-    }
-  } else {
-    charge(16);
-    {  // subq.l #8,d3
-      const u32 r = sub(kL, d(3), 8u);
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d3
-      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge(16);
+      if (fits) charge_run(3, 40); else charge(16);
     }
   }
 L_om_dir:;
@@ -297,17 +234,12 @@ L_om_dir:;
     const u32 s = rd(a(5) + 24u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s om_floor
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_om_floor;
-    }
-  } else {
-    charge(18);
-    {  // bne.s om_floor
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_om_floor;
     }
   }
@@ -316,63 +248,44 @@ L_om_dir:;
     set_d(5, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(16);
     {  // asr.l #4,d5
       set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
-      charge_run(2, 32);
-    }
-  } else {
-    charge(16);
-    {  // asr.l #4,d5
-      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
-      charge(16);
+      if (fits) charge_run(2, 32); else charge(16);
     }
   }
 L_om_floor:;
   {  // moveq #5,d0
     move_d(0, kL, 0x5u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // beq.w om_side
       const bool t = cc_eq();
-      charge_run(3, 20);
-      if (t) goto L_om_side;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // beq.w om_side
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_om_side;
     }
   }
   {  // movea.l d3,a3
     a(3) = d(3);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(4);
     {  // adda.l a6,a3
       a(3) += a(6);
+      if (!fits) charge(8);
     }
     {  // movea.l #Mul32,a4
       a(4) = 0x73B18u;
-      charge_run(3, 24);
-    }
-  } else {
-    charge(4);
-    {  // adda.l a6,a3
-      a(3) += a(6);
-      charge(8);
-    }
-    {  // movea.l #Mul32,a4
-      a(4) = 0x73B18u;
-      charge(12);
+      if (fits) charge_run(3, 24); else charge(12);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -402,16 +315,12 @@ L_om_floor:;
     const u32 v = rd(ram::TileCodeMap, kL);
     a(0) = v;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // move.b 0(a0,d5.l),d4
@@ -434,19 +343,14 @@ L_om_floor:;
     tst(a(3), kL);
     carry += -4;
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(12);
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
-      charge_run(3, 20);
-    }
-  } else {
-    charge(12);
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
+      if (fits) charge_run(3, 20); else charge(4);
     }
   }
   {  // jsr (a4)
@@ -467,17 +371,12 @@ L_om_floor:;
     const u32 dv = rd(a(5) + 24u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s om_cells
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_om_cells;
-    }
-  } else {
-    charge(24);
-    {  // bne.s om_cells
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_om_cells;
     }
   }
@@ -486,42 +385,29 @@ L_om_floor:;
     set_d(5, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(16);
     {  // addq.l #6,d5
       const u32 r = add(kL, d(5), 6u);
       set_d(5, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d5
       set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
-      charge_run(3, 40);
-    }
-  } else {
-    charge(16);
-    {  // addq.l #6,d5
-      const u32 r = add(kL, d(5), 6u);
-      set_d(5, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d5
-      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
-      charge(16);
+      if (fits) charge_run(3, 40); else charge(16);
     }
   }
   {  // cmpi.l #2,16(a5)
     const u32 dv = rd(a(5) + 16u, kL);
     cmp(kL, dv, 2u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // beq.s om_cells
       const bool t = cc_eq();
-      charge_run(2, 34);
-      if (t) goto L_om_cells;
-    }
-  } else {
-    charge(24);
-    {  // beq.s om_cells
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_om_cells;
     }
   }
@@ -539,34 +425,23 @@ L_om_floor:;
     tst(a(3), kL);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(12);
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
-      charge_run(6, 32);
-    }
-  } else {
-    charge(12);
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
+      if (fits) charge_run(6, 32); else charge(4);
     }
   }
   {  // jsr Mul32:l
@@ -581,16 +456,12 @@ L_om_floor:;
     const u32 v = rd(ram::TileCodeMap, kL);
     a(0) = v;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // move.b 2(a0,d5.l),d6
@@ -603,167 +474,116 @@ L_om_cells:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(4);
     {  // moveq #2,d1
       move_d(1, kL, 0x2u);
+      if (!fits) charge(4);
     }
     {  // cmp.b d0,d4
       cmp(kB, d8(4), d8(0));
+      if (!fits) charge(4);
     }
     {  // beq.s om_lift
       const bool t = cc_eq();
-      charge_run(4, 22);
-      if (t) goto L_om_lift;
-    }
-  } else {
-    charge(4);
-    {  // moveq #2,d1
-      move_d(1, kL, 0x2u);
-      charge(4);
-    }
-    {  // cmp.b d0,d4
-      cmp(kB, d8(4), d8(0));
-      charge(4);
-    }
-    {  // beq.s om_lift
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(4, 22); else charge(10);
       if (t) goto L_om_lift;
     }
   }
   {  // cmp.b d1,d4
     cmp(kB, d8(4), d8(1));
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // beq.s om_lift
       const bool t = cc_eq();
-      charge_run(2, 14);
-      if (t) goto L_om_lift;
-    }
-  } else {
-    charge(4);
-    {  // beq.s om_lift
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_om_lift;
     }
   }
   {  // cmpi.b #6,d4
     cmp(kB, d8(4), 6u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s om_lift
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_om_lift;
-    }
-  } else {
-    charge(8);
-    {  // beq.s om_lift
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_om_lift;
     }
   }
   {  // cmp.b d0,d2
     cmp(kB, d8(2), d8(0));
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // beq.s om_lift
       const bool t = cc_eq();
-      charge_run(2, 14);
-      if (t) goto L_om_lift;
-    }
-  } else {
-    charge(4);
-    {  // beq.s om_lift
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_om_lift;
     }
   }
   {  // cmp.b d1,d2
     cmp(kB, d8(2), d8(1));
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // beq.s om_lift
       const bool t = cc_eq();
-      charge_run(2, 14);
-      if (t) goto L_om_lift;
-    }
-  } else {
-    charge(4);
-    {  // beq.s om_lift
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_om_lift;
     }
   }
   {  // cmpi.b #6,d2
     cmp(kB, d8(2), 6u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s om_lift
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_om_lift;
-    }
-  } else {
-    charge(8);
-    {  // beq.s om_lift
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_om_lift;
     }
   }
   {  // cmp.b d0,d6
     cmp(kB, d8(6), d8(0));
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // beq.s om_lift
       const bool t = cc_eq();
-      charge_run(2, 14);
-      if (t) goto L_om_lift;
-    }
-  } else {
-    charge(4);
-    {  // beq.s om_lift
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_om_lift;
     }
   }
   {  // cmp.b d1,d6
     cmp(kB, d8(6), d8(1));
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // beq.s om_lift
       const bool t = cc_eq();
-      charge_run(2, 14);
-      if (t) goto L_om_lift;
-    }
-  } else {
-    charge(4);
-    {  // beq.s om_lift
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_om_lift;
     }
   }
   {  // cmpi.b #6,d6
     cmp(kB, d8(6), 6u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bne.s om_side
       const bool t = cc_ne();
-      charge_run(2, 18);
-      if (t) goto L_om_side;
-    }
-  } else {
-    charge(8);
-    {  // bne.s om_side
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_om_side;
     }
   }
@@ -773,16 +593,12 @@ L_om_lift:;
     const u32 r = sub(kL, dv, 4u);
     wr(a(5) + 12u, kL, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #1,d7
       move_d(7, kL, 0x1u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d7
-      move_d(7, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // move.l d7,84(a5)
@@ -796,49 +612,33 @@ L_om_side:;
     set_d(3, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // subq.l #2,d3
       const u32 r = sub(kL, d(3), 2u);
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d3
       set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
+      if (!fits) charge(16);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(4, 44);
-    }
-  } else {
-    charge(16);
-    {  // subq.l #2,d3
-      const u32 r = sub(kL, d(3), 2u);
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d3
-      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge(16);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(4, 44); else charge(4);
     }
   }
   {  // cmp.l 24(a5),d0
     const u32 s = rd(a(5) + 24u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // beq.s om_left
       const bool t = cc_eq();
-      charge_run(2, 28);
-      if (t) goto L_om_left;
-    }
-  } else {
-    charge(18);
-    {  // beq.s om_left
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_om_left;
     }
   }
@@ -846,17 +646,12 @@ L_om_side:;
     const u32 v = rd(a(5) + 24u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.w om_right
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_om_right;
-    }
-  } else {
-    charge(16);
-    {  // beq.w om_right
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_om_right;
     }
   }
@@ -870,23 +665,16 @@ L_om_left:;
     set_d(5, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // asr.l #4,d5
       set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l #Mul32,a2
       a(2) = 0x73B18u;
-      charge_run(3, 44);
-    }
-  } else {
-    charge(16);
-    {  // asr.l #4,d5
-      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
-      charge(16);
-    }
-    {  // movea.l #Mul32,a2
-      a(2) = 0x73B18u;
-      charge(12);
+      if (fits) charge_run(3, 44); else charge(12);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -896,27 +684,18 @@ L_om_left:;
     tst(v, kL);
     carry += -4;
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(28);
     {  // move.l d3,d1
       set_d(1, kL, d(3));
       tst(d(3), kL);
+      if (!fits) charge(4);
     }
     {  // addq.l #1,d1
       const u32 r = add(kL, d(1), 1u);
       set_d(1, kL, r);
-      charge_run(3, 40);
-    }
-  } else {
-    charge(28);
-    {  // move.l d3,d1
-      set_d(1, kL, d(3));
-      tst(d(3), kL);
-      charge(4);
-    }
-    {  // addq.l #1,d1
-      const u32 r = add(kL, d(1), 1u);
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 40); else charge(8);
     }
   }
   {  // move.l d1,-(sp)
@@ -938,23 +717,16 @@ L_om_left:;
     const u32 v = rd(ram::TileCodeMap, kL);
     a(3) = v;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // movea.l a3,a0
       a(0) = a(3);
+      if (!fits) charge(4);
     }
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(3, 32);
-    }
-  } else {
-    charge(20);
-    {  // movea.l a3,a0
-      a(0) = a(3);
-      charge(4);
-    }
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(3, 32); else charge(8);
     }
   }
   {  // move.b 0(a0,d5.l),d4
@@ -985,23 +757,16 @@ L_om_left:;
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(8);
     {  // movea.l a3,a0
       a(0) = a(3);
+      if (!fits) charge(4);
     }
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(3, 20);
-    }
-  } else {
-    charge(8);
-    {  // movea.l a3,a0
-      a(0) = a(3);
-      charge(4);
-    }
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(3, 20); else charge(8);
     }
   }
   {  // move.b 0(a0,d5.l),d2
@@ -1009,41 +774,28 @@ L_om_left:;
     set_d(2, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(14);
     {  // cmpi.b #1,d4
       cmp(kB, d8(4), 1u);
+      if (!fits) charge(8);
     }
     {  // beq.s om_left_wall
       const bool t = cc_eq();
-      charge_run(3, 32);
-      if (t) goto L_om_left_wall;
-    }
-  } else {
-    charge(14);
-    {  // cmpi.b #1,d4
-      cmp(kB, d8(4), 1u);
-      charge(8);
-    }
-    {  // beq.s om_left_wall
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 32); else charge(10);
       if (t) goto L_om_left_wall;
     }
   }
   {  // cmpi.b #1,d2
     cmp(kB, d8(2), 1u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bne.s om_left_ledge
       const bool t = cc_ne();
-      charge_run(2, 18);
-      if (t) goto L_om_left_ledge;
-    }
-  } else {
-    charge(8);
-    {  // bne.s om_left_ledge
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_om_left_ledge;
     }
   }
@@ -1051,17 +803,12 @@ L_om_left_wall:;
   {  // tst.l d7
     tst(d(7), kL);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // bne.s om_left_turn
       const bool t = cc_ne();
-      charge_run(2, 14);
-      if (t) goto L_om_left_turn;
-    }
-  } else {
-    charge(4);
-    {  // bne.s om_left_turn
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_om_left_turn;
     }
   }
@@ -1069,17 +816,12 @@ L_om_left_wall:;
     const u32 dv = rd(a(5) + 16u, kL);
     cmp(kL, dv, 5u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s om_left_back
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_om_left_back;
-    }
-  } else {
-    charge(24);
-    {  // bne.s om_left_back
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_om_left_back;
     }
   }
@@ -1107,17 +849,12 @@ L_om_left_ledge:;
     const u32 dv = rd(a(5) + 16u, kL);
     cmp(kL, dv, 2u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // beq.w om_ceiling
       const bool t = cc_eq();
-      charge_run(2, 34);
-      if (t) goto L_om_ceiling;
-    }
-  } else {
-    charge(24);
-    {  // beq.w om_ceiling
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_om_ceiling;
     }
   }
@@ -1125,17 +862,12 @@ L_om_left_ledge:;
     const u32 dv = rd(a(5) + 16u, kL);
     cmp(kL, dv, 5u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // beq.w om_ceiling
       const bool t = cc_eq();
-      charge_run(2, 34);
-      if (t) goto L_om_ceiling;
-    }
-  } else {
-    charge(24);
-    {  // beq.w om_ceiling
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_om_ceiling;
     }
   }
@@ -1143,35 +875,25 @@ L_om_left_ledge:;
     set_d(1, kL, d(3));
     tst(d(3), kL);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // addq.l #2,d1
       const u32 r = add(kL, d(1), 2u);
       set_d(1, kL, r);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(4);
-    {  // addq.l #2,d1
-      const u32 r = add(kL, d(1), 2u);
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 12); else charge(8);
     }
   }
   {  // cmpi.l #3,16(a5)
     const u32 dv = rd(a(5) + 16u, kL);
     cmp(kL, dv, 3u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s om_left_row
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_om_left_row;
-    }
-  } else {
-    charge(24);
-    {  // bne.s om_left_row
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_om_left_row;
     }
   }
@@ -1208,16 +930,12 @@ L_om_left_row:;
     const u32 v = rd(ram::TileCodeMap, kL);
     a(0) = v;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // move.b 0(a0,d5.l),d4
@@ -1225,58 +943,40 @@ L_om_left_row:;
     set_d(4, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(14);
     {  // cmpi.b #1,d4
       cmp(kB, d8(4), 1u);
+      if (!fits) charge(8);
     }
     {  // beq.w om_ceiling
       const bool t = cc_eq();
-      charge_run(3, 32);
-      if (t) goto L_om_ceiling;
-    }
-  } else {
-    charge(14);
-    {  // cmpi.b #1,d4
-      cmp(kB, d8(4), 1u);
-      charge(8);
-    }
-    {  // beq.w om_ceiling
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 32); else charge(10);
       if (t) goto L_om_ceiling;
     }
   }
   {  // cmpi.b #6,d4
     cmp(kB, d8(4), 6u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.w om_ceiling
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_om_ceiling;
-    }
-  } else {
-    charge(8);
-    {  // beq.w om_ceiling
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_om_ceiling;
     }
   }
   {  // tst.l d7
     tst(d(7), kL);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // beq.w om_ceiling
       const bool t = cc_eq();
-      charge_run(2, 14);
-      if (t) goto L_om_ceiling;
-    }
-  } else {
-    charge(4);
-    {  // beq.w om_ceiling
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_om_ceiling;
     }
   }
@@ -1284,15 +984,11 @@ L_om_left_row:;
     wr(a(5) + 24u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bra.w om_ceiling
-      charge_run(2, 34);
-      goto L_om_ceiling;
-    }
-  } else {
-    charge(24);
-    {  // bra.w om_ceiling
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       goto L_om_ceiling;
     }
   }
@@ -1308,23 +1004,16 @@ L_om_right:;
     const u32 r = add(kL, d(5), s);
     set_d(5, kL, r);
   }
-  if (charges_fit(46)) {
+  {
+    const bool fits = charges_fit(46);
+    if (!fits) charge(18);
     {  // asr.l #4,d5
       set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l #Mul32,a3
       a(3) = 0x73B18u;
-      charge_run(3, 46);
-    }
-  } else {
-    charge(18);
-    {  // asr.l #4,d5
-      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
-      charge(16);
-    }
-    {  // movea.l #Mul32,a3
-      a(3) = 0x73B18u;
-      charge(12);
+      if (fits) charge_run(3, 46); else charge(12);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -1334,27 +1023,18 @@ L_om_right:;
     tst(v, kL);
     carry += -4;
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(28);
     {  // move.l d3,d1
       set_d(1, kL, d(3));
       tst(d(3), kL);
+      if (!fits) charge(4);
     }
     {  // addq.l #1,d1
       const u32 r = add(kL, d(1), 1u);
       set_d(1, kL, r);
-      charge_run(3, 40);
-    }
-  } else {
-    charge(28);
-    {  // move.l d3,d1
-      set_d(1, kL, d(3));
-      tst(d(3), kL);
-      charge(4);
-    }
-    {  // addq.l #1,d1
-      const u32 r = add(kL, d(1), 1u);
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 40); else charge(8);
     }
   }
   {  // move.l d1,-(sp)
@@ -1363,29 +1043,20 @@ L_om_right:;
     tst(d(1), kL);
     carry += -4;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(12);
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
-      charge_run(5, 28);
-    }
-  } else {
-    charge(12);
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
+      if (fits) charge_run(5, 28); else charge(4);
     }
   }
   {  // jsr (a3)
@@ -1400,23 +1071,16 @@ L_om_right:;
     const u32 v = rd(ram::TileCodeMap, kL);
     a(2) = v;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // movea.l a2,a0
       a(0) = a(2);
+      if (!fits) charge(4);
     }
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(3, 32);
-    }
-  } else {
-    charge(20);
-    {  // movea.l a2,a0
-      a(0) = a(2);
-      charge(4);
-    }
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(3, 32); else charge(8);
     }
   }
   {  // move.b 0(a0,d5.l),d4
@@ -1447,23 +1111,16 @@ L_om_right:;
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(8);
     {  // movea.l a2,a0
       a(0) = a(2);
+      if (!fits) charge(4);
     }
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(3, 20);
-    }
-  } else {
-    charge(8);
-    {  // movea.l a2,a0
-      a(0) = a(2);
-      charge(4);
-    }
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(3, 20); else charge(8);
     }
   }
   {  // move.b -1(a0,d5.l),d2
@@ -1471,41 +1128,28 @@ L_om_right:;
     set_d(2, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(14);
     {  // cmpi.b #1,d4
       cmp(kB, d8(4), 1u);
+      if (!fits) charge(8);
     }
     {  // beq.s om_right_wall
       const bool t = cc_eq();
-      charge_run(3, 32);
-      if (t) goto L_om_right_wall;
-    }
-  } else {
-    charge(14);
-    {  // cmpi.b #1,d4
-      cmp(kB, d8(4), 1u);
-      charge(8);
-    }
-    {  // beq.s om_right_wall
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 32); else charge(10);
       if (t) goto L_om_right_wall;
     }
   }
   {  // cmpi.b #1,d2
     cmp(kB, d8(2), 1u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bne.s om_right_ledge
       const bool t = cc_ne();
-      charge_run(2, 18);
-      if (t) goto L_om_right_ledge;
-    }
-  } else {
-    charge(8);
-    {  // bne.s om_right_ledge
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_om_right_ledge;
     }
   }
@@ -1513,17 +1157,12 @@ L_om_right_wall:;
   {  // tst.l d7
     tst(d(7), kL);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // bne.s om_right_turn
       const bool t = cc_ne();
-      charge_run(2, 14);
-      if (t) goto L_om_right_turn;
-    }
-  } else {
-    charge(4);
-    {  // bne.s om_right_turn
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_om_right_turn;
     }
   }
@@ -1531,17 +1170,12 @@ L_om_right_wall:;
     const u32 dv = rd(a(5) + 16u, kL);
     cmp(kL, dv, 5u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s om_right_back
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_om_right_back;
-    }
-  } else {
-    charge(24);
-    {  // bne.s om_right_back
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_om_right_back;
     }
   }
@@ -1573,17 +1207,12 @@ L_om_right_ledge:;
     const u32 dv = rd(a(5) + 16u, kL);
     cmp(kL, dv, 2u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // beq.s om_ceiling
       const bool t = cc_eq();
-      charge_run(2, 34);
-      if (t) goto L_om_ceiling;
-    }
-  } else {
-    charge(24);
-    {  // beq.s om_ceiling
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_om_ceiling;
     }
   }
@@ -1591,17 +1220,12 @@ L_om_right_ledge:;
     const u32 dv = rd(a(5) + 16u, kL);
     cmp(kL, dv, 5u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // beq.s om_ceiling
       const bool t = cc_eq();
-      charge_run(2, 34);
-      if (t) goto L_om_ceiling;
-    }
-  } else {
-    charge(24);
-    {  // beq.s om_ceiling
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_om_ceiling;
     }
   }
@@ -1609,35 +1233,25 @@ L_om_right_ledge:;
     set_d(1, kL, d(3));
     tst(d(3), kL);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // addq.l #2,d1
       const u32 r = add(kL, d(1), 2u);
       set_d(1, kL, r);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(4);
-    {  // addq.l #2,d1
-      const u32 r = add(kL, d(1), 2u);
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 12); else charge(8);
     }
   }
   {  // cmpi.l #3,16(a5)
     const u32 dv = rd(a(5) + 16u, kL);
     cmp(kL, dv, 3u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s om_right_row
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_om_right_row;
-    }
-  } else {
-    charge(24);
-    {  // bne.s om_right_row
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_om_right_row;
     }
   }
@@ -1674,16 +1288,12 @@ L_om_right_row:;
     const u32 v = rd(ram::TileCodeMap, kL);
     a(0) = v;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // move.b 0(a0,d5.l),d4
@@ -1691,58 +1301,40 @@ L_om_right_row:;
     set_d(4, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(14);
     {  // cmpi.b #1,d4
       cmp(kB, d8(4), 1u);
+      if (!fits) charge(8);
     }
     {  // beq.s om_ceiling
       const bool t = cc_eq();
-      charge_run(3, 32);
-      if (t) goto L_om_ceiling;
-    }
-  } else {
-    charge(14);
-    {  // cmpi.b #1,d4
-      cmp(kB, d8(4), 1u);
-      charge(8);
-    }
-    {  // beq.s om_ceiling
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 32); else charge(10);
       if (t) goto L_om_ceiling;
     }
   }
   {  // cmpi.b #6,d4
     cmp(kB, d8(4), 6u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s om_ceiling
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_om_ceiling;
-    }
-  } else {
-    charge(8);
-    {  // beq.s om_ceiling
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_om_ceiling;
     }
   }
   {  // tst.l d7
     tst(d(7), kL);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // beq.s om_ceiling
       const bool t = cc_eq();
-      charge_run(2, 14);
-      if (t) goto L_om_ceiling;
-    }
-  } else {
-    charge(4);
-    {  // beq.s om_ceiling
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_om_ceiling;
     }
   }
@@ -1764,17 +1356,12 @@ L_om_ceiling:;
     const u32 s = rd(a(5) + 56u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s om_done
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_om_done;
-    }
-  } else {
-    charge(18);
-    {  // bne.s om_done
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_om_done;
     }
   }
@@ -1783,23 +1370,16 @@ L_om_ceiling:;
     set_d(5, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // asr.l #4,d5
       set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l #Mul32,a4
       a(4) = 0x73B18u;
-      charge_run(3, 44);
-    }
-  } else {
-    charge(16);
-    {  // asr.l #4,d5
-      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
-      charge(16);
-    }
-    {  // movea.l #Mul32,a4
-      a(4) = 0x73B18u;
-      charge(12);
+      if (fits) charge_run(3, 44); else charge(12);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -1816,14 +1396,11 @@ L_om_ceiling:;
     tst(d(3), kL);
     carry += -4;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // nop
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // nop
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // jsr (a4)
@@ -1838,16 +1415,12 @@ L_om_ceiling:;
     const u32 v = rd(ram::TileCodeMap, kL);
     a(0) = v;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // move.b 0(a0,d5.l),d4
@@ -1870,19 +1443,14 @@ L_om_ceiling:;
     tst(d(3), kL);
     carry += -4;
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(12);
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
-      charge_run(3, 20);
-    }
-  } else {
-    charge(12);
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
+      if (fits) charge_run(3, 20); else charge(4);
     }
   }
   {  // jsr (a4)
@@ -1898,48 +1466,32 @@ L_om_ceiling:;
     set_d(2, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(14);
     {  // moveq #1,d1
       move_d(1, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.b d1,d4
       cmp(kB, d8(4), d8(1));
+      if (!fits) charge(4);
     }
     {  // beq.s om_ceiling_hit
       const bool t = cc_eq();
-      charge_run(4, 32);
-      if (t) goto L_om_ceiling_hit;
-    }
-  } else {
-    charge(14);
-    {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.b d1,d4
-      cmp(kB, d8(4), d8(1));
-      charge(4);
-    }
-    {  // beq.s om_ceiling_hit
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(4, 32); else charge(10);
       if (t) goto L_om_ceiling_hit;
     }
   }
   {  // cmp.b d1,d2
     cmp(kB, d8(2), d8(1));
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // bne.s om_done
       const bool t = cc_ne();
-      charge_run(2, 14);
-      if (t) goto L_om_done;
-    }
-  } else {
-    charge(4);
-    {  // bne.s om_done
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_om_done;
     }
   }
@@ -1958,17 +1510,12 @@ L_om_ceiling_hit:;
     const u32 v = rd(a(5) + 24u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s om_face_right
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_om_face_right;
-    }
-  } else {
-    charge(16);
-    {  // bne.s om_face_right
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_om_face_right;
     }
   }
@@ -1980,15 +1527,11 @@ L_om_ceiling_hit:;
     wr(a(5) + 24u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bra.s om_done
-      charge_run(2, 26);
-      goto L_om_done;
-    }
-  } else {
-    charge(16);
-    {  // bra.s om_done
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       goto L_om_done;
     }
   }

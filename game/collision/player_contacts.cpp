@@ -45,55 +45,34 @@ void player_pickup_check() {
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a5
       a(5) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d1,a5
       a(5) += d(1);
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a5
-      a(5) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d1,a5
-      a(5) += d(1);
-      charge(8);
+      if (fits) charge_run(7, 82); else charge(8);
     }
   }
   {  // movea.l 8(a5),a6
@@ -105,22 +84,15 @@ void player_pickup_check() {
     const u32 v = rd(a(5) + 12u, kL);
     a(4) = v;
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(16);
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // bra.w pk_test
-      charge_run(3, 30);
-      goto L_pk_test;
-    }
-  } else {
-    charge(16);
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
-    }
-    {  // bra.w pk_test
-      charge(10);
+      if (fits) charge_run(3, 30); else charge(10);
       goto L_pk_test;
     }
   }
@@ -128,46 +100,29 @@ L_pk_body:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
   }
-  if (charges_fit(90)) {
+  {
+    const bool fits = charges_fit(90);
+    if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #40,d0
       d(0) = mulu(d(0), 0x28u);
+      if (!fits) charge(58);
     }
     {  // lea PickupList,a3
       a(3) = ram::PickupList;
+      if (!fits) charge(12);
     }
     {  // adda.l d0,a3
       a(3) += d(0);
+      if (!fits) charge(8);
     }
     {  // moveq #0,d3
       move_d(3, kL, 0x0u);
-      charge_run(6, 90);
-    }
-  } else {
-    charge(4);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #40,d0
-      d(0) = mulu(d(0), 0x28u);
-      charge(58);
-    }
-    {  // lea PickupList,a3
-      a(3) = ram::PickupList;
-      charge(12);
-    }
-    {  // adda.l d0,a3
-      a(3) += d(0);
-      charge(8);
-    }
-    {  // moveq #0,d3
-      move_d(3, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(6, 90); else charge(4);
     }
   }
   {  // move.l 28(a3),d0
@@ -175,41 +130,28 @@ L_pk_body:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.s pk_anim
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pk_anim;
-    }
-  } else {
-    charge(16);
-    {  // beq.s pk_anim
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pk_anim;
     }
   }
   {  // moveq #24,d1
     move_d(1, kL, 0x18u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bge.w pk_next
       const bool t = cc_ge();
-      charge_run(3, 20);
-      if (t) goto L_pk_next;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bge.w pk_next
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_pk_next;
     }
   }
@@ -218,17 +160,12 @@ L_pk_anim:;
     const u32 v = rd(a(3) + 20u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.w pk_next
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pk_next;
-    }
-  } else {
-    charge(16);
-    {  // bne.w pk_next
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pk_next;
     }
   }
@@ -236,42 +173,29 @@ L_pk_anim:;
     set_d(0, kL, a(4));
     tst(a(4), kL);
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(4);
     {  // moveq #22,d1
       move_d(1, kL, 0x16u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 16);
-    }
-  } else {
-    charge(4);
-    {  // moveq #22,d1
-      move_d(1, kL, 0x16u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 16); else charge(8);
     }
   }
   {  // cmp.l 12(a3),d0
     const u32 s = rd(a(3) + 12u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.s pk_hit
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pk_hit;
-    }
-  } else {
-    charge(18);
-    {  // blt.s pk_hit
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pk_hit;
     }
   }
@@ -280,40 +204,25 @@ L_pk_anim:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // moveq #10,d1
       move_d(1, kL, 0xAu);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l a4,d0
       cmp(kL, d(0), a(4));
+      if (!fits) charge(6);
     }
     {  // blt.s pk_hit
       const bool t = cc_lt();
-      charge_run(5, 44);
-      if (t) goto L_pk_hit;
-    }
-  } else {
-    charge(16);
-    {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // cmp.l a4,d0
-      cmp(kL, d(0), a(4));
-      charge(6);
-    }
-    {  // blt.s pk_hit
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_pk_hit;
     }
   }
@@ -321,42 +230,29 @@ L_pk_anim:;
     set_d(0, kL, a(6));
     tst(a(6), kL);
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(4);
     {  // moveq #18,d1
       move_d(1, kL, 0x12u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 16);
-    }
-  } else {
-    charge(4);
-    {  // moveq #18,d1
-      move_d(1, kL, 0x12u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 16); else charge(8);
     }
   }
   {  // cmp.l 8(a3),d0
     const u32 s = rd(a(3) + 8u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.s pk_hit
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pk_hit;
-    }
-  } else {
-    charge(18);
-    {  // blt.s pk_hit
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pk_hit;
     }
   }
@@ -365,58 +261,35 @@ L_pk_anim:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(56)) {
+  {
+    const bool fits = charges_fit(56);
+    if (!fits) charge(16);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // move.l a6,d1
       set_d(1, kL, a(6));
       tst(a(6), kL);
+      if (!fits) charge(4);
     }
     {  // addq.l #6,d1
       const u32 r = add(kL, d(1), 6u);
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // blt.s pk_hit
       const bool t = cc_lt();
-      charge_run(7, 56);
-      if (t) goto L_pk_hit;
-    }
-  } else {
-    charge(16);
-    {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // move.l a6,d1
-      set_d(1, kL, a(6));
-      tst(a(6), kL);
-      charge(4);
-    }
-    {  // addq.l #6,d1
-      const u32 r = add(kL, d(1), 6u);
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // blt.s pk_hit
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(7, 56); else charge(10);
       if (t) goto L_pk_hit;
     }
   }
@@ -428,17 +301,12 @@ L_pk_hit:;
   {  // tst.l d3
     tst(d(3), kL);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // beq.w pk_next
       const bool t = cc_eq();
-      charge_run(2, 14);
-      if (t) goto L_pk_next;
-    }
-  } else {
-    charge(4);
-    {  // beq.w pk_next
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_pk_next;
     }
   }
@@ -450,17 +318,12 @@ L_pk_hit:;
     const u32 s = rd(ram::SfxOption, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s pk_reward
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_pk_reward;
-    }
-  } else {
-    charge(22);
-    {  // bne.s pk_reward
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pk_reward;
     }
   }
@@ -482,17 +345,12 @@ L_pk_reward:;
     const u32 dv = rd(a(3) + 16u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // beq.s pk_kind1
       const bool t = cc_eq();
-      charge_run(2, 34);
-      if (t) goto L_pk_kind1;
-    }
-  } else {
-    charge(24);
-    {  // beq.s pk_kind1
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pk_kind1;
     }
   }
@@ -500,17 +358,12 @@ L_pk_reward:;
     const u32 dv = rd(a(3) + 16u, kL);
     cmp(kL, dv, 2u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // beq.w pk_kind2
       const bool t = cc_eq();
-      charge_run(2, 34);
-      if (t) goto L_pk_kind2;
-    }
-  } else {
-    charge(24);
-    {  // beq.w pk_kind2
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pk_kind2;
     }
   }
@@ -518,17 +371,12 @@ L_pk_reward:;
     const u32 dv = rd(a(3) + 16u, kL);
     cmp(kL, dv, 3u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // beq.w pk_kind3
       const bool t = cc_eq();
-      charge_run(2, 34);
-      if (t) goto L_pk_kind3;
-    }
-  } else {
-    charge(24);
-    {  // beq.w pk_kind3
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pk_kind3;
     }
   }
@@ -551,62 +399,38 @@ L_pk_kind1:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a5
       a(5) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d1,a5
       a(5) += d(1);
+      if (!fits) charge(8);
     }
     {  // moveq #50,d0
       move_d(0, kL, 0x32u);
-      charge_run(8, 86);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a5
-      a(5) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d1,a5
-      a(5) += d(1);
-      charge(8);
-    }
-    {  // moveq #50,d0
-      move_d(0, kL, 0x32u);
-      charge(4);
+      if (fits) charge_run(8, 86); else charge(4);
     }
   }
   {  // add.l d0,120(a5)
@@ -625,17 +449,12 @@ L_pk_kind1:;
     const u32 dv = rd(a(5) + 88u, kL);
     cmp(kL, dv, 3u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s pk_k1anim
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_pk_k1anim;
-    }
-  } else {
-    charge(24);
-    {  // bne.s pk_k1anim
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pk_k1anim;
     }
   }
@@ -654,33 +473,24 @@ L_pk_k1anim:;
     wr(a(3) + 20u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #99,d0
       move_d(0, kL, 0x63u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #99,d0
-      move_d(0, kL, 0x63u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // cmp.l 132(a5),d0
     const u32 s = rd(a(5) + 132u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s pk_k1five
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pk_k1five;
-    }
-  } else {
-    charge(18);
-    {  // bge.s pk_k1five
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pk_k1five;
     }
   }
@@ -708,34 +518,23 @@ L_pk_k1five:;
     tst(v, kL);
     carry += -4;
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(24);
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
-      charge_run(6, 44);
-    }
-  } else {
-    charge(24);
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
+      if (fits) charge_run(6, 44); else charge(4);
     }
   }
   {  // jsr Sdiv32:l
@@ -745,34 +544,22 @@ L_pk_k1five:;
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(8);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #2,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
-      charge_run(4, 32);
-    }
-  } else {
-    charge(8);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
-      charge(12);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 32); else charge(8);
     }
   }
   {  // move.l CurrentSlot,d0
@@ -780,72 +567,46 @@ L_pk_k1five:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d3
       set_d(3, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d3
       set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d3
       const u32 r = add(kL, d(3), d(0));
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d3
       set_d(3, kL, shift(kShiftLsl, kL, d(3), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a5
       a(5) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d3,a5
       a(5) += d(3);
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d3
-      set_d(3, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d3
-      set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d3
-      const u32 r = add(kL, d(3), d(0));
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d3
-      set_d(3, kL, shift(kShiftLsl, kL, d(3), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a5
-      a(5) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d3,a5
-      a(5) += d(3);
-      charge(8);
+      if (fits) charge_run(7, 82); else charge(8);
     }
   }
   {  // cmp.l 132(a5),d1
     const u32 s = rd(a(5) + 132u, kL);
     cmp(kL, d(1), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s pk_k1ten
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pk_k1ten;
-    }
-  } else {
-    charge(18);
-    {  // bne.s pk_k1ten
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pk_k1ten;
     }
   }
@@ -853,33 +614,24 @@ L_pk_k1five:;
     const u32 v = rd(a(5) + 135u, kB);
     tst(v, kB);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // beq.s pk_k1ten
       const bool t = cc_eq();
-      charge_run(2, 22);
-      if (t) goto L_pk_k1ten;
-    }
-  } else {
-    charge(12);
-    {  // beq.s pk_k1ten
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_pk_k1ten;
     }
   }
   {  // moveq #0,d4
     move_d(4, kL, 0x0u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #0,d5
       move_d(5, kL, 0x0u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #0,d5
-      move_d(5, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_pk_launch:;
@@ -888,70 +640,45 @@ L_pk_launch:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(20);
     {  // add.l d4,d0
       const u32 r = add(kL, d(0), d(4));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #PickupRoom,d1
       move_d(1, kL, 0x19u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // ble.s pk_launched
       const bool t = cc_le();
-      charge_run(5, 48);
-      if (t) goto L_pk_launched;
-    }
-  } else {
-    charge(20);
-    {  // add.l d4,d0
-      const u32 r = add(kL, d(0), d(4));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #PickupRoom,d1
-      move_d(1, kL, 0x19u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // ble.s pk_launched
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(5, 48); else charge(10);
       if (t) goto L_pk_launched;
     }
   }
   {  // mulu.w #40,d0
     d(0) = mulu(d(0), 0x28u);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(58);
     {  // lea PickupList,a0
       a(0) = ram::PickupList;
+      if (!fits) charge(12);
     }
     {  // adda.l d0,a0
       a(0) += d(0);
+      if (!fits) charge(8);
     }
     {  // moveq #3,d0
       move_d(0, kL, 0x3u);
-      charge_run(4, 82);
-    }
-  } else {
-    charge(58);
-    {  // lea PickupList,a0
-      a(0) = ram::PickupList;
-      charge(12);
-    }
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
-    }
-    {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
-      charge(4);
+      if (fits) charge_run(4, 82); else charge(4);
     }
   }
   {  // move.l d0,16(a0)
@@ -964,18 +691,13 @@ L_pk_launch:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // add.l d5,d0
       const u32 r = add(kL, d(0), d(5));
       set_d(0, kL, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // add.l d5,d0
-      const u32 r = add(kL, d(0), d(5));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.l d0,8(a0)
@@ -993,16 +715,12 @@ L_pk_launch:;
     wr(a(0) + 24u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // move.l d0,28(a0)
@@ -1014,31 +732,20 @@ L_pk_launch:;
     wr(a(0) + 32u, kL, d(4));
     tst(d(4), kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(16);
     {  // moveq #4,d5
       move_d(5, kL, 0x4u);
+      if (!fits) charge(4);
     }
     {  // tst.l d4
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // beq.s pk_launch_next
       const bool t = cc_eq();
-      charge_run(4, 34);
-      if (t) goto L_pk_launch_next;
-    }
-  } else {
-    charge(16);
-    {  // moveq #4,d5
-      move_d(5, kL, 0x4u);
-      charge(4);
-    }
-    {  // tst.l d4
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // beq.s pk_launch_next
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(4, 34); else charge(10);
       if (t) goto L_pk_launch_next;
     }
   }
@@ -1051,31 +758,20 @@ L_pk_launch_next:;
     const u32 r = add(kL, d(4), 1u);
     set_d(4, kL, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(8);
     {  // moveq #3,d0
       move_d(0, kL, 0x3u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d4,d0
       cmp(kL, d(0), d(4));
+      if (!fits) charge(6);
     }
     {  // bgt.s pk_launch
       const bool t = cc_gt();
-      charge_run(4, 28);
-      if (t) goto L_pk_launch;
-    }
-  } else {
-    charge(8);
-    {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
-      charge(4);
-    }
-    {  // cmp.l d4,d0
-      cmp(kL, d(0), d(4));
-      charge(6);
-    }
-    {  // bgt.s pk_launch
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(4, 28); else charge(10);
       if (t) goto L_pk_launch;
     }
   }
@@ -1099,29 +795,20 @@ L_pk_k1ten:;
     tst(v, kL);
     carry += -4;
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(24);
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
-      charge_run(5, 40);
-    }
-  } else {
-    charge(24);
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
+      if (fits) charge_run(5, 40); else charge(4);
     }
   }
   {  // jsr Sdiv32:l
@@ -1131,43 +818,27 @@ L_pk_k1ten:;
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(8);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #2,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d1,d1
       const u32 r = add(kL, d(1), d(1));
       set_d(1, kL, r);
-      charge_run(5, 40);
-    }
-  } else {
-    charge(8);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
-      charge(12);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // add.l d1,d1
-      const u32 r = add(kL, d(1), d(1));
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(5, 40); else charge(8);
     }
   }
   {  // move.l CurrentSlot,d0
@@ -1175,72 +846,46 @@ L_pk_k1ten:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d3
       set_d(3, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d3
       set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d3
       const u32 r = add(kL, d(3), d(0));
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d3
       set_d(3, kL, shift(kShiftLsl, kL, d(3), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a5
       a(5) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d3,a5
       a(5) += d(3);
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d3
-      set_d(3, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d3
-      set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d3
-      const u32 r = add(kL, d(3), d(0));
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d3
-      set_d(3, kL, shift(kShiftLsl, kL, d(3), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a5
-      a(5) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d3,a5
-      a(5) += d(3);
-      charge(8);
+      if (fits) charge_run(7, 82); else charge(8);
     }
   }
   {  // cmp.l 132(a5),d1
     const u32 s = rd(a(5) + 132u, kL);
     cmp(kL, d(1), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.w pk_remove
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pk_remove;
-    }
-  } else {
-    charge(18);
-    {  // bne.w pk_remove
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pk_remove;
     }
   }
@@ -1248,17 +893,12 @@ L_pk_k1ten:;
     const u32 dv = rd(a(5) + 88u, kL);
     cmp(kL, dv, 3u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s pk_award
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_pk_award;
-    }
-  } else {
-    charge(24);
-    {  // bne.s pk_award
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pk_award;
     }
   }
@@ -1270,17 +910,12 @@ L_pk_k1ten:;
     const u32 s = rd(a(5) + 136u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.w pk_remove
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pk_remove;
-    }
-  } else {
-    charge(18);
-    {  // bne.w pk_remove
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pk_remove;
     }
   }
@@ -1295,61 +930,40 @@ L_pk_award:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(20);
     {  // moveq #PickupRoom,d1
       move_d(1, kL, 0x19u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // ble.w pk_remove
       const bool t = cc_le();
-      charge_run(4, 40);
-      if (t) goto L_pk_remove;
-    }
-  } else {
-    charge(20);
-    {  // moveq #PickupRoom,d1
-      move_d(1, kL, 0x19u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // ble.w pk_remove
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(4, 40); else charge(10);
       if (t) goto L_pk_remove;
     }
   }
   {  // mulu.w #40,d0
     d(0) = mulu(d(0), 0x28u);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(58);
     {  // lea PickupList,a0
       a(0) = ram::PickupList;
+      if (!fits) charge(12);
     }
     {  // adda.l d0,a0
       a(0) += d(0);
+      if (!fits) charge(8);
     }
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(4, 82);
-    }
-  } else {
-    charge(58);
-    {  // lea PickupList,a0
-      a(0) = ram::PickupList;
-      charge(12);
-    }
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
-    }
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(4, 82); else charge(4);
     }
   }
   {  // move.l d0,16(a0)
@@ -1373,16 +987,12 @@ L_pk_award:;
     wr(a(0) + 24u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // move.l d0,28(a0)
@@ -1395,15 +1005,11 @@ L_pk_award:;
     const u32 r = add(kL, dv, 1u);
     wr(ram::PickupCount, kL, r);
   }
-  if (charges_fit(38)) {
+  {
+    const bool fits = charges_fit(38);
+    if (!fits) charge(28);
     {  // bra.w pk_remove
-      charge_run(2, 38);
-      goto L_pk_remove;
-    }
-  } else {
-    charge(28);
-    {  // bra.w pk_remove
-      charge(10);
+      if (fits) charge_run(2, 38); else charge(10);
       goto L_pk_remove;
     }
   }
@@ -1413,72 +1019,46 @@ L_pk_kind2:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a5
       a(5) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d1,a5
       a(5) += d(1);
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a5
-      a(5) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d1,a5
-      a(5) += d(1);
-      charge(8);
+      if (fits) charge_run(7, 82); else charge(8);
     }
   }
   {  // cmpi.l #3,88(a5)
     const u32 dv = rd(a(5) + 88u, kL);
     cmp(kL, dv, 3u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.w pk_k2change
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_pk_k2change;
-    }
-  } else {
-    charge(24);
-    {  // bne.w pk_k2change
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pk_k2change;
     }
   }
@@ -1487,56 +1067,40 @@ L_pk_kind2:;
     const u32 r = add(kL, dv, 1u);
     wr(a(5) + 60u, kL, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #10,d0
       move_d(0, kL, 0xAu);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #10,d0
-      move_d(0, kL, 0xAu);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // move.l d0,Slot0Health
     wr(0xFF87FEu, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #0,d3
       move_d(3, kL, 0x0u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #0,d3
-      move_d(3, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
 L_pk_icon1:;
   {  // moveq #4,d0
     move_d(0, kL, 0x4u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d3,d0
       cmp(kL, d(0), d(3));
+      if (!fits) charge(6);
     }
     {  // blt.s pk_icon1_low
       const bool t = cc_lt();
-      charge_run(3, 20);
-      if (t) goto L_pk_icon1_low;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d3,d0
-      cmp(kL, d(0), d(3));
-      charge(6);
-    }
-    {  // blt.s pk_icon1_low
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_pk_icon1_low;
     }
   }
@@ -1544,33 +1108,21 @@ L_pk_icon1:;
     push32(1u);
     carry += -4;
   }
-  if (charges_fit(38)) {
+  {
+    const bool fits = charges_fit(38);
+    if (!fits) charge(16);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
       tst(d(3), kL);
+      if (!fits) charge(4);
     }
     {  // addq.l #4,d0
       const u32 r = add(kL, d(0), 4u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // bra.s pk_icon1_put
-      charge_run(4, 38);
-      goto L_pk_icon1_put;
-    }
-  } else {
-    charge(16);
-    {  // move.l d3,d0
-      set_d(0, kL, d(3));
-      tst(d(3), kL);
-      charge(4);
-    }
-    {  // addq.l #4,d0
-      const u32 r = add(kL, d(0), 4u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // bra.s pk_icon1_put
-      charge(10);
+      if (fits) charge_run(4, 38); else charge(10);
       goto L_pk_icon1_put;
     }
   }
@@ -1579,27 +1131,18 @@ L_pk_icon1_low:;
     push32(2u);
     carry += -4;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
       tst(d(3), kL);
+      if (!fits) charge(4);
     }
     {  // subq.l #1,d0
       const u32 r = sub(kL, d(0), 1u);
       set_d(0, kL, r);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(16);
-    {  // move.l d3,d0
-      set_d(0, kL, d(3));
-      tst(d(3), kL);
-      charge(4);
-    }
-    {  // subq.l #1,d0
-      const u32 r = sub(kL, d(0), 1u);
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 28); else charge(8);
     }
   }
 L_pk_icon1_put:;
@@ -1619,99 +1162,62 @@ L_pk_icon1_put:;
     push32(0xC000u);
     carry += -4;
   }
-  if (charges_fit(92)) {
+  {
+    const bool fits = charges_fit(92);
+    if (!fits) charge(20);
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
-      charge_run(19, 92);
-    }
-  } else {
-    charge(20);
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
+      if (fits) charge_run(19, 92); else charge(4);
     }
   }
   {  // jsr PutTile:w
@@ -1720,35 +1226,25 @@ L_pk_icon1_put:;
   {  // lea 16(sp),sp
     a(7) = a(7) + 16u;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(8);
     {  // addq.l #1,d3
       const u32 r = add(kL, d(3), 1u);
       set_d(3, kL, r);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,d3
-      const u32 r = add(kL, d(3), 1u);
-      set_d(3, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 16); else charge(8);
     }
   }
   {  // cmp.l Slot0Health,d3
     const u32 s = rd(0xFF87FEu, kL);
     cmp(kL, d(3), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s pk_icon1
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_pk_icon1;
-    }
-  } else {
-    charge(22);
-    {  // blt.s pk_icon1
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pk_icon1;
     }
   }
@@ -1765,15 +1261,11 @@ L_pk_k2change:;
     wr(a(5) + 128u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bra.w pk_remove
-      charge_run(2, 26);
-      goto L_pk_remove;
-    }
-  } else {
-    charge(16);
-    {  // bra.w pk_remove
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       goto L_pk_remove;
     }
   }
@@ -1783,55 +1275,34 @@ L_pk_kind3:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a5
       a(5) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d1,a5
       a(5) += d(1);
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a5
-      a(5) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d1,a5
-      a(5) += d(1);
-      charge(8);
+      if (fits) charge_run(7, 82); else charge(8);
     }
   }
   {  // addi.l #500,120(a5)
@@ -1844,17 +1315,12 @@ L_pk_kind3:;
     const u32 v = rd(a(5) + 88u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.s pk_remove
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pk_remove;
-    }
-  } else {
-    charge(16);
-    {  // beq.s pk_remove
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pk_remove;
     }
   }
@@ -1863,33 +1329,24 @@ L_pk_kind3:;
     const u32 r = add(kL, dv, 2u);
     wr(0xFF87FEu, kL, r);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(28);
     {  // moveq #10,d0
       move_d(0, kL, 0xAu);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(28);
-    {  // moveq #10,d0
-      move_d(0, kL, 0xAu);
-      charge(4);
+      if (fits) charge_run(2, 32); else charge(4);
     }
   }
   {  // cmp.l Slot0Health,d0
     const u32 s = rd(0xFF87FEu, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s pk_k3meter
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_pk_k3meter;
-    }
-  } else {
-    charge(22);
-    {  // bge.s pk_k3meter
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pk_k3meter;
     }
   }
@@ -1903,17 +1360,12 @@ L_pk_k3meter:;
     const u32 v = rd(0xFF87FEu, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // ble.s pk_remove
       const bool t = cc_le();
-      charge_run(2, 30);
-      if (t) goto L_pk_remove;
-    }
-  } else {
-    charge(20);
-    {  // ble.s pk_remove
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pk_remove;
     }
   }
@@ -1925,24 +1377,16 @@ L_pk_icon2:;
   {  // moveq #4,d0
     move_d(0, kL, 0x4u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d3,d0
       cmp(kL, d(0), d(3));
+      if (!fits) charge(6);
     }
     {  // blt.s pk_icon2_low
       const bool t = cc_lt();
-      charge_run(3, 20);
-      if (t) goto L_pk_icon2_low;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d3,d0
-      cmp(kL, d(0), d(3));
-      charge(6);
-    }
-    {  // blt.s pk_icon2_low
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_pk_icon2_low;
     }
   }
@@ -1950,33 +1394,21 @@ L_pk_icon2:;
     push32(1u);
     carry += -4;
   }
-  if (charges_fit(38)) {
+  {
+    const bool fits = charges_fit(38);
+    if (!fits) charge(16);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
       tst(d(3), kL);
+      if (!fits) charge(4);
     }
     {  // addq.l #4,d0
       const u32 r = add(kL, d(0), 4u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // bra.s pk_icon2_put
-      charge_run(4, 38);
-      goto L_pk_icon2_put;
-    }
-  } else {
-    charge(16);
-    {  // move.l d3,d0
-      set_d(0, kL, d(3));
-      tst(d(3), kL);
-      charge(4);
-    }
-    {  // addq.l #4,d0
-      const u32 r = add(kL, d(0), 4u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // bra.s pk_icon2_put
-      charge(10);
+      if (fits) charge_run(4, 38); else charge(10);
       goto L_pk_icon2_put;
     }
   }
@@ -1985,27 +1417,18 @@ L_pk_icon2_low:;
     push32(2u);
     carry += -4;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
       tst(d(3), kL);
+      if (!fits) charge(4);
     }
     {  // subq.l #1,d0
       const u32 r = sub(kL, d(0), 1u);
       set_d(0, kL, r);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(16);
-    {  // move.l d3,d0
-      set_d(0, kL, d(3));
-      tst(d(3), kL);
-      charge(4);
-    }
-    {  // subq.l #1,d0
-      const u32 r = sub(kL, d(0), 1u);
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 28); else charge(8);
     }
   }
 L_pk_icon2_put:;
@@ -2025,24 +1448,17 @@ L_pk_icon2_put:;
     push32(0xC000u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
-      charge_run(4, 32);
-    }
-  } else {
-    charge(20);
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
+      if (fits) charge_run(4, 32); else charge(4);
     }
   }
   {  // jsr PutTile:w
@@ -2051,35 +1467,25 @@ L_pk_icon2_put:;
   {  // lea 16(sp),sp
     a(7) = a(7) + 16u;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(8);
     {  // addq.l #1,d3
       const u32 r = add(kL, d(3), 1u);
       set_d(3, kL, r);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,d3
-      const u32 r = add(kL, d(3), 1u);
-      set_d(3, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 16); else charge(8);
     }
   }
   {  // cmp.l Slot0Health,d3
     const u32 s = rd(0xFF87FEu, kL);
     cmp(kL, d(3), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s pk_icon2
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_pk_icon2;
-    }
-  } else {
-    charge(22);
-    {  // blt.s pk_icon2
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pk_icon2;
     }
   }
@@ -2088,35 +1494,25 @@ L_pk_remove:;
     const u32 v = rd(a(3) + 20u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s pk_next
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pk_next;
-    }
-  } else {
-    charge(16);
-    {  // bne.s pk_next
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pk_next;
     }
   }
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
   {  // move.l d0,-(sp)
@@ -2133,18 +1529,13 @@ L_pk_remove:;
     a(7) += 4u;
     carry += 4;
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // subq.w #1,d2
       const u32 r = sub(kW, d16(2), 1u);
       set_d(2, kW, r);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // subq.w #1,d2
-      const u32 r = sub(kW, d16(2), 1u);
-      set_d(2, kW, r);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // subq.l #1,PickupCount
@@ -2163,35 +1554,25 @@ L_pk_test:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
   {  // cmp.l PickupCount,d0
     const u32 s = rd(ram::PickupCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.w pk_body
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_pk_body;
-    }
-  } else {
-    charge(22);
-    {  // blt.w pk_body
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pk_body;
     }
   }
@@ -2200,72 +1581,46 @@ L_pk_test:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a5
       a(5) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d1,a5
       a(5) += d(1);
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a5
-      a(5) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d1,a5
-      a(5) += d(1);
-      charge(8);
+      if (fits) charge_run(7, 82); else charge(8);
     }
   }
   {  // tst.l 80(a5)
     const u32 v = rd(a(5) + 80u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.w pk_shots
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pk_shots;
-    }
-  } else {
-    charge(16);
-    {  // bne.w pk_shots
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pk_shots;
     }
   }
@@ -2273,17 +1628,12 @@ L_pk_test:;
     const u32 v = rd(ram::EnemyCount, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // ble.w pk_shots
       const bool t = cc_le();
-      charge_run(2, 30);
-      if (t) goto L_pk_shots;
-    }
-  } else {
-    charge(20);
-    {  // ble.w pk_shots
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pk_shots;
     }
   }
@@ -2292,22 +1642,15 @@ L_pk_test:;
     set_d(4, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(20);
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // bra.w pk_etest
-      charge_run(3, 34);
-      goto L_pk_etest;
-    }
-  } else {
-    charge(20);
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
-    }
-    {  // bra.w pk_etest
-      charge(10);
+      if (fits) charge_run(3, 34); else charge(10);
       goto L_pk_etest;
     }
   }
@@ -2315,56 +1658,37 @@ L_pk_enemy:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #104,d0
       d(0) = mulu(d(0), 0x68u);
+      if (!fits) charge(58);
     }
     {  // lea EnemyList,a3
       a(3) = ram::EnemyList;
+      if (!fits) charge(12);
     }
     {  // adda.l d0,a3
       a(3) += d(0);
-      charge_run(5, 86);
-    }
-  } else {
-    charge(4);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #104,d0
-      d(0) = mulu(d(0), 0x68u);
-      charge(58);
-    }
-    {  // lea EnemyList,a3
-      a(3) = ram::EnemyList;
-      charge(12);
-    }
-    {  // adda.l d0,a3
-      a(3) += d(0);
-      charge(8);
+      if (fits) charge_run(5, 86); else charge(8);
     }
   }
   {  // tst.l 48(a3)
     const u32 v = rd(a(3) + 48u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // ble.w pk_enext
       const bool t = cc_le();
-      charge_run(2, 26);
-      if (t) goto L_pk_enext;
-    }
-  } else {
-    charge(16);
-    {  // ble.w pk_enext
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pk_enext;
     }
   }
@@ -2376,17 +1700,12 @@ L_pk_enemy:;
     const u32 dv = rd(a(3) + 16u, kL);
     cmp(kL, dv, 5u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s pk_ebox
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_pk_ebox;
-    }
-  } else {
-    charge(24);
-    {  // bne.s pk_ebox
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pk_ebox;
     }
   }
@@ -2398,17 +1717,12 @@ L_pk_enemy:;
     const u32 dv = rd(a(3) + 76u, kL);
     cmp(kL, dv, 0x96u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bgt.s pk_ebox
       const bool t = cc_gt();
-      charge_run(2, 34);
-      if (t) goto L_pk_ebox;
-    }
-  } else {
-    charge(24);
-    {  // bgt.s pk_ebox
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pk_ebox;
     }
   }
@@ -2421,42 +1735,29 @@ L_pk_ebox:;
     set_d(0, kL, a(4));
     tst(a(4), kL);
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(4);
     {  // moveq #22,d1
       move_d(1, kL, 0x16u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 16);
-    }
-  } else {
-    charge(4);
-    {  // moveq #22,d1
-      move_d(1, kL, 0x16u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 16); else charge(8);
     }
   }
   {  // cmp.l 12(a3),d0
     const u32 s = rd(a(3) + 12u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.s pk_enext
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pk_enext;
-    }
-  } else {
-    charge(18);
-    {  // blt.s pk_enext
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pk_enext;
     }
   }
@@ -2465,18 +1766,13 @@ L_pk_ebox:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // subq.l #2,d0
       const u32 r = sub(kL, d(0), 2u);
       set_d(0, kL, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // subq.l #2,d0
-      const u32 r = sub(kL, d(0), 2u);
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // add.l 12(a3),d0
@@ -2484,48 +1780,32 @@ L_pk_ebox:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // cmp.l a4,d0
       cmp(kL, d(0), a(4));
+      if (!fits) charge(6);
     }
     {  // blt.s pk_enext
       const bool t = cc_lt();
-      charge_run(3, 34);
-      if (t) goto L_pk_enext;
-    }
-  } else {
-    charge(18);
-    {  // cmp.l a4,d0
-      cmp(kL, d(0), a(4));
-      charge(6);
-    }
-    {  // blt.s pk_enext
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(3, 34); else charge(10);
       if (t) goto L_pk_enext;
     }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d5,d0
       cmp(kL, d(0), d(5));
+      if (!fits) charge(6);
     }
     {  // bne.s pk_enext
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_pk_enext;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d5,d0
-      cmp(kL, d(0), d(5));
-      charge(6);
-    }
-    {  // bne.s pk_enext
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_pk_enext;
     }
   }
@@ -2534,49 +1814,30 @@ L_pk_ebox:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(52)) {
+  {
+    const bool fits = charges_fit(52);
+    if (!fits) charge(16);
     {  // addq.l #2,d0
       const u32 r = add(kL, d(0), 2u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
+      if (!fits) charge(4);
     }
     {  // add.l a6,d1
       const u32 r = add(kL, d(1), a(6));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // blt.s pk_enext
       const bool t = cc_lt();
-      charge_run(6, 52);
-      if (t) goto L_pk_enext;
-    }
-  } else {
-    charge(16);
-    {  // addq.l #2,d0
-      const u32 r = add(kL, d(0), 2u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
-      charge(4);
-    }
-    {  // add.l a6,d1
-      const u32 r = add(kL, d(1), a(6));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // blt.s pk_enext
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(6, 52); else charge(10);
       if (t) goto L_pk_enext;
     }
   }
@@ -2585,18 +1846,13 @@ L_pk_ebox:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // subq.l #2,d0
       const u32 r = sub(kL, d(0), 2u);
       set_d(0, kL, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // subq.l #2,d0
-      const u32 r = sub(kL, d(0), 2u);
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // add.l 8(a3),d0
@@ -2604,42 +1860,26 @@ L_pk_ebox:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(46)) {
+  {
+    const bool fits = charges_fit(46);
+    if (!fits) charge(18);
     {  // move.l a6,d1
       set_d(1, kL, a(6));
       tst(a(6), kL);
+      if (!fits) charge(4);
     }
     {  // addq.l #6,d1
       const u32 r = add(kL, d(1), 6u);
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // blt.s pk_enext
       const bool t = cc_lt();
-      charge_run(5, 46);
-      if (t) goto L_pk_enext;
-    }
-  } else {
-    charge(18);
-    {  // move.l a6,d1
-      set_d(1, kL, a(6));
-      tst(a(6), kL);
-      charge(4);
-    }
-    {  // addq.l #6,d1
-      const u32 r = add(kL, d(1), 6u);
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // blt.s pk_enext
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(5, 46); else charge(10);
       if (t) goto L_pk_enext;
     }
   }
@@ -2647,17 +1887,12 @@ L_pk_ebox:;
     const u32 v = rd(a(5) + 128u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s pk_ecaught
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pk_ecaught;
-    }
-  } else {
-    charge(16);
-    {  // bne.s pk_ecaught
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pk_ecaught;
     }
   }
@@ -2665,17 +1900,12 @@ L_pk_ebox:;
     const u32 v = rd(a(5) + 88u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // ble.s pk_ecaught
       const bool t = cc_le();
-      charge_run(2, 26);
-      if (t) goto L_pk_ecaught;
-    }
-  } else {
-    charge(16);
-    {  // ble.s pk_ecaught
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pk_ecaught;
     }
   }
@@ -2687,31 +1917,23 @@ L_pk_ebox:;
     wr(a(5) + 128u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,80(a5)
     wr(a(5) + 80u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bra.s pk_enext
-      charge_run(2, 26);
-      goto L_pk_enext;
-    }
-  } else {
-    charge(16);
-    {  // bra.s pk_enext
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       goto L_pk_enext;
     }
   }
@@ -2745,33 +1967,21 @@ L_pk_etest:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // cmp.l d4,d0
       cmp(kL, d(0), d(4));
+      if (!fits) charge(6);
     }
     {  // blt.w pk_enemy
       const bool t = cc_lt();
-      charge_run(4, 24);
-      if (t) goto L_pk_enemy;
-    }
-  } else {
-    charge(4);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // cmp.l d4,d0
-      cmp(kL, d(0), d(4));
-      charge(6);
-    }
-    {  // blt.w pk_enemy
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(4, 24); else charge(10);
       if (t) goto L_pk_enemy;
     }
   }
@@ -2781,72 +1991,46 @@ L_pk_shots:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a5
       a(5) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d1,a5
       a(5) += d(1);
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a5
-      a(5) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d1,a5
-      a(5) += d(1);
-      charge(8);
+      if (fits) charge_run(7, 82); else charge(8);
     }
   }
   {  // tst.l 80(a5)
     const u32 v = rd(a(5) + 80u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.w pk_plat
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pk_plat;
-    }
-  } else {
-    charge(16);
-    {  // bne.w pk_plat
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pk_plat;
     }
   }
@@ -2854,17 +2038,12 @@ L_pk_shots:;
     const u32 v = rd(ram::EnemyShotCount, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // ble.w pk_plat
       const bool t = cc_le();
-      charge_run(2, 30);
-      if (t) goto L_pk_plat;
-    }
-  } else {
-    charge(20);
-    {  // ble.w pk_plat
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pk_plat;
     }
   }
@@ -2873,54 +2052,33 @@ L_pk_shots:;
     set_d(4, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(58)) {
+  {
+    const bool fits = charges_fit(58);
+    if (!fits) charge(20);
     {  // moveq #14,d6
       move_d(6, kL, 0xEu);
+      if (!fits) charge(4);
     }
     {  // add.l a6,d6
       const u32 r = add(kL, d(6), a(6));
       set_d(6, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #6,d7
       move_d(7, kL, 0x6u);
+      if (!fits) charge(4);
     }
     {  // add.l a6,d7
       const u32 r = add(kL, d(7), a(6));
       set_d(7, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // bra.s pk_stest
-      charge_run(7, 58);
-      goto L_pk_stest;
-    }
-  } else {
-    charge(20);
-    {  // moveq #14,d6
-      move_d(6, kL, 0xEu);
-      charge(4);
-    }
-    {  // add.l a6,d6
-      const u32 r = add(kL, d(6), a(6));
-      set_d(6, kL, r);
-      charge(8);
-    }
-    {  // moveq #6,d7
-      move_d(7, kL, 0x6u);
-      charge(4);
-    }
-    {  // add.l a6,d7
-      const u32 r = add(kL, d(7), a(6));
-      set_d(7, kL, r);
-      charge(8);
-    }
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
-    }
-    {  // bra.s pk_stest
-      charge(10);
+      if (fits) charge_run(7, 58); else charge(10);
       goto L_pk_stest;
     }
   }
@@ -2928,56 +2086,37 @@ L_pk_shot:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #40,d0
       d(0) = mulu(d(0), 0x28u);
+      if (!fits) charge(58);
     }
     {  // lea EnemyShotList,a3
       a(3) = ram::EnemyShotList;
+      if (!fits) charge(12);
     }
     {  // adda.l d0,a3
       a(3) += d(0);
-      charge_run(5, 86);
-    }
-  } else {
-    charge(4);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #40,d0
-      d(0) = mulu(d(0), 0x28u);
-      charge(58);
-    }
-    {  // lea EnemyShotList,a3
-      a(3) = ram::EnemyShotList;
-      charge(12);
-    }
-    {  // adda.l d0,a3
-      a(3) += d(0);
-      charge(8);
+      if (fits) charge_run(5, 86); else charge(8);
     }
   }
   {  // cmpi.l #1,32(a3)
     const u32 dv = rd(a(3) + 32u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s pk_snext
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_pk_snext;
-    }
-  } else {
-    charge(24);
-    {  // bne.s pk_snext
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pk_snext;
     }
   }
@@ -2985,17 +2124,12 @@ L_pk_shot:;
     const u32 v = rd(a(3) + 24u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s pk_snext
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pk_snext;
-    }
-  } else {
-    charge(16);
-    {  // bne.s pk_snext
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pk_snext;
     }
   }
@@ -3003,42 +2137,29 @@ L_pk_shot:;
     set_d(0, kL, a(4));
     tst(a(4), kL);
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(4);
     {  // moveq #22,d1
       move_d(1, kL, 0x16u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 16);
-    }
-  } else {
-    charge(4);
-    {  // moveq #22,d1
-      move_d(1, kL, 0x16u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 16); else charge(8);
     }
   }
   {  // cmp.l 12(a3),d0
     const u32 s = rd(a(3) + 12u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.s pk_snext
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pk_snext;
-    }
-  } else {
-    charge(18);
-    {  // blt.s pk_snext
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pk_snext;
     }
   }
@@ -3047,33 +2168,21 @@ L_pk_shot:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(16);
     {  // addq.l #6,d0
       const u32 r = add(kL, d(0), 6u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l a4,d0
       cmp(kL, d(0), a(4));
+      if (!fits) charge(6);
     }
     {  // blt.s pk_snext
       const bool t = cc_lt();
-      charge_run(4, 40);
-      if (t) goto L_pk_snext;
-    }
-  } else {
-    charge(16);
-    {  // addq.l #6,d0
-      const u32 r = add(kL, d(0), 6u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // cmp.l a4,d0
-      cmp(kL, d(0), a(4));
-      charge(6);
-    }
-    {  // blt.s pk_snext
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(4, 40); else charge(10);
       if (t) goto L_pk_snext;
     }
   }
@@ -3082,33 +2191,21 @@ L_pk_shot:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(16);
     {  // addq.l #2,d0
       const u32 r = add(kL, d(0), 2u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l d6,d0
       cmp(kL, d(0), d(6));
+      if (!fits) charge(6);
     }
     {  // bgt.s pk_snext
       const bool t = cc_gt();
-      charge_run(4, 40);
-      if (t) goto L_pk_snext;
-    }
-  } else {
-    charge(16);
-    {  // addq.l #2,d0
-      const u32 r = add(kL, d(0), 2u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // cmp.l d6,d0
-      cmp(kL, d(0), d(6));
-      charge(6);
-    }
-    {  // bgt.s pk_snext
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(4, 40); else charge(10);
       if (t) goto L_pk_snext;
     }
   }
@@ -3117,33 +2214,21 @@ L_pk_shot:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(16);
     {  // addq.l #6,d0
       const u32 r = add(kL, d(0), 6u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l d7,d0
       cmp(kL, d(0), d(7));
+      if (!fits) charge(6);
     }
     {  // blt.s pk_snext
       const bool t = cc_lt();
-      charge_run(4, 40);
-      if (t) goto L_pk_snext;
-    }
-  } else {
-    charge(16);
-    {  // addq.l #6,d0
-      const u32 r = add(kL, d(0), 6u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // cmp.l d7,d0
-      cmp(kL, d(0), d(7));
-      charge(6);
-    }
-    {  // blt.s pk_snext
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(4, 40); else charge(10);
       if (t) goto L_pk_snext;
     }
   }
@@ -3151,17 +2236,12 @@ L_pk_shot:;
     const u32 v = rd(a(5) + 128u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s pk_scaught
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pk_scaught;
-    }
-  } else {
-    charge(16);
-    {  // bne.s pk_scaught
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pk_scaught;
     }
   }
@@ -3169,17 +2249,12 @@ L_pk_shot:;
     const u32 v = rd(a(5) + 88u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // ble.s pk_scaught
       const bool t = cc_le();
-      charge_run(2, 26);
-      if (t) goto L_pk_scaught;
-    }
-  } else {
-    charge(16);
-    {  // ble.s pk_scaught
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pk_scaught;
     }
   }
@@ -3191,31 +2266,23 @@ L_pk_shot:;
     wr(a(5) + 128u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,80(a5)
     wr(a(5) + 80u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bra.s pk_snext
-      charge_run(2, 26);
-      goto L_pk_snext;
-    }
-  } else {
-    charge(16);
-    {  // bra.s pk_snext
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       goto L_pk_snext;
     }
   }
@@ -3249,33 +2316,21 @@ L_pk_stest:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // cmp.l d4,d0
       cmp(kL, d(0), d(4));
+      if (!fits) charge(6);
     }
     {  // blt.s pk_shot
       const bool t = cc_lt();
-      charge_run(4, 24);
-      if (t) goto L_pk_shot;
-    }
-  } else {
-    charge(4);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // cmp.l d4,d0
-      cmp(kL, d(0), d(4));
-      charge(6);
-    }
-    {  // blt.s pk_shot
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(4, 24); else charge(10);
       if (t) goto L_pk_shot;
     }
   }
@@ -3288,17 +2343,12 @@ L_pk_plat:;
     const u32 v = rd(ram::PlatformCount, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // ble.w pk_return
       const bool t = cc_le();
-      charge_run(2, 30);
-      if (t) goto L_pk_return;
-    }
-  } else {
-    charge(20);
-    {  // ble.w pk_return
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pk_return;
     }
   }
@@ -3307,62 +2357,38 @@ L_pk_plat:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(90)) {
+  {
+    const bool fits = charges_fit(90);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a0
       a(0) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d1,a0
       a(0) += d(1);
+      if (!fits) charge(8);
     }
     {  // lea 8(a0),a1
       a(1) = a(0) + 8u;
-      charge_run(8, 90);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a0
-      a(0) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d1,a0
-      a(0) += d(1);
-      charge(8);
-    }
-    {  // lea 8(a0),a1
-      a(1) = a(0) + 8u;
-      charge(8);
+      if (fits) charge_run(8, 90); else charge(8);
     }
   }
   {  // move.l a1,52(sp)
@@ -3392,15 +2418,11 @@ L_pk_plat:;
     set_d(4, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // bra.w pk_ptest
-      charge_run(2, 30);
-      goto L_pk_ptest;
-    }
-  } else {
-    charge(20);
-    {  // bra.w pk_ptest
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       goto L_pk_ptest;
     }
   }
@@ -3408,56 +2430,37 @@ L_pk_platform:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #52,d0
       d(0) = mulu(d(0), 0x34u);
+      if (!fits) charge(58);
     }
     {  // lea PlatformList,a3
       a(3) = ram::PlatformList;
+      if (!fits) charge(12);
     }
     {  // adda.l d0,a3
       a(3) += d(0);
-      charge_run(5, 86);
-    }
-  } else {
-    charge(4);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #52,d0
-      d(0) = mulu(d(0), 0x34u);
-      charge(58);
-    }
-    {  // lea PlatformList,a3
-      a(3) = ram::PlatformList;
-      charge(12);
-    }
-    {  // adda.l d0,a3
-      a(3) += d(0);
-      charge(8);
+      if (fits) charge_run(5, 86); else charge(8);
     }
   }
   {  // cmpi.l #1,24(a3)
     const u32 dv = rd(a(3) + 24u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // beq.s pk_solid
       const bool t = cc_eq();
-      charge_run(2, 34);
-      if (t) goto L_pk_solid;
-    }
-  } else {
-    charge(24);
-    {  // beq.s pk_solid
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pk_solid;
     }
   }
@@ -3465,17 +2468,12 @@ L_pk_platform:;
     const u32 dv = rd(a(3) + 24u, kL);
     cmp(kL, dv, 2u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.w pk_ride
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_pk_ride;
-    }
-  } else {
-    charge(24);
-    {  // bne.w pk_ride
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pk_ride;
     }
   }
@@ -3487,17 +2485,12 @@ L_pk_platform:;
     const u32 s = rd(a(3) + 32u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.w pk_ride
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pk_ride;
-    }
-  } else {
-    charge(18);
-    {  // blt.w pk_ride
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pk_ride;
     }
   }
@@ -3506,42 +2499,29 @@ L_pk_solid:;
     set_d(0, kL, a(4));
     tst(a(4), kL);
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(4);
     {  // moveq #24,d1
       move_d(1, kL, 0x18u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 16);
-    }
-  } else {
-    charge(4);
-    {  // moveq #24,d1
-      move_d(1, kL, 0x18u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 16); else charge(8);
     }
   }
   {  // cmp.l 12(a3),d0
     const u32 s = rd(a(3) + 12u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.s pk_land
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pk_land;
-    }
-  } else {
-    charge(18);
-    {  // blt.s pk_land
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pk_land;
     }
   }
@@ -3550,58 +2530,38 @@ L_pk_solid:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // moveq #16,d1
       move_d(1, kL, 0x10u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l a4,d0
       cmp(kL, d(0), a(4));
+      if (!fits) charge(6);
     }
     {  // blt.s pk_land
       const bool t = cc_lt();
-      charge_run(5, 44);
-      if (t) goto L_pk_land;
-    }
-  } else {
-    charge(16);
-    {  // moveq #16,d1
-      move_d(1, kL, 0x10u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // cmp.l a4,d0
-      cmp(kL, d(0), a(4));
-      charge(6);
-    }
-    {  // blt.s pk_land
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_pk_land;
     }
   }
   {  // moveq #20,d3
     move_d(3, kL, 0x14u);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // add.l a6,d3
       const u32 r = add(kL, d(3), a(6));
       set_d(3, kL, r);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(4);
-    {  // add.l a6,d3
-      const u32 r = add(kL, d(3), a(6));
-      set_d(3, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 12); else charge(8);
     }
   }
   {  // move.l 8(a3),d0
@@ -3609,33 +2569,21 @@ L_pk_solid:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(16);
     {  // addq.l #2,d0
       const u32 r = add(kL, d(0), 2u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l d3,d0
       cmp(kL, d(0), d(3));
+      if (!fits) charge(6);
     }
     {  // bgt.s pk_land
       const bool t = cc_gt();
-      charge_run(4, 40);
-      if (t) goto L_pk_land;
-    }
-  } else {
-    charge(16);
-    {  // addq.l #2,d0
-      const u32 r = add(kL, d(0), 2u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // cmp.l d3,d0
-      cmp(kL, d(0), d(3));
-      charge(6);
-    }
-    {  // bgt.s pk_land
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(4, 40); else charge(10);
       if (t) goto L_pk_land;
     }
   }
@@ -3644,33 +2592,21 @@ L_pk_solid:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(16);
     {  // addq.l #4,d0
       const u32 r = add(kL, d(0), 4u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l d3,d0
       cmp(kL, d(0), d(3));
+      if (!fits) charge(6);
     }
     {  // blt.s pk_land
       const bool t = cc_lt();
-      charge_run(4, 40);
-      if (t) goto L_pk_land;
-    }
-  } else {
-    charge(16);
-    {  // addq.l #4,d0
-      const u32 r = add(kL, d(0), 4u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // cmp.l d3,d0
-      cmp(kL, d(0), d(3));
-      charge(6);
-    }
-    {  // blt.s pk_land
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(4, 40); else charge(10);
       if (t) goto L_pk_land;
     }
   }
@@ -3695,42 +2631,29 @@ L_pk_land:;
     set_d(0, kL, a(4));
     tst(a(4), kL);
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(4);
     {  // moveq #32,d1
       move_d(1, kL, 0x20u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 16);
-    }
-  } else {
-    charge(4);
-    {  // moveq #32,d1
-      move_d(1, kL, 0x20u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 16); else charge(8);
     }
   }
   {  // cmp.l 12(a3),d0
     const u32 s = rd(a(3) + 12u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.w pk_pushr
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pk_pushr;
-    }
-  } else {
-    charge(18);
-    {  // blt.w pk_pushr
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pk_pushr;
     }
   }
@@ -3739,49 +2662,30 @@ L_pk_land:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(52)) {
+  {
+    const bool fits = charges_fit(52);
+    if (!fits) charge(16);
     {  // addq.l #4,d0
       const u32 r = add(kL, d(0), 4u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #28,d1
       move_d(1, kL, 0x1Cu);
+      if (!fits) charge(4);
     }
     {  // add.l a4,d1
       const u32 r = add(kL, d(1), a(4));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // blt.w pk_pushr
       const bool t = cc_lt();
-      charge_run(6, 52);
-      if (t) goto L_pk_pushr;
-    }
-  } else {
-    charge(16);
-    {  // addq.l #4,d0
-      const u32 r = add(kL, d(0), 4u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #28,d1
-      move_d(1, kL, 0x1Cu);
-      charge(4);
-    }
-    {  // add.l a4,d1
-      const u32 r = add(kL, d(1), a(4));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // blt.w pk_pushr
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(6, 52); else charge(10);
       if (t) goto L_pk_pushr;
     }
   }
@@ -3789,42 +2693,29 @@ L_pk_land:;
     set_d(0, kL, a(6));
     tst(a(6), kL);
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(4);
     {  // moveq #22,d1
       move_d(1, kL, 0x16u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 16);
-    }
-  } else {
-    charge(4);
-    {  // moveq #22,d1
-      move_d(1, kL, 0x16u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 16); else charge(8);
     }
   }
   {  // cmp.l 8(a3),d0
     const u32 s = rd(a(3) + 8u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.w pk_pushr
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pk_pushr;
-    }
-  } else {
-    charge(18);
-    {  // blt.w pk_pushr
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pk_pushr;
     }
   }
@@ -3833,40 +2724,25 @@ L_pk_land:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // moveq #10,d1
       move_d(1, kL, 0xAu);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l a6,d0
       cmp(kL, d(0), a(6));
+      if (!fits) charge(6);
     }
     {  // blt.w pk_pushr
       const bool t = cc_lt();
-      charge_run(5, 44);
-      if (t) goto L_pk_pushr;
-    }
-  } else {
-    charge(16);
-    {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // cmp.l a6,d0
-      cmp(kL, d(0), a(6));
-      charge(6);
-    }
-    {  // blt.w pk_pushr
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_pk_pushr;
     }
   }
@@ -3896,17 +2772,12 @@ L_pk_land:;
     const u32 v = rd(a(0) + 72u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s pk_land_flags
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pk_land_flags;
-    }
-  } else {
-    charge(16);
-    {  // bne.s pk_land_flags
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pk_land_flags;
     }
   }
@@ -3915,47 +2786,29 @@ L_pk_land:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #50,d1
       move_d(1, kL, 0x32u);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcc.s pk_land_flags
       const bool t = cc_cc();
-      charge_run(6, 48);
-      if (t) goto L_pk_land_flags;
-    }
-  } else {
-    charge(16);
-    {  // moveq #50,d1
-      move_d(1, kL, 0x32u);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcc.s pk_land_flags
-      const bool t = cc_cc();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_pk_land_flags;
     }
   }
@@ -3978,17 +2831,12 @@ L_pk_land_flags:;
     const u32 dv = rd(a(0) + 28u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // beq.s pk_land_timer
       const bool t = cc_eq();
-      charge_run(2, 34);
-      if (t) goto L_pk_land_timer;
-    }
-  } else {
-    charge(24);
-    {  // beq.s pk_land_timer
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pk_land_timer;
     }
   }
@@ -4002,17 +2850,12 @@ L_pk_land_timer:;
     const u32 v = rd(a(3) + 32u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s pk_land_ext
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pk_land_ext;
-    }
-  } else {
-    charge(16);
-    {  // bne.s pk_land_ext
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pk_land_ext;
     }
   }
@@ -4029,17 +2872,12 @@ L_pk_land_timer:;
     const u32 dv = rd(a(3) + 24u, kL);
     cmp(kL, dv, 2u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s pk_land_ext
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_pk_land_ext;
-    }
-  } else {
-    charge(24);
-    {  // bne.s pk_land_ext
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pk_land_ext;
     }
   }
@@ -4053,17 +2891,12 @@ L_pk_land_ext:;
     const u32 v = rd(a(0) + 140u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.s pk_pushr
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pk_pushr;
-    }
-  } else {
-    charge(16);
-    {  // beq.s pk_pushr
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pk_pushr;
     }
   }
@@ -4071,17 +2904,12 @@ L_pk_land_ext:;
     const u32 dv = rd(a(3) + 24u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s pk_pushr
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_pk_pushr;
-    }
-  } else {
-    charge(24);
-    {  // bne.s pk_pushr
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pk_pushr;
     }
   }
@@ -4095,42 +2923,29 @@ L_pk_pushr:;
     set_d(0, kL, a(4));
     tst(a(4), kL);
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(4);
     {  // moveq #24,d1
       move_d(1, kL, 0x18u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 16);
-    }
-  } else {
-    charge(4);
-    {  // moveq #24,d1
-      move_d(1, kL, 0x18u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 16); else charge(8);
     }
   }
   {  // cmp.l 12(a3),d0
     const u32 s = rd(a(3) + 12u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.s pk_ride
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pk_ride;
-    }
-  } else {
-    charge(18);
-    {  // blt.s pk_ride
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pk_ride;
     }
   }
@@ -4139,40 +2954,25 @@ L_pk_pushr:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // moveq #16,d1
       move_d(1, kL, 0x10u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l a4,d0
       cmp(kL, d(0), a(4));
+      if (!fits) charge(6);
     }
     {  // blt.s pk_ride
       const bool t = cc_lt();
-      charge_run(5, 44);
-      if (t) goto L_pk_ride;
-    }
-  } else {
-    charge(16);
-    {  // moveq #16,d1
-      move_d(1, kL, 0x10u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // cmp.l a4,d0
-      cmp(kL, d(0), a(4));
-      charge(6);
-    }
-    {  // blt.s pk_ride
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_pk_ride;
     }
   }
@@ -4181,24 +2981,16 @@ L_pk_pushr:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(16);
     {  // cmp.l a6,d0
       cmp(kL, d(0), a(6));
+      if (!fits) charge(6);
     }
     {  // bgt.s pk_ride
       const bool t = cc_gt();
-      charge_run(3, 32);
-      if (t) goto L_pk_ride;
-    }
-  } else {
-    charge(16);
-    {  // cmp.l a6,d0
-      cmp(kL, d(0), a(6));
-      charge(6);
-    }
-    {  // bgt.s pk_ride
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(3, 32); else charge(10);
       if (t) goto L_pk_ride;
     }
   }
@@ -4207,40 +2999,25 @@ L_pk_pushr:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // moveq #10,d1
       move_d(1, kL, 0xAu);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l a6,d0
       cmp(kL, d(0), a(6));
+      if (!fits) charge(6);
     }
     {  // blt.s pk_ride
       const bool t = cc_lt();
-      charge_run(5, 44);
-      if (t) goto L_pk_ride;
-    }
-  } else {
-    charge(16);
-    {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // cmp.l a6,d0
-      cmp(kL, d(0), a(6));
-      charge(6);
-    }
-    {  // blt.s pk_ride
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_pk_ride;
     }
   }
@@ -4266,40 +3043,25 @@ L_pk_ride:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // subq.l #3,d0
       const u32 r = sub(kL, d(0), 3u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d1
       move_d(1, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs.w pk_pnext
       const bool t = cc_cs();
-      charge_run(5, 44);
-      if (t) goto L_pk_pnext;
-    }
-  } else {
-    charge(16);
-    {  // subq.l #3,d0
-      const u32 r = sub(kL, d(0), 3u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs.w pk_pnext
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_pk_pnext;
     }
   }
@@ -4307,51 +3069,34 @@ L_pk_ride:;
     wr(a(3) + 36u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(24);
     {  // move.l a4,d0
       set_d(0, kL, a(4));
       tst(a(4), kL);
+      if (!fits) charge(4);
     }
     {  // moveq #30,d1
       move_d(1, kL, 0x1Eu);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(4, 40);
-    }
-  } else {
-    charge(24);
-    {  // move.l a4,d0
-      set_d(0, kL, a(4));
-      tst(a(4), kL);
-      charge(4);
-    }
-    {  // moveq #30,d1
-      move_d(1, kL, 0x1Eu);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 40); else charge(8);
     }
   }
   {  // cmp.l 12(a3),d0
     const u32 s = rd(a(3) + 12u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.w pk_pnext
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pk_pnext;
-    }
-  } else {
-    charge(18);
-    {  // blt.w pk_pnext
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pk_pnext;
     }
   }
@@ -4360,49 +3105,30 @@ L_pk_ride:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(52)) {
+  {
+    const bool fits = charges_fit(52);
+    if (!fits) charge(16);
     {  // addq.l #2,d0
       const u32 r = add(kL, d(0), 2u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #28,d1
       move_d(1, kL, 0x1Cu);
+      if (!fits) charge(4);
     }
     {  // add.l a4,d1
       const u32 r = add(kL, d(1), a(4));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // blt.s pk_pnext
       const bool t = cc_lt();
-      charge_run(6, 52);
-      if (t) goto L_pk_pnext;
-    }
-  } else {
-    charge(16);
-    {  // addq.l #2,d0
-      const u32 r = add(kL, d(0), 2u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #28,d1
-      move_d(1, kL, 0x1Cu);
-      charge(4);
-    }
-    {  // add.l a4,d1
-      const u32 r = add(kL, d(1), a(4));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // blt.s pk_pnext
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(6, 52); else charge(10);
       if (t) goto L_pk_pnext;
     }
   }
@@ -4410,42 +3136,29 @@ L_pk_ride:;
     set_d(0, kL, a(6));
     tst(a(6), kL);
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(4);
     {  // moveq #22,d1
       move_d(1, kL, 0x16u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 16);
-    }
-  } else {
-    charge(4);
-    {  // moveq #22,d1
-      move_d(1, kL, 0x16u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 16); else charge(8);
     }
   }
   {  // cmp.l 8(a3),d0
     const u32 s = rd(a(3) + 8u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.s pk_pnext
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pk_pnext;
-    }
-  } else {
-    charge(18);
-    {  // blt.s pk_pnext
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pk_pnext;
     }
   }
@@ -4454,40 +3167,25 @@ L_pk_ride:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // moveq #24,d1
       move_d(1, kL, 0x18u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l a6,d0
       cmp(kL, d(0), a(6));
+      if (!fits) charge(6);
     }
     {  // blt.s pk_pnext
       const bool t = cc_lt();
-      charge_run(5, 44);
-      if (t) goto L_pk_pnext;
-    }
-  } else {
-    charge(16);
-    {  // moveq #24,d1
-      move_d(1, kL, 0x18u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // cmp.l a6,d0
-      cmp(kL, d(0), a(6));
-      charge(6);
-    }
-    {  // blt.s pk_pnext
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_pk_pnext;
     }
   }
@@ -4517,17 +3215,12 @@ L_pk_ride:;
     const u32 v = rd(a(0) + 72u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s pk_ride_flags
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pk_ride_flags;
-    }
-  } else {
-    charge(16);
-    {  // bne.s pk_ride_flags
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pk_ride_flags;
     }
   }
@@ -4536,47 +3229,29 @@ L_pk_ride:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #50,d1
       move_d(1, kL, 0x32u);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcc.s pk_ride_flags
       const bool t = cc_cc();
-      charge_run(6, 48);
-      if (t) goto L_pk_ride_flags;
-    }
-  } else {
-    charge(16);
-    {  // moveq #50,d1
-      move_d(1, kL, 0x32u);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcc.s pk_ride_flags
-      const bool t = cc_cc();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_pk_ride_flags;
     }
   }
@@ -4599,17 +3274,12 @@ L_pk_ride_flags:;
     const u32 dv = rd(a(0) + 28u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // beq.s pk_ride_fall
       const bool t = cc_eq();
-      charge_run(2, 34);
-      if (t) goto L_pk_ride_fall;
-    }
-  } else {
-    charge(24);
-    {  // beq.s pk_ride_fall
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pk_ride_fall;
     }
   }
@@ -4639,33 +3309,21 @@ L_pk_ptest:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // cmp.l d4,d0
       cmp(kL, d(0), d(4));
+      if (!fits) charge(6);
     }
     {  // blt.w pk_platform
       const bool t = cc_lt();
-      charge_run(4, 24);
-      if (t) goto L_pk_platform;
-    }
-  } else {
-    charge(4);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // cmp.l d4,d0
-      cmp(kL, d(0), d(4));
-      charge(6);
-    }
-    {  // blt.w pk_platform
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(4, 24); else charge(10);
       if (t) goto L_pk_platform;
     }
   }
@@ -4689,16 +3347,12 @@ L_pk_return:;
     a(6) = pop32();
     carry += 44;
   }
-  if (charges_fit(108)) {
+  {
+    const bool fits = charges_fit(108);
+    if (!fits) charge(100);
     {  // lea 12(sp),sp
       a(7) = a(7) + 12u;
-      charge_run(2, 108);
-    }
-  } else {
-    charge(100);
-    {  // lea 12(sp),sp
-      a(7) = a(7) + 12u;
-      charge(8);
+      if (fits) charge_run(2, 108); else charge(8);
     }
   }
   {  // rts

@@ -38,33 +38,24 @@ void player_map_collision() {
     push32(d(2));
     carry += -44;
   }
-  if (charges_fit(100)) {
+  {
+    const bool fits = charges_fit(100);
+    if (!fits) charge(96);
     {  // moveq #0,d6
       move_d(6, kL, 0x0u);
-      charge_run(2, 100);
-    }
-  } else {
-    charge(96);
-    {  // moveq #0,d6
-      move_d(6, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 100); else charge(4);
     }
   }
   {  // tst.l CurrentSlot
     const u32 v = rd(ram::CurrentSlot, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // bne.s pm_slot
       const bool t = cc_ne();
-      charge_run(2, 30);
-      if (t) goto L_pm_slot;
-    }
-  } else {
-    charge(20);
-    {  // bne.s pm_slot
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pm_slot;
     }
   }
@@ -76,17 +67,12 @@ void player_map_collision() {
     const u32 s = rd(ram::PlayerCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s pm_slot
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_pm_slot;
-    }
-  } else {
-    charge(22);
-    {  // bne.s pm_slot
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pm_slot;
     }
   }
@@ -101,69 +87,42 @@ L_pm_slot:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(98)) {
+  {
+    const bool fits = charges_fit(98);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a0
       a(0) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d1,a0
       a(0) += d(1);
+      if (!fits) charge(8);
     }
     {  // lea 8(a0),a2
       a(2) = a(0) + 8u;
+      if (!fits) charge(8);
     }
     {  // lea 12(a0),a1
       a(1) = a(0) + 12u;
-      charge_run(9, 98);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a0
-      a(0) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d1,a0
-      a(0) += d(1);
-      charge(8);
-    }
-    {  // lea 8(a0),a2
-      a(2) = a(0) + 8u;
-      charge(8);
-    }
-    {  // lea 12(a0),a1
-      a(1) = a(0) + 12u;
-      charge(8);
+      if (fits) charge_run(9, 98); else charge(8);
     }
   }
   {  // move.l (a1),d0
@@ -171,56 +130,37 @@ L_pm_slot:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(12);
     {  // addq.l #4,d0
       const u32 r = add(kL, d(0), 4u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d0
       set_d(0, kL, shift(kShiftAsr, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d0,a6
       a(6) = d(0);
+      if (!fits) charge(4);
     }
     {  // moveq #0,d5
       move_d(5, kL, 0x0u);
-      charge_run(5, 44);
-    }
-  } else {
-    charge(12);
-    {  // addq.l #4,d0
-      const u32 r = add(kL, d(0), 4u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d0
-      set_d(0, kL, shift(kShiftAsr, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // movea.l d0,a6
-      a(6) = d(0);
-      charge(4);
-    }
-    {  // moveq #0,d5
-      move_d(5, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(5, 44); else charge(4);
     }
   }
   {  // tst.l 16(a0)
     const u32 v = rd(a(0) + 16u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.w pm_right
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pm_right;
-    }
-  } else {
-    charge(16);
-    {  // bne.w pm_right
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pm_right;
     }
   }
@@ -229,25 +169,17 @@ L_pm_slot:;
     set_d(3, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(12);
     {  // addq.l #4,d3
       const u32 r = add(kL, d(3), 4u);
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d3
       set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge_run(3, 36);
-    }
-  } else {
-    charge(12);
-    {  // addq.l #4,d3
-      const u32 r = add(kL, d(3), 4u);
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d3
-      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge(16);
+      if (fits) charge_run(3, 36); else charge(16);
     }
   }
   {  // move.l (a1),d4
@@ -255,46 +187,29 @@ L_pm_slot:;
     set_d(4, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(56)) {
+  {
+    const bool fits = charges_fit(56);
+    if (!fits) charge(12);
     {  // moveq #12,d0
       move_d(0, kL, 0xCu);
+      if (!fits) charge(4);
     }
     {  // add.l d0,d4
       const u32 r = add(kL, d(4), d(0));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d4
       set_d(4, kL, shift(kShiftAsr, kL, d(4), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d4,a6
       a(6) = d(4);
+      if (!fits) charge(4);
     }
     {  // movea.l #Mul32,a2
       a(2) = 0x73B18u;
-      charge_run(6, 56);
-    }
-  } else {
-    charge(12);
-    {  // moveq #12,d0
-      move_d(0, kL, 0xCu);
-      charge(4);
-    }
-    {  // add.l d0,d4
-      const u32 r = add(kL, d(4), d(0));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d4
-      set_d(4, kL, shift(kShiftAsr, kL, d(4), 4u));
-      charge(16);
-    }
-    {  // movea.l d4,a6
-      a(6) = d(4);
-      charge(4);
-    }
-    {  // movea.l #Mul32,a2
-      a(2) = 0x73B18u;
-      charge(12);
+      if (fits) charge_run(6, 56); else charge(12);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -304,27 +219,18 @@ L_pm_slot:;
     tst(v, kL);
     carry += -4;
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(28);
     {  // move.l d4,d0
       set_d(0, kL, d(4));
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // addq.l #1,d0
       const u32 r = add(kL, d(0), 1u);
       set_d(0, kL, r);
-      charge_run(3, 40);
-    }
-  } else {
-    charge(28);
-    {  // move.l d4,d0
-      set_d(0, kL, d(4));
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // addq.l #1,d0
-      const u32 r = add(kL, d(0), 1u);
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 40); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -333,14 +239,11 @@ L_pm_slot:;
     tst(d(0), kL);
     carry += -4;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // nop
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // nop
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // jsr (a2)
@@ -355,16 +258,12 @@ L_pm_slot:;
     const u32 v = rd(ram::TileCodeMap, kL);
     a(4) = v;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea 0(a4,d0.l),a3
       a(3) = a(4) + 0u + d(0);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea 0(a4,d0.l),a3
-      a(3) = a(4) + 0u + d(0);
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // move.b 0(a3,d3.l),d7
@@ -395,16 +294,12 @@ L_pm_slot:;
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(8);
     {  // lea 0(a4,d0.l),a3
       a(3) = a(4) + 0u + d(0);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(8);
-    {  // lea 0(a4,d0.l),a3
-      a(3) = a(4) + 0u + d(0);
-      charge(12);
+      if (fits) charge_run(2, 20); else charge(12);
     }
   }
   {  // move.b 0(a3,d3.l),d2
@@ -412,109 +307,76 @@ L_pm_slot:;
     set_d(2, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(14);
     {  // cmpi.b #1,d7
       cmp(kB, d8(7), 1u);
+      if (!fits) charge(8);
     }
     {  // beq.s pm_lset
       const bool t = cc_eq();
-      charge_run(3, 32);
-      if (t) goto L_pm_lset;
-    }
-  } else {
-    charge(14);
-    {  // cmpi.b #1,d7
-      cmp(kB, d8(7), 1u);
-      charge(8);
-    }
-    {  // beq.s pm_lset
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 32); else charge(10);
       if (t) goto L_pm_lset;
     }
   }
   {  // cmpi.b #18,d7
     cmp(kB, d8(7), 0x12u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s pm_lset
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_pm_lset;
-    }
-  } else {
-    charge(8);
-    {  // beq.s pm_lset
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_lset;
     }
   }
   {  // cmpi.b #4,d7
     cmp(kB, d8(7), 4u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s pm_lset
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_pm_lset;
-    }
-  } else {
-    charge(8);
-    {  // beq.s pm_lset
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_lset;
     }
   }
   {  // cmpi.b #1,d2
     cmp(kB, d8(2), 1u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s pm_lset
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_pm_lset;
-    }
-  } else {
-    charge(8);
-    {  // beq.s pm_lset
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_lset;
     }
   }
   {  // cmpi.b #18,d2
     cmp(kB, d8(2), 0x12u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s pm_lset
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_pm_lset;
-    }
-  } else {
-    charge(8);
-    {  // beq.s pm_lset
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_lset;
     }
   }
   {  // cmpi.b #4,d2
     cmp(kB, d8(2), 4u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bne.s pm_ltest
       const bool t = cc_ne();
-      charge_run(2, 18);
-      if (t) goto L_pm_ltest;
-    }
-  } else {
-    charge(8);
-    {  // bne.s pm_ltest
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_ltest;
     }
   }
@@ -527,51 +389,36 @@ L_pm_ltest:;
   {  // cmpi.l #1,d5
     cmp(kL, d(5), 1u);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(14);
     {  // bne.w pm_pre
       const bool t = cc_ne();
-      charge_run(2, 24);
-      if (t) goto L_pm_pre;
-    }
-  } else {
-    charge(14);
-    {  // bne.w pm_pre
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 24); else charge(10);
       if (t) goto L_pm_pre;
     }
   }
   {  // cmpi.b #18,d7
     cmp(kB, d8(7), 0x12u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s pm_l18
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_pm_l18;
-    }
-  } else {
-    charge(8);
-    {  // beq.s pm_l18
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_l18;
     }
   }
   {  // cmpi.b #18,d2
     cmp(kB, d8(2), 0x12u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bne.s pm_lback
       const bool t = cc_ne();
-      charge_run(2, 18);
-      if (t) goto L_pm_lback;
-    }
-  } else {
-    charge(8);
-    {  // bne.s pm_lback
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_lback;
     }
   }
@@ -591,48 +438,30 @@ L_pm_lback:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(74)) {
+  {
+    const bool fits = charges_fit(74);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a1
       a(1) = ram::PlayerSlots;
-      charge_run(6, 74);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a1
-      a(1) = ram::PlayerSlots;
-      charge(12);
+      if (fits) charge_run(6, 74); else charge(12);
     }
   }
   {  // move.l CameraX,d0
@@ -640,42 +469,29 @@ L_pm_lback:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // moveq #48,d3
       move_d(3, kL, 0x30u);
+      if (!fits) charge(4);
     }
     {  // add.l d3,d0
       const u32 r = add(kL, d(0), d(3));
       set_d(0, kL, r);
-      charge_run(3, 32);
-    }
-  } else {
-    charge(20);
-    {  // moveq #48,d3
-      move_d(3, kL, 0x30u);
-      charge(4);
-    }
-    {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 32); else charge(8);
     }
   }
   {  // cmp.l 8(a1,d1.l),d0
     const u32 s = rd(a(1) + 8u + d(1), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // bge.s pm_lview
       const bool t = cc_ge();
-      charge_run(2, 30);
-      if (t) goto L_pm_lview;
-    }
-  } else {
-    charge(20);
-    {  // bge.s pm_lview
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pm_lview;
     }
   }
@@ -691,41 +507,26 @@ L_pm_lview:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(62)) {
+  {
+    const bool fits = charges_fit(62);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge_run(5, 62);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
+      if (fits) charge_run(5, 62); else charge(16);
     }
   }
   {  // move.l ScreenOffsetXLong,d0
@@ -739,42 +540,29 @@ L_pm_lview:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(22);
     {  // moveq #96,d3
       move_d(3, kL, 0x60u);
+      if (!fits) charge(4);
     }
     {  // add.l d3,d0
       const u32 r = add(kL, d(0), d(3));
       set_d(0, kL, r);
-      charge_run(3, 34);
-    }
-  } else {
-    charge(22);
-    {  // moveq #96,d3
-      move_d(3, kL, 0x60u);
-      charge(4);
-    }
-    {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 34); else charge(8);
     }
   }
   {  // cmp.l 8(a1,d1.l),d0
     const u32 s = rd(a(1) + 8u + d(1), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // ble.w pm_pre
       const bool t = cc_le();
-      charge_run(2, 30);
-      if (t) goto L_pm_pre;
-    }
-  } else {
-    charge(20);
-    {  // ble.w pm_pre
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pm_pre;
     }
   }
@@ -782,17 +570,12 @@ L_pm_lview:;
     const u32 v = rd(ram::LeftScrollLock, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // bne.w pm_pre
       const bool t = cc_ne();
-      charge_run(2, 30);
-      if (t) goto L_pm_pre;
-    }
-  } else {
-    charge(20);
-    {  // bne.w pm_pre
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pm_pre;
     }
   }
@@ -801,67 +584,43 @@ L_pm_lview:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(20);
     {  // addi.l #288,d0
       const u32 r = add(kL, d(0), 0x120u);
       set_d(0, kL, r);
+      if (!fits) charge(16);
     }
     {  // move.l d6,d3
       set_d(3, kL, d(6));
       tst(d(6), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d3
       set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d6,d3
       const u32 r = add(kL, d(3), d(6));
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d3
       set_d(3, kL, shift(kShiftLsl, kL, d(3), 4u));
-      charge_run(6, 78);
-    }
-  } else {
-    charge(20);
-    {  // addi.l #288,d0
-      const u32 r = add(kL, d(0), 0x120u);
-      set_d(0, kL, r);
-      charge(16);
-    }
-    {  // move.l d6,d3
-      set_d(3, kL, d(6));
-      tst(d(6), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d3
-      set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
-      charge(14);
-    }
-    {  // add.l d6,d3
-      const u32 r = add(kL, d(3), d(6));
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d3
-      set_d(3, kL, shift(kShiftLsl, kL, d(3), 4u));
-      charge(16);
+      if (fits) charge_run(6, 78); else charge(16);
     }
   }
   {  // cmp.l 8(a1,d3.l),d0
     const u32 s = rd(a(1) + 8u + d(3), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // ble.w pm_pre
       const bool t = cc_le();
-      charge_run(2, 30);
-      if (t) goto L_pm_pre;
-    }
-  } else {
-    charge(20);
-    {  // ble.w pm_pre
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pm_pre;
     }
   }
@@ -882,15 +641,11 @@ L_pm_lview:;
     const u32 r = add(kL, dv, 2u);
     wr(ram::CameraX, kL, r);
   }
-  if (charges_fit(38)) {
+  {
+    const bool fits = charges_fit(38);
+    if (!fits) charge(28);
     {  // bra.w pm_pre
-      charge_run(2, 38);
-      goto L_pm_pre;
-    }
-  } else {
-    charge(28);
-    {  // bra.w pm_pre
-      charge(10);
+      if (fits) charge_run(2, 38); else charge(10);
       goto L_pm_pre;
     }
   }
@@ -900,65 +655,42 @@ L_pm_right:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(74)) {
+  {
+    const bool fits = charges_fit(74);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a0
       a(0) = ram::PlayerSlots;
-      charge_run(6, 74);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a0
-      a(0) = ram::PlayerSlots;
-      charge(12);
+      if (fits) charge_run(6, 74); else charge(12);
     }
   }
   {  // cmpi.l #1,16(a0,d1.l)
     const u32 dv = rd(a(0) + 16u + d(1), kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(26);
     {  // bne.w pm_pre
       const bool t = cc_ne();
-      charge_run(2, 36);
-      if (t) goto L_pm_pre;
-    }
-  } else {
-    charge(26);
-    {  // bne.w pm_pre
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 36); else charge(10);
       if (t) goto L_pm_pre;
     }
   }
@@ -967,25 +699,17 @@ L_pm_right:;
     set_d(3, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(12);
     {  // addq.l #2,d3
       const u32 r = add(kL, d(3), 2u);
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d3
       set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge_run(3, 36);
-    }
-  } else {
-    charge(12);
-    {  // addq.l #2,d3
-      const u32 r = add(kL, d(3), 2u);
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d3
-      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge(16);
+      if (fits) charge_run(3, 36); else charge(16);
     }
   }
   {  // move.l (a1),d4
@@ -993,46 +717,29 @@ L_pm_right:;
     set_d(4, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(56)) {
+  {
+    const bool fits = charges_fit(56);
+    if (!fits) charge(12);
     {  // moveq #12,d0
       move_d(0, kL, 0xCu);
+      if (!fits) charge(4);
     }
     {  // add.l d0,d4
       const u32 r = add(kL, d(4), d(0));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d4
       set_d(4, kL, shift(kShiftAsr, kL, d(4), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d4,a6
       a(6) = d(4);
+      if (!fits) charge(4);
     }
     {  // movea.l #Mul32,a3
       a(3) = 0x73B18u;
-      charge_run(6, 56);
-    }
-  } else {
-    charge(12);
-    {  // moveq #12,d0
-      move_d(0, kL, 0xCu);
-      charge(4);
-    }
-    {  // add.l d0,d4
-      const u32 r = add(kL, d(4), d(0));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d4
-      set_d(4, kL, shift(kShiftAsr, kL, d(4), 4u));
-      charge(16);
-    }
-    {  // movea.l d4,a6
-      a(6) = d(4);
-      charge(4);
-    }
-    {  // movea.l #Mul32,a3
-      a(3) = 0x73B18u;
-      charge(12);
+      if (fits) charge_run(6, 56); else charge(12);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -1042,27 +749,18 @@ L_pm_right:;
     tst(v, kL);
     carry += -4;
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(28);
     {  // move.l d4,d0
       set_d(0, kL, d(4));
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // addq.l #1,d0
       const u32 r = add(kL, d(0), 1u);
       set_d(0, kL, r);
-      charge_run(3, 40);
-    }
-  } else {
-    charge(28);
-    {  // move.l d4,d0
-      set_d(0, kL, d(4));
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // addq.l #1,d0
-      const u32 r = add(kL, d(0), 1u);
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 40); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -1071,19 +769,14 @@ L_pm_right:;
     tst(d(0), kL);
     carry += -4;
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(12);
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
-      charge_run(3, 20);
-    }
-  } else {
-    charge(12);
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
+      if (fits) charge_run(3, 20); else charge(4);
     }
   }
   {  // jsr (a3)
@@ -1098,16 +791,12 @@ L_pm_right:;
     const u32 v = rd(ram::TileCodeMap, kL);
     a(4) = v;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea 0(a4,d0.l),a2
       a(2) = a(4) + 0u + d(0);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea 0(a4,d0.l),a2
-      a(2) = a(4) + 0u + d(0);
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // move.b 1(a2,d3.l),d7
@@ -1138,16 +827,12 @@ L_pm_right:;
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(8);
     {  // lea 0(a4,d0.l),a2
       a(2) = a(4) + 0u + d(0);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(8);
-    {  // lea 0(a4,d0.l),a2
-      a(2) = a(4) + 0u + d(0);
-      charge(12);
+      if (fits) charge_run(2, 20); else charge(12);
     }
   }
   {  // move.b 1(a2,d3.l),d2
@@ -1155,109 +840,76 @@ L_pm_right:;
     set_d(2, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(14);
     {  // cmpi.b #1,d7
       cmp(kB, d8(7), 1u);
+      if (!fits) charge(8);
     }
     {  // beq.s pm_rset
       const bool t = cc_eq();
-      charge_run(3, 32);
-      if (t) goto L_pm_rset;
-    }
-  } else {
-    charge(14);
-    {  // cmpi.b #1,d7
-      cmp(kB, d8(7), 1u);
-      charge(8);
-    }
-    {  // beq.s pm_rset
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 32); else charge(10);
       if (t) goto L_pm_rset;
     }
   }
   {  // cmpi.b #18,d7
     cmp(kB, d8(7), 0x12u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s pm_rset
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_pm_rset;
-    }
-  } else {
-    charge(8);
-    {  // beq.s pm_rset
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_rset;
     }
   }
   {  // cmpi.b #4,d7
     cmp(kB, d8(7), 4u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s pm_rset
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_pm_rset;
-    }
-  } else {
-    charge(8);
-    {  // beq.s pm_rset
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_rset;
     }
   }
   {  // cmpi.b #1,d2
     cmp(kB, d8(2), 1u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s pm_rset
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_pm_rset;
-    }
-  } else {
-    charge(8);
-    {  // beq.s pm_rset
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_rset;
     }
   }
   {  // cmpi.b #18,d2
     cmp(kB, d8(2), 0x12u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s pm_rset
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_pm_rset;
-    }
-  } else {
-    charge(8);
-    {  // beq.s pm_rset
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_rset;
     }
   }
   {  // cmpi.b #4,d2
     cmp(kB, d8(2), 4u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bne.s pm_rtest
       const bool t = cc_ne();
-      charge_run(2, 18);
-      if (t) goto L_pm_rtest;
-    }
-  } else {
-    charge(8);
-    {  // bne.s pm_rtest
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_rtest;
     }
   }
@@ -1270,58 +922,40 @@ L_pm_rtest:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d5,d0
       cmp(kL, d(0), d(5));
+      if (!fits) charge(6);
     }
     {  // bne.w pm_pre
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_pm_pre;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d5,d0
-      cmp(kL, d(0), d(5));
-      charge(6);
-    }
-    {  // bne.w pm_pre
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_pm_pre;
     }
   }
   {  // cmpi.b #18,d7
     cmp(kB, d8(7), 0x12u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s pm_r18
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_pm_r18;
-    }
-  } else {
-    charge(8);
-    {  // beq.s pm_r18
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_r18;
     }
   }
   {  // cmpi.b #18,d2
     cmp(kB, d8(2), 0x12u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bne.s pm_rback
       const bool t = cc_ne();
-      charge_run(2, 18);
-      if (t) goto L_pm_rback;
-    }
-  } else {
-    charge(8);
-    {  // bne.s pm_rback
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_rback;
     }
   }
@@ -1341,48 +975,30 @@ L_pm_rback:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(74)) {
+  {
+    const bool fits = charges_fit(74);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a1
       a(1) = ram::PlayerSlots;
-      charge_run(6, 74);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a1
-      a(1) = ram::PlayerSlots;
-      charge(12);
+      if (fits) charge_run(6, 74); else charge(12);
     }
   }
   {  // move.l MoveRightLimit,d0
@@ -1401,17 +1017,12 @@ L_pm_rback:;
     const u32 s = rd(a(1) + 8u + d(1), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // ble.s pm_rview
       const bool t = cc_le();
-      charge_run(2, 30);
-      if (t) goto L_pm_rview;
-    }
-  } else {
-    charge(20);
-    {  // ble.s pm_rview
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pm_rview;
     }
   }
@@ -1427,41 +1038,26 @@ L_pm_rview:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(62)) {
+  {
+    const bool fits = charges_fit(62);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge_run(5, 62);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
+      if (fits) charge_run(5, 62); else charge(16);
     }
   }
   {  // move.l ScreenOffsetXLong,d0
@@ -1475,42 +1071,29 @@ L_pm_rview:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(22);
     {  // moveq #96,d3
       move_d(3, kL, 0x60u);
+      if (!fits) charge(4);
     }
     {  // add.l d3,d0
       const u32 r = add(kL, d(0), d(3));
       set_d(0, kL, r);
-      charge_run(3, 34);
-    }
-  } else {
-    charge(22);
-    {  // moveq #96,d3
-      move_d(3, kL, 0x60u);
-      charge(4);
-    }
-    {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 34); else charge(8);
     }
   }
   {  // cmp.l 8(a1,d1.l),d0
     const u32 s = rd(a(1) + 8u + d(1), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // bgt.s pm_pre
       const bool t = cc_gt();
-      charge_run(2, 30);
-      if (t) goto L_pm_pre;
-    }
-  } else {
-    charge(20);
-    {  // bgt.s pm_pre
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pm_pre;
     }
   }
@@ -1518,17 +1101,12 @@ L_pm_rview:;
     const u32 v = rd(ram::RightScrollLock, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // bne.s pm_pre
       const bool t = cc_ne();
-      charge_run(2, 30);
-      if (t) goto L_pm_pre;
-    }
-  } else {
-    charge(20);
-    {  // bne.s pm_pre
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pm_pre;
     }
   }
@@ -1537,74 +1115,47 @@ L_pm_rview:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(74)) {
+  {
+    const bool fits = charges_fit(74);
+    if (!fits) charge(20);
     {  // moveq #48,d3
       move_d(3, kL, 0x30u);
+      if (!fits) charge(4);
     }
     {  // add.l d3,d0
       const u32 r = add(kL, d(0), d(3));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // move.l d6,d3
       set_d(3, kL, d(6));
       tst(d(6), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d3
       set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d6,d3
       const u32 r = add(kL, d(3), d(6));
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d3
       set_d(3, kL, shift(kShiftLsl, kL, d(3), 4u));
-      charge_run(7, 74);
-    }
-  } else {
-    charge(20);
-    {  // moveq #48,d3
-      move_d(3, kL, 0x30u);
-      charge(4);
-    }
-    {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // move.l d6,d3
-      set_d(3, kL, d(6));
-      tst(d(6), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d3
-      set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
-      charge(14);
-    }
-    {  // add.l d6,d3
-      const u32 r = add(kL, d(3), d(6));
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d3
-      set_d(3, kL, shift(kShiftLsl, kL, d(3), 4u));
-      charge(16);
+      if (fits) charge_run(7, 74); else charge(16);
     }
   }
   {  // cmp.l 8(a1,d3.l),d0
     const u32 s = rd(a(1) + 8u + d(3), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // bgt.s pm_pre
       const bool t = cc_gt();
-      charge_run(2, 30);
-      if (t) goto L_pm_pre;
-    }
-  } else {
-    charge(20);
-    {  // bgt.s pm_pre
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pm_pre;
     }
   }
@@ -1632,72 +1183,46 @@ L_pm_pre:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a0
       a(0) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d1,a0
       a(0) += d(1);
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a0
-      a(0) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d1,a0
-      a(0) += d(1);
-      charge(8);
+      if (fits) charge_run(7, 82); else charge(8);
     }
   }
   {  // cmpi.l #1,44(a0)
     const u32 dv = rd(a(0) + 44u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.w pm_head
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_pm_head;
-    }
-  } else {
-    charge(24);
-    {  // bne.w pm_head
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pm_head;
     }
   }
@@ -1709,17 +1234,12 @@ L_pm_pre:;
     const u32 s = rd(a(0) + 4u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bgt.w pm_head
       const bool t = cc_gt();
-      charge_run(2, 28);
-      if (t) goto L_pm_head;
-    }
-  } else {
-    charge(18);
-    {  // bgt.w pm_head
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pm_head;
     }
   }
@@ -1728,25 +1248,17 @@ L_pm_pre:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // moveq #32,d1
       move_d(1, kL, 0x20u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(16);
-    {  // moveq #32,d1
-      move_d(1, kL, 0x20u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 28); else charge(8);
     }
   }
   {  // move.l MapHeight,d1
@@ -1754,31 +1266,20 @@ L_pm_pre:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(52)) {
+  {
+    const bool fits = charges_fit(52);
+    if (!fits) charge(20);
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // ble.w pm_head
       const bool t = cc_le();
-      charge_run(4, 52);
-      if (t) goto L_pm_head;
-    }
-  } else {
-    charge(20);
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // ble.w pm_head
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(4, 52); else charge(10);
       if (t) goto L_pm_head;
     }
   }
@@ -1802,71 +1303,46 @@ L_pm_pre:;
     set_d(4, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d4,d0
       set_d(0, kL, d(4));
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d4,d0
       const u32 r = add(kL, d(0), d(4));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a0
       a(0) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d4,d0
-      set_d(0, kL, d(4));
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // add.l d4,d0
-      const u32 r = add(kL, d(0), d(4));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a0
-      a(0) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(7, 82); else charge(8);
     }
   }
   {  // move.l a0,68(sp)
     wr(a(7) + 68u, kL, a(0));
     tst(a(0), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // addq.l #8,a0
       a(0) += 8u;
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // addq.l #8,a0
-      a(0) += 8u;
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.l a0,64(sp)
@@ -1924,23 +1400,16 @@ L_pm_pass:;
     const u32 v = rd(a(7) + 68u, kL);
     a(2) = v;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(16);
     {  // lea 12(a2),a2
       a(2) = a(2) + 12u;
+      if (!fits) charge(8);
     }
     {  // movea.l #Mul32,a3
       a(3) = 0x73B18u;
-      charge_run(3, 36);
-    }
-  } else {
-    charge(16);
-    {  // lea 12(a2),a2
-      a(2) = a(2) + 12u;
-      charge(8);
-    }
-    {  // movea.l #Mul32,a3
-      a(3) = 0x73B18u;
-      charge(12);
+      if (fits) charge_run(3, 36); else charge(12);
     }
   }
   {  // move.l (a2),d1
@@ -1948,41 +1417,26 @@ L_pm_pass:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(12);
     {  // moveq #12,d0
       move_d(0, kL, 0xCu);
+      if (!fits) charge(4);
     }
     {  // sub.l d0,d1
       const u32 r = sub(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d1
       set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // addq.l #2,d1
       const u32 r = add(kL, d(1), 2u);
       set_d(1, kL, r);
-      charge_run(5, 48);
-    }
-  } else {
-    charge(12);
-    {  // moveq #12,d0
-      move_d(0, kL, 0xCu);
-      charge(4);
-    }
-    {  // sub.l d0,d1
-      const u32 r = sub(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d1
-      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // addq.l #2,d1
-      const u32 r = add(kL, d(1), 2u);
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(5, 48); else charge(8);
     }
   }
   {  // movea.l 64(sp),a0
@@ -1995,25 +1449,17 @@ L_pm_pass:;
     set_d(3, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(12);
     {  // addq.l #8,d3
       const u32 r = add(kL, d(3), 8u);
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d3
       set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge_run(3, 36);
-    }
-  } else {
-    charge(12);
-    {  // addq.l #8,d3
-      const u32 r = add(kL, d(3), 8u);
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d3
-      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge(16);
+      if (fits) charge_run(3, 36); else charge(16);
     }
   }
   {  // move.l a5,-(sp)
@@ -2042,16 +1488,12 @@ L_pm_pass:;
     const u32 v = rd(a(7) + 60u, kL);
     a(0) = v;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.b 0(a0,d3.l),d7
@@ -2065,34 +1507,22 @@ L_pm_pass:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(12);
     {  // subq.l #8,d1
       const u32 r = sub(kL, d(1), 8u);
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d1
       set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // addq.l #2,d1
       const u32 r = add(kL, d(1), 2u);
       set_d(1, kL, r);
-      charge_run(4, 44);
-    }
-  } else {
-    charge(12);
-    {  // subq.l #8,d1
-      const u32 r = sub(kL, d(1), 8u);
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d1
-      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // addq.l #2,d1
-      const u32 r = add(kL, d(1), 2u);
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 44); else charge(8);
     }
   }
   {  // movea.l 64(sp),a0
@@ -2105,32 +1535,21 @@ L_pm_pass:;
     set_d(3, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(12);
     {  // moveq #12,d0
       move_d(0, kL, 0xCu);
+      if (!fits) charge(4);
     }
     {  // add.l d0,d3
       const u32 r = add(kL, d(3), d(0));
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d3
       set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge_run(4, 40);
-    }
-  } else {
-    charge(12);
-    {  // moveq #12,d0
-      move_d(0, kL, 0xCu);
-      charge(4);
-    }
-    {  // add.l d0,d3
-      const u32 r = add(kL, d(3), d(0));
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d3
-      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge(16);
+      if (fits) charge_run(4, 40); else charge(16);
     }
   }
   {  // move.l a5,-(sp)
@@ -2146,14 +1565,11 @@ L_pm_pass:;
     tst(d(1), kL);
     carry += -4;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // nop
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // nop
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // jsr (a3)
@@ -2168,16 +1584,12 @@ L_pm_pass:;
     const u32 v = rd(a(7) + 60u, kL);
     a(0) = v;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.b 0(a0,d3.l),d6
@@ -2191,34 +1603,22 @@ L_pm_pass:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(12);
     {  // subq.l #4,d1
       const u32 r = sub(kL, d(1), 4u);
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d1
       set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // addq.l #2,d1
       const u32 r = add(kL, d(1), 2u);
       set_d(1, kL, r);
-      charge_run(4, 44);
-    }
-  } else {
-    charge(12);
-    {  // subq.l #4,d1
-      const u32 r = sub(kL, d(1), 4u);
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d1
-      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // addq.l #2,d1
-      const u32 r = add(kL, d(1), 2u);
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 44); else charge(8);
     }
   }
   {  // movea.l 64(sp),a0
@@ -2231,32 +1631,21 @@ L_pm_pass:;
     set_d(3, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(12);
     {  // moveq #16,d0
       move_d(0, kL, 0x10u);
+      if (!fits) charge(4);
     }
     {  // add.l d0,d3
       const u32 r = add(kL, d(3), d(0));
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d3
       set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge_run(4, 40);
-    }
-  } else {
-    charge(12);
-    {  // moveq #16,d0
-      move_d(0, kL, 0x10u);
-      charge(4);
-    }
-    {  // add.l d0,d3
-      const u32 r = add(kL, d(3), d(0));
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d3
-      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge(16);
+      if (fits) charge_run(4, 40); else charge(16);
     }
   }
   {  // move.l a5,-(sp)
@@ -2285,16 +1674,12 @@ L_pm_pass:;
     const u32 v = rd(a(7) + 60u, kL);
     a(0) = v;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.b 0(a0,d3.l),d5
@@ -2308,34 +1693,22 @@ L_pm_pass:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(12);
     {  // subq.l #1,d1
       const u32 r = sub(kL, d(1), 1u);
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d1
       set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // addq.l #2,d1
       const u32 r = add(kL, d(1), 2u);
       set_d(1, kL, r);
-      charge_run(4, 44);
-    }
-  } else {
-    charge(12);
-    {  // subq.l #1,d1
-      const u32 r = sub(kL, d(1), 1u);
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d1
-      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // addq.l #2,d1
-      const u32 r = add(kL, d(1), 2u);
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 44); else charge(8);
     }
   }
   {  // movea.l 64(sp),a0
@@ -2348,32 +1721,21 @@ L_pm_pass:;
     set_d(3, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(12);
     {  // moveq #18,d0
       move_d(0, kL, 0x12u);
+      if (!fits) charge(4);
     }
     {  // add.l d0,d3
       const u32 r = add(kL, d(3), d(0));
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d3
       set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge_run(4, 40);
-    }
-  } else {
-    charge(12);
-    {  // moveq #18,d0
-      move_d(0, kL, 0x12u);
-      charge(4);
-    }
-    {  // add.l d0,d3
-      const u32 r = add(kL, d(3), d(0));
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d3
-      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge(16);
+      if (fits) charge_run(4, 40); else charge(16);
     }
   }
   {  // move.l a5,-(sp)
@@ -2402,16 +1764,12 @@ L_pm_pass:;
     const u32 v = rd(a(7) + 60u, kL);
     a(0) = v;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.b 0(a0,d3.l),d0
@@ -2419,82 +1777,56 @@ L_pm_pass:;
     set_d(0, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(14);
     {  // moveq #2,d1
       move_d(1, kL, 0x2u);
+      if (!fits) charge(4);
     }
     {  // cmp.b d1,d7
       cmp(kB, d8(7), d8(1));
+      if (!fits) charge(4);
     }
     {  // beq.s pm_two
       const bool t = cc_eq();
-      charge_run(4, 32);
-      if (t) goto L_pm_two;
-    }
-  } else {
-    charge(14);
-    {  // moveq #2,d1
-      move_d(1, kL, 0x2u);
-      charge(4);
-    }
-    {  // cmp.b d1,d7
-      cmp(kB, d8(7), d8(1));
-      charge(4);
-    }
-    {  // beq.s pm_two
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(4, 32); else charge(10);
       if (t) goto L_pm_two;
     }
   }
   {  // cmp.b d1,d6
     cmp(kB, d8(6), d8(1));
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // beq.s pm_two
       const bool t = cc_eq();
-      charge_run(2, 14);
-      if (t) goto L_pm_two;
-    }
-  } else {
-    charge(4);
-    {  // beq.s pm_two
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_pm_two;
     }
   }
   {  // cmp.b d1,d5
     cmp(kB, d8(5), d8(1));
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // beq.s pm_two
       const bool t = cc_eq();
-      charge_run(2, 14);
-      if (t) goto L_pm_two;
-    }
-  } else {
-    charge(4);
-    {  // beq.s pm_two
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_pm_two;
     }
   }
   {  // cmp.b d1,d0
     cmp(kB, d8(0), d8(1));
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // bne.s pm_line3
       const bool t = cc_ne();
-      charge_run(2, 14);
-      if (t) goto L_pm_line3;
-    }
-  } else {
-    charge(4);
-    {  // bne.s pm_line3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_pm_line3;
     }
   }
@@ -2513,67 +1845,41 @@ L_pm_line3:;
     set_d(0, kL, d(4));
     tst(d(4), kL);
   }
-  if (charges_fit(90)) {
+  {
+    const bool fits = charges_fit(90);
+    if (!fits) charge(4);
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d4,d0
       const u32 r = add(kL, d(0), d(4));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a2
       a(2) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d0,a2
       a(2) += d(0);
+      if (!fits) charge(8);
     }
     {  // lea 12(a2),a3
       a(3) = a(2) + 12u;
+      if (!fits) charge(8);
     }
     {  // addq.l #8,a2
       a(2) += 8u;
+      if (!fits) charge(8);
     }
     {  // movea.l #Mul32,a4
       a(4) = 0x73B18u;
-      charge_run(9, 90);
-    }
-  } else {
-    charge(4);
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // add.l d4,d0
-      const u32 r = add(kL, d(0), d(4));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a2
-      a(2) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d0,a2
-      a(2) += d(0);
-      charge(8);
-    }
-    {  // lea 12(a2),a3
-      a(3) = a(2) + 12u;
-      charge(8);
-    }
-    {  // addq.l #8,a2
-      a(2) += 8u;
-      charge(8);
-    }
-    {  // movea.l #Mul32,a4
-      a(4) = 0x73B18u;
-      charge(12);
+      if (fits) charge_run(9, 90); else charge(12);
     }
   }
   {  // move.l 60(sp),d2
@@ -2587,41 +1893,26 @@ L_pm_line3:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(12);
     {  // moveq #12,d0
       move_d(0, kL, 0xCu);
+      if (!fits) charge(4);
     }
     {  // sub.l d0,d1
       const u32 r = sub(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d1
       set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // addq.l #2,d1
       const u32 r = add(kL, d(1), 2u);
       set_d(1, kL, r);
-      charge_run(5, 48);
-    }
-  } else {
-    charge(12);
-    {  // moveq #12,d0
-      move_d(0, kL, 0xCu);
-      charge(4);
-    }
-    {  // sub.l d0,d1
-      const u32 r = sub(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d1
-      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // addq.l #2,d1
-      const u32 r = add(kL, d(1), 2u);
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(5, 48); else charge(8);
     }
   }
   {  // move.l (a2),d3
@@ -2629,32 +1920,21 @@ L_pm_line3:;
     set_d(3, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(12);
     {  // moveq #16,d0
       move_d(0, kL, 0x10u);
+      if (!fits) charge(4);
     }
     {  // add.l d0,d3
       const u32 r = add(kL, d(3), d(0));
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d3
       set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge_run(4, 40);
-    }
-  } else {
-    charge(12);
-    {  // moveq #16,d0
-      move_d(0, kL, 0x10u);
-      charge(4);
-    }
-    {  // add.l d0,d3
-      const u32 r = add(kL, d(3), d(0));
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d3
-      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge(16);
+      if (fits) charge_run(4, 40); else charge(16);
     }
   }
   {  // move.l a5,-(sp)
@@ -2678,23 +1958,16 @@ L_pm_line3:;
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(8);
     {  // movea.l d2,a0
       a(0) = d(2);
+      if (!fits) charge(4);
     }
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(3, 20);
-    }
-  } else {
-    charge(8);
-    {  // movea.l d2,a0
-      a(0) = d(2);
-      charge(4);
-    }
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(3, 20); else charge(8);
     }
   }
   {  // move.b 0(a0,d3.l),d7
@@ -2708,34 +1981,22 @@ L_pm_line3:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(12);
     {  // subq.l #8,d1
       const u32 r = sub(kL, d(1), 8u);
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d1
       set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // addq.l #2,d1
       const u32 r = add(kL, d(1), 2u);
       set_d(1, kL, r);
-      charge_run(4, 44);
-    }
-  } else {
-    charge(12);
-    {  // subq.l #8,d1
-      const u32 r = sub(kL, d(1), 8u);
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d1
-      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // addq.l #2,d1
-      const u32 r = add(kL, d(1), 2u);
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 44); else charge(8);
     }
   }
   {  // move.l (a2),d3
@@ -2743,32 +2004,21 @@ L_pm_line3:;
     set_d(3, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(12);
     {  // moveq #12,d0
       move_d(0, kL, 0xCu);
+      if (!fits) charge(4);
     }
     {  // add.l d0,d3
       const u32 r = add(kL, d(3), d(0));
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d3
       set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge_run(4, 40);
-    }
-  } else {
-    charge(12);
-    {  // moveq #12,d0
-      move_d(0, kL, 0xCu);
-      charge(4);
-    }
-    {  // add.l d0,d3
-      const u32 r = add(kL, d(3), d(0));
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d3
-      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge(16);
+      if (fits) charge_run(4, 40); else charge(16);
     }
   }
   {  // move.l a5,-(sp)
@@ -2784,19 +2034,14 @@ L_pm_line3:;
     tst(d(1), kL);
     carry += -4;
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(12);
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
-      charge_run(3, 20);
-    }
-  } else {
-    charge(12);
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
+      if (fits) charge_run(3, 20); else charge(4);
     }
   }
   {  // jsr (a4)
@@ -2806,23 +2051,16 @@ L_pm_line3:;
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(8);
     {  // movea.l d2,a0
       a(0) = d(2);
+      if (!fits) charge(4);
     }
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(3, 20);
-    }
-  } else {
-    charge(8);
-    {  // movea.l d2,a0
-      a(0) = d(2);
-      charge(4);
-    }
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(3, 20); else charge(8);
     }
   }
   {  // move.b 0(a0,d3.l),d6
@@ -2836,34 +2074,22 @@ L_pm_line3:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(12);
     {  // subq.l #4,d1
       const u32 r = sub(kL, d(1), 4u);
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d1
       set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // addq.l #2,d1
       const u32 r = add(kL, d(1), 2u);
       set_d(1, kL, r);
-      charge_run(4, 44);
-    }
-  } else {
-    charge(12);
-    {  // subq.l #4,d1
-      const u32 r = sub(kL, d(1), 4u);
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d1
-      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // addq.l #2,d1
-      const u32 r = add(kL, d(1), 2u);
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 44); else charge(8);
     }
   }
   {  // move.l (a2),d3
@@ -2871,25 +2097,17 @@ L_pm_line3:;
     set_d(3, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(12);
     {  // addq.l #8,d3
       const u32 r = add(kL, d(3), 8u);
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d3
       set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge_run(3, 36);
-    }
-  } else {
-    charge(12);
-    {  // addq.l #8,d3
-      const u32 r = add(kL, d(3), 8u);
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d3
-      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge(16);
+      if (fits) charge_run(3, 36); else charge(16);
     }
   }
   {  // move.l a5,-(sp)
@@ -2905,14 +2123,11 @@ L_pm_line3:;
     tst(d(1), kL);
     carry += -4;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // nop
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // nop
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // jsr (a4)
@@ -2922,23 +2137,16 @@ L_pm_line3:;
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(8);
     {  // movea.l d2,a0
       a(0) = d(2);
+      if (!fits) charge(4);
     }
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(3, 20);
-    }
-  } else {
-    charge(8);
-    {  // movea.l d2,a0
-      a(0) = d(2);
-      charge(4);
-    }
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(3, 20); else charge(8);
     }
   }
   {  // move.b 0(a0,d3.l),d5
@@ -2952,34 +2160,22 @@ L_pm_line3:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(12);
     {  // subq.l #1,d1
       const u32 r = sub(kL, d(1), 1u);
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d1
       set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // addq.l #2,d1
       const u32 r = add(kL, d(1), 2u);
       set_d(1, kL, r);
-      charge_run(4, 44);
-    }
-  } else {
-    charge(12);
-    {  // subq.l #1,d1
-      const u32 r = sub(kL, d(1), 1u);
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d1
-      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // addq.l #2,d1
-      const u32 r = add(kL, d(1), 2u);
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 44); else charge(8);
     }
   }
   {  // move.l (a2),d3
@@ -2987,25 +2183,17 @@ L_pm_line3:;
     set_d(3, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(12);
     {  // addq.l #4,d3
       const u32 r = add(kL, d(3), 4u);
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d3
       set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge_run(3, 36);
-    }
-  } else {
-    charge(12);
-    {  // addq.l #4,d3
-      const u32 r = add(kL, d(3), 4u);
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d3
-      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge(16);
+      if (fits) charge_run(3, 36); else charge(16);
     }
   }
   {  // move.l a5,-(sp)
@@ -3021,14 +2209,11 @@ L_pm_line3:;
     tst(d(1), kL);
     carry += -4;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // nop
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // nop
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // jsr (a4)
@@ -3038,23 +2223,16 @@ L_pm_line3:;
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(8);
     {  // movea.l d2,a0
       a(0) = d(2);
+      if (!fits) charge(4);
     }
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(3, 20);
-    }
-  } else {
-    charge(8);
-    {  // movea.l d2,a0
-      a(0) = d(2);
-      charge(4);
-    }
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(3, 20); else charge(8);
     }
   }
   {  // move.b 0(a0,d3.l),d0
@@ -3062,75 +2240,52 @@ L_pm_line3:;
     set_d(0, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(14);
     {  // cmpi.b #3,d7
       cmp(kB, d8(7), 3u);
+      if (!fits) charge(8);
     }
     {  // beq.s pm_three
       const bool t = cc_eq();
-      charge_run(3, 32);
-      if (t) goto L_pm_three;
-    }
-  } else {
-    charge(14);
-    {  // cmpi.b #3,d7
-      cmp(kB, d8(7), 3u);
-      charge(8);
-    }
-    {  // beq.s pm_three
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 32); else charge(10);
       if (t) goto L_pm_three;
     }
   }
   {  // cmpi.b #3,d6
     cmp(kB, d8(6), 3u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s pm_three
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_pm_three;
-    }
-  } else {
-    charge(8);
-    {  // beq.s pm_three
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_three;
     }
   }
   {  // cmpi.b #3,d5
     cmp(kB, d8(5), 3u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s pm_three
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_pm_three;
-    }
-  } else {
-    charge(8);
-    {  // beq.s pm_three
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_three;
     }
   }
   {  // cmpi.b #3,d0
     cmp(kB, d8(0), 3u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bne.s pm_exit_test
       const bool t = cc_ne();
-      charge_run(2, 18);
-      if (t) goto L_pm_exit_test;
-    }
-  } else {
-    charge(8);
-    {  // bne.s pm_exit_test
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_exit_test;
     }
   }
@@ -3149,17 +2304,12 @@ L_pm_exit_test:;
     const u32 v = rd(a(7) + 72u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s pm_floor
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pm_floor;
-    }
-  } else {
-    charge(16);
-    {  // bne.s pm_floor
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pm_floor;
     }
   }
@@ -3167,46 +2317,29 @@ L_pm_exit_test:;
     set_d(0, kL, d(4));
     tst(d(4), kL);
   }
-  if (charges_fit(62)) {
+  {
+    const bool fits = charges_fit(62);
+    if (!fits) charge(4);
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d4,d0
       const u32 r = add(kL, d(0), d(4));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a0
       a(0) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(6, 62);
-    }
-  } else {
-    charge(4);
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // add.l d4,d0
-      const u32 r = add(kL, d(0), d(4));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a0
-      a(0) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(6, 62); else charge(8);
     }
   }
   {  // move.l 12(a0),d0
@@ -3214,35 +2347,25 @@ L_pm_exit_test:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bpl.s pm_trunc
       const bool t = cc_pl();
-      charge_run(2, 26);
-      if (t) goto L_pm_trunc;
-    }
-  } else {
-    charge(16);
-    {  // bpl.s pm_trunc
-      const bool t = cc_pl();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pm_trunc;
     }
   }
   {  // moveq #15,d1
     move_d(1, kL, 0xFu);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(4);
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 12); else charge(8);
     }
   }
 L_pm_trunc:;
@@ -3256,49 +2379,30 @@ L_pm_trunc:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(52)) {
+  {
+    const bool fits = charges_fit(52);
+    if (!fits) charge(16);
     {  // sub.l d0,d1
       const u32 r = sub(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // subq.l #1,d1
       const u32 r = sub(kL, d(1), 1u);
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bcs.w pm_head
       const bool t = cc_cs();
-      charge_run(6, 52);
-      if (t) goto L_pm_head;
-    }
-  } else {
-    charge(16);
-    {  // sub.l d0,d1
-      const u32 r = sub(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // subq.l #1,d1
-      const u32 r = sub(kL, d(1), 1u);
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bcs.w pm_head
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(6, 52); else charge(10);
       if (t) goto L_pm_head;
     }
   }
@@ -3307,46 +2411,29 @@ L_pm_floor:;
     set_d(0, kL, d(4));
     tst(d(4), kL);
   }
-  if (charges_fit(62)) {
+  {
+    const bool fits = charges_fit(62);
+    if (!fits) charge(4);
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d4,d0
       const u32 r = add(kL, d(0), d(4));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a0
       a(0) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(6, 62);
-    }
-  } else {
-    charge(4);
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // add.l d4,d0
-      const u32 r = add(kL, d(0), d(4));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a0
-      a(0) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(6, 62); else charge(8);
     }
   }
   {  // move.l 12(a0),d3
@@ -3354,33 +2441,24 @@ L_pm_floor:;
     set_d(3, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(16);
     {  // asr.l #4,d3
       set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge_run(2, 32);
-    }
-  } else {
-    charge(16);
-    {  // asr.l #4,d3
-      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge(16);
+      if (fits) charge_run(2, 32); else charge(16);
     }
   }
   {  // cmpi.l #1,52(a0)
     const u32 dv = rd(a(0) + 52u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s pm_col7
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_pm_col7;
-    }
-  } else {
-    charge(24);
-    {  // bne.s pm_col7
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pm_col7;
     }
   }
@@ -3389,24 +2467,16 @@ L_pm_floor:;
     set_d(2, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(16);
     {  // addq.l #4,d2
       const u32 r = add(kL, d(2), 4u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // bra.s pm_col1
-      charge_run(3, 34);
-      goto L_pm_col1;
-    }
-  } else {
-    charge(16);
-    {  // addq.l #4,d2
-      const u32 r = add(kL, d(2), 4u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // bra.s pm_col1
-      charge(10);
+      if (fits) charge_run(3, 34); else charge(10);
       goto L_pm_col1;
     }
   }
@@ -3416,18 +2486,13 @@ L_pm_col7:;
     set_d(2, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // addq.l #7,d2
       const u32 r = add(kL, d(2), 7u);
       set_d(2, kL, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // addq.l #7,d2
-      const u32 r = add(kL, d(2), 7u);
-      set_d(2, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
 L_pm_col1:;
@@ -3441,27 +2506,18 @@ L_pm_col1:;
     tst(a(5), kL);
     carry += -4;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(12);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
       tst(d(3), kL);
+      if (!fits) charge(4);
     }
     {  // addq.l #2,d0
       const u32 r = add(kL, d(0), 2u);
       set_d(0, kL, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(12);
-    {  // move.l d3,d0
-      set_d(0, kL, d(3));
-      tst(d(3), kL);
-      charge(4);
-    }
-    {  // addq.l #2,d0
-      const u32 r = add(kL, d(0), 2u);
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 24); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -3470,94 +2526,59 @@ L_pm_col1:;
     tst(d(0), kL);
     carry += -4;
   }
-  if (charges_fit(80)) {
+  {
+    const bool fits = charges_fit(80);
+    if (!fits) charge(12);
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
-      charge_run(18, 80);
-    }
-  } else {
-    charge(12);
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
+      if (fits) charge_run(18, 80); else charge(4);
     }
   }
   {  // jsr Mul32:l
@@ -3572,16 +2593,12 @@ L_pm_col1:;
     const u32 v = rd(a(7) + 60u, kL);
     a(0) = v;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.b 0(a0,d2.l),d7
@@ -3589,72 +2606,46 @@ L_pm_col1:;
     set_d(7, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(76)) {
+  {
+    const bool fits = charges_fit(76);
+    if (!fits) charge(14);
     {  // move.l d4,d0
       set_d(0, kL, d(4));
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d4,d0
       const u32 r = add(kL, d(0), d(4));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a0
       a(0) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(7, 76);
-    }
-  } else {
-    charge(14);
-    {  // move.l d4,d0
-      set_d(0, kL, d(4));
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // add.l d4,d0
-      const u32 r = add(kL, d(0), d(4));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a0
-      a(0) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(7, 76); else charge(8);
     }
   }
   {  // cmpi.l #1,52(a0)
     const u32 dv = rd(a(0) + 52u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s pm_col2b
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_pm_col2b;
-    }
-  } else {
-    charge(24);
-    {  // bne.s pm_col2b
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pm_col2b;
     }
   }
@@ -3663,24 +2654,16 @@ L_pm_col1:;
     set_d(2, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(16);
     {  // addq.l #2,d2
       const u32 r = add(kL, d(2), 2u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // bra.s pm_col2
-      charge_run(3, 34);
-      goto L_pm_col2;
-    }
-  } else {
-    charge(16);
-    {  // addq.l #2,d2
-      const u32 r = add(kL, d(2), 2u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // bra.s pm_col2
-      charge(10);
+      if (fits) charge_run(3, 34); else charge(10);
       goto L_pm_col2;
     }
   }
@@ -3690,18 +2673,13 @@ L_pm_col2b:;
     set_d(2, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // addq.l #2,d2
       const u32 r = add(kL, d(2), 2u);
       set_d(2, kL, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // addq.l #2,d2
-      const u32 r = add(kL, d(2), 2u);
-      set_d(2, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
 L_pm_col2:;
@@ -3715,27 +2693,18 @@ L_pm_col2:;
     tst(a(5), kL);
     carry += -4;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(12);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
       tst(d(3), kL);
+      if (!fits) charge(4);
     }
     {  // addq.l #2,d0
       const u32 r = add(kL, d(0), 2u);
       set_d(0, kL, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(12);
-    {  // move.l d3,d0
-      set_d(0, kL, d(3));
-      tst(d(3), kL);
-      charge(4);
-    }
-    {  // addq.l #2,d0
-      const u32 r = add(kL, d(0), 2u);
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 24); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -3744,49 +2713,32 @@ L_pm_col2:;
     tst(d(0), kL);
     carry += -4;
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(12);
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
-      charge_run(9, 44);
-    }
-  } else {
-    charge(12);
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
+      if (fits) charge_run(9, 44); else charge(4);
     }
   }
   {  // jsr Mul32:l
@@ -3801,16 +2753,12 @@ L_pm_col2:;
     const u32 v = rd(a(7) + 60u, kL);
     a(0) = v;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.b 1(a0,d2.l),d6
@@ -3818,75 +2766,52 @@ L_pm_col2:;
     set_d(6, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(14);
     {  // cmpi.b #1,d7
       cmp(kB, d8(7), 1u);
+      if (!fits) charge(8);
     }
     {  // beq.s pm_c1hit
       const bool t = cc_eq();
-      charge_run(3, 32);
-      if (t) goto L_pm_c1hit;
-    }
-  } else {
-    charge(14);
-    {  // cmpi.b #1,d7
-      cmp(kB, d8(7), 1u);
-      charge(8);
-    }
-    {  // beq.s pm_c1hit
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 32); else charge(10);
       if (t) goto L_pm_c1hit;
     }
   }
   {  // cmpi.b #6,d7
     cmp(kB, d8(7), 6u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s pm_c1hit
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_pm_c1hit;
-    }
-  } else {
-    charge(8);
-    {  // beq.s pm_c1hit
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_c1hit;
     }
   }
   {  // cmpi.b #18,d7
     cmp(kB, d8(7), 0x12u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s pm_c1hit
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_pm_c1hit;
-    }
-  } else {
-    charge(8);
-    {  // beq.s pm_c1hit
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_c1hit;
     }
   }
   {  // cmpi.b #4,d7
     cmp(kB, d8(7), 4u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bne.s pm_c2test
       const bool t = cc_ne();
-      charge_run(2, 18);
-      if (t) goto L_pm_c2test;
-    }
-  } else {
-    charge(8);
-    {  // bne.s pm_c2test
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_c2test;
     }
   }
@@ -3894,15 +2819,11 @@ L_pm_c1hit:;
   {  // cmpi.b #2,d7
     cmp(kB, d8(7), 2u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bra.s pm_blocked
-      charge_run(2, 18);
-      goto L_pm_blocked;
-    }
-  } else {
-    charge(8);
-    {  // bra.s pm_blocked
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       goto L_pm_blocked;
     }
   }
@@ -3910,68 +2831,48 @@ L_pm_c2test:;
   {  // cmpi.b #1,d6
     cmp(kB, d8(6), 1u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s pm_c2hit
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_pm_c2hit;
-    }
-  } else {
-    charge(8);
-    {  // beq.s pm_c2hit
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_c2hit;
     }
   }
   {  // cmpi.b #6,d6
     cmp(kB, d8(6), 6u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s pm_c2hit
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_pm_c2hit;
-    }
-  } else {
-    charge(8);
-    {  // beq.s pm_c2hit
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_c2hit;
     }
   }
   {  // cmpi.b #18,d6
     cmp(kB, d8(6), 0x12u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s pm_c2hit
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_pm_c2hit;
-    }
-  } else {
-    charge(8);
-    {  // beq.s pm_c2hit
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_c2hit;
     }
   }
   {  // cmpi.b #4,d6
     cmp(kB, d8(6), 4u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bne.s pm_flag23
       const bool t = cc_ne();
-      charge_run(2, 18);
-      if (t) goto L_pm_flag23;
-    }
-  } else {
-    charge(8);
-    {  // bne.s pm_flag23
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_flag23;
     }
   }
@@ -3979,15 +2880,11 @@ L_pm_c2hit:;
   {  // cmpi.b #2,d6
     cmp(kB, d8(6), 2u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bra.s pm_blocked
-      charge_run(2, 18);
-      goto L_pm_blocked;
-    }
-  } else {
-    charge(8);
-    {  // bra.s pm_blocked
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       goto L_pm_blocked;
     }
   }
@@ -3996,17 +2893,12 @@ L_pm_flag23:;
     const u32 dv = rd(a(7) + 72u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s pm_isblocked
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_pm_isblocked;
-    }
-  } else {
-    charge(24);
-    {  // bne.s pm_isblocked
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pm_isblocked;
     }
   }
@@ -4025,51 +2917,36 @@ L_pm_isblocked:;
     const u32 dv = rd(a(7) + 80u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.w pm_cond
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_pm_cond;
-    }
-  } else {
-    charge(24);
-    {  // bne.w pm_cond
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pm_cond;
     }
   }
   {  // cmpi.b #18,d7
     cmp(kB, d8(7), 0x12u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s pm_f18
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_pm_f18;
-    }
-  } else {
-    charge(8);
-    {  // beq.s pm_f18
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_f18;
     }
   }
   {  // cmpi.b #18,d6
     cmp(kB, d8(6), 0x12u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bne.s pm_f4
       const bool t = cc_ne();
-      charge_run(2, 18);
-      if (t) goto L_pm_f4;
-    }
-  } else {
-    charge(8);
-    {  // bne.s pm_f4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_f4;
     }
   }
@@ -4088,78 +2965,49 @@ L_pm_f4:;
     set_d(0, kL, d(4));
     tst(d(4), kL);
   }
-  if (charges_fit(80)) {
+  {
+    const bool fits = charges_fit(80);
+    if (!fits) charge(4);
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d4,d0
       const u32 r = add(kL, d(0), d(4));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a0
       a(0) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d0,a0
       a(0) += d(0);
+      if (!fits) charge(8);
     }
     {  // cmpi.b #4,d7
       cmp(kB, d8(7), 4u);
+      if (!fits) charge(8);
     }
     {  // beq.s pm_f4hit
       const bool t = cc_eq();
-      charge_run(8, 80);
-      if (t) goto L_pm_f4hit;
-    }
-  } else {
-    charge(4);
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // add.l d4,d0
-      const u32 r = add(kL, d(0), d(4));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a0
-      a(0) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
-    }
-    {  // cmpi.b #4,d7
-      cmp(kB, d8(7), 4u);
-      charge(8);
-    }
-    {  // beq.s pm_f4hit
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(8, 80); else charge(10);
       if (t) goto L_pm_f4hit;
     }
   }
   {  // cmpi.b #4,d6
     cmp(kB, d8(6), 4u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bne.s pm_lift
       const bool t = cc_ne();
-      charge_run(2, 18);
-      if (t) goto L_pm_lift;
-    }
-  } else {
-    charge(8);
-    {  // bne.s pm_lift
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_lift;
     }
   }
@@ -4168,17 +3016,12 @@ L_pm_f4hit:;
     const u32 dv = rd(a(0) + 48u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s pm_lift
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_pm_lift;
-    }
-  } else {
-    charge(24);
-    {  // bne.s pm_lift
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pm_lift;
     }
   }
@@ -4186,17 +3029,12 @@ L_pm_f4hit:;
     const u32 dv = rd(a(7) + 59u, kB);
     cmp(kB, dv, 2u);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.s pm_lift
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pm_lift;
-    }
-  } else {
-    charge(16);
-    {  // beq.s pm_lift
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pm_lift;
     }
   }
@@ -4215,16 +3053,12 @@ L_pm_lift:;
     const u32 r = sub(kL, dv, 1u);
     wr(a(0) + 12u, kL, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // move.l d0,76(a0)
@@ -4236,17 +3070,12 @@ L_pm_lift:;
     const u32 v = rd(a(0) + 72u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s pm_view
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pm_view;
-    }
-  } else {
-    charge(16);
-    {  // bne.s pm_view
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pm_view;
     }
   }
@@ -4255,47 +3084,29 @@ L_pm_lift:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #50,d1
       move_d(1, kL, 0x32u);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcc.s pm_view
       const bool t = cc_cc();
-      charge_run(6, 48);
-      if (t) goto L_pm_view;
-    }
-  } else {
-    charge(16);
-    {  // moveq #50,d1
-      move_d(1, kL, 0x32u);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcc.s pm_view
-      const bool t = cc_cc();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_pm_view;
     }
   }
@@ -4309,17 +3120,12 @@ L_pm_view:;
     const u32 v = rd(a(7) + 54u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s pm_stand
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pm_stand;
-    }
-  } else {
-    charge(16);
-    {  // bne.s pm_stand
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pm_stand;
     }
   }
@@ -4333,17 +3139,12 @@ L_pm_view:;
     const u32 s = rd(a(0) + 4u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.s pm_stand
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pm_stand;
-    }
-  } else {
-    charge(18);
-    {  // blt.s pm_stand
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pm_stand;
     }
   }
@@ -4357,17 +3158,12 @@ L_pm_view:;
     const u32 s = rd(ram::CameraY, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s pm_stand
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_pm_stand;
-    }
-  } else {
-    charge(22);
-    {  // bge.s pm_stand
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pm_stand;
     }
   }
@@ -4376,35 +3172,25 @@ L_pm_view:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(20);
     {  // addi.l #200,d0
       const u32 r = add(kL, d(0), 0xC8u);
       set_d(0, kL, r);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(20);
-    {  // addi.l #200,d0
-      const u32 r = add(kL, d(0), 0xC8u);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(2, 36); else charge(16);
     }
   }
   {  // cmp.l 12(a0),d0
     const u32 s = rd(a(0) + 12u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.s pm_stand
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pm_stand;
-    }
-  } else {
-    charge(18);
-    {  // blt.s pm_stand
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pm_stand;
     }
   }
@@ -4431,17 +3217,12 @@ L_pm_stand:;
     const u32 dv = rd(a(0) + 28u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // beq.s pm_cond
       const bool t = cc_eq();
-      charge_run(2, 34);
-      if (t) goto L_pm_cond;
-    }
-  } else {
-    charge(24);
-    {  // beq.s pm_cond
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pm_cond;
     }
   }
@@ -4459,17 +3240,12 @@ L_pm_cond:;
     const u32 v = rd(a(7) + 80u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s pm_settled
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pm_settled;
-    }
-  } else {
-    charge(16);
-    {  // bne.s pm_settled
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pm_settled;
     }
   }
@@ -4487,17 +3263,12 @@ L_pm_settled:;
     const u32 v = rd(a(7) + 76u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s pm_head
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pm_head;
-    }
-  } else {
-    charge(16);
-    {  // bne.s pm_head
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pm_head;
     }
   }
@@ -4511,17 +3282,12 @@ L_pm_settled:;
     const u32 dv = rd(a(7) + 44u, kW);
     cmp(kW, dv, 0x40u);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bcs.w pm_pass
       const bool t = cc_cs();
-      charge_run(2, 26);
-      if (t) goto L_pm_pass;
-    }
-  } else {
-    charge(16);
-    {  // bcs.w pm_pass
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pm_pass;
     }
   }
@@ -4531,72 +3297,46 @@ L_pm_head:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a2
       a(2) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d1,a2
       a(2) += d(1);
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a2
-      a(2) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d1,a2
-      a(2) += d(1);
-      charge(8);
+      if (fits) charge_run(7, 82); else charge(8);
     }
   }
   {  // cmpi.l #1,20(a2)
     const u32 dv = rd(a(2) + 20u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.w pm_exit
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_pm_exit;
-    }
-  } else {
-    charge(24);
-    {  // bne.w pm_exit
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pm_exit;
     }
   }
@@ -4610,25 +3350,17 @@ L_pm_head:;
     set_d(3, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(16);
     {  // addq.l #8,d3
       const u32 r = add(kL, d(3), 8u);
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d3
       set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge_run(3, 40);
-    }
-  } else {
-    charge(16);
-    {  // addq.l #8,d3
-      const u32 r = add(kL, d(3), 8u);
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d3
-      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge(16);
+      if (fits) charge_run(3, 40); else charge(16);
     }
   }
   {  // move.l 8(a2),d2
@@ -4636,23 +3368,16 @@ L_pm_head:;
     set_d(2, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // asr.l #4,d2
       set_d(2, kL, shift(kShiftAsr, kL, d(2), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l #Mul32,a3
       a(3) = 0x73B18u;
-      charge_run(3, 44);
-    }
-  } else {
-    charge(16);
-    {  // asr.l #4,d2
-      set_d(2, kL, shift(kShiftAsr, kL, d(2), 4u));
-      charge(16);
-    }
-    {  // movea.l #Mul32,a3
-      a(3) = 0x73B18u;
-      charge(12);
+      if (fits) charge_run(3, 44); else charge(12);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -4669,69 +3394,44 @@ L_pm_head:;
     tst(a(6), kL);
     carry += -4;
   }
-  if (charges_fit(60)) {
+  {
+    const bool fits = charges_fit(60);
+    if (!fits) charge(12);
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
-      charge_run(13, 60);
-    }
-  } else {
-    charge(12);
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
+      if (fits) charge_run(13, 60); else charge(4);
     }
   }
   {  // jsr (a3)
@@ -4746,16 +3446,12 @@ L_pm_head:;
     const u32 v = rd(ram::TileCodeMap, kL);
     a(0) = v;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // move.b 0(a0,d3.l),d7
@@ -4778,19 +3474,14 @@ L_pm_head:;
     tst(a(6), kL);
     carry += -4;
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(12);
     {  // nop
+      if (!fits) charge(4);
     }
     {  // nop
-      charge_run(3, 20);
-    }
-  } else {
-    charge(12);
-    {  // nop
-      charge(4);
-    }
-    {  // nop
-      charge(4);
+      if (fits) charge_run(3, 20); else charge(4);
     }
   }
   {  // jsr (a3)
@@ -4812,23 +3503,16 @@ L_pm_head:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(16);
     {  // asr.l #4,d0
       set_d(0, kL, shift(kShiftAsr, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d0,a6
       a(6) = d(0);
-      charge_run(3, 36);
-    }
-  } else {
-    charge(16);
-    {  // asr.l #4,d0
-      set_d(0, kL, shift(kShiftAsr, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // movea.l d0,a6
-      a(6) = d(0);
-      charge(4);
+      if (fits) charge_run(3, 36); else charge(4);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -4845,14 +3529,11 @@ L_pm_head:;
     tst(d(0), kL);
     carry += -4;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // nop
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // nop
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // jsr (a3)
@@ -4883,75 +3564,52 @@ L_pm_head:;
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(8);
     {  // cmpi.b #1,d7
       cmp(kB, d8(7), 1u);
+      if (!fits) charge(8);
     }
     {  // beq.s pm_hhit
       const bool t = cc_eq();
-      charge_run(3, 26);
-      if (t) goto L_pm_hhit;
-    }
-  } else {
-    charge(8);
-    {  // cmpi.b #1,d7
-      cmp(kB, d8(7), 1u);
-      charge(8);
-    }
-    {  // beq.s pm_hhit
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 26); else charge(10);
       if (t) goto L_pm_hhit;
     }
   }
   {  // cmpi.b #18,d7
     cmp(kB, d8(7), 0x12u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s pm_hhit
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_pm_hhit;
-    }
-  } else {
-    charge(8);
-    {  // beq.s pm_hhit
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_hhit;
     }
   }
   {  // cmpi.b #1,d6
     cmp(kB, d8(6), 1u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s pm_hhit
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_pm_hhit;
-    }
-  } else {
-    charge(8);
-    {  // beq.s pm_hhit
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_hhit;
     }
   }
   {  // cmpi.b #18,d6
     cmp(kB, d8(6), 0x12u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bne.s pm_hread
       const bool t = cc_ne();
-      charge_run(2, 18);
-      if (t) goto L_pm_hread;
-    }
-  } else {
-    charge(8);
-    {  // bne.s pm_hread
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_hread;
     }
   }
@@ -4974,17 +3632,12 @@ L_pm_hread:;
     const u32 s = rd(a(7) + 80u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s pm_exit
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pm_exit;
-    }
-  } else {
-    charge(18);
-    {  // bne.s pm_exit
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pm_exit;
     }
   }
@@ -4993,55 +3646,34 @@ L_pm_hread:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a0
       a(0) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d1,a0
       a(0) += d(1);
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a0
-      a(0) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d1,a0
-      a(0) += d(1);
-      charge(8);
+      if (fits) charge_run(7, 82); else charge(8);
     }
   }
   {  // addq.l #4,12(a0)
@@ -5059,41 +3691,28 @@ L_pm_hread:;
     wr(a(0) + 112u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(42)) {
+  {
+    const bool fits = charges_fit(42);
+    if (!fits) charge(24);
     {  // cmpi.b #18,d7
       cmp(kB, d8(7), 0x12u);
+      if (!fits) charge(8);
     }
     {  // beq.s pm_h18
       const bool t = cc_eq();
-      charge_run(3, 42);
-      if (t) goto L_pm_h18;
-    }
-  } else {
-    charge(24);
-    {  // cmpi.b #18,d7
-      cmp(kB, d8(7), 0x12u);
-      charge(8);
-    }
-    {  // beq.s pm_h18
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 42); else charge(10);
       if (t) goto L_pm_h18;
     }
   }
   {  // cmpi.b #18,d6
     cmp(kB, d8(6), 0x12u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bne.s pm_exit
       const bool t = cc_ne();
-      charge_run(2, 18);
-      if (t) goto L_pm_exit;
-    }
-  } else {
-    charge(8);
-    {  // bne.s pm_exit
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_pm_exit;
     }
   }
@@ -5113,62 +3732,38 @@ L_pm_exit:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a0
       a(0) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d1,a0
       a(0) += d(1);
+      if (!fits) charge(8);
     }
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(8, 86);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a0
-      a(0) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d1,a0
-      a(0) += d(1);
-      charge(8);
-    }
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(8, 86); else charge(4);
     }
   }
   {  // move.l d0,16(a0)
@@ -5195,18 +3790,13 @@ L_pm_exit:;
     a(6) = pop32();
     carry += 44;
   }
-  if (charges_fit(112)) {
+  {
+    const bool fits = charges_fit(112);
+    if (!fits) charge(100);
     {  // adda.w #40,sp
       a(7) += u32(s32(s16(u16(0x28u))));
       carry += 40;
-      charge_run(2, 112);
-    }
-  } else {
-    charge(100);
-    {  // adda.w #40,sp
-      a(7) += u32(s32(s16(u16(0x28u))));
-      carry += 40;
-      charge(12);
+      if (fits) charge_run(2, 112); else charge(12);
     }
   }
   {  // rts

@@ -153,8 +153,9 @@ inline u32 arg_addr(u32 offset) { return g_regs.a[7] + offset; }
 inline void charge(u32 n) { m68k_charge(n); }
 // A run of instructions doing register work only, charged at once where no
 // charge of the run could reach the gate: the translator writes
-//   if (charges_fit(total)) { the run without its charges; charge_run(k, total); }
-//   else { the run charge by charge }
+//   const bool fits = charges_fit(total);
+//   the run, each charge as `if (!fits) charge(n);`, the last as
+//   `if (fits) charge_run(k, total); else charge(n);`
 inline bool charges_fit(u32 cycles) { return m68k_charges_fit(cycles); }
 inline void charge_run(u32 instructions, u32 cycles) { m68k_charge_run(instructions, cycles); }
 

@@ -48,40 +48,28 @@ void play_level() {
     a(7) += 4u;
     carry += 4;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(8);
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(3, 16);
-    }
-  } else {
-    charge(8);
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(3, 16); else charge(4);
     }
   }
   {  // cmp.l MusicOption:l,d0
     const u32 s = rd(ram::MusicOption, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.w pl_extra
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_pl_extra;
-    }
-  } else {
-    charge(22);
-    {  // bne.w pl_extra
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_extra;
     }
   }
@@ -92,63 +80,38 @@ void play_level() {
     const u32 r = logic(kL, d(0) & 0xFFFFu);
     set_d(0, kL, r);
   }
-  if (charges_fit(186)) {
+  {
+    const bool fits = charges_fit(186);
+    if (!fits) charge(16);
     {  // moveq #10,d4
       move_d(4, kL, 0xAu);
+      if (!fits) charge(4);
     }
     {  // divu.w d4,d0
       d(0) = divu(d(0), d16(4));
+      if (!fits) charge(140);
     }
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // swap d1
       swap_d(1);
+      if (!fits) charge(4);
     }
     {  // move.w d1,d2
       set_d(2, kW, d16(1));
       tst(d16(1), kW);
+      if (!fits) charge(4);
     }
     {  // tst.l d2
       tst(d(2), kL);
+      if (!fits) charge(4);
     }
     {  // bne.s pl_song1
       const bool t = cc_ne();
-      charge_run(8, 186);
-      if (t) goto L_pl_song1;
-    }
-  } else {
-    charge(16);
-    {  // moveq #10,d4
-      move_d(4, kL, 0xAu);
-      charge(4);
-    }
-    {  // divu.w d4,d0
-      d(0) = divu(d(0), d16(4));
-      charge(140);
-    }
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // swap d1
-      swap_d(1);
-      charge(4);
-    }
-    {  // move.w d1,d2
-      set_d(2, kW, d16(1));
-      tst(d16(1), kW);
-      charge(4);
-    }
-    {  // tst.l d2
-      tst(d(2), kL);
-      charge(4);
-    }
-    {  // bne.s pl_song1
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(8, 186); else charge(10);
       if (t) goto L_pl_song1;
     }
   }
@@ -169,24 +132,16 @@ L_pl_song1:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // bne.s pl_song2
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_pl_song2;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // bne.s pl_song2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_pl_song2;
     }
   }
@@ -207,24 +162,16 @@ L_pl_song2:;
   {  // moveq #2,d1
     move_d(1, kL, 0x2u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d1
       cmp(kL, d(1), d(2));
+      if (!fits) charge(6);
     }
     {  // bne.s pl_song3
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_pl_song3;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d1
-      cmp(kL, d(1), d(2));
-      charge(6);
-    }
-    {  // bne.s pl_song3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_pl_song3;
     }
   }
@@ -245,24 +192,16 @@ L_pl_song3:;
   {  // moveq #3,d4
     move_d(4, kL, 0x3u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d4
       cmp(kL, d(4), d(2));
+      if (!fits) charge(6);
     }
     {  // bne.s pl_song4
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_pl_song4;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d4
-      cmp(kL, d(4), d(2));
-      charge(6);
-    }
-    {  // bne.s pl_song4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_pl_song4;
     }
   }
@@ -283,24 +222,16 @@ L_pl_song4:;
   {  // moveq #4,d0
     move_d(0, kL, 0x4u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // bne.s pl_song5
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_pl_song5;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // bne.s pl_song5
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_pl_song5;
     }
   }
@@ -321,24 +252,16 @@ L_pl_song5:;
   {  // moveq #5,d1
     move_d(1, kL, 0x5u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d1
       cmp(kL, d(1), d(2));
+      if (!fits) charge(6);
     }
     {  // bne.s pl_song6
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_pl_song6;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d1
-      cmp(kL, d(1), d(2));
-      charge(6);
-    }
-    {  // bne.s pl_song6
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_pl_song6;
     }
   }
@@ -359,24 +282,16 @@ L_pl_song6:;
   {  // moveq #6,d4
     move_d(4, kL, 0x6u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d4
       cmp(kL, d(4), d(2));
+      if (!fits) charge(6);
     }
     {  // bne.s pl_song7
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_pl_song7;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d4
-      cmp(kL, d(4), d(2));
-      charge(6);
-    }
-    {  // bne.s pl_song7
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_pl_song7;
     }
   }
@@ -397,24 +312,16 @@ L_pl_song7:;
   {  // moveq #7,d0
     move_d(0, kL, 0x7u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // bne.s pl_song8
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_pl_song8;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // bne.s pl_song8
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_pl_song8;
     }
   }
@@ -435,24 +342,16 @@ L_pl_song8:;
   {  // moveq #8,d1
     move_d(1, kL, 0x8u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d1
       cmp(kL, d(1), d(2));
+      if (!fits) charge(6);
     }
     {  // bne.s pl_song9
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_pl_song9;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d1
-      cmp(kL, d(1), d(2));
-      charge(6);
-    }
-    {  // bne.s pl_song9
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_pl_song9;
     }
   }
@@ -473,24 +372,16 @@ L_pl_song9:;
   {  // moveq #9,d4
     move_d(4, kL, 0x9u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d4
       cmp(kL, d(4), d(2));
+      if (!fits) charge(6);
     }
     {  // bne.s pl_extra
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_pl_extra;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d4
-      cmp(kL, d(4), d(2));
-      charge(6);
-    }
-    {  // bne.s pl_extra
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_pl_extra;
     }
   }
@@ -516,17 +407,12 @@ L_pl_extra:;
     const u32 s = rd(ram::ExtraSongRequest, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s pl_sfx
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_pl_sfx;
-    }
-  } else {
-    charge(22);
-    {  // bne.s pl_sfx
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_sfx;
     }
   }
@@ -534,17 +420,12 @@ L_pl_extra:;
     const u32 s = rd(ram::MusicOption, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s pl_sfx
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_pl_sfx;
-    }
-  } else {
-    charge(22);
-    {  // bne.s pl_sfx
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_sfx;
     }
   }
@@ -570,17 +451,12 @@ L_pl_sfx:;
     const u32 s = rd(ram::SfxOption, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s pl_vars
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_pl_vars;
-    }
-  } else {
-    charge(22);
-    {  // bne.s pl_vars
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_vars;
     }
   }
@@ -636,16 +512,12 @@ L_pl_vars:;
     wr(ram::LevelTimerShown, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(28);
     {  // moveq #-1,d0
       move_d(0, kL, 0xFFFFFFFFu);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(28);
-    {  // moveq #-1,d0
-      move_d(0, kL, 0xFFFFFFFFu);
-      charge(4);
+      if (fits) charge_run(2, 32); else charge(4);
     }
   }
   {  // move.l d0,ScoreShown:l
@@ -682,17 +554,12 @@ L_pl_vars:;
     const u32 s = rd(ram::MusicOption, kL);
     cmp(kL, d(4), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s pl_music_off
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_pl_music_off;
-    }
-  } else {
-    charge(22);
-    {  // bne.s pl_music_off
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_music_off;
     }
   }
@@ -708,15 +575,11 @@ L_pl_vars:;
     a(7) += 4u;
     carry += 4;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bra.s pl_scroll
-      charge_run(2, 18);
-      goto L_pl_scroll;
-    }
-  } else {
-    charge(8);
-    {  // bra.s pl_scroll
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       goto L_pl_scroll;
     }
   }
@@ -815,16 +678,12 @@ L_pl_scroll:;
     push32(0xE000u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // movea.l #0x0012E4,a2
       a(2) = 0x12E4u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // movea.l #0x0012E4,a2
-      a(2) = 0x12E4u;
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // jsr (a2)
@@ -858,17 +717,12 @@ L_pl_scroll:;
     const u32 v = rd(ram::LevelResult, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // bgt.w pl_end
       const bool t = cc_gt();
-      charge_run(2, 30);
-      if (t) goto L_pl_end;
-    }
-  } else {
-    charge(20);
-    {  // bgt.w pl_end
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pl_end;
     }
   }
@@ -886,33 +740,24 @@ L_pl_pass:;
     wr(ram::CurrentSlot, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(28);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(28);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 32); else charge(4);
     }
   }
   {  // cmp.l PlayerCount:l,d0
     const u32 s = rd(ram::PlayerCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.w pl_players_done
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_pl_players_done;
-    }
-  } else {
-    charge(22);
-    {  // bge.w pl_players_done
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_players_done;
     }
   }
@@ -922,72 +767,46 @@ L_pl_slot:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF8802,a0
       a(0) += 0xFF8802u;
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF8802,a0
-      a(0) += 0xFF8802u;
-      charge(16);
+      if (fits) charge_run(7, 82); else charge(16);
     }
   }
   {  // tst.l (a0)
     const u32 v = rd(a(0), kL);
     tst(v, kL);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bge.s pl_pad1
       const bool t = cc_ge();
-      charge_run(2, 22);
-      if (t) goto L_pl_pad1;
-    }
-  } else {
-    charge(12);
-    {  // bge.s pl_pad1
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_pl_pad1;
     }
   }
@@ -999,17 +818,12 @@ L_pl_slot:;
     const u32 s = rd(ram::PlayerCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.w pl_next_slot
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_pl_next_slot;
-    }
-  } else {
-    charge(22);
-    {  // bne.w pl_next_slot
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_next_slot;
     }
   }
@@ -1019,79 +833,50 @@ L_pl_pad1:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF8826,a0
       a(0) += 0xFF8826u;
+      if (!fits) charge(16);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(8, 86);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF8826,a0
-      a(0) += 0xFF8826u;
-      charge(16);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(8, 86); else charge(4);
     }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(14);
     {  // bne.s pl_pad2
       const bool t = cc_ne();
-      charge_run(2, 24);
-      if (t) goto L_pl_pad2;
-    }
-  } else {
-    charge(14);
-    {  // bne.s pl_pad2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 24); else charge(10);
       if (t) goto L_pl_pad2;
     }
   }
@@ -1108,27 +893,18 @@ L_pl_pad1:;
   {  // moveq #0,d3
     move_d(3, kL, 0x0u);
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(4);
     {  // move.w d0,d3
       set_d(3, kW, d16(0));
       tst(d16(0), kW);
+      if (!fits) charge(4);
     }
     {  // addq.l #4,sp
       a(7) += 4u;
       carry += 4;
-      charge_run(3, 16);
-    }
-  } else {
-    charge(4);
-    {  // move.w d0,d3
-      set_d(3, kW, d16(0));
-      tst(d16(0), kW);
-      charge(4);
-    }
-    {  // addq.l #4,sp
-      a(7) += 4u;
-      carry += 4;
-      charge(8);
+      if (fits) charge_run(3, 16); else charge(8);
     }
   }
 L_pl_pad2:;
@@ -1137,79 +913,50 @@ L_pl_pad2:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF8826,a0
       a(0) += 0xFF8826u;
+      if (!fits) charge(16);
     }
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(8, 86);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF8826,a0
-      a(0) += 0xFF8826u;
-      charge(16);
-    }
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(8, 86); else charge(4);
     }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(14);
     {  // bne.s pl_state
       const bool t = cc_ne();
-      charge_run(2, 24);
-      if (t) goto L_pl_state;
-    }
-  } else {
-    charge(14);
-    {  // bne.s pl_state
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 24); else charge(10);
       if (t) goto L_pl_state;
     }
   }
@@ -1224,27 +971,18 @@ L_pl_pad2:;
   {  // moveq #0,d3
     move_d(3, kL, 0x0u);
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(4);
     {  // move.w d0,d3
       set_d(3, kW, d16(0));
       tst(d16(0), kW);
+      if (!fits) charge(4);
     }
     {  // addq.l #4,sp
       a(7) += 4u;
       carry += 4;
-      charge_run(3, 16);
-    }
-  } else {
-    charge(4);
-    {  // move.w d0,d3
-      set_d(3, kW, d16(0));
-      tst(d16(0), kW);
-      charge(4);
-    }
-    {  // addq.l #4,sp
-      a(7) += 4u;
-      carry += 4;
-      charge(8);
+      if (fits) charge_run(3, 16); else charge(8);
     }
   }
 L_pl_state:;
@@ -1253,72 +991,46 @@ L_pl_state:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF8822,a0
       a(0) += 0xFF8822u;
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF8822,a0
-      a(0) += 0xFF8822u;
-      charge(16);
+      if (fits) charge_run(7, 82); else charge(16);
     }
   }
   {  // tst.l (a0)
     const u32 v = rd(a(0), kL);
     tst(v, kL);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bne.s pl_meter
       const bool t = cc_ne();
-      charge_run(2, 22);
-      if (t) goto L_pl_meter;
-    }
-  } else {
-    charge(12);
-    {  // bne.s pl_meter
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_pl_meter;
     }
   }
@@ -1346,17 +1058,12 @@ L_pl_meter:;
     const u32 s = rd(ram::HealthMeterDirty, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s pl_act
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_pl_act;
-    }
-  } else {
-    charge(22);
-    {  // bne.s pl_act
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_act;
     }
   }
@@ -1384,17 +1091,12 @@ L_pl_next_slot:;
     const u32 s = rd(ram::PlayerCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.w pl_slot
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_pl_slot;
-    }
-  } else {
-    charge(22);
-    {  // blt.w pl_slot
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_slot;
     }
   }
@@ -1425,35 +1127,25 @@ L_pl_players_done:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(20);
     {  // neg.l d0
       const u32 r = neg(kL, d(0));
       set_d(0, kL, r);
-      charge_run(2, 26);
-    }
-  } else {
-    charge(20);
-    {  // neg.l d0
-      const u32 r = neg(kL, d(0));
-      set_d(0, kL, r);
-      charge(6);
+      if (fits) charge_run(2, 26); else charge(6);
     }
   }
   {  // cmp.l ScrollX:l,d0
     const u32 s = rd(ram::ScrollX, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s pl_stream_left
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_pl_stream_left;
-    }
-  } else {
-    charge(22);
-    {  // blt.s pl_stream_left
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_stream_left;
     }
   }
@@ -1486,17 +1178,12 @@ L_pl_stream_left:;
     const u32 s = rd(ram::ScrollWrapX, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s pl_stream_down
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_pl_stream_down;
-    }
-  } else {
-    charge(22);
-    {  // blt.s pl_stream_down
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_stream_down;
     }
   }
@@ -1529,17 +1216,12 @@ L_pl_stream_down:;
     const u32 s = rd(ram::ScrollWrapY, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s pl_stream_up
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_pl_stream_up;
-    }
-  } else {
-    charge(22);
-    {  // blt.s pl_stream_up
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_stream_up;
     }
   }
@@ -1567,35 +1249,25 @@ L_pl_stream_up:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(20);
     {  // neg.l d0
       const u32 r = neg(kL, d(0));
       set_d(0, kL, r);
-      charge_run(2, 26);
-    }
-  } else {
-    charge(20);
-    {  // neg.l d0
-      const u32 r = neg(kL, d(0));
-      set_d(0, kL, r);
-      charge(6);
+      if (fits) charge_run(2, 26); else charge(6);
     }
   }
   {  // cmp.l ScrollY:l,d0
     const u32 s = rd(ram::ScrollY, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s pl_spawn_right
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_pl_spawn_right;
-    }
-  } else {
-    charge(22);
-    {  // blt.s pl_spawn_right
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_spawn_right;
     }
   }
@@ -1626,17 +1298,12 @@ L_pl_spawn_right:;
     const u32 s = rd(ram::SpawnScrollX, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s pl_spawn_left
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_pl_spawn_left;
-    }
-  } else {
-    charge(22);
-    {  // blt.s pl_spawn_left
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_spawn_left;
     }
   }
@@ -1645,16 +1312,12 @@ L_pl_spawn_right:;
     const u32 r = add(kL, dv, 1u);
     wr(ram::SpawnColumnOrigin, kL, r);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(28);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(28);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 32); else charge(4);
     }
   }
   {  // move.l d0,SpawnColumnStep:l
@@ -1683,17 +1346,12 @@ L_pl_spawn_left:;
     const u32 s = rd(ram::SpawnScrollX, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bgt.s pl_spawn_down
       const bool t = cc_gt();
-      charge_run(2, 32);
-      if (t) goto L_pl_spawn_down;
-    }
-  } else {
-    charge(22);
-    {  // bgt.s pl_spawn_down
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_spawn_down;
     }
   }
@@ -1702,16 +1360,12 @@ L_pl_spawn_left:;
     const u32 r = sub(kL, dv, 1u);
     wr(ram::SpawnColumnOrigin, kL, r);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(28);
     {  // moveq #-1,d0
       move_d(0, kL, 0xFFFFFFFFu);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(28);
-    {  // moveq #-1,d0
-      move_d(0, kL, 0xFFFFFFFFu);
-      charge(4);
+      if (fits) charge_run(2, 32); else charge(4);
     }
   }
   {  // move.l d0,SpawnColumnStep:l
@@ -1740,17 +1394,12 @@ L_pl_spawn_down:;
     const u32 s = rd(ram::SpawnScrollY, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bgt.s pl_spawn_up
       const bool t = cc_gt();
-      charge_run(2, 32);
-      if (t) goto L_pl_spawn_up;
-    }
-  } else {
-    charge(22);
-    {  // bgt.s pl_spawn_up
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_spawn_up;
     }
   }
@@ -1769,17 +1418,12 @@ L_pl_spawn_up:;
     const u32 s = rd(ram::SpawnScrollY, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s pl_wrap_x
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_pl_wrap_x;
-    }
-  } else {
-    charge(22);
-    {  // blt.s pl_wrap_x
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_wrap_x;
     }
   }
@@ -1795,35 +1439,25 @@ L_pl_wrap_x:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(20);
     {  // neg.l d0
       const u32 r = neg(kL, d(0));
       set_d(0, kL, r);
-      charge_run(2, 26);
-    }
-  } else {
-    charge(20);
-    {  // neg.l d0
-      const u32 r = neg(kL, d(0));
-      set_d(0, kL, r);
-      charge(6);
+      if (fits) charge_run(2, 26); else charge(6);
     }
   }
   {  // cmp.l ScrollX:l,d0
     const u32 s = rd(ram::ScrollX, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s pl_wrap_x_low
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_pl_wrap_x_low;
-    }
-  } else {
-    charge(22);
-    {  // bge.s pl_wrap_x_low
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_wrap_x_low;
     }
   }
@@ -1837,17 +1471,12 @@ L_pl_wrap_x:;
     const u32 s = rd(ram::ScrollWrapX, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s pl_wrap_y
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_pl_wrap_y;
-    }
-  } else {
-    charge(22);
-    {  // blt.s pl_wrap_y
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_wrap_y;
     }
   }
@@ -1857,35 +1486,25 @@ L_pl_wrap_x_low:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(20);
     {  // neg.l d0
       const u32 r = neg(kL, d(0));
       set_d(0, kL, r);
-      charge_run(2, 26);
-    }
-  } else {
-    charge(20);
-    {  // neg.l d0
-      const u32 r = neg(kL, d(0));
-      set_d(0, kL, r);
-      charge(6);
+      if (fits) charge_run(2, 26); else charge(6);
     }
   }
   {  // cmp.l ScrollX:l,d0
     const u32 s = rd(ram::ScrollX, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s pl_wrap_x_high
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_pl_wrap_x_high;
-    }
-  } else {
-    charge(22);
-    {  // blt.s pl_wrap_x_high
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_wrap_x_high;
     }
   }
@@ -1912,17 +1531,12 @@ L_pl_wrap_x_high:;
     const u32 s = rd(ram::ScrollWrapX, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s pl_wrap_y
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_pl_wrap_y;
-    }
-  } else {
-    charge(22);
-    {  // blt.s pl_wrap_y
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_wrap_y;
     }
   }
@@ -1944,35 +1558,25 @@ L_pl_wrap_y:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(20);
     {  // neg.l d0
       const u32 r = neg(kL, d(0));
       set_d(0, kL, r);
-      charge_run(2, 26);
-    }
-  } else {
-    charge(20);
-    {  // neg.l d0
-      const u32 r = neg(kL, d(0));
-      set_d(0, kL, r);
-      charge(6);
+      if (fits) charge_run(2, 26); else charge(6);
     }
   }
   {  // cmp.l ScrollY:l,d0
     const u32 s = rd(ram::ScrollY, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s pl_wrap_y_low
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_pl_wrap_y_low;
-    }
-  } else {
-    charge(22);
-    {  // bge.s pl_wrap_y_low
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_wrap_y_low;
     }
   }
@@ -1986,17 +1590,12 @@ L_pl_wrap_y:;
     const u32 s = rd(ram::ScrollWrapY, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s pl_wrap_spawn_x
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_pl_wrap_spawn_x;
-    }
-  } else {
-    charge(22);
-    {  // blt.s pl_wrap_spawn_x
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_wrap_spawn_x;
     }
   }
@@ -2006,35 +1605,25 @@ L_pl_wrap_y_low:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(20);
     {  // neg.l d0
       const u32 r = neg(kL, d(0));
       set_d(0, kL, r);
-      charge_run(2, 26);
-    }
-  } else {
-    charge(20);
-    {  // neg.l d0
-      const u32 r = neg(kL, d(0));
-      set_d(0, kL, r);
-      charge(6);
+      if (fits) charge_run(2, 26); else charge(6);
     }
   }
   {  // cmp.l ScrollY:l,d0
     const u32 s = rd(ram::ScrollY, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s pl_wrap_y_high
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_pl_wrap_y_high;
-    }
-  } else {
-    charge(22);
-    {  // blt.s pl_wrap_y_high
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_wrap_y_high;
     }
   }
@@ -2061,17 +1650,12 @@ L_pl_wrap_y_high:;
     const u32 s = rd(ram::ScrollWrapY, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s pl_wrap_spawn_x
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_pl_wrap_spawn_x;
-    }
-  } else {
-    charge(22);
-    {  // blt.s pl_wrap_spawn_x
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_wrap_spawn_x;
     }
   }
@@ -2097,31 +1681,20 @@ L_pl_wrap_spawn_x:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(42)) {
+  {
+    const bool fits = charges_fit(42);
+    if (!fits) charge(22);
     {  // moveq #30,d1
       move_d(1, kL, 0x1Eu);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bls.s pl_wrap_spawn_y
       const bool t = cc_ls();
-      charge_run(4, 42);
-      if (t) goto L_pl_wrap_spawn_y;
-    }
-  } else {
-    charge(22);
-    {  // moveq #30,d1
-      move_d(1, kL, 0x1Eu);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bls.s pl_wrap_spawn_y
-      const bool t = cc_ls();
-      charge(10);
+      if (fits) charge_run(4, 42); else charge(10);
       if (t) goto L_pl_wrap_spawn_y;
     }
   }
@@ -2133,17 +1706,12 @@ L_pl_wrap_spawn_x:;
     const u32 s = rd(ram::SpawnScrollX, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s pl_wrap_spawn_x_high
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_pl_wrap_spawn_x_high;
-    }
-  } else {
-    charge(22);
-    {  // blt.s pl_wrap_spawn_x_high
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_wrap_spawn_x_high;
     }
   }
@@ -2166,17 +1734,12 @@ L_pl_wrap_spawn_x_high:;
     const u32 s = rd(ram::SpawnScrollX, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bgt.s pl_wrap_spawn_y
       const bool t = cc_gt();
-      charge_run(2, 32);
-      if (t) goto L_pl_wrap_spawn_y;
-    }
-  } else {
-    charge(22);
-    {  // bgt.s pl_wrap_spawn_y
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_wrap_spawn_y;
     }
   }
@@ -2200,31 +1763,20 @@ L_pl_wrap_spawn_y:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(42)) {
+  {
+    const bool fits = charges_fit(42);
+    if (!fits) charge(22);
     {  // moveq #30,d1
       move_d(1, kL, 0x1Eu);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bls.s pl_fillers
       const bool t = cc_ls();
-      charge_run(4, 42);
-      if (t) goto L_pl_fillers;
-    }
-  } else {
-    charge(22);
-    {  // moveq #30,d1
-      move_d(1, kL, 0x1Eu);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bls.s pl_fillers
-      const bool t = cc_ls();
-      charge(10);
+      if (fits) charge_run(4, 42); else charge(10);
       if (t) goto L_pl_fillers;
     }
   }
@@ -2236,17 +1788,12 @@ L_pl_wrap_spawn_y:;
     const u32 s = rd(ram::SpawnScrollY, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s pl_wrap_spawn_y_high
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_pl_wrap_spawn_y_high;
-    }
-  } else {
-    charge(22);
-    {  // blt.s pl_wrap_spawn_y_high
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_wrap_spawn_y_high;
     }
   }
@@ -2269,17 +1816,12 @@ L_pl_wrap_spawn_y_high:;
     const u32 s = rd(ram::SpawnScrollY, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bgt.s pl_fillers
       const bool t = cc_gt();
-      charge_run(2, 32);
-      if (t) goto L_pl_fillers;
-    }
-  } else {
-    charge(22);
-    {  // bgt.s pl_fillers
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_fillers;
     }
   }
@@ -2297,16 +1839,12 @@ L_pl_fillers:;
   {  // movea.l #0x001C6C,a2
     a(2) = 0x1C6Cu;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // move.b SpriteSlotLow:l,d0
@@ -2406,16 +1944,12 @@ L_pl_fillers:;
   {  // lea 40(sp),sp
     a(7) = a(7) + 40u;
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // move.b SpriteSlotLow:l,d0
@@ -2493,17 +2027,12 @@ L_pl_fillers:;
     const u32 s = rd(ram::LastScrollX, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // beq.s pl_refresh_y
       const bool t = cc_eq();
-      charge_run(2, 32);
-      if (t) goto L_pl_refresh_y;
-    }
-  } else {
-    charge(22);
-    {  // beq.s pl_refresh_y
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_refresh_y;
     }
   }
@@ -2568,17 +2097,12 @@ L_pl_refresh_y:;
     const u32 s = rd(ram::LastScrollY, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // beq.s pl_checkpoints
       const bool t = cc_eq();
-      charge_run(2, 32);
-      if (t) goto L_pl_checkpoints;
-    }
-  } else {
-    charge(22);
-    {  // beq.s pl_checkpoints
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_checkpoints;
     }
   }
@@ -2644,17 +2168,12 @@ L_pl_checkpoints:;
     const u32 s = rd(ram::LevelPalettePending, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s pl_bottom
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_pl_bottom;
-    }
-  } else {
-    charge(22);
-    {  // bne.s pl_bottom
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_bottom;
     }
   }
@@ -2671,17 +2190,12 @@ L_pl_bottom:;
     const u32 v = rd(ram::LevelResult, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // ble.w pl_pass
       const bool t = cc_le();
-      charge_run(2, 30);
-      if (t) goto L_pl_pass;
-    }
-  } else {
-    charge(20);
-    {  // ble.w pl_pass
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pl_pass;
     }
   }
@@ -2697,17 +2211,12 @@ L_pl_end:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s pl_sub_area
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_pl_sub_area;
-    }
-  } else {
-    charge(22);
-    {  // bne.s pl_sub_area
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_sub_area;
     }
   }
@@ -2721,17 +2230,12 @@ L_pl_sub_area:;
     const u32 dv = rd(ram::SubAreaMark, kB);
     cmp(kB, dv, 1u);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // bne.s pl_bonus
       const bool t = cc_ne();
-      charge_run(2, 30);
-      if (t) goto L_pl_bonus;
-    }
-  } else {
-    charge(20);
-    {  // bne.s pl_bonus
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pl_bonus;
     }
   }
@@ -2743,17 +2247,12 @@ L_pl_sub_area:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s pl_bonus
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_pl_bonus;
-    }
-  } else {
-    charge(22);
-    {  // bne.s pl_bonus
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_bonus;
     }
   }
@@ -2775,17 +2274,12 @@ L_pl_sub_area:;
     const u32 dv = rd(ram::Slot0X, kL);
     cmp(kL, dv, 0xD0u);
   }
-  if (charges_fit(38)) {
+  {
+    const bool fits = charges_fit(38);
+    if (!fits) charge(28);
     {  // ble.s pl_bonus
       const bool t = cc_le();
-      charge_run(2, 38);
-      if (t) goto L_pl_bonus;
-    }
-  } else {
-    charge(28);
-    {  // ble.s pl_bonus
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 38); else charge(10);
       if (t) goto L_pl_bonus;
     }
   }
@@ -2807,17 +2301,12 @@ L_pl_bonus:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s pl_unhook
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_pl_unhook;
-    }
-  } else {
-    charge(22);
-    {  // bne.s pl_unhook
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_unhook;
     }
   }
@@ -2825,17 +2314,12 @@ L_pl_bonus:;
     const u32 v = rd(0xFF8822u, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // bne.s pl_unhook
       const bool t = cc_ne();
-      charge_run(2, 30);
-      if (t) goto L_pl_unhook;
-    }
-  } else {
-    charge(20);
-    {  // bne.s pl_unhook
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pl_unhook;
     }
   }
@@ -2865,18 +2349,13 @@ L_pl_unhook:;
     a(2) = pop32();
     carry += 16;
   }
-  if (charges_fit(52)) {
+  {
+    const bool fits = charges_fit(52);
+    if (!fits) charge(44);
     {  // addq.l #8,sp
       a(7) += 8u;
       carry += 8;
-      charge_run(2, 52);
-    }
-  } else {
-    charge(44);
-    {  // addq.l #8,sp
-      a(7) += 8u;
-      carry += 8;
-      charge(8);
+      if (fits) charge_run(2, 52); else charge(8);
     }
   }
   {  // rts

@@ -34,33 +34,24 @@ void player_update() {
     set_d(3, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // tst.l CurrentSlot:l
     const u32 v = rd(ram::CurrentSlot, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // bne.s pu_alone
       const bool t = cc_ne();
-      charge_run(2, 30);
-      if (t) goto L_pu_alone;
-    }
-  } else {
-    charge(20);
-    {  // bne.s pu_alone
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pu_alone;
     }
   }
@@ -72,17 +63,12 @@ void player_update() {
     const u32 s = rd(ram::PlayerCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s pu_alone
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_pu_alone;
-    }
-  } else {
-    charge(22);
-    {  // bne.s pu_alone
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pu_alone;
     }
   }
@@ -94,16 +80,12 @@ L_pu_alone:;
   {  // moveq #0,d4
     move_d(4, kL, 0x0u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #0,d5
       move_d(5, kL, 0x0u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #0,d5
-      move_d(5, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
   {  // move.l CurrentSlot:l,d0
@@ -111,79 +93,50 @@ L_pu_alone:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a0
       a(0) += 0xFF87C6u;
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a0
-      a(0) += 0xFF87C6u;
-      charge(16);
+      if (fits) charge_run(7, 82); else charge(16);
     }
   }
   {  // clr.l 72(a0)
     wr(a(0) + 72u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(24);
     {  // btst #3,d3
       btst(d(3), 3u);
+      if (!fits) charge(10);
     }
     {  // beq.w pu_left
       const bool t = cc_eq();
-      charge_run(3, 44);
-      if (t) goto L_pu_left;
-    }
-  } else {
-    charge(24);
-    {  // btst #3,d3
-      btst(d(3), 3u);
-      charge(10);
-    }
-    {  // beq.w pu_left
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 44); else charge(10);
       if (t) goto L_pu_left;
     }
   }
@@ -192,55 +145,34 @@ L_pu_alone:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a0
       a(0) += 0xFF87C6u;
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a0
-      a(0) += 0xFF87C6u;
-      charge(16);
+      if (fits) charge_run(7, 82); else charge(16);
     }
   }
   {  // move.l 64(a0),d0
@@ -248,47 +180,29 @@ L_pu_alone:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #50,d1
       move_d(1, kL, 0x32u);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bls.w pu_left
       const bool t = cc_ls();
-      charge_run(6, 48);
-      if (t) goto L_pu_left;
-    }
-  } else {
-    charge(16);
-    {  // moveq #50,d1
-      move_d(1, kL, 0x32u);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bls.w pu_left
-      const bool t = cc_ls();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_pu_left;
     }
   }
@@ -313,17 +227,12 @@ L_pu_alone:;
     const u32 s = rd(a(0) + 8u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // ble.s pu_r_anim
       const bool t = cc_le();
-      charge_run(2, 28);
-      if (t) goto L_pu_r_anim;
-    }
-  } else {
-    charge(18);
-    {  // ble.s pu_r_anim
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_r_anim;
     }
   }
@@ -339,79 +248,50 @@ L_pu_r_anim:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a0
       a(0) += 0xFF87C6u;
+      if (!fits) charge(16);
     }
     {  // moveq #36,d0
       move_d(0, kL, 0x24u);
-      charge_run(8, 86);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a0
-      a(0) += 0xFF87C6u;
-      charge(16);
-    }
-    {  // moveq #36,d0
-      move_d(0, kL, 0x24u);
-      charge(4);
+      if (fits) charge_run(8, 86); else charge(4);
     }
   }
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s pu_r_anim2
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pu_r_anim2;
-    }
-  } else {
-    charge(18);
-    {  // bge.s pu_r_anim2
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_r_anim2;
     }
   }
@@ -433,17 +313,12 @@ L_pu_r_anim2:;
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.s pu_r_walk
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pu_r_walk;
-    }
-  } else {
-    charge(18);
-    {  // blt.s pu_r_walk
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_r_walk;
     }
   }
@@ -459,62 +334,38 @@ L_pu_r_walk:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a0
       a(0) += 0xFF87C6u;
+      if (!fits) charge(16);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(8, 86);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a0
-      a(0) += 0xFF87C6u;
-      charge(16);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(8, 86); else charge(4);
     }
   }
   {  // move.l d0,72(a0)
@@ -533,42 +384,29 @@ L_pu_r_walk:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(22);
     {  // moveq #96,d1
       move_d(1, kL, 0x60u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 34);
-    }
-  } else {
-    charge(22);
-    {  // moveq #96,d1
-      move_d(1, kL, 0x60u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 34); else charge(8);
     }
   }
   {  // cmp.l 8(a0),d0
     const u32 s = rd(a(0) + 8u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bgt.s pu_r_face
       const bool t = cc_gt();
-      charge_run(2, 28);
-      if (t) goto L_pu_r_face;
-    }
-  } else {
-    charge(18);
-    {  // bgt.s pu_r_face
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_r_face;
     }
   }
@@ -576,17 +414,12 @@ L_pu_r_walk:;
     const u32 v = rd(ram::RightScrollLock, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // bne.s pu_r_face
       const bool t = cc_ne();
-      charge_run(2, 30);
-      if (t) goto L_pu_r_face;
-    }
-  } else {
-    charge(20);
-    {  // bne.s pu_r_face
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pu_r_face;
     }
   }
@@ -594,55 +427,34 @@ L_pu_r_walk:;
     set_d(0, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(66)) {
+  {
+    const bool fits = charges_fit(66);
+    if (!fits) charge(4);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a1
       a(1) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a1
       a(1) += 0xFF87C6u;
-      charge_run(7, 66);
-    }
-  } else {
-    charge(4);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a1
-      a(1) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a1
-      a(1) += 0xFF87C6u;
-      charge(16);
+      if (fits) charge_run(7, 66); else charge(16);
     }
   }
   {  // move.l CameraX:l,d0
@@ -650,42 +462,29 @@ L_pu_r_walk:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // moveq #48,d1
       move_d(1, kL, 0x30u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 32);
-    }
-  } else {
-    charge(20);
-    {  // moveq #48,d1
-      move_d(1, kL, 0x30u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 32); else charge(8);
     }
   }
   {  // cmp.l 8(a1),d0
     const u32 s = rd(a(1) + 8u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bgt.s pu_r_face
       const bool t = cc_gt();
-      charge_run(2, 28);
-      if (t) goto L_pu_r_face;
-    }
-  } else {
-    charge(18);
-    {  // bgt.s pu_r_face
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_r_face;
     }
   }
@@ -713,62 +512,38 @@ L_pu_r_face:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a0
       a(0) += 0xFF87C6u;
+      if (!fits) charge(16);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(8, 86);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a0
-      a(0) += 0xFF87C6u;
-      charge(16);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(8, 86); else charge(4);
     }
   }
   {  // move.l d0,16(a0)
@@ -780,17 +555,12 @@ L_pu_left:;
   {  // btst #2,d3
     btst(d(3), 2u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(10);
     {  // beq.w pu_flags
       const bool t = cc_eq();
-      charge_run(2, 20);
-      if (t) goto L_pu_flags;
-    }
-  } else {
-    charge(10);
-    {  // beq.w pu_flags
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 20); else charge(10);
       if (t) goto L_pu_flags;
     }
   }
@@ -799,55 +569,34 @@ L_pu_left:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a0
       a(0) += 0xFF87C6u;
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a0
-      a(0) += 0xFF87C6u;
-      charge(16);
+      if (fits) charge_run(7, 82); else charge(16);
     }
   }
   {  // move.l 64(a0),d0
@@ -855,47 +604,29 @@ L_pu_left:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #50,d1
       move_d(1, kL, 0x32u);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bls.w pu_flags
       const bool t = cc_ls();
-      charge_run(6, 48);
-      if (t) goto L_pu_flags;
-    }
-  } else {
-    charge(16);
-    {  // moveq #50,d1
-      move_d(1, kL, 0x32u);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bls.w pu_flags
-      const bool t = cc_ls();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_pu_flags;
     }
   }
@@ -907,33 +638,24 @@ L_pu_left:;
     wr(a(0) + 52u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #36,d0
       move_d(0, kL, 0x24u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #36,d0
-      move_d(0, kL, 0x24u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s pu_l_anim2
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pu_l_anim2;
-    }
-  } else {
-    charge(18);
-    {  // bge.s pu_l_anim2
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_l_anim2;
     }
   }
@@ -955,17 +677,12 @@ L_pu_l_anim2:;
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.s pu_l_walk
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pu_l_walk;
-    }
-  } else {
-    charge(18);
-    {  // blt.s pu_l_walk
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_l_walk;
     }
   }
@@ -981,62 +698,38 @@ L_pu_l_walk:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a0
       a(0) += 0xFF87C6u;
+      if (!fits) charge(16);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(8, 86);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a0
-      a(0) += 0xFF87C6u;
-      charge(16);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(8, 86); else charge(4);
     }
   }
   {  // move.l d0,72(a0)
@@ -1049,42 +742,29 @@ L_pu_l_walk:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // moveq #48,d1
       move_d(1, kL, 0x30u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 32);
-    }
-  } else {
-    charge(20);
-    {  // moveq #48,d1
-      move_d(1, kL, 0x30u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 32); else charge(8);
     }
   }
   {  // cmp.l 8(a0),d0
     const u32 s = rd(a(0) + 8u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s pu_l_scroll
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pu_l_scroll;
-    }
-  } else {
-    charge(18);
-    {  // bge.s pu_l_scroll
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_l_scroll;
     }
   }
@@ -1100,55 +780,34 @@ L_pu_l_scroll:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a0
       a(0) += 0xFF87C6u;
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a0
-      a(0) += 0xFF87C6u;
-      charge(16);
+      if (fits) charge_run(7, 82); else charge(16);
     }
   }
   {  // move.l ScrollWrapX:l,d0
@@ -1162,42 +821,29 @@ L_pu_l_scroll:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(22);
     {  // moveq #96,d1
       move_d(1, kL, 0x60u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 34);
-    }
-  } else {
-    charge(22);
-    {  // moveq #96,d1
-      move_d(1, kL, 0x60u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 34); else charge(8);
     }
   }
   {  // cmp.l 8(a0),d0
     const u32 s = rd(a(0) + 8u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // ble.s pu_l_face
       const bool t = cc_le();
-      charge_run(2, 28);
-      if (t) goto L_pu_l_face;
-    }
-  } else {
-    charge(18);
-    {  // ble.s pu_l_face
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_l_face;
     }
   }
@@ -1205,17 +851,12 @@ L_pu_l_scroll:;
     const u32 v = rd(ram::LeftScrollLock, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // bne.s pu_l_face
       const bool t = cc_ne();
-      charge_run(2, 30);
-      if (t) goto L_pu_l_face;
-    }
-  } else {
-    charge(20);
-    {  // bne.s pu_l_face
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pu_l_face;
     }
   }
@@ -1223,55 +864,34 @@ L_pu_l_scroll:;
     set_d(0, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(66)) {
+  {
+    const bool fits = charges_fit(66);
+    if (!fits) charge(4);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a1
       a(1) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a1
       a(1) += 0xFF87C6u;
-      charge_run(7, 66);
-    }
-  } else {
-    charge(4);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a1
-      a(1) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a1
-      a(1) += 0xFF87C6u;
-      charge(16);
+      if (fits) charge_run(7, 66); else charge(16);
     }
   }
   {  // move.l CameraX:l,d0
@@ -1279,35 +899,25 @@ L_pu_l_scroll:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(20);
     {  // addi.l #288,d0
       const u32 r = add(kL, d(0), 0x120u);
       set_d(0, kL, r);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(20);
-    {  // addi.l #288,d0
-      const u32 r = add(kL, d(0), 0x120u);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(2, 36); else charge(16);
     }
   }
   {  // cmp.l 8(a1),d0
     const u32 s = rd(a(1) + 8u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // ble.s pu_l_face
       const bool t = cc_le();
-      charge_run(2, 28);
-      if (t) goto L_pu_l_face;
-    }
-  } else {
-    charge(18);
-    {  // ble.s pu_l_face
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_l_face;
     }
   }
@@ -1335,55 +945,34 @@ L_pu_l_face:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a0
       a(0) += 0xFF87C6u;
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a0
-      a(0) += 0xFF87C6u;
-      charge(16);
+      if (fits) charge_run(7, 82); else charge(16);
     }
   }
   {  // clr.l 16(a0)
@@ -1397,62 +986,38 @@ L_pu_flags:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a0
       a(0) += 0xFF87C6u;
+      if (!fits) charge(16);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(8, 86);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a0
-      a(0) += 0xFF87C6u;
-      charge(16);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(8, 86); else charge(4);
     }
   }
   {  // move.l d0,44(a0)
@@ -1464,17 +1029,12 @@ L_pu_flags:;
     const u32 s = rd(a(0) + 36u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s pu_down
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pu_down;
-    }
-  } else {
-    charge(18);
-    {  // bne.s pu_down
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_down;
     }
   }
@@ -1487,17 +1047,12 @@ L_pu_down:;
   {  // btst #1,d3
     btst(d(3), 1u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(10);
     {  // beq.s pu_form
       const bool t = cc_eq();
-      charge_run(2, 20);
-      if (t) goto L_pu_form;
-    }
-  } else {
-    charge(10);
-    {  // beq.s pu_form
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 20); else charge(10);
       if (t) goto L_pu_form;
     }
   }
@@ -1516,55 +1071,34 @@ L_pu_form:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a0
       a(0) += 0xFF87C6u;
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a0
-      a(0) += 0xFF87C6u;
-      charge(16);
+      if (fits) charge_run(7, 82); else charge(16);
     }
   }
   {  // move.l 88(a0),d0
@@ -1572,57 +1106,37 @@ L_pu_form:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // subq.l #2,d0
       const u32 r = sub(kL, d(0), 2u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d1
       move_d(1, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bls.w pu_fire
       const bool t = cc_ls();
-      charge_run(5, 44);
-      if (t) goto L_pu_fire;
-    }
-  } else {
-    charge(16);
-    {  // subq.l #2,d0
-      const u32 r = sub(kL, d(0), 2u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bls.w pu_fire
-      const bool t = cc_ls();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_pu_fire;
     }
   }
   {  // btst #1,d3
     btst(d(3), 1u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(10);
     {  // beq.s pu_uncrouch
       const bool t = cc_eq();
-      charge_run(2, 20);
-      if (t) goto L_pu_uncrouch;
-    }
-  } else {
-    charge(10);
-    {  // beq.s pu_uncrouch
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 20); else charge(10);
       if (t) goto L_pu_uncrouch;
     }
   }
@@ -1630,17 +1144,12 @@ L_pu_form:;
     const u32 v = rd(a(0) + 24u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s pu_uncrouch
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pu_uncrouch;
-    }
-  } else {
-    charge(16);
-    {  // bne.s pu_uncrouch
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pu_uncrouch;
     }
   }
@@ -1652,17 +1161,12 @@ L_pu_form:;
     const u32 s = rd(a(0) + 32u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s pu_uncrouch
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pu_uncrouch;
-    }
-  } else {
-    charge(18);
-    {  // bne.s pu_uncrouch
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_uncrouch;
     }
   }
@@ -1670,17 +1174,12 @@ L_pu_form:;
     const u32 s = rd(a(0) + 76u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s pu_uncrouch
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pu_uncrouch;
-    }
-  } else {
-    charge(18);
-    {  // bne.s pu_uncrouch
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_uncrouch;
     }
   }
@@ -1693,47 +1192,29 @@ L_pu_form:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #50,d1
       move_d(1, kL, 0x32u);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bls.s pu_uncrouch
       const bool t = cc_ls();
-      charge_run(6, 48);
-      if (t) goto L_pu_uncrouch;
-    }
-  } else {
-    charge(16);
-    {  // moveq #50,d1
-      move_d(1, kL, 0x32u);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bls.s pu_uncrouch
-      const bool t = cc_ls();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_pu_uncrouch;
     }
   }
@@ -1750,24 +1231,16 @@ L_pu_uncrouch:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d4,d0
       cmp(kL, d(0), d(4));
+      if (!fits) charge(6);
     }
     {  // beq.s pu_fire
       const bool t = cc_eq();
-      charge_run(3, 20);
-      if (t) goto L_pu_fire;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d4,d0
-      cmp(kL, d(0), d(4));
-      charge(6);
-    }
-    {  // beq.s pu_fire
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_pu_fire;
     }
   }
@@ -1779,17 +1252,12 @@ L_pu_uncrouch:;
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s pu_fire
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pu_fire;
-    }
-  } else {
-    charge(18);
-    {  // bge.s pu_fire
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_fire;
     }
   }
@@ -1801,17 +1269,12 @@ L_pu_uncrouch:;
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.s pu_fire
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pu_fire;
-    }
-  } else {
-    charge(18);
-    {  // blt.s pu_fire
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_fire;
     }
   }
@@ -1831,17 +1294,12 @@ L_pu_fire:;
     const u32 r = logic(kL, d(0) & s);
     set_d(0, kL, r);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // beq.w pu_buttons
       const bool t = cc_eq();
-      charge_run(2, 32);
-      if (t) goto L_pu_buttons;
-    }
-  } else {
-    charge(22);
-    {  // beq.w pu_buttons
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pu_buttons;
     }
   }
@@ -1850,72 +1308,46 @@ L_pu_fire:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a0
       a(0) += 0xFF87C6u;
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a0
-      a(0) += 0xFF87C6u;
-      charge(16);
+      if (fits) charge_run(7, 82); else charge(16);
     }
   }
   {  // tst.l 104(a0)
     const u32 v = rd(a(0) + 104u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.w pu_buttons
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pu_buttons;
-    }
-  } else {
-    charge(16);
-    {  // bne.w pu_buttons
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pu_buttons;
     }
   }
@@ -1923,17 +1355,12 @@ L_pu_fire:;
     const u32 v = rd(a(0) + 108u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.w pu_buttons
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pu_buttons;
-    }
-  } else {
-    charge(16);
-    {  // bne.w pu_buttons
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pu_buttons;
     }
   }
@@ -1941,17 +1368,12 @@ L_pu_fire:;
     const u32 v = rd(ram::PlayerShotCount, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // bgt.w pu_buttons
       const bool t = cc_gt();
-      charge_run(2, 30);
-      if (t) goto L_pu_buttons;
-    }
-  } else {
-    charge(20);
-    {  // bgt.w pu_buttons
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pu_buttons;
     }
   }
@@ -1968,17 +1390,12 @@ L_pu_fire:;
     const u32 v = rd(a(0) + 88u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s pu_fire_form1
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pu_fire_form1;
-    }
-  } else {
-    charge(16);
-    {  // bne.s pu_fire_form1
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pu_fire_form1;
     }
   }
@@ -2001,79 +1418,50 @@ L_pu_fire_form1:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF881E,a0
       a(0) += 0xFF881Eu;
+      if (!fits) charge(16);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(8, 86);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF881E,a0
-      a(0) += 0xFF881Eu;
-      charge(16);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(8, 86); else charge(4);
     }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(14);
     {  // bne.s pu_buttons
       const bool t = cc_ne();
-      charge_run(2, 24);
-      if (t) goto L_pu_buttons;
-    }
-  } else {
-    charge(14);
-    {  // bne.s pu_buttons
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 24); else charge(10);
       if (t) goto L_pu_buttons;
     }
   }
@@ -2096,64 +1484,39 @@ L_pu_buttons:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a0
       a(0) += 0xFF87C6u;
+      if (!fits) charge(16);
     }
     {  // move.l d3,d0
       set_d(0, kL, d(3));
       tst(d(3), kL);
-      charge_run(8, 86);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a0
-      a(0) += 0xFF87C6u;
-      charge(16);
-    }
-    {  // move.l d3,d0
-      set_d(0, kL, d(3));
-      tst(d(3), kL);
-      charge(4);
+      if (fits) charge_run(8, 86); else charge(4);
     }
   }
   {  // and.l FireButtonMask:l,d0
@@ -2161,17 +1524,12 @@ L_pu_buttons:;
     const u32 r = logic(kL, d(0) & s);
     set_d(0, kL, r);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // beq.w pu_fire_up
       const bool t = cc_eq();
-      charge_run(2, 32);
-      if (t) goto L_pu_fire_up;
-    }
-  } else {
-    charge(22);
-    {  // beq.w pu_fire_up
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pu_fire_up;
     }
   }
@@ -2183,15 +1541,11 @@ L_pu_buttons:;
     wr(a(0) + 108u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bra.w pu_jump_flag
-      charge_run(2, 26);
-      goto L_pu_jump_flag;
-    }
-  } else {
-    charge(16);
-    {  // bra.w pu_jump_flag
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       goto L_pu_jump_flag;
     }
   }
@@ -2207,73 +1561,47 @@ L_pu_jump_flag:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a0
       a(0) += 0xFF87C6u;
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a0
-      a(0) += 0xFF87C6u;
-      charge(16);
+      if (fits) charge_run(7, 82); else charge(16);
     }
   }
   {  // clr.l 140(a0)
     wr(a(0) + 140u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
       tst(d(3), kL);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // move.l d3,d0
-      set_d(0, kL, d(3));
-      tst(d(3), kL);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // and.l JumpButtonMask:l,d0
@@ -2281,33 +1609,24 @@ L_pu_jump_flag:;
     const u32 r = logic(kL, d(0) & s);
     set_d(0, kL, r);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // beq.w pu_rise
       const bool t = cc_eq();
-      charge_run(2, 32);
-      if (t) goto L_pu_rise;
-    }
-  } else {
-    charge(22);
-    {  // beq.w pu_rise
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pu_rise;
     }
   }
   {  // moveq #1,d5
     move_d(5, kL, 0x1u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
   {  // move.l d0,140(a0)
@@ -2321,77 +1640,46 @@ L_pu_rise:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(102)) {
+  {
+    const bool fits = charges_fit(102);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a0
       a(0) += 0xFF87C6u;
+      if (!fits) charge(16);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d5,d0
       cmp(kL, d(0), d(5));
+      if (!fits) charge(6);
     }
     {  // bne.w pu_auto
       const bool t = cc_ne();
-      charge_run(10, 102);
-      if (t) goto L_pu_auto;
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a0
-      a(0) += 0xFF87C6u;
-      charge(16);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d5,d0
-      cmp(kL, d(0), d(5));
-      charge(6);
-    }
-    {  // bne.w pu_auto
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(10, 102); else charge(10);
       if (t) goto L_pu_auto;
     }
   }
@@ -2399,17 +1687,12 @@ L_pu_rise:;
     const u32 s = rd(a(0) + 32u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.w pu_auto
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pu_auto;
-    }
-  } else {
-    charge(18);
-    {  // bne.w pu_auto
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_auto;
     }
   }
@@ -2417,34 +1700,24 @@ L_pu_rise:;
     const u32 v = rd(a(0) + 40u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.w pu_auto
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pu_auto;
-    }
-  } else {
-    charge(16);
-    {  // bne.w pu_auto
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pu_auto;
     }
   }
   {  // tst.l d4
     tst(d(4), kL);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // bne.w pu_auto
       const bool t = cc_ne();
-      charge_run(2, 14);
-      if (t) goto L_pu_auto;
-    }
-  } else {
-    charge(4);
-    {  // bne.w pu_auto
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_pu_auto;
     }
   }
@@ -2452,17 +1725,12 @@ L_pu_rise:;
     const u32 s = rd(a(0) + 76u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // beq.w pu_step
       const bool t = cc_eq();
-      charge_run(2, 28);
-      if (t) goto L_pu_step;
-    }
-  } else {
-    charge(18);
-    {  // beq.w pu_step
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_step;
     }
   }
@@ -2472,79 +1740,50 @@ L_pu_auto:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a0
       a(0) += 0xFF87C6u;
+      if (!fits) charge(16);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(8, 86);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a0
-      a(0) += 0xFF87C6u;
-      charge(16);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(8, 86); else charge(4);
     }
   }
   {  // cmp.l 112(a0),d0
     const u32 s = rd(a(0) + 112u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.w pu_rules
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pu_rules;
-    }
-  } else {
-    charge(18);
-    {  // bne.w pu_rules
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_rules;
     }
   }
@@ -2554,71 +1793,46 @@ L_pu_step:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a0
       a(0) += 0xFF87C6u;
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a0
-      a(0) += 0xFF87C6u;
-      charge(16);
+      if (fits) charge_run(7, 82); else charge(16);
     }
   }
   {  // clr.l 44(a0)
     wr(a(0) + 44u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // move.l d0,28(a0)
@@ -2635,17 +1849,12 @@ L_pu_step:;
     const u32 v = rd(a(0) + 24u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s pu_up
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pu_up;
-    }
-  } else {
-    charge(16);
-    {  // bne.s pu_up
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pu_up;
     }
   }
@@ -2653,17 +1862,12 @@ L_pu_step:;
     const u32 s = rd(ram::SfxOption, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s pu_up
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_pu_up;
-    }
-  } else {
-    charge(22);
-    {  // bne.s pu_up
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pu_up;
     }
   }
@@ -2686,62 +1890,38 @@ L_pu_up:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a0
       a(0) += 0xFF87C6u;
+      if (!fits) charge(16);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(8, 86);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a0
-      a(0) += 0xFF87C6u;
-      charge(16);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(8, 86); else charge(4);
     }
   }
   {  // move.l d0,20(a0)
@@ -2759,17 +1939,12 @@ L_pu_up:;
     const u32 v = rd(ram::SubAreaFlag, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // bne.w pu_count
       const bool t = cc_ne();
-      charge_run(2, 30);
-      if (t) goto L_pu_count;
-    }
-  } else {
-    charge(20);
-    {  // bne.w pu_count
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pu_count;
     }
   }
@@ -2783,17 +1958,12 @@ L_pu_up:;
     const u32 s = rd(ram::ScrollUpLine, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bgt.w pu_count
       const bool t = cc_gt();
-      charge_run(2, 32);
-      if (t) goto L_pu_count;
-    }
-  } else {
-    charge(22);
-    {  // bgt.w pu_count
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pu_count;
     }
   }
@@ -2807,17 +1977,12 @@ L_pu_up:;
     const u32 s = rd(ram::CameraMinY, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // ble.w pu_count
       const bool t = cc_le();
-      charge_run(2, 32);
-      if (t) goto L_pu_count;
-    }
-  } else {
-    charge(22);
-    {  // ble.w pu_count
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pu_count;
     }
   }
@@ -2825,55 +1990,34 @@ L_pu_up:;
     set_d(0, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(66)) {
+  {
+    const bool fits = charges_fit(66);
+    if (!fits) charge(4);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a1
       a(1) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a1
       a(1) += 0xFF87C6u;
-      charge_run(7, 66);
-    }
-  } else {
-    charge(4);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a1
-      a(1) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a1
-      a(1) += 0xFF87C6u;
-      charge(16);
+      if (fits) charge_run(7, 66); else charge(16);
     }
   }
   {  // move.l CameraY:l,d0
@@ -2881,35 +2025,25 @@ L_pu_up:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(20);
     {  // addi.l #200,d0
       const u32 r = add(kL, d(0), 0xC8u);
       set_d(0, kL, r);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(20);
-    {  // addi.l #200,d0
-      const u32 r = add(kL, d(0), 0xC8u);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(2, 36); else charge(16);
     }
   }
   {  // cmp.l 12(a1),d0
     const u32 s = rd(a(1) + 12u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.w pu_count
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pu_count;
-    }
-  } else {
-    charge(18);
-    {  // blt.w pu_count
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_count;
     }
   }
@@ -2937,55 +2071,34 @@ L_pu_count:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a0
       a(0) += 0xFF87C6u;
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a0
-      a(0) += 0xFF87C6u;
-      charge(16);
+      if (fits) charge_run(7, 82); else charge(16);
     }
   }
   {  // addq.l #1,24(a0)
@@ -3000,62 +2113,38 @@ L_pu_rules:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a0
       a(0) += 0xFF87C6u;
+      if (!fits) charge(16);
     }
     {  // moveq #27,d0
       move_d(0, kL, 0x1Bu);
-      charge_run(8, 86);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a0
-      a(0) += 0xFF87C6u;
-      charge(16);
-    }
-    {  // moveq #27,d0
-      move_d(0, kL, 0x1Bu);
-      charge(4);
+      if (fits) charge_run(8, 86); else charge(4);
     }
   }
   {  // add.l ExtraRiseFrames:l,d0
@@ -3068,17 +2157,12 @@ L_pu_rules:;
     const u32 s = rd(a(0) + 24u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.w pu_release
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pu_release;
-    }
-  } else {
-    charge(18);
-    {  // bne.w pu_release
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_release;
     }
   }
@@ -3096,16 +2180,12 @@ L_pu_rules:;
     wr(a(0) + 24u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // move.l d0,40(a0)
@@ -3117,17 +2197,12 @@ L_pu_rules:;
     const u32 s = rd(a(0) + 112u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.w pu_release
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pu_release;
-    }
-  } else {
-    charge(18);
-    {  // bne.w pu_release
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_release;
     }
   }
@@ -3142,96 +2217,62 @@ L_pu_release:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #0xFF87C6,a0
       a(0) += 0xFF87C6u;
+      if (!fits) charge(16);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(8, 86);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #0xFF87C6,a0
-      a(0) += 0xFF87C6u;
-      charge(16);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(8, 86); else charge(4);
     }
   }
   {  // cmp.l 28(a0),d0
     const u32 s = rd(a(0) + 28u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.w pu_cut
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pu_cut;
-    }
-  } else {
-    charge(18);
-    {  // bne.w pu_cut
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_cut;
     }
   }
   {  // tst.l d5
     tst(d(5), kL);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // bne.w pu_cut
       const bool t = cc_ne();
-      charge_run(2, 14);
-      if (t) goto L_pu_cut;
-    }
-  } else {
-    charge(4);
-    {  // bne.w pu_cut
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_pu_cut;
     }
   }
@@ -3249,17 +2290,12 @@ L_pu_cut:;
     const u32 s = rd(a(0) + 32u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.w pu_rearm
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pu_rearm;
-    }
-  } else {
-    charge(18);
-    {  // bne.w pu_rearm
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_rearm;
     }
   }
@@ -3267,17 +2303,12 @@ L_pu_cut:;
     const u32 v = rd(a(0) + 36u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s pu_rearm
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pu_rearm;
-    }
-  } else {
-    charge(16);
-    {  // bne.s pu_rearm
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pu_rearm;
     }
   }
@@ -3285,17 +2316,12 @@ L_pu_cut:;
     const u32 v = rd(a(0) + 24u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // ble.w pu_rearm
       const bool t = cc_le();
-      charge_run(2, 26);
-      if (t) goto L_pu_rearm;
-    }
-  } else {
-    charge(16);
-    {  // ble.w pu_rearm
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pu_rearm;
     }
   }
@@ -3308,16 +2334,12 @@ L_pu_cut:;
     wr(a(0) + 24u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // move.l d0,40(a0)
@@ -3334,17 +2356,12 @@ L_pu_rearm:;
     const u32 s = rd(a(0) + 40u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s pu_pause
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pu_pause;
-    }
-  } else {
-    charge(18);
-    {  // bne.s pu_pause
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_pause;
     }
   }
@@ -3352,34 +2369,24 @@ L_pu_rearm:;
     const u32 s = rd(a(0) + 32u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s pu_pause
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pu_pause;
-    }
-  } else {
-    charge(18);
-    {  // bne.s pu_pause
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pu_pause;
     }
   }
   {  // tst.l d5
     tst(d(5), kL);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // bne.s pu_pause
       const bool t = cc_ne();
-      charge_run(2, 14);
-      if (t) goto L_pu_pause;
-    }
-  } else {
-    charge(4);
-    {  // bne.s pu_pause
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_pu_pause;
     }
   }
@@ -3392,17 +2399,12 @@ L_pu_pause:;
   {  // btst #7,d3
     btst(d(3), 7u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(10);
     {  // beq.w pu_exit
       const bool t = cc_eq();
-      charge_run(2, 20);
-      if (t) goto L_pu_exit;
-    }
-  } else {
-    charge(10);
-    {  // beq.w pu_exit
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 20); else charge(10);
       if (t) goto L_pu_exit;
     }
   }
@@ -3414,17 +2416,12 @@ L_pu_pause:;
     const u32 s = rd(ram::StartLatch, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // beq.w pu_exit
       const bool t = cc_eq();
-      charge_run(2, 32);
-      if (t) goto L_pu_exit;
-    }
-  } else {
-    charge(22);
-    {  // beq.w pu_exit
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pu_exit;
     }
   }
@@ -3465,33 +2462,21 @@ L_pu_pause_loop:;
     a(7) += 4u;
     carry += 4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(8);
     {  // move.w d0,d2
       set_d(2, kW, d16(0));
       tst(d16(0), kW);
+      if (!fits) charge(4);
     }
     {  // btst #7,d2
       btst(d(2), 7u);
+      if (!fits) charge(10);
     }
     {  // beq.s pu_pause_latch
       const bool t = cc_eq();
-      charge_run(4, 32);
-      if (t) goto L_pu_pause_latch;
-    }
-  } else {
-    charge(8);
-    {  // move.w d0,d2
-      set_d(2, kW, d16(0));
-      tst(d16(0), kW);
-      charge(4);
-    }
-    {  // btst #7,d2
-      btst(d(2), 7u);
-      charge(10);
-    }
-    {  // beq.s pu_pause_latch
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(4, 32); else charge(10);
       if (t) goto L_pu_pause_latch;
     }
   }
@@ -3503,17 +2488,12 @@ L_pu_pause_loop:;
     const u32 s = rd(ram::StartLatch, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s pu_unpause
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_pu_unpause;
-    }
-  } else {
-    charge(22);
-    {  // bne.s pu_unpause
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pu_unpause;
     }
   }
@@ -3522,32 +2502,21 @@ L_pu_pause_latch:;
     set_d(0, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(38)) {
+  {
+    const bool fits = charges_fit(38);
+    if (!fits) charge(4);
     {  // lsr.l #7,d0
       set_d(0, kL, shift(kShiftLsr, kL, d(0), 7u));
+      if (!fits) charge(22);
     }
     {  // moveq #1,d1
       move_d(1, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // and.l d1,d0
       const u32 r = logic(kL, d(0) & d(1));
       set_d(0, kL, r);
-      charge_run(4, 38);
-    }
-  } else {
-    charge(4);
-    {  // lsr.l #7,d0
-      set_d(0, kL, shift(kShiftLsr, kL, d(0), 7u));
-      charge(22);
-    }
-    {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
-      charge(4);
-    }
-    {  // and.l d1,d0
-      const u32 r = logic(kL, d(0) & d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 38); else charge(8);
     }
   }
   {  // move.l d0,StartLatch:l
@@ -3567,33 +2536,24 @@ L_pu_pause_latch:;
     a(7) += 4u;
     carry += 4;
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #4,d0
       move_d(0, kL, 0x4u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #4,d0
-      move_d(0, kL, 0x4u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // cmp.l ButtonSequenceState:l,d0
     const u32 s = rd(ram::ButtonSequenceState, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s pu_pause_loop
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_pu_pause_loop;
-    }
-  } else {
-    charge(22);
-    {  // bne.s pu_pause_loop
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pu_pause_loop;
     }
   }
@@ -3623,16 +2583,12 @@ L_pu_unpause:;
     wr(ram::GamePaused, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(28);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(28);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 32); else charge(4);
     }
   }
   {  // move.l d0,StatusPanelRedraw:l
@@ -3653,32 +2609,21 @@ L_pu_exit:;
     set_d(0, kL, d(3));
     tst(d(3), kL);
   }
-  if (charges_fit(38)) {
+  {
+    const bool fits = charges_fit(38);
+    if (!fits) charge(4);
     {  // lsr.l #7,d0
       set_d(0, kL, shift(kShiftLsr, kL, d(0), 7u));
+      if (!fits) charge(22);
     }
     {  // moveq #1,d1
       move_d(1, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // and.l d1,d0
       const u32 r = logic(kL, d(0) & d(1));
       set_d(0, kL, r);
-      charge_run(4, 38);
-    }
-  } else {
-    charge(4);
-    {  // lsr.l #7,d0
-      set_d(0, kL, shift(kShiftLsr, kL, d(0), 7u));
-      charge(22);
-    }
-    {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
-      charge(4);
-    }
-    {  // and.l d1,d0
-      const u32 r = logic(kL, d(0) & d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 38); else charge(8);
     }
   }
   {  // move.l d0,StartLatch:l

@@ -33,33 +33,24 @@ void level_frame_hook() {
     const u32 r = add(kL, dv, 1u);
     wr(ram::TileAnimCounter, kL, r);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(28);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(28);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 32); else charge(4);
     }
   }
   {  // cmp.l VideoHold1,d0
     const u32 s = rd(ram::VideoHold1, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // beq.w lfh_music
       const bool t = cc_eq();
-      charge_run(2, 32);
-      if (t) goto L_lfh_music;
-    }
-  } else {
-    charge(22);
-    {  // beq.w lfh_music
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_lfh_music;
     }
   }
@@ -67,17 +58,12 @@ void level_frame_hook() {
     const u32 s = rd(ram::VideoHold2, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // beq.w lfh_music
       const bool t = cc_eq();
-      charge_run(2, 32);
-      if (t) goto L_lfh_music;
-    }
-  } else {
-    charge(22);
-    {  // beq.w lfh_music
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_lfh_music;
     }
   }
@@ -85,17 +71,12 @@ void level_frame_hook() {
     const u32 s = rd(ram::PlaneRedrawH, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // beq.s lfh_refresh
       const bool t = cc_eq();
-      charge_run(2, 32);
-      if (t) goto L_lfh_refresh;
-    }
-  } else {
-    charge(22);
-    {  // beq.s lfh_refresh
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_lfh_refresh;
     }
   }
@@ -103,17 +84,12 @@ void level_frame_hook() {
     const u32 s = rd(ram::ColumnSpawnDone, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // beq.s lfh_refresh
       const bool t = cc_eq();
-      charge_run(2, 32);
-      if (t) goto L_lfh_refresh;
-    }
-  } else {
-    charge(22);
-    {  // beq.s lfh_refresh
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_lfh_refresh;
     }
   }
@@ -121,17 +97,12 @@ void level_frame_hook() {
     const u32 s = rd(ram::PlaneRedrawV, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // beq.s lfh_refresh
       const bool t = cc_eq();
-      charge_run(2, 32);
-      if (t) goto L_lfh_refresh;
-    }
-  } else {
-    charge(22);
-    {  // beq.s lfh_refresh
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_lfh_refresh;
     }
   }
@@ -139,17 +110,12 @@ void level_frame_hook() {
     const u32 s = rd(ram::ScrollRefreshFlag, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.w lfh_sprites
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_lfh_sprites;
-    }
-  } else {
-    charge(22);
-    {  // bne.w lfh_sprites
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_lfh_sprites;
     }
   }
@@ -164,17 +130,12 @@ L_lfh_refresh:;
     const u32 s = rd(ram::LastScrollX, kL);
     cmp(kL, d(1), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // beq.s lfh_latch_x
       const bool t = cc_eq();
-      charge_run(2, 32);
-      if (t) goto L_lfh_latch_x;
-    }
-  } else {
-    charge(22);
-    {  // beq.s lfh_latch_x
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_lfh_latch_x;
     }
   }
@@ -247,17 +208,12 @@ L_lfh_latch_x:;
     const u32 s = rd(ram::LastScrollY, kL);
     cmp(kL, d(3), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // beq.s lfh_latch_y
       const bool t = cc_eq();
-      charge_run(2, 32);
-      if (t) goto L_lfh_latch_y;
-    }
-  } else {
-    charge(22);
-    {  // beq.s lfh_latch_y
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_lfh_latch_y;
     }
   }
@@ -325,17 +281,12 @@ L_lfh_sprites:;
     const u32 v = rd(ram::SpriteListFlushed, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // bne.s lfh_redraw_h
       const bool t = cc_ne();
-      charge_run(2, 30);
-      if (t) goto L_lfh_redraw_h;
-    }
-  } else {
-    charge(20);
-    {  // bne.s lfh_redraw_h
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_lfh_redraw_h;
     }
   }
@@ -360,17 +311,12 @@ L_lfh_redraw_h:;
     const u32 s = rd(ram::PlaneRedrawH, kL);
     cmp(kL, d(1), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s lfh_redraw_v
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_lfh_redraw_v;
-    }
-  } else {
-    charge(22);
-    {  // bne.s lfh_redraw_v
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_lfh_redraw_v;
     }
   }
@@ -378,16 +324,12 @@ L_lfh_redraw_h:;
     wr(ram::PlaneRedrawH, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(28);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(28);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 32); else charge(4);
     }
   }
   {  // move.w PlaneAreaHeight,d0
@@ -402,16 +344,12 @@ L_lfh_redraw_h:;
     tst(d(0), kL);
     carry += -4;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // move.w PlaneAreaWidth,d0
@@ -512,17 +450,12 @@ L_lfh_redraw_v:;
     const u32 s = rd(ram::PlaneRedrawV, kL);
     cmp(kL, d(3), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s lfh_music
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_lfh_music;
-    }
-  } else {
-    charge(22);
-    {  // bne.s lfh_music
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_lfh_music;
     }
   }
@@ -530,16 +463,12 @@ L_lfh_redraw_v:;
     wr(ram::PlaneRedrawV, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(28);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(28);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 32); else charge(4);
     }
   }
   {  // move.w PlaneAreaHeight,d0
@@ -554,16 +483,12 @@ L_lfh_redraw_v:;
     tst(d(0), kL);
     carry += -4;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // move.w PlaneAreaWidth,d0
@@ -667,17 +592,12 @@ L_lfh_music:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.w at_level2
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_level2;
-    }
-  } else {
-    charge(22);
-    {  // bne.w at_level2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_level2;
     }
   }
@@ -689,17 +609,12 @@ L_lfh_music:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_1_45
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_1_45;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_1_45
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_1_45;
     }
   }
@@ -724,16 +639,12 @@ L_lfh_music:;
     push32(0xF194u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea LoadTiles:l,a2
       a(2) = 0x1E90u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea LoadTiles:l,a2
-      a(2) = 0x1E90u;
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // jsr (a2)
@@ -804,17 +715,12 @@ L_at_1_45:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_1_59
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_1_59;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_1_59
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_1_59;
     }
   }
@@ -856,17 +762,12 @@ L_at_1_59:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s at_1_15
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_at_1_15;
-    }
-  } else {
-    charge(22);
-    {  // bge.s at_1_15
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_1_15;
     }
   }
@@ -891,16 +792,12 @@ L_at_1_59:;
     push32(0xF394u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea LoadTiles:l,a2
       a(2) = 0x1E90u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea LoadTiles:l,a2
-      a(2) = 0x1E90u;
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // jsr (a2)
@@ -962,16 +859,12 @@ L_at_1_59:;
     wr(ram::TileAnimCounter, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // lea 16(sp),sp
       a(7) = a(7) + 16u;
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // lea 16(sp),sp
-      a(7) = a(7) + 16u;
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
 L_at_1_15:;
@@ -983,17 +876,12 @@ L_at_1_15:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_level2
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_level2;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_level2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_level2;
     }
   }
@@ -1018,16 +906,12 @@ L_at_1_15:;
     push32(0xF794u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea LoadTiles:l,a2
       a(2) = 0x1E90u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea LoadTiles:l,a2
-      a(2) = 0x1E90u;
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // jsr (a2)
@@ -1068,40 +952,25 @@ L_at_level2:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(20);
     {  // subq.l #2,d0
       const u32 r = sub(kL, d(0), 2u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d3
       move_d(3, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d3
       cmp(kL, d(3), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs.w at_level4
       const bool t = cc_cs();
-      charge_run(5, 48);
-      if (t) goto L_at_level4;
-    }
-  } else {
-    charge(20);
-    {  // subq.l #2,d0
-      const u32 r = sub(kL, d(0), 2u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #1,d3
-      move_d(3, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d0,d3
-      cmp(kL, d(3), d(0));
-      charge(6);
-    }
-    {  // bcs.w at_level4
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(5, 48); else charge(10);
       if (t) goto L_at_level4;
     }
   }
@@ -1113,17 +982,12 @@ L_at_level2:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_2_45
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_2_45;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_2_45
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_2_45;
     }
   }
@@ -1148,16 +1012,12 @@ L_at_level2:;
     push32(0x10394u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea LoadTiles:l,a2
       a(2) = 0x1E90u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea LoadTiles:l,a2
-      a(2) = 0x1E90u;
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // jsr (a2)
@@ -1228,17 +1088,12 @@ L_at_2_45:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_2_59
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_2_59;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_2_59
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_2_59;
     }
   }
@@ -1280,17 +1135,12 @@ L_at_2_59:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s at_2_15
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_at_2_15;
-    }
-  } else {
-    charge(22);
-    {  // bge.s at_2_15
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_2_15;
     }
   }
@@ -1315,16 +1165,12 @@ L_at_2_59:;
     push32(0x10594u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea LoadTiles:l,a2
       a(2) = 0x1E90u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea LoadTiles:l,a2
-      a(2) = 0x1E90u;
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // jsr (a2)
@@ -1386,16 +1232,12 @@ L_at_2_59:;
     wr(ram::TileAnimCounter, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // lea 16(sp),sp
       a(7) = a(7) + 16u;
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // lea 16(sp),sp
-      a(7) = a(7) + 16u;
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
 L_at_2_15:;
@@ -1407,17 +1249,12 @@ L_at_2_15:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_level4
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_level4;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_level4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_level4;
     }
   }
@@ -1442,16 +1279,12 @@ L_at_2_15:;
     push32(0xF794u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea LoadTiles:l,a2
       a(2) = 0x1E90u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea LoadTiles:l,a2
-      a(2) = 0x1E90u;
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // jsr (a2)
@@ -1492,40 +1325,25 @@ L_at_level4:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(20);
     {  // subq.l #4,d0
       const u32 r = sub(kL, d(0), 4u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d1
       move_d(1, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs.w at_level6
       const bool t = cc_cs();
-      charge_run(5, 48);
-      if (t) goto L_at_level6;
-    }
-  } else {
-    charge(20);
-    {  // subq.l #4,d0
-      const u32 r = sub(kL, d(0), 4u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs.w at_level6
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(5, 48); else charge(10);
       if (t) goto L_at_level6;
     }
   }
@@ -1537,17 +1355,12 @@ L_at_level4:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_4_45
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_4_45;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_4_45
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_4_45;
     }
   }
@@ -1589,17 +1402,12 @@ L_at_4_45:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_4_59
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_4_59;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_4_59
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_4_59;
     }
   }
@@ -1641,17 +1449,12 @@ L_at_4_59:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s at_4_15
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_at_4_15;
-    }
-  } else {
-    charge(22);
-    {  // bge.s at_4_15
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_4_15;
     }
   }
@@ -1684,16 +1487,12 @@ L_at_4_59:;
     wr(ram::TileAnimCounter, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // lea 16(sp),sp
       a(7) = a(7) + 16u;
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // lea 16(sp),sp
-      a(7) = a(7) + 16u;
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
 L_at_4_15:;
@@ -1705,17 +1504,12 @@ L_at_4_15:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_level6
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_level6;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_level6
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_level6;
     }
   }
@@ -1754,40 +1548,25 @@ L_at_level6:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(20);
     {  // subq.l #6,d0
       const u32 r = sub(kL, d(0), 6u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d1
       move_d(1, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs.w at_level8
       const bool t = cc_cs();
-      charge_run(5, 48);
-      if (t) goto L_at_level8;
-    }
-  } else {
-    charge(20);
-    {  // subq.l #6,d0
-      const u32 r = sub(kL, d(0), 6u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs.w at_level8
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(5, 48); else charge(10);
       if (t) goto L_at_level8;
     }
   }
@@ -1799,17 +1578,12 @@ L_at_level6:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_6_45
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_6_45;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_6_45
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_6_45;
     }
   }
@@ -1834,16 +1608,12 @@ L_at_level6:;
     push32(0x11B94u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea LoadTiles:l,a2
       a(2) = 0x1E90u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea LoadTiles:l,a2
-      a(2) = 0x1E90u;
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // jsr (a2)
@@ -1914,17 +1684,12 @@ L_at_6_45:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_6_59
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_6_59;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_6_59
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_6_59;
     }
   }
@@ -1966,17 +1731,12 @@ L_at_6_59:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s at_6_15
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_at_6_15;
-    }
-  } else {
-    charge(22);
-    {  // bge.s at_6_15
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_6_15;
     }
   }
@@ -2001,16 +1761,12 @@ L_at_6_59:;
     push32(0x11D94u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea LoadTiles:l,a2
       a(2) = 0x1E90u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea LoadTiles:l,a2
-      a(2) = 0x1E90u;
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // jsr (a2)
@@ -2072,16 +1828,12 @@ L_at_6_59:;
     wr(ram::TileAnimCounter, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // lea 16(sp),sp
       a(7) = a(7) + 16u;
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // lea 16(sp),sp
-      a(7) = a(7) + 16u;
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
 L_at_6_15:;
@@ -2093,17 +1845,12 @@ L_at_6_15:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_level8
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_level8;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_level8
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_level8;
     }
   }
@@ -2128,16 +1875,12 @@ L_at_6_15:;
     push32(0xF794u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea LoadTiles:l,a2
       a(2) = 0x1E90u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea LoadTiles:l,a2
-      a(2) = 0x1E90u;
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // jsr (a2)
@@ -2181,17 +1924,12 @@ L_at_level8:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.w at_level9
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_level9;
-    }
-  } else {
-    charge(22);
-    {  // bne.w at_level9
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_level9;
     }
   }
@@ -2203,17 +1941,12 @@ L_at_level8:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_8_45
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_8_45;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_8_45
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_8_45;
     }
   }
@@ -2238,16 +1971,12 @@ L_at_level8:;
     push32(0x11B94u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea LoadTiles:l,a2
       a(2) = 0x1E90u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea LoadTiles:l,a2
-      a(2) = 0x1E90u;
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // jsr (a2)
@@ -2318,17 +2047,12 @@ L_at_8_45:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_8_59
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_8_59;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_8_59
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_8_59;
     }
   }
@@ -2370,17 +2094,12 @@ L_at_8_59:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s at_8_15
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_at_8_15;
-    }
-  } else {
-    charge(22);
-    {  // bge.s at_8_15
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_8_15;
     }
   }
@@ -2405,16 +2124,12 @@ L_at_8_59:;
     push32(0x11D94u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea LoadTiles:l,a2
       a(2) = 0x1E90u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea LoadTiles:l,a2
-      a(2) = 0x1E90u;
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // jsr (a2)
@@ -2476,16 +2191,12 @@ L_at_8_59:;
     wr(ram::TileAnimCounter, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // lea 16(sp),sp
       a(7) = a(7) + 16u;
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // lea 16(sp),sp
-      a(7) = a(7) + 16u;
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
 L_at_8_15:;
@@ -2497,17 +2208,12 @@ L_at_8_15:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_level9
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_level9;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_level9
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_level9;
     }
   }
@@ -2532,16 +2238,12 @@ L_at_8_15:;
     push32(0xF794u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea LoadTiles:l,a2
       a(2) = 0x1E90u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea LoadTiles:l,a2
-      a(2) = 0x1E90u;
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // jsr (a2)
@@ -2586,31 +2288,20 @@ L_at_level9:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(42)) {
+  {
+    const bool fits = charges_fit(42);
+    if (!fits) charge(22);
     {  // moveq #1,d3
       move_d(3, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d3
       cmp(kL, d(3), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs.w at_level11
       const bool t = cc_cs();
-      charge_run(4, 42);
-      if (t) goto L_at_level11;
-    }
-  } else {
-    charge(22);
-    {  // moveq #1,d3
-      move_d(3, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d0,d3
-      cmp(kL, d(3), d(0));
-      charge(6);
-    }
-    {  // bcs.w at_level11
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(4, 42); else charge(10);
       if (t) goto L_at_level11;
     }
   }
@@ -2622,17 +2313,12 @@ L_at_level9:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_9_45
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_9_45;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_9_45
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_9_45;
     }
   }
@@ -2657,16 +2343,12 @@ L_at_level9:;
     push32(0x11B94u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea LoadTiles:l,a2
       a(2) = 0x1E90u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea LoadTiles:l,a2
-      a(2) = 0x1E90u;
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // jsr (a2)
@@ -2737,17 +2419,12 @@ L_at_9_45:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_9_59
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_9_59;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_9_59
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_9_59;
     }
   }
@@ -2789,17 +2466,12 @@ L_at_9_59:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s at_9_15
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_at_9_15;
-    }
-  } else {
-    charge(22);
-    {  // bge.s at_9_15
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_9_15;
     }
   }
@@ -2824,16 +2496,12 @@ L_at_9_59:;
     push32(0x11D94u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea LoadTiles:l,a2
       a(2) = 0x1E90u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea LoadTiles:l,a2
-      a(2) = 0x1E90u;
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // jsr (a2)
@@ -2895,16 +2563,12 @@ L_at_9_59:;
     wr(ram::TileAnimCounter, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // lea 16(sp),sp
       a(7) = a(7) + 16u;
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // lea 16(sp),sp
-      a(7) = a(7) + 16u;
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
 L_at_9_15:;
@@ -2916,17 +2580,12 @@ L_at_9_15:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_level11
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_level11;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_level11
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_level11;
     }
   }
@@ -2951,16 +2610,12 @@ L_at_9_15:;
     push32(0xF794u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea LoadTiles:l,a2
       a(2) = 0x1E90u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea LoadTiles:l,a2
-      a(2) = 0x1E90u;
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // jsr (a2)
@@ -3004,17 +2659,12 @@ L_at_level11:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(1), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.w at_level12
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_level12;
-    }
-  } else {
-    charge(22);
-    {  // bne.w at_level12
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_level12;
     }
   }
@@ -3026,17 +2676,12 @@ L_at_level11:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_11_45
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_11_45;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_11_45
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_11_45;
     }
   }
@@ -3061,16 +2706,12 @@ L_at_level11:;
     push32(0x11B94u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea LoadTiles:l,a2
       a(2) = 0x1E90u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea LoadTiles:l,a2
-      a(2) = 0x1E90u;
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // jsr (a2)
@@ -3141,17 +2782,12 @@ L_at_11_45:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_11_59
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_11_59;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_11_59
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_11_59;
     }
   }
@@ -3193,17 +2829,12 @@ L_at_11_59:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s at_11_15
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_at_11_15;
-    }
-  } else {
-    charge(22);
-    {  // bge.s at_11_15
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_11_15;
     }
   }
@@ -3228,16 +2859,12 @@ L_at_11_59:;
     push32(0x11D94u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea LoadTiles:l,a2
       a(2) = 0x1E90u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea LoadTiles:l,a2
-      a(2) = 0x1E90u;
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // jsr (a2)
@@ -3299,16 +2926,12 @@ L_at_11_59:;
     wr(ram::TileAnimCounter, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // lea 16(sp),sp
       a(7) = a(7) + 16u;
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // lea 16(sp),sp
-      a(7) = a(7) + 16u;
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
 L_at_11_15:;
@@ -3320,17 +2943,12 @@ L_at_11_15:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_level12
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_level12;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_level12
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_level12;
     }
   }
@@ -3355,16 +2973,12 @@ L_at_11_15:;
     push32(0xF794u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea LoadTiles:l,a2
       a(2) = 0x1E90u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea LoadTiles:l,a2
-      a(2) = 0x1E90u;
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // jsr (a2)
@@ -3408,17 +3022,12 @@ L_at_level12:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.w at_refill
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_refill;
-    }
-  } else {
-    charge(22);
-    {  // bne.w at_refill
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_refill;
     }
   }
@@ -3430,17 +3039,12 @@ L_at_level12:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_12_45
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_12_45;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_12_45
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_12_45;
     }
   }
@@ -3465,16 +3069,12 @@ L_at_level12:;
     push32(0x11B94u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea LoadTiles:l,a2
       a(2) = 0x1E90u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea LoadTiles:l,a2
-      a(2) = 0x1E90u;
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // jsr (a2)
@@ -3518,17 +3118,12 @@ L_at_12_45:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(3), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_12_59
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_12_59;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_12_59
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_12_59;
     }
   }
@@ -3570,17 +3165,12 @@ L_at_12_59:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s at_12_15
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_at_12_15;
-    }
-  } else {
-    charge(22);
-    {  // bge.s at_12_15
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_12_15;
     }
   }
@@ -3605,16 +3195,12 @@ L_at_12_59:;
     push32(0x11D94u);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea LoadTiles:l,a2
       a(2) = 0x1E90u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea LoadTiles:l,a2
-      a(2) = 0x1E90u;
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // jsr (a2)
@@ -3649,16 +3235,12 @@ L_at_12_59:;
     wr(ram::TileAnimCounter, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // lea 32(sp),sp
       a(7) = a(7) + 32u;
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // lea 32(sp),sp
-      a(7) = a(7) + 32u;
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
 L_at_12_15:;
@@ -3670,17 +3252,12 @@ L_at_12_15:;
     const u32 s = rd(ram::TileAnimCounter, kL);
     cmp(kL, d(1), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s at_refill
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_at_refill;
-    }
-  } else {
-    charge(22);
-    {  // bne.s at_refill
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_at_refill;
     }
   }
@@ -3719,79 +3296,50 @@ L_at_refill:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(20);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
       tst(d(1), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
+      if (!fits) charge(16);
     }
     {  // moveq #3,d3
       move_d(3, kL, 0x3u);
-      charge_run(8, 86);
-    }
-  } else {
-    charge(20);
-    {  // move.l d1,d0
-      set_d(0, kL, d(1));
-      tst(d(1), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
-    }
-    {  // moveq #3,d3
-      move_d(3, kL, 0x3u);
-      charge(4);
+      if (fits) charge_run(8, 86); else charge(4);
     }
   }
   {  // cmp.l 128(a0),d3
     const u32 s = rd(a(0) + 128u, kL);
     cmp(kL, d(3), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.w lfh_exit
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_lfh_exit;
-    }
-  } else {
-    charge(18);
-    {  // bne.w lfh_exit
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_lfh_exit;
     }
   }
@@ -3799,17 +3347,12 @@ L_at_refill:;
     const u32 v = rd(a(0) + 88u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s rf_advance
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_rf_advance;
-    }
-  } else {
-    charge(16);
-    {  // bne.s rf_advance
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_rf_advance;
     }
   }
@@ -3848,55 +3391,34 @@ L_rf_advance:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 82);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 82); else charge(16);
     }
   }
   {  // addq.l #1,128(a0)
@@ -3904,33 +3426,24 @@ L_rf_advance:;
     const u32 r = add(kL, dv, 1u);
     wr(a(0) + 128u, kL, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // cmp.l 88(a0),d0
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s rf_form2
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_rf_form2;
-    }
-  } else {
-    charge(18);
-    {  // bne.s rf_form2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_rf_form2;
     }
   }
@@ -3969,72 +3482,46 @@ L_rf_form2:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(20);
     {  // lea PlayerSlots:l,a2
       a(2) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // move.l d1,d0
       set_d(0, kL, d(1));
       tst(d(1), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // moveq #2,d1
       move_d(1, kL, 0x2u);
-      charge_run(7, 78);
-    }
-  } else {
-    charge(20);
-    {  // lea PlayerSlots:l,a2
-      a(2) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // move.l d1,d0
-      set_d(0, kL, d(1));
-      tst(d(1), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // moveq #2,d1
-      move_d(1, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(7, 78); else charge(4);
     }
   }
   {  // cmp.l 88(a2,d0.l),d1
     const u32 s = rd(a(2) + 88u + d(0), kL);
     cmp(kL, d(1), s);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // bne.s rf_form3
       const bool t = cc_ne();
-      charge_run(2, 30);
-      if (t) goto L_rf_form3;
-    }
-  } else {
-    charge(20);
-    {  // bne.s rf_form3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_rf_form3;
     }
   }
@@ -4068,64 +3555,42 @@ L_rf_form2:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(74)) {
+  {
+    const bool fits = charges_fit(74);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea 0(a2,d1.l),a0
       a(0) = a(2) + 0u + d(1);
-      charge_run(6, 74);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea 0(a2,d1.l),a0
-      a(0) = a(2) + 0u + d(1);
-      charge(12);
+      if (fits) charge_run(6, 74); else charge(12);
     }
   }
   {  // clr.l 136(a0)
     wr(a(0) + 136u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(24);
     {  // lea 16(sp),sp
       a(7) = a(7) + 16u;
-      charge_run(2, 32);
-    }
-  } else {
-    charge(24);
-    {  // lea 16(sp),sp
-      a(7) = a(7) + 16u;
-      charge(8);
+      if (fits) charge_run(2, 32); else charge(8);
     }
   }
 L_rf_form3:;
@@ -4134,79 +3599,50 @@ L_rf_form3:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #Slot0Form,a0
       a(0) += 0xFF881Eu;
+      if (!fits) charge(16);
     }
     {  // moveq #3,d3
       move_d(3, kL, 0x3u);
-      charge_run(8, 86);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #Slot0Form,a0
-      a(0) += 0xFF881Eu;
-      charge(16);
-    }
-    {  // moveq #3,d3
-      move_d(3, kL, 0x3u);
-      charge(4);
+      if (fits) charge_run(8, 86); else charge(4);
     }
   }
   {  // cmp.l (a0),d3
     const u32 s = rd(a(0), kL);
     cmp(kL, d(3), s);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(14);
     {  // bne.s rf_health
       const bool t = cc_ne();
-      charge_run(2, 24);
-      if (t) goto L_rf_health;
-    }
-  } else {
-    charge(14);
-    {  // bne.s rf_health
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 24); else charge(10);
       if (t) goto L_rf_health;
     }
   }
@@ -4245,123 +3681,78 @@ L_rf_health:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #Slot0Health,a0
       a(0) += 0xFF87FEu;
+      if (!fits) charge(16);
     }
     {  // moveq #10,d0
       move_d(0, kL, 0xAu);
-      charge_run(8, 86);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #Slot0Health,a0
-      a(0) += 0xFF87FEu;
-      charge(16);
-    }
-    {  // moveq #10,d0
-      move_d(0, kL, 0xAu);
-      charge(4);
+      if (fits) charge_run(8, 86); else charge(4);
     }
   }
   {  // move.l d0,(a0)
     wr(a(0), kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(12);
     {  // suba.l a2,a2
       a(2) -= a(2);
+      if (!fits) charge(8);
     }
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(12);
-    {  // suba.l a2,a2
-      a(2) -= a(2);
-      charge(8);
-    }
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
 L_rf_cell:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(4);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // moveq #6,d3
       move_d(3, kL, 0x6u);
+      if (!fits) charge(4);
     }
     {  // cmp.l a2,d3
       cmp(kL, d(3), a(2));
+      if (!fits) charge(6);
     }
     {  // bge.s rf_row
       const bool t = cc_ge();
-      charge_run(5, 28);
-      if (t) goto L_rf_row;
-    }
-  } else {
-    charge(4);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
-    }
-    {  // moveq #6,d3
-      move_d(3, kL, 0x6u);
-      charge(4);
-    }
-    {  // cmp.l a2,d3
-      cmp(kL, d(3), a(2));
-      charge(6);
-    }
-    {  // bge.s rf_row
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(5, 28); else charge(10);
       if (t) goto L_rf_row;
     }
   }
@@ -4369,18 +3760,13 @@ L_rf_cell:;
     set_d(0, kB, 1u);
     tst(1u, kB);
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(8);
     {  // move.b #7,d1
       set_d(1, kB, 7u);
       tst(7u, kB);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(8);
-    {  // move.b #7,d1
-      set_d(1, kB, 7u);
-      tst(7u, kB);
-      charge(8);
+      if (fits) charge_run(2, 16); else charge(8);
     }
   }
 L_rf_row:;
@@ -4388,18 +3774,13 @@ L_rf_row:;
     const u32 r = add(kW, d16(0), 1u);
     set_d(0, kW, r);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // move.w d0,d2
       set_d(2, kW, d16(0));
       tst(d16(0), kW);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // move.w d0,d2
-      set_d(2, kW, d16(0));
-      tst(d16(0), kW);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
   {  // move.l d2,-(sp)
@@ -4408,36 +3789,23 @@ L_rf_row:;
     tst(d(2), kL);
     carry += -4;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(12);
     {  // move.w a2,d0
       set_d(0, kW, a(2) & 0xFFFFu);
       tst(a(2) & 0xFFFFu, kW);
+      if (!fits) charge(4);
     }
     {  // sub.w d1,d0
       const u32 r = sub(kW, d16(0), d16(1));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addq.w #2,d0
       const u32 r = add(kW, d16(0), 2u);
       set_d(0, kW, r);
-      charge_run(4, 24);
-    }
-  } else {
-    charge(12);
-    {  // move.w a2,d0
-      set_d(0, kW, a(2) & 0xFFFFu);
-      tst(a(2) & 0xFFFFu, kW);
-      charge(4);
-    }
-    {  // sub.w d1,d0
-      const u32 r = sub(kW, d16(0), d16(1));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addq.w #2,d0
-      const u32 r = add(kW, d16(0), 2u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(4, 24); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -4470,38 +3838,24 @@ L_rf_row:;
   {  // lea 16(sp),sp
     a(7) = a(7) + 16u;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(8);
     {  // addq.l #1,a2
       a(2) += 1u;
+      if (!fits) charge(8);
     }
     {  // moveq #13,d0
       move_d(0, kL, 0xDu);
+      if (!fits) charge(4);
     }
     {  // cmp.l a2,d0
       cmp(kL, d(0), a(2));
+      if (!fits) charge(6);
     }
     {  // bge.s rf_cell
       const bool t = cc_ge();
-      charge_run(5, 36);
-      if (t) goto L_rf_cell;
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,a2
-      a(2) += 1u;
-      charge(8);
-    }
-    {  // moveq #13,d0
-      move_d(0, kL, 0xDu);
-      charge(4);
-    }
-    {  // cmp.l a2,d0
-      cmp(kL, d(0), a(2));
-      charge(6);
-    }
-    {  // bge.s rf_cell
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(5, 36); else charge(10);
       if (t) goto L_rf_cell;
     }
   }

@@ -35,47 +35,32 @@ void select_level_start() {
     push32(d(2));
     carry += -44;
   }
-  if (charges_fit(108)) {
+  {
+    const bool fits = charges_fit(108);
+    if (!fits) charge(96);
     {  // moveq #5,d2
       move_d(2, kL, 0x5u);
+      if (!fits) charge(4);
     }
     {  // moveq #19,d1
       move_d(1, kL, 0x13u);
+      if (!fits) charge(4);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(4, 108);
-    }
-  } else {
-    charge(96);
-    {  // moveq #5,d2
-      move_d(2, kL, 0x5u);
-      charge(4);
-    }
-    {  // moveq #19,d1
-      move_d(1, kL, 0x13u);
-      charge(4);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(4, 108); else charge(4);
     }
   }
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level2
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level2;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level2;
     }
   }
@@ -87,33 +72,24 @@ void select_level_start() {
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_1_lr3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_1_lr3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_1_lr3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_1_lr3;
     }
   }
@@ -121,18 +97,13 @@ void select_level_start() {
     set_d(2, kW, 6u);
     tst(6u, kW);
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(8);
     {  // move.w #11,d1
       set_d(1, kW, 0xBu);
       tst(0xBu, kW);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(8);
-    {  // move.w #11,d1
-      set_d(1, kW, 0xBu);
-      tst(0xBu, kW);
-      charge(8);
+      if (fits) charge_run(2, 16); else charge(8);
     }
   }
   {  // clr.l MapRowOrigin
@@ -149,17 +120,12 @@ L_sls_1_lr3:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_1_restart
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_1_restart;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_1_restart
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_1_restart;
     }
   }
@@ -167,16 +133,12 @@ L_sls_1_lr3:;
     set_d(2, kW, 0xC9u);
     tst(0xC9u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #5,d1
       move_d(1, kL, 0x5u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #5,d1
-      move_d(1, kL, 0x5u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_1_restart:;
@@ -188,17 +150,12 @@ L_sls_1_restart:;
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level2
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level2;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level2;
     }
   }
@@ -206,33 +163,24 @@ L_sls_1_restart:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_1_cp2
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_1_cp2;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_1_cp2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_1_cp2;
     }
   }
   {  // moveq #69,d2
     move_d(2, kL, 0x45u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #12,d1
       move_d(1, kL, 0xCu);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #12,d1
-      move_d(1, kL, 0xCu);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_sls_1_cp2:;
@@ -244,17 +192,12 @@ L_sls_1_cp2:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_1_cp3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_1_cp3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_1_cp3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_1_cp3;
     }
   }
@@ -262,16 +205,12 @@ L_sls_1_cp2:;
     set_d(2, kW, 0x84u);
     tst(0x84u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #8,d1
       move_d(1, kL, 0x8u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #8,d1
-      move_d(1, kL, 0x8u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_1_cp3:;
@@ -283,17 +222,12 @@ L_sls_1_cp3:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level2
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level2;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level2;
     }
   }
@@ -301,16 +235,12 @@ L_sls_1_cp3:;
     set_d(2, kW, 0xC6u);
     tst(0xC6u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #12,d1
       move_d(1, kL, 0xCu);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #12,d1
-      move_d(1, kL, 0xCu);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_level2:;
@@ -322,33 +252,24 @@ L_sls_level2:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level3;
     }
   }
   {  // moveq #19,d1
     move_d(1, kL, 0x13u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #13,d3
       move_d(3, kL, 0xDu);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #13,d3
-      move_d(3, kL, 0xDu);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
   {  // move.l d3,MapRowOrigin
@@ -360,35 +281,25 @@ L_sls_level2:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_2_lr3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_2_lr3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_2_lr3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_2_lr3;
     }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // move.w #11,d1
       set_d(1, kW, 0xBu);
       tst(0xBu, kW);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(4);
-    {  // move.w #11,d1
-      set_d(1, kW, 0xBu);
-      tst(0xBu, kW);
-      charge(8);
+      if (fits) charge_run(2, 12); else charge(8);
     }
   }
   {  // clr.l MapRowOrigin
@@ -405,17 +316,12 @@ L_sls_2_lr3:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_2_restart
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_2_restart;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_2_restart
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_2_restart;
     }
   }
@@ -423,16 +329,12 @@ L_sls_2_lr3:;
     set_d(2, kW, 0x88u);
     tst(0x88u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #7,d1
       move_d(1, kL, 0x7u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #7,d1
-      move_d(1, kL, 0x7u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_2_restart:;
@@ -444,17 +346,12 @@ L_sls_2_restart:;
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level3;
     }
   }
@@ -462,33 +359,24 @@ L_sls_2_restart:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_2_cp2
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_2_cp2;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_2_cp2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_2_cp2;
     }
   }
   {  // moveq #71,d2
     move_d(2, kL, 0x47u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #19,d1
       move_d(1, kL, 0x13u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #19,d1
-      move_d(1, kL, 0x13u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_sls_2_cp2:;
@@ -500,17 +388,12 @@ L_sls_2_cp2:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_2_cp3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_2_cp3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_2_cp3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_2_cp3;
     }
   }
@@ -518,16 +401,12 @@ L_sls_2_cp2:;
     set_d(2, kW, 0x86u);
     tst(0x86u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_2_cp3:;
@@ -539,17 +418,12 @@ L_sls_2_cp3:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level3;
     }
   }
@@ -557,16 +431,12 @@ L_sls_2_cp3:;
     set_d(2, kW, 0xC7u);
     tst(0xC7u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #20,d1
       move_d(1, kL, 0x14u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #20,d1
-      move_d(1, kL, 0x14u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_level3:;
@@ -578,84 +448,61 @@ L_sls_level3:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level4
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level4;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level4;
     }
   }
   {  // moveq #19,d1
     move_d(1, kL, 0x13u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #13,d3
       move_d(3, kL, 0xDu);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #13,d3
-      move_d(3, kL, 0xDu);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_3_lr3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_3_lr3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_3_lr3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_3_lr3;
     }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // move.w #11,d1
       set_d(1, kW, 0xBu);
       tst(0xBu, kW);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(4);
-    {  // move.w #11,d1
-      set_d(1, kW, 0xBu);
-      tst(0xBu, kW);
-      charge(8);
+      if (fits) charge_run(2, 12); else charge(8);
     }
   }
   {  // clr.l MapRowOrigin
@@ -672,33 +519,24 @@ L_sls_3_lr3:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_3_restart
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_3_restart;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_3_restart
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_3_restart;
     }
   }
   {  // moveq #72,d2
     move_d(2, kL, 0x48u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #5,d1
       move_d(1, kL, 0x5u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #5,d1
-      move_d(1, kL, 0x5u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_sls_3_restart:;
@@ -710,17 +548,12 @@ L_sls_3_restart:;
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level4
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level4;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level4;
     }
   }
@@ -728,33 +561,24 @@ L_sls_3_restart:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_3_cp2
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_3_cp2;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_3_cp2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_3_cp2;
     }
   }
   {  // moveq #71,d2
     move_d(2, kL, 0x47u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #16,d1
       move_d(1, kL, 0x10u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #16,d1
-      move_d(1, kL, 0x10u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_sls_3_cp2:;
@@ -766,17 +590,12 @@ L_sls_3_cp2:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_3_cp3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_3_cp3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_3_cp3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_3_cp3;
     }
   }
@@ -784,16 +603,12 @@ L_sls_3_cp2:;
     set_d(2, kW, 0x86u);
     tst(0x86u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_3_cp3:;
@@ -805,17 +620,12 @@ L_sls_3_cp3:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level4
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level4;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level4;
     }
   }
@@ -823,16 +633,12 @@ L_sls_3_cp3:;
     set_d(2, kW, 0xC4u);
     tst(0xC4u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #16,d1
       move_d(1, kL, 0x10u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #16,d1
-      move_d(1, kL, 0x10u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_level4:;
@@ -844,89 +650,64 @@ L_sls_level4:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level5
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level5;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level5
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level5;
     }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // moveq #12,d1
       move_d(1, kL, 0xCu);
+      if (!fits) charge(4);
     }
     {  // moveq #13,d3
       move_d(3, kL, 0xDu);
-      charge_run(3, 12);
-    }
-  } else {
-    charge(4);
-    {  // moveq #12,d1
-      move_d(1, kL, 0xCu);
-      charge(4);
-    }
-    {  // moveq #13,d3
-      move_d(3, kL, 0xDu);
-      charge(4);
+      if (fits) charge_run(3, 12); else charge(4);
     }
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_4_lr3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_4_lr3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_4_lr3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_4_lr3;
     }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
   {  // clr.l MapRowOrigin
@@ -943,33 +724,24 @@ L_sls_4_lr3:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_4_lr4
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_4_lr4;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_4_lr4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_4_lr4;
     }
   }
   {  // moveq #72,d2
     move_d(2, kL, 0x48u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #21,d1
       move_d(1, kL, 0x15u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #21,d1
-      move_d(1, kL, 0x15u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_sls_4_lr4:;
@@ -981,17 +753,12 @@ L_sls_4_lr4:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_4_restart
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_4_restart;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_4_restart
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_4_restart;
     }
   }
@@ -999,16 +766,12 @@ L_sls_4_lr4:;
     set_d(2, kW, 0x8Au);
     tst(0x8Au, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #21,d1
       move_d(1, kL, 0x15u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #21,d1
-      move_d(1, kL, 0x15u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_4_restart:;
@@ -1020,17 +783,12 @@ L_sls_4_restart:;
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level5
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level5;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level5
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level5;
     }
   }
@@ -1038,33 +796,24 @@ L_sls_4_restart:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_4_cp2
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_4_cp2;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_4_cp2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_4_cp2;
     }
   }
   {  // moveq #70,d2
     move_d(2, kL, 0x46u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #13,d1
       move_d(1, kL, 0xDu);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #13,d1
-      move_d(1, kL, 0xDu);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_sls_4_cp2:;
@@ -1076,17 +825,12 @@ L_sls_4_cp2:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_4_cp3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_4_cp3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_4_cp3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_4_cp3;
     }
   }
@@ -1094,16 +838,12 @@ L_sls_4_cp2:;
     set_d(2, kW, 0x85u);
     tst(0x85u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #17,d1
       move_d(1, kL, 0x11u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #17,d1
-      move_d(1, kL, 0x11u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_4_cp3:;
@@ -1115,17 +855,12 @@ L_sls_4_cp3:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level5
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level5;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level5
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level5;
     }
   }
@@ -1133,16 +868,12 @@ L_sls_4_cp3:;
     set_d(2, kW, 0xC6u);
     tst(0xC6u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #21,d1
       move_d(1, kL, 0x15u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #21,d1
-      move_d(1, kL, 0x15u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_level5:;
@@ -1154,89 +885,64 @@ L_sls_level5:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level6
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level6;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level6
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level6;
     }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // moveq #15,d1
       move_d(1, kL, 0xFu);
+      if (!fits) charge(4);
     }
     {  // moveq #13,d3
       move_d(3, kL, 0xDu);
-      charge_run(3, 12);
-    }
-  } else {
-    charge(4);
-    {  // moveq #15,d1
-      move_d(1, kL, 0xFu);
-      charge(4);
-    }
-    {  // moveq #13,d3
-      move_d(3, kL, 0xDu);
-      charge(4);
+      if (fits) charge_run(3, 12); else charge(4);
     }
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_5_lr3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_5_lr3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_5_lr3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_5_lr3;
     }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
   {  // clr.l MapRowOrigin
@@ -1253,33 +959,24 @@ L_sls_5_lr3:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_5_lr4
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_5_lr4;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_5_lr4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_5_lr4;
     }
   }
   {  // moveq #74,d2
     move_d(2, kL, 0x4Au);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #21,d1
       move_d(1, kL, 0x15u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #21,d1
-      move_d(1, kL, 0x15u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_sls_5_lr4:;
@@ -1291,17 +988,12 @@ L_sls_5_lr4:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_5_restart
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_5_restart;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_5_restart
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_5_restart;
     }
   }
@@ -1309,16 +1001,12 @@ L_sls_5_lr4:;
     set_d(2, kW, 0x8Au);
     tst(0x8Au, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #15,d1
       move_d(1, kL, 0xFu);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #15,d1
-      move_d(1, kL, 0xFu);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_5_restart:;
@@ -1330,17 +1018,12 @@ L_sls_5_restart:;
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level6
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level6;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level6
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level6;
     }
   }
@@ -1348,33 +1031,24 @@ L_sls_5_restart:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_5_cp2
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_5_cp2;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_5_cp2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_5_cp2;
     }
   }
   {  // moveq #68,d2
     move_d(2, kL, 0x44u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #13,d1
       move_d(1, kL, 0xDu);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #13,d1
-      move_d(1, kL, 0xDu);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_sls_5_cp2:;
@@ -1386,17 +1060,12 @@ L_sls_5_cp2:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_5_cp3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_5_cp3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_5_cp3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_5_cp3;
     }
   }
@@ -1404,16 +1073,12 @@ L_sls_5_cp2:;
     set_d(2, kW, 0x86u);
     tst(0x86u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #17,d1
       move_d(1, kL, 0x11u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #17,d1
-      move_d(1, kL, 0x11u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_5_cp3:;
@@ -1425,17 +1090,12 @@ L_sls_5_cp3:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level6
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level6;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level6
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level6;
     }
   }
@@ -1443,16 +1103,12 @@ L_sls_5_cp3:;
     set_d(2, kW, 0xC6u);
     tst(0xC6u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #21,d1
       move_d(1, kL, 0x15u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #21,d1
-      move_d(1, kL, 0x15u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_level6:;
@@ -1464,89 +1120,64 @@ L_sls_level6:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level7
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level7;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level7
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level7;
     }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // moveq #13,d3
       move_d(3, kL, 0xDu);
-      charge_run(3, 12);
-    }
-  } else {
-    charge(4);
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // moveq #13,d3
-      move_d(3, kL, 0xDu);
-      charge(4);
+      if (fits) charge_run(3, 12); else charge(4);
     }
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_6_lr3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_6_lr3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_6_lr3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_6_lr3;
     }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
   {  // clr.l MapRowOrigin
@@ -1563,33 +1194,24 @@ L_sls_6_lr3:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_6_lr4
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_6_lr4;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_6_lr4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_6_lr4;
     }
   }
   {  // moveq #72,d2
     move_d(2, kL, 0x48u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #5,d1
       move_d(1, kL, 0x5u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #5,d1
-      move_d(1, kL, 0x5u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_sls_6_lr4:;
@@ -1601,17 +1223,12 @@ L_sls_6_lr4:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_6_restart
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_6_restart;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_6_restart
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_6_restart;
     }
   }
@@ -1619,16 +1236,12 @@ L_sls_6_lr4:;
     set_d(2, kW, 0x86u);
     tst(0x86u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #5,d1
       move_d(1, kL, 0x5u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #5,d1
-      move_d(1, kL, 0x5u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_6_restart:;
@@ -1640,17 +1253,12 @@ L_sls_6_restart:;
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level7
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level7;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level7
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level7;
     }
   }
@@ -1658,33 +1266,24 @@ L_sls_6_restart:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_6_cp2
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_6_cp2;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_6_cp2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_6_cp2;
     }
   }
   {  // moveq #70,d2
     move_d(2, kL, 0x46u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #10,d1
       move_d(1, kL, 0xAu);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_sls_6_cp2:;
@@ -1696,17 +1295,12 @@ L_sls_6_cp2:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_6_cp3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_6_cp3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_6_cp3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_6_cp3;
     }
   }
@@ -1714,16 +1308,12 @@ L_sls_6_cp2:;
     set_d(2, kW, 0x86u);
     tst(0x86u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #10,d1
       move_d(1, kL, 0xAu);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_6_cp3:;
@@ -1735,17 +1325,12 @@ L_sls_6_cp3:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level7
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level7;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level7
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level7;
     }
   }
@@ -1753,16 +1338,12 @@ L_sls_6_cp3:;
     set_d(2, kW, 0xC6u);
     tst(0xC6u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #10,d1
       move_d(1, kL, 0xAu);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_level7:;
@@ -1774,89 +1355,64 @@ L_sls_level7:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level8
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level8;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level8
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level8;
     }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
+      if (!fits) charge(4);
     }
     {  // moveq #13,d3
       move_d(3, kL, 0xDu);
-      charge_run(3, 12);
-    }
-  } else {
-    charge(4);
-    {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
-      charge(4);
-    }
-    {  // moveq #13,d3
-      move_d(3, kL, 0xDu);
-      charge(4);
+      if (fits) charge_run(3, 12); else charge(4);
     }
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_7_lr3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_7_lr3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_7_lr3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_7_lr3;
     }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
   {  // clr.l MapRowOrigin
@@ -1873,17 +1429,12 @@ L_sls_7_lr3:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_7_lr4
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_7_lr4;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_7_lr4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_7_lr4;
     }
   }
@@ -1891,16 +1442,12 @@ L_sls_7_lr3:;
     set_d(2, kW, 0x8Au);
     tst(0x8Au, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #19,d1
       move_d(1, kL, 0x13u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #19,d1
-      move_d(1, kL, 0x13u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_7_lr4:;
@@ -1912,17 +1459,12 @@ L_sls_7_lr4:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_7_restart
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_7_restart;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_7_restart
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_7_restart;
     }
   }
@@ -1930,16 +1472,12 @@ L_sls_7_lr4:;
     set_d(2, kW, 0xC9u);
     tst(0xC9u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #19,d1
       move_d(1, kL, 0x13u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #19,d1
-      move_d(1, kL, 0x13u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_7_restart:;
@@ -1951,17 +1489,12 @@ L_sls_7_restart:;
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level8
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level8;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level8
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level8;
     }
   }
@@ -1969,33 +1502,24 @@ L_sls_7_restart:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_7_cp2
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_7_cp2;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_7_cp2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_7_cp2;
     }
   }
   {  // moveq #70,d2
     move_d(2, kL, 0x46u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #17,d1
       move_d(1, kL, 0x11u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #17,d1
-      move_d(1, kL, 0x11u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_sls_7_cp2:;
@@ -2007,17 +1531,12 @@ L_sls_7_cp2:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_7_cp3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_7_cp3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_7_cp3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_7_cp3;
     }
   }
@@ -2025,16 +1544,12 @@ L_sls_7_cp2:;
     set_d(2, kW, 0x86u);
     tst(0x86u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #17,d1
       move_d(1, kL, 0x11u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #17,d1
-      move_d(1, kL, 0x11u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_7_cp3:;
@@ -2046,17 +1561,12 @@ L_sls_7_cp3:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level8
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level8;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level8
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level8;
     }
   }
@@ -2064,16 +1574,12 @@ L_sls_7_cp3:;
     set_d(2, kW, 0xC6u);
     tst(0xC6u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #17,d1
       move_d(1, kL, 0x11u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #17,d1
-      move_d(1, kL, 0x11u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_level8:;
@@ -2085,89 +1591,64 @@ L_sls_level8:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level9
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level9;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level9
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level9;
     }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
+      if (!fits) charge(4);
     }
     {  // moveq #13,d3
       move_d(3, kL, 0xDu);
-      charge_run(3, 12);
-    }
-  } else {
-    charge(4);
-    {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
-      charge(4);
-    }
-    {  // moveq #13,d3
-      move_d(3, kL, 0xDu);
-      charge(4);
+      if (fits) charge_run(3, 12); else charge(4);
     }
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_8_lr3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_8_lr3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_8_lr3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_8_lr3;
     }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
   {  // clr.l MapRowOrigin
@@ -2184,17 +1665,12 @@ L_sls_8_lr3:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_8_lr4
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_8_lr4;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_8_lr4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_8_lr4;
     }
   }
@@ -2202,16 +1678,12 @@ L_sls_8_lr3:;
     set_d(2, kW, 0x8Au);
     tst(0x8Au, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #19,d1
       move_d(1, kL, 0x13u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #19,d1
-      move_d(1, kL, 0x13u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_8_lr4:;
@@ -2223,17 +1695,12 @@ L_sls_8_lr4:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_8_restart
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_8_restart;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_8_restart
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_8_restart;
     }
   }
@@ -2241,16 +1708,12 @@ L_sls_8_lr4:;
     set_d(2, kW, 0xC9u);
     tst(0xC9u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #19,d1
       move_d(1, kL, 0x13u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #19,d1
-      move_d(1, kL, 0x13u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_8_restart:;
@@ -2262,17 +1725,12 @@ L_sls_8_restart:;
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level9
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level9;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level9
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level9;
     }
   }
@@ -2280,33 +1738,24 @@ L_sls_8_restart:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_8_cp2
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_8_cp2;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_8_cp2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_8_cp2;
     }
   }
   {  // moveq #69,d2
     move_d(2, kL, 0x45u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #17,d1
       move_d(1, kL, 0x11u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #17,d1
-      move_d(1, kL, 0x11u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_sls_8_cp2:;
@@ -2318,17 +1767,12 @@ L_sls_8_cp2:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_8_cp3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_8_cp3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_8_cp3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_8_cp3;
     }
   }
@@ -2336,16 +1780,12 @@ L_sls_8_cp2:;
     set_d(2, kW, 0x85u);
     tst(0x85u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #13,d1
       move_d(1, kL, 0xDu);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #13,d1
-      move_d(1, kL, 0xDu);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_8_cp3:;
@@ -2357,17 +1797,12 @@ L_sls_8_cp3:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level9
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level9;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level9
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level9;
     }
   }
@@ -2375,16 +1810,12 @@ L_sls_8_cp3:;
     set_d(2, kW, 0xC5u);
     tst(0xC5u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #10,d1
       move_d(1, kL, 0xAu);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_level9:;
@@ -2396,89 +1827,64 @@ L_sls_level9:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level10
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level10;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level10
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level10;
     }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
+      if (!fits) charge(4);
     }
     {  // moveq #13,d3
       move_d(3, kL, 0xDu);
-      charge_run(3, 12);
-    }
-  } else {
-    charge(4);
-    {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
-      charge(4);
-    }
-    {  // moveq #13,d3
-      move_d(3, kL, 0xDu);
-      charge(4);
+      if (fits) charge_run(3, 12); else charge(4);
     }
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_9_lr3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_9_lr3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_9_lr3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_9_lr3;
     }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
   {  // clr.l MapRowOrigin
@@ -2495,33 +1901,24 @@ L_sls_9_lr3:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_9_lr4
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_9_lr4;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_9_lr4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_9_lr4;
     }
   }
   {  // moveq #38,d2
     move_d(2, kL, 0x26u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #5,d1
       move_d(1, kL, 0x5u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #5,d1
-      move_d(1, kL, 0x5u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_sls_9_lr4:;
@@ -2533,17 +1930,12 @@ L_sls_9_lr4:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_9_restart
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_9_restart;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_9_restart
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_9_restart;
     }
   }
@@ -2551,16 +1943,12 @@ L_sls_9_lr4:;
     set_d(2, kW, 0x8Au);
     tst(0x8Au, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #17,d1
       move_d(1, kL, 0x11u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #17,d1
-      move_d(1, kL, 0x11u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_9_restart:;
@@ -2572,17 +1960,12 @@ L_sls_9_restart:;
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level10
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level10;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level10
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level10;
     }
   }
@@ -2590,33 +1973,24 @@ L_sls_9_restart:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_9_cp2
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_9_cp2;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_9_cp2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_9_cp2;
     }
   }
   {  // moveq #70,d2
     move_d(2, kL, 0x46u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_sls_9_cp2:;
@@ -2628,17 +2002,12 @@ L_sls_9_cp2:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_9_cp3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_9_cp3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_9_cp3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_9_cp3;
     }
   }
@@ -2646,16 +2015,12 @@ L_sls_9_cp2:;
     set_d(2, kW, 0x86u);
     tst(0x86u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_9_cp3:;
@@ -2667,17 +2032,12 @@ L_sls_9_cp3:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level10
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level10;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level10
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level10;
     }
   }
@@ -2685,16 +2045,12 @@ L_sls_9_cp3:;
     set_d(2, kW, 0xC6u);
     tst(0xC6u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_level10:;
@@ -2706,89 +2062,64 @@ L_sls_level10:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level11
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level11;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level11
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level11;
     }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
+      if (!fits) charge(4);
     }
     {  // moveq #13,d3
       move_d(3, kL, 0xDu);
-      charge_run(3, 12);
-    }
-  } else {
-    charge(4);
-    {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
-      charge(4);
-    }
-    {  // moveq #13,d3
-      move_d(3, kL, 0xDu);
-      charge(4);
+      if (fits) charge_run(3, 12); else charge(4);
     }
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_10_lr3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_10_lr3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_10_lr3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_10_lr3;
     }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
   {  // clr.l MapRowOrigin
@@ -2805,33 +2136,24 @@ L_sls_10_lr3:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_10_lr4
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_10_lr4;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_10_lr4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_10_lr4;
     }
   }
   {  // moveq #55,d2
     move_d(2, kL, 0x37u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #8,d1
       move_d(1, kL, 0x8u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #8,d1
-      move_d(1, kL, 0x8u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_sls_10_lr4:;
@@ -2843,17 +2165,12 @@ L_sls_10_lr4:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_10_restart
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_10_restart;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_10_restart
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_10_restart;
     }
   }
@@ -2861,16 +2178,12 @@ L_sls_10_lr4:;
     set_d(2, kW, 0x8Au);
     tst(0x8Au, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #15,d1
       move_d(1, kL, 0xFu);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #15,d1
-      move_d(1, kL, 0xFu);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_10_restart:;
@@ -2882,17 +2195,12 @@ L_sls_10_restart:;
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level11
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level11;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level11
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level11;
     }
   }
@@ -2900,33 +2208,24 @@ L_sls_10_restart:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_10_cp2
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_10_cp2;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_10_cp2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_10_cp2;
     }
   }
   {  // moveq #70,d2
     move_d(2, kL, 0x46u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_sls_10_cp2:;
@@ -2938,17 +2237,12 @@ L_sls_10_cp2:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_10_cp3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_10_cp3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_10_cp3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_10_cp3;
     }
   }
@@ -2956,16 +2250,12 @@ L_sls_10_cp2:;
     set_d(2, kW, 0x86u);
     tst(0x86u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #10,d1
       move_d(1, kL, 0xAu);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_10_cp3:;
@@ -2977,17 +2267,12 @@ L_sls_10_cp3:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level11
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level11;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level11
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level11;
     }
   }
@@ -2995,16 +2280,12 @@ L_sls_10_cp3:;
     set_d(2, kW, 0xC6u);
     tst(0xC6u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_level11:;
@@ -3016,89 +2297,64 @@ L_sls_level11:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level12
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level12;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level12
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level12;
     }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
+      if (!fits) charge(4);
     }
     {  // moveq #9,d3
       move_d(3, kL, 0x9u);
-      charge_run(3, 12);
-    }
-  } else {
-    charge(4);
-    {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
-      charge(4);
-    }
-    {  // moveq #9,d3
-      move_d(3, kL, 0x9u);
-      charge(4);
+      if (fits) charge_run(3, 12); else charge(4);
     }
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_11_lr3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_11_lr3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_11_lr3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_11_lr3;
     }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
   {  // clr.l MapRowOrigin
@@ -3115,33 +2371,24 @@ L_sls_11_lr3:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_11_lr4
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_11_lr4;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_11_lr4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_11_lr4;
     }
   }
   {  // moveq #55,d2
     move_d(2, kL, 0x37u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #8,d1
       move_d(1, kL, 0x8u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #8,d1
-      move_d(1, kL, 0x8u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_sls_11_lr4:;
@@ -3153,17 +2400,12 @@ L_sls_11_lr4:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_11_restart
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_11_restart;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_11_restart
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_11_restart;
     }
   }
@@ -3171,16 +2413,12 @@ L_sls_11_lr4:;
     set_d(2, kW, 0x8Au);
     tst(0x8Au, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #15,d1
       move_d(1, kL, 0xFu);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #15,d1
-      move_d(1, kL, 0xFu);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_11_restart:;
@@ -3192,17 +2430,12 @@ L_sls_11_restart:;
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level12
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level12;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level12
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level12;
     }
   }
@@ -3210,33 +2443,24 @@ L_sls_11_restart:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_11_cp2
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_11_cp2;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_11_cp2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_11_cp2;
     }
   }
   {  // moveq #70,d2
     move_d(2, kL, 0x46u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_sls_11_cp2:;
@@ -3248,17 +2472,12 @@ L_sls_11_cp2:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_11_cp3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_11_cp3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_11_cp3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_11_cp3;
     }
   }
@@ -3266,16 +2485,12 @@ L_sls_11_cp2:;
     set_d(2, kW, 0x86u);
     tst(0x86u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_11_cp3:;
@@ -3287,17 +2502,12 @@ L_sls_11_cp3:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_level12
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_level12;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_level12
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_level12;
     }
   }
@@ -3305,16 +2515,12 @@ L_sls_11_cp3:;
     set_d(2, kW, 0xC6u);
     tst(0xC6u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_level12:;
@@ -3326,89 +2532,64 @@ L_sls_level12:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_height
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_height;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_height
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_height;
     }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // moveq #12,d1
       move_d(1, kL, 0xCu);
+      if (!fits) charge(4);
     }
     {  // moveq #13,d3
       move_d(3, kL, 0xDu);
-      charge_run(3, 12);
-    }
-  } else {
-    charge(4);
-    {  // moveq #12,d1
-      move_d(1, kL, 0xCu);
-      charge(4);
-    }
-    {  // moveq #13,d3
-      move_d(3, kL, 0xDu);
-      charge(4);
+      if (fits) charge_run(3, 12); else charge(4);
     }
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
     tst(d(3), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_12_lr3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_12_lr3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_12_lr3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_12_lr3;
     }
   }
   {  // moveq #6,d2
     move_d(2, kL, 0x6u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
   {  // clr.l MapRowOrigin
@@ -3425,17 +2606,12 @@ L_sls_12_lr3:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_12_lr4
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_12_lr4;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_12_lr4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_12_lr4;
     }
   }
@@ -3443,16 +2619,12 @@ L_sls_12_lr3:;
     set_d(2, kW, 0x8Au);
     tst(0x8Au, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #4,d1
       move_d(1, kL, 0x4u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #4,d1
-      move_d(1, kL, 0x4u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_12_lr4:;
@@ -3464,17 +2636,12 @@ L_sls_12_lr4:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_12_restart
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_12_restart;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_12_restart
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_12_restart;
     }
   }
@@ -3482,16 +2649,12 @@ L_sls_12_lr4:;
     set_d(2, kW, 0x8Au);
     tst(0x8Au, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #15,d1
       move_d(1, kL, 0xFu);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #15,d1
-      move_d(1, kL, 0xFu);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_12_restart:;
@@ -3503,17 +2666,12 @@ L_sls_12_restart:;
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_height
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_height;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_height
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_height;
     }
   }
@@ -3521,33 +2679,24 @@ L_sls_12_restart:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_12_cp2
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_12_cp2;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_12_cp2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_12_cp2;
     }
   }
   {  // moveq #70,d2
     move_d(2, kL, 0x46u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #12,d1
       move_d(1, kL, 0xCu);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #12,d1
-      move_d(1, kL, 0xCu);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_sls_12_cp2:;
@@ -3559,17 +2708,12 @@ L_sls_12_cp2:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_12_cp3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_12_cp3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_12_cp3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_12_cp3;
     }
   }
@@ -3577,16 +2721,12 @@ L_sls_12_cp2:;
     set_d(2, kW, 0x86u);
     tst(0x86u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #12,d1
       move_d(1, kL, 0xCu);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #12,d1
-      move_d(1, kL, 0xCu);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_12_cp3:;
@@ -3598,17 +2738,12 @@ L_sls_12_cp3:;
     const u32 s = rd(ram::CheckpointIndex, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_height
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_height;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_height
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_height;
     }
   }
@@ -3616,16 +2751,12 @@ L_sls_12_cp3:;
     set_d(2, kW, 0xC6u);
     tst(0xC6u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #12,d1
       move_d(1, kL, 0xCu);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #12,d1
-      move_d(1, kL, 0xCu);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_sls_height:;
@@ -3634,98 +2765,69 @@ L_sls_height:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(52)) {
+  {
+    const bool fits = charges_fit(52);
+    if (!fits) charge(20);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // subi.l #232,d0
       const u32 r = sub(kL, d(0), 0xE8u);
       set_d(0, kL, r);
-      charge_run(3, 52);
-    }
-  } else {
-    charge(20);
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // subi.l #232,d0
-      const u32 r = sub(kL, d(0), 0xE8u);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(3, 52); else charge(16);
     }
   }
   {  // move.l d0,CameraMaxY
     wr(ram::CameraMaxY, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // suba.l a0,a0
       a(0) -= a(0);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(3, 32);
-    }
-  } else {
-    charge(20);
-    {  // suba.l a0,a0
-      a(0) -= a(0);
-      charge(8);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(3, 32); else charge(4);
     }
   }
   {  // cmp.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_offset6
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_offset6;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_offset6
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_offset6;
     }
   }
   {  // movea.w #7,a0
     set_a16(0, 7u);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_offset6
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_offset6;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_offset6
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_offset6;
     }
   }
@@ -3739,40 +2841,25 @@ L_sls_offset6:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(20);
     {  // subq.l #2,d0
       const u32 r = sub(kL, d(0), 2u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d3
       move_d(3, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d3
       cmp(kL, d(3), d(0));
+      if (!fits) charge(6);
     }
     {  // bcc.s sls_six
       const bool t = cc_cc();
-      charge_run(5, 48);
-      if (t) goto L_sls_six;
-    }
-  } else {
-    charge(20);
-    {  // subq.l #2,d0
-      const u32 r = sub(kL, d(0), 2u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #1,d3
-      move_d(3, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d0,d3
-      cmp(kL, d(3), d(0));
-      charge(6);
-    }
-    {  // bcc.s sls_six
-      const bool t = cc_cc();
-      charge(10);
+      if (fits) charge_run(5, 48); else charge(10);
       if (t) goto L_sls_six;
     }
   }
@@ -3784,17 +2871,12 @@ L_sls_offset6:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // beq.s sls_six
       const bool t = cc_eq();
-      charge_run(2, 32);
-      if (t) goto L_sls_six;
-    }
-  } else {
-    charge(22);
-    {  // beq.s sls_six
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_six;
     }
   }
@@ -3806,17 +2888,12 @@ L_sls_offset6:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // beq.s sls_six
       const bool t = cc_eq();
-      charge_run(2, 32);
-      if (t) goto L_sls_six;
-    }
-  } else {
-    charge(22);
-    {  // beq.s sls_six
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_six;
     }
   }
@@ -3829,17 +2906,12 @@ L_sls_offset6:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(3), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // beq.s sls_six
       const bool t = cc_eq();
-      charge_run(2, 32);
-      if (t) goto L_sls_six;
-    }
-  } else {
-    charge(22);
-    {  // beq.s sls_six
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_six;
     }
   }
@@ -3852,17 +2924,12 @@ L_sls_offset6:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(3), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_offset3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_offset3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_offset3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_offset3;
     }
   }
@@ -3870,33 +2937,24 @@ L_sls_six:;
   {  // movea.w #6,a0
     set_a16(0, 6u);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_twelve
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_twelve;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_twelve
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_twelve;
     }
   }
@@ -3913,17 +2971,12 @@ L_sls_twelve:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_offset3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_offset3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_offset3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_offset3;
     }
   }
@@ -3935,17 +2988,12 @@ L_sls_twelve:;
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_offset3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_offset3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_offset3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_offset3;
     }
   }
@@ -3959,40 +3007,25 @@ L_sls_offset3:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(20);
     {  // subq.l #4,d0
       const u32 r = sub(kL, d(0), 4u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d3
       move_d(3, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d3
       cmp(kL, d(3), d(0));
+      if (!fits) charge(6);
     }
     {  // bcc.s sls_three
       const bool t = cc_cc();
-      charge_run(5, 48);
-      if (t) goto L_sls_three;
-    }
-  } else {
-    charge(20);
-    {  // subq.l #4,d0
-      const u32 r = sub(kL, d(0), 4u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #1,d3
-      move_d(3, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d0,d3
-      cmp(kL, d(3), d(0));
-      charge(6);
-    }
-    {  // bcc.s sls_three
-      const bool t = cc_cc();
-      charge(10);
+      if (fits) charge_run(5, 48); else charge(10);
       if (t) goto L_sls_three;
     }
   }
@@ -4004,17 +3037,12 @@ L_sls_offset3:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // beq.s sls_three
       const bool t = cc_eq();
-      charge_run(2, 32);
-      if (t) goto L_sls_three;
-    }
-  } else {
-    charge(22);
-    {  // beq.s sls_three
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_three;
     }
   }
@@ -4026,17 +3054,12 @@ L_sls_offset3:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // beq.s sls_three
       const bool t = cc_eq();
-      charge_run(2, 32);
-      if (t) goto L_sls_three;
-    }
-  } else {
-    charge(22);
-    {  // beq.s sls_three
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_three;
     }
   }
@@ -4049,17 +3072,12 @@ L_sls_offset3:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(3), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_row_origin
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_row_origin;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_row_origin
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_row_origin;
     }
   }
@@ -4074,40 +3092,25 @@ L_sls_row_origin:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(20);
     {  // subq.l #1,d0
       const u32 r = sub(kL, d(0), 1u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #11,d3
       move_d(3, kL, 0xBu);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d3
       cmp(kL, d(3), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs.s sls_spawn_row
       const bool t = cc_cs();
-      charge_run(5, 48);
-      if (t) goto L_sls_spawn_row;
-    }
-  } else {
-    charge(20);
-    {  // subq.l #1,d0
-      const u32 r = sub(kL, d(0), 1u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #11,d3
-      move_d(3, kL, 0xBu);
-      charge(4);
-    }
-    {  // cmp.l d0,d3
-      cmp(kL, d(3), d(0));
-      charge(6);
-    }
-    {  // bcs.s sls_spawn_row
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(5, 48); else charge(10);
       if (t) goto L_sls_spawn_row;
     }
   }
@@ -4132,40 +3135,25 @@ L_sls_spawn_row:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(20);
     {  // subq.l #3,d0
       const u32 r = sub(kL, d(0), 3u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d3
       move_d(3, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d3
       cmp(kL, d(3), d(0));
+      if (!fits) charge(6);
     }
     {  // bcc.s sls_columns
       const bool t = cc_cc();
-      charge_run(5, 48);
-      if (t) goto L_sls_columns;
-    }
-  } else {
-    charge(20);
-    {  // subq.l #3,d0
-      const u32 r = sub(kL, d(0), 3u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #1,d3
-      move_d(3, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d0,d3
-      cmp(kL, d(3), d(0));
-      charge(6);
-    }
-    {  // bcc.s sls_columns
-      const bool t = cc_cc();
-      charge(10);
+      if (fits) charge_run(5, 48); else charge(10);
       if (t) goto L_sls_columns;
     }
   }
@@ -4173,17 +3161,12 @@ L_sls_spawn_row:;
     const u32 s = rd(ram::CheckpointRestart, kL);
     cmp(kL, d(3), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sls_scroll
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sls_scroll;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sls_scroll
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_scroll;
     }
   }
@@ -4191,17 +3174,12 @@ L_sls_spawn_row:;
     const u32 v = rd(ram::CheckpointIndex, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // beq.s sls_scroll
       const bool t = cc_eq();
-      charge_run(2, 30);
-      if (t) goto L_sls_scroll;
-    }
-  } else {
-    charge(20);
-    {  // beq.s sls_scroll
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_sls_scroll;
     }
   }
@@ -4210,25 +3188,17 @@ L_sls_columns:;
     set_d(0, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(4);
     {  // moveq #14,d3
       move_d(3, kL, 0xEu);
+      if (!fits) charge(4);
     }
     {  // sub.l d3,d0
       const u32 r = sub(kL, d(0), d(3));
       set_d(0, kL, r);
-      charge_run(3, 16);
-    }
-  } else {
-    charge(4);
-    {  // moveq #14,d3
-      move_d(3, kL, 0xEu);
-      charge(4);
-    }
-    {  // sub.l d3,d0
-      const u32 r = sub(kL, d(0), d(3));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 16); else charge(8);
     }
   }
   {  // move.l d0,MapColumnOrigin
@@ -4261,30 +3231,20 @@ L_sls_scroll:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(20);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d0,a1
       a(1) = d(0);
+      if (!fits) charge(4);
     }
     {  // addq.l #8,a1
       a(1) += 8u;
-      charge_run(4, 48);
-    }
-  } else {
-    charge(20);
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // movea.l d0,a1
-      a(1) = d(0);
-      charge(4);
-    }
-    {  // addq.l #8,a1
-      a(1) += 8u;
-      charge(8);
+      if (fits) charge_run(4, 48); else charge(8);
     }
   }
   {  // move.l a1,CameraY
@@ -4297,30 +3257,20 @@ L_sls_scroll:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(20);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // subq.l #8,a0
       a(0) -= 8u;
-      charge_run(4, 48);
-    }
-  } else {
-    charge(20);
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // subq.l #8,a0
-      a(0) -= 8u;
-      charge(8);
+      if (fits) charge_run(4, 48); else charge(8);
     }
   }
   {  // move.l a0,CameraX
@@ -4332,33 +3282,24 @@ L_sls_scroll:;
     wr(ram::CurrentSlot, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(28);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(28);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 32); else charge(4);
     }
   }
   {  // cmp.l PlayerCount,d0
     const u32 s = rd(ram::PlayerCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.w sls_return
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_sls_return;
-    }
-  } else {
-    charge(22);
-    {  // bge.w sls_return
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sls_return;
     }
   }
@@ -4366,64 +3307,39 @@ L_sls_scroll:;
     set_d(4, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(64)) {
+  {
+    const bool fits = charges_fit(64);
+    if (!fits) charge(4);
     {  // lsl.l #4,d4
       set_d(4, kL, shift(kShiftLsl, kL, d(4), 4u));
+      if (!fits) charge(16);
     }
     {  // moveq #16,d0
       move_d(0, kL, 0x10u);
+      if (!fits) charge(4);
     }
     {  // sub.l d0,d4
       const u32 r = sub(kL, d(4), d(0));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // move.l d1,d5
       set_d(5, kL, d(1));
       tst(d(1), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #4,d5
       set_d(5, kL, shift(kShiftLsl, kL, d(5), 4u));
+      if (!fits) charge(16);
     }
     {  // moveq #17,d0
       move_d(0, kL, 0x11u);
+      if (!fits) charge(4);
     }
     {  // sub.l d0,d5
       const u32 r = sub(kL, d(5), d(0));
       set_d(5, kL, r);
-      charge_run(8, 64);
-    }
-  } else {
-    charge(4);
-    {  // lsl.l #4,d4
-      set_d(4, kL, shift(kShiftLsl, kL, d(4), 4u));
-      charge(16);
-    }
-    {  // moveq #16,d0
-      move_d(0, kL, 0x10u);
-      charge(4);
-    }
-    {  // sub.l d0,d4
-      const u32 r = sub(kL, d(4), d(0));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // move.l d1,d5
-      set_d(5, kL, d(1));
-      tst(d(1), kL);
-      charge(4);
-    }
-    {  // lsl.l #4,d5
-      set_d(5, kL, shift(kShiftLsl, kL, d(5), 4u));
-      charge(16);
-    }
-    {  // moveq #17,d0
-      move_d(0, kL, 0x11u);
-      charge(4);
-    }
-    {  // sub.l d0,d5
-      const u32 r = sub(kL, d(5), d(0));
-      set_d(5, kL, r);
-      charge(8);
+      if (fits) charge_run(8, 64); else charge(8);
     }
   }
   {  // move.l LevelResult,d6
@@ -4446,39 +3362,25 @@ L_sls_scroll:;
     const u32 v = rd(ram::PlayerCount, kL);
     a(5) = v;
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(20);
     {  // move.l a0,d7
       set_d(7, kL, a(0));
       tst(a(0), kL);
+      if (!fits) charge(4);
     }
     {  // movea.l a1,a4
       a(4) = a(1);
+      if (!fits) charge(4);
     }
     {  // lea PlayerSlots:l,a6
       a(6) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
-      charge_run(5, 44);
-    }
-  } else {
-    charge(20);
-    {  // move.l a0,d7
-      set_d(7, kL, a(0));
-      tst(a(0), kL);
-      charge(4);
-    }
-    {  // movea.l a1,a4
-      a(4) = a(1);
-      charge(4);
-    }
-    {  // lea PlayerSlots:l,a6
-      a(6) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(5, 44); else charge(4);
     }
   }
 L_sls_slot:;
@@ -4486,75 +3388,45 @@ L_sls_slot:;
     set_d(0, kL, d(1));
     tst(d(1), kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(4);
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
+      if (!fits) charge(16);
     }
     {  // movea.l d4,a1
       a(1) = d(4);
+      if (!fits) charge(4);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bne.s sls_x
       const bool t = cc_ne();
-      charge_run(10, 86);
-      if (t) goto L_sls_x;
-    }
-  } else {
-    charge(4);
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
-    }
-    {  // movea.l d4,a1
-      a(1) = d(4);
-      charge(4);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bne.s sls_x
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(10, 86); else charge(10);
       if (t) goto L_sls_x;
     }
   }
@@ -4572,83 +3444,54 @@ L_sls_x:;
     wr(a(0), kL, d(4));
     tst(d(4), kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(12);
     {  // move.l d6,d0
       set_d(0, kL, d(6));
       tst(d(6), kL);
+      if (!fits) charge(4);
     }
     {  // subq.l #3,d0
       const u32 r = sub(kL, d(0), 3u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d3
       move_d(3, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d3
       cmp(kL, d(3), d(0));
+      if (!fits) charge(6);
     }
     {  // bcc.s sls_view_left
       const bool t = cc_cc();
-      charge_run(6, 44);
-      if (t) goto L_sls_view_left;
-    }
-  } else {
-    charge(12);
-    {  // move.l d6,d0
-      set_d(0, kL, d(6));
-      tst(d(6), kL);
-      charge(4);
-    }
-    {  // subq.l #3,d0
-      const u32 r = sub(kL, d(0), 3u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #1,d3
-      move_d(3, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d0,d3
-      cmp(kL, d(3), d(0));
-      charge(6);
-    }
-    {  // bcc.s sls_view_left
-      const bool t = cc_cc();
-      charge(10);
+      if (fits) charge_run(6, 44); else charge(10);
       if (t) goto L_sls_view_left;
     }
   }
   {  // cmp.l a2,d3
     cmp(kL, d(3), a(2));
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(6);
     {  // bne.s sls_y
       const bool t = cc_ne();
-      charge_run(2, 16);
-      if (t) goto L_sls_y;
-    }
-  } else {
-    charge(6);
-    {  // bne.s sls_y
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 16); else charge(10);
       if (t) goto L_sls_y;
     }
   }
   {  // cmpa.w #0,a3
     cmp(kL, a(3), u32(s32(s16(u16(0u)))));
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(10);
     {  // beq.s sls_y
       const bool t = cc_eq();
-      charge_run(2, 20);
-      if (t) goto L_sls_y;
-    }
-  } else {
-    charge(10);
-    {  // beq.s sls_y
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 20); else charge(10);
       if (t) goto L_sls_y;
     }
   }
@@ -4657,39 +3500,25 @@ L_sls_view_left:;
     set_d(0, kL, d(1));
     tst(d(1), kL);
   }
-  if (charges_fit(54)) {
+  {
+    const bool fits = charges_fit(54);
+    if (!fits) charge(4);
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // lea 0(a6,d0.l),a0
       a(0) = a(6) + 0u + d(0);
-      charge_run(5, 54);
-    }
-  } else {
-    charge(4);
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // lea 0(a6,d0.l),a0
-      a(0) = a(6) + 0u + d(0);
-      charge(12);
+      if (fits) charge_run(5, 54); else charge(12);
     }
   }
   {  // sub.l d7,(a0)
@@ -4697,16 +3526,12 @@ L_sls_view_left:;
     const u32 r = sub(kL, dv, d(7));
     wr(a(0), kL, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
   {  // move.l d0,52(a0)
@@ -4719,96 +3544,63 @@ L_sls_y:;
     set_d(0, kL, d(1));
     tst(d(1), kL);
   }
-  if (charges_fit(70)) {
+  {
+    const bool fits = charges_fit(70);
+    if (!fits) charge(4);
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
+      if (!fits) charge(16);
     }
     {  // lea 12(a0),a1
       a(1) = a(0) + 12u;
-      charge_run(7, 70);
-    }
-  } else {
-    charge(4);
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
-    }
-    {  // lea 12(a0),a1
-      a(1) = a(0) + 12u;
-      charge(8);
+      if (fits) charge_run(7, 70); else charge(8);
     }
   }
   {  // move.l d5,(a1)
     wr(a(1), kL, d(5));
     tst(d(5), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(12);
     {  // move.l d5,d0
       set_d(0, kL, d(5));
       tst(d(5), kL);
+      if (!fits) charge(4);
     }
     {  // sub.l a4,d0
       const u32 r = sub(kL, d(0), a(4));
       set_d(0, kL, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(12);
-    {  // move.l d5,d0
-      set_d(0, kL, d(5));
-      tst(d(5), kL);
-      charge(4);
-    }
-    {  // sub.l a4,d0
-      const u32 r = sub(kL, d(0), a(4));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 24); else charge(8);
     }
   }
   {  // move.l d0,4(a0)
     wr(a(0) + 4u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #1,d3
       move_d(3, kL, 0x1u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #1,d3
-      move_d(3, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d3,44(a0)
@@ -4825,33 +3617,21 @@ L_sls_y:;
     wr(a(0) + 92u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(24);
     {  // addq.l #1,d1
       const u32 r = add(kL, d(1), 1u);
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l a5,d1
       cmp(kL, d(1), a(5));
+      if (!fits) charge(6);
     }
     {  // blt.s sls_slot
       const bool t = cc_lt();
-      charge_run(4, 48);
-      if (t) goto L_sls_slot;
-    }
-  } else {
-    charge(24);
-    {  // addq.l #1,d1
-      const u32 r = add(kL, d(1), 1u);
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // cmp.l a5,d1
-      cmp(kL, d(1), a(5));
-      charge(6);
-    }
-    {  // blt.s sls_slot
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(4, 48); else charge(10);
       if (t) goto L_sls_slot;
     }
   }
@@ -4913,33 +3693,24 @@ void setup_level() {
     wr(ram::PickupIndex, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(28);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(28);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 32); else charge(4);
     }
   }
   {  // cmp.l PickupCount,d0
     const u32 s = rd(ram::PickupCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s sl_enemies
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_sl_enemies;
-    }
-  } else {
-    charge(22);
-    {  // bge.s sl_enemies
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_enemies;
     }
   }
@@ -4966,18 +3737,13 @@ L_sl_pickup:;
     const u32 r = sub(kL, dv, 1u);
     wr(ram::PickupCount, kL, r);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // addq.l #4,sp
       a(7) += 4u;
       carry += 4;
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // addq.l #4,sp
-      a(7) += 4u;
-      carry += 4;
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // addq.l #1,PickupIndex
@@ -4996,17 +3762,12 @@ L_sl_pickup:;
     const u32 s = rd(ram::PickupCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s sl_pickup
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_sl_pickup;
-    }
-  } else {
-    charge(22);
-    {  // blt.s sl_pickup
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_pickup;
     }
   }
@@ -5015,33 +3776,24 @@ L_sl_enemies:;
     wr(ram::EnemyIndex, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(28);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(28);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 32); else charge(4);
     }
   }
   {  // cmp.l EnemyCount,d0
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s sl_enemy_shots
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_sl_enemy_shots;
-    }
-  } else {
-    charge(22);
-    {  // bge.s sl_enemy_shots
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_enemy_shots;
     }
   }
@@ -5068,18 +3820,13 @@ L_sl_enemy:;
     const u32 r = sub(kL, dv, 1u);
     wr(ram::EnemyCount, kL, r);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // addq.l #4,sp
       a(7) += 4u;
       carry += 4;
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // addq.l #4,sp
-      a(7) += 4u;
-      carry += 4;
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // addq.l #1,EnemyIndex
@@ -5098,17 +3845,12 @@ L_sl_enemy:;
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s sl_enemy
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_sl_enemy;
-    }
-  } else {
-    charge(22);
-    {  // blt.s sl_enemy
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_enemy;
     }
   }
@@ -5122,17 +3864,12 @@ L_sl_enemy_shots:;
     const u32 v = rd(ram::EnemyShotCount, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // ble.s sl_player_shots
       const bool t = cc_le();
-      charge_run(2, 30);
-      if (t) goto L_sl_player_shots;
-    }
-  } else {
-    charge(20);
-    {  // ble.s sl_player_shots
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_sl_player_shots;
     }
   }
@@ -5161,53 +3898,35 @@ L_sl_enemy_shot:;
     const u32 r = sub(kL, dv, 1u);
     wr(ram::EnemyShotCount, kL, r);
   }
-  if (charges_fit(46)) {
+  {
+    const bool fits = charges_fit(46);
+    if (!fits) charge(28);
     {  // addq.l #4,sp
       a(7) += 4u;
       carry += 4;
+      if (!fits) charge(8);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d3,d0
       set_d(0, kW, d16(3));
       tst(d16(3), kW);
-      charge_run(4, 46);
-    }
-  } else {
-    charge(28);
-    {  // addq.l #4,sp
-      a(7) += 4u;
-      carry += 4;
-      charge(8);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d3,d0
-      set_d(0, kW, d16(3));
-      tst(d16(3), kW);
-      charge(4);
+      if (fits) charge_run(4, 46); else charge(4);
     }
   }
   {  // cmp.l EnemyShotCount,d0
     const u32 s = rd(ram::EnemyShotCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s sl_enemy_shot
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_sl_enemy_shot;
-    }
-  } else {
-    charge(22);
-    {  // blt.s sl_enemy_shot
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_enemy_shot;
     }
   }
@@ -5221,17 +3940,12 @@ L_sl_player_shots:;
     const u32 v = rd(ram::PlayerShotCount, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // ble.s sl_restart
       const bool t = cc_le();
-      charge_run(2, 30);
-      if (t) goto L_sl_restart;
-    }
-  } else {
-    charge(20);
-    {  // ble.s sl_restart
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_sl_restart;
     }
   }
@@ -5260,53 +3974,35 @@ L_sl_player_shot:;
     const u32 r = sub(kL, dv, 1u);
     wr(ram::PlayerShotCount, kL, r);
   }
-  if (charges_fit(46)) {
+  {
+    const bool fits = charges_fit(46);
+    if (!fits) charge(28);
     {  // addq.l #4,sp
       a(7) += 4u;
       carry += 4;
+      if (!fits) charge(8);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d3,d0
       set_d(0, kW, d16(3));
       tst(d16(3), kW);
-      charge_run(4, 46);
-    }
-  } else {
-    charge(28);
-    {  // addq.l #4,sp
-      a(7) += 4u;
-      carry += 4;
-      charge(8);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d3,d0
-      set_d(0, kW, d16(3));
-      tst(d16(3), kW);
-      charge(4);
+      if (fits) charge_run(4, 46); else charge(4);
     }
   }
   {  // cmp.l PlayerShotCount,d0
     const u32 s = rd(ram::PlayerShotCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s sl_player_shot
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_sl_player_shot;
-    }
-  } else {
-    charge(22);
-    {  // blt.s sl_player_shot
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_player_shot;
     }
   }
@@ -5319,17 +4015,12 @@ L_sl_restart:;
     const u32 s = rd(0xFF8822u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_slots
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_slots;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_slots
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_slots;
     }
   }
@@ -5342,17 +4033,12 @@ L_sl_restart:;
     const u32 v = rd(ram::CheckpointIndex, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // ble.s sl_slots
       const bool t = cc_le();
-      charge_run(2, 30);
-      if (t) goto L_sl_slots;
-    }
-  } else {
-    charge(20);
-    {  // ble.s sl_slots
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_sl_slots;
     }
   }
@@ -5367,33 +4053,24 @@ L_sl_slots:;
     wr(ram::CurrentSlot, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(28);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(28);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 32); else charge(4);
     }
   }
   {  // cmp.l PlayerCount,d0
     const u32 s = rd(ram::PlayerCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s sl_platforms
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_sl_platforms;
-    }
-  } else {
-    charge(22);
-    {  // bge.s sl_platforms
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_platforms;
     }
   }
@@ -5430,17 +4107,12 @@ L_sl_slot:;
     const u32 s = rd(ram::PlayerCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s sl_slot
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_sl_slot;
-    }
-  } else {
-    charge(22);
-    {  // blt.s sl_slot
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_slot;
     }
   }
@@ -5454,17 +4126,12 @@ L_sl_platforms:;
     const u32 v = rd(ram::PlatformCount, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // ble.s sl_keys
       const bool t = cc_le();
-      charge_run(2, 30);
-      if (t) goto L_sl_keys;
-    }
-  } else {
-    charge(20);
-    {  // ble.s sl_keys
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_sl_keys;
     }
   }
@@ -5493,53 +4160,35 @@ L_sl_platform:;
     const u32 r = sub(kL, dv, 1u);
     wr(ram::PlatformCount, kL, r);
   }
-  if (charges_fit(46)) {
+  {
+    const bool fits = charges_fit(46);
+    if (!fits) charge(28);
     {  // addq.l #4,sp
       a(7) += 4u;
       carry += 4;
+      if (!fits) charge(8);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d3,d0
       set_d(0, kW, d16(3));
       tst(d16(3), kW);
-      charge_run(4, 46);
-    }
-  } else {
-    charge(28);
-    {  // addq.l #4,sp
-      a(7) += 4u;
-      carry += 4;
-      charge(8);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d3,d0
-      set_d(0, kW, d16(3));
-      tst(d16(3), kW);
-      charge(4);
+      if (fits) charge_run(4, 46); else charge(4);
     }
   }
   {  // cmp.l PlatformCount,d0
     const u32 s = rd(ram::PlatformCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s sl_platform
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_sl_platform;
-    }
-  } else {
-    charge(22);
-    {  // blt.s sl_platform
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_platform;
     }
   }
@@ -5547,32 +4196,21 @@ L_sl_keys:;
   {  // lea EnemyKeyTable:l,a0
     a(0) = ram::EnemyKeyTable;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(12);
     {  // movea.l a0,a1
       a(1) = a(0);
+      if (!fits) charge(4);
     }
     {  // clr.w d3
       set_d(3, kW, 0u);
       tst(0u, kW);
+      if (!fits) charge(4);
     }
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
-      charge_run(4, 24);
-    }
-  } else {
-    charge(12);
-    {  // movea.l a0,a1
-      a(1) = a(0);
-      charge(4);
-    }
-    {  // clr.w d3
-      set_d(3, kW, 0u);
-      tst(0u, kW);
-      charge(4);
-    }
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(4, 24); else charge(4);
     }
   }
 L_sl_key_enemy:;
@@ -5580,17 +4218,12 @@ L_sl_key_enemy:;
     const u32 v = rd(a(0), kL);
     tst(v, kL);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // beq.s sl_keys_enemy_done
       const bool t = cc_eq();
-      charge_run(2, 22);
-      if (t) goto L_sl_keys_enemy_done;
-    }
-  } else {
-    charge(12);
-    {  // beq.s sl_keys_enemy_done
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_sl_keys_enemy_done;
     }
   }
@@ -5603,65 +4236,42 @@ L_sl_key_enemy:;
     set_d(1, kW, d16(3));
     tst(d16(3), kW);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
       tst(d(1), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge_run(3, 20);
-    }
-  } else {
-    charge(4);
-    {  // move.l d1,d0
-      set_d(0, kL, d(1));
-      tst(d(1), kL);
-      charge(4);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
+      if (fits) charge_run(3, 20); else charge(12);
     }
   }
   {  // clr.l 0(a1,d0.l)
     wr(a(1) + 0u + d(0), kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(56)) {
+  {
+    const bool fits = charges_fit(56);
+    if (!fits) charge(26);
     {  // addq.l #4,a0
       a(0) += 4u;
+      if (!fits) charge(8);
     }
     {  // addq.w #1,d3
       const u32 r = add(kW, d16(3), 1u);
       set_d(3, kW, r);
+      if (!fits) charge(4);
     }
     {  // cmpi.w #49,d3
       cmp(kW, d16(3), 0x31u);
+      if (!fits) charge(8);
     }
     {  // bls.s sl_key_enemy
       const bool t = cc_ls();
-      charge_run(5, 56);
-      if (t) goto L_sl_key_enemy;
-    }
-  } else {
-    charge(26);
-    {  // addq.l #4,a0
-      a(0) += 4u;
-      charge(8);
-    }
-    {  // addq.w #1,d3
-      const u32 r = add(kW, d16(3), 1u);
-      set_d(3, kW, r);
-      charge(4);
-    }
-    {  // cmpi.w #49,d3
-      cmp(kW, d16(3), 0x31u);
-      charge(8);
-    }
-    {  // bls.s sl_key_enemy
-      const bool t = cc_ls();
-      charge(10);
+      if (fits) charge_run(5, 56); else charge(10);
       if (t) goto L_sl_key_enemy;
     }
   }
@@ -5669,32 +4279,21 @@ L_sl_keys_enemy_done:;
   {  // lea PickupKeyTable:l,a0
     a(0) = ram::PickupKeyTable;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(12);
     {  // movea.l a0,a1
       a(1) = a(0);
+      if (!fits) charge(4);
     }
     {  // clr.w d3
       set_d(3, kW, 0u);
       tst(0u, kW);
+      if (!fits) charge(4);
     }
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
-      charge_run(4, 24);
-    }
-  } else {
-    charge(12);
-    {  // movea.l a0,a1
-      a(1) = a(0);
-      charge(4);
-    }
-    {  // clr.w d3
-      set_d(3, kW, 0u);
-      tst(0u, kW);
-      charge(4);
-    }
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(4, 24); else charge(4);
     }
   }
 L_sl_key_pickup:;
@@ -5702,17 +4301,12 @@ L_sl_key_pickup:;
     const u32 v = rd(a(0), kL);
     tst(v, kL);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // beq.s sl_keys_pickup_done
       const bool t = cc_eq();
-      charge_run(2, 22);
-      if (t) goto L_sl_keys_pickup_done;
-    }
-  } else {
-    charge(12);
-    {  // beq.s sl_keys_pickup_done
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_sl_keys_pickup_done;
     }
   }
@@ -5725,65 +4319,42 @@ L_sl_key_pickup:;
     set_d(1, kW, d16(3));
     tst(d16(3), kW);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
       tst(d(1), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge_run(3, 20);
-    }
-  } else {
-    charge(4);
-    {  // move.l d1,d0
-      set_d(0, kL, d(1));
-      tst(d(1), kL);
-      charge(4);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
+      if (fits) charge_run(3, 20); else charge(12);
     }
   }
   {  // clr.l 0(a1,d0.l)
     wr(a(1) + 0u + d(0), kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(56)) {
+  {
+    const bool fits = charges_fit(56);
+    if (!fits) charge(26);
     {  // addq.l #4,a0
       a(0) += 4u;
+      if (!fits) charge(8);
     }
     {  // addq.w #1,d3
       const u32 r = add(kW, d16(3), 1u);
       set_d(3, kW, r);
+      if (!fits) charge(4);
     }
     {  // cmpi.w #49,d3
       cmp(kW, d16(3), 0x31u);
+      if (!fits) charge(8);
     }
     {  // bls.s sl_key_pickup
       const bool t = cc_ls();
-      charge_run(5, 56);
-      if (t) goto L_sl_key_pickup;
-    }
-  } else {
-    charge(26);
-    {  // addq.l #4,a0
-      a(0) += 4u;
-      charge(8);
-    }
-    {  // addq.w #1,d3
-      const u32 r = add(kW, d16(3), 1u);
-      set_d(3, kW, r);
-      charge(4);
-    }
-    {  // cmpi.w #49,d3
-      cmp(kW, d16(3), 0x31u);
-      charge(8);
-    }
-    {  // bls.s sl_key_pickup
-      const bool t = cc_ls();
-      charge(10);
+      if (fits) charge_run(5, 56); else charge(10);
       if (t) goto L_sl_key_pickup;
     }
   }
@@ -5791,32 +4362,21 @@ L_sl_keys_pickup_done:;
   {  // lea PlatformKeyTable:l,a0
     a(0) = ram::PlatformKeyTable;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(12);
     {  // movea.l a0,a1
       a(1) = a(0);
+      if (!fits) charge(4);
     }
     {  // clr.w d3
       set_d(3, kW, 0u);
       tst(0u, kW);
+      if (!fits) charge(4);
     }
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
-      charge_run(4, 24);
-    }
-  } else {
-    charge(12);
-    {  // movea.l a0,a1
-      a(1) = a(0);
-      charge(4);
-    }
-    {  // clr.w d3
-      set_d(3, kW, 0u);
-      tst(0u, kW);
-      charge(4);
-    }
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(4, 24); else charge(4);
     }
   }
 L_sl_key_platform:;
@@ -5824,17 +4384,12 @@ L_sl_key_platform:;
     const u32 v = rd(a(0), kL);
     tst(v, kL);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // beq.s sl_keys_platform_done
       const bool t = cc_eq();
-      charge_run(2, 22);
-      if (t) goto L_sl_keys_platform_done;
-    }
-  } else {
-    charge(12);
-    {  // beq.s sl_keys_platform_done
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_sl_keys_platform_done;
     }
   }
@@ -5847,65 +4402,42 @@ L_sl_key_platform:;
     set_d(1, kW, d16(3));
     tst(d16(3), kW);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
       tst(d(1), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge_run(3, 20);
-    }
-  } else {
-    charge(4);
-    {  // move.l d1,d0
-      set_d(0, kL, d(1));
-      tst(d(1), kL);
-      charge(4);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
+      if (fits) charge_run(3, 20); else charge(12);
     }
   }
   {  // clr.l 0(a1,d0.l)
     wr(a(1) + 0u + d(0), kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(56)) {
+  {
+    const bool fits = charges_fit(56);
+    if (!fits) charge(26);
     {  // addq.l #4,a0
       a(0) += 4u;
+      if (!fits) charge(8);
     }
     {  // addq.w #1,d3
       const u32 r = add(kW, d16(3), 1u);
       set_d(3, kW, r);
+      if (!fits) charge(4);
     }
     {  // cmpi.w #49,d3
       cmp(kW, d16(3), 0x31u);
+      if (!fits) charge(8);
     }
     {  // bls.s sl_key_platform
       const bool t = cc_ls();
-      charge_run(5, 56);
-      if (t) goto L_sl_key_platform;
-    }
-  } else {
-    charge(26);
-    {  // addq.l #4,a0
-      a(0) += 4u;
-      charge(8);
-    }
-    {  // addq.w #1,d3
-      const u32 r = add(kW, d16(3), 1u);
-      set_d(3, kW, r);
-      charge(4);
-    }
-    {  // cmpi.w #49,d3
-      cmp(kW, d16(3), 0x31u);
-      charge(8);
-    }
-    {  // bls.s sl_key_platform
-      const bool t = cc_ls();
-      charge(10);
+      if (fits) charge_run(5, 56); else charge(10);
       if (t) goto L_sl_key_platform;
     }
   }
@@ -5918,18 +4450,13 @@ L_sl_keys_platform_done:;
     wr(ram::ScrollUpLine, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #1,d0
       set_d(0, kB, 1u);
       tst(1u, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #1,d0
-      set_d(0, kB, 1u);
-      tst(1u, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // move.l d0,ScrollDownLock
@@ -5941,17 +4468,12 @@ L_sl_keys_platform_done:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level2
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level2;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level2;
     }
   }
@@ -5979,53 +4501,38 @@ L_sl_keys_platform_done:;
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
       tst(0x1Bu, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #27,d0
-      set_d(0, kB, 0x1Bu);
-      tst(0x1Bu, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
       tst(2u, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #2,d0
-      set_d(0, kB, 2u);
-      tst(2u, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level2
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level2;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level2;
     }
   }
@@ -6053,36 +4560,26 @@ L_sl_keys_platform_done:;
     wr(ram::TileCodeMap, kL, 0x7A126u);
     tst(0x7A126u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
       tst(0x13u, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #19,d0
-      set_d(0, kB, 0x13u);
-      tst(0x13u, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
       tst(0xFu, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #15,d0
-      set_d(0, kB, 0xFu);
-      tst(0xFu, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
@@ -6099,17 +4596,12 @@ L_sl_level2:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level3;
     }
   }
@@ -6142,53 +4634,38 @@ L_sl_level2:;
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
       tst(0x1Bu, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #27,d0
-      set_d(0, kB, 0x1Bu);
-      tst(0x1Bu, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
       tst(2u, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #2,d0
-      set_d(0, kB, 2u);
-      tst(2u, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level3
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level3;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level3;
     }
   }
@@ -6216,36 +4693,26 @@ L_sl_level2:;
     wr(ram::TileCodeMap, kL, 0x7F6C2u);
     tst(0x7F6C2u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
       tst(0x13u, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #19,d0
-      set_d(0, kB, 0x13u);
-      tst(0x13u, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
       tst(0xFu, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #15,d0
-      set_d(0, kB, 0xFu);
-      tst(0xFu, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
@@ -6262,17 +4729,12 @@ L_sl_level3:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level4
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level4;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level4;
     }
   }
@@ -6305,53 +4767,38 @@ L_sl_level3:;
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
       tst(0x1Bu, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #27,d0
-      set_d(0, kB, 0x1Bu);
-      tst(0x1Bu, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
       tst(2u, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #2,d0
-      set_d(0, kB, 2u);
-      tst(2u, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level4
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level4;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level4;
     }
   }
@@ -6379,36 +4826,26 @@ L_sl_level3:;
     wr(ram::TileCodeMap, kL, 0x84A24u);
     tst(0x84A24u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
       tst(0x13u, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #19,d0
-      set_d(0, kB, 0x13u);
-      tst(0x13u, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
       tst(0xFu, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #15,d0
-      set_d(0, kB, 0xFu);
-      tst(0xFu, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
@@ -6425,17 +4862,12 @@ L_sl_level4:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level5
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level5;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level5
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level5;
     }
   }
@@ -6468,53 +4900,38 @@ L_sl_level4:;
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
       tst(0x1Bu, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #27,d0
-      set_d(0, kB, 0x1Bu);
-      tst(0x1Bu, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
       tst(2u, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #2,d0
-      set_d(0, kB, 2u);
-      tst(2u, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level5
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level5;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level5
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level5;
     }
   }
@@ -6542,36 +4959,26 @@ L_sl_level4:;
     wr(ram::TileCodeMap, kL, 0x89FC0u);
     tst(0x89FC0u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
       tst(0x13u, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #19,d0
-      set_d(0, kB, 0x13u);
-      tst(0x13u, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
       tst(0xFu, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #15,d0
-      set_d(0, kB, 0xFu);
-      tst(0xFu, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
@@ -6588,17 +4995,12 @@ L_sl_level5:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level6
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level6;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level6
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level6;
     }
   }
@@ -6631,53 +5033,38 @@ L_sl_level5:;
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
       tst(0x1Bu, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #27,d0
-      set_d(0, kB, 0x1Bu);
-      tst(0x1Bu, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
       tst(2u, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #2,d0
-      set_d(0, kB, 2u);
-      tst(2u, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level6
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level6;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level6
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level6;
     }
   }
@@ -6705,36 +5092,26 @@ L_sl_level5:;
     wr(ram::TileCodeMap, kL, 0x8F55Cu);
     tst(0x8F55Cu, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
       tst(0x13u, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #19,d0
-      set_d(0, kB, 0x13u);
-      tst(0x13u, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
       tst(0xFu, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #15,d0
-      set_d(0, kB, 0xFu);
-      tst(0xFu, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
@@ -6751,17 +5128,12 @@ L_sl_level6:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level7
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level7;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level7
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level7;
     }
   }
@@ -6794,53 +5166,38 @@ L_sl_level6:;
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
       tst(0x1Bu, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #27,d0
-      set_d(0, kB, 0x1Bu);
-      tst(0x1Bu, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
       tst(2u, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #2,d0
-      set_d(0, kB, 2u);
-      tst(2u, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level7
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level7;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level7
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level7;
     }
   }
@@ -6868,36 +5225,26 @@ L_sl_level6:;
     wr(ram::TileCodeMap, kL, 0x94AF8u);
     tst(0x94AF8u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
       tst(0x13u, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #19,d0
-      set_d(0, kB, 0x13u);
-      tst(0x13u, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
       tst(0xFu, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #15,d0
-      set_d(0, kB, 0xFu);
-      tst(0xFu, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
@@ -6914,17 +5261,12 @@ L_sl_level7:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level8
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level8;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level8
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level8;
     }
   }
@@ -6957,53 +5299,38 @@ L_sl_level7:;
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
       tst(0x1Bu, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #27,d0
-      set_d(0, kB, 0x1Bu);
-      tst(0x1Bu, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
       tst(2u, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #2,d0
-      set_d(0, kB, 2u);
-      tst(2u, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level8
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level8;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level8
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level8;
     }
   }
@@ -7031,36 +5358,26 @@ L_sl_level7:;
     wr(ram::TileCodeMap, kL, 0x99E5Au);
     tst(0x99E5Au, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
       tst(0x13u, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #19,d0
-      set_d(0, kB, 0x13u);
-      tst(0x13u, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
       tst(0xFu, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #15,d0
-      set_d(0, kB, 0xFu);
-      tst(0xFu, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
@@ -7077,17 +5394,12 @@ L_sl_level8:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level9
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level9;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level9
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level9;
     }
   }
@@ -7120,53 +5432,38 @@ L_sl_level8:;
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
       tst(0x1Bu, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #27,d0
-      set_d(0, kB, 0x1Bu);
-      tst(0x1Bu, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
       tst(2u, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #2,d0
-      set_d(0, kB, 2u);
-      tst(2u, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level9
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level9;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level9
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level9;
     }
   }
@@ -7194,36 +5491,26 @@ L_sl_level8:;
     wr(ram::TileCodeMap, kL, 0x99E5Au);
     tst(0x99E5Au, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
       tst(0x13u, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #19,d0
-      set_d(0, kB, 0x13u);
-      tst(0x13u, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
       tst(0xFu, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #15,d0
-      set_d(0, kB, 0xFu);
-      tst(0xFu, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
@@ -7240,17 +5527,12 @@ L_sl_level9:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level10
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level10;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level10
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level10;
     }
   }
@@ -7283,53 +5565,38 @@ L_sl_level9:;
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
       tst(0x1Bu, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #27,d0
-      set_d(0, kB, 0x1Bu);
-      tst(0x1Bu, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
       tst(2u, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #2,d0
-      set_d(0, kB, 2u);
-      tst(2u, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level10
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level10;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level10
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level10;
     }
   }
@@ -7357,36 +5624,26 @@ L_sl_level9:;
     wr(ram::TileCodeMap, kL, 0x89FC0u);
     tst(0x89FC0u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
       tst(0x13u, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #19,d0
-      set_d(0, kB, 0x13u);
-      tst(0x13u, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
       tst(0xFu, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #15,d0
-      set_d(0, kB, 0xFu);
-      tst(0xFu, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
@@ -7403,17 +5660,12 @@ L_sl_level10:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level11
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level11;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level11
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level11;
     }
   }
@@ -7446,53 +5698,38 @@ L_sl_level10:;
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
       tst(0x1Bu, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #27,d0
-      set_d(0, kB, 0x1Bu);
-      tst(0x1Bu, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
       tst(2u, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #2,d0
-      set_d(0, kB, 2u);
-      tst(2u, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level11
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level11;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level11
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level11;
     }
   }
@@ -7520,36 +5757,26 @@ L_sl_level10:;
     wr(ram::TileCodeMap, kL, 0x94AF8u);
     tst(0x94AF8u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
       tst(0x13u, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #19,d0
-      set_d(0, kB, 0x13u);
-      tst(0x13u, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
       tst(0xFu, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #15,d0
-      set_d(0, kB, 0xFu);
-      tst(0xFu, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
@@ -7566,17 +5793,12 @@ L_sl_level11:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level12
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level12;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level12
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level12;
     }
   }
@@ -7609,53 +5831,38 @@ L_sl_level11:;
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
       tst(0x1Bu, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #27,d0
-      set_d(0, kB, 0x1Bu);
-      tst(0x1Bu, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
       tst(2u, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #2,d0
-      set_d(0, kB, 2u);
-      tst(2u, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_level12
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_level12;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_level12
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_level12;
     }
   }
@@ -7683,36 +5890,26 @@ L_sl_level11:;
     wr(ram::TileCodeMap, kL, 0x94AF8u);
     tst(0x94AF8u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
       tst(0x13u, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #19,d0
-      set_d(0, kB, 0x13u);
-      tst(0x13u, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
       tst(0xFu, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #15,d0
-      set_d(0, kB, 0xFu);
-      tst(0xFu, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
@@ -7729,17 +5926,12 @@ L_sl_level12:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_chain
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_chain;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_chain
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_chain;
     }
   }
@@ -7772,53 +5964,38 @@ L_sl_level12:;
     wr(ram::MapWidth, kL, 0x104u);
     tst(0x104u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
       tst(0x1Bu, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #27,d0
-      set_d(0, kB, 0x1Bu);
-      tst(0x1Bu, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
       tst(2u, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #2,d0
-      set_d(0, kB, 2u);
-      tst(2u, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // cmp.l LevelResult,d0
     const u32 s = rd(ram::LevelResult, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s sl_chain
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_sl_chain;
-    }
-  } else {
-    charge(22);
-    {  // bne.s sl_chain
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_sl_chain;
     }
   }
@@ -7846,36 +6023,26 @@ L_sl_level12:;
     wr(ram::TileCodeMap, kL, 0xB3ACCu);
     tst(0xB3ACCu, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
       tst(0x13u, kB);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // move.b #19,d0
-      set_d(0, kB, 0x13u);
-      tst(0x13u, kB);
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
       tst(0xFu, kB);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // move.b #15,d0
-      set_d(0, kB, 0xFu);
-      tst(0xFu, kB);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // move.l d0,MapHeight
@@ -7915,16 +6082,12 @@ L_sl_chain:;
     tst(d(0), kL);
     carry += -4;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // move.w PlaneAreaWidth,d0
@@ -7973,16 +6136,12 @@ L_sl_chain:;
     wr(ram::CheckpointRestart, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // lea 24(sp),sp
       a(7) = a(7) + 24u;
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // lea 24(sp),sp
-      a(7) = a(7) + 24u;
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
   {  // move.l (sp)+,d2

@@ -39,23 +39,16 @@ void expand_block_area() {
     push32(d(2));
     carry += -44;
   }
-  if (charges_fit(112)) {
+  {
+    const bool fits = charges_fit(112);
+    if (!fits) charge(96);
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // lea PlaneTileBuffer,a2
       a(2) = ram::PlaneTileBuffer;
-      charge_run(3, 112);
-    }
-  } else {
-    charge(96);
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
-    }
-    {  // lea PlaneTileBuffer,a2
-      a(2) = ram::PlaneTileBuffer;
-      charge(12);
+      if (fits) charge_run(3, 112); else charge(12);
     }
   }
   {  // move.l PlaneBufferWidthRom,48(sp)
@@ -97,17 +90,12 @@ L_eba_row:;
   {  // cmpi.w #19,d2
     cmp(kW, d16(2), 0x13u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bhi.s eba_done
       const bool t = cc_hi();
-      charge_run(2, 18);
-      if (t) goto L_eba_done;
-    }
-  } else {
-    charge(8);
-    {  // bhi.s eba_done
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_eba_done;
     }
   }
@@ -117,27 +105,18 @@ L_eba_row:;
     tst(d(4), kL);
     carry += -4;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(12);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
       tst(d(3), kL);
+      if (!fits) charge(4);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(12);
-    {  // move.l d3,d0
-      set_d(0, kL, d(3));
-      tst(d(3), kL);
-      charge(4);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 24); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -154,41 +133,26 @@ L_eba_row:;
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(8);
     {  // add.l d5,d0
       const u32 r = add(kL, d(0), d(5));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // movea.l a3,a4
       a(4) = a(3);
+      if (!fits) charge(4);
     }
     {  // adda.l d0,a4
       a(4) += d(0);
-      charge_run(5, 36);
-    }
-  } else {
-    charge(8);
-    {  // add.l d5,d0
-      const u32 r = add(kL, d(0), d(5));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // movea.l a3,a4
-      a(4) = a(3);
-      charge(4);
-    }
-    {  // adda.l d0,a4
-      a(4) += d(0);
-      charge(8);
+      if (fits) charge_run(5, 36); else charge(8);
     }
   }
   {  // move.l 48(sp),d6
@@ -196,65 +160,42 @@ L_eba_row:;
     set_d(6, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // add.l d6,d6
       const u32 r = add(kL, d(6), d(6));
       set_d(6, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #0,d7
       move_d(7, kL, 0x0u);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(16);
-    {  // add.l d6,d6
-      const u32 r = add(kL, d(6), d(6));
-      set_d(6, kL, r);
-      charge(8);
-    }
-    {  // moveq #0,d7
-      move_d(7, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(3, 28); else charge(4);
     }
   }
 L_eba_column:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(4);
     {  // move.w d7,d0
       set_d(0, kW, d16(7));
       tst(d16(7), kW);
+      if (!fits) charge(4);
     }
     {  // moveq #22,d1
       move_d(1, kL, 0x16u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bge.s eba_next_row
       const bool t = cc_ge();
-      charge_run(5, 28);
-      if (t) goto L_eba_next_row;
-    }
-  } else {
-    charge(4);
-    {  // move.w d7,d0
-      set_d(0, kW, d16(7));
-      tst(d16(7), kW);
-      charge(4);
-    }
-    {  // moveq #22,d1
-      move_d(1, kL, 0x16u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bge.s eba_next_row
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(5, 28); else charge(10);
       if (t) goto L_eba_next_row;
     }
   }
@@ -263,17 +204,12 @@ L_eba_column:;
     set_d(1, kW, v);
     tst(v, kW);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.s eba_empty
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_eba_empty;
-    }
-  } else {
-    charge(8);
-    {  // beq.s eba_empty
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_eba_empty;
     }
   }
@@ -282,31 +218,20 @@ L_eba_column:;
     set_d(1, kW, v);
     tst(v, kW);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(8);
     {  // lsl.w #2,d1
       set_d(1, kW, shift(kShiftLsl, kW, d16(1), 2u));
+      if (!fits) charge(10);
     }
     {  // addi.w #28,d1
       const u32 r = add(kW, d16(1), 0x1Cu);
       set_d(1, kW, r);
+      if (!fits) charge(8);
     }
     {  // bra.s eba_put
-      charge_run(4, 36);
-      goto L_eba_put;
-    }
-  } else {
-    charge(8);
-    {  // lsl.w #2,d1
-      set_d(1, kW, shift(kShiftLsl, kW, d16(1), 2u));
-      charge(10);
-    }
-    {  // addi.w #28,d1
-      const u32 r = add(kW, d16(1), 0x1Cu);
-      set_d(1, kW, r);
-      charge(8);
-    }
-    {  // bra.s eba_put
-      charge(10);
+      if (fits) charge_run(4, 36); else charge(10);
       goto L_eba_put;
     }
   }
@@ -321,18 +246,13 @@ L_eba_put:;
     a(2) += 2;
     tst(d16(1), kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // addq.w #1,d1
       const u32 r = add(kW, d16(1), 1u);
       set_d(1, kW, r);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // addq.w #1,d1
-      const u32 r = add(kW, d16(1), 1u);
-      set_d(1, kW, r);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // move.w d1,(a2)+
@@ -340,67 +260,46 @@ L_eba_put:;
     a(2) += 2;
     tst(d16(1), kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // addq.w #1,d1
       const u32 r = add(kW, d16(1), 1u);
       set_d(1, kW, r);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // addq.w #1,d1
-      const u32 r = add(kW, d16(1), 1u);
-      set_d(1, kW, r);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // move.w d1,-4(a2,d6.l)
     wr(a(2) + u32(-4) + d(6), kW, d16(1));
     tst(d16(1), kW);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(14);
     {  // addq.w #1,d1
       const u32 r = add(kW, d16(1), 1u);
       set_d(1, kW, r);
-      charge_run(2, 18);
-    }
-  } else {
-    charge(14);
-    {  // addq.w #1,d1
-      const u32 r = add(kW, d16(1), 1u);
-      set_d(1, kW, r);
-      charge(4);
+      if (fits) charge_run(2, 18); else charge(4);
     }
   }
   {  // move.w d1,-2(a2,d6.l)
     wr(a(2) + u32(-2) + d(6), kW, d16(1));
     tst(d16(1), kW);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(14);
     {  // addq.l #2,a4
       a(4) += 2u;
+      if (!fits) charge(8);
     }
     {  // addq.w #1,d7
       const u32 r = add(kW, d16(7), 1u);
       set_d(7, kW, r);
+      if (!fits) charge(4);
     }
     {  // bra.s eba_column
-      charge_run(4, 36);
-      goto L_eba_column;
-    }
-  } else {
-    charge(14);
-    {  // addq.l #2,a4
-      a(4) += 2u;
-      charge(8);
-    }
-    {  // addq.w #1,d7
-      const u32 r = add(kW, d16(7), 1u);
-      set_d(7, kW, r);
-      charge(4);
-    }
-    {  // bra.s eba_column
-      charge(10);
+      if (fits) charge_run(4, 36); else charge(10);
       goto L_eba_column;
     }
   }
@@ -410,40 +309,25 @@ L_eba_next_row:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(46)) {
+  {
+    const bool fits = charges_fit(46);
+    if (!fits) charge(16);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // adda.l d0,a2
       a(2) += d(0);
+      if (!fits) charge(8);
     }
     {  // addq.w #1,d2
       const u32 r = add(kW, d16(2), 1u);
       set_d(2, kW, r);
+      if (!fits) charge(4);
     }
     {  // bra.s eba_row
-      charge_run(5, 46);
-      goto L_eba_row;
-    }
-  } else {
-    charge(16);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // adda.l d0,a2
-      a(2) += d(0);
-      charge(8);
-    }
-    {  // addq.w #1,d2
-      const u32 r = add(kW, d16(2), 1u);
-      set_d(2, kW, r);
-      charge(4);
-    }
-    {  // bra.s eba_row
-      charge(10);
+      if (fits) charge_run(5, 46); else charge(10);
       goto L_eba_row;
     }
   }
@@ -462,18 +346,13 @@ L_eba_done:;
     a(6) = pop32();
     carry += 44;
   }
-  if (charges_fit(108)) {
+  {
+    const bool fits = charges_fit(108);
+    if (!fits) charge(100);
     {  // addq.l #8,sp
       a(7) += 8u;
       carry += 8;
-      charge_run(2, 108);
-    }
-  } else {
-    charge(100);
-    {  // addq.l #8,sp
-      a(7) += 8u;
-      carry += 8;
-      charge(8);
+      if (fits) charge_run(2, 108); else charge(8);
     }
   }
   {  // rts

@@ -38,65 +38,48 @@ void spawn_map_objects() {
     push32(d(2));
     carry += -44;
   }
-  if (charges_fit(100)) {
+  {
+    const bool fits = charges_fit(100);
+    if (!fits) charge(96);
     {  // moveq #23,d0
       move_d(0, kL, 0x17u);
-      charge_run(2, 100);
-    }
-  } else {
-    charge(96);
-    {  // moveq #23,d0
-      move_d(0, kL, 0x17u);
-      charge(4);
+      if (fits) charge_run(2, 100); else charge(4);
     }
   }
   {  // move.l d0,58(sp)
     wr(a(7) + 58u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,54(sp)
     wr(a(7) + 54u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // cmp.l SpawnColumnStep,d0
     const u32 s = rd(ram::SpawnColumnStep, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s smo_left
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_smo_left;
-    }
-  } else {
-    charge(22);
-    {  // bne.s smo_left
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_smo_left;
     }
   }
@@ -108,16 +91,12 @@ void spawn_map_objects() {
     wr(a(7) + 58u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #20,d0
       move_d(0, kL, 0x14u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #20,d0
-      move_d(0, kL, 0x14u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,54(sp)
@@ -134,17 +113,12 @@ L_smo_left:;
     const u32 s = rd(ram::SpawnColumnStep, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s smo_cols
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_smo_cols;
-    }
-  } else {
-    charge(22);
-    {  // bne.s smo_cols
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_smo_cols;
     }
   }
@@ -156,16 +130,12 @@ L_smo_left:;
     wr(a(7) + 58u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,54(sp)
@@ -178,16 +148,12 @@ L_smo_cols:;
     wr(ram::SpawnColumnStep, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(28);
     {  // moveq #24,d0
       move_d(0, kL, 0x18u);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(28);
-    {  // moveq #24,d0
-      move_d(0, kL, 0x18u);
-      charge(4);
+      if (fits) charge_run(2, 32); else charge(4);
     }
   }
   {  // move.l d0,46(sp)
@@ -199,33 +165,24 @@ L_smo_cols:;
     wr(a(7) + 50u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // cmp.l SpawnRowStep,d0
     const u32 s = rd(ram::SpawnRowStep, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s smo_up
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_smo_up;
-    }
-  } else {
-    charge(22);
-    {  // bne.s smo_up
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_smo_up;
     }
   }
@@ -237,16 +194,12 @@ L_smo_cols:;
     wr(a(7) + 46u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #20,d0
       move_d(0, kL, 0x14u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #20,d0
-      move_d(0, kL, 0x14u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,50(sp)
@@ -263,17 +216,12 @@ L_smo_up:;
     const u32 s = rd(ram::SpawnRowStep, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s smo_rows
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_smo_rows;
-    }
-  } else {
-    charge(22);
-    {  // bne.s smo_rows
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_smo_rows;
     }
   }
@@ -285,16 +233,12 @@ L_smo_up:;
     wr(a(7) + 46u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,50(sp)
@@ -348,32 +292,21 @@ void spawn_row_begin() {
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(38)) {
+  {
+    const bool fits = charges_fit(38);
+    if (!fits) charge(22);
     {  // moveq #24,d1
       move_d(1, kL, 0x18u);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // movea.l d0,a6
       a(6) = d(0);
-      charge_run(4, 38);
-    }
-  } else {
-    charge(22);
-    {  // moveq #24,d1
-      move_d(1, kL, 0x18u);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // movea.l d0,a6
-      a(6) = d(0);
-      charge(4);
+      if (fits) charge_run(4, 38); else charge(4);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -415,25 +348,17 @@ void spawn_row_begin() {
     const u32 v = rd(ram::TileCodeMap, kL);
     a(3) = v;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // adda.l d0,a3
       a(3) += d(0);
+      if (!fits) charge(8);
     }
     {  // clr.w d5
       set_d(5, kW, 0u);
       tst(0u, kW);
-      charge_run(3, 32);
-    }
-  } else {
-    charge(20);
-    {  // adda.l d0,a3
-      a(3) += d(0);
-      charge(8);
-    }
-    {  // clr.w d5
-      set_d(5, kW, 0u);
-      tst(0u, kW);
-      charge(4);
+      if (fits) charge_run(3, 32); else charge(4);
     }
   }
   {  // tst.l 58(sp)
@@ -463,17 +388,12 @@ void spawn_cell_switch() {
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 5u);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bne.s csw_7
       const bool t = cc_ne();
-      charge_run(2, 22);
-      if (t) goto L_csw_7;
-    }
-  } else {
-    charge(12);
-    {  // bne.s csw_7
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_csw_7;
     }
   }
@@ -486,17 +406,12 @@ L_csw_7:;
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 7u);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bne.s csw_8
       const bool t = cc_ne();
-      charge_run(2, 22);
-      if (t) goto L_csw_8;
-    }
-  } else {
-    charge(12);
-    {  // bne.s csw_8
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_csw_8;
     }
   }
@@ -509,17 +424,12 @@ L_csw_8:;
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 8u);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bne.s csw_9
       const bool t = cc_ne();
-      charge_run(2, 22);
-      if (t) goto L_csw_9;
-    }
-  } else {
-    charge(12);
-    {  // bne.s csw_9
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_csw_9;
     }
   }
@@ -532,17 +442,12 @@ L_csw_9:;
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 9u);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bne.s csw_10
       const bool t = cc_ne();
-      charge_run(2, 22);
-      if (t) goto L_csw_10;
-    }
-  } else {
-    charge(12);
-    {  // bne.s csw_10
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_csw_10;
     }
   }
@@ -555,17 +460,12 @@ L_csw_10:;
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 0xAu);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bne.s csw_11
       const bool t = cc_ne();
-      charge_run(2, 22);
-      if (t) goto L_csw_11;
-    }
-  } else {
-    charge(12);
-    {  // bne.s csw_11
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_csw_11;
     }
   }
@@ -578,17 +478,12 @@ L_csw_11:;
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 0xBu);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bne.s csw_12
       const bool t = cc_ne();
-      charge_run(2, 22);
-      if (t) goto L_csw_12;
-    }
-  } else {
-    charge(12);
-    {  // bne.s csw_12
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_csw_12;
     }
   }
@@ -601,17 +496,12 @@ L_csw_12:;
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 0xCu);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bne.s csw_13
       const bool t = cc_ne();
-      charge_run(2, 22);
-      if (t) goto L_csw_13;
-    }
-  } else {
-    charge(12);
-    {  // bne.s csw_13
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_csw_13;
     }
   }
@@ -624,17 +514,12 @@ L_csw_13:;
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 0xDu);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bne.s csw_14
       const bool t = cc_ne();
-      charge_run(2, 22);
-      if (t) goto L_csw_14;
-    }
-  } else {
-    charge(12);
-    {  // bne.s csw_14
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_csw_14;
     }
   }
@@ -647,17 +532,12 @@ L_csw_14:;
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 0xEu);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bne.s csw_15
       const bool t = cc_ne();
-      charge_run(2, 22);
-      if (t) goto L_csw_15;
-    }
-  } else {
-    charge(12);
-    {  // bne.s csw_15
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_csw_15;
     }
   }
@@ -670,17 +550,12 @@ L_csw_15:;
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 0xFu);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bne.s csw_16
       const bool t = cc_ne();
-      charge_run(2, 22);
-      if (t) goto L_csw_16;
-    }
-  } else {
-    charge(12);
-    {  // bne.s csw_16
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_csw_16;
     }
   }
@@ -693,17 +568,12 @@ L_csw_16:;
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 0x10u);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bne.s csw_17
       const bool t = cc_ne();
-      charge_run(2, 22);
-      if (t) goto L_csw_17;
-    }
-  } else {
-    charge(12);
-    {  // bne.s csw_17
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_csw_17;
     }
   }
@@ -716,17 +586,12 @@ L_csw_17:;
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 0x11u);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bne.s csw_19
       const bool t = cc_ne();
-      charge_run(2, 22);
-      if (t) goto L_csw_19;
-    }
-  } else {
-    charge(12);
-    {  // bne.s csw_19
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_csw_19;
     }
   }
@@ -739,17 +604,12 @@ L_csw_19:;
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 0x13u);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bne.s csw_20
       const bool t = cc_ne();
-      charge_run(2, 22);
-      if (t) goto L_csw_20;
-    }
-  } else {
-    charge(12);
-    {  // bne.s csw_20
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_csw_20;
     }
   }
@@ -762,17 +622,12 @@ L_csw_20:;
     const u32 dv = rd(a(3), kB);
     cmp(kB, dv, 0x14u);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bne.s csw_range
       const bool t = cc_ne();
-      charge_run(2, 22);
-      if (t) goto L_csw_range;
-    }
-  } else {
-    charge(12);
-    {  // bne.s csw_range
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_csw_range;
     }
   }
@@ -797,18 +652,13 @@ L_csw_range:;
     set_d(0, kL, a(0));
     tst(a(0), kL);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 12); else charge(8);
     }
   }
   {  // move.w case_table(pc,d0.w),d0
@@ -829,33 +679,24 @@ void spawn_platform1() {
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
   {  // cmp.l PlatformCount,d2
     const u32 s = rd(ram::PlatformCount, kL);
     cmp(kL, d(2), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s pf1_flag
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_pf1_flag;
-    }
-  } else {
-    charge(22);
-    {  // bge.s pf1_flag
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pf1_flag;
     }
   }
@@ -881,18 +722,13 @@ void spawn_platform1() {
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // move.l d0,d3
       set_d(3, kL, d(0));
       tst(d(0), kL);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // move.l d0,d3
-      set_d(3, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // add.l SpawnColumnOrigin,d3
@@ -917,158 +753,94 @@ L_pf1_loop:;
     set_d(0, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(90)) {
+  {
+    const bool fits = charges_fit(90);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlatformList+44,a0
       a(0) += ram::PlatformList + 44u;
+      if (!fits) charge(16);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d3,d0
       const u32 r = add(kL, d(0), d(3));
       set_d(0, kL, r);
-      charge_run(11, 90);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PlatformList+44,a0
-      a(0) += ram::PlatformList + 44u;
-      charge(16);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(11, 90); else charge(8);
     }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(60)) {
+  {
+    const bool fits = charges_fit(60);
+    if (!fits) charge(14);
     {  // sne d0
       set_d8(0, cc_ne() ? 0xFFu : 0u);
+      if (!fits) charge(6);
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
       tst(d16(0), kW);
+      if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // and.l d0,d4
       const u32 r = logic(kL, d(4) & d(0));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l a1,d2
       cmp(kL, d(2), a(1));
+      if (!fits) charge(6);
     }
     {  // blt.s pf1_loop
       const bool t = cc_lt();
-      charge_run(8, 60);
-      if (t) goto L_pf1_loop;
-    }
-  } else {
-    charge(14);
-    {  // sne d0
-      set_d8(0, cc_ne() ? 0xFFu : 0u);
-      charge(6);
-    }
-    {  // ext.w d0
-      set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
-      charge(4);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // cmp.l a1,d2
-      cmp(kL, d(2), a(1));
-      charge(6);
-    }
-    {  // blt.s pf1_loop
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(8, 60); else charge(10);
       if (t) goto L_pf1_loop;
     }
   }
@@ -1076,16 +848,12 @@ L_pf1_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(10)) {
+  {
+    const bool fits = charges_fit(10);
+    if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
-      charge_run(2, 10);
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d4
-      cmp(kL, d(4), d(0));
-      charge(6);
+      if (fits) charge_run(2, 10); else charge(6);
     }
   }
   {  // bne.w spawn_next_cell
@@ -1101,23 +869,16 @@ L_pf1_flag:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // moveq #PlatformRoom,d0
       move_d(0, kL, 0x28u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
-      charge_run(3, 30);
-    }
-  } else {
-    charge(20);
-    {  // moveq #PlatformRoom,d0
-      move_d(0, kL, 0x28u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
+      if (fits) charge_run(3, 30); else charge(6);
     }
   }
   {  // ble.w spawn_next_cell
@@ -1132,82 +893,49 @@ L_pf1_flag:;
     set_d(0, kL, d(1));
     tst(d(1), kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // movea.l d0,a2
       a(2) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlatformList,a2
       a(2) += ram::PlatformList;
+      if (!fits) charge(16);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
-      charge_run(10, 82);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // movea.l d0,a2
-      a(2) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PlatformList,a2
-      a(2) += ram::PlatformList;
-      charge(16);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
+      if (fits) charge_run(10, 82); else charge(4);
     }
   }
   {  // add.l SpawnColumnOrigin,d0
@@ -1221,41 +949,29 @@ L_pf1_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(2, 34);
-    }
-  } else {
-    charge(18);
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(2, 34); else charge(16);
     }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
       tst(a(6), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(3, 36);
-    }
-  } else {
-    charge(16);
-    {  // move.l a6,d0
-      set_d(0, kL, a(6));
-      tst(a(6), kL);
-      charge(4);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(3, 36); else charge(16);
     }
   }
   {  // move.l d0,12(a2)
@@ -1267,16 +983,12 @@ L_pf1_flag:;
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,24(a2)
@@ -1323,36 +1035,23 @@ L_pf1_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(4, 36);
-    }
-  } else {
-    charge(18);
-    {  // clr.l d1
-      set_d(1, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d1
-      set_d(1, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 36); else charge(8);
     }
   }
   {  // move.l d0,44(a2)
@@ -1407,23 +1106,16 @@ void spawn_platform2_check_records() {
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // lea PlatformKeyTable,a2
       a(2) = ram::PlatformKeyTable;
+      if (!fits) charge(12);
     }
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
-      charge_run(3, 20);
-    }
-  } else {
-    charge(4);
-    {  // lea PlatformKeyTable,a2
-      a(2) = ram::PlatformKeyTable;
-      charge(12);
-    }
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(3, 20); else charge(4);
     }
   }
   {  // cmp.l PlatformCount,d2
@@ -1461,16 +1153,12 @@ void spawn_platform2_check_records() {
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // movea.l d0,a1
       a(1) = d(0);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // movea.l d0,a1
-      a(1) = d(0);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // adda.l SpawnColumnOrigin,a1
@@ -1488,91 +1176,54 @@ L_pf2r_loop:;
     set_d(0, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(90)) {
+  {
+    const bool fits = charges_fit(90);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlatformList+44,a0
       a(0) += ram::PlatformList + 44u;
+      if (!fits) charge(16);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l a1,d0
       const u32 r = add(kL, d(0), a(1));
       set_d(0, kL, r);
-      charge_run(11, 90);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PlatformList+44,a0
-      a(0) += ram::PlatformList + 44u;
-      charge(16);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l a1,d0
-      const u32 r = add(kL, d(0), a(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(11, 90); else charge(8);
     }
   }
   {  // cmp.l (a0),d0
@@ -1597,17 +1248,12 @@ L_pf2r_loop:;
     const u32 s = rd(ram::PlatformCount, kL);
     cmp(kL, d(2), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s pf2r_loop
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_pf2r_loop;
-    }
-  } else {
-    charge(22);
-    {  // blt.s pf2r_loop
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pf2r_loop;
     }
   }
@@ -1643,18 +1289,13 @@ void spawn_platform2_check_keys() {
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // add.l SpawnColumnOrigin,d1
@@ -1674,27 +1315,18 @@ L_pf2k_loop:;
     set_d(0, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 18);
-    }
-  } else {
-    charge(6);
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 18); else charge(8);
     }
   }
   {  // cmp.l (a2),d0
@@ -1726,40 +1358,25 @@ L_pf2k_loop:;
   {  // addq.l #4,a2
     a(2) += 4u;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(8);
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #49,d0
       move_d(0, kL, 0x31u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
+      if (!fits) charge(6);
     }
     {  // ble.s pf2k_loop
       const bool t = cc_le();
-      charge_run(5, 36);
-      if (t) goto L_pf2k_loop;
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // moveq #49,d0
-      move_d(0, kL, 0x31u);
-      charge(4);
-    }
-    {  // cmp.l d0,d2
-      cmp(kL, d(2), d(0));
-      charge(6);
-    }
-    {  // ble.s pf2k_loop
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(5, 36); else charge(10);
       if (t) goto L_pf2k_loop;
     }
   }
@@ -1772,16 +1389,12 @@ void spawn_platform2_append() {
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(10)) {
+  {
+    const bool fits = charges_fit(10);
+    if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
-      charge_run(2, 10);
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d4
-      cmp(kL, d(4), d(0));
-      charge(6);
+      if (fits) charge_run(2, 10); else charge(6);
     }
   }
   {  // bne.w spawn_next_cell
@@ -1797,23 +1410,16 @@ void spawn_platform2_append() {
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // moveq #PlatformRoom,d0
       move_d(0, kL, 0x28u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
-      charge_run(3, 30);
-    }
-  } else {
-    charge(20);
-    {  // moveq #PlatformRoom,d0
-      move_d(0, kL, 0x28u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
+      if (fits) charge_run(3, 30); else charge(6);
     }
   }
   {  // ble.w spawn_next_cell
@@ -1828,82 +1434,49 @@ void spawn_platform2_append() {
     set_d(0, kL, d(1));
     tst(d(1), kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // movea.l d0,a2
       a(2) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlatformList,a2
       a(2) += ram::PlatformList;
+      if (!fits) charge(16);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
-      charge_run(10, 82);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // movea.l d0,a2
-      a(2) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PlatformList,a2
-      a(2) += ram::PlatformList;
-      charge(16);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
+      if (fits) charge_run(10, 82); else charge(4);
     }
   }
   {  // add.l SpawnColumnOriginW:w,d0
@@ -1917,41 +1490,29 @@ void spawn_platform2_append() {
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(2, 34);
-    }
-  } else {
-    charge(18);
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(2, 34); else charge(16);
     }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
       tst(a(6), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(3, 36);
-    }
-  } else {
-    charge(16);
-    {  // move.l a6,d0
-      set_d(0, kL, a(6));
-      tst(a(6), kL);
-      charge(4);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(3, 36); else charge(16);
     }
   }
   {  // move.l d0,12(a2)
@@ -1963,16 +1524,12 @@ void spawn_platform2_append() {
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,24(a2)
@@ -2019,36 +1576,23 @@ void spawn_platform2_append() {
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(4, 36);
-    }
-  } else {
-    charge(18);
-    {  // clr.l d1
-      set_d(1, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d1
-      set_d(1, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 36); else charge(8);
     }
   }
   {  // move.l d0,44(a2)
@@ -2075,33 +1619,24 @@ void spawn_platform3() {
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
   {  // cmp.l PlatformCount,d2
     const u32 s = rd(ram::PlatformCount, kL);
     cmp(kL, d(2), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s pf3_flag
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_pf3_flag;
-    }
-  } else {
-    charge(22);
-    {  // bge.s pf3_flag
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pf3_flag;
     }
   }
@@ -2127,18 +1662,13 @@ void spawn_platform3() {
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // move.l d0,d3
       set_d(3, kL, d(0));
       tst(d(0), kL);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // move.l d0,d3
-      set_d(3, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // add.l SpawnColumnOrigin,d3
@@ -2163,158 +1693,94 @@ L_pf3_loop:;
     set_d(0, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(90)) {
+  {
+    const bool fits = charges_fit(90);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlatformList+44,a0
       a(0) += ram::PlatformList + 44u;
+      if (!fits) charge(16);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d3,d0
       const u32 r = add(kL, d(0), d(3));
       set_d(0, kL, r);
-      charge_run(11, 90);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PlatformList+44,a0
-      a(0) += ram::PlatformList + 44u;
-      charge(16);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(11, 90); else charge(8);
     }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(60)) {
+  {
+    const bool fits = charges_fit(60);
+    if (!fits) charge(14);
     {  // sne d0
       set_d8(0, cc_ne() ? 0xFFu : 0u);
+      if (!fits) charge(6);
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
       tst(d16(0), kW);
+      if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // and.l d0,d4
       const u32 r = logic(kL, d(4) & d(0));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l a1,d2
       cmp(kL, d(2), a(1));
+      if (!fits) charge(6);
     }
     {  // blt.s pf3_loop
       const bool t = cc_lt();
-      charge_run(8, 60);
-      if (t) goto L_pf3_loop;
-    }
-  } else {
-    charge(14);
-    {  // sne d0
-      set_d8(0, cc_ne() ? 0xFFu : 0u);
-      charge(6);
-    }
-    {  // ext.w d0
-      set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
-      charge(4);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // cmp.l a1,d2
-      cmp(kL, d(2), a(1));
-      charge(6);
-    }
-    {  // blt.s pf3_loop
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(8, 60); else charge(10);
       if (t) goto L_pf3_loop;
     }
   }
@@ -2322,16 +1788,12 @@ L_pf3_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(10)) {
+  {
+    const bool fits = charges_fit(10);
+    if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
-      charge_run(2, 10);
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d4
-      cmp(kL, d(4), d(0));
-      charge(6);
+      if (fits) charge_run(2, 10); else charge(6);
     }
   }
   {  // bne.w spawn_next_cell
@@ -2347,23 +1809,16 @@ L_pf3_flag:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // moveq #PlatformRoom,d0
       move_d(0, kL, 0x28u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
-      charge_run(3, 30);
-    }
-  } else {
-    charge(20);
-    {  // moveq #PlatformRoom,d0
-      move_d(0, kL, 0x28u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
+      if (fits) charge_run(3, 30); else charge(6);
     }
   }
   {  // ble.w spawn_next_cell
@@ -2378,82 +1833,49 @@ L_pf3_flag:;
     set_d(0, kL, d(1));
     tst(d(1), kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlatformList,a0
       a(0) += ram::PlatformList;
+      if (!fits) charge(16);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
-      charge_run(10, 82);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PlatformList,a0
-      a(0) += ram::PlatformList;
-      charge(16);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
+      if (fits) charge_run(10, 82); else charge(4);
     }
   }
   {  // add.l SpawnColumnOriginW:w,d0
@@ -2467,50 +1889,34 @@ L_pf3_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(42)) {
+  {
+    const bool fits = charges_fit(42);
+    if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // addq.l #8,d0
       const u32 r = add(kL, d(0), 8u);
       set_d(0, kL, r);
-      charge_run(3, 42);
-    }
-  } else {
-    charge(18);
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // addq.l #8,d0
-      const u32 r = add(kL, d(0), 8u);
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 42); else charge(8);
     }
   }
   {  // move.l d0,8(a0)
     wr(a(0) + 8u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
       tst(a(6), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(3, 36);
-    }
-  } else {
-    charge(16);
-    {  // move.l a6,d0
-      set_d(0, kL, a(6));
-      tst(a(6), kL);
-      charge(4);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(3, 36); else charge(16);
     }
   }
   {  // move.l d0,12(a0)
@@ -2522,16 +1928,12 @@ L_pf3_flag:;
     wr(a(0) + 16u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #3,d0
       move_d(0, kL, 0x3u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,24(a0)
@@ -2554,40 +1956,25 @@ L_pf3_flag:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(20);
     {  // subq.l #4,d0
       const u32 r = sub(kL, d(0), 4u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d1
       move_d(1, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcc.s pf3_t52f
       const bool t = cc_cc();
-      charge_run(5, 48);
-      if (t) goto L_pf3_t52f;
-    }
-  } else {
-    charge(20);
-    {  // subq.l #4,d0
-      const u32 r = sub(kL, d(0), 4u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcc.s pf3_t52f
-      const bool t = cc_cc();
-      charge(10);
+      if (fits) charge_run(5, 48); else charge(10);
       if (t) goto L_pf3_t52f;
     }
   }
@@ -2599,17 +1986,12 @@ L_pf3_flag:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s pf3_t6
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_pf3_t6;
-    }
-  } else {
-    charge(22);
-    {  // bne.s pf3_t6
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pf3_t6;
     }
   }
@@ -2619,73 +2001,44 @@ L_pf3_t52f:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(92)) {
+  {
+    const bool fits = charges_fit(92);
+    if (!fits) charge(20);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
       tst(d(1), kL);
+      if (!fits) charge(4);
     }
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlatformList,a0
       a(0) += ram::PlatformList;
-      charge_run(9, 92);
-    }
-  } else {
-    charge(20);
-    {  // move.l d1,d0
-      set_d(0, kL, d(1));
-      tst(d(1), kL);
-      charge(4);
-    }
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PlatformList,a0
-      a(0) += ram::PlatformList;
-      charge(16);
+      if (fits) charge_run(9, 92); else charge(16);
     }
   }
   {  // move.l #0x52F,20(a0)
@@ -2699,40 +2052,25 @@ L_pf3_t6:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(20);
     {  // subq.l #6,d0
       const u32 r = sub(kL, d(0), 6u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d1
       move_d(1, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs.s pf3_key
       const bool t = cc_cs();
-      charge_run(5, 48);
-      if (t) goto L_pf3_key;
-    }
-  } else {
-    charge(20);
-    {  // subq.l #6,d0
-      const u32 r = sub(kL, d(0), 6u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs.s pf3_key
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(5, 48); else charge(10);
       if (t) goto L_pf3_key;
     }
   }
@@ -2741,73 +2079,44 @@ L_pf3_t6:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(92)) {
+  {
+    const bool fits = charges_fit(92);
+    if (!fits) charge(20);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
       tst(d(1), kL);
+      if (!fits) charge(4);
     }
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlatformList,a0
       a(0) += ram::PlatformList;
-      charge_run(9, 92);
-    }
-  } else {
-    charge(20);
-    {  // move.l d1,d0
-      set_d(0, kL, d(1));
-      tst(d(1), kL);
-      charge(4);
-    }
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PlatformList,a0
-      a(0) += ram::PlatformList;
-      charge(16);
+      if (fits) charge_run(9, 92); else charge(16);
     }
   }
   {  // move.l #0x537,20(a0)
@@ -2821,73 +2130,44 @@ L_pf3_key:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(92)) {
+  {
+    const bool fits = charges_fit(92);
+    if (!fits) charge(20);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
       tst(d(1), kL);
+      if (!fits) charge(4);
     }
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // movea.l d0,a2
       a(2) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlatformList,a2
       a(2) += ram::PlatformList;
-      charge_run(9, 92);
-    }
-  } else {
-    charge(20);
-    {  // move.l d1,d0
-      set_d(0, kL, d(1));
-      tst(d(1), kL);
-      charge(4);
-    }
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // movea.l d0,a2
-      a(2) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PlatformList,a2
-      a(2) += ram::PlatformList;
-      charge(16);
+      if (fits) charge_run(9, 92); else charge(16);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -2924,36 +2204,23 @@ L_pf3_key:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(4, 36);
-    }
-  } else {
-    charge(18);
-    {  // clr.l d1
-      set_d(1, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d1
-      set_d(1, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 36); else charge(8);
     }
   }
   {  // move.l d0,44(a2)
@@ -2980,33 +2247,24 @@ void spawn_platform4() {
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
   {  // cmp.l PlatformCount,d2
     const u32 s = rd(ram::PlatformCount, kL);
     cmp(kL, d(2), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s pf4_flag
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_pf4_flag;
-    }
-  } else {
-    charge(22);
-    {  // bge.s pf4_flag
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pf4_flag;
     }
   }
@@ -3032,18 +2290,13 @@ void spawn_platform4() {
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // move.l d0,d3
       set_d(3, kL, d(0));
       tst(d(0), kL);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // move.l d0,d3
-      set_d(3, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // add.l SpawnColumnOrigin,d3
@@ -3068,158 +2321,94 @@ L_pf4_loop:;
     set_d(0, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(90)) {
+  {
+    const bool fits = charges_fit(90);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlatformList+44,a0
       a(0) += ram::PlatformList + 44u;
+      if (!fits) charge(16);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d3,d0
       const u32 r = add(kL, d(0), d(3));
       set_d(0, kL, r);
-      charge_run(11, 90);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PlatformList+44,a0
-      a(0) += ram::PlatformList + 44u;
-      charge(16);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(11, 90); else charge(8);
     }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(60)) {
+  {
+    const bool fits = charges_fit(60);
+    if (!fits) charge(14);
     {  // sne d0
       set_d8(0, cc_ne() ? 0xFFu : 0u);
+      if (!fits) charge(6);
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
       tst(d16(0), kW);
+      if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // and.l d0,d4
       const u32 r = logic(kL, d(4) & d(0));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l a1,d2
       cmp(kL, d(2), a(1));
+      if (!fits) charge(6);
     }
     {  // blt.s pf4_loop
       const bool t = cc_lt();
-      charge_run(8, 60);
-      if (t) goto L_pf4_loop;
-    }
-  } else {
-    charge(14);
-    {  // sne d0
-      set_d8(0, cc_ne() ? 0xFFu : 0u);
-      charge(6);
-    }
-    {  // ext.w d0
-      set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
-      charge(4);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // cmp.l a1,d2
-      cmp(kL, d(2), a(1));
-      charge(6);
-    }
-    {  // blt.s pf4_loop
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(8, 60); else charge(10);
       if (t) goto L_pf4_loop;
     }
   }
@@ -3227,16 +2416,12 @@ L_pf4_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(10)) {
+  {
+    const bool fits = charges_fit(10);
+    if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
-      charge_run(2, 10);
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d4
-      cmp(kL, d(4), d(0));
-      charge(6);
+      if (fits) charge_run(2, 10); else charge(6);
     }
   }
   {  // bne.w spawn_next_cell
@@ -3252,23 +2437,16 @@ L_pf4_flag:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // moveq #PlatformRoom,d0
       move_d(0, kL, 0x28u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
-      charge_run(3, 30);
-    }
-  } else {
-    charge(20);
-    {  // moveq #PlatformRoom,d0
-      move_d(0, kL, 0x28u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
+      if (fits) charge_run(3, 30); else charge(6);
     }
   }
   {  // ble.w spawn_next_cell
@@ -3283,82 +2461,49 @@ L_pf4_flag:;
     set_d(0, kL, d(1));
     tst(d(1), kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlatformList,a0
       a(0) += ram::PlatformList;
+      if (!fits) charge(16);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
-      charge_run(10, 82);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PlatformList,a0
-      a(0) += ram::PlatformList;
-      charge(16);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
+      if (fits) charge_run(10, 82); else charge(4);
     }
   }
   {  // add.l SpawnColumnOrigin,d0
@@ -3372,50 +2517,34 @@ L_pf4_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(42)) {
+  {
+    const bool fits = charges_fit(42);
+    if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // addq.l #8,d0
       const u32 r = add(kL, d(0), 8u);
       set_d(0, kL, r);
-      charge_run(3, 42);
-    }
-  } else {
-    charge(18);
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // addq.l #8,d0
-      const u32 r = add(kL, d(0), 8u);
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 42); else charge(8);
     }
   }
   {  // move.l d0,8(a0)
     wr(a(0) + 8u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
       tst(a(6), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(3, 36);
-    }
-  } else {
-    charge(16);
-    {  // move.l a6,d0
-      set_d(0, kL, a(6));
-      tst(a(6), kL);
-      charge(4);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(3, 36); else charge(16);
     }
   }
   {  // move.l d0,12(a0)
@@ -3427,16 +2556,12 @@ L_pf4_flag:;
     wr(a(0) + 16u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #4,d0
       move_d(0, kL, 0x4u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #4,d0
-      move_d(0, kL, 0x4u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,24(a0)
@@ -3459,40 +2584,25 @@ L_pf4_flag:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(20);
     {  // subq.l #4,d0
       const u32 r = sub(kL, d(0), 4u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d1
       move_d(1, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcc.s pf4_t52f
       const bool t = cc_cc();
-      charge_run(5, 48);
-      if (t) goto L_pf4_t52f;
-    }
-  } else {
-    charge(20);
-    {  // subq.l #4,d0
-      const u32 r = sub(kL, d(0), 4u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcc.s pf4_t52f
-      const bool t = cc_cc();
-      charge(10);
+      if (fits) charge_run(5, 48); else charge(10);
       if (t) goto L_pf4_t52f;
     }
   }
@@ -3504,17 +2614,12 @@ L_pf4_flag:;
     const u32 s = rd(ram::LevelNumber, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s pf4_t6
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_pf4_t6;
-    }
-  } else {
-    charge(22);
-    {  // bne.s pf4_t6
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pf4_t6;
     }
   }
@@ -3524,73 +2629,44 @@ L_pf4_t52f:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(92)) {
+  {
+    const bool fits = charges_fit(92);
+    if (!fits) charge(20);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
       tst(d(1), kL);
+      if (!fits) charge(4);
     }
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlatformList,a0
       a(0) += ram::PlatformList;
-      charge_run(9, 92);
-    }
-  } else {
-    charge(20);
-    {  // move.l d1,d0
-      set_d(0, kL, d(1));
-      tst(d(1), kL);
-      charge(4);
-    }
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PlatformList,a0
-      a(0) += ram::PlatformList;
-      charge(16);
+      if (fits) charge_run(9, 92); else charge(16);
     }
   }
   {  // move.l #0x52F,20(a0)
@@ -3604,40 +2680,25 @@ L_pf4_t6:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(20);
     {  // subq.l #6,d0
       const u32 r = sub(kL, d(0), 6u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d1
       move_d(1, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs.s pf4_key
       const bool t = cc_cs();
-      charge_run(5, 48);
-      if (t) goto L_pf4_key;
-    }
-  } else {
-    charge(20);
-    {  // subq.l #6,d0
-      const u32 r = sub(kL, d(0), 6u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs.s pf4_key
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(5, 48); else charge(10);
       if (t) goto L_pf4_key;
     }
   }
@@ -3646,73 +2707,44 @@ L_pf4_t6:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(92)) {
+  {
+    const bool fits = charges_fit(92);
+    if (!fits) charge(20);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
       tst(d(1), kL);
+      if (!fits) charge(4);
     }
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlatformList,a0
       a(0) += ram::PlatformList;
-      charge_run(9, 92);
-    }
-  } else {
-    charge(20);
-    {  // move.l d1,d0
-      set_d(0, kL, d(1));
-      tst(d(1), kL);
-      charge(4);
-    }
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PlatformList,a0
-      a(0) += ram::PlatformList;
-      charge(16);
+      if (fits) charge_run(9, 92); else charge(16);
     }
   }
   {  // move.l #0x537,20(a0)
@@ -3726,73 +2758,44 @@ L_pf4_key:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(92)) {
+  {
+    const bool fits = charges_fit(92);
+    if (!fits) charge(20);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
       tst(d(1), kL);
+      if (!fits) charge(4);
     }
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // movea.l d0,a2
       a(2) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlatformList,a2
       a(2) += ram::PlatformList;
-      charge_run(9, 92);
-    }
-  } else {
-    charge(20);
-    {  // move.l d1,d0
-      set_d(0, kL, d(1));
-      tst(d(1), kL);
-      charge(4);
-    }
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // movea.l d0,a2
-      a(2) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PlatformList,a2
-      a(2) += ram::PlatformList;
-      charge(16);
+      if (fits) charge_run(9, 92); else charge(16);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -3829,36 +2832,23 @@ L_pf4_key:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(4, 36);
-    }
-  } else {
-    charge(18);
-    {  // clr.l d1
-      set_d(1, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d1
-      set_d(1, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 36); else charge(8);
     }
   }
   {  // move.l d0,44(a2)
@@ -3899,23 +2889,16 @@ void spawn_set0_check() {
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // lea PickupKeyTable,a2
       a(2) = ram::PickupKeyTable;
+      if (!fits) charge(12);
     }
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
-      charge_run(3, 20);
-    }
-  } else {
-    charge(4);
-    {  // lea PickupKeyTable,a2
-      a(2) = ram::PickupKeyTable;
-      charge(12);
-    }
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(3, 20); else charge(4);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -3946,18 +2929,13 @@ void spawn_set0_check() {
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // add.l 54(sp),d1
@@ -3971,27 +2949,18 @@ L_ps0c_loop:;
     set_d(0, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 18);
-    }
-  } else {
-    charge(6);
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 18); else charge(8);
     }
   }
   {  // cmp.l (a2),d0
@@ -4023,40 +2992,25 @@ L_ps0c_loop:;
   {  // addq.l #4,a2
     a(2) += 4u;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(8);
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #49,d0
       move_d(0, kL, 0x31u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
+      if (!fits) charge(6);
     }
     {  // ble.s ps0c_loop
       const bool t = cc_le();
-      charge_run(5, 36);
-      if (t) goto L_ps0c_loop;
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // moveq #49,d0
-      move_d(0, kL, 0x31u);
-      charge(4);
-    }
-    {  // cmp.l d0,d2
-      cmp(kL, d(2), d(0));
-      charge(6);
-    }
-    {  // ble.s ps0c_loop
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(5, 36); else charge(10);
       if (t) goto L_ps0c_loop;
     }
   }
@@ -4069,74 +3023,47 @@ void spawn_set0_append() {
   {  // moveq #50,d0
     move_d(0, kL, 0x32u);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // sne d0
       set_d8(0, cc_ne() ? 0xFFu : 0u);
+      if (!fits) charge(6);
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
       tst(d16(0), kW);
+      if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // and.l d0,d4
       const u32 r = logic(kL, d(4) & d(0));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
-      charge_run(7, 36);
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // sne d0
-      set_d8(0, cc_ne() ? 0xFFu : 0u);
-      charge(6);
-    }
-    {  // ext.w d0
-      set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
-      charge(4);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(7, 36); else charge(4);
     }
   }
   {  // cmp.l PickupCount,d2
     const u32 s = rd(ram::PickupCount, kL);
     cmp(kL, d(2), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s ps0a_flag
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_ps0a_flag;
-    }
-  } else {
-    charge(22);
-    {  // bge.s ps0a_flag
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_ps0a_flag;
     }
   }
@@ -4167,16 +3094,12 @@ void spawn_set0_append() {
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     a(1) = v;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // adda.l d0,a1
       a(1) += d(0);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // adda.l d0,a1
-      a(1) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // adda.l 54(sp),a1
@@ -4195,90 +3118,56 @@ L_ps0a_loop:;
     set_d(0, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(76)) {
+  {
+    const bool fits = charges_fit(76);
+    if (!fits) charge(4);
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PickupList+24,a0
       a(0) += ram::PickupList + 24u;
+      if (!fits) charge(16);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l a1,d0
       const u32 r = add(kL, d(0), a(1));
       set_d(0, kL, r);
-      charge_run(9, 76);
-    }
-  } else {
-    charge(4);
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PickupList+24,a0
-      a(0) += ram::PickupList + 24u;
-      charge(16);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l a1,d0
-      const u32 r = add(kL, d(0), a(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(9, 76); else charge(8);
     }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(14);
     {  // bne.s ps0a_next
       const bool t = cc_ne();
-      charge_run(2, 24);
-      if (t) goto L_ps0a_next;
-    }
-  } else {
-    charge(14);
-    {  // bne.s ps0a_next
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 24); else charge(10);
       if (t) goto L_ps0a_next;
     }
   }
@@ -4291,24 +3180,16 @@ L_ps0a_next:;
     const u32 r = add(kL, d(2), 1u);
     set_d(2, kL, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(8);
     {  // cmp.l d1,d2
       cmp(kL, d(2), d(1));
+      if (!fits) charge(6);
     }
     {  // blt.s ps0a_loop
       const bool t = cc_lt();
-      charge_run(3, 24);
-      if (t) goto L_ps0a_loop;
-    }
-  } else {
-    charge(8);
-    {  // cmp.l d1,d2
-      cmp(kL, d(2), d(1));
-      charge(6);
-    }
-    {  // blt.s ps0a_loop
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(3, 24); else charge(10);
       if (t) goto L_ps0a_loop;
     }
   }
@@ -4316,16 +3197,12 @@ L_ps0a_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(10)) {
+  {
+    const bool fits = charges_fit(10);
+    if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
-      charge_run(2, 10);
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d4
-      cmp(kL, d(4), d(0));
-      charge(6);
+      if (fits) charge_run(2, 10); else charge(6);
     }
   }
   {  // bne.w spawn_next_cell
@@ -4341,23 +3218,16 @@ L_ps0a_flag:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // moveq #PickupRoom,d0
       move_d(0, kL, 0x19u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
-      charge_run(3, 30);
-    }
-  } else {
-    charge(20);
-    {  // moveq #PickupRoom,d0
-      move_d(0, kL, 0x19u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
+      if (fits) charge_run(3, 30); else charge(6);
     }
   }
   {  // ble.w spawn_next_cell
@@ -4372,80 +3242,51 @@ L_ps0a_flag:;
     set_d(0, kL, d(1));
     tst(d(1), kL);
   }
-  if (charges_fit(62)) {
+  {
+    const bool fits = charges_fit(62);
+    if (!fits) charge(4);
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // movea.l d0,a2
       a(2) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PickupList,a2
       a(2) += ram::PickupList;
+      if (!fits) charge(16);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(7, 62);
-    }
-  } else {
-    charge(4);
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // movea.l d0,a2
-      a(2) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PickupList,a2
-      a(2) += ram::PickupList;
-      charge(16);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(7, 62); else charge(4);
     }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
-      charge_run(3, 26);
-    }
-  } else {
-    charge(16);
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
+      if (fits) charge_run(3, 26); else charge(4);
     }
   }
   {  // add.l SpawnColumnOriginW:w,d0
@@ -4459,41 +3300,29 @@ L_ps0a_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(2, 34);
-    }
-  } else {
-    charge(18);
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(2, 34); else charge(16);
     }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
       tst(a(6), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(3, 36);
-    }
-  } else {
-    charge(16);
-    {  // move.l a6,d0
-      set_d(0, kL, a(6));
-      tst(a(6), kL);
-      charge(4);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(3, 36); else charge(16);
     }
   }
   {  // move.l d0,12(a2)
@@ -4535,36 +3364,23 @@ L_ps0a_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(4, 36);
-    }
-  } else {
-    charge(18);
-    {  // clr.l d1
-      set_d(1, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d1
-      set_d(1, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 36); else charge(8);
     }
   }
   {  // move.l d0,24(a2)
@@ -4605,30 +3421,20 @@ void spawn_set1_check() {
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(4);
     {  // lea PickupKeyTable,a2
       a(2) = ram::PickupKeyTable;
+      if (!fits) charge(12);
     }
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // moveq #0,d3
       move_d(3, kL, 0x0u);
-      charge_run(4, 24);
-    }
-  } else {
-    charge(4);
-    {  // lea PickupKeyTable,a2
-      a(2) = ram::PickupKeyTable;
-      charge(12);
-    }
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
-    }
-    {  // moveq #0,d3
-      move_d(3, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(4, 24); else charge(4);
     }
   }
 L_ps1c_loop:;
@@ -4639,18 +3445,13 @@ L_ps1c_loop:;
     tst(v, kL);
     carry += -4;
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(28);
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
-      charge_run(2, 34);
-    }
-  } else {
-    charge(28);
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
+      if (fits) charge_run(2, 34); else charge(6);
     }
   }
   {  // move.w 66(sp),d0
@@ -4664,18 +3465,13 @@ L_ps1c_loop:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // add.l 54(sp),d0
@@ -4710,36 +3506,23 @@ L_ps1c_loop:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(4, 36);
-    }
-  } else {
-    charge(18);
-    {  // clr.l d1
-      set_d(1, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d1
-      set_d(1, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 36); else charge(8);
     }
   }
   {  // cmp.l (a2),d0
@@ -4775,40 +3558,25 @@ L_ps1c_loop:;
   {  // addq.l #4,a2
     a(2) += 4u;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(8);
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #14,d0
       move_d(0, kL, 0xEu);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
+      if (!fits) charge(6);
     }
     {  // ble.s ps1c_loop
       const bool t = cc_le();
-      charge_run(5, 36);
-      if (t) goto L_ps1c_loop;
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // moveq #14,d0
-      move_d(0, kL, 0xEu);
-      charge(4);
-    }
-    {  // cmp.l d0,d2
-      cmp(kL, d(2), d(0));
-      charge(6);
-    }
-    {  // ble.s ps1c_loop
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(5, 36); else charge(10);
       if (t) goto L_ps1c_loop;
     }
   }
@@ -4821,24 +3589,16 @@ void spawn_set1_append() {
   {  // moveq #15,d0
     move_d(0, kL, 0xFu);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // bne.s ps1a_dup
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_ps1a_dup;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // bne.s ps1a_dup
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_ps1a_dup;
     }
   }
@@ -4855,17 +3615,12 @@ L_ps1a_dup:;
     const u32 s = rd(ram::PickupCount, kL);
     cmp(kL, d(2), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.w ps1a_flag
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_ps1a_flag;
-    }
-  } else {
-    charge(22);
-    {  // bge.w ps1a_flag
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_ps1a_flag;
     }
   }
@@ -4890,18 +3645,13 @@ L_ps1a_dup:;
     const u32 v = rd(ram::SpawnRowOrigin, kL);
     a(5) = v;
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(20);
     {  // clr.l d3
       set_d(3, kL, 0u);
       tst(0u, kL);
-      charge_run(2, 26);
-    }
-  } else {
-    charge(20);
-    {  // clr.l d3
-      set_d(3, kL, 0u);
-      tst(0u, kL);
-      charge(6);
+      if (fits) charge_run(2, 26); else charge(6);
     }
   }
   {  // move.w 62(sp),d3
@@ -4915,57 +3665,35 @@ L_ps1a_loop:;
     set_d(0, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(62)) {
+  {
+    const bool fits = charges_fit(62);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PickupList+24,a0
       a(0) += ram::PickupList + 24u;
-      charge_run(7, 62);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PickupList+24,a0
-      a(0) += ram::PickupList + 24u;
-      charge(16);
+      if (fits) charge_run(7, 62); else charge(16);
     }
   }
   {  // move.l a4,-(sp)
@@ -4974,27 +3702,18 @@ L_ps1a_loop:;
     tst(a(4), kL);
     carry += -4;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(12);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
       tst(d(3), kL);
+      if (!fits) charge(4);
     }
     {  // add.l a5,d0
       const u32 r = add(kL, d(0), a(5));
       set_d(0, kL, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(12);
-    {  // move.l d3,d0
-      set_d(0, kL, d(3));
-      tst(d(3), kL);
-      charge(4);
-    }
-    {  // add.l a5,d0
-      const u32 r = add(kL, d(0), a(5));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 24); else charge(8);
     }
   }
   {  // move.l 54(sp),d1
@@ -5002,18 +3721,13 @@ L_ps1a_loop:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -5030,18 +3744,13 @@ L_ps1a_loop:;
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(8);
     {  // add.l d7,d0
       const u32 r = add(kL, d(0), d(7));
       set_d(0, kL, r);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(8);
-    {  // add.l d7,d0
-      const u32 r = add(kL, d(0), d(7));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 16); else charge(8);
     }
   }
   {  // add.l 54(sp),d0
@@ -5049,103 +3758,63 @@ L_ps1a_loop:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(4, 36);
-    }
-  } else {
-    charge(18);
-    {  // clr.l d1
-      set_d(1, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d1
-      set_d(1, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 36); else charge(8);
     }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(60)) {
+  {
+    const bool fits = charges_fit(60);
+    if (!fits) charge(14);
     {  // sne d0
       set_d8(0, cc_ne() ? 0xFFu : 0u);
+      if (!fits) charge(6);
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
       tst(d16(0), kW);
+      if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // and.l d0,d4
       const u32 r = logic(kL, d(4) & d(0));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l d6,d2
       cmp(kL, d(2), d(6));
+      if (!fits) charge(6);
     }
     {  // blt.s ps1a_loop
       const bool t = cc_lt();
-      charge_run(8, 60);
-      if (t) goto L_ps1a_loop;
-    }
-  } else {
-    charge(14);
-    {  // sne d0
-      set_d8(0, cc_ne() ? 0xFFu : 0u);
-      charge(6);
-    }
-    {  // ext.w d0
-      set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
-      charge(4);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // cmp.l d6,d2
-      cmp(kL, d(2), d(6));
-      charge(6);
-    }
-    {  // blt.s ps1a_loop
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(8, 60); else charge(10);
       if (t) goto L_ps1a_loop;
     }
   }
@@ -5153,16 +3822,12 @@ L_ps1a_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(10)) {
+  {
+    const bool fits = charges_fit(10);
+    if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
-      charge_run(2, 10);
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d4
-      cmp(kL, d(4), d(0));
-      charge(6);
+      if (fits) charge_run(2, 10); else charge(6);
     }
   }
   {  // bne.w spawn_next_cell
@@ -5178,23 +3843,16 @@ L_ps1a_flag:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // moveq #PickupRoom,d0
       move_d(0, kL, 0x19u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
-      charge_run(3, 30);
-    }
-  } else {
-    charge(20);
-    {  // moveq #PickupRoom,d0
-      move_d(0, kL, 0x19u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
+      if (fits) charge_run(3, 30); else charge(6);
     }
   }
   {  // ble.w spawn_next_cell
@@ -5209,80 +3867,51 @@ L_ps1a_flag:;
     set_d(0, kL, d(1));
     tst(d(1), kL);
   }
-  if (charges_fit(62)) {
+  {
+    const bool fits = charges_fit(62);
+    if (!fits) charge(4);
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // movea.l d0,a2
       a(2) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PickupList,a2
       a(2) += ram::PickupList;
+      if (!fits) charge(16);
     }
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(7, 62);
-    }
-  } else {
-    charge(4);
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // movea.l d0,a2
-      a(2) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PickupList,a2
-      a(2) += ram::PickupList;
-      charge(16);
-    }
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(7, 62); else charge(4);
     }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
-      charge_run(3, 26);
-    }
-  } else {
-    charge(16);
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
+      if (fits) charge_run(3, 26); else charge(4);
     }
   }
   {  // add.l SpawnColumnOrigin,d0
@@ -5296,34 +3925,25 @@ L_ps1a_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(2, 34);
-    }
-  } else {
-    charge(18);
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(2, 34); else charge(16);
     }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(16);
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
-      charge_run(2, 22);
-    }
-  } else {
-    charge(16);
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
+      if (fits) charge_run(2, 22); else charge(6);
     }
   }
   {  // move.w 62(sp),d0
@@ -5343,16 +3963,12 @@ L_ps1a_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(2, 34);
-    }
-  } else {
-    charge(18);
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(2, 34); else charge(16);
     }
   }
   {  // move.l d0,12(a2)
@@ -5367,18 +3983,13 @@ L_ps1a_flag:;
     tst(v, kL);
     carry += -4;
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(28);
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
-      charge_run(2, 34);
-    }
-  } else {
-    charge(28);
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
+      if (fits) charge_run(2, 34); else charge(6);
     }
   }
   {  // move.w 66(sp),d0
@@ -5425,36 +4036,23 @@ L_ps1a_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(4, 36);
-    }
-  } else {
-    charge(18);
-    {  // clr.l d1
-      set_d(1, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d1
-      set_d(1, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 36); else charge(8);
     }
   }
   {  // move.l d0,24(a2)
@@ -5495,30 +4093,20 @@ void spawn_set2_check() {
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(4);
     {  // lea PickupKeyTable,a2
       a(2) = ram::PickupKeyTable;
+      if (!fits) charge(12);
     }
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // moveq #0,d3
       move_d(3, kL, 0x0u);
-      charge_run(4, 24);
-    }
-  } else {
-    charge(4);
-    {  // lea PickupKeyTable,a2
-      a(2) = ram::PickupKeyTable;
-      charge(12);
-    }
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
-    }
-    {  // moveq #0,d3
-      move_d(3, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(4, 24); else charge(4);
     }
   }
 L_ps2c_loop:;
@@ -5529,18 +4117,13 @@ L_ps2c_loop:;
     tst(v, kL);
     carry += -4;
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(28);
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
-      charge_run(2, 34);
-    }
-  } else {
-    charge(28);
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
+      if (fits) charge_run(2, 34); else charge(6);
     }
   }
   {  // move.w 66(sp),d0
@@ -5554,18 +4137,13 @@ L_ps2c_loop:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // add.l 54(sp),d0
@@ -5600,36 +4178,23 @@ L_ps2c_loop:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(4, 36);
-    }
-  } else {
-    charge(18);
-    {  // clr.l d1
-      set_d(1, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d1
-      set_d(1, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 36); else charge(8);
     }
   }
   {  // cmp.l (a2),d0
@@ -5665,40 +4230,25 @@ L_ps2c_loop:;
   {  // addq.l #4,a2
     a(2) += 4u;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(8);
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #14,d0
       move_d(0, kL, 0xEu);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
+      if (!fits) charge(6);
     }
     {  // ble.s ps2c_loop
       const bool t = cc_le();
-      charge_run(5, 36);
-      if (t) goto L_ps2c_loop;
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // moveq #14,d0
-      move_d(0, kL, 0xEu);
-      charge(4);
-    }
-    {  // cmp.l d0,d2
-      cmp(kL, d(2), d(0));
-      charge(6);
-    }
-    {  // ble.s ps2c_loop
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(5, 36); else charge(10);
       if (t) goto L_ps2c_loop;
     }
   }
@@ -5711,24 +4261,16 @@ void spawn_set2_append() {
   {  // moveq #15,d0
     move_d(0, kL, 0xFu);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // bne.s ps2a_dup
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_ps2a_dup;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // bne.s ps2a_dup
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_ps2a_dup;
     }
   }
@@ -5745,17 +4287,12 @@ L_ps2a_dup:;
     const u32 s = rd(ram::PickupCount, kL);
     cmp(kL, d(2), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.w ps2a_flag
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_ps2a_flag;
-    }
-  } else {
-    charge(22);
-    {  // bge.w ps2a_flag
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_ps2a_flag;
     }
   }
@@ -5780,18 +4317,13 @@ L_ps2a_dup:;
     const u32 v = rd(ram::SpawnRowOrigin, kL);
     a(5) = v;
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(20);
     {  // clr.l d3
       set_d(3, kL, 0u);
       tst(0u, kL);
-      charge_run(2, 26);
-    }
-  } else {
-    charge(20);
-    {  // clr.l d3
-      set_d(3, kL, 0u);
-      tst(0u, kL);
-      charge(6);
+      if (fits) charge_run(2, 26); else charge(6);
     }
   }
   {  // move.w 62(sp),d3
@@ -5805,57 +4337,35 @@ L_ps2a_loop:;
     set_d(0, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(62)) {
+  {
+    const bool fits = charges_fit(62);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PickupList+24,a0
       a(0) += ram::PickupList + 24u;
-      charge_run(7, 62);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PickupList+24,a0
-      a(0) += ram::PickupList + 24u;
-      charge(16);
+      if (fits) charge_run(7, 62); else charge(16);
     }
   }
   {  // move.l a4,-(sp)
@@ -5864,27 +4374,18 @@ L_ps2a_loop:;
     tst(a(4), kL);
     carry += -4;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(12);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
       tst(d(3), kL);
+      if (!fits) charge(4);
     }
     {  // add.l a5,d0
       const u32 r = add(kL, d(0), a(5));
       set_d(0, kL, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(12);
-    {  // move.l d3,d0
-      set_d(0, kL, d(3));
-      tst(d(3), kL);
-      charge(4);
-    }
-    {  // add.l a5,d0
-      const u32 r = add(kL, d(0), a(5));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 24); else charge(8);
     }
   }
   {  // move.l 54(sp),d1
@@ -5892,18 +4393,13 @@ L_ps2a_loop:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -5920,18 +4416,13 @@ L_ps2a_loop:;
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(8);
     {  // add.l d7,d0
       const u32 r = add(kL, d(0), d(7));
       set_d(0, kL, r);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(8);
-    {  // add.l d7,d0
-      const u32 r = add(kL, d(0), d(7));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 16); else charge(8);
     }
   }
   {  // add.l 54(sp),d0
@@ -5939,103 +4430,63 @@ L_ps2a_loop:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(4, 36);
-    }
-  } else {
-    charge(18);
-    {  // clr.l d1
-      set_d(1, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d1
-      set_d(1, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 36); else charge(8);
     }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(60)) {
+  {
+    const bool fits = charges_fit(60);
+    if (!fits) charge(14);
     {  // sne d0
       set_d8(0, cc_ne() ? 0xFFu : 0u);
+      if (!fits) charge(6);
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
       tst(d16(0), kW);
+      if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // and.l d0,d4
       const u32 r = logic(kL, d(4) & d(0));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l d6,d2
       cmp(kL, d(2), d(6));
+      if (!fits) charge(6);
     }
     {  // blt.s ps2a_loop
       const bool t = cc_lt();
-      charge_run(8, 60);
-      if (t) goto L_ps2a_loop;
-    }
-  } else {
-    charge(14);
-    {  // sne d0
-      set_d8(0, cc_ne() ? 0xFFu : 0u);
-      charge(6);
-    }
-    {  // ext.w d0
-      set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
-      charge(4);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // cmp.l d6,d2
-      cmp(kL, d(2), d(6));
-      charge(6);
-    }
-    {  // blt.s ps2a_loop
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(8, 60); else charge(10);
       if (t) goto L_ps2a_loop;
     }
   }
@@ -6043,16 +4494,12 @@ L_ps2a_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(10)) {
+  {
+    const bool fits = charges_fit(10);
+    if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
-      charge_run(2, 10);
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d4
-      cmp(kL, d(4), d(0));
-      charge(6);
+      if (fits) charge_run(2, 10); else charge(6);
     }
   }
   {  // bne.w spawn_next_cell
@@ -6068,23 +4515,16 @@ L_ps2a_flag:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // moveq #PickupRoom,d0
       move_d(0, kL, 0x19u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
-      charge_run(3, 30);
-    }
-  } else {
-    charge(20);
-    {  // moveq #PickupRoom,d0
-      move_d(0, kL, 0x19u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
+      if (fits) charge_run(3, 30); else charge(6);
     }
   }
   {  // ble.w spawn_next_cell
@@ -6099,80 +4539,51 @@ L_ps2a_flag:;
     set_d(0, kL, d(1));
     tst(d(1), kL);
   }
-  if (charges_fit(62)) {
+  {
+    const bool fits = charges_fit(62);
+    if (!fits) charge(4);
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // movea.l d0,a2
       a(2) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #PickupList,a2
       a(2) += ram::PickupList;
+      if (!fits) charge(16);
     }
     {  // moveq #3,d0
       move_d(0, kL, 0x3u);
-      charge_run(7, 62);
-    }
-  } else {
-    charge(4);
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // movea.l d0,a2
-      a(2) = d(0);
-      charge(4);
-    }
-    {  // adda.l #PickupList,a2
-      a(2) += ram::PickupList;
-      charge(16);
-    }
-    {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
-      charge(4);
+      if (fits) charge_run(7, 62); else charge(4);
     }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
-      charge_run(3, 26);
-    }
-  } else {
-    charge(16);
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
+      if (fits) charge_run(3, 26); else charge(4);
     }
   }
   {  // add.l SpawnColumnOrigin,d0
@@ -6186,34 +4597,25 @@ L_ps2a_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(2, 34);
-    }
-  } else {
-    charge(18);
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(2, 34); else charge(16);
     }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(16);
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
-      charge_run(2, 22);
-    }
-  } else {
-    charge(16);
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
+      if (fits) charge_run(2, 22); else charge(6);
     }
   }
   {  // move.w 62(sp),d0
@@ -6233,16 +4635,12 @@ L_ps2a_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(2, 34);
-    }
-  } else {
-    charge(18);
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(2, 34); else charge(16);
     }
   }
   {  // move.l d0,12(a2)
@@ -6257,18 +4655,13 @@ L_ps2a_flag:;
     tst(v, kL);
     carry += -4;
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(28);
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
-      charge_run(2, 34);
-    }
-  } else {
-    charge(28);
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
+      if (fits) charge_run(2, 34); else charge(6);
     }
   }
   {  // move.w 66(sp),d0
@@ -6315,36 +4708,23 @@ L_ps2a_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(4, 36);
-    }
-  } else {
-    charge(18);
-    {  // clr.l d1
-      set_d(1, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d1
-      set_d(1, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 36); else charge(8);
     }
   }
   {  // move.l d0,24(a2)
@@ -6385,23 +4765,16 @@ void spawn_set3_check() {
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // lea EnemyKeyTable,a2
       a(2) = ram::EnemyKeyTable;
+      if (!fits) charge(12);
     }
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
-      charge_run(3, 20);
-    }
-  } else {
-    charge(4);
-    {  // lea EnemyKeyTable,a2
-      a(2) = ram::EnemyKeyTable;
-      charge(12);
-    }
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(3, 20); else charge(4);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -6432,18 +4805,13 @@ void spawn_set3_check() {
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // add.l 54(sp),d1
@@ -6457,27 +4825,18 @@ L_es3c_loop:;
     set_d(0, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 18);
-    }
-  } else {
-    charge(6);
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 18); else charge(8);
     }
   }
   {  // cmp.l (a2),d0
@@ -6509,40 +4868,25 @@ L_es3c_loop:;
   {  // addq.l #4,a2
     a(2) += 4u;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(8);
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #49,d0
       move_d(0, kL, 0x31u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
+      if (!fits) charge(6);
     }
     {  // ble.s es3c_loop
       const bool t = cc_le();
-      charge_run(5, 36);
-      if (t) goto L_es3c_loop;
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // moveq #49,d0
-      move_d(0, kL, 0x31u);
-      charge(4);
-    }
-    {  // cmp.l d0,d2
-      cmp(kL, d(2), d(0));
-      charge(6);
-    }
-    {  // ble.s es3c_loop
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(5, 36); else charge(10);
       if (t) goto L_es3c_loop;
     }
   }
@@ -6555,24 +4899,16 @@ void spawn_set3_append() {
   {  // moveq #50,d0
     move_d(0, kL, 0x32u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
+      if (!fits) charge(6);
     }
     {  // bne.s es3a_dup
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_es3a_dup;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d2
-      cmp(kL, d(2), d(0));
-      charge(6);
-    }
-    {  // bne.s es3a_dup
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_es3a_dup;
     }
   }
@@ -6589,17 +4925,12 @@ L_es3a_dup:;
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(2), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s es3a_flag
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_es3a_flag;
-    }
-  } else {
-    charge(22);
-    {  // bge.s es3a_flag
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_es3a_flag;
     }
   }
@@ -6630,16 +4961,12 @@ L_es3a_dup:;
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     a(1) = v;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // adda.l d0,a1
       a(1) += d(0);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // adda.l d0,a1
-      a(1) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // adda.l 54(sp),a1
@@ -6658,158 +4985,94 @@ L_es3a_loop:;
     set_d(0, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(92)) {
+  {
+    const bool fits = charges_fit(92);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #EnemyList+88,a0
       a(0) += ram::EnemyList + 88u;
+      if (!fits) charge(16);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l a1,d0
       const u32 r = add(kL, d(0), a(1));
       set_d(0, kL, r);
-      charge_run(11, 92);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #EnemyList+88,a0
-      a(0) += ram::EnemyList + 88u;
-      charge(16);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l a1,d0
-      const u32 r = add(kL, d(0), a(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(11, 92); else charge(8);
     }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(60)) {
+  {
+    const bool fits = charges_fit(60);
+    if (!fits) charge(14);
     {  // sne d0
       set_d8(0, cc_ne() ? 0xFFu : 0u);
+      if (!fits) charge(6);
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
       tst(d16(0), kW);
+      if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // and.l d0,d4
       const u32 r = logic(kL, d(4) & d(0));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l d1,d2
       cmp(kL, d(2), d(1));
+      if (!fits) charge(6);
     }
     {  // blt.s es3a_loop
       const bool t = cc_lt();
-      charge_run(8, 60);
-      if (t) goto L_es3a_loop;
-    }
-  } else {
-    charge(14);
-    {  // sne d0
-      set_d8(0, cc_ne() ? 0xFFu : 0u);
-      charge(6);
-    }
-    {  // ext.w d0
-      set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
-      charge(4);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // cmp.l d1,d2
-      cmp(kL, d(2), d(1));
-      charge(6);
-    }
-    {  // blt.s es3a_loop
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(8, 60); else charge(10);
       if (t) goto L_es3a_loop;
     }
   }
@@ -6817,16 +5080,12 @@ L_es3a_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(10)) {
+  {
+    const bool fits = charges_fit(10);
+    if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
-      charge_run(2, 10);
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d4
-      cmp(kL, d(4), d(0));
-      charge(6);
+      if (fits) charge_run(2, 10); else charge(6);
     }
   }
   {  // bne.w spawn_next_cell
@@ -6842,23 +5101,16 @@ L_es3a_flag:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // moveq #EnemyRoom,d0
       move_d(0, kL, 0x14u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
-      charge_run(3, 26);
-    }
-  } else {
-    charge(16);
-    {  // moveq #EnemyRoom,d0
-      move_d(0, kL, 0x14u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
+      if (fits) charge_run(3, 26); else charge(6);
     }
   }
   {  // ble.w spawn_next_cell
@@ -6873,96 +5125,60 @@ L_es3a_flag:;
     set_d(0, kL, d(1));
     tst(d(1), kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // movea.l d0,a2
       a(2) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #EnemyList,a2
       a(2) += ram::EnemyList;
+      if (!fits) charge(16);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(9, 78);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // movea.l d0,a2
-      a(2) = d(0);
-      charge(4);
-    }
-    {  // adda.l #EnemyList,a2
-      a(2) += ram::EnemyList;
-      charge(16);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(9, 78); else charge(4);
     }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // add.l SpawnColumnOriginW:w,d0
@@ -6976,105 +5192,77 @@ L_es3a_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(2, 34);
-    }
-  } else {
-    charge(18);
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(2, 34); else charge(16);
     }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
       tst(a(6), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(3, 36);
-    }
-  } else {
-    charge(16);
-    {  // move.l a6,d0
-      set_d(0, kL, a(6));
-      tst(a(6), kL);
-      charge(4);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(3, 36); else charge(16);
     }
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #16,d0
       move_d(0, kL, 0x10u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #16,d0
-      move_d(0, kL, 0x10u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,28(a2)
     wr(a(2) + 28u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #16,d0
       move_d(0, kL, 0x10u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #16,d0
-      move_d(0, kL, 0x10u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,32(a2)
     wr(a(2) + 32u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,24(a2)
     wr(a(2) + 24u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,40(a2)
@@ -7091,16 +5279,12 @@ L_es3a_flag:;
     wr(a(2) + 64u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #20,d0
       move_d(0, kL, 0x14u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #20,d0
-      move_d(0, kL, 0x14u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,68(a2)
@@ -7142,34 +5326,22 @@ L_es3a_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(4, 34);
-    }
-  } else {
-    charge(18);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d5,d1
-      set_d(1, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 34); else charge(8);
     }
   }
   {  // move.l d0,88(a2)
@@ -7210,23 +5382,16 @@ void spawn_set4_check() {
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // lea EnemyKeyTable,a2
       a(2) = ram::EnemyKeyTable;
+      if (!fits) charge(12);
     }
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
-      charge_run(3, 20);
-    }
-  } else {
-    charge(4);
-    {  // lea EnemyKeyTable,a2
-      a(2) = ram::EnemyKeyTable;
-      charge(12);
-    }
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(3, 20); else charge(4);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -7257,18 +5422,13 @@ void spawn_set4_check() {
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // add.l 54(sp),d1
@@ -7282,27 +5442,18 @@ L_es4c_loop:;
     set_d(0, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 18);
-    }
-  } else {
-    charge(6);
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 18); else charge(8);
     }
   }
   {  // cmp.l (a2),d0
@@ -7334,40 +5485,25 @@ L_es4c_loop:;
   {  // addq.l #4,a2
     a(2) += 4u;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(8);
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #49,d0
       move_d(0, kL, 0x31u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
+      if (!fits) charge(6);
     }
     {  // ble.s es4c_loop
       const bool t = cc_le();
-      charge_run(5, 36);
-      if (t) goto L_es4c_loop;
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // moveq #49,d0
-      move_d(0, kL, 0x31u);
-      charge(4);
-    }
-    {  // cmp.l d0,d2
-      cmp(kL, d(2), d(0));
-      charge(6);
-    }
-    {  // ble.s es4c_loop
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(5, 36); else charge(10);
       if (t) goto L_es4c_loop;
     }
   }
@@ -7380,24 +5516,16 @@ void spawn_set4_append() {
   {  // moveq #50,d0
     move_d(0, kL, 0x32u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
+      if (!fits) charge(6);
     }
     {  // bne.s es4a_dup
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_es4a_dup;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d2
-      cmp(kL, d(2), d(0));
-      charge(6);
-    }
-    {  // bne.s es4a_dup
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_es4a_dup;
     }
   }
@@ -7414,17 +5542,12 @@ L_es4a_dup:;
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(2), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s es4a_flag
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_es4a_flag;
-    }
-  } else {
-    charge(22);
-    {  // bge.s es4a_flag
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_es4a_flag;
     }
   }
@@ -7455,16 +5578,12 @@ L_es4a_dup:;
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     a(1) = v;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // adda.l d0,a1
       a(1) += d(0);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // adda.l d0,a1
-      a(1) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // adda.l 54(sp),a1
@@ -7483,158 +5602,94 @@ L_es4a_loop:;
     set_d(0, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(92)) {
+  {
+    const bool fits = charges_fit(92);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #EnemyList+88,a0
       a(0) += ram::EnemyList + 88u;
+      if (!fits) charge(16);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l a1,d0
       const u32 r = add(kL, d(0), a(1));
       set_d(0, kL, r);
-      charge_run(11, 92);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #EnemyList+88,a0
-      a(0) += ram::EnemyList + 88u;
-      charge(16);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l a1,d0
-      const u32 r = add(kL, d(0), a(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(11, 92); else charge(8);
     }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(60)) {
+  {
+    const bool fits = charges_fit(60);
+    if (!fits) charge(14);
     {  // sne d0
       set_d8(0, cc_ne() ? 0xFFu : 0u);
+      if (!fits) charge(6);
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
       tst(d16(0), kW);
+      if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // and.l d0,d4
       const u32 r = logic(kL, d(4) & d(0));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l d1,d2
       cmp(kL, d(2), d(1));
+      if (!fits) charge(6);
     }
     {  // blt.s es4a_loop
       const bool t = cc_lt();
-      charge_run(8, 60);
-      if (t) goto L_es4a_loop;
-    }
-  } else {
-    charge(14);
-    {  // sne d0
-      set_d8(0, cc_ne() ? 0xFFu : 0u);
-      charge(6);
-    }
-    {  // ext.w d0
-      set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
-      charge(4);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // cmp.l d1,d2
-      cmp(kL, d(2), d(1));
-      charge(6);
-    }
-    {  // blt.s es4a_loop
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(8, 60); else charge(10);
       if (t) goto L_es4a_loop;
     }
   }
@@ -7642,16 +5697,12 @@ L_es4a_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(10)) {
+  {
+    const bool fits = charges_fit(10);
+    if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
-      charge_run(2, 10);
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d4
-      cmp(kL, d(4), d(0));
-      charge(6);
+      if (fits) charge_run(2, 10); else charge(6);
     }
   }
   {  // bne.w spawn_next_cell
@@ -7667,23 +5718,16 @@ L_es4a_flag:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // moveq #EnemyRoom,d0
       move_d(0, kL, 0x14u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
-      charge_run(3, 26);
-    }
-  } else {
-    charge(16);
-    {  // moveq #EnemyRoom,d0
-      move_d(0, kL, 0x14u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
+      if (fits) charge_run(3, 26); else charge(6);
     }
   }
   {  // ble.w spawn_next_cell
@@ -7698,96 +5742,60 @@ L_es4a_flag:;
     set_d(0, kL, d(1));
     tst(d(1), kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // movea.l d0,a2
       a(2) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #EnemyList,a2
       a(2) += ram::EnemyList;
+      if (!fits) charge(16);
     }
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(9, 78);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // movea.l d0,a2
-      a(2) = d(0);
-      charge(4);
-    }
-    {  // adda.l #EnemyList,a2
-      a(2) += ram::EnemyList;
-      charge(16);
-    }
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(9, 78); else charge(4);
     }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
       tst(d16(5), kW);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d5,d1
-      set_d(1, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // add.l SpawnColumnOriginW:w,d1
@@ -7801,57 +5809,41 @@ L_es4a_flag:;
     const u32 r = add(kL, d(1), s);
     set_d(1, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge_run(2, 34);
-    }
-  } else {
-    charge(18);
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
+      if (fits) charge_run(2, 34); else charge(16);
     }
   }
   {  // move.l d1,8(a2)
     wr(a(2) + 8u, kL, d(1));
     tst(d(1), kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(16);
     {  // move.l a6,d1
       set_d(1, kL, a(6));
       tst(a(6), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge_run(3, 36);
-    }
-  } else {
-    charge(16);
-    {  // move.l a6,d1
-      set_d(1, kL, a(6));
-      tst(a(6), kL);
-      charge(4);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
+      if (fits) charge_run(3, 36); else charge(16);
     }
   }
   {  // move.l d1,12(a2)
     wr(a(2) + 12u, kL, d(1));
     tst(d(1), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #16,d1
       move_d(1, kL, 0x10u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #16,d1
-      move_d(1, kL, 0x10u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d1,28(a2)
@@ -7868,16 +5860,12 @@ L_es4a_flag:;
     wr(a(2) + 24u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,40(a2)
@@ -7894,16 +5882,12 @@ L_es4a_flag:;
     wr(a(2) + 64u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #20,d0
       move_d(0, kL, 0x14u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #20,d0
-      move_d(0, kL, 0x14u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,68(a2)
@@ -7945,34 +5929,22 @@ L_es4a_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(4, 34);
-    }
-  } else {
-    charge(18);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d5,d1
-      set_d(1, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 34); else charge(8);
     }
   }
   {  // move.l d0,88(a2)
@@ -8013,23 +5985,16 @@ void spawn_set5_check() {
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // lea EnemyKeyTable,a2
       a(2) = ram::EnemyKeyTable;
+      if (!fits) charge(12);
     }
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
-      charge_run(3, 20);
-    }
-  } else {
-    charge(4);
-    {  // lea EnemyKeyTable,a2
-      a(2) = ram::EnemyKeyTable;
-      charge(12);
-    }
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(3, 20); else charge(4);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -8060,18 +6025,13 @@ void spawn_set5_check() {
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // add.l 54(sp),d1
@@ -8085,27 +6045,18 @@ L_es5c_loop:;
     set_d(0, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 18);
-    }
-  } else {
-    charge(6);
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 18); else charge(8);
     }
   }
   {  // cmp.l (a2),d0
@@ -8137,40 +6088,25 @@ L_es5c_loop:;
   {  // addq.l #4,a2
     a(2) += 4u;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(8);
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #49,d0
       move_d(0, kL, 0x31u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
+      if (!fits) charge(6);
     }
     {  // ble.s es5c_loop
       const bool t = cc_le();
-      charge_run(5, 36);
-      if (t) goto L_es5c_loop;
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // moveq #49,d0
-      move_d(0, kL, 0x31u);
-      charge(4);
-    }
-    {  // cmp.l d0,d2
-      cmp(kL, d(2), d(0));
-      charge(6);
-    }
-    {  // ble.s es5c_loop
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(5, 36); else charge(10);
       if (t) goto L_es5c_loop;
     }
   }
@@ -8183,24 +6119,16 @@ void spawn_set5_append() {
   {  // moveq #50,d0
     move_d(0, kL, 0x32u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
+      if (!fits) charge(6);
     }
     {  // bne.s es5a_dup
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_es5a_dup;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d2
-      cmp(kL, d(2), d(0));
-      charge(6);
-    }
-    {  // bne.s es5a_dup
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_es5a_dup;
     }
   }
@@ -8217,17 +6145,12 @@ L_es5a_dup:;
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(2), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s es5a_flag
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_es5a_flag;
-    }
-  } else {
-    charge(22);
-    {  // bge.s es5a_flag
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_es5a_flag;
     }
   }
@@ -8258,16 +6181,12 @@ L_es5a_dup:;
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     a(1) = v;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // adda.l d0,a1
       a(1) += d(0);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // adda.l d0,a1
-      a(1) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // adda.l 54(sp),a1
@@ -8286,158 +6205,94 @@ L_es5a_loop:;
     set_d(0, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(92)) {
+  {
+    const bool fits = charges_fit(92);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #EnemyList+88,a0
       a(0) += ram::EnemyList + 88u;
+      if (!fits) charge(16);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l a1,d0
       const u32 r = add(kL, d(0), a(1));
       set_d(0, kL, r);
-      charge_run(11, 92);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #EnemyList+88,a0
-      a(0) += ram::EnemyList + 88u;
-      charge(16);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l a1,d0
-      const u32 r = add(kL, d(0), a(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(11, 92); else charge(8);
     }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(60)) {
+  {
+    const bool fits = charges_fit(60);
+    if (!fits) charge(14);
     {  // sne d0
       set_d8(0, cc_ne() ? 0xFFu : 0u);
+      if (!fits) charge(6);
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
       tst(d16(0), kW);
+      if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // and.l d0,d4
       const u32 r = logic(kL, d(4) & d(0));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l d1,d2
       cmp(kL, d(2), d(1));
+      if (!fits) charge(6);
     }
     {  // blt.s es5a_loop
       const bool t = cc_lt();
-      charge_run(8, 60);
-      if (t) goto L_es5a_loop;
-    }
-  } else {
-    charge(14);
-    {  // sne d0
-      set_d8(0, cc_ne() ? 0xFFu : 0u);
-      charge(6);
-    }
-    {  // ext.w d0
-      set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
-      charge(4);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // cmp.l d1,d2
-      cmp(kL, d(2), d(1));
-      charge(6);
-    }
-    {  // blt.s es5a_loop
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(8, 60); else charge(10);
       if (t) goto L_es5a_loop;
     }
   }
@@ -8445,16 +6300,12 @@ L_es5a_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(10)) {
+  {
+    const bool fits = charges_fit(10);
+    if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
-      charge_run(2, 10);
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d4
-      cmp(kL, d(4), d(0));
-      charge(6);
+      if (fits) charge_run(2, 10); else charge(6);
     }
   }
   {  // bne.w spawn_next_cell
@@ -8470,23 +6321,16 @@ L_es5a_flag:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // moveq #EnemyRoom,d0
       move_d(0, kL, 0x14u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
-      charge_run(3, 26);
-    }
-  } else {
-    charge(16);
-    {  // moveq #EnemyRoom,d0
-      move_d(0, kL, 0x14u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
+      if (fits) charge_run(3, 26); else charge(6);
     }
   }
   {  // ble.w spawn_next_cell
@@ -8501,96 +6345,60 @@ L_es5a_flag:;
     set_d(0, kL, d(1));
     tst(d(1), kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // movea.l d0,a2
       a(2) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #EnemyList,a2
       a(2) += ram::EnemyList;
+      if (!fits) charge(16);
     }
     {  // moveq #3,d0
       move_d(0, kL, 0x3u);
-      charge_run(9, 78);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // movea.l d0,a2
-      a(2) = d(0);
-      charge(4);
-    }
-    {  // adda.l #EnemyList,a2
-      a(2) += ram::EnemyList;
-      charge(16);
-    }
-    {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
-      charge(4);
+      if (fits) charge_run(9, 78); else charge(4);
     }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // add.l SpawnColumnOrigin,d0
@@ -8604,105 +6412,77 @@ L_es5a_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(2, 34);
-    }
-  } else {
-    charge(18);
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(2, 34); else charge(16);
     }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
       tst(a(6), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(3, 36);
-    }
-  } else {
-    charge(16);
-    {  // move.l a6,d0
-      set_d(0, kL, a(6));
-      tst(a(6), kL);
-      charge(4);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(3, 36); else charge(16);
     }
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #16,d0
       move_d(0, kL, 0x10u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #16,d0
-      move_d(0, kL, 0x10u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,28(a2)
     wr(a(2) + 28u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #32,d0
       move_d(0, kL, 0x20u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #32,d0
-      move_d(0, kL, 0x20u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,32(a2)
     wr(a(2) + 32u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,24(a2)
     wr(a(2) + 24u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #1,d1
       move_d(1, kL, 0x1u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d1,40(a2)
@@ -8759,34 +6539,22 @@ L_es5a_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(4, 34);
-    }
-  } else {
-    charge(18);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d5,d1
-      set_d(1, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 34); else charge(8);
     }
   }
   {  // move.l d0,88(a2)
@@ -8827,23 +6595,16 @@ void spawn_set6_check() {
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // lea EnemyKeyTable,a2
       a(2) = ram::EnemyKeyTable;
+      if (!fits) charge(12);
     }
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
-      charge_run(3, 20);
-    }
-  } else {
-    charge(4);
-    {  // lea EnemyKeyTable,a2
-      a(2) = ram::EnemyKeyTable;
-      charge(12);
-    }
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(3, 20); else charge(4);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -8874,18 +6635,13 @@ void spawn_set6_check() {
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // add.l 54(sp),d1
@@ -8899,27 +6655,18 @@ L_es6c_loop:;
     set_d(0, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 18);
-    }
-  } else {
-    charge(6);
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 18); else charge(8);
     }
   }
   {  // cmp.l (a2),d0
@@ -8951,40 +6698,25 @@ L_es6c_loop:;
   {  // addq.l #4,a2
     a(2) += 4u;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(8);
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #49,d0
       move_d(0, kL, 0x31u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
+      if (!fits) charge(6);
     }
     {  // ble.s es6c_loop
       const bool t = cc_le();
-      charge_run(5, 36);
-      if (t) goto L_es6c_loop;
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // moveq #49,d0
-      move_d(0, kL, 0x31u);
-      charge(4);
-    }
-    {  // cmp.l d0,d2
-      cmp(kL, d(2), d(0));
-      charge(6);
-    }
-    {  // ble.s es6c_loop
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(5, 36); else charge(10);
       if (t) goto L_es6c_loop;
     }
   }
@@ -8997,24 +6729,16 @@ void spawn_set6_append() {
   {  // moveq #50,d0
     move_d(0, kL, 0x32u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
+      if (!fits) charge(6);
     }
     {  // bne.s es6a_dup
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_es6a_dup;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d2
-      cmp(kL, d(2), d(0));
-      charge(6);
-    }
-    {  // bne.s es6a_dup
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_es6a_dup;
     }
   }
@@ -9031,17 +6755,12 @@ L_es6a_dup:;
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(2), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s es6a_flag
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_es6a_flag;
-    }
-  } else {
-    charge(22);
-    {  // bge.s es6a_flag
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_es6a_flag;
     }
   }
@@ -9072,16 +6791,12 @@ L_es6a_dup:;
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     a(1) = v;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // adda.l d0,a1
       a(1) += d(0);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // adda.l d0,a1
-      a(1) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // adda.l 54(sp),a1
@@ -9100,158 +6815,94 @@ L_es6a_loop:;
     set_d(0, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(92)) {
+  {
+    const bool fits = charges_fit(92);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #EnemyList+88,a0
       a(0) += ram::EnemyList + 88u;
+      if (!fits) charge(16);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l a1,d0
       const u32 r = add(kL, d(0), a(1));
       set_d(0, kL, r);
-      charge_run(11, 92);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #EnemyList+88,a0
-      a(0) += ram::EnemyList + 88u;
-      charge(16);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l a1,d0
-      const u32 r = add(kL, d(0), a(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(11, 92); else charge(8);
     }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(60)) {
+  {
+    const bool fits = charges_fit(60);
+    if (!fits) charge(14);
     {  // sne d0
       set_d8(0, cc_ne() ? 0xFFu : 0u);
+      if (!fits) charge(6);
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
       tst(d16(0), kW);
+      if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // and.l d0,d4
       const u32 r = logic(kL, d(4) & d(0));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l d1,d2
       cmp(kL, d(2), d(1));
+      if (!fits) charge(6);
     }
     {  // blt.s es6a_loop
       const bool t = cc_lt();
-      charge_run(8, 60);
-      if (t) goto L_es6a_loop;
-    }
-  } else {
-    charge(14);
-    {  // sne d0
-      set_d8(0, cc_ne() ? 0xFFu : 0u);
-      charge(6);
-    }
-    {  // ext.w d0
-      set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
-      charge(4);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // cmp.l d1,d2
-      cmp(kL, d(2), d(1));
-      charge(6);
-    }
-    {  // blt.s es6a_loop
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(8, 60); else charge(10);
       if (t) goto L_es6a_loop;
     }
   }
@@ -9259,16 +6910,12 @@ L_es6a_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(10)) {
+  {
+    const bool fits = charges_fit(10);
+    if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
-      charge_run(2, 10);
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d4
-      cmp(kL, d(4), d(0));
-      charge(6);
+      if (fits) charge_run(2, 10); else charge(6);
     }
   }
   {  // bne.w spawn_next_cell
@@ -9284,23 +6931,16 @@ L_es6a_flag:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // moveq #EnemyRoom,d0
       move_d(0, kL, 0x14u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
-      charge_run(3, 26);
-    }
-  } else {
-    charge(16);
-    {  // moveq #EnemyRoom,d0
-      move_d(0, kL, 0x14u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
+      if (fits) charge_run(3, 26); else charge(6);
     }
   }
   {  // ble.w spawn_next_cell
@@ -9315,96 +6955,60 @@ L_es6a_flag:;
     set_d(0, kL, d(1));
     tst(d(1), kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // movea.l d0,a2
       a(2) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #EnemyList,a2
       a(2) += ram::EnemyList;
+      if (!fits) charge(16);
     }
     {  // moveq #4,d0
       move_d(0, kL, 0x4u);
-      charge_run(9, 78);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // movea.l d0,a2
-      a(2) = d(0);
-      charge(4);
-    }
-    {  // adda.l #EnemyList,a2
-      a(2) += ram::EnemyList;
-      charge(16);
-    }
-    {  // moveq #4,d0
-      move_d(0, kL, 0x4u);
-      charge(4);
+      if (fits) charge_run(9, 78); else charge(4);
     }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // add.l SpawnColumnOriginW:w,d0
@@ -9418,66 +7022,46 @@ L_es6a_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(2, 34);
-    }
-  } else {
-    charge(18);
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(2, 34); else charge(16);
     }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
       tst(a(6), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // subq.l #8,d0
       const u32 r = sub(kL, d(0), 8u);
       set_d(0, kL, r);
-      charge_run(4, 44);
-    }
-  } else {
-    charge(16);
-    {  // move.l a6,d0
-      set_d(0, kL, a(6));
-      tst(a(6), kL);
-      charge(4);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // subq.l #8,d0
-      const u32 r = sub(kL, d(0), 8u);
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 44); else charge(8);
     }
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #16,d0
       move_d(0, kL, 0x10u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #16,d0
-      move_d(0, kL, 0x10u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,28(a2)
@@ -9489,32 +7073,24 @@ L_es6a_flag:;
     wr(a(2) + 32u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,24(a2)
     wr(a(2) + 24u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,40(a2)
@@ -9577,34 +7153,22 @@ L_es6a_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(4, 34);
-    }
-  } else {
-    charge(18);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d5,d1
-      set_d(1, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 34); else charge(8);
     }
   }
   {  // move.l d0,88(a2)
@@ -9645,23 +7209,16 @@ void spawn_set7_check() {
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // lea EnemyKeyTable,a2
       a(2) = ram::EnemyKeyTable;
+      if (!fits) charge(12);
     }
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
-      charge_run(3, 20);
-    }
-  } else {
-    charge(4);
-    {  // lea EnemyKeyTable,a2
-      a(2) = ram::EnemyKeyTable;
-      charge(12);
-    }
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(3, 20); else charge(4);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -9692,18 +7249,13 @@ void spawn_set7_check() {
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // add.l 54(sp),d1
@@ -9717,27 +7269,18 @@ L_es7c_loop:;
     set_d(0, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 18);
-    }
-  } else {
-    charge(6);
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 18); else charge(8);
     }
   }
   {  // cmp.l (a2),d0
@@ -9769,40 +7312,25 @@ L_es7c_loop:;
   {  // addq.l #4,a2
     a(2) += 4u;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(8);
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #49,d0
       move_d(0, kL, 0x31u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
+      if (!fits) charge(6);
     }
     {  // ble.s es7c_loop
       const bool t = cc_le();
-      charge_run(5, 36);
-      if (t) goto L_es7c_loop;
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // moveq #49,d0
-      move_d(0, kL, 0x31u);
-      charge(4);
-    }
-    {  // cmp.l d0,d2
-      cmp(kL, d(2), d(0));
-      charge(6);
-    }
-    {  // ble.s es7c_loop
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(5, 36); else charge(10);
       if (t) goto L_es7c_loop;
     }
   }
@@ -9815,24 +7343,16 @@ void spawn_set7_append() {
   {  // moveq #50,d0
     move_d(0, kL, 0x32u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
+      if (!fits) charge(6);
     }
     {  // bne.s es7a_dup
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_es7a_dup;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d2
-      cmp(kL, d(2), d(0));
-      charge(6);
-    }
-    {  // bne.s es7a_dup
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_es7a_dup;
     }
   }
@@ -9849,17 +7369,12 @@ L_es7a_dup:;
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(2), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s es7a_flag
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_es7a_flag;
-    }
-  } else {
-    charge(22);
-    {  // bge.s es7a_flag
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_es7a_flag;
     }
   }
@@ -9890,16 +7405,12 @@ L_es7a_dup:;
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     a(1) = v;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // adda.l d0,a1
       a(1) += d(0);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // adda.l d0,a1
-      a(1) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // adda.l 54(sp),a1
@@ -9918,158 +7429,94 @@ L_es7a_loop:;
     set_d(0, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(92)) {
+  {
+    const bool fits = charges_fit(92);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #EnemyList+88,a0
       a(0) += ram::EnemyList + 88u;
+      if (!fits) charge(16);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l a1,d0
       const u32 r = add(kL, d(0), a(1));
       set_d(0, kL, r);
-      charge_run(11, 92);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #EnemyList+88,a0
-      a(0) += ram::EnemyList + 88u;
-      charge(16);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l a1,d0
-      const u32 r = add(kL, d(0), a(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(11, 92); else charge(8);
     }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(60)) {
+  {
+    const bool fits = charges_fit(60);
+    if (!fits) charge(14);
     {  // sne d0
       set_d8(0, cc_ne() ? 0xFFu : 0u);
+      if (!fits) charge(6);
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
       tst(d16(0), kW);
+      if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // and.l d0,d4
       const u32 r = logic(kL, d(4) & d(0));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l d1,d2
       cmp(kL, d(2), d(1));
+      if (!fits) charge(6);
     }
     {  // blt.s es7a_loop
       const bool t = cc_lt();
-      charge_run(8, 60);
-      if (t) goto L_es7a_loop;
-    }
-  } else {
-    charge(14);
-    {  // sne d0
-      set_d8(0, cc_ne() ? 0xFFu : 0u);
-      charge(6);
-    }
-    {  // ext.w d0
-      set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
-      charge(4);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // cmp.l d1,d2
-      cmp(kL, d(2), d(1));
-      charge(6);
-    }
-    {  // blt.s es7a_loop
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(8, 60); else charge(10);
       if (t) goto L_es7a_loop;
     }
   }
@@ -10077,16 +7524,12 @@ L_es7a_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(10)) {
+  {
+    const bool fits = charges_fit(10);
+    if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
-      charge_run(2, 10);
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d4
-      cmp(kL, d(4), d(0));
-      charge(6);
+      if (fits) charge_run(2, 10); else charge(6);
     }
   }
   {  // bne.w spawn_next_cell
@@ -10102,23 +7545,16 @@ L_es7a_flag:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // moveq #EnemyRoom,d0
       move_d(0, kL, 0x14u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
-      charge_run(3, 26);
-    }
-  } else {
-    charge(16);
-    {  // moveq #EnemyRoom,d0
-      move_d(0, kL, 0x14u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
+      if (fits) charge_run(3, 26); else charge(6);
     }
   }
   {  // ble.w spawn_next_cell
@@ -10133,96 +7569,60 @@ L_es7a_flag:;
     set_d(0, kL, d(1));
     tst(d(1), kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // movea.l d0,a2
       a(2) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #EnemyList,a2
       a(2) += ram::EnemyList;
+      if (!fits) charge(16);
     }
     {  // moveq #5,d0
       move_d(0, kL, 0x5u);
-      charge_run(9, 78);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // movea.l d0,a2
-      a(2) = d(0);
-      charge(4);
-    }
-    {  // adda.l #EnemyList,a2
-      a(2) += ram::EnemyList;
-      charge(16);
-    }
-    {  // moveq #5,d0
-      move_d(0, kL, 0x5u);
-      charge(4);
+      if (fits) charge_run(9, 78); else charge(4);
     }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // add.l SpawnColumnOriginW:w,d0
@@ -10236,57 +7636,41 @@ L_es7a_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(2, 34);
-    }
-  } else {
-    charge(18);
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(2, 34); else charge(16);
     }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
       tst(a(6), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(3, 36);
-    }
-  } else {
-    charge(16);
-    {  // move.l a6,d0
-      set_d(0, kL, a(6));
-      tst(a(6), kL);
-      charge(4);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(3, 36); else charge(16);
     }
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #16,d0
       move_d(0, kL, 0x10u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #16,d0
-      move_d(0, kL, 0x10u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,28(a2)
@@ -10298,32 +7682,24 @@ L_es7a_flag:;
     wr(a(2) + 32u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,24(a2)
     wr(a(2) + 24u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,40(a2)
@@ -10380,50 +7756,34 @@ L_es7a_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(4, 34);
-    }
-  } else {
-    charge(18);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d5,d1
-      set_d(1, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 34); else charge(8);
     }
   }
   {  // move.l d0,88(a2)
     wr(a(2) + 88u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,72(a2)
@@ -10464,23 +7824,16 @@ void spawn_set8_check() {
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // lea EnemyKeyTable,a2
       a(2) = ram::EnemyKeyTable;
+      if (!fits) charge(12);
     }
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
-      charge_run(3, 20);
-    }
-  } else {
-    charge(4);
-    {  // lea EnemyKeyTable,a2
-      a(2) = ram::EnemyKeyTable;
-      charge(12);
-    }
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(3, 20); else charge(4);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -10511,18 +7864,13 @@ void spawn_set8_check() {
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // add.l 54(sp),d1
@@ -10536,27 +7884,18 @@ L_es8c_loop:;
     set_d(0, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 18);
-    }
-  } else {
-    charge(6);
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 18); else charge(8);
     }
   }
   {  // cmp.l (a2),d0
@@ -10588,40 +7927,25 @@ L_es8c_loop:;
   {  // addq.l #4,a2
     a(2) += 4u;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(8);
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #49,d0
       move_d(0, kL, 0x31u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
+      if (!fits) charge(6);
     }
     {  // ble.s es8c_loop
       const bool t = cc_le();
-      charge_run(5, 36);
-      if (t) goto L_es8c_loop;
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // moveq #49,d0
-      move_d(0, kL, 0x31u);
-      charge(4);
-    }
-    {  // cmp.l d0,d2
-      cmp(kL, d(2), d(0));
-      charge(6);
-    }
-    {  // ble.s es8c_loop
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(5, 36); else charge(10);
       if (t) goto L_es8c_loop;
     }
   }
@@ -10634,24 +7958,16 @@ void spawn_set8_append() {
   {  // moveq #50,d0
     move_d(0, kL, 0x32u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
+      if (!fits) charge(6);
     }
     {  // bne.s es8a_dup
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_es8a_dup;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d2
-      cmp(kL, d(2), d(0));
-      charge(6);
-    }
-    {  // bne.s es8a_dup
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_es8a_dup;
     }
   }
@@ -10668,17 +7984,12 @@ L_es8a_dup:;
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(2), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s es8a_flag
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_es8a_flag;
-    }
-  } else {
-    charge(22);
-    {  // bge.s es8a_flag
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_es8a_flag;
     }
   }
@@ -10709,16 +8020,12 @@ L_es8a_dup:;
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     a(1) = v;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // adda.l d0,a1
       a(1) += d(0);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // adda.l d0,a1
-      a(1) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // adda.l 54(sp),a1
@@ -10737,158 +8044,94 @@ L_es8a_loop:;
     set_d(0, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(92)) {
+  {
+    const bool fits = charges_fit(92);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #EnemyList+88,a0
       a(0) += ram::EnemyList + 88u;
+      if (!fits) charge(16);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l a1,d0
       const u32 r = add(kL, d(0), a(1));
       set_d(0, kL, r);
-      charge_run(11, 92);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #EnemyList+88,a0
-      a(0) += ram::EnemyList + 88u;
-      charge(16);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l a1,d0
-      const u32 r = add(kL, d(0), a(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(11, 92); else charge(8);
     }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(60)) {
+  {
+    const bool fits = charges_fit(60);
+    if (!fits) charge(14);
     {  // sne d0
       set_d8(0, cc_ne() ? 0xFFu : 0u);
+      if (!fits) charge(6);
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
       tst(d16(0), kW);
+      if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // and.l d0,d4
       const u32 r = logic(kL, d(4) & d(0));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l d1,d2
       cmp(kL, d(2), d(1));
+      if (!fits) charge(6);
     }
     {  // blt.s es8a_loop
       const bool t = cc_lt();
-      charge_run(8, 60);
-      if (t) goto L_es8a_loop;
-    }
-  } else {
-    charge(14);
-    {  // sne d0
-      set_d8(0, cc_ne() ? 0xFFu : 0u);
-      charge(6);
-    }
-    {  // ext.w d0
-      set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
-      charge(4);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // cmp.l d1,d2
-      cmp(kL, d(2), d(1));
-      charge(6);
-    }
-    {  // blt.s es8a_loop
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(8, 60); else charge(10);
       if (t) goto L_es8a_loop;
     }
   }
@@ -10896,16 +8139,12 @@ L_es8a_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(10)) {
+  {
+    const bool fits = charges_fit(10);
+    if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
-      charge_run(2, 10);
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d4
-      cmp(kL, d(4), d(0));
-      charge(6);
+      if (fits) charge_run(2, 10); else charge(6);
     }
   }
   {  // bne.w spawn_next_cell
@@ -10921,23 +8160,16 @@ L_es8a_flag:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // moveq #EnemyRoom,d0
       move_d(0, kL, 0x14u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
-      charge_run(3, 26);
-    }
-  } else {
-    charge(16);
-    {  // moveq #EnemyRoom,d0
-      move_d(0, kL, 0x14u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
+      if (fits) charge_run(3, 26); else charge(6);
     }
   }
   {  // ble.w spawn_next_cell
@@ -10952,96 +8184,60 @@ L_es8a_flag:;
     set_d(0, kL, d(1));
     tst(d(1), kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // movea.l d0,a2
       a(2) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #EnemyList,a2
       a(2) += ram::EnemyList;
+      if (!fits) charge(16);
     }
     {  // moveq #6,d0
       move_d(0, kL, 0x6u);
-      charge_run(9, 78);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // movea.l d0,a2
-      a(2) = d(0);
-      charge(4);
-    }
-    {  // adda.l #EnemyList,a2
-      a(2) += ram::EnemyList;
-      charge(16);
-    }
-    {  // moveq #6,d0
-      move_d(0, kL, 0x6u);
-      charge(4);
+      if (fits) charge_run(9, 78); else charge(4);
     }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // add.l SpawnColumnOriginW:w,d0
@@ -11055,89 +8251,65 @@ L_es8a_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(2, 34);
-    }
-  } else {
-    charge(18);
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(2, 34); else charge(16);
     }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
       tst(a(6), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(3, 36);
-    }
-  } else {
-    charge(16);
-    {  // move.l a6,d0
-      set_d(0, kL, a(6));
-      tst(a(6), kL);
-      charge(4);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(3, 36); else charge(16);
     }
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #16,d0
       move_d(0, kL, 0x10u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #16,d0
-      move_d(0, kL, 0x10u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,28(a2)
     wr(a(2) + 28u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #32,d0
       move_d(0, kL, 0x20u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #32,d0
-      move_d(0, kL, 0x20u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,32(a2)
     wr(a(2) + 32u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,24(a2)
@@ -11149,32 +8321,24 @@ L_es8a_flag:;
     wr(a(2) + 40u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,48(a2)
     wr(a(2) + 48u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,64(a2)
@@ -11221,34 +8385,22 @@ L_es8a_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(4, 34);
-    }
-  } else {
-    charge(18);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d5,d1
-      set_d(1, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 34); else charge(8);
     }
   }
   {  // move.l d0,88(a2)
@@ -11289,23 +8441,16 @@ void spawn_set9_check() {
   {  // moveq #1,d4
     move_d(4, kL, 0x1u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // lea EnemyKeyTable,a2
       a(2) = ram::EnemyKeyTable;
+      if (!fits) charge(12);
     }
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
-      charge_run(3, 20);
-    }
-  } else {
-    charge(4);
-    {  // lea EnemyKeyTable,a2
-      a(2) = ram::EnemyKeyTable;
-      charge(12);
-    }
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(3, 20); else charge(4);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -11336,18 +8481,13 @@ void spawn_set9_check() {
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // add.l 54(sp),d1
@@ -11361,27 +8501,18 @@ L_es9c_loop:;
     set_d(0, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 18);
-    }
-  } else {
-    charge(6);
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 18); else charge(8);
     }
   }
   {  // cmp.l (a2),d0
@@ -11413,40 +8544,25 @@ L_es9c_loop:;
   {  // addq.l #4,a2
     a(2) += 4u;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(8);
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #49,d0
       move_d(0, kL, 0x31u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
+      if (!fits) charge(6);
     }
     {  // ble.s es9c_loop
       const bool t = cc_le();
-      charge_run(5, 36);
-      if (t) goto L_es9c_loop;
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // moveq #49,d0
-      move_d(0, kL, 0x31u);
-      charge(4);
-    }
-    {  // cmp.l d0,d2
-      cmp(kL, d(2), d(0));
-      charge(6);
-    }
-    {  // ble.s es9c_loop
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(5, 36); else charge(10);
       if (t) goto L_es9c_loop;
     }
   }
@@ -11459,24 +8575,16 @@ void spawn_set9_append() {
   {  // moveq #50,d0
     move_d(0, kL, 0x32u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
+      if (!fits) charge(6);
     }
     {  // bne.s es9a_dup
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_es9a_dup;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d2
-      cmp(kL, d(2), d(0));
-      charge(6);
-    }
-    {  // bne.s es9a_dup
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_es9a_dup;
     }
   }
@@ -11493,17 +8601,12 @@ L_es9a_dup:;
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(2), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s es9a_flag
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_es9a_flag;
-    }
-  } else {
-    charge(22);
-    {  // bge.s es9a_flag
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_es9a_flag;
     }
   }
@@ -11534,16 +8637,12 @@ L_es9a_dup:;
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     a(1) = v;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // adda.l d0,a1
       a(1) += d(0);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // adda.l d0,a1
-      a(1) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // adda.l 54(sp),a1
@@ -11562,158 +8661,94 @@ L_es9a_loop:;
     set_d(0, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(92)) {
+  {
+    const bool fits = charges_fit(92);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d2,d0
       const u32 r = add(kL, d(0), d(2));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // movea.l d0,a0
       a(0) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #EnemyList+88,a0
       a(0) += ram::EnemyList + 88u;
+      if (!fits) charge(16);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l a1,d0
       const u32 r = add(kL, d(0), a(1));
       set_d(0, kL, r);
-      charge_run(11, 92);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // movea.l d0,a0
-      a(0) = d(0);
-      charge(4);
-    }
-    {  // adda.l #EnemyList+88,a0
-      a(0) += ram::EnemyList + 88u;
-      charge(16);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l a1,d0
-      const u32 r = add(kL, d(0), a(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(11, 92); else charge(8);
     }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(60)) {
+  {
+    const bool fits = charges_fit(60);
+    if (!fits) charge(14);
     {  // sne d0
       set_d8(0, cc_ne() ? 0xFFu : 0u);
+      if (!fits) charge(6);
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
       tst(d16(0), kW);
+      if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // and.l d0,d4
       const u32 r = logic(kL, d(4) & d(0));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // addq.l #1,d2
       const u32 r = add(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmp.l d1,d2
       cmp(kL, d(2), d(1));
+      if (!fits) charge(6);
     }
     {  // blt.s es9a_loop
       const bool t = cc_lt();
-      charge_run(8, 60);
-      if (t) goto L_es9a_loop;
-    }
-  } else {
-    charge(14);
-    {  // sne d0
-      set_d8(0, cc_ne() ? 0xFFu : 0u);
-      charge(6);
-    }
-    {  // ext.w d0
-      set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
-      charge(4);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // cmp.l d1,d2
-      cmp(kL, d(2), d(1));
-      charge(6);
-    }
-    {  // blt.s es9a_loop
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(8, 60); else charge(10);
       if (t) goto L_es9a_loop;
     }
   }
@@ -11721,16 +8756,12 @@ L_es9a_flag:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(10)) {
+  {
+    const bool fits = charges_fit(10);
+    if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
-      charge_run(2, 10);
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d0,d4
-      cmp(kL, d(4), d(0));
-      charge(6);
+      if (fits) charge_run(2, 10); else charge(6);
     }
   }
   {  // bne.w spawn_next_cell
@@ -11746,23 +8777,16 @@ L_es9a_flag:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // moveq #EnemyRoom,d0
       move_d(0, kL, 0x14u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
-      charge_run(3, 26);
-    }
-  } else {
-    charge(16);
-    {  // moveq #EnemyRoom,d0
-      move_d(0, kL, 0x14u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
+      if (fits) charge_run(3, 26); else charge(6);
     }
   }
   {  // ble.w spawn_next_cell
@@ -11777,96 +8801,60 @@ L_es9a_flag:;
     set_d(0, kL, d(1));
     tst(d(1), kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // movea.l d0,a2
       a(2) = d(0);
+      if (!fits) charge(4);
     }
     {  // adda.l #EnemyList,a2
       a(2) += ram::EnemyList;
+      if (!fits) charge(16);
     }
     {  // moveq #6,d0
       move_d(0, kL, 0x6u);
-      charge_run(9, 78);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // movea.l d0,a2
-      a(2) = d(0);
-      charge(4);
-    }
-    {  // adda.l #EnemyList,a2
-      a(2) += ram::EnemyList;
-      charge(16);
-    }
-    {  // moveq #6,d0
-      move_d(0, kL, 0x6u);
-      charge(4);
+      if (fits) charge_run(9, 78); else charge(4);
     }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // add.l SpawnColumnOriginW:w,d0
@@ -11880,73 +8868,53 @@ L_es9a_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(2, 34);
-    }
-  } else {
-    charge(18);
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(2, 34); else charge(16);
     }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
       tst(a(6), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge_run(3, 36);
-    }
-  } else {
-    charge(16);
-    {  // move.l a6,d0
-      set_d(0, kL, a(6));
-      tst(a(6), kL);
-      charge(4);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(3, 36); else charge(16);
     }
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #16,d0
       move_d(0, kL, 0x10u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #16,d0
-      move_d(0, kL, 0x10u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,28(a2)
     wr(a(2) + 28u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #32,d0
       move_d(0, kL, 0x20u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #32,d0
-      move_d(0, kL, 0x20u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,32(a2)
@@ -11958,48 +8926,36 @@ L_es9a_flag:;
     wr(a(2) + 24u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // move.l d0,40(a2)
     wr(a(2) + 40u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,48(a2)
     wr(a(2) + 48u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,64(a2)
@@ -12046,34 +9002,22 @@ L_es9a_flag:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(18);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(4, 34);
-    }
-  } else {
-    charge(18);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d5,d1
-      set_d(1, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 34); else charge(8);
     }
   }
   {  // move.l d0,88(a2)
@@ -12096,36 +9040,23 @@ void spawn_next_cell() {
   {  // addq.l #1,a3
     a(3) += 1u;
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(8);
     {  // addq.w #1,d5
       const u32 r = add(kW, d16(5), 1u);
       set_d(5, kW, r);
+      if (!fits) charge(4);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
-      charge_run(4, 22);
-    }
-  } else {
-    charge(8);
-    {  // addq.w #1,d5
-      const u32 r = add(kW, d16(5), 1u);
-      set_d(5, kW, r);
-      charge(4);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
+      if (fits) charge_run(4, 22); else charge(4);
     }
   }
   {  // cmp.l 58(sp),d0
@@ -12152,18 +9083,13 @@ void spawn_next_row() {
     const u32 r = add(kW, dv, 1u);
     wr(a(7) + 62u, kW, r);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(16);
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
-      charge_run(2, 22);
-    }
-  } else {
-    charge(16);
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
+      if (fits) charge_run(2, 22); else charge(6);
     }
   }
   {  // move.w 62(sp),d0
@@ -12205,16 +9131,12 @@ void spawn_return() {
     a(6) = pop32();
     carry += 44;
   }
-  if (charges_fit(108)) {
+  {
+    const bool fits = charges_fit(108);
+    if (!fits) charge(100);
     {  // lea 20(sp),sp
       a(7) = a(7) + 20u;
-      charge_run(2, 108);
-    }
-  } else {
-    charge(100);
-    {  // lea 20(sp),sp
-      a(7) = a(7) + 20u;
-      charge(8);
+      if (fits) charge_run(2, 108); else charge(8);
     }
   }
   {  // rts

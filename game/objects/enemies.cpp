@@ -34,33 +34,24 @@ void update_enemies() {
     wr(ram::EnemyIndex, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(28);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(28);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 32); else charge(4);
     }
   }
   {  // cmp.l EnemyCount-Short:w,d0
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.w ue_return
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_ue_return;
-    }
-  } else {
-    charge(18);
-    {  // bge.w ue_return
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_return;
     }
   }
@@ -70,73 +61,44 @@ L_ue_loop:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(94)) {
+  {
+    const bool fits = charges_fit(94);
+    if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d1
       const u32 r = add(kL, d(1), d(1));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // lea EnemyList,a2
       a(2) = ram::EnemyList;
+      if (!fits) charge(12);
     }
     {  // adda.l d1,a2
       a(2) += d(1);
-      charge_run(9, 94);
-    }
-  } else {
-    charge(20);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // add.l d1,d1
-      const u32 r = add(kL, d(1), d(1));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
-      charge(12);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // lea EnemyList,a2
-      a(2) = ram::EnemyList;
-      charge(12);
-    }
-    {  // adda.l d1,a2
-      a(2) += d(1);
-      charge(8);
+      if (fits) charge_run(9, 94); else charge(8);
     }
   }
   {  // move.l 16(a2),d2
@@ -144,40 +106,28 @@ L_ue_loop:;
     set_d(2, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // moveq #0,d4
       move_d(4, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // moveq #0,d4
-      move_d(4, kL, 0x0u);
-      charge(4);
-    }
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // cmp.l 24(a2),d0
     const u32 s = rd(a(2) + 24u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s ue_kind1
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_ue_kind1;
-    }
-  } else {
-    charge(18);
-    {  // bne.s ue_kind1
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_kind1;
     }
   }
@@ -191,17 +141,12 @@ L_ue_loop:;
     const u32 s = rd(ram::Slot0X, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s ue_face_left
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_ue_face_left;
-    }
-  } else {
-    charge(18);
-    {  // bge.s ue_face_left
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_face_left;
     }
   }
@@ -209,15 +154,11 @@ L_ue_loop:;
     wr(a(2) + 24u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bra.s ue_kind1
-      charge_run(2, 34);
-      goto L_ue_kind1;
-    }
-  } else {
-    charge(24);
-    {  // bra.s ue_kind1
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       goto L_ue_kind1;
     }
   }
@@ -235,24 +176,16 @@ L_ue_kind1:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // bne.w ue_kind2
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_ue_kind2;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // bne.w ue_kind2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_ue_kind2;
     }
   }
@@ -272,47 +205,29 @@ L_ue_kind1:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #10,d1
       move_d(1, kL, 0xAu);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bhi.s ue_k1_short
       const bool t = cc_hi();
-      charge_run(6, 48);
-      if (t) goto L_ue_k1_short;
-    }
-  } else {
-    charge(16);
-    {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bhi.s ue_k1_short
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_ue_k1_short;
     }
   }
@@ -327,40 +242,25 @@ L_ue_k1_short:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // subq.l #4,d0
       const u32 r = sub(kL, d(0), 4u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #2,d1
       move_d(1, kL, 0x2u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bhi.s ue_k1_third
       const bool t = cc_hi();
-      charge_run(5, 44);
-      if (t) goto L_ue_k1_third;
-    }
-  } else {
-    charge(16);
-    {  // subq.l #4,d0
-      const u32 r = sub(kL, d(0), 4u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #2,d1
-      move_d(1, kL, 0x2u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bhi.s ue_k1_third
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_ue_k1_third;
     }
   }
@@ -372,17 +272,12 @@ L_ue_k1_short:;
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s ue_k1_third
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_ue_k1_third;
-    }
-  } else {
-    charge(18);
-    {  // bge.s ue_k1_third
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_k1_third;
     }
   }
@@ -397,47 +292,29 @@ L_ue_k1_third:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #30,d1
       move_d(1, kL, 0x1Eu);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bhi.s ue_k1_wrap
       const bool t = cc_hi();
-      charge_run(6, 48);
-      if (t) goto L_ue_k1_wrap;
-    }
-  } else {
-    charge(16);
-    {  // moveq #30,d1
-      move_d(1, kL, 0x1Eu);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bhi.s ue_k1_wrap
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_ue_k1_wrap;
     }
   }
@@ -455,17 +332,12 @@ L_ue_k1_wrap:;
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.w ue_fire
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_ue_fire;
-    }
-  } else {
-    charge(18);
-    {  // bge.w ue_fire
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_fire;
     }
   }
@@ -473,15 +345,11 @@ L_ue_k1_wrap:;
     wr(a(2) + 20u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bra.w ue_fire
-      charge_run(2, 34);
-      goto L_ue_fire;
-    }
-  } else {
-    charge(24);
-    {  // bra.w ue_fire
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       goto L_ue_fire;
     }
   }
@@ -489,24 +357,16 @@ L_ue_kind2:;
   {  // moveq #2,d0
     move_d(0, kL, 0x2u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // bne.w ue_kind3
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_ue_kind3;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // bne.w ue_kind3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_ue_kind3;
     }
   }
@@ -526,47 +386,29 @@ L_ue_kind2:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #10,d1
       move_d(1, kL, 0xAu);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bhi.s ue_k2_wrap
       const bool t = cc_hi();
-      charge_run(6, 48);
-      if (t) goto L_ue_k2_wrap;
-    }
-  } else {
-    charge(16);
-    {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bhi.s ue_k2_wrap
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_ue_k2_wrap;
     }
   }
@@ -584,17 +426,12 @@ L_ue_k2_wrap:;
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s ue_k2_low
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_ue_k2_low;
-    }
-  } else {
-    charge(18);
-    {  // bge.s ue_k2_low
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_k2_low;
     }
   }
@@ -609,35 +446,25 @@ L_ue_k2_low:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(20);
     {  // addi.l #230,d0
       const u32 r = add(kL, d(0), 0xE6u);
       set_d(0, kL, r);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(20);
-    {  // addi.l #230,d0
-      const u32 r = add(kL, d(0), 0xE6u);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(2, 36); else charge(16);
     }
   }
   {  // cmp.l 12(a2),d0
     const u32 s = rd(a(2) + 12u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s ue_k2_rise
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_ue_k2_rise;
-    }
-  } else {
-    charge(18);
-    {  // bge.s ue_k2_rise
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_k2_rise;
     }
   }
@@ -645,17 +472,12 @@ L_ue_k2_low:;
     const u32 v = rd(a(2) + 48u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // ble.s ue_k2_rise
       const bool t = cc_le();
-      charge_run(2, 26);
-      if (t) goto L_ue_k2_rise;
-    }
-  } else {
-    charge(16);
-    {  // ble.s ue_k2_rise
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ue_k2_rise;
     }
   }
@@ -682,17 +504,12 @@ L_ue_k2_rise:;
     const u32 s = rd(a(2) + 56u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s ue_k2_top
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_ue_k2_top;
-    }
-  } else {
-    charge(18);
-    {  // bne.s ue_k2_top
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_k2_top;
     }
   }
@@ -717,17 +534,12 @@ L_ue_k2_top:;
     const u32 s = rd(a(2) + 12u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // ble.w ue_fire
       const bool t = cc_le();
-      charge_run(2, 28);
-      if (t) goto L_ue_fire;
-    }
-  } else {
-    charge(18);
-    {  // ble.w ue_fire
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_fire;
     }
   }
@@ -735,17 +547,12 @@ L_ue_k2_top:;
     const u32 v = rd(a(2) + 48u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // ble.w ue_fire
       const bool t = cc_le();
-      charge_run(2, 26);
-      if (t) goto L_ue_fire;
-    }
-  } else {
-    charge(16);
-    {  // ble.w ue_fire
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ue_fire;
     }
   }
@@ -757,17 +564,12 @@ L_ue_k2_top:;
     const u32 s = rd(a(2) + 56u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.w ue_fire
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_ue_fire;
-    }
-  } else {
-    charge(18);
-    {  // bne.w ue_fire
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_fire;
     }
   }
@@ -775,17 +577,12 @@ L_ue_k2_top:;
     const u32 s = rd(a(2) + 72u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.w ue_fire
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_ue_fire;
-    }
-  } else {
-    charge(18);
-    {  // bne.w ue_fire
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_fire;
     }
   }
@@ -798,15 +595,11 @@ L_ue_k2_top:;
     wr(a(2) + 72u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bra.w ue_fire
-      charge_run(2, 34);
-      goto L_ue_fire;
-    }
-  } else {
-    charge(24);
-    {  // bra.w ue_fire
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       goto L_ue_fire;
     }
   }
@@ -814,24 +607,16 @@ L_ue_kind3:;
   {  // moveq #3,d0
     move_d(0, kL, 0x3u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // bne.w ue_kind4
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_ue_kind4;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // bne.w ue_kind4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_ue_kind4;
     }
   }
@@ -851,47 +636,29 @@ L_ue_kind3:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #10,d1
       move_d(1, kL, 0xAu);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bhi.s ue_k3_wide
       const bool t = cc_hi();
-      charge_run(6, 48);
-      if (t) goto L_ue_k3_wide;
-    }
-  } else {
-    charge(16);
-    {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bhi.s ue_k3_wide
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_ue_k3_wide;
     }
   }
@@ -906,47 +673,29 @@ L_ue_k3_wide:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(52)) {
+  {
+    const bool fits = charges_fit(52);
+    if (!fits) charge(20);
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d1
       move_d(1, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bhi.s ue_k3_wrap
       const bool t = cc_hi();
-      charge_run(6, 52);
-      if (t) goto L_ue_k3_wrap;
-    }
-  } else {
-    charge(20);
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bhi.s ue_k3_wrap
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(6, 52); else charge(10);
       if (t) goto L_ue_k3_wrap;
     }
   }
@@ -958,17 +707,12 @@ L_ue_k3_wide:;
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s ue_k3_wrap
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_ue_k3_wrap;
-    }
-  } else {
-    charge(18);
-    {  // bge.s ue_k3_wrap
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_k3_wrap;
     }
   }
@@ -980,17 +724,12 @@ L_ue_k3_wide:;
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.s ue_k3_wrap
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_ue_k3_wrap;
-    }
-  } else {
-    charge(18);
-    {  // blt.s ue_k3_wrap
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_k3_wrap;
     }
   }
@@ -1008,17 +747,12 @@ L_ue_k3_wrap:;
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.w ue_fire
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_ue_fire;
-    }
-  } else {
-    charge(18);
-    {  // bge.w ue_fire
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_fire;
     }
   }
@@ -1026,15 +760,11 @@ L_ue_k3_wrap:;
     wr(a(2) + 20u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bra.w ue_fire
-      charge_run(2, 34);
-      goto L_ue_fire;
-    }
-  } else {
-    charge(24);
-    {  // bra.w ue_fire
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       goto L_ue_fire;
     }
   }
@@ -1042,24 +772,16 @@ L_ue_kind4:;
   {  // moveq #4,d0
     move_d(0, kL, 0x4u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // bne.w ue_kind5
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_ue_kind5;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // bne.w ue_kind5
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_ue_kind5;
     }
   }
@@ -1079,47 +801,29 @@ L_ue_kind4:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #10,d1
       move_d(1, kL, 0xAu);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bhi.s ue_k4_wrap
       const bool t = cc_hi();
-      charge_run(6, 48);
-      if (t) goto L_ue_k4_wrap;
-    }
-  } else {
-    charge(16);
-    {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bhi.s ue_k4_wrap
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_ue_k4_wrap;
     }
   }
@@ -1137,17 +841,12 @@ L_ue_k4_wrap:;
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s ue_k4_pace
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_ue_k4_pace;
-    }
-  } else {
-    charge(18);
-    {  // bge.s ue_k4_pace
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_k4_pace;
     }
   }
@@ -1171,17 +870,12 @@ L_ue_k4_pace:;
     const u32 s = rd(a(2) + 12u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // ble.s ue_k4_move
       const bool t = cc_le();
-      charge_run(2, 28);
-      if (t) goto L_ue_k4_move;
-    }
-  } else {
-    charge(18);
-    {  // ble.s ue_k4_move
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_k4_move;
     }
   }
@@ -1189,17 +883,12 @@ L_ue_k4_pace:;
     const u32 v = rd(a(2) + 23u, kB);
     btst(v, 0u);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.s ue_k4_home
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_ue_k4_home;
-    }
-  } else {
-    charge(16);
-    {  // beq.s ue_k4_home
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ue_k4_home;
     }
   }
@@ -1227,17 +916,12 @@ L_ue_k4_home:;
     const u32 s = rd(a(2) + 52u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bgt.s ue_k4_deep
       const bool t = cc_gt();
-      charge_run(2, 28);
-      if (t) goto L_ue_k4_deep;
-    }
-  } else {
-    charge(18);
-    {  // bgt.s ue_k4_deep
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_k4_deep;
     }
   }
@@ -1256,35 +940,25 @@ L_ue_k4_deep:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(20);
     {  // addi.l #250,d0
       const u32 r = add(kL, d(0), 0xFAu);
       set_d(0, kL, r);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(20);
-    {  // addi.l #250,d0
-      const u32 r = add(kL, d(0), 0xFAu);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(2, 36); else charge(16);
     }
   }
   {  // cmp.l 12(a2),d0
     const u32 s = rd(a(2) + 12u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bgt.s ue_k4_eight
       const bool t = cc_gt();
-      charge_run(2, 28);
-      if (t) goto L_ue_k4_eight;
-    }
-  } else {
-    charge(18);
-    {  // bgt.s ue_k4_eight
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_k4_eight;
     }
   }
@@ -1312,17 +986,12 @@ L_ue_k4_eight:;
     const u32 s = rd(a(2) + 12u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s ue_k4_fortyeight
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_ue_k4_fortyeight;
-    }
-  } else {
-    charge(18);
-    {  // bne.s ue_k4_fortyeight
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_k4_fortyeight;
     }
   }
@@ -1347,17 +1016,12 @@ L_ue_k4_fortyeight:;
     const u32 s = rd(a(2) + 12u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.w ue_fire
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_ue_fire;
-    }
-  } else {
-    charge(18);
-    {  // bne.w ue_fire
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_fire;
     }
   }
@@ -1366,15 +1030,11 @@ L_ue_k4_fortyeight:;
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 40u, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bra.w ue_fire
-      charge_run(2, 34);
-      goto L_ue_fire;
-    }
-  } else {
-    charge(24);
-    {  // bra.w ue_fire
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       goto L_ue_fire;
     }
   }
@@ -1382,24 +1042,16 @@ L_ue_kind5:;
   {  // moveq #5,d0
     move_d(0, kL, 0x5u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // bne.w ue_kind6
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_ue_kind6;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // bne.w ue_kind6
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_ue_kind6;
     }
   }
@@ -1419,47 +1071,29 @@ L_ue_kind5:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #10,d1
       move_d(1, kL, 0xAu);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bhi.s ue_k5_wrap
       const bool t = cc_hi();
-      charge_run(6, 48);
-      if (t) goto L_ue_k5_wrap;
-    }
-  } else {
-    charge(16);
-    {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bhi.s ue_k5_wrap
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_ue_k5_wrap;
     }
   }
@@ -1477,17 +1111,12 @@ L_ue_k5_wrap:;
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s ue_k5_hover
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_ue_k5_hover;
-    }
-  } else {
-    charge(18);
-    {  // bge.s ue_k5_hover
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_k5_hover;
     }
   }
@@ -1501,17 +1130,12 @@ L_ue_k5_hover:;
     const u32 v = rd(a(2) + 23u, kB);
     btst(v, 0u);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.w ue_fire
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_ue_fire;
-    }
-  } else {
-    charge(16);
-    {  // beq.w ue_fire
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ue_fire;
     }
   }
@@ -1523,17 +1147,12 @@ L_ue_k5_hover:;
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s ue_k5_up
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_ue_k5_up;
-    }
-  } else {
-    charge(18);
-    {  // bge.s ue_k5_up
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_k5_up;
     }
   }
@@ -1542,15 +1161,11 @@ L_ue_k5_hover:;
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 12u, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bra.w ue_fire
-      charge_run(2, 34);
-      goto L_ue_fire;
-    }
-  } else {
-    charge(24);
-    {  // bra.w ue_fire
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       goto L_ue_fire;
     }
   }
@@ -1560,15 +1175,11 @@ L_ue_k5_up:;
     const u32 r = sub(kL, dv, 1u);
     wr(a(2) + 12u, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bra.w ue_fire
-      charge_run(2, 34);
-      goto L_ue_fire;
-    }
-  } else {
-    charge(24);
-    {  // bra.w ue_fire
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       goto L_ue_fire;
     }
   }
@@ -1576,24 +1187,16 @@ L_ue_kind6:;
   {  // moveq #6,d0
     move_d(0, kL, 0x6u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // bne.w ue_fire
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_ue_fire;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // bne.w ue_fire
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_ue_fire;
     }
   }
@@ -1618,17 +1221,12 @@ L_ue_kind6:;
     const u32 v = rd(a(2) + 71u, kB);
     btst(v, 0u);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.s ue_k6_clock
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_ue_k6_clock;
-    }
-  } else {
-    charge(16);
-    {  // beq.s ue_k6_clock
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ue_k6_clock;
     }
   }
@@ -1636,17 +1234,12 @@ L_ue_kind6:;
     const u32 dv = rd(a(2) + 20u, kL);
     cmp(kL, dv, 0x80u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // ble.s ue_k6_up
       const bool t = cc_le();
-      charge_run(2, 34);
-      if (t) goto L_ue_k6_up;
-    }
-  } else {
-    charge(24);
-    {  // ble.s ue_k6_up
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_ue_k6_up;
     }
   }
@@ -1655,15 +1248,11 @@ L_ue_kind6:;
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 12u, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bra.s ue_k6_clock
-      charge_run(2, 34);
-      goto L_ue_k6_clock;
-    }
-  } else {
-    charge(24);
-    {  // bra.s ue_k6_clock
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       goto L_ue_k6_clock;
     }
   }
@@ -1679,17 +1268,12 @@ L_ue_k6_clock:;
     const u32 dv = rd(a(2) + 20u, kL);
     cmp(kL, dv, 0xFFu);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // ble.s ue_k6_tile
       const bool t = cc_le();
-      charge_run(2, 34);
-      if (t) goto L_ue_k6_tile;
-    }
-  } else {
-    charge(24);
-    {  // ble.s ue_k6_tile
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_ue_k6_tile;
     }
   }
@@ -1704,40 +1288,25 @@ L_ue_k6_tile:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(52)) {
+  {
+    const bool fits = charges_fit(52);
+    if (!fits) charge(16);
     {  // subi.l #230,d0
       const u32 r = sub(kL, d(0), 0xE6u);
       set_d(0, kL, r);
+      if (!fits) charge(16);
     }
     {  // moveq #20,d1
       move_d(1, kL, 0x14u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bhi.s ue_k6_wrap
       const bool t = cc_hi();
-      charge_run(5, 52);
-      if (t) goto L_ue_k6_wrap;
-    }
-  } else {
-    charge(16);
-    {  // subi.l #230,d0
-      const u32 r = sub(kL, d(0), 0xE6u);
-      set_d(0, kL, r);
-      charge(16);
-    }
-    {  // moveq #20,d1
-      move_d(1, kL, 0x14u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bhi.s ue_k6_wrap
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(5, 52); else charge(10);
       if (t) goto L_ue_k6_wrap;
     }
   }
@@ -1751,17 +1320,12 @@ L_ue_k6_wrap:;
     const u32 dv = rd(a(2) + 68u, kL);
     cmp(kL, dv, 0xF9u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // ble.s ue_fire
       const bool t = cc_le();
-      charge_run(2, 34);
-      if (t) goto L_ue_fire;
-    }
-  } else {
-    charge(24);
-    {  // ble.s ue_fire
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_ue_fire;
     }
   }
@@ -1774,24 +1338,16 @@ L_ue_fire:;
   {  // moveq #6,d0
     move_d(0, kL, 0x6u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // bne.w ue_death
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_ue_death;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // bne.w ue_death
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_ue_death;
     }
   }
@@ -1799,17 +1355,12 @@ L_ue_fire:;
     const u32 v = rd(a(2) + 48u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // ble.w ue_death
       const bool t = cc_le();
-      charge_run(2, 26);
-      if (t) goto L_ue_death;
-    }
-  } else {
-    charge(16);
-    {  // ble.w ue_death
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ue_death;
     }
   }
@@ -1817,17 +1368,12 @@ L_ue_fire:;
     const u32 dv = rd(a(2) + 68u, kL);
     cmp(kL, dv, 0xF0u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.w ue_death
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_ue_death;
-    }
-  } else {
-    charge(24);
-    {  // bne.w ue_death
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_ue_death;
     }
   }
@@ -1836,31 +1382,20 @@ L_ue_fire:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(20);
     {  // moveq #EnemyShotRoom,d1
       move_d(1, kL, 0x14u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bcc.w ue_death
       const bool t = cc_cc();
-      charge_run(4, 40);
-      if (t) goto L_ue_death;
-    }
-  } else {
-    charge(20);
-    {  // moveq #EnemyShotRoom,d1
-      move_d(1, kL, 0x14u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bcc.w ue_death
-      const bool t = cc_cc();
-      charge(10);
+      if (fits) charge_run(4, 40); else charge(10);
       if (t) goto L_ue_death;
     }
   }
@@ -1868,63 +1403,41 @@ L_ue_fire:;
     set_d(1, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(58)) {
+  {
+    const bool fits = charges_fit(58);
+    if (!fits) charge(4);
     {  // lsl.l #2,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // lea EnemyShotList,a0
       a(0) = ram::EnemyShotList;
+      if (!fits) charge(12);
     }
     {  // adda.l d1,a0
       a(0) += d(1);
-      charge_run(6, 58);
-    }
-  } else {
-    charge(4);
-    {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
-      charge(12);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // lea EnemyShotList,a0
-      a(0) = ram::EnemyShotList;
-      charge(12);
-    }
-    {  // adda.l d1,a0
-      a(0) += d(1);
-      charge(8);
+      if (fits) charge_run(6, 58); else charge(8);
     }
   }
   {  // tst.l 24(a2)
     const u32 v = rd(a(2) + 24u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.s ue_shot_right
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_ue_shot_right;
-    }
-  } else {
-    charge(16);
-    {  // beq.s ue_shot_right
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ue_shot_right;
     }
   }
@@ -1933,31 +1446,20 @@ L_ue_fire:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(38)) {
+  {
+    const bool fits = charges_fit(38);
+    if (!fits) charge(16);
     {  // moveq #16,d1
       move_d(1, kL, 0x10u);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // bra.s ue_shot_x
-      charge_run(4, 38);
-      goto L_ue_shot_x;
-    }
-  } else {
-    charge(16);
-    {  // moveq #16,d1
-      move_d(1, kL, 0x10u);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // bra.s ue_shot_x
-      charge(10);
+      if (fits) charge_run(4, 38); else charge(10);
       goto L_ue_shot_x;
     }
   }
@@ -1967,25 +1469,17 @@ L_ue_shot_right:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // moveq #16,d1
       move_d(1, kL, 0x10u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(16);
-    {  // moveq #16,d1
-      move_d(1, kL, 0x10u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 28); else charge(8);
     }
   }
 L_ue_shot_x:;
@@ -1999,41 +1493,29 @@ L_ue_shot_x:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // moveq #16,d1
       move_d(1, kL, 0x10u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(16);
-    {  // moveq #16,d1
-      move_d(1, kL, 0x10u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 28); else charge(8);
     }
   }
   {  // move.l d0,12(a0)
     wr(a(0) + 12u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,32(a0)
@@ -2045,48 +1527,35 @@ L_ue_shot_x:;
     wr(a(0) + 28u, kL, 0x56Bu);
     tst(0x56Bu, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // cmp.l 24(a2),d0
     const u32 s = rd(a(2) + 24u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s ue_shot_fast_right
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_ue_shot_fast_right;
-    }
-  } else {
-    charge(18);
-    {  // bne.s ue_shot_fast_right
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_shot_fast_right;
     }
   }
   {  // moveq #-3,d0
     move_d(0, kL, 0xFFFFFFFDu);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // bra.s ue_shot_speed
-      charge_run(2, 14);
-      goto L_ue_shot_speed;
-    }
-  } else {
-    charge(4);
-    {  // bra.s ue_shot_speed
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       goto L_ue_shot_speed;
     }
   }
@@ -2116,17 +1585,12 @@ L_ue_death:;
     const u32 v = rd(a(2) + 48u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bgt.s ue_blink
       const bool t = cc_gt();
-      charge_run(2, 26);
-      if (t) goto L_ue_blink;
-    }
-  } else {
-    charge(16);
-    {  // bgt.s ue_blink
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ue_blink;
     }
   }
@@ -2135,40 +1599,28 @@ L_ue_death:;
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 68u, kL, r);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(24);
     {  // moveq #1,d6
       move_d(6, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(3, 32);
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d6
-      move_d(6, kL, 0x1u);
-      charge(4);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(3, 32); else charge(4);
     }
   }
   {  // cmp.l 24(a2),d0
     const u32 s = rd(a(2) + 24u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s ue_drift_left
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_ue_drift_left;
-    }
-  } else {
-    charge(18);
-    {  // bne.s ue_drift_left
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_drift_left;
     }
   }
@@ -2177,15 +1629,11 @@ L_ue_death:;
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 8u, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bra.s ue_death_y
-      charge_run(2, 34);
-      goto L_ue_death_y;
-    }
-  } else {
-    charge(24);
-    {  // bra.s ue_death_y
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       goto L_ue_death_y;
     }
   }
@@ -2205,17 +1653,12 @@ L_ue_death_y:;
     const u32 s = rd(a(2) + 68u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.s ue_sink
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_ue_sink;
-    }
-  } else {
-    charge(18);
-    {  // blt.s ue_sink
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_sink;
     }
   }
@@ -2224,15 +1667,11 @@ L_ue_death_y:;
     const u32 r = sub(kL, dv, 2u);
     wr(a(2) + 12u, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bra.s ue_blink
-      charge_run(2, 34);
-      goto L_ue_blink;
-    }
-  } else {
-    charge(24);
-    {  // bra.s ue_blink
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       goto L_ue_blink;
     }
   }
@@ -2252,17 +1691,12 @@ L_ue_blink:;
     const u32 v = rd(a(2) + 80u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // ble.s ue_walk
       const bool t = cc_le();
-      charge_run(2, 26);
-      if (t) goto L_ue_walk;
-    }
-  } else {
-    charge(16);
-    {  // ble.s ue_walk
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ue_walk;
     }
   }
@@ -2276,17 +1710,12 @@ L_ue_blink:;
     const u32 v = rd(a(2) + 83u, kB);
     btst(v, 0u);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.s ue_blink_end
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_ue_blink_end;
-    }
-  } else {
-    charge(16);
-    {  // beq.s ue_blink_end
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ue_blink_end;
     }
   }
@@ -2303,17 +1732,12 @@ L_ue_blink_end:;
     const u32 s = rd(a(2) + 80u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s ue_walk
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_ue_walk;
-    }
-  } else {
-    charge(18);
-    {  // bge.s ue_walk
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_walk;
     }
   }
@@ -2326,48 +1750,32 @@ L_ue_walk:;
   {  // moveq #4,d0
     move_d(0, kL, 0x4u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // beq.w ue_screen
       const bool t = cc_eq();
-      charge_run(3, 20);
-      if (t) goto L_ue_screen;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // beq.w ue_screen
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_ue_screen;
     }
   }
   {  // moveq #6,d0
     move_d(0, kL, 0x6u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // beq.w ue_screen
       const bool t = cc_eq();
-      charge_run(3, 20);
-      if (t) goto L_ue_screen;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // beq.w ue_screen
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_ue_screen;
     }
   }
@@ -2375,17 +1783,12 @@ L_ue_walk:;
     const u32 v = rd(a(2) + 24u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s ue_walk_left
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_ue_walk_left;
-    }
-  } else {
-    charge(16);
-    {  // bne.s ue_walk_left
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ue_walk_left;
     }
   }
@@ -2393,17 +1796,12 @@ L_ue_walk:;
     const u32 v = rd(a(2) + 60u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s ue_walk_left
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_ue_walk_left;
-    }
-  } else {
-    charge(16);
-    {  // bne.s ue_walk_left
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ue_walk_left;
     }
   }
@@ -2411,17 +1809,12 @@ L_ue_walk:;
     const u32 v = rd(a(2) + 23u, kB);
     btst(v, 0u);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.s ue_walk_left
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_ue_walk_left;
-    }
-  } else {
-    charge(16);
-    {  // beq.s ue_walk_left
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ue_walk_left;
     }
   }
@@ -2446,17 +1839,12 @@ L_ue_walk_left:;
     const u32 s = rd(a(2) + 24u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s ue_fall
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_ue_fall;
-    }
-  } else {
-    charge(18);
-    {  // bne.s ue_fall
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_fall;
     }
   }
@@ -2464,17 +1852,12 @@ L_ue_walk_left:;
     const u32 v = rd(a(2) + 60u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s ue_fall
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_ue_fall;
-    }
-  } else {
-    charge(16);
-    {  // bne.s ue_fall
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ue_fall;
     }
   }
@@ -2482,17 +1865,12 @@ L_ue_walk_left:;
     const u32 v = rd(a(2) + 23u, kB);
     btst(v, 0u);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.s ue_fall
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_ue_fall;
-    }
-  } else {
-    charge(16);
-    {  // beq.s ue_fall
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ue_fall;
     }
   }
@@ -2513,17 +1891,12 @@ L_ue_fall:;
     const u32 v = rd(a(2) + 72u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s ue_map
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_ue_map;
-    }
-  } else {
-    charge(16);
-    {  // bne.s ue_map
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ue_map;
     }
   }
@@ -2538,89 +1911,60 @@ L_ue_map:;
     const u32 v = rd(a(2) + 48u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // ble.s ue_screen
       const bool t = cc_le();
-      charge_run(2, 26);
-      if (t) goto L_ue_screen;
-    }
-  } else {
-    charge(16);
-    {  // ble.s ue_screen
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ue_screen;
     }
   }
   {  // moveq #9,d0
     move_d(0, kL, 0x9u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // beq.s ue_screen
       const bool t = cc_eq();
-      charge_run(3, 20);
-      if (t) goto L_ue_screen;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // beq.s ue_screen
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_ue_screen;
     }
   }
   {  // moveq #10,d0
     move_d(0, kL, 0xAu);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // beq.s ue_screen
       const bool t = cc_eq();
-      charge_run(3, 20);
-      if (t) goto L_ue_screen;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // beq.s ue_screen
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_ue_screen;
     }
   }
   {  // moveq #11,d0
     move_d(0, kL, 0xBu);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // beq.s ue_screen
       const bool t = cc_eq();
-      charge_run(3, 20);
-      if (t) goto L_ue_screen;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // beq.s ue_screen
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_ue_screen;
     }
   }
@@ -2673,52 +2017,32 @@ L_ue_screen:;
     wr(a(2) + 4u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(56)) {
+  {
+    const bool fits = charges_fit(56);
+    if (!fits) charge(16);
     {  // movea.w #2,a0
       set_a16(0, 2u);
+      if (!fits) charge(8);
     }
     {  // moveq #2,d5
       move_d(5, kL, 0x2u);
+      if (!fits) charge(4);
     }
     {  // movea.w #0,a1
       set_a16(1, 0u);
+      if (!fits) charge(8);
     }
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // bne.s ue_shape_tall
       const bool t = cc_ne();
-      charge_run(7, 56);
-      if (t) goto L_ue_shape_tall;
-    }
-  } else {
-    charge(16);
-    {  // movea.w #2,a0
-      set_a16(0, 2u);
-      charge(8);
-    }
-    {  // moveq #2,d5
-      move_d(5, kL, 0x2u);
-      charge(4);
-    }
-    {  // movea.w #0,a1
-      set_a16(1, 0u);
-      charge(8);
-    }
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
-    }
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // bne.s ue_shape_tall
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(7, 56); else charge(10);
       if (t) goto L_ue_shape_tall;
     }
   }
@@ -2730,48 +2054,32 @@ L_ue_shape_tall:;
   {  // moveq #3,d0
     move_d(0, kL, 0x3u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // beq.s ue_tall
       const bool t = cc_eq();
-      charge_run(3, 20);
-      if (t) goto L_ue_tall;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // beq.s ue_tall
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_ue_tall;
     }
   }
   {  // moveq #6,d0
     move_d(0, kL, 0x6u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // bne.s ue_mirror
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_ue_mirror;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // bne.s ue_mirror
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_ue_mirror;
     }
   }
@@ -2779,16 +2087,12 @@ L_ue_tall:;
   {  // movea.w #2,a0
     set_a16(0, 2u);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #4,d5
       move_d(5, kL, 0x4u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #4,d5
-      move_d(5, kL, 0x4u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // move.l LevelNumber,d0
@@ -2796,71 +2100,45 @@ L_ue_tall:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(52)) {
+  {
+    const bool fits = charges_fit(52);
+    if (!fits) charge(20);
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d1
       move_d(1, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bhi.s ue_mirror
       const bool t = cc_hi();
-      charge_run(6, 52);
-      if (t) goto L_ue_mirror;
-    }
-  } else {
-    charge(20);
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bhi.s ue_mirror
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(6, 52); else charge(10);
       if (t) goto L_ue_mirror;
     }
   }
   {  // moveq #3,d0
     move_d(0, kL, 0x3u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // bne.s ue_mirror
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_ue_mirror;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // bne.s ue_mirror
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_ue_mirror;
     }
   }
@@ -2877,17 +2155,12 @@ L_ue_mirror:;
     const u32 v = rd(a(2) + 24u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s ue_blinked
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_ue_blinked;
-    }
-  } else {
-    charge(16);
-    {  // bne.s ue_blinked
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ue_blinked;
     }
   }
@@ -2899,24 +2172,16 @@ L_ue_blinked:;
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d3,d0
       cmp(kL, d(0), d(3));
+      if (!fits) charge(6);
     }
     {  // bne.s ue_draw
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_ue_draw;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d3,d0
-      cmp(kL, d(0), d(3));
-      charge(6);
-    }
-    {  // bne.s ue_draw
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_ue_draw;
     }
   }
@@ -2924,17 +2189,12 @@ L_ue_blinked:;
     const u32 v = rd(a(2) + 48u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bgt.w ue_remove_test
       const bool t = cc_gt();
-      charge_run(2, 26);
-      if (t) goto L_ue_remove_test;
-    }
-  } else {
-    charge(16);
-    {  // bgt.w ue_remove_test
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ue_remove_test;
     }
   }
@@ -2961,82 +2221,49 @@ L_ue_draw:;
     const u32 r = add(kL, dv, 1u);
     wr(ram::SpriteSlotCounter, kL, r);
   }
-  if (charges_fit(100)) {
+  {
+    const bool fits = charges_fit(100);
+    if (!fits) charge(28);
     {  // moveq #11,d0
       move_d(0, kL, 0xBu);
+      if (!fits) charge(4);
     }
     {  // lsl.l d0,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), (d(0) & 63u)));
+      if (!fits) charge(16);
     }
     {  // move.l d6,d2
       set_d(2, kL, d(6));
       tst(d(6), kL);
+      if (!fits) charge(4);
     }
     {  // moveq #12,d0
       move_d(0, kL, 0xCu);
+      if (!fits) charge(4);
     }
     {  // lsl.l d0,d2
       set_d(2, kL, shift(kShiftLsl, kL, d(2), (d(0) & 63u)));
+      if (!fits) charge(16);
     }
     {  // add.l d2,d1
       const u32 r = add(kL, d(1), d(2));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // addi.w #0x4000,d1
       const u32 r = add(kW, d16(1), 0x4000u);
       set_d(1, kW, r);
+      if (!fits) charge(8);
     }
     {  // andi.w #0xF800,d1
       const u32 r = logic(kW, d16(1) & 0xF800u);
       set_d(1, kW, r);
+      if (!fits) charge(8);
     }
     {  // or.w d4,d1
       const u32 r = logic(kW, d16(1) | d16(4));
       set_d(1, kW, r);
-      charge_run(10, 100);
-    }
-  } else {
-    charge(28);
-    {  // moveq #11,d0
-      move_d(0, kL, 0xBu);
-      charge(4);
-    }
-    {  // lsl.l d0,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), (d(0) & 63u)));
-      charge(16);
-    }
-    {  // move.l d6,d2
-      set_d(2, kL, d(6));
-      tst(d(6), kL);
-      charge(4);
-    }
-    {  // moveq #12,d0
-      move_d(0, kL, 0xCu);
-      charge(4);
-    }
-    {  // lsl.l d0,d2
-      set_d(2, kL, shift(kShiftLsl, kL, d(2), (d(0) & 63u)));
-      charge(16);
-    }
-    {  // add.l d2,d1
-      const u32 r = add(kL, d(1), d(2));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // addi.w #0x4000,d1
-      const u32 r = add(kW, d16(1), 0x4000u);
-      set_d(1, kW, r);
-      charge(8);
-    }
-    {  // andi.w #0xF800,d1
-      const u32 r = logic(kW, d16(1) & 0xF800u);
-      set_d(1, kW, r);
-      charge(8);
-    }
-    {  // or.w d4,d1
-      const u32 r = logic(kW, d16(1) | d16(4));
-      set_d(1, kW, r);
-      charge(4);
+      if (fits) charge_run(10, 100); else charge(4);
     }
   }
   {  // move.l d1,-(sp)
@@ -3045,61 +2272,37 @@ L_ue_draw:;
     tst(d(1), kL);
     carry += -4;
   }
-  if (charges_fit(56)) {
+  {
+    const bool fits = charges_fit(56);
+    if (!fits) charge(12);
     {  // move.l a0,d0
       set_d(0, kL, a(0));
       tst(a(0), kL);
+      if (!fits) charge(4);
     }
     {  // subq.l #1,d0
       const u32 r = sub(kL, d(0), 1u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // move.l d5,d1
       set_d(1, kL, d(5));
       tst(d(5), kL);
+      if (!fits) charge(4);
     }
     {  // subq.l #1,d1
       const u32 r = sub(kL, d(1), 1u);
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // or.l d1,d0
       const u32 r = logic(kL, d(0) | d(1));
       set_d(0, kL, r);
-      charge_run(7, 56);
-    }
-  } else {
-    charge(12);
-    {  // move.l a0,d0
-      set_d(0, kL, a(0));
-      tst(a(0), kL);
-      charge(4);
-    }
-    {  // subq.l #1,d0
-      const u32 r = sub(kL, d(0), 1u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // move.l d5,d1
-      set_d(1, kL, d(5));
-      tst(d(5), kL);
-      charge(4);
-    }
-    {  // subq.l #1,d1
-      const u32 r = sub(kL, d(1), 1u);
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // or.l d1,d0
-      const u32 r = logic(kL, d(0) | d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(7, 56); else charge(8);
     }
   }
   {  // clr.l -(sp)
@@ -3125,27 +2328,18 @@ L_ue_draw:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // move.l a1,d1
       set_d(1, kL, a(1));
       tst(a(1), kL);
+      if (!fits) charge(4);
     }
     {  // sub.w d1,d0
       const u32 r = sub(kW, d16(0), d16(1));
       set_d(0, kW, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // move.l a1,d1
-      set_d(1, kL, a(1));
-      tst(a(1), kL);
-      charge(4);
-    }
-    {  // sub.w d1,d0
-      const u32 r = sub(kW, d16(0), d16(1));
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -3205,24 +2399,16 @@ L_ue_remove_test:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(38)) {
+  {
+    const bool fits = charges_fit(38);
+    if (!fits) charge(14);
     {  // cmpi.l #432,d0
       cmp(kL, d(0), 0x1B0u);
+      if (!fits) charge(14);
     }
     {  // bhi.s ue_remove
       const bool t = cc_hi();
-      charge_run(3, 38);
-      if (t) goto L_ue_remove;
-    }
-  } else {
-    charge(14);
-    {  // cmpi.l #432,d0
-      cmp(kL, d(0), 0x1B0u);
-      charge(14);
-    }
-    {  // bhi.s ue_remove
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(3, 38); else charge(10);
       if (t) goto L_ue_remove;
     }
   }
@@ -3230,17 +2416,12 @@ L_ue_remove_test:;
     const u32 dv = rd(a(2) + 4u, kL);
     cmp(kL, dv, 0x140u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // ble.s ue_next
       const bool t = cc_le();
-      charge_run(2, 34);
-      if (t) goto L_ue_next;
-    }
-  } else {
-    charge(24);
-    {  // ble.s ue_next
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_ue_next;
     }
   }
@@ -3252,17 +2433,12 @@ L_ue_remove_test:;
     const u32 s = rd(a(2) + 96u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s ue_next
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_ue_next;
-    }
-  } else {
-    charge(18);
-    {  // bne.s ue_next
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_next;
     }
   }
@@ -3275,33 +2451,24 @@ L_ue_remove:;
     const u32 s = rd(a(2) + 96u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s ue_do_remove
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_ue_do_remove;
-    }
-  } else {
-    charge(18);
-    {  // bne.s ue_do_remove
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ue_do_remove;
     }
   }
   {  // lea EnemyKeyTable,a0
     a(0) = ram::EnemyKeyTable;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // moveq #49,d1
       move_d(1, kL, 0x31u);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // moveq #49,d1
-      move_d(1, kL, 0x31u);
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
 L_ue_key:;
@@ -3309,43 +2476,29 @@ L_ue_key:;
     const u32 v = rd(a(0), kL);
     tst(v, kL);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // beq.s ue_key_store
       const bool t = cc_eq();
-      charge_run(2, 22);
-      if (t) goto L_ue_key_store;
-    }
-  } else {
-    charge(12);
-    {  // beq.s ue_key_store
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_ue_key_store;
     }
   }
   {  // addq.l #4,a0
     a(0) += 4u;
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(8);
     {  // subq.w #1,d1
       const u32 r = sub(kW, d16(1), 1u);
       set_d(1, kW, r);
+      if (!fits) charge(4);
     }
     {  // bpl.s ue_key
       const bool t = cc_pl();
-      charge_run(3, 22);
-      if (t) goto L_ue_key;
-    }
-  } else {
-    charge(8);
-    {  // subq.w #1,d1
-      const u32 r = sub(kW, d16(1), 1u);
-      set_d(1, kW, r);
-      charge(4);
-    }
-    {  // bpl.s ue_key
-      const bool t = cc_pl();
-      charge(10);
+      if (fits) charge_run(3, 22); else charge(10);
       if (t) goto L_ue_key;
     }
   }
@@ -3383,18 +2536,13 @@ L_ue_do_remove:;
     const u32 r = sub(kL, dv, 1u);
     wr(ram::EnemyCount, kL, r);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // addq.l #4,sp
       a(7) += 4u;
       carry += 4;
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // addq.l #4,sp
-      a(7) += 4u;
-      carry += 4;
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
 L_ue_next:;
@@ -3414,17 +2562,12 @@ L_ue_next:;
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.w ue_loop
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_ue_loop;
-    }
-  } else {
-    charge(22);
-    {  // blt.w ue_loop
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_ue_loop;
     }
   }

@@ -33,56 +33,40 @@ void update_enemy_shots() {
     const u32 v = rd(ram::EnemyShotCount, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // ble.w es_return
       const bool t = cc_le();
-      charge_run(2, 30);
-      if (t) goto L_es_return;
-    }
-  } else {
-    charge(20);
-    {  // ble.w es_return
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_es_return;
     }
   }
   {  // moveq #0,d3
     move_d(3, kL, 0x0u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_es_loop:;
   {  // mulu.w #40,d0
     d(0) = mulu(d(0), 0x28u);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(58);
     {  // lea EnemyShotList,a2
       a(2) = ram::EnemyShotList;
+      if (!fits) charge(12);
     }
     {  // adda.l d0,a2
       a(2) += d(0);
-      charge_run(3, 78);
-    }
-  } else {
-    charge(58);
-    {  // lea EnemyShotList,a2
-      a(2) = ram::EnemyShotList;
-      charge(12);
-    }
-    {  // adda.l d0,a2
-      a(2) += d(0);
-      charge(8);
+      if (fits) charge_run(3, 78); else charge(8);
     }
   }
   {  // move.l 20(a2),d0
@@ -153,17 +137,12 @@ L_es_loop:;
     const u32 dv = rd(a(2) + 32u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s es_no_anim
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_es_no_anim;
-    }
-  } else {
-    charge(24);
-    {  // bne.s es_no_anim
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_es_no_anim;
     }
   }
@@ -178,47 +157,29 @@ L_es_loop:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bhi.s es_first_image
       const bool t = cc_hi();
-      charge_run(6, 48);
-      if (t) goto L_es_first_image;
-    }
-  } else {
-    charge(16);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bhi.s es_first_image
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_es_first_image;
     }
   }
@@ -236,17 +197,12 @@ L_es_first_image:;
     const u32 s = rd(a(2) + 36u, kL);
     cmp(kL, d(1), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s es_no_anim
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_es_no_anim;
-    }
-  } else {
-    charge(18);
-    {  // bge.s es_no_anim
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_es_no_anim;
     }
   }
@@ -264,17 +220,12 @@ L_es_no_anim:;
     const u32 dv = rd(a(2) + 32u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s es_flip
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_es_flip;
-    }
-  } else {
-    charge(24);
-    {  // bne.s es_flip
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_es_flip;
     }
   }
@@ -283,16 +234,12 @@ L_es_no_anim:;
     set_d(6, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(16);
     {  // asr.l #4,d6
       set_d(6, kL, shift(kShiftAsr, kL, d(6), 4u));
-      charge_run(2, 32);
-    }
-  } else {
-    charge(16);
-    {  // asr.l #4,d6
-      set_d(6, kL, shift(kShiftAsr, kL, d(6), 4u));
-      charge(16);
+      if (fits) charge_run(2, 32); else charge(16);
     }
   }
   {  // move.l 12(a2),d2
@@ -300,25 +247,17 @@ L_es_no_anim:;
     set_d(2, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(16);
     {  // addq.l #2,d2
       const u32 r = add(kL, d(2), 2u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d2
       set_d(2, kL, shift(kShiftAsr, kL, d(2), 4u));
-      charge_run(3, 40);
-    }
-  } else {
-    charge(16);
-    {  // addq.l #2,d2
-      const u32 r = add(kL, d(2), 2u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d2
-      set_d(2, kL, shift(kShiftAsr, kL, d(2), 4u));
-      charge(16);
+      if (fits) charge_run(3, 40); else charge(16);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -348,33 +287,24 @@ L_es_no_anim:;
     const u32 v = rd(ram::TileCodeMap, kL);
     a(0) = v;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // cmpi.b #1,0(a0,d6.l)
     const u32 dv = rd(a(0) + 0u + d(6), kB);
     cmp(kB, dv, 1u);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.w es_flip
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_es_flip;
-    }
-  } else {
-    charge(18);
-    {  // bne.w es_flip
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_es_flip;
     }
   }
@@ -391,17 +321,12 @@ L_es_flip:;
     const u32 v = rd(a(2) + 20u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // ble.w es_window
       const bool t = cc_le();
-      charge_run(2, 26);
-      if (t) goto L_es_window;
-    }
-  } else {
-    charge(16);
-    {  // ble.w es_window
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_es_window;
     }
   }
@@ -420,35 +345,25 @@ L_es_window:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // cmp.l CameraX,d0
     const u32 s = rd(ram::CameraX, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.w es_remove_test
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_es_remove_test;
-    }
-  } else {
-    charge(22);
-    {  // blt.w es_remove_test
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_es_remove_test;
     }
   }
@@ -457,35 +372,25 @@ L_es_window:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(20);
     {  // addi.l #322,d0
       const u32 r = add(kL, d(0), 0x142u);
       set_d(0, kL, r);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(20);
-    {  // addi.l #322,d0
-      const u32 r = add(kL, d(0), 0x142u);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(2, 36); else charge(16);
     }
   }
   {  // cmp.l 8(a2),d0
     const u32 s = rd(a(2) + 8u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.s es_remove_test
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_es_remove_test;
-    }
-  } else {
-    charge(18);
-    {  // blt.s es_remove_test
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_es_remove_test;
     }
   }
@@ -494,35 +399,25 @@ L_es_window:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // cmp.l CameraY,d0
     const u32 s = rd(ram::CameraY, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.s es_remove_test
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_es_remove_test;
-    }
-  } else {
-    charge(22);
-    {  // blt.s es_remove_test
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_es_remove_test;
     }
   }
@@ -531,35 +426,25 @@ L_es_window:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(20);
     {  // addi.l #280,d0
       const u32 r = add(kL, d(0), 0x118u);
       set_d(0, kL, r);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(20);
-    {  // addi.l #280,d0
-      const u32 r = add(kL, d(0), 0x118u);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(2, 36); else charge(16);
     }
   }
   {  // cmp.l 12(a2),d0
     const u32 s = rd(a(2) + 12u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.s es_remove_test
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_es_remove_test;
-    }
-  } else {
-    charge(18);
-    {  // blt.s es_remove_test
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_es_remove_test;
     }
   }
@@ -567,17 +452,12 @@ L_es_window:;
     const u32 dv = rd(a(2) + 32u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s es_remove_test
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_es_remove_test;
-    }
-  } else {
-    charge(24);
-    {  // bne.s es_remove_test
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_es_remove_test;
     }
   }
@@ -603,36 +483,23 @@ L_es_window:;
     tst(d(0), kL);
     carry += -4;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(12);
     {  // move.w d2,d1
       set_d(1, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // ori.w #0x4000,d1
       const u32 r = logic(kW, d16(1) | 0x4000u);
       set_d(1, kW, r);
+      if (!fits) charge(8);
     }
     {  // or.w d4,d1
       const u32 r = logic(kW, d16(1) | d16(4));
       set_d(1, kW, r);
-      charge_run(4, 28);
-    }
-  } else {
-    charge(12);
-    {  // move.w d2,d1
-      set_d(1, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // ori.w #0x4000,d1
-      const u32 r = logic(kW, d16(1) | 0x4000u);
-      set_d(1, kW, r);
-      charge(8);
-    }
-    {  // or.w d4,d1
-      const u32 r = logic(kW, d16(1) | d16(4));
-      set_d(1, kW, r);
-      charge(4);
+      if (fits) charge_run(4, 28); else charge(4);
     }
   }
   {  // move.w d1,-(sp)
@@ -648,16 +515,12 @@ L_es_window:;
     tst(0u, kW);
     carry += -2;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(14);
     {  // moveq #5,d0
       move_d(0, kL, 0x5u);
-      charge_run(2, 18);
-    }
-  } else {
-    charge(14);
-    {  // moveq #5,d0
-      move_d(0, kL, 0x5u);
-      charge(4);
+      if (fits) charge_run(2, 18); else charge(4);
     }
   }
   {  // move.l d0,-(sp)
@@ -732,50 +595,33 @@ L_es_remove_test:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(12);
     {  // addq.l #8,d0
       const u32 r = add(kL, d(0), 8u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmpi.l #328,d0
       cmp(kL, d(0), 0x148u);
+      if (!fits) charge(14);
     }
     {  // bhi.w es_remove
       const bool t = cc_hi();
-      charge_run(4, 44);
-      if (t) goto L_es_remove;
-    }
-  } else {
-    charge(12);
-    {  // addq.l #8,d0
-      const u32 r = add(kL, d(0), 8u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // cmpi.l #328,d0
-      cmp(kL, d(0), 0x148u);
-      charge(14);
-    }
-    {  // bhi.w es_remove
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(4, 44); else charge(10);
       if (t) goto L_es_remove;
     }
   }
   {  // tst.l d5
     tst(d(5), kL);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // beq.s es_next
       const bool t = cc_eq();
-      charge_run(2, 14);
-      if (t) goto L_es_next;
-    }
-  } else {
-    charge(4);
-    {  // beq.s es_next
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_es_next;
     }
   }
@@ -807,18 +653,13 @@ L_es_remove:;
     const u32 r = sub(kL, dv, 1u);
     wr(ram::EnemyShotCount, kL, r);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // addq.l #4,sp
       a(7) += 4u;
       carry += 4;
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // addq.l #4,sp
-      a(7) += 4u;
-      carry += 4;
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
 L_es_next:;
@@ -826,42 +667,29 @@ L_es_next:;
     const u32 r = add(kW, d16(3), 1u);
     set_d(3, kW, r);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d3,d0
       set_d(0, kW, d16(3));
       tst(d16(3), kW);
-      charge_run(3, 12);
-    }
-  } else {
-    charge(4);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d3,d0
-      set_d(0, kW, d16(3));
-      tst(d16(3), kW);
-      charge(4);
+      if (fits) charge_run(3, 12); else charge(4);
     }
   }
   {  // cmp.l EnemyShotCount,d0
     const u32 s = rd(ram::EnemyShotCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.w es_loop
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_es_loop;
-    }
-  } else {
-    charge(22);
-    {  // blt.w es_loop
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_es_loop;
     }
   }

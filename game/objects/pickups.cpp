@@ -38,33 +38,24 @@ void update_pickups() {
     const u32 r = add(kL, dv, 1u);
     wr(ram::PickupAnimClock, kL, r);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(28);
     {  // moveq #60,d0
       move_d(0, kL, 0x3Cu);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(28);
-    {  // moveq #60,d0
-      move_d(0, kL, 0x3Cu);
-      charge(4);
+      if (fits) charge_run(2, 32); else charge(4);
     }
   }
   {  // cmp.l PickupAnimClock,d0
     const u32 s = rd(ram::PickupAnimClock, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bne.s up_start
       const bool t = cc_ne();
-      charge_run(2, 32);
-      if (t) goto L_up_start;
-    }
-  } else {
-    charge(22);
-    {  // bne.s up_start
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_up_start;
     }
   }
@@ -82,17 +73,12 @@ L_up_start:;
     const u32 v = rd(ram::PickupCount, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // ble.w up_return
       const bool t = cc_le();
-      charge_run(2, 30);
-      if (t) goto L_up_return;
-    }
-  } else {
-    charge(20);
-    {  // ble.w up_return
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_up_return;
     }
   }
@@ -100,39 +86,25 @@ L_up_loop:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(4);
     {  // move.w d3,d0
       set_d(0, kW, d16(3));
       tst(d16(3), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #40,d0
       d(0) = mulu(d(0), 0x28u);
+      if (!fits) charge(58);
     }
     {  // lea PickupList,a2
       a(2) = ram::PickupList;
+      if (!fits) charge(12);
     }
     {  // adda.l d0,a2
       a(2) += d(0);
-      charge_run(5, 86);
-    }
-  } else {
-    charge(4);
-    {  // move.w d3,d0
-      set_d(0, kW, d16(3));
-      tst(d16(3), kW);
-      charge(4);
-    }
-    {  // mulu.w #40,d0
-      d(0) = mulu(d(0), 0x28u);
-      charge(58);
-    }
-    {  // lea PickupList,a2
-      a(2) = ram::PickupList;
-      charge(12);
-    }
-    {  // adda.l d0,a2
-      a(2) += d(0);
-      charge(8);
+      if (fits) charge_run(5, 86); else charge(8);
     }
   }
   {  // move.l 8(a2),d0
@@ -168,16 +140,12 @@ L_up_loop:;
     wr(a(2) + 4u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #34,d1
       move_d(1, kL, 0x22u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #34,d1
-      move_d(1, kL, 0x22u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l 8(a2),d0
@@ -185,35 +153,25 @@ L_up_loop:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // cmp.l CameraX-Short:w,d0
     const u32 s = rd(ram::CameraX, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.w up_timer
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_up_timer;
-    }
-  } else {
-    charge(18);
-    {  // blt.w up_timer
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_up_timer;
     }
   }
@@ -222,35 +180,25 @@ L_up_loop:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(20);
     {  // addi.l #322,d0
       const u32 r = add(kL, d(0), 0x142u);
       set_d(0, kL, r);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(20);
-    {  // addi.l #322,d0
-      const u32 r = add(kL, d(0), 0x142u);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(2, 36); else charge(16);
     }
   }
   {  // cmp.l 8(a2),d0
     const u32 s = rd(a(2) + 8u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.w up_timer
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_up_timer;
-    }
-  } else {
-    charge(18);
-    {  // blt.w up_timer
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_up_timer;
     }
   }
@@ -259,35 +207,25 @@ L_up_loop:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // cmp.l CameraY-Short:w,d0
     const u32 s = rd(ram::CameraY, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.w up_timer
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_up_timer;
-    }
-  } else {
-    charge(18);
-    {  // blt.w up_timer
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_up_timer;
     }
   }
@@ -296,35 +234,25 @@ L_up_loop:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(20);
     {  // addi.l #280,d0
       const u32 r = add(kL, d(0), 0x118u);
       set_d(0, kL, r);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(20);
-    {  // addi.l #280,d0
-      const u32 r = add(kL, d(0), 0x118u);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(2, 36); else charge(16);
     }
   }
   {  // cmp.l 12(a2),d0
     const u32 s = rd(a(2) + 12u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.w up_timer
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_up_timer;
-    }
-  } else {
-    charge(18);
-    {  // blt.w up_timer
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_up_timer;
     }
   }
@@ -336,17 +264,12 @@ L_up_loop:;
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s up_tile
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_up_tile;
-    }
-  } else {
-    charge(18);
-    {  // bge.s up_tile
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_up_tile;
     }
   }
@@ -366,17 +289,12 @@ L_up_tile:;
     const u32 dv = rd(a(2) + 16u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s up_kind2
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_up_kind2;
-    }
-  } else {
-    charge(24);
-    {  // bne.s up_kind2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_up_kind2;
     }
   }
@@ -388,17 +306,12 @@ L_up_tile:;
     const u32 s = rd(ram::PickupAnimClock, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s up_kind2
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_up_kind2;
-    }
-  } else {
-    charge(22);
-    {  // bge.s up_kind2
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_up_kind2;
     }
   }
@@ -412,35 +325,25 @@ L_up_kind2:;
     const u32 dv = rd(a(2) + 16u, kL);
     cmp(kL, dv, 2u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s up_kind3
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_up_kind3;
-    }
-  } else {
-    charge(24);
-    {  // bne.s up_kind3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_up_kind3;
     }
   }
   {  // moveq #20,d0
     move_d(0, kL, 0x14u);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // add.l d0,d4
       const u32 r = add(kL, d(4), d(0));
       set_d(4, kL, r);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d4
-      const u32 r = add(kL, d(4), d(0));
-      set_d(4, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 12); else charge(8);
     }
   }
   {  // move.l PickupAnimClock,d0
@@ -448,47 +351,29 @@ L_up_kind2:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(52)) {
+  {
+    const bool fits = charges_fit(52);
+    if (!fits) charge(20);
     {  // moveq #15,d1
       move_d(1, kL, 0xFu);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bhi.s up_kind2_late
       const bool t = cc_hi();
-      charge_run(6, 52);
-      if (t) goto L_up_kind2_late;
-    }
-  } else {
-    charge(20);
-    {  // moveq #15,d1
-      move_d(1, kL, 0xFu);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bhi.s up_kind2_late
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(6, 52); else charge(10);
       if (t) goto L_up_kind2_late;
     }
   }
@@ -496,15 +381,11 @@ L_up_kind2:;
     const u32 r = add(kL, d(4), 4u);
     set_d(4, kL, r);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bra.s up_kind3
-      charge_run(2, 18);
-      goto L_up_kind3;
-    }
-  } else {
-    charge(8);
-    {  // bra.s up_kind3
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       goto L_up_kind3;
     }
   }
@@ -517,17 +398,12 @@ L_up_kind2_late:;
     const u32 s = rd(ram::PickupAnimClock, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s up_kind3
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_up_kind3;
-    }
-  } else {
-    charge(22);
-    {  // bge.s up_kind3
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_up_kind3;
     }
   }
@@ -541,35 +417,25 @@ L_up_kind3:;
     const u32 dv = rd(a(2) + 16u, kL);
     cmp(kL, dv, 3u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s up_collect
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_up_collect;
-    }
-  } else {
-    charge(24);
-    {  // bne.s up_collect
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_up_collect;
     }
   }
   {  // moveq #28,d0
     move_d(0, kL, 0x1Cu);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // add.l d0,d4
       const u32 r = add(kL, d(4), d(0));
       set_d(4, kL, r);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d4
-      const u32 r = add(kL, d(4), d(0));
-      set_d(4, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 12); else charge(8);
     }
   }
 L_up_collect:;
@@ -581,17 +447,12 @@ L_up_collect:;
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.s up_collect2
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_up_collect2;
-    }
-  } else {
-    charge(18);
-    {  // blt.s up_collect2
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_up_collect2;
     }
   }
@@ -599,17 +460,12 @@ L_up_collect:;
     const u32 v = rd(a(2) + 20u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.s up_collect2
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_up_collect2;
-    }
-  } else {
-    charge(16);
-    {  // beq.s up_collect2
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_up_collect2;
     }
   }
@@ -624,47 +480,29 @@ L_up_collect2:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #57,d1
       move_d(1, kL, 0x39u);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #6,d1
       move_d(1, kL, 0x6u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bhi.s up_collect3
       const bool t = cc_hi();
-      charge_run(6, 48);
-      if (t) goto L_up_collect3;
-    }
-  } else {
-    charge(16);
-    {  // moveq #57,d1
-      move_d(1, kL, 0x39u);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #6,d1
-      move_d(1, kL, 0x6u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bhi.s up_collect3
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_up_collect3;
     }
   }
@@ -679,47 +517,29 @@ L_up_collect3:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #64,d1
       move_d(1, kL, 0x40u);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #7,d1
       move_d(1, kL, 0x7u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bhi.s up_blink
       const bool t = cc_hi();
-      charge_run(6, 48);
-      if (t) goto L_up_blink;
-    }
-  } else {
-    charge(16);
-    {  // moveq #64,d1
-      move_d(1, kL, 0x40u);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #7,d1
-      move_d(1, kL, 0x7u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bhi.s up_blink
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_up_blink;
     }
   }
@@ -733,17 +553,12 @@ L_up_blink:;
     const u32 dv = rd(a(2) + 28u, kL);
     cmp(kL, dv, 0xB4u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // ble.s up_sprite
       const bool t = cc_le();
-      charge_run(2, 34);
-      if (t) goto L_up_sprite;
-    }
-  } else {
-    charge(24);
-    {  // ble.s up_sprite
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_up_sprite;
     }
   }
@@ -751,17 +566,12 @@ L_up_blink:;
     const u32 v = rd(a(2) + 31u, kB);
     btst(v, 0u);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.s up_timer
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_up_timer;
-    }
-  } else {
-    charge(16);
-    {  // beq.s up_timer
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_up_timer;
     }
   }
@@ -788,27 +598,18 @@ L_up_sprite:;
     const u32 r = add(kL, dv, 1u);
     wr(ram::SpriteSlotCounter, kL, r);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(28);
     {  // move.w d4,d0
       set_d(0, kW, d16(4));
       tst(d16(4), kW);
+      if (!fits) charge(4);
     }
     {  // ori.w #0x2000,d0
       const u32 r = logic(kW, d16(0) | 0x2000u);
       set_d(0, kW, r);
-      charge_run(3, 40);
-    }
-  } else {
-    charge(28);
-    {  // move.w d4,d0
-      set_d(0, kW, d16(4));
-      tst(d16(4), kW);
-      charge(4);
-    }
-    {  // ori.w #0x2000,d0
-      const u32 r = logic(kW, d16(0) | 0x2000u);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(3, 40); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -901,17 +702,12 @@ L_up_timer:;
     const u32 v = rd(a(2) + 28u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // ble.w up_remove_test
       const bool t = cc_le();
-      charge_run(2, 26);
-      if (t) goto L_up_remove_test;
-    }
-  } else {
-    charge(16);
-    {  // ble.w up_remove_test
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_up_remove_test;
     }
   }
@@ -920,33 +716,24 @@ L_up_timer:;
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 28u, kL, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // cmp.l 32(a2),d0
     const u32 s = rd(a(2) + 32u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s up_drift_left
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_up_drift_left;
-    }
-  } else {
-    charge(18);
-    {  // bne.s up_drift_left
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_up_drift_left;
     }
   }
@@ -954,17 +741,12 @@ L_up_timer:;
     const u32 v = rd(a(2) + 31u, kB);
     btst(v, 0u);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.s up_drift_left
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_up_drift_left;
-    }
-  } else {
-    charge(16);
-    {  // beq.s up_drift_left
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_up_drift_left;
     }
   }
@@ -979,17 +761,12 @@ L_up_drift_left:;
     const u32 dv = rd(a(2) + 32u, kL);
     cmp(kL, dv, 2u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s up_rise
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_up_rise;
-    }
-  } else {
-    charge(24);
-    {  // bne.s up_rise
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_up_rise;
     }
   }
@@ -997,17 +774,12 @@ L_up_drift_left:;
     const u32 v = rd(a(2) + 31u, kB);
     btst(v, 0u);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.s up_rise
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_up_rise;
-    }
-  } else {
-    charge(16);
-    {  // beq.s up_rise
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_up_rise;
     }
   }
@@ -1026,17 +798,12 @@ L_up_rise:;
     const u32 s = rd(a(2) + 28u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.s up_fall
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_up_fall;
-    }
-  } else {
-    charge(18);
-    {  // blt.s up_fall
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_up_fall;
     }
   }
@@ -1057,16 +824,12 @@ L_up_rise:;
     set_d(5, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(16);
     {  // asr.l #4,d5
       set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
-      charge_run(2, 32);
-    }
-  } else {
-    charge(16);
-    {  // asr.l #4,d5
-      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
-      charge(16);
+      if (fits) charge_run(2, 32); else charge(16);
     }
   }
   {  // move.l 12(a2),d0
@@ -1074,25 +837,17 @@ L_up_rise:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(16);
     {  // subq.l #2,d0
       const u32 r = sub(kL, d(0), 2u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d0
       set_d(0, kL, shift(kShiftAsr, kL, d(0), 4u));
-      charge_run(3, 40);
-    }
-  } else {
-    charge(16);
-    {  // subq.l #2,d0
-      const u32 r = sub(kL, d(0), 2u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d0
-      set_d(0, kL, shift(kShiftAsr, kL, d(0), 4u));
-      charge(16);
+      if (fits) charge_run(3, 40); else charge(16);
     }
   }
   {  // move.l MapWidth-Short:w,-(sp)
@@ -1122,33 +877,24 @@ L_up_rise:;
     const u32 v = rd(ram::TileCodeMap, kL);
     a(0) = v;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // cmpi.b #1,0(a0,d5.l)
     const u32 dv = rd(a(0) + 0u + d(5), kB);
     cmp(kB, dv, 1u);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s up_fall
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_up_fall;
-    }
-  } else {
-    charge(18);
-    {  // bne.s up_fall
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_up_fall;
     }
   }
@@ -1170,17 +916,12 @@ L_up_fall:;
     const u32 s = rd(a(2) + 28u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.w up_remove_test
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_up_remove_test;
-    }
-  } else {
-    charge(18);
-    {  // bge.w up_remove_test
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_up_remove_test;
     }
   }
@@ -1201,16 +942,12 @@ L_up_fall:;
     set_d(5, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(16);
     {  // asr.l #4,d5
       set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
-      charge_run(2, 32);
-    }
-  } else {
-    charge(16);
-    {  // asr.l #4,d5
-      set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
-      charge(16);
+      if (fits) charge_run(2, 32); else charge(16);
     }
   }
   {  // move.l 12(a2),d6
@@ -1218,41 +955,26 @@ L_up_fall:;
     set_d(6, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(60)) {
+  {
+    const bool fits = charges_fit(60);
+    if (!fits) charge(16);
     {  // subq.l #2,d6
       const u32 r = sub(kL, d(6), 2u);
       set_d(6, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d6
       set_d(6, kL, shift(kShiftAsr, kL, d(6), 4u));
+      if (!fits) charge(16);
     }
     {  // addq.l #1,d6
       const u32 r = add(kL, d(6), 1u);
       set_d(6, kL, r);
+      if (!fits) charge(8);
     }
     {  // movea.l #Mul32,a4
       a(4) = 0x73B18u;
-      charge_run(5, 60);
-    }
-  } else {
-    charge(16);
-    {  // subq.l #2,d6
-      const u32 r = sub(kL, d(6), 2u);
-      set_d(6, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d6
-      set_d(6, kL, shift(kShiftAsr, kL, d(6), 4u));
-      charge(16);
-    }
-    {  // addq.l #1,d6
-      const u32 r = add(kL, d(6), 1u);
-      set_d(6, kL, r);
-      charge(8);
-    }
-    {  // movea.l #Mul32,a4
-      a(4) = 0x73B18u;
-      charge(12);
+      if (fits) charge_run(5, 60); else charge(12);
     }
   }
   {  // move.l MapWidth,-(sp)
@@ -1282,16 +1004,12 @@ L_up_fall:;
     const u32 v = rd(ram::TileCodeMap, kL);
     a(3) = v;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // lea 0(a3,d0.l),a3
       a(3) = a(3) + 0u + d(0);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(20);
-    {  // lea 0(a3,d0.l),a3
-      a(3) = a(3) + 0u + d(0);
-      charge(12);
+      if (fits) charge_run(2, 32); else charge(12);
     }
   }
   {  // move.b 0(a3,d5.l),d2
@@ -1333,73 +1051,46 @@ L_up_fall:;
     set_d(6, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(14);
     {  // moveq #1,d1
       move_d(1, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // moveq #6,d5
       move_d(5, kL, 0x6u);
+      if (!fits) charge(4);
     }
     {  // move.b d2,d0
       set_d(0, kB, d8(2));
       tst(d8(2), kB);
+      if (!fits) charge(4);
     }
     {  // subq.b #1,d0
       const u32 r = sub(kB, d8(0), 1u);
       set_d(0, kB, r);
+      if (!fits) charge(4);
     }
     {  // cmp.b d1,d0
       cmp(kB, d8(0), d8(1));
+      if (!fits) charge(4);
     }
     {  // bls.w up_land
       const bool t = cc_ls();
-      charge_run(7, 44);
-      if (t) goto L_up_land;
-    }
-  } else {
-    charge(14);
-    {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
-      charge(4);
-    }
-    {  // moveq #6,d5
-      move_d(5, kL, 0x6u);
-      charge(4);
-    }
-    {  // move.b d2,d0
-      set_d(0, kB, d8(2));
-      tst(d8(2), kB);
-      charge(4);
-    }
-    {  // subq.b #1,d0
-      const u32 r = sub(kB, d8(0), 1u);
-      set_d(0, kB, r);
-      charge(4);
-    }
-    {  // cmp.b d1,d0
-      cmp(kB, d8(0), d8(1));
-      charge(4);
-    }
-    {  // bls.w up_land
-      const bool t = cc_ls();
-      charge(10);
+      if (fits) charge_run(7, 44); else charge(10);
       if (t) goto L_up_land;
     }
   }
   {  // cmp.b d5,d2
     cmp(kB, d8(2), d8(5));
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // beq.w up_land
       const bool t = cc_eq();
-      charge_run(2, 14);
-      if (t) goto L_up_land;
-    }
-  } else {
-    charge(4);
-    {  // beq.w up_land
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_up_land;
     }
   }
@@ -1407,50 +1098,33 @@ L_up_fall:;
     set_d(0, kB, d8(6));
     tst(d8(6), kB);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(4);
     {  // subq.b #1,d0
       const u32 r = sub(kB, d8(0), 1u);
       set_d(0, kB, r);
+      if (!fits) charge(4);
     }
     {  // cmp.b d1,d0
       cmp(kB, d8(0), d8(1));
+      if (!fits) charge(4);
     }
     {  // bls.w up_land
       const bool t = cc_ls();
-      charge_run(4, 22);
-      if (t) goto L_up_land;
-    }
-  } else {
-    charge(4);
-    {  // subq.b #1,d0
-      const u32 r = sub(kB, d8(0), 1u);
-      set_d(0, kB, r);
-      charge(4);
-    }
-    {  // cmp.b d1,d0
-      cmp(kB, d8(0), d8(1));
-      charge(4);
-    }
-    {  // bls.w up_land
-      const bool t = cc_ls();
-      charge(10);
+      if (fits) charge_run(4, 22); else charge(10);
       if (t) goto L_up_land;
     }
   }
   {  // cmp.b d5,d6
     cmp(kB, d8(6), d8(5));
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // bne.w up_remove_test
       const bool t = cc_ne();
-      charge_run(2, 14);
-      if (t) goto L_up_remove_test;
-    }
-  } else {
-    charge(4);
-    {  // bne.w up_remove_test
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_up_remove_test;
     }
   }
@@ -1471,17 +1145,12 @@ L_up_land:;
     const u32 dv = rd(a(2) + 32u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s up_land_left
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_up_land_left;
-    }
-  } else {
-    charge(24);
-    {  // bne.s up_land_left
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_up_land_left;
     }
   }
@@ -1489,17 +1158,12 @@ L_up_land:;
     const u32 v = rd(a(2) + 31u, kB);
     btst(v, 0u);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.s up_land_left
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_up_land_left;
-    }
-  } else {
-    charge(16);
-    {  // beq.s up_land_left
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_up_land_left;
     }
   }
@@ -1514,17 +1178,12 @@ L_up_land_left:;
     const u32 dv = rd(a(2) + 32u, kL);
     cmp(kL, dv, 2u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.w up_remove_test
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_up_remove_test;
-    }
-  } else {
-    charge(24);
-    {  // bne.w up_remove_test
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_up_remove_test;
     }
   }
@@ -1532,17 +1191,12 @@ L_up_land_left:;
     const u32 v = rd(a(2) + 31u, kB);
     btst(v, 0u);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.s up_remove_test
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_up_remove_test;
-    }
-  } else {
-    charge(16);
-    {  // beq.s up_remove_test
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_up_remove_test;
     }
   }
@@ -1562,33 +1216,21 @@ L_up_remove_test:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(12);
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmpi.l #368,d0
       cmp(kL, d(0), 0x170u);
+      if (!fits) charge(14);
     }
     {  // bhi.s up_remove
       const bool t = cc_hi();
-      charge_run(4, 44);
-      if (t) goto L_up_remove;
-    }
-  } else {
-    charge(12);
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // cmpi.l #368,d0
-      cmp(kL, d(0), 0x170u);
-      charge(14);
-    }
-    {  // bhi.s up_remove
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(4, 44); else charge(10);
       if (t) goto L_up_remove;
     }
   }
@@ -1596,17 +1238,12 @@ L_up_remove_test:;
     const u32 dv = rd(a(2) + 28u, kL);
     cmp(kL, dv, 0xEFu);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bgt.s up_remove
       const bool t = cc_gt();
-      charge_run(2, 34);
-      if (t) goto L_up_remove;
-    }
-  } else {
-    charge(24);
-    {  // bgt.s up_remove
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_up_remove;
     }
   }
@@ -1618,17 +1255,12 @@ L_up_remove_test:;
     const u32 s = rd(a(2) + 20u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s up_next
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_up_next;
-    }
-  } else {
-    charge(18);
-    {  // bge.s up_next
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_up_next;
     }
   }
@@ -1636,17 +1268,12 @@ L_up_remove_test:;
     const u32 dv = rd(a(2) + 16u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s up_next
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_up_next;
-    }
-  } else {
-    charge(24);
-    {  // bne.s up_next
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_up_next;
     }
   }
@@ -1655,33 +1282,24 @@ L_up_remove:;
     const u32 dv = rd(a(2) + 36u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s up_do_remove
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_up_do_remove;
-    }
-  } else {
-    charge(24);
-    {  // bne.s up_do_remove
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_up_do_remove;
     }
   }
   {  // lea PickupKeyTable,a0
     a(0) = ram::PickupKeyTable;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // moveq #49,d0
       move_d(0, kL, 0x31u);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // moveq #49,d0
-      move_d(0, kL, 0x31u);
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
 L_up_key:;
@@ -1689,43 +1307,29 @@ L_up_key:;
     const u32 v = rd(a(0), kL);
     tst(v, kL);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // beq.s up_key_store
       const bool t = cc_eq();
-      charge_run(2, 22);
-      if (t) goto L_up_key_store;
-    }
-  } else {
-    charge(12);
-    {  // beq.s up_key_store
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_up_key_store;
     }
   }
   {  // addq.l #4,a0
     a(0) += 4u;
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(8);
     {  // subq.w #1,d0
       const u32 r = sub(kW, d16(0), 1u);
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // bpl.s up_key
       const bool t = cc_pl();
-      charge_run(3, 22);
-      if (t) goto L_up_key;
-    }
-  } else {
-    charge(8);
-    {  // subq.w #1,d0
-      const u32 r = sub(kW, d16(0), 1u);
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // bpl.s up_key
-      const bool t = cc_pl();
-      charge(10);
+      if (fits) charge_run(3, 22); else charge(10);
       if (t) goto L_up_key;
     }
   }
@@ -1768,18 +1372,13 @@ L_up_do_remove:;
     const u32 r = sub(kL, dv, 1u);
     wr(ram::PickupCount, kL, r);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // addq.l #4,sp
       a(7) += 4u;
       carry += 4;
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // addq.l #4,sp
-      a(7) += 4u;
-      carry += 4;
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
 L_up_next:;
@@ -1787,42 +1386,29 @@ L_up_next:;
     const u32 r = add(kW, d16(3), 1u);
     set_d(3, kW, r);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d3,d0
       set_d(0, kW, d16(3));
       tst(d16(3), kW);
-      charge_run(3, 12);
-    }
-  } else {
-    charge(4);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d3,d0
-      set_d(0, kW, d16(3));
-      tst(d16(3), kW);
-      charge(4);
+      if (fits) charge_run(3, 12); else charge(4);
     }
   }
   {  // cmp.l PickupCount,d0
     const u32 s = rd(ram::PickupCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.w up_loop
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_up_loop;
-    }
-  } else {
-    charge(22);
-    {  // blt.w up_loop
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_up_loop;
     }
   }

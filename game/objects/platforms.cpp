@@ -33,33 +33,24 @@ void update_platforms() {
     wr(ram::CurrentSlot, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #0,d3
       move_d(3, kL, 0x0u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #0,d3
-      move_d(3, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // tst.l PlatformCount
     const u32 v = rd(ram::PlatformCount, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // ble.w pl_return
       const bool t = cc_le();
-      charge_run(2, 30);
-      if (t) goto L_pl_return;
-    }
-  } else {
-    charge(20);
-    {  // ble.w pl_return
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pl_return;
     }
   }
@@ -68,70 +59,45 @@ L_pl_loop:;
     set_d(0, kW, d16(3));
     tst(d16(3), kW);
   }
-  if (charges_fit(98)) {
+  {
+    const bool fits = charges_fit(98);
+    if (!fits) charge(4);
     {  // mulu.w #52,d0
       d(0) = mulu(d(0), 0x34u);
+      if (!fits) charge(58);
     }
     {  // lea PlatformList-Short:w,a2
       a(2) = (ram::PlatformList | 0xFF000000u);
+      if (!fits) charge(8);
     }
     {  // adda.l d0,a2
       a(2) += d(0);
+      if (!fits) charge(8);
     }
     {  // moveq #0,d5
       move_d(5, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.l #0x51B,d4
       set_d(4, kL, 0x51Bu);
       tst(0x51Bu, kL);
+      if (!fits) charge(12);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(7, 98);
-    }
-  } else {
-    charge(4);
-    {  // mulu.w #52,d0
-      d(0) = mulu(d(0), 0x34u);
-      charge(58);
-    }
-    {  // lea PlatformList-Short:w,a2
-      a(2) = (ram::PlatformList | 0xFF000000u);
-      charge(8);
-    }
-    {  // adda.l d0,a2
-      a(2) += d(0);
-      charge(8);
-    }
-    {  // moveq #0,d5
-      move_d(5, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.l #0x51B,d4
-      set_d(4, kL, 0x51Bu);
-      tst(0x51Bu, kL);
-      charge(12);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(7, 98); else charge(4);
     }
   }
   {  // cmp.l 24(a2),d0
     const u32 s = rd(a(2) + 24u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s pl_kind2
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pl_kind2;
-    }
-  } else {
-    charge(18);
-    {  // bne.s pl_kind2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pl_kind2;
     }
   }
@@ -143,17 +109,12 @@ L_pl_loop:;
     const u32 s = rd(a(2) + 32u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s pl_k1_phase
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pl_k1_phase;
-    }
-  } else {
-    charge(18);
-    {  // bne.s pl_k1_phase
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pl_k1_phase;
     }
   }
@@ -162,62 +123,38 @@ L_pl_loop:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots-Short:w,a0
       a(0) = (ram::PlayerSlots | 0xFF000000u);
+      if (!fits) charge(8);
     }
     {  // adda.l d1,a0
       a(0) += d(1);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(8, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots-Short:w,a0
-      a(0) = (ram::PlayerSlots | 0xFF000000u);
-      charge(8);
-    }
-    {  // adda.l d1,a0
-      a(0) += d(1);
-      charge(8);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(8, 78); else charge(4);
     }
   }
   {  // move.l d0,112(a0)
@@ -230,17 +167,12 @@ L_pl_k1_phase:;
     const u32 v = rd(a(2) + 32u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // ble.s pl_kind2
       const bool t = cc_le();
-      charge_run(2, 26);
-      if (t) goto L_pl_kind2;
-    }
-  } else {
-    charge(16);
-    {  // ble.s pl_kind2
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pl_kind2;
     }
   }
@@ -254,33 +186,24 @@ L_pl_k1_phase:;
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 32u, kL, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #7,d0
       move_d(0, kL, 0x7u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #7,d0
-      move_d(0, kL, 0x7u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // cmp.l 32(a2),d0
     const u32 s = rd(a(2) + 32u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s pl_kind2
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pl_kind2;
-    }
-  } else {
-    charge(18);
-    {  // bge.s pl_kind2
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pl_kind2;
     }
   }
@@ -298,17 +221,12 @@ L_pl_kind2:;
     const u32 s = rd(a(2) + 24u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s pl_kind3
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pl_kind3;
-    }
-  } else {
-    charge(18);
-    {  // bne.s pl_kind3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pl_kind3;
     }
   }
@@ -321,17 +239,12 @@ L_pl_kind2:;
     const u32 v = rd(a(2) + 32u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // ble.s pl_k2_tiles
       const bool t = cc_le();
-      charge_run(2, 26);
-      if (t) goto L_pl_k2_tiles;
-    }
-  } else {
-    charge(16);
-    {  // ble.s pl_k2_tiles
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pl_k2_tiles;
     }
   }
@@ -347,40 +260,25 @@ L_pl_k2_tiles:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // subq.l #2,d0
       const u32 r = sub(kL, d(0), 2u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #4,d1
       move_d(1, kL, 0x4u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bhi.s pl_k2_second
       const bool t = cc_hi();
-      charge_run(5, 44);
-      if (t) goto L_pl_k2_second;
-    }
-  } else {
-    charge(16);
-    {  // subq.l #2,d0
-      const u32 r = sub(kL, d(0), 2u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #4,d1
-      move_d(1, kL, 0x4u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bhi.s pl_k2_second
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_pl_k2_second;
     }
   }
@@ -395,40 +293,25 @@ L_pl_k2_second:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // subq.l #7,d0
       const u32 r = sub(kL, d(0), 7u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #6,d1
       move_d(1, kL, 0x6u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bhi.s pl_k2_third
       const bool t = cc_hi();
-      charge_run(5, 44);
-      if (t) goto L_pl_k2_third;
-    }
-  } else {
-    charge(16);
-    {  // subq.l #7,d0
-      const u32 r = sub(kL, d(0), 7u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #6,d1
-      move_d(1, kL, 0x6u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bhi.s pl_k2_third
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_pl_k2_third;
     }
   }
@@ -443,47 +326,29 @@ L_pl_k2_third:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #7,d1
       move_d(1, kL, 0x7u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bhi.s pl_k2_end
       const bool t = cc_hi();
-      charge_run(6, 48);
-      if (t) goto L_pl_k2_end;
-    }
-  } else {
-    charge(16);
-    {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #7,d1
-      move_d(1, kL, 0x7u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bhi.s pl_k2_end
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_pl_k2_end;
     }
   }
@@ -501,17 +366,12 @@ L_pl_k2_end:;
     const u32 s = rd(a(2) + 32u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s pl_kind3
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pl_kind3;
-    }
-  } else {
-    charge(18);
-    {  // bne.s pl_kind3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pl_kind3;
     }
   }
@@ -528,17 +388,12 @@ L_pl_kind3:;
     const u32 s = rd(a(2) + 24u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.w pl_kind4
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pl_kind4;
-    }
-  } else {
-    charge(18);
-    {  // bne.w pl_kind4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pl_kind4;
     }
   }
@@ -547,40 +402,28 @@ L_pl_kind3:;
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 32u, kL, r);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(24);
     {  // moveq #1,d6
       move_d(6, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // moveq #64,d0
       move_d(0, kL, 0x40u);
-      charge_run(3, 32);
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d6
-      move_d(6, kL, 0x1u);
-      charge(4);
-    }
-    {  // moveq #64,d0
-      move_d(0, kL, 0x40u);
-      charge(4);
+      if (fits) charge_run(3, 32); else charge(4);
     }
   }
   {  // cmp.l 32(a2),d0
     const u32 s = rd(a(2) + 32u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s pl_k3_wrap
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pl_k3_wrap;
-    }
-  } else {
-    charge(18);
-    {  // bge.s pl_k3_wrap
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pl_k3_wrap;
     }
   }
@@ -593,17 +436,12 @@ L_pl_k3_wrap:;
     const u32 dv = rd(a(2) + 32u, kL);
     cmp(kL, dv, 0x7Fu);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // ble.s pl_k3_odd
       const bool t = cc_le();
-      charge_run(2, 34);
-      if (t) goto L_pl_k3_odd;
-    }
-  } else {
-    charge(24);
-    {  // ble.s pl_k3_odd
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pl_k3_odd;
     }
   }
@@ -617,17 +455,12 @@ L_pl_k3_odd:;
     const u32 v = rd(a(2) + 35u, kB);
     btst(v, 0u);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.w pl_screen
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pl_screen;
-    }
-  } else {
-    charge(16);
-    {  // beq.w pl_screen
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pl_screen;
     }
   }
@@ -636,33 +469,24 @@ L_pl_k3_odd:;
     const u32 r = sub(kL, dv, d(6));
     wr(a(2) + 12u, kL, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // cmp.l 36(a2),d0
     const u32 s = rd(a(2) + 36u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.w pl_kind4
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pl_kind4;
-    }
-  } else {
-    charge(18);
-    {  // bne.w pl_kind4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pl_kind4;
     }
   }
@@ -671,55 +495,34 @@ L_pl_k3_odd:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(74)) {
+  {
+    const bool fits = charges_fit(74);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots-Short:w,a0
       a(0) = (ram::PlayerSlots | 0xFF000000u);
+      if (!fits) charge(8);
     }
     {  // adda.l d1,a0
       a(0) += d(1);
-      charge_run(7, 74);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots-Short:w,a0
-      a(0) = (ram::PlayerSlots | 0xFF000000u);
-      charge(8);
-    }
-    {  // adda.l d1,a0
-      a(0) += d(1);
-      charge(8);
+      if (fits) charge_run(7, 74); else charge(8);
     }
   }
   {  // sub.l d6,12(a0)
@@ -727,31 +530,20 @@ L_pl_k3_odd:;
     const u32 r = sub(kL, dv, d(6));
     wr(a(0) + 12u, kL, r);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(24);
     {  // moveq #-1,d0
       move_d(0, kL, 0xFFFFFFFFu);
+      if (!fits) charge(4);
     }
     {  // cmp.l d6,d0
       cmp(kL, d(0), d(6));
+      if (!fits) charge(6);
     }
     {  // bne.w pl_kind4
       const bool t = cc_ne();
-      charge_run(4, 44);
-      if (t) goto L_pl_kind4;
-    }
-  } else {
-    charge(24);
-    {  // moveq #-1,d0
-      move_d(0, kL, 0xFFFFFFFFu);
-      charge(4);
-    }
-    {  // cmp.l d6,d0
-      cmp(kL, d(0), d(6));
-      charge(6);
-    }
-    {  // bne.w pl_kind4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(4, 44); else charge(10);
       if (t) goto L_pl_kind4;
     }
   }
@@ -759,17 +551,12 @@ L_pl_k3_odd:;
     const u32 v = rd(ram::SubAreaFlag, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // bne.s pl_v_down
       const bool t = cc_ne();
-      charge_run(2, 30);
-      if (t) goto L_pl_v_down;
-    }
-  } else {
-    charge(20);
-    {  // bne.s pl_v_down
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pl_v_down;
     }
   }
@@ -778,55 +565,34 @@ L_pl_k3_odd:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(74)) {
+  {
+    const bool fits = charges_fit(74);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots-Short:w,a0
       a(0) = (ram::PlayerSlots | 0xFF000000u);
+      if (!fits) charge(8);
     }
     {  // adda.l d1,a0
       a(0) += d(1);
-      charge_run(7, 74);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots-Short:w,a0
-      a(0) = (ram::PlayerSlots | 0xFF000000u);
-      charge(8);
-    }
-    {  // adda.l d1,a0
-      a(0) += d(1);
-      charge(8);
+      if (fits) charge_run(7, 74); else charge(8);
     }
   }
   {  // move.l 4(a0),d0
@@ -839,17 +605,12 @@ L_pl_k3_odd:;
     const u32 s = rd(ram::ScrollUpLine, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bgt.s pl_v_down
       const bool t = cc_gt();
-      charge_run(2, 32);
-      if (t) goto L_pl_v_down;
-    }
-  } else {
-    charge(22);
-    {  // bgt.s pl_v_down
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_v_down;
     }
   }
@@ -863,17 +624,12 @@ L_pl_k3_odd:;
     const u32 s = rd(ram::CameraMinY, kL);
     cmp(kL, d(1), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // ble.s pl_v_down
       const bool t = cc_le();
-      charge_run(2, 28);
-      if (t) goto L_pl_v_down;
-    }
-  } else {
-    charge(18);
-    {  // ble.s pl_v_down
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pl_v_down;
     }
   }
@@ -886,17 +642,12 @@ L_pl_k3_odd:;
     const u32 s = rd(a(0) + 12u, kL);
     cmp(kL, d(1), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt.s pl_v_down
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pl_v_down;
-    }
-  } else {
-    charge(18);
-    {  // blt.s pl_v_down
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pl_v_down;
     }
   }
@@ -917,15 +668,11 @@ L_pl_k3_odd:;
     const u32 r = sub(kL, dv, 1u);
     wr(ram::CameraY, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bra.w pl_kind4
-      charge_run(2, 34);
-      goto L_pl_kind4;
-    }
-  } else {
-    charge(24);
-    {  // bra.w pl_kind4
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       goto L_pl_kind4;
     }
   }
@@ -935,79 +682,50 @@ L_pl_v_down:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots-Short:w,a0
       a(0) = (ram::PlayerSlots | 0xFF000000u);
+      if (!fits) charge(8);
     }
     {  // adda.l d1,a0
       a(0) += d(1);
+      if (!fits) charge(8);
     }
     {  // moveq #115,d0
       move_d(0, kL, 0x73u);
-      charge_run(8, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots-Short:w,a0
-      a(0) = (ram::PlayerSlots | 0xFF000000u);
-      charge(8);
-    }
-    {  // adda.l d1,a0
-      a(0) += d(1);
-      charge(8);
-    }
-    {  // moveq #115,d0
-      move_d(0, kL, 0x73u);
-      charge(4);
+      if (fits) charge_run(8, 78); else charge(4);
     }
   }
   {  // cmp.l 4(a0),d0
     const u32 s = rd(a(0) + 4u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s pl_kind4
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pl_kind4;
-    }
-  } else {
-    charge(18);
-    {  // bge.s pl_kind4
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pl_kind4;
     }
   }
@@ -1021,17 +739,12 @@ L_pl_v_down:;
     const u32 s = rd(ram::CameraMaxY, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge.s pl_kind4
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_pl_kind4;
-    }
-  } else {
-    charge(22);
-    {  // bge.s pl_kind4
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_kind4;
     }
   }
@@ -1039,17 +752,12 @@ L_pl_v_down:;
     const u32 v = rd(ram::ScrollDownLock, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s pl_kind4
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pl_kind4;
-    }
-  } else {
-    charge(16);
-    {  // bne.s pl_kind4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pl_kind4;
     }
   }
@@ -1080,17 +788,12 @@ L_pl_kind4:;
     const u32 s = rd(a(2) + 24u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.w pl_screen
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pl_screen;
-    }
-  } else {
-    charge(18);
-    {  // bne.w pl_screen
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pl_screen;
     }
   }
@@ -1099,40 +802,28 @@ L_pl_kind4:;
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 32u, kL, r);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(24);
     {  // moveq #1,d6
       move_d(6, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // moveq #96,d0
       move_d(0, kL, 0x60u);
-      charge_run(3, 32);
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d6
-      move_d(6, kL, 0x1u);
-      charge(4);
-    }
-    {  // moveq #96,d0
-      move_d(0, kL, 0x60u);
-      charge(4);
+      if (fits) charge_run(3, 32); else charge(4);
     }
   }
   {  // cmp.l 32(a2),d0
     const u32 s = rd(a(2) + 32u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s pl_k4_wrap
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pl_k4_wrap;
-    }
-  } else {
-    charge(18);
-    {  // bge.s pl_k4_wrap
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pl_k4_wrap;
     }
   }
@@ -1145,17 +836,12 @@ L_pl_k4_wrap:;
     const u32 dv = rd(a(2) + 32u, kL);
     cmp(kL, dv, 0xBFu);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // ble.s pl_k4_odd
       const bool t = cc_le();
-      charge_run(2, 34);
-      if (t) goto L_pl_k4_odd;
-    }
-  } else {
-    charge(24);
-    {  // ble.s pl_k4_odd
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pl_k4_odd;
     }
   }
@@ -1169,17 +855,12 @@ L_pl_k4_odd:;
     const u32 v = rd(a(2) + 35u, kB);
     btst(v, 0u);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.w pl_screen
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pl_screen;
-    }
-  } else {
-    charge(16);
-    {  // beq.w pl_screen
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pl_screen;
     }
   }
@@ -1188,33 +869,24 @@ L_pl_k4_odd:;
     const u32 r = add(kL, dv, d(6));
     wr(a(2) + 8u, kL, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // cmp.l 36(a2),d0
     const u32 s = rd(a(2) + 36u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.w pl_screen
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pl_screen;
-    }
-  } else {
-    charge(18);
-    {  // bne.w pl_screen
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pl_screen;
     }
   }
@@ -1223,55 +895,34 @@ L_pl_k4_odd:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(74)) {
+  {
+    const bool fits = charges_fit(74);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots-Short:w,a0
       a(0) = (ram::PlayerSlots | 0xFF000000u);
+      if (!fits) charge(8);
     }
     {  // adda.l d1,a0
       a(0) += d(1);
-      charge_run(7, 74);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots-Short:w,a0
-      a(0) = (ram::PlayerSlots | 0xFF000000u);
-      charge(8);
-    }
-    {  // adda.l d1,a0
-      a(0) += d(1);
-      charge(8);
+      if (fits) charge_run(7, 74); else charge(8);
     }
   }
   {  // add.l d6,8(a0)
@@ -1279,31 +930,20 @@ L_pl_k4_odd:;
     const u32 r = add(kL, dv, d(6));
     wr(a(0) + 8u, kL, r);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d6,d0
       cmp(kL, d(0), d(6));
+      if (!fits) charge(6);
     }
     {  // bne.s pl_h_left
       const bool t = cc_ne();
-      charge_run(4, 44);
-      if (t) goto L_pl_h_left;
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d6,d0
-      cmp(kL, d(0), d(6));
-      charge(6);
-    }
-    {  // bne.s pl_h_left
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(4, 44); else charge(10);
       if (t) goto L_pl_h_left;
     }
   }
@@ -1312,55 +952,34 @@ L_pl_k4_odd:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(74)) {
+  {
+    const bool fits = charges_fit(74);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots-Short:w,a0
       a(0) = (ram::PlayerSlots | 0xFF000000u);
+      if (!fits) charge(8);
     }
     {  // adda.l d1,a0
       a(0) += d(1);
-      charge_run(7, 74);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots-Short:w,a0
-      a(0) = (ram::PlayerSlots | 0xFF000000u);
-      charge(8);
-    }
-    {  // adda.l d1,a0
-      a(0) += d(1);
-      charge(8);
+      if (fits) charge_run(7, 74); else charge(8);
     }
   }
   {  // move.l ScreenOffsetXLong,d0
@@ -1374,42 +993,29 @@ L_pl_k4_odd:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(18);
     {  // moveq #96,d1
       move_d(1, kL, 0x60u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 30);
-    }
-  } else {
-    charge(18);
-    {  // moveq #96,d1
-      move_d(1, kL, 0x60u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 30); else charge(8);
     }
   }
   {  // cmp.l 8(a0),d0
     const u32 s = rd(a(0) + 8u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bgt.s pl_h_left
       const bool t = cc_gt();
-      charge_run(2, 28);
-      if (t) goto L_pl_h_left;
-    }
-  } else {
-    charge(18);
-    {  // bgt.s pl_h_left
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pl_h_left;
     }
   }
@@ -1417,17 +1023,12 @@ L_pl_k4_odd:;
     const u32 v = rd(ram::RightScrollLock, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s pl_h_left
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pl_h_left;
-    }
-  } else {
-    charge(16);
-    {  // bne.s pl_h_left
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pl_h_left;
     }
   }
@@ -1445,17 +1046,12 @@ L_pl_k4_odd:;
     const u32 s = rd(a(0) + 8u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bgt.s pl_h_left
       const bool t = cc_gt();
-      charge_run(2, 28);
-      if (t) goto L_pl_h_left;
-    }
-  } else {
-    charge(18);
-    {  // bgt.s pl_h_left
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pl_h_left;
     }
   }
@@ -1481,24 +1077,16 @@ L_pl_h_left:;
   {  // moveq #-1,d0
     move_d(0, kL, 0xFFFFFFFFu);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d6,d0
       cmp(kL, d(0), d(6));
+      if (!fits) charge(6);
     }
     {  // bne.s pl_screen
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_pl_screen;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d6,d0
-      cmp(kL, d(0), d(6));
-      charge(6);
-    }
-    {  // bne.s pl_screen
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_pl_screen;
     }
   }
@@ -1507,55 +1095,34 @@ L_pl_h_left:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(74)) {
+  {
+    const bool fits = charges_fit(74);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots-Short:w,a0
       a(0) = (ram::PlayerSlots | 0xFF000000u);
+      if (!fits) charge(8);
     }
     {  // adda.l d1,a0
       a(0) += d(1);
-      charge_run(7, 74);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots-Short:w,a0
-      a(0) = (ram::PlayerSlots | 0xFF000000u);
-      charge(8);
-    }
-    {  // adda.l d1,a0
-      a(0) += d(1);
-      charge(8);
+      if (fits) charge_run(7, 74); else charge(8);
     }
   }
   {  // move.l ScreenOffsetXLong,d0
@@ -1569,42 +1136,29 @@ L_pl_h_left:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(18);
     {  // moveq #96,d1
       move_d(1, kL, 0x60u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 30);
-    }
-  } else {
-    charge(18);
-    {  // moveq #96,d1
-      move_d(1, kL, 0x60u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 30); else charge(8);
     }
   }
   {  // cmp.l 8(a0),d0
     const u32 s = rd(a(0) + 8u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // ble.s pl_screen
       const bool t = cc_le();
-      charge_run(2, 28);
-      if (t) goto L_pl_screen;
-    }
-  } else {
-    charge(18);
-    {  // ble.s pl_screen
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pl_screen;
     }
   }
@@ -1612,17 +1166,12 @@ L_pl_h_left:;
     const u32 v = rd(ram::LeftScrollLock, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // bne.s pl_screen
       const bool t = cc_ne();
-      charge_run(2, 30);
-      if (t) goto L_pl_screen;
-    }
-  } else {
-    charge(20);
-    {  // bne.s pl_screen
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_pl_screen;
     }
   }
@@ -1631,35 +1180,25 @@ L_pl_h_left:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(16);
     {  // addi.l #288,d0
       const u32 r = add(kL, d(0), 0x120u);
       set_d(0, kL, r);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(16);
-    {  // addi.l #288,d0
-      const u32 r = add(kL, d(0), 0x120u);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(2, 32); else charge(16);
     }
   }
   {  // cmp.l 8(a0),d0
     const u32 s = rd(a(0) + 8u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // ble.s pl_screen
       const bool t = cc_le();
-      charge_run(2, 28);
-      if (t) goto L_pl_screen;
-    }
-  } else {
-    charge(18);
-    {  // ble.s pl_screen
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pl_screen;
     }
   }
@@ -1721,40 +1260,25 @@ L_pl_screen:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // subq.l #1,d0
       const u32 r = sub(kL, d(0), 1u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d1
       move_d(1, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bhi.w pl_form2
       const bool t = cc_hi();
-      charge_run(5, 44);
-      if (t) goto L_pl_form2;
-    }
-  } else {
-    charge(16);
-    {  // subq.l #1,d0
-      const u32 r = sub(kL, d(0), 1u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bhi.w pl_form2
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_pl_form2;
     }
   }
@@ -1780,34 +1304,22 @@ L_pl_screen:;
     const u32 r = add(kL, dv, 1u);
     wr(ram::SpriteSlotCounter, kL, r);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(28);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d4,d1
       set_d(1, kW, d16(4));
       tst(d16(4), kW);
+      if (!fits) charge(4);
     }
     {  // ori.w #0x2000,d1
       const u32 r = logic(kW, d16(1) | 0x2000u);
       set_d(1, kW, r);
-      charge_run(4, 44);
-    }
-  } else {
-    charge(28);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d4,d1
-      set_d(1, kW, d16(4));
-      tst(d16(4), kW);
-      charge(4);
-    }
-    {  // ori.w #0x2000,d1
-      const u32 r = logic(kW, d16(1) | 0x2000u);
-      set_d(1, kW, r);
-      charge(8);
+      if (fits) charge_run(4, 44); else charge(8);
     }
   }
   {  // move.l d1,-(sp)
@@ -1816,16 +1328,12 @@ L_pl_screen:;
     tst(d(1), kL);
     carry += -4;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // moveq #5,d0
       move_d(0, kL, 0x5u);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // moveq #5,d0
-      move_d(0, kL, 0x5u);
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // move.l d0,-(sp)
@@ -1834,18 +1342,13 @@ L_pl_screen:;
     tst(d(0), kL);
     carry += -4;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // move.w d6,d0
       set_d(0, kW, d16(6));
       tst(d16(6), kW);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // move.w d6,d0
-      set_d(0, kW, d16(6));
-      tst(d16(6), kW);
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // sub.w ScreenOffsetY,d0
@@ -1867,18 +1370,13 @@ L_pl_screen:;
     tst(0u, kW);
     carry += -2;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(14);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
-      charge_run(2, 18);
-    }
-  } else {
-    charge(14);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
+      if (fits) charge_run(2, 18); else charge(4);
     }
   }
   {  // sub.w ScreenOffsetX,d0
@@ -1914,40 +1412,25 @@ L_pl_form2:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // subq.l #3,d0
       const u32 r = sub(kL, d(0), 3u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d1
       move_d(1, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bhi.s pl_remove_test
       const bool t = cc_hi();
-      charge_run(5, 44);
-      if (t) goto L_pl_remove_test;
-    }
-  } else {
-    charge(16);
-    {  // subq.l #3,d0
-      const u32 r = sub(kL, d(0), 3u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bhi.s pl_remove_test
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_pl_remove_test;
     }
   }
@@ -1973,16 +1456,12 @@ L_pl_form2:;
     const u32 r = add(kL, dv, 1u);
     wr(ram::SpriteSlotCounter, kL, r);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(28);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(28);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 32); else charge(4);
     }
   }
   {  // move.w 22(a2),d1
@@ -1990,18 +1469,13 @@ L_pl_form2:;
     set_d(1, kW, v);
     tst(v, kW);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(12);
     {  // ori.w #0x2000,d1
       const u32 r = logic(kW, d16(1) | 0x2000u);
       set_d(1, kW, r);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(12);
-    {  // ori.w #0x2000,d1
-      const u32 r = logic(kW, d16(1) | 0x2000u);
-      set_d(1, kW, r);
-      charge(8);
+      if (fits) charge_run(2, 20); else charge(8);
     }
   }
   {  // move.l d1,-(sp)
@@ -2010,16 +1484,12 @@ L_pl_form2:;
     tst(d(1), kL);
     carry += -4;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // moveq #13,d0
       move_d(0, kL, 0xDu);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // moveq #13,d0
-      move_d(0, kL, 0xDu);
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // move.l d0,-(sp)
@@ -2098,48 +1568,32 @@ L_pl_remove_test:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(38)) {
+  {
+    const bool fits = charges_fit(38);
+    if (!fits) charge(14);
     {  // cmpi.l #400,d0
       cmp(kL, d(0), 0x190u);
+      if (!fits) charge(14);
     }
     {  // bhi.s pl_remove
       const bool t = cc_hi();
-      charge_run(3, 38);
-      if (t) goto L_pl_remove;
-    }
-  } else {
-    charge(14);
-    {  // cmpi.l #400,d0
-      cmp(kL, d(0), 0x190u);
-      charge(14);
-    }
-    {  // bhi.s pl_remove
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(3, 38); else charge(10);
       if (t) goto L_pl_remove;
     }
   }
   {  // moveq #1,d0
     move_d(0, kL, 0x1u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d5,d0
       cmp(kL, d(0), d(5));
+      if (!fits) charge(6);
     }
     {  // bne.s pl_next
       const bool t = cc_ne();
-      charge_run(3, 20);
-      if (t) goto L_pl_next;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d5,d0
-      cmp(kL, d(0), d(5));
-      charge(6);
-    }
-    {  // bne.s pl_next
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_pl_next;
     }
   }
@@ -2152,33 +1606,24 @@ L_pl_remove:;
     const u32 s = rd(a(2) + 48u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s pl_do_remove
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pl_do_remove;
-    }
-  } else {
-    charge(18);
-    {  // bne.s pl_do_remove
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pl_do_remove;
     }
   }
   {  // lea PlatformKeyTable,a0
     a(0) = ram::PlatformKeyTable;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // moveq #49,d1
       move_d(1, kL, 0x31u);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // moveq #49,d1
-      move_d(1, kL, 0x31u);
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
 L_pl_key:;
@@ -2186,43 +1631,29 @@ L_pl_key:;
     const u32 v = rd(a(0), kL);
     tst(v, kL);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // beq.s pl_key_store
       const bool t = cc_eq();
-      charge_run(2, 22);
-      if (t) goto L_pl_key_store;
-    }
-  } else {
-    charge(12);
-    {  // beq.s pl_key_store
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_pl_key_store;
     }
   }
   {  // addq.l #4,a0
     a(0) += 4u;
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(8);
     {  // subq.w #1,d1
       const u32 r = sub(kW, d16(1), 1u);
       set_d(1, kW, r);
+      if (!fits) charge(4);
     }
     {  // bpl.s pl_key
       const bool t = cc_pl();
-      charge_run(3, 22);
-      if (t) goto L_pl_key;
-    }
-  } else {
-    charge(8);
-    {  // subq.w #1,d1
-      const u32 r = sub(kW, d16(1), 1u);
-      set_d(1, kW, r);
-      charge(4);
-    }
-    {  // bpl.s pl_key
-      const bool t = cc_pl();
-      charge(10);
+      if (fits) charge_run(3, 22); else charge(10);
       if (t) goto L_pl_key;
     }
   }
@@ -2265,18 +1696,13 @@ L_pl_do_remove:;
     const u32 r = sub(kL, dv, 1u);
     wr(ram::PlatformCount, kL, r);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // addq.l #4,sp
       a(7) += 4u;
       carry += 4;
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // addq.l #4,sp
-      a(7) += 4u;
-      carry += 4;
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
 L_pl_next:;
@@ -2284,42 +1710,29 @@ L_pl_next:;
     const u32 r = add(kW, d16(3), 1u);
     set_d(3, kW, r);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d3,d0
       set_d(0, kW, d16(3));
       tst(d16(3), kW);
-      charge_run(3, 12);
-    }
-  } else {
-    charge(4);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d3,d0
-      set_d(0, kW, d16(3));
-      tst(d16(3), kW);
-      charge(4);
+      if (fits) charge_run(3, 12); else charge(4);
     }
   }
   {  // cmp.l PlatformCount,d0
     const u32 s = rd(ram::PlatformCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.w pl_loop
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_pl_loop;
-    }
-  } else {
-    charge(22);
-    {  // blt.w pl_loop
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pl_loop;
     }
   }

@@ -29,40 +29,28 @@ void update_player_shots() {
     push32(d(2));
     carry += -28;
   }
-  if (charges_fit(72)) {
+  {
+    const bool fits = charges_fit(72);
+    if (!fits) charge(64);
     {  // moveq #0,d4
       move_d(4, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // moveq #0,d7
       move_d(7, kL, 0x0u);
-      charge_run(3, 72);
-    }
-  } else {
-    charge(64);
-    {  // moveq #0,d4
-      move_d(4, kL, 0x0u);
-      charge(4);
-    }
-    {  // moveq #0,d7
-      move_d(7, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(3, 72); else charge(4);
     }
   }
   {  // tst.l PlayerShotCount
     const u32 v = rd(ram::PlayerShotCount, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // ble.w ps_return
       const bool t = cc_le();
-      charge_run(2, 30);
-      if (t) goto L_ps_return;
-    }
-  } else {
-    charge(20);
-    {  // ble.w ps_return
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_ps_return;
     }
   }
@@ -75,30 +63,20 @@ L_ps_loop:;
     set_d(0, kW, d16(4));
     tst(d16(4), kW);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(4);
     {  // mulu.w #48,d0
       d(0) = mulu(d(0), 0x30u);
+      if (!fits) charge(58);
     }
     {  // lea PlayerShotList,a2
       a(2) = ram::PlayerShotList;
+      if (!fits) charge(12);
     }
     {  // adda.l d0,a2
       a(2) += d(0);
-      charge_run(4, 82);
-    }
-  } else {
-    charge(4);
-    {  // mulu.w #48,d0
-      d(0) = mulu(d(0), 0x30u);
-      charge(58);
-    }
-    {  // lea PlayerShotList,a2
-      a(2) = ram::PlayerShotList;
-      charge(12);
-    }
-    {  // adda.l d0,a2
-      a(2) += d(0);
-      charge(8);
+      if (fits) charge_run(4, 82); else charge(8);
     }
   }
   {  // move.l 24(a2),d5
@@ -111,17 +89,12 @@ L_ps_loop:;
     const u32 dv = rd(a(2) + 32u, kL);
     cmp(kL, dv, 0x31u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bgt.w ps_age
       const bool t = cc_gt();
-      charge_run(2, 34);
-      if (t) goto L_ps_age;
-    }
-  } else {
-    charge(24);
-    {  // bgt.w ps_age
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_ps_age;
     }
   }
@@ -130,16 +103,12 @@ L_ps_loop:;
     set_d(3, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(16);
     {  // asr.l #4,d3
       set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge_run(2, 32);
-    }
-  } else {
-    charge(16);
-    {  // asr.l #4,d3
-      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge(16);
+      if (fits) charge_run(2, 32); else charge(16);
     }
   }
   {  // move.l 12(a2),d2
@@ -147,42 +116,29 @@ L_ps_loop:;
     set_d(2, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(16);
     {  // addq.l #2,d2
       const u32 r = add(kL, d(2), 2u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d2
       set_d(2, kL, shift(kShiftAsr, kL, d(2), 4u));
-      charge_run(3, 40);
-    }
-  } else {
-    charge(16);
-    {  // addq.l #2,d2
-      const u32 r = add(kL, d(2), 2u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d2
-      set_d(2, kL, shift(kShiftAsr, kL, d(2), 4u));
-      charge(16);
+      if (fits) charge_run(3, 40); else charge(16);
     }
   }
   {  // tst.l 16(a2)
     const u32 v = rd(a(2) + 16u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // ble.w ps_wall
       const bool t = cc_le();
-      charge_run(2, 26);
-      if (t) goto L_ps_wall;
-    }
-  } else {
-    charge(16);
-    {  // ble.w ps_wall
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ps_wall;
     }
   }
@@ -191,32 +147,21 @@ L_ps_loop:;
     set_d(3, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // moveq #10,d0
       move_d(0, kL, 0xAu);
+      if (!fits) charge(4);
     }
     {  // add.l d0,d3
       const u32 r = add(kL, d(3), d(0));
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d3
       set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge_run(4, 44);
-    }
-  } else {
-    charge(16);
-    {  // moveq #10,d0
-      move_d(0, kL, 0xAu);
-      charge(4);
-    }
-    {  // add.l d0,d3
-      const u32 r = add(kL, d(3), d(0));
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d3
-      set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
-      charge(16);
+      if (fits) charge_run(4, 44); else charge(16);
     }
   }
 L_ps_wall:;
@@ -247,33 +192,24 @@ L_ps_wall:;
     const u32 v = rd(ram::TileCodeMap, kL);
     a(0) = v;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // cmpi.b #1,0(a0,d3.l)
     const u32 dv = rd(a(0) + 0u + d(3), kB);
     cmp(kB, dv, 1u);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s ps_floor_row
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_ps_floor_row;
-    }
-  } else {
-    charge(18);
-    {  // bne.s ps_floor_row
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ps_floor_row;
     }
   }
@@ -282,40 +218,25 @@ L_ps_wall:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // subq.l #1,d0
       const u32 r = sub(kL, d(0), 1u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d1
       move_d(1, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // bhi.s ps_floor_row
       const bool t = cc_hi();
-      charge_run(5, 44);
-      if (t) goto L_ps_floor_row;
-    }
-  } else {
-    charge(16);
-    {  // subq.l #1,d0
-      const u32 r = sub(kL, d(0), 1u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // bhi.s ps_floor_row
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_ps_floor_row;
     }
   }
@@ -337,17 +258,12 @@ L_ps_floor_row:;
     const u32 s = rd(a(2) + 28u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s ps_floor
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_ps_floor;
-    }
-  } else {
-    charge(18);
-    {  // bne.s ps_floor
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ps_floor;
     }
   }
@@ -356,32 +272,21 @@ L_ps_floor_row:;
     set_d(2, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // moveq #16,d0
       move_d(0, kL, 0x10u);
+      if (!fits) charge(4);
     }
     {  // add.l d0,d2
       const u32 r = add(kL, d(2), d(0));
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // asr.l #4,d2
       set_d(2, kL, shift(kShiftAsr, kL, d(2), 4u));
-      charge_run(4, 44);
-    }
-  } else {
-    charge(16);
-    {  // moveq #16,d0
-      move_d(0, kL, 0x10u);
-      charge(4);
-    }
-    {  // add.l d0,d2
-      const u32 r = add(kL, d(2), d(0));
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // asr.l #4,d2
-      set_d(2, kL, shift(kShiftAsr, kL, d(2), 4u));
-      charge(16);
+      if (fits) charge_run(4, 44); else charge(16);
     }
   }
 L_ps_floor:;
@@ -412,16 +317,12 @@ L_ps_floor:;
     const u32 v = rd(ram::TileCodeMap, kL);
     a(0) = v;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(20);
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(2, 28); else charge(8);
     }
   }
   {  // move.b 0(a0,d3.l),d0
@@ -429,33 +330,21 @@ L_ps_floor:;
     set_d(0, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(14);
     {  // subq.b #1,d0
       const u32 r = sub(kB, d8(0), 1u);
       set_d(0, kB, r);
+      if (!fits) charge(4);
     }
     {  // cmpi.b #1,d0
       cmp(kB, d8(0), 1u);
+      if (!fits) charge(8);
     }
     {  // bhi.w ps_bounce_clock
       const bool t = cc_hi();
-      charge_run(4, 36);
-      if (t) goto L_ps_bounce_clock;
-    }
-  } else {
-    charge(14);
-    {  // subq.b #1,d0
-      const u32 r = sub(kB, d8(0), 1u);
-      set_d(0, kB, r);
-      charge(4);
-    }
-    {  // cmpi.b #1,d0
-      cmp(kB, d8(0), 1u);
-      charge(8);
-    }
-    {  // bhi.w ps_bounce_clock
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(4, 36); else charge(10);
       if (t) goto L_ps_bounce_clock;
     }
   }
@@ -467,17 +356,12 @@ L_ps_floor:;
     const u32 s = rd(a(2) + 28u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.w ps_bounce_clock
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_ps_bounce_clock;
-    }
-  } else {
-    charge(18);
-    {  // bne.w ps_bounce_clock
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ps_bounce_clock;
     }
   }
@@ -485,16 +369,12 @@ L_ps_floor:;
     wr(a(2) + 44u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #-3,d0
       move_d(0, kL, 0xFFFFFFFDu);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #-3,d0
-      move_d(0, kL, 0xFFFFFFFDu);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // move.l d0,20(a2)
@@ -511,17 +391,12 @@ L_ps_bounce_clock:;
     const u32 s = rd(a(2) + 28u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.w ps_move
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_ps_move;
-    }
-  } else {
-    charge(18);
-    {  // bne.w ps_move
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ps_move;
     }
   }
@@ -530,33 +405,24 @@ L_ps_bounce_clock:;
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 44u, kL, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #12,d0
       move_d(0, kL, 0xCu);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #12,d0
-      move_d(0, kL, 0xCu);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // cmp.l 44(a2),d0
     const u32 s = rd(a(2) + 44u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.w ps_move
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_ps_move;
-    }
-  } else {
-    charge(18);
-    {  // bge.w ps_move
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ps_move;
     }
   }
@@ -599,17 +465,12 @@ L_ps_age:;
     const u32 v = rd(a(2) + 36u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // ble.w ps_screen
       const bool t = cc_le();
-      charge_run(2, 26);
-      if (t) goto L_ps_screen;
-    }
-  } else {
-    charge(16);
-    {  // ble.w ps_screen
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ps_screen;
     }
   }
@@ -618,33 +479,24 @@ L_ps_age:;
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 36u, kL, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #10,d0
       move_d(0, kL, 0xAu);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #10,d0
-      move_d(0, kL, 0xAu);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // cmp.l 36(a2),d0
     const u32 s = rd(a(2) + 36u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s ps_screen
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_ps_screen;
-    }
-  } else {
-    charge(18);
-    {  // bne.s ps_screen
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ps_screen;
     }
   }
@@ -656,17 +508,12 @@ L_ps_age:;
     const u32 s = rd(a(2) + 28u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s ps_screen
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_ps_screen;
-    }
-  } else {
-    charge(18);
-    {  // bne.s ps_screen
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ps_screen;
     }
   }
@@ -710,33 +557,24 @@ L_ps_screen:;
     wr(a(2) + 4u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #49,d0
       move_d(0, kL, 0x31u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #49,d0
-      move_d(0, kL, 0x31u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // cmp.l 32(a2),d0
     const u32 s = rd(a(2) + 32u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s ps_mirror
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_ps_mirror;
-    }
-  } else {
-    charge(18);
-    {  // bge.s ps_mirror
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ps_mirror;
     }
   }
@@ -745,42 +583,29 @@ L_ps_screen:;
     const u32 r = add(kL, dv, 1u);
     wr(a(2) + 32u, kL, r);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(24);
     {  // move.l #0x44D,d5
       set_d(5, kL, 0x44Du);
       tst(0x44Du, kL);
+      if (!fits) charge(12);
     }
     {  // moveq #54,d0
       move_d(0, kL, 0x36u);
-      charge_run(3, 40);
-    }
-  } else {
-    charge(24);
-    {  // move.l #0x44D,d5
-      set_d(5, kL, 0x44Du);
-      tst(0x44Du, kL);
-      charge(12);
-    }
-    {  // moveq #54,d0
-      move_d(0, kL, 0x36u);
-      charge(4);
+      if (fits) charge_run(3, 40); else charge(4);
     }
   }
   {  // cmp.l 32(a2),d0
     const u32 s = rd(a(2) + 32u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s ps_mirror
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_ps_mirror;
-    }
-  } else {
-    charge(18);
-    {  // bge.s ps_mirror
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ps_mirror;
     }
   }
@@ -792,33 +617,24 @@ L_ps_mirror:;
   {  // moveq #0,d1
     move_d(1, kL, 0x0u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
   {  // cmp.l 28(a2),d0
     const u32 s = rd(a(2) + 28u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne.s ps_blink
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_ps_blink;
-    }
-  } else {
-    charge(18);
-    {  // bne.s ps_blink
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ps_blink;
     }
   }
@@ -826,17 +642,12 @@ L_ps_mirror:;
     const u32 v = rd(a(2) + 16u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bge.s ps_blink
       const bool t = cc_ge();
-      charge_run(2, 26);
-      if (t) goto L_ps_blink;
-    }
-  } else {
-    charge(16);
-    {  // bge.s ps_blink
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ps_blink;
     }
   }
@@ -849,17 +660,12 @@ L_ps_blink:;
     const u32 dv = rd(a(2) + 36u, kL);
     cmp(kL, dv, 0xB4u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // ble.s ps_draw
       const bool t = cc_le();
-      charge_run(2, 34);
-      if (t) goto L_ps_draw;
-    }
-  } else {
-    charge(24);
-    {  // ble.s ps_draw
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_ps_draw;
     }
   }
@@ -867,17 +673,12 @@ L_ps_blink:;
     const u32 v = rd(a(2) + 39u, kB);
     btst(v, 0u);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.w ps_remove_test
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_ps_remove_test;
-    }
-  } else {
-    charge(16);
-    {  // beq.w ps_remove_test
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ps_remove_test;
     }
   }
@@ -904,59 +705,36 @@ L_ps_draw:;
     const u32 r = add(kL, dv, 1u);
     wr(ram::SpriteSlotCounter, kL, r);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(28);
     {  // move.w d1,d0
       set_d(0, kW, d16(1));
       tst(d16(1), kW);
+      if (!fits) charge(4);
     }
     {  // lsl.w #8,d0
       set_d(0, kW, shift(kShiftLsl, kW, d16(0), 8u));
+      if (!fits) charge(22);
     }
     {  // lsl.w #3,d0
       set_d(0, kW, shift(kShiftLsl, kW, d16(0), 3u));
+      if (!fits) charge(12);
     }
     {  // addi.w #0x2000,d0
       const u32 r = add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
+      if (!fits) charge(8);
     }
     {  // or.w d5,d0
       const u32 r = logic(kW, d16(0) | d16(5));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // move.w d0,d6
       set_d(6, kW, d16(0));
       tst(d16(0), kW);
-      charge_run(7, 82);
-    }
-  } else {
-    charge(28);
-    {  // move.w d1,d0
-      set_d(0, kW, d16(1));
-      tst(d16(1), kW);
-      charge(4);
-    }
-    {  // lsl.w #8,d0
-      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 8u));
-      charge(22);
-    }
-    {  // lsl.w #3,d0
-      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 3u));
-      charge(12);
-    }
-    {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
-      set_d(0, kW, r);
-      charge(8);
-    }
-    {  // or.w d5,d0
-      const u32 r = logic(kW, d16(0) | d16(5));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // move.w d0,d6
-      set_d(6, kW, d16(0));
-      tst(d16(0), kW);
-      charge(4);
+      if (fits) charge_run(7, 82); else charge(4);
     }
   }
   {  // move.l d6,-(sp)
@@ -1047,41 +825,28 @@ L_ps_remove_test:;
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(38)) {
+  {
+    const bool fits = charges_fit(38);
+    if (!fits) charge(14);
     {  // cmpi.l #336,d0
       cmp(kL, d(0), 0x150u);
+      if (!fits) charge(14);
     }
     {  // bhi.s ps_remove
       const bool t = cc_hi();
-      charge_run(3, 38);
-      if (t) goto L_ps_remove;
-    }
-  } else {
-    charge(14);
-    {  // cmpi.l #336,d0
-      cmp(kL, d(0), 0x150u);
-      charge(14);
-    }
-    {  // bhi.s ps_remove
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(3, 38); else charge(10);
       if (t) goto L_ps_remove;
     }
   }
   {  // tst.l d7
     tst(d(7), kL);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // bne.s ps_remove
       const bool t = cc_ne();
-      charge_run(2, 14);
-      if (t) goto L_ps_remove;
-    }
-  } else {
-    charge(4);
-    {  // bne.s ps_remove
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_ps_remove;
     }
   }
@@ -1093,17 +858,12 @@ L_ps_remove_test:;
     const u32 s = rd(a(2) + 32u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // beq.s ps_remove
       const bool t = cc_eq();
-      charge_run(2, 28);
-      if (t) goto L_ps_remove;
-    }
-  } else {
-    charge(18);
-    {  // beq.s ps_remove
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ps_remove;
     }
   }
@@ -1115,17 +875,12 @@ L_ps_remove_test:;
     const u32 s = rd(a(2) + 36u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s ps_age_two
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_ps_age_two;
-    }
-  } else {
-    charge(18);
-    {  // bge.s ps_age_two
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ps_age_two;
     }
   }
@@ -1137,17 +892,12 @@ L_ps_remove_test:;
     const u32 s = rd(a(2) + 28u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // beq.s ps_remove
       const bool t = cc_eq();
-      charge_run(2, 28);
-      if (t) goto L_ps_remove;
-    }
-  } else {
-    charge(18);
-    {  // beq.s ps_remove
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ps_remove;
     }
   }
@@ -1160,17 +910,12 @@ L_ps_age_two:;
     const u32 s = rd(a(2) + 36u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge.s ps_above
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_ps_above;
-    }
-  } else {
-    charge(18);
-    {  // bge.s ps_above
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ps_above;
     }
   }
@@ -1182,17 +927,12 @@ L_ps_age_two:;
     const u32 s = rd(a(2) + 28u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // beq.s ps_remove
       const bool t = cc_eq();
-      charge_run(2, 28);
-      if (t) goto L_ps_remove;
-    }
-  } else {
-    charge(18);
-    {  // beq.s ps_remove
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ps_remove;
     }
   }
@@ -1205,17 +945,12 @@ L_ps_above:;
     const u32 s = rd(a(2) + 4u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bgt.s ps_remove
       const bool t = cc_gt();
-      charge_run(2, 28);
-      if (t) goto L_ps_remove;
-    }
-  } else {
-    charge(18);
-    {  // bgt.s ps_remove
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_ps_remove;
     }
   }
@@ -1223,17 +958,12 @@ L_ps_above:;
     const u32 dv = rd(a(2) + 4u, kL);
     cmp(kL, dv, 0x140u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // ble.s ps_next
       const bool t = cc_le();
-      charge_run(2, 34);
-      if (t) goto L_ps_next;
-    }
-  } else {
-    charge(24);
-    {  // ble.s ps_next
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_ps_next;
     }
   }
@@ -1265,18 +995,13 @@ L_ps_remove:;
     const u32 r = sub(kL, dv, 1u);
     wr(ram::PlayerShotCount, kL, r);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(28);
     {  // addq.l #4,sp
       a(7) += 4u;
       carry += 4;
-      charge_run(2, 36);
-    }
-  } else {
-    charge(28);
-    {  // addq.l #4,sp
-      a(7) += 4u;
-      carry += 4;
-      charge(8);
+      if (fits) charge_run(2, 36); else charge(8);
     }
   }
 L_ps_next:;
@@ -1284,42 +1009,29 @@ L_ps_next:;
     const u32 r = add(kW, d16(4), 1u);
     set_d(4, kW, r);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d4,d0
       set_d(0, kW, d16(4));
       tst(d16(4), kW);
-      charge_run(3, 12);
-    }
-  } else {
-    charge(4);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d4,d0
-      set_d(0, kW, d16(4));
-      tst(d16(4), kW);
-      charge(4);
+      if (fits) charge_run(3, 12); else charge(4);
     }
   }
   {  // cmp.l PlayerShotCount,d0
     const u32 s = rd(ram::PlayerShotCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // blt.w ps_loop
       const bool t = cc_lt();
-      charge_run(2, 32);
-      if (t) goto L_ps_loop;
-    }
-  } else {
-    charge(22);
-    {  // blt.w ps_loop
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_ps_loop;
     }
   }

@@ -24,72 +24,46 @@ void reset_player_slot() {
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
       tst(d(1), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // lea PlayerSlots,a0
       a(0) = ram::PlayerSlots;
+      if (!fits) charge(12);
     }
     {  // adda.l d0,a0
       a(0) += d(0);
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d1,d0
-      set_d(0, kL, d(1));
-      tst(d(1), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // lea PlayerSlots,a0
-      a(0) = ram::PlayerSlots;
-      charge(12);
-    }
-    {  // adda.l d0,a0
-      a(0) += d(0);
-      charge(8);
+      if (fits) charge_run(7, 78); else charge(8);
     }
   }
   {  // cmpi.l #1,92(a0)
     const u32 dv = rd(a(0) + 92u, kL);
     cmp(kL, dv, 1u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bne.s ps_clear
       const bool t = cc_ne();
-      charge_run(2, 34);
-      if (t) goto L_ps_clear;
-    }
-  } else {
-    charge(24);
-    {  // bne.s ps_clear
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_ps_clear;
     }
   }
@@ -97,17 +71,12 @@ void reset_player_slot() {
     const u32 v = rd(a(0) + 60u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bmi.s ps_clear
       const bool t = cc_mi();
-      charge_run(2, 26);
-      if (t) goto L_ps_clear;
-    }
-  } else {
-    charge(16);
-    {  // bmi.s ps_clear
-      const bool t = cc_mi();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ps_clear;
     }
   }
@@ -271,17 +240,12 @@ L_ps_clear:;
     const u32 v = rd(a(0) + 88u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.s ps_done
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_ps_done;
-    }
-  } else {
-    charge(16);
-    {  // beq.s ps_done
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_ps_done;
     }
   }
@@ -323,17 +287,12 @@ void remove_pickup() {
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bmi.s rp_done
       const bool t = cc_mi();
-      charge_run(2, 26);
-      if (t) goto L_rp_done;
-    }
-  } else {
-    charge(16);
-    {  // bmi.s rp_done
-      const bool t = cc_mi();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_rp_done;
     }
   }
@@ -341,17 +300,12 @@ void remove_pickup() {
     const u32 s = rd(ram::PickupCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bgt.s rp_done
       const bool t = cc_gt();
-      charge_run(2, 32);
-      if (t) goto L_rp_done;
-    }
-  } else {
-    charge(22);
-    {  // bgt.s rp_done
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_rp_done;
     }
   }
@@ -360,31 +314,20 @@ void remove_pickup() {
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(20);
     {  // moveq #PickupRoom,d2
       move_d(2, kL, 0x19u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d2,d1
       cmp(kL, d(1), d(2));
+      if (!fits) charge(6);
     }
     {  // ble.s rp_loop
       const bool t = cc_le();
-      charge_run(4, 40);
-      if (t) goto L_rp_loop;
-    }
-  } else {
-    charge(20);
-    {  // moveq #PickupRoom,d2
-      move_d(2, kL, 0x19u);
-      charge(4);
-    }
-    {  // cmp.l d2,d1
-      cmp(kL, d(1), d(2));
-      charge(6);
-    }
-    {  // ble.s rp_loop
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(4, 40); else charge(10);
       if (t) goto L_rp_loop;
     }
   }
@@ -398,85 +341,56 @@ L_rp_loop:;
     set_d(2, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(98)) {
+  {
+    const bool fits = charges_fit(98);
+    if (!fits) charge(4);
     {  // mulu.w #40,d2
       d(2) = mulu(d(2), 0x28u);
+      if (!fits) charge(58);
     }
     {  // lea PickupList,a0
       a(0) = ram::PickupList;
+      if (!fits) charge(12);
     }
     {  // adda.l d2,a0
       a(0) += d(2);
+      if (!fits) charge(8);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // ble.s rp_last
       const bool t = cc_le();
-      charge_run(6, 98);
-      if (t) goto L_rp_last;
-    }
-  } else {
-    charge(4);
-    {  // mulu.w #40,d2
-      d(2) = mulu(d(2), 0x28u);
-      charge(58);
-    }
-    {  // lea PickupList,a0
-      a(0) = ram::PickupList;
-      charge(12);
-    }
-    {  // adda.l d2,a0
-      a(0) += d(2);
-      charge(8);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // ble.s rp_last
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(6, 98); else charge(10);
       if (t) goto L_rp_last;
     }
   }
   {  // moveq #PickupRoom-1,d2
     move_d(2, kL, 0x18u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // beq.s rp_clear
       const bool t = cc_eq();
-      charge_run(3, 20);
-      if (t) goto L_rp_clear;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // beq.s rp_clear
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_rp_clear;
     }
   }
   {  // lea 40(a0),a1
     a(1) = a(0) + 40u;
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #9,d2
       move_d(2, kL, 0x9u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #9,d2
-      move_d(2, kL, 0x9u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_rp_copy:;
@@ -487,26 +401,17 @@ L_rp_copy:;
     a(0) += 4;
     tst(v, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(20);
     {  // subq.w #1,d2
       const u32 r = sub(kW, d16(2), 1u);
       set_d(2, kW, r);
+      if (!fits) charge(4);
     }
     {  // bpl.s rp_copy
       const bool t = cc_pl();
-      charge_run(3, 34);
-      if (t) goto L_rp_copy;
-    }
-  } else {
-    charge(20);
-    {  // subq.w #1,d2
-      const u32 r = sub(kW, d16(2), 1u);
-      set_d(2, kW, r);
-      charge(4);
-    }
-    {  // bpl.s rp_copy
-      const bool t = cc_pl();
-      charge(10);
+      if (fits) charge_run(3, 34); else charge(10);
       if (t) goto L_rp_copy;
     }
   }
@@ -523,24 +428,16 @@ L_rp_last:;
   {  // moveq #PickupRoom,d2
     move_d(2, kL, 0x19u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d1
       cmp(kL, d(1), d(2));
+      if (!fits) charge(6);
     }
     {  // beq.s rp_next
       const bool t = cc_eq();
-      charge_run(3, 20);
-      if (t) goto L_rp_next;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d1
-      cmp(kL, d(1), d(2));
-      charge(6);
-    }
-    {  // beq.s rp_next
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_rp_next;
     }
   }
@@ -555,26 +452,17 @@ L_rp_zero:;
     a(0) += 4;
     tst(0u, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(20);
     {  // subq.w #1,d2
       const u32 r = sub(kW, d16(2), 1u);
       set_d(2, kW, r);
+      if (!fits) charge(4);
     }
     {  // bpl.s rp_zero
       const bool t = cc_pl();
-      charge_run(3, 34);
-      if (t) goto L_rp_zero;
-    }
-  } else {
-    charge(20);
-    {  // subq.w #1,d2
-      const u32 r = sub(kW, d16(2), 1u);
-      set_d(2, kW, r);
-      charge(4);
-    }
-    {  // bpl.s rp_zero
-      const bool t = cc_pl();
-      charge(10);
+      if (fits) charge_run(3, 34); else charge(10);
       if (t) goto L_rp_zero;
     }
   }
@@ -583,24 +471,16 @@ L_rp_next:;
     const u32 r = add(kL, d(0), 1u);
     set_d(0, kL, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(8);
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // ble.s rp_loop
       const bool t = cc_le();
-      charge_run(3, 24);
-      if (t) goto L_rp_loop;
-    }
-  } else {
-    charge(8);
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // ble.s rp_loop
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(3, 24); else charge(10);
       if (t) goto L_rp_loop;
     }
   }
@@ -634,17 +514,12 @@ void remove_enemy() {
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bmi re_done
       const bool t = cc_mi();
-      charge_run(2, 26);
-      if (t) goto L_re_done;
-    }
-  } else {
-    charge(16);
-    {  // bmi re_done
-      const bool t = cc_mi();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_re_done;
     }
   }
@@ -652,17 +527,12 @@ void remove_enemy() {
     const u32 s = rd(ram::EnemyCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bgt re_done
       const bool t = cc_gt();
-      charge_run(2, 32);
-      if (t) goto L_re_done;
-    }
-  } else {
-    charge(22);
-    {  // bgt re_done
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_re_done;
     }
   }
@@ -670,24 +540,16 @@ void remove_enemy() {
     const u32 v = rd(ram::EnemyCount, kL);
     a(1) = v;
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(20);
     {  // cmpa.w #EnemyRoom,a1
       cmp(kL, a(1), u32(s32(s16(u16(ram::EnemyRoom)))));
+      if (!fits) charge(10);
     }
     {  // ble.s re_loop
       const bool t = cc_le();
-      charge_run(3, 40);
-      if (t) goto L_re_loop;
-    }
-  } else {
-    charge(20);
-    {  // cmpa.w #EnemyRoom,a1
-      cmp(kL, a(1), u32(s32(s16(u16(ram::EnemyRoom)))));
-      charge(10);
-    }
-    {  // ble.s re_loop
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(3, 40); else charge(10);
       if (t) goto L_re_loop;
     }
   }
@@ -700,69 +562,44 @@ L_re_loop:;
     set_d(1, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(98)) {
+  {
+    const bool fits = charges_fit(98);
+    if (!fits) charge(4);
     {  // mulu.w #104,d1
       d(1) = mulu(d(1), 0x68u);
+      if (!fits) charge(58);
     }
     {  // lea EnemyList,a0
       a(0) = ram::EnemyList;
+      if (!fits) charge(12);
     }
     {  // adda.l d1,a0
       a(0) += d(1);
+      if (!fits) charge(8);
     }
     {  // cmpa.l d0,a1
       cmp(kL, a(1), d(0));
+      if (!fits) charge(6);
     }
     {  // ble re_last
       const bool t = cc_le();
-      charge_run(6, 98);
-      if (t) goto L_re_last;
-    }
-  } else {
-    charge(4);
-    {  // mulu.w #104,d1
-      d(1) = mulu(d(1), 0x68u);
-      charge(58);
-    }
-    {  // lea EnemyList,a0
-      a(0) = ram::EnemyList;
-      charge(12);
-    }
-    {  // adda.l d1,a0
-      a(0) += d(1);
-      charge(8);
-    }
-    {  // cmpa.l d0,a1
-      cmp(kL, a(1), d(0));
-      charge(6);
-    }
-    {  // ble re_last
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(6, 98); else charge(10);
       if (t) goto L_re_last;
     }
   }
   {  // moveq #EnemyRoom-1,d1
     move_d(1, kL, 0x13u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // beq re_clear
       const bool t = cc_eq();
-      charge_run(3, 20);
-      if (t) goto L_re_clear;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // beq re_clear
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_re_clear;
     }
   }
@@ -777,26 +614,17 @@ L_re_copy1:;
     a(0) += 4;
     tst(v, kL);
   }
-  if (charges_fit(38)) {
+  {
+    const bool fits = charges_fit(38);
+    if (!fits) charge(24);
     {  // subq.w #1,d1
       const u32 r = sub(kW, d16(1), 1u);
       set_d(1, kW, r);
+      if (!fits) charge(4);
     }
     {  // bpl.s re_copy1
       const bool t = cc_pl();
-      charge_run(3, 38);
-      if (t) goto L_re_copy1;
-    }
-  } else {
-    charge(24);
-    {  // subq.w #1,d1
-      const u32 r = sub(kW, d16(1), 1u);
-      set_d(1, kW, r);
-      charge(4);
-    }
-    {  // bpl.s re_copy1
-      const bool t = cc_pl();
-      charge(10);
+      if (fits) charge_run(3, 38); else charge(10);
       if (t) goto L_re_copy1;
     }
   }
@@ -811,23 +639,16 @@ L_re_copy1:;
     wr(a(0), kL, v);
     tst(v, kL);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(24);
     {  // addq.l #8,a0
       a(0) += 8u;
+      if (!fits) charge(8);
     }
     {  // moveq #12,d1
       move_d(1, kL, 0xCu);
-      charge_run(3, 36);
-    }
-  } else {
-    charge(24);
-    {  // addq.l #8,a0
-      a(0) += 8u;
-      charge(8);
-    }
-    {  // moveq #12,d1
-      move_d(1, kL, 0xCu);
-      charge(4);
+      if (fits) charge_run(3, 36); else charge(4);
     }
   }
 L_re_copy2:;
@@ -837,26 +658,17 @@ L_re_copy2:;
     a(0) += 4;
     tst(v, kL);
   }
-  if (charges_fit(38)) {
+  {
+    const bool fits = charges_fit(38);
+    if (!fits) charge(24);
     {  // subq.w #1,d1
       const u32 r = sub(kW, d16(1), 1u);
       set_d(1, kW, r);
+      if (!fits) charge(4);
     }
     {  // bpl.s re_copy2
       const bool t = cc_pl();
-      charge_run(3, 38);
-      if (t) goto L_re_copy2;
-    }
-  } else {
-    charge(24);
-    {  // subq.w #1,d1
-      const u32 r = sub(kW, d16(1), 1u);
-      set_d(1, kW, r);
-      charge(4);
-    }
-    {  // bpl.s re_copy2
-      const bool t = cc_pl();
-      charge(10);
+      if (fits) charge_run(3, 38); else charge(10);
       if (t) goto L_re_copy2;
     }
   }
@@ -871,15 +683,11 @@ L_re_copy2:;
     wr(a(0), kL, v);
     tst(v, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bra re_next
-      charge_run(2, 34);
-      goto L_re_next;
-    }
-  } else {
-    charge(24);
-    {  // bra re_next
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       goto L_re_next;
     }
   }
@@ -892,17 +700,12 @@ L_re_last:;
   {  // cmpa.w #EnemyRoom,a1
     cmp(kL, a(1), u32(s32(s16(u16(ram::EnemyRoom)))));
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(10);
     {  // beq re_next
       const bool t = cc_eq();
-      charge_run(2, 20);
-      if (t) goto L_re_next;
-    }
-  } else {
-    charge(10);
-    {  // beq re_next
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 20); else charge(10);
       if (t) goto L_re_next;
     }
   }
@@ -917,26 +720,17 @@ L_re_zero1:;
     a(0) += 4;
     tst(0u, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(20);
     {  // subq.w #1,d1
       const u32 r = sub(kW, d16(1), 1u);
       set_d(1, kW, r);
+      if (!fits) charge(4);
     }
     {  // bpl.s re_zero1
       const bool t = cc_pl();
-      charge_run(3, 34);
-      if (t) goto L_re_zero1;
-    }
-  } else {
-    charge(20);
-    {  // subq.w #1,d1
-      const u32 r = sub(kW, d16(1), 1u);
-      set_d(1, kW, r);
-      charge(4);
-    }
-    {  // bpl.s re_zero1
-      const bool t = cc_pl();
-      charge(10);
+      if (fits) charge_run(3, 34); else charge(10);
       if (t) goto L_re_zero1;
     }
   }
@@ -949,23 +743,16 @@ L_re_zero1:;
     wr(a(0), kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // addq.l #8,a0
       a(0) += 8u;
+      if (!fits) charge(8);
     }
     {  // moveq #12,d1
       move_d(1, kL, 0xCu);
-      charge_run(3, 32);
-    }
-  } else {
-    charge(20);
-    {  // addq.l #8,a0
-      a(0) += 8u;
-      charge(8);
-    }
-    {  // moveq #12,d1
-      move_d(1, kL, 0xCu);
-      charge(4);
+      if (fits) charge_run(3, 32); else charge(4);
     }
   }
 L_re_zero2:;
@@ -974,26 +761,17 @@ L_re_zero2:;
     a(0) += 4;
     tst(0u, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(20);
     {  // subq.w #1,d1
       const u32 r = sub(kW, d16(1), 1u);
       set_d(1, kW, r);
+      if (!fits) charge(4);
     }
     {  // bpl.s re_zero2
       const bool t = cc_pl();
-      charge_run(3, 34);
-      if (t) goto L_re_zero2;
-    }
-  } else {
-    charge(20);
-    {  // subq.w #1,d1
-      const u32 r = sub(kW, d16(1), 1u);
-      set_d(1, kW, r);
-      charge(4);
-    }
-    {  // bpl.s re_zero2
-      const bool t = cc_pl();
-      charge(10);
+      if (fits) charge_run(3, 34); else charge(10);
       if (t) goto L_re_zero2;
     }
   }
@@ -1012,24 +790,16 @@ L_re_next:;
     const u32 r = add(kL, d(0), 1u);
     set_d(0, kL, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(8);
     {  // cmpa.l d0,a1
       cmp(kL, a(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bge re_loop
       const bool t = cc_ge();
-      charge_run(3, 24);
-      if (t) goto L_re_loop;
-    }
-  } else {
-    charge(8);
-    {  // cmpa.l d0,a1
-      cmp(kL, a(1), d(0));
-      charge(6);
-    }
-    {  // bge re_loop
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(3, 24); else charge(10);
       if (t) goto L_re_loop;
     }
   }
@@ -1062,17 +832,12 @@ void remove_enemy_shot() {
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bmi.s rs_done
       const bool t = cc_mi();
-      charge_run(2, 26);
-      if (t) goto L_rs_done;
-    }
-  } else {
-    charge(16);
-    {  // bmi.s rs_done
-      const bool t = cc_mi();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_rs_done;
     }
   }
@@ -1080,17 +845,12 @@ void remove_enemy_shot() {
     const u32 s = rd(ram::EnemyShotCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bgt.s rs_done
       const bool t = cc_gt();
-      charge_run(2, 32);
-      if (t) goto L_rs_done;
-    }
-  } else {
-    charge(22);
-    {  // bgt.s rs_done
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_rs_done;
     }
   }
@@ -1099,31 +859,20 @@ void remove_enemy_shot() {
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(20);
     {  // moveq #EnemyShotRoom,d2
       move_d(2, kL, 0x14u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d2,d1
       cmp(kL, d(1), d(2));
+      if (!fits) charge(6);
     }
     {  // ble.s rs_loop
       const bool t = cc_le();
-      charge_run(4, 40);
-      if (t) goto L_rs_loop;
-    }
-  } else {
-    charge(20);
-    {  // moveq #EnemyShotRoom,d2
-      move_d(2, kL, 0x14u);
-      charge(4);
-    }
-    {  // cmp.l d2,d1
-      cmp(kL, d(1), d(2));
-      charge(6);
-    }
-    {  // ble.s rs_loop
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(4, 40); else charge(10);
       if (t) goto L_rs_loop;
     }
   }
@@ -1137,85 +886,56 @@ L_rs_loop:;
     set_d(2, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(98)) {
+  {
+    const bool fits = charges_fit(98);
+    if (!fits) charge(4);
     {  // mulu.w #40,d2
       d(2) = mulu(d(2), 0x28u);
+      if (!fits) charge(58);
     }
     {  // lea EnemyShotList,a0
       a(0) = ram::EnemyShotList;
+      if (!fits) charge(12);
     }
     {  // adda.l d2,a0
       a(0) += d(2);
+      if (!fits) charge(8);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // ble.s rs_last
       const bool t = cc_le();
-      charge_run(6, 98);
-      if (t) goto L_rs_last;
-    }
-  } else {
-    charge(4);
-    {  // mulu.w #40,d2
-      d(2) = mulu(d(2), 0x28u);
-      charge(58);
-    }
-    {  // lea EnemyShotList,a0
-      a(0) = ram::EnemyShotList;
-      charge(12);
-    }
-    {  // adda.l d2,a0
-      a(0) += d(2);
-      charge(8);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // ble.s rs_last
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(6, 98); else charge(10);
       if (t) goto L_rs_last;
     }
   }
   {  // moveq #EnemyShotRoom-1,d2
     move_d(2, kL, 0x13u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // beq.s rs_clear
       const bool t = cc_eq();
-      charge_run(3, 20);
-      if (t) goto L_rs_clear;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // beq.s rs_clear
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_rs_clear;
     }
   }
   {  // lea 40(a0),a1
     a(1) = a(0) + 40u;
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #9,d2
       move_d(2, kL, 0x9u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #9,d2
-      move_d(2, kL, 0x9u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_rs_copy:;
@@ -1226,26 +946,17 @@ L_rs_copy:;
     a(0) += 4;
     tst(v, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(20);
     {  // subq.w #1,d2
       const u32 r = sub(kW, d16(2), 1u);
       set_d(2, kW, r);
+      if (!fits) charge(4);
     }
     {  // bpl.s rs_copy
       const bool t = cc_pl();
-      charge_run(3, 34);
-      if (t) goto L_rs_copy;
-    }
-  } else {
-    charge(20);
-    {  // subq.w #1,d2
-      const u32 r = sub(kW, d16(2), 1u);
-      set_d(2, kW, r);
-      charge(4);
-    }
-    {  // bpl.s rs_copy
-      const bool t = cc_pl();
-      charge(10);
+      if (fits) charge_run(3, 34); else charge(10);
       if (t) goto L_rs_copy;
     }
   }
@@ -1262,24 +973,16 @@ L_rs_last:;
   {  // moveq #EnemyShotRoom,d2
     move_d(2, kL, 0x14u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d1
       cmp(kL, d(1), d(2));
+      if (!fits) charge(6);
     }
     {  // beq.s rs_next
       const bool t = cc_eq();
-      charge_run(3, 20);
-      if (t) goto L_rs_next;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d1
-      cmp(kL, d(1), d(2));
-      charge(6);
-    }
-    {  // beq.s rs_next
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_rs_next;
     }
   }
@@ -1294,26 +997,17 @@ L_rs_zero:;
     a(0) += 4;
     tst(0u, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(20);
     {  // subq.w #1,d2
       const u32 r = sub(kW, d16(2), 1u);
       set_d(2, kW, r);
+      if (!fits) charge(4);
     }
     {  // bpl.s rs_zero
       const bool t = cc_pl();
-      charge_run(3, 34);
-      if (t) goto L_rs_zero;
-    }
-  } else {
-    charge(20);
-    {  // subq.w #1,d2
-      const u32 r = sub(kW, d16(2), 1u);
-      set_d(2, kW, r);
-      charge(4);
-    }
-    {  // bpl.s rs_zero
-      const bool t = cc_pl();
-      charge(10);
+      if (fits) charge_run(3, 34); else charge(10);
       if (t) goto L_rs_zero;
     }
   }
@@ -1322,24 +1016,16 @@ L_rs_next:;
     const u32 r = add(kL, d(0), 1u);
     set_d(0, kL, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(8);
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // ble.s rs_loop
       const bool t = cc_le();
-      charge_run(3, 24);
-      if (t) goto L_rs_loop;
-    }
-  } else {
-    charge(8);
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // ble.s rs_loop
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(3, 24); else charge(10);
       if (t) goto L_rs_loop;
     }
   }
@@ -1380,17 +1066,12 @@ void remove_player_shot() {
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bmi.s rq_done
       const bool t = cc_mi();
-      charge_run(2, 26);
-      if (t) goto L_rq_done;
-    }
-  } else {
-    charge(16);
-    {  // bmi.s rq_done
-      const bool t = cc_mi();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_rq_done;
     }
   }
@@ -1398,17 +1079,12 @@ void remove_player_shot() {
     const u32 s = rd(ram::PlayerShotCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bgt.s rq_done
       const bool t = cc_gt();
-      charge_run(2, 32);
-      if (t) goto L_rq_done;
-    }
-  } else {
-    charge(22);
-    {  // bgt.s rq_done
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_rq_done;
     }
   }
@@ -1417,31 +1093,20 @@ void remove_player_shot() {
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(20);
     {  // moveq #PlayerShotRoom,d2
       move_d(2, kL, 0x14u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d2,d1
       cmp(kL, d(1), d(2));
+      if (!fits) charge(6);
     }
     {  // ble.s rq_loop
       const bool t = cc_le();
-      charge_run(4, 40);
-      if (t) goto L_rq_loop;
-    }
-  } else {
-    charge(20);
-    {  // moveq #PlayerShotRoom,d2
-      move_d(2, kL, 0x14u);
-      charge(4);
-    }
-    {  // cmp.l d2,d1
-      cmp(kL, d(1), d(2));
-      charge(6);
-    }
-    {  // ble.s rq_loop
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(4, 40); else charge(10);
       if (t) goto L_rq_loop;
     }
   }
@@ -1455,45 +1120,28 @@ L_rq_loop:;
     set_d(2, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(98)) {
+  {
+    const bool fits = charges_fit(98);
+    if (!fits) charge(4);
     {  // mulu.w #40,d2
       d(2) = mulu(d(2), 0x28u);
+      if (!fits) charge(58);
     }
     {  // lea EnemyShotList,a2
       a(2) = ram::EnemyShotList;
+      if (!fits) charge(12);
     }
     {  // adda.l d2,a2
       a(2) += d(2);
+      if (!fits) charge(8);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // ble.s rq_last
       const bool t = cc_le();
-      charge_run(6, 98);
-      if (t) goto L_rq_last;
-    }
-  } else {
-    charge(4);
-    {  // mulu.w #40,d2
-      d(2) = mulu(d(2), 0x28u);
-      charge(58);
-    }
-    {  // lea EnemyShotList,a2
-      a(2) = ram::EnemyShotList;
-      charge(12);
-    }
-    {  // adda.l d2,a2
-      a(2) += d(2);
-      charge(8);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // ble.s rq_last
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(6, 98); else charge(10);
       if (t) goto L_rq_last;
     }
   }
@@ -1501,68 +1149,44 @@ L_rq_loop:;
     set_d(2, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(102)) {
+  {
+    const bool fits = charges_fit(102);
+    if (!fits) charge(4);
     {  // mulu.w #48,d2
       d(2) = mulu(d(2), 0x30u);
+      if (!fits) charge(58);
     }
     {  // lea PlayerShotList,a0
       a(0) = ram::PlayerShotList;
+      if (!fits) charge(12);
     }
     {  // adda.l d2,a0
       a(0) += d(2);
+      if (!fits) charge(8);
     }
     {  // moveq #PlayerShotRoom-1,d2
       move_d(2, kL, 0x13u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // beq.s rq_clear
       const bool t = cc_eq();
-      charge_run(7, 102);
-      if (t) goto L_rq_clear;
-    }
-  } else {
-    charge(4);
-    {  // mulu.w #48,d2
-      d(2) = mulu(d(2), 0x30u);
-      charge(58);
-    }
-    {  // lea PlayerShotList,a0
-      a(0) = ram::PlayerShotList;
-      charge(12);
-    }
-    {  // adda.l d2,a0
-      a(0) += d(2);
-      charge(8);
-    }
-    {  // moveq #PlayerShotRoom-1,d2
-      move_d(2, kL, 0x13u);
-      charge(4);
-    }
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // beq.s rq_clear
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(7, 102); else charge(10);
       if (t) goto L_rq_clear;
     }
   }
   {  // lea 48(a0),a1
     a(1) = a(0) + 48u;
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #11,d2
       move_d(2, kL, 0xBu);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #11,d2
-      move_d(2, kL, 0xBu);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_rq_copy:;
@@ -1573,26 +1197,17 @@ L_rq_copy:;
     a(0) += 4;
     tst(v, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(20);
     {  // subq.w #1,d2
       const u32 r = sub(kW, d16(2), 1u);
       set_d(2, kW, r);
+      if (!fits) charge(4);
     }
     {  // bpl.s rq_copy
       const bool t = cc_pl();
-      charge_run(3, 34);
-      if (t) goto L_rq_copy;
-    }
-  } else {
-    charge(20);
-    {  // subq.w #1,d2
-      const u32 r = sub(kW, d16(2), 1u);
-      set_d(2, kW, r);
-      charge(4);
-    }
-    {  // bpl.s rq_copy
-      const bool t = cc_pl();
-      charge(10);
+      if (fits) charge_run(3, 34); else charge(10);
       if (t) goto L_rq_copy;
     }
   }
@@ -1611,26 +1226,17 @@ L_rq_clear_long:;
     a(0) += 4;
     tst(0u, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(20);
     {  // subq.w #1,d2
       const u32 r = sub(kW, d16(2), 1u);
       set_d(2, kW, r);
+      if (!fits) charge(4);
     }
     {  // bpl.s rq_clear_long
       const bool t = cc_pl();
-      charge_run(3, 34);
-      if (t) goto L_rq_clear_long;
-    }
-  } else {
-    charge(20);
-    {  // subq.w #1,d2
-      const u32 r = sub(kW, d16(2), 1u);
-      set_d(2, kW, r);
-      charge(4);
-    }
-    {  // bpl.s rq_clear_long
-      const bool t = cc_pl();
-      charge(10);
+      if (fits) charge_run(3, 34); else charge(10);
       if (t) goto L_rq_clear_long;
     }
   }
@@ -1647,33 +1253,24 @@ L_rq_last:;
   {  // lea EnemyShotList+EnemyShotRoom*40,a1
     a(1) = 0xFF9CDEu;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // moveq #11,d2
       move_d(2, kL, 0xBu);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // moveq #11,d2
-      move_d(2, kL, 0xBu);
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
 L_rq_zero:;
   {  // cmpa.l a1,a2
     cmp(kL, a(2), a(1));
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(6);
     {  // bcc.s rq_next
       const bool t = cc_cc();
-      charge_run(2, 16);
-      if (t) goto L_rq_next;
-    }
-  } else {
-    charge(6);
-    {  // bcc.s rq_next
-      const bool t = cc_cc();
-      charge(10);
+      if (fits) charge_run(2, 16); else charge(10);
       if (t) goto L_rq_next;
     }
   }
@@ -1682,26 +1279,17 @@ L_rq_zero:;
     a(2) += 4;
     tst(0u, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(20);
     {  // subq.w #1,d2
       const u32 r = sub(kW, d16(2), 1u);
       set_d(2, kW, r);
+      if (!fits) charge(4);
     }
     {  // bpl.s rq_zero
       const bool t = cc_pl();
-      charge_run(3, 34);
-      if (t) goto L_rq_zero;
-    }
-  } else {
-    charge(20);
-    {  // subq.w #1,d2
-      const u32 r = sub(kW, d16(2), 1u);
-      set_d(2, kW, r);
-      charge(4);
-    }
-    {  // bpl.s rq_zero
-      const bool t = cc_pl();
-      charge(10);
+      if (fits) charge_run(3, 34); else charge(10);
       if (t) goto L_rq_zero;
     }
   }
@@ -1710,24 +1298,16 @@ L_rq_next:;
     const u32 r = add(kL, d(0), 1u);
     set_d(0, kL, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(8);
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // ble.s rq_loop
       const bool t = cc_le();
-      charge_run(3, 24);
-      if (t) goto L_rq_loop;
-    }
-  } else {
-    charge(8);
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // ble.s rq_loop
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(3, 24); else charge(10);
       if (t) goto L_rq_loop;
     }
   }
@@ -1760,17 +1340,12 @@ void remove_platform() {
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bmi.s rl_done
       const bool t = cc_mi();
-      charge_run(2, 26);
-      if (t) goto L_rl_done;
-    }
-  } else {
-    charge(16);
-    {  // bmi.s rl_done
-      const bool t = cc_mi();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_rl_done;
     }
   }
@@ -1778,17 +1353,12 @@ void remove_platform() {
     const u32 s = rd(ram::PlatformCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bgt.s rl_done
       const bool t = cc_gt();
-      charge_run(2, 32);
-      if (t) goto L_rl_done;
-    }
-  } else {
-    charge(22);
-    {  // bgt.s rl_done
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_rl_done;
     }
   }
@@ -1797,31 +1367,20 @@ void remove_platform() {
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(20);
     {  // moveq #PlatformRoom,d2
       move_d(2, kL, 0x28u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d2,d1
       cmp(kL, d(1), d(2));
+      if (!fits) charge(6);
     }
     {  // ble.s rl_loop
       const bool t = cc_le();
-      charge_run(4, 40);
-      if (t) goto L_rl_loop;
-    }
-  } else {
-    charge(20);
-    {  // moveq #PlatformRoom,d2
-      move_d(2, kL, 0x28u);
-      charge(4);
-    }
-    {  // cmp.l d2,d1
-      cmp(kL, d(1), d(2));
-      charge(6);
-    }
-    {  // ble.s rl_loop
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(4, 40); else charge(10);
       if (t) goto L_rl_loop;
     }
   }
@@ -1835,85 +1394,56 @@ L_rl_loop:;
     set_d(2, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(98)) {
+  {
+    const bool fits = charges_fit(98);
+    if (!fits) charge(4);
     {  // mulu.w #52,d2
       d(2) = mulu(d(2), 0x34u);
+      if (!fits) charge(58);
     }
     {  // lea PlatformList,a0
       a(0) = ram::PlatformList;
+      if (!fits) charge(12);
     }
     {  // adda.l d2,a0
       a(0) += d(2);
+      if (!fits) charge(8);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // ble.s rl_last
       const bool t = cc_le();
-      charge_run(6, 98);
-      if (t) goto L_rl_last;
-    }
-  } else {
-    charge(4);
-    {  // mulu.w #52,d2
-      d(2) = mulu(d(2), 0x34u);
-      charge(58);
-    }
-    {  // lea PlatformList,a0
-      a(0) = ram::PlatformList;
-      charge(12);
-    }
-    {  // adda.l d2,a0
-      a(0) += d(2);
-      charge(8);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // ble.s rl_last
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(6, 98); else charge(10);
       if (t) goto L_rl_last;
     }
   }
   {  // moveq #PlatformRoom-1,d2
     move_d(2, kL, 0x27u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // beq.s rl_clear
       const bool t = cc_eq();
-      charge_run(3, 20);
-      if (t) goto L_rl_clear;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // beq.s rl_clear
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_rl_clear;
     }
   }
   {  // lea 52(a0),a1
     a(1) = a(0) + 52u;
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #12,d2
       move_d(2, kL, 0xCu);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #12,d2
-      move_d(2, kL, 0xCu);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_rl_copy:;
@@ -1924,26 +1454,17 @@ L_rl_copy:;
     a(0) += 4;
     tst(v, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(20);
     {  // subq.w #1,d2
       const u32 r = sub(kW, d16(2), 1u);
       set_d(2, kW, r);
+      if (!fits) charge(4);
     }
     {  // bpl.s rl_copy
       const bool t = cc_pl();
-      charge_run(3, 34);
-      if (t) goto L_rl_copy;
-    }
-  } else {
-    charge(20);
-    {  // subq.w #1,d2
-      const u32 r = sub(kW, d16(2), 1u);
-      set_d(2, kW, r);
-      charge(4);
-    }
-    {  // bpl.s rl_copy
-      const bool t = cc_pl();
-      charge(10);
+      if (fits) charge_run(3, 34); else charge(10);
       if (t) goto L_rl_copy;
     }
   }
@@ -1960,24 +1481,16 @@ L_rl_last:;
   {  // moveq #PlatformRoom,d2
     move_d(2, kL, 0x28u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // cmp.l d2,d1
       cmp(kL, d(1), d(2));
+      if (!fits) charge(6);
     }
     {  // beq.s rl_next
       const bool t = cc_eq();
-      charge_run(3, 20);
-      if (t) goto L_rl_next;
-    }
-  } else {
-    charge(4);
-    {  // cmp.l d2,d1
-      cmp(kL, d(1), d(2));
-      charge(6);
-    }
-    {  // beq.s rl_next
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 20); else charge(10);
       if (t) goto L_rl_next;
     }
   }
@@ -1992,26 +1505,17 @@ L_rl_zero:;
     a(0) += 4;
     tst(0u, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(20);
     {  // subq.w #1,d2
       const u32 r = sub(kW, d16(2), 1u);
       set_d(2, kW, r);
+      if (!fits) charge(4);
     }
     {  // bpl.s rl_zero
       const bool t = cc_pl();
-      charge_run(3, 34);
-      if (t) goto L_rl_zero;
-    }
-  } else {
-    charge(20);
-    {  // subq.w #1,d2
-      const u32 r = sub(kW, d16(2), 1u);
-      set_d(2, kW, r);
-      charge(4);
-    }
-    {  // bpl.s rl_zero
-      const bool t = cc_pl();
-      charge(10);
+      if (fits) charge_run(3, 34); else charge(10);
       if (t) goto L_rl_zero;
     }
   }
@@ -2020,24 +1524,16 @@ L_rl_next:;
     const u32 r = add(kL, d(0), 1u);
     set_d(0, kL, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(8);
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
+      if (!fits) charge(6);
     }
     {  // ble.s rl_loop
       const bool t = cc_le();
-      charge_run(3, 24);
-      if (t) goto L_rl_loop;
-    }
-  } else {
-    charge(8);
-    {  // cmp.l d1,d0
-      cmp(kL, d(0), d(1));
-      charge(6);
-    }
-    {  // ble.s rl_loop
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(3, 24); else charge(10);
       if (t) goto L_rl_loop;
     }
   }

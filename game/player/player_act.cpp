@@ -71,79 +71,50 @@ L_pa_change_shrink:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
+      if (!fits) charge(16);
     }
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(8, 82);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
-    }
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(8, 82); else charge(4);
     }
   }
   {  // cmp.l 128(a0),d0
     const u32 s = rd(a(0) + 128u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne pa_change_run
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pa_change_run;
-    }
-  } else {
-    charge(18);
-    {  // bne pa_change_run
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_change_run;
     }
   }
@@ -172,88 +143,58 @@ L_pa_change_run:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // clr.l 104(a0)
     wr(a(0) + 104u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // cmp.l 128(a0),d0
     const u32 s = rd(a(0) + 128u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt pa_change_count
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pa_change_count;
-    }
-  } else {
-    charge(18);
-    {  // blt pa_change_count
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_change_count;
     }
   }
@@ -272,46 +213,29 @@ L_pa_change_count:;
     const u32 r = add(kL, dv, 1u);
     wr(a(0) + 128u, kL, r);
   }
-  if (charges_fit(64)) {
+  {
+    const bool fits = charges_fit(64);
+    if (!fits) charge(24);
     {  // move.l #1105,d2
       set_d(2, kL, 0x451u);
       tst(0x451u, kL);
+      if (!fits) charge(12);
     }
     {  // movea.w #2,a1
       set_a16(1, 2u);
+      if (!fits) charge(8);
     }
     {  // moveq #2,d3
       move_d(3, kL, 0x2u);
+      if (!fits) charge(4);
     }
     {  // suba.l a3,a3
       a(3) -= a(3);
+      if (!fits) charge(8);
     }
     {  // suba.l a2,a2
       a(2) -= a(2);
-      charge_run(6, 64);
-    }
-  } else {
-    charge(24);
-    {  // move.l #1105,d2
-      set_d(2, kL, 0x451u);
-      tst(0x451u, kL);
-      charge(12);
-    }
-    {  // movea.w #2,a1
-      set_a16(1, 2u);
-      charge(8);
-    }
-    {  // moveq #2,d3
-      move_d(3, kL, 0x2u);
-      charge(4);
-    }
-    {  // suba.l a3,a3
-      a(3) -= a(3);
-      charge(8);
-    }
-    {  // suba.l a2,a2
-      a(2) -= a(2);
-      charge(8);
+      if (fits) charge_run(6, 64); else charge(8);
     }
   }
   {  // move.l 128(a0),d0
@@ -319,40 +243,25 @@ L_pa_change_count:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // subq.l #6,d0
       const u32 r = sub(kL, d(0), 6u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #3,d1
       move_d(1, kL, 0x3u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs pa_change_f2
       const bool t = cc_cs();
-      charge_run(5, 44);
-      if (t) goto L_pa_change_f2;
-    }
-  } else {
-    charge(16);
-    {  // subq.l #6,d0
-      const u32 r = sub(kL, d(0), 6u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #3,d1
-      move_d(1, kL, 0x3u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs pa_change_f2
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_pa_change_f2;
     }
   }
@@ -367,47 +276,29 @@ L_pa_change_f2:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #10,d1
       move_d(1, kL, 0xAu);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #4,d1
       move_d(1, kL, 0x4u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs pa_change_f3
       const bool t = cc_cs();
-      charge_run(6, 48);
-      if (t) goto L_pa_change_f3;
-    }
-  } else {
-    charge(16);
-    {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #4,d1
-      move_d(1, kL, 0x4u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs pa_change_f3
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_pa_change_f3;
     }
   }
@@ -415,37 +306,24 @@ L_pa_change_f2:;
     const u32 r = add(kL, d(2), 8u);
     set_d(2, kL, r);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(8);
     {  // movea.w #3,a1
       set_a16(1, 3u);
+      if (!fits) charge(8);
     }
     {  // moveq #3,d3
       move_d(3, kL, 0x3u);
+      if (!fits) charge(4);
     }
     {  // movea.w #4,a3
       set_a16(3, 4u);
+      if (!fits) charge(8);
     }
     {  // movea.w #4,a2
       set_a16(2, 4u);
-      charge_run(5, 36);
-    }
-  } else {
-    charge(8);
-    {  // movea.w #3,a1
-      set_a16(1, 3u);
-      charge(8);
-    }
-    {  // moveq #3,d3
-      move_d(3, kL, 0x3u);
-      charge(4);
-    }
-    {  // movea.w #4,a3
-      set_a16(3, 4u);
-      charge(8);
-    }
-    {  // movea.w #4,a2
-      set_a16(2, 4u);
-      charge(8);
+      if (fits) charge_run(5, 36); else charge(8);
     }
   }
 L_pa_change_f3:;
@@ -454,47 +332,29 @@ L_pa_change_f3:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #15,d1
       move_d(1, kL, 0xFu);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #4,d1
       move_d(1, kL, 0x4u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs pa_change_end
       const bool t = cc_cs();
-      charge_run(6, 48);
-      if (t) goto L_pa_change_end;
-    }
-  } else {
-    charge(16);
-    {  // moveq #15,d1
-      move_d(1, kL, 0xFu);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #4,d1
-      move_d(1, kL, 0x4u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs pa_change_end
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_pa_change_end;
     }
   }
@@ -512,17 +372,12 @@ L_pa_change_end:;
     const u32 s = rd(a(0) + 128u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_change_draw
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_change_draw;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_change_draw
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_change_draw;
     }
   }
@@ -530,16 +385,12 @@ L_pa_change_end:;
     wr(a(0) + 128u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // move.l d0,HealthMeterDirtyW:w
@@ -576,73 +427,44 @@ L_pa_change_draw:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(90)) {
+  {
+    const bool fits = charges_fit(90);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
+      if (!fits) charge(16);
     }
     {  // move.l d2,d0
       set_d(0, kL, d(2));
       tst(d(2), kL);
+      if (!fits) charge(4);
     }
     {  // ori.w #0x2000,d0
       const u32 r = logic(kW, d16(0) | 0x2000u);
       set_d(0, kW, r);
-      charge_run(9, 90);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
-    }
-    {  // move.l d2,d0
-      set_d(0, kL, d(2));
-      tst(d(2), kL);
-      charge(4);
-    }
-    {  // ori.w #0x2000,d0
-      const u32 r = logic(kW, d16(0) | 0x2000u);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(9, 90); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -651,70 +473,42 @@ L_pa_change_draw:;
     tst(d(0), kL);
     carry += -4;
   }
-  if (charges_fit(72)) {
+  {
+    const bool fits = charges_fit(72);
+    if (!fits) charge(12);
     {  // move.l a1,d0
       set_d(0, kL, a(1));
       tst(a(1), kL);
+      if (!fits) charge(4);
     }
     {  // subq.l #1,d0
       const u32 r = sub(kL, d(0), 1u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // move.l d3,d1
       set_d(1, kL, d(3));
       tst(d(3), kL);
+      if (!fits) charge(4);
     }
     {  // subq.l #1,d1
       const u32 r = sub(kL, d(1), 1u);
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // or.l d1,d0
       const u32 r = logic(kL, d(0) | d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // andi.l #0xFF,d0
       const u32 r = logic(kL, d(0) & 0xFFu);
       set_d(0, kL, r);
-      charge_run(8, 72);
-    }
-  } else {
-    charge(12);
-    {  // move.l a1,d0
-      set_d(0, kL, a(1));
-      tst(a(1), kL);
-      charge(4);
-    }
-    {  // subq.l #1,d0
-      const u32 r = sub(kL, d(0), 1u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // move.l d3,d1
-      set_d(1, kL, d(3));
-      tst(d(3), kL);
-      charge(4);
-    }
-    {  // subq.l #1,d1
-      const u32 r = sub(kL, d(1), 1u);
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // or.l d1,d0
-      const u32 r = logic(kL, d(0) | d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // andi.l #0xFF,d0
-      const u32 r = logic(kL, d(0) & 0xFFu);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(8, 72); else charge(16);
     }
   }
   {  // move.l d0,-(sp)
@@ -735,27 +529,18 @@ L_pa_change_draw:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // sub.w a2,d0
       const u32 r = sub(kW, d16(0), a(2) & 0xFFFFu);
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addi.w #9,d0
       const u32 r = add(kW, d16(0), 9u);
       set_d(0, kW, r);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(16);
-    {  // sub.w a2,d0
-      const u32 r = sub(kW, d16(0), a(2) & 0xFFFFu);
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addi.w #9,d0
-      const u32 r = add(kW, d16(0), 9u);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(3, 28); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -783,27 +568,18 @@ L_pa_change_draw:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // sub.w a3,d0
       const u32 r = sub(kW, d16(0), a(3) & 0xFFFFu);
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addq.w #4,d0
       const u32 r = add(kW, d16(0), 4u);
       set_d(0, kW, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // sub.w a3,d0
-      const u32 r = sub(kW, d16(0), a(3) & 0xFFFFu);
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addq.w #4,d0
-      const u32 r = add(kW, d16(0), 4u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -819,15 +595,11 @@ L_pa_change_draw:;
     tst(0u, kW);
     carry += -2;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(14);
     {  // bra pa_at_005634
-      charge_run(2, 24);
-      goto L_pa_at_005634;
-    }
-  } else {
-    charge(14);
-    {  // bra pa_at_005634
-      charge(10);
+      if (fits) charge_run(2, 24); else charge(10);
       goto L_pa_at_005634;
     }
   }
@@ -848,81 +620,51 @@ L_pa_at_00568C:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l d2,a0
       a(0) += d(2);
+      if (!fits) charge(8);
     }
     {  // addq.l #4,sp
       a(7) += 4u;
       carry += 4;
-      charge_run(8, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l d2,a0
-      a(0) += d(2);
-      charge(8);
-    }
-    {  // addq.l #4,sp
-      a(7) += 4u;
-      carry += 4;
-      charge(8);
+      if (fits) charge_run(8, 78); else charge(8);
     }
   }
   {  // tst.l 52(a0)
     const u32 v = rd(a(0) + 52u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_shot2_left
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_shot2_left;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_shot2_left
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_shot2_left;
     }
   }
@@ -931,56 +673,40 @@ L_pa_at_00568C:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // moveq #19,d1
       move_d(1, kL, 0x13u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(16);
-    {  // moveq #19,d1
-      move_d(1, kL, 0x13u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 28); else charge(8);
     }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #3,d0
       move_d(0, kL, 0x3u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bra pa_shot2_y
-      charge_run(2, 26);
-      goto L_pa_shot2_y;
-    }
-  } else {
-    charge(16);
-    {  // bra pa_shot2_y
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       goto L_pa_shot2_y;
     }
   }
@@ -990,16 +716,12 @@ L_pa_shot2_left:;
     wr(a(2) + 8u, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(28);
     {  // moveq #-3,d0
       move_d(0, kL, 0xFFFFFFFDu);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(28);
-    {  // moveq #-3,d0
-      move_d(0, kL, 0xFFFFFFFDu);
-      charge(4);
+      if (fits) charge_run(2, 32); else charge(4);
     }
   }
   {  // move.l d0,16(a2)
@@ -1013,50 +735,37 @@ L_pa_shot2_y:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // addq.l #8,d0
       const u32 r = add(kL, d(0), 8u);
       set_d(0, kL, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // addq.l #8,d0
-      const u32 r = add(kL, d(0), 8u);
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,36(a2)
     wr(a(2) + 36u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,28(a2)
@@ -1081,79 +790,50 @@ L_pa_shot3:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(74)) {
+  {
+    const bool fits = charges_fit(74);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l d2,a0
       a(0) += d(2);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(8, 74);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l d2,a0
-      a(0) += d(2);
-      charge(8);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(8, 74); else charge(4);
     }
   }
   {  // cmp.l 104(a0),d0
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne pa_body
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pa_body;
-    }
-  } else {
-    charge(18);
-    {  // bne pa_body
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_body;
     }
   }
@@ -1165,17 +845,12 @@ L_pa_shot3:;
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne pa_body
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pa_body;
-    }
-  } else {
-    charge(18);
-    {  // bne pa_body
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_body;
     }
   }
@@ -1187,17 +862,12 @@ L_pa_shot3:;
     const u32 s = rd(ram::PlayerShotCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bcs pa_body
       const bool t = cc_cs();
-      charge_run(2, 28);
-      if (t) goto L_pa_body;
-    }
-  } else {
-    charge(18);
-    {  // bcs pa_body
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_body;
     }
   }
@@ -1206,57 +876,35 @@ L_pa_shot3:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(72)) {
+  {
+    const bool fits = charges_fit(72);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a2
       a(2) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerShotList,a2
       a(2) += ram::PlayerShotList;
-      charge_run(7, 72);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a2
-      a(2) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerShotList,a2
-      a(2) += ram::PlayerShotList;
-      charge(16);
+      if (fits) charge_run(7, 72); else charge(16);
     }
   }
   {  // move.l #1084,24(a2)
@@ -1268,15 +916,11 @@ L_pa_shot3:;
     push32(2u);
     carry += -4;
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bra pa_at_005758
-      charge_run(2, 26);
-      goto L_pa_at_005758;
-    }
-  } else {
-    charge(16);
-    {  // bra pa_at_005758
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       goto L_pa_at_005758;
     }
   }
@@ -1289,81 +933,51 @@ L_pa_at_005758:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l d2,a0
       a(0) += d(2);
+      if (!fits) charge(8);
     }
     {  // addq.l #4,sp
       a(7) += 4u;
       carry += 4;
-      charge_run(8, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l d2,a0
-      a(0) += d(2);
-      charge(8);
-    }
-    {  // addq.l #4,sp
-      a(7) += 4u;
-      carry += 4;
-      charge(8);
+      if (fits) charge_run(8, 78); else charge(8);
     }
   }
   {  // tst.l 52(a0)
     const u32 v = rd(a(0) + 52u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_shot3_left
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_shot3_left;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_shot3_left
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_shot3_left;
     }
   }
@@ -1372,56 +986,40 @@ L_pa_at_005758:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // moveq #19,d1
       move_d(1, kL, 0x13u);
+      if (!fits) charge(4);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(16);
-    {  // moveq #19,d1
-      move_d(1, kL, 0x13u);
-      charge(4);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 28); else charge(8);
     }
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #3,d0
       move_d(0, kL, 0x3u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bra pa_shot3_y
-      charge_run(2, 26);
-      goto L_pa_shot3_y;
-    }
-  } else {
-    charge(16);
-    {  // bra pa_shot3_y
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       goto L_pa_shot3_y;
     }
   }
@@ -1431,16 +1029,12 @@ L_pa_shot3_left:;
     wr(a(2) + 8u, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(28);
     {  // moveq #-3,d0
       move_d(0, kL, 0xFFFFFFFDu);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(28);
-    {  // moveq #-3,d0
-      move_d(0, kL, 0xFFFFFFFDu);
-      charge(4);
+      if (fits) charge_run(2, 32); else charge(4);
     }
   }
   {  // move.l d0,16(a2)
@@ -1463,50 +1057,37 @@ L_pa_shot3_y:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // addq.l #8,d0
       const u32 r = add(kL, d(0), 8u);
       set_d(0, kL, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // addq.l #8,d0
-      const u32 r = add(kL, d(0), 8u);
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,36(a2)
     wr(a(2) + 36u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.l d0,28(a2)
@@ -1530,72 +1111,46 @@ L_pa_body:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // tst.l 92(a0)
     const u32 v = rd(a(0) + 92u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_defaults
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_defaults;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_defaults
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_defaults;
     }
   }
@@ -1603,17 +1158,12 @@ L_pa_body:;
     const u32 v = rd(a(0) + 64u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq pa_counter
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pa_counter;
-    }
-  } else {
-    charge(16);
-    {  // beq pa_counter
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_counter;
     }
   }
@@ -1622,47 +1172,29 @@ L_pa_body:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #50,d1
       move_d(1, kL, 0x32u);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs pa_body_skip
       const bool t = cc_cs();
-      charge_run(6, 48);
-      if (t) goto L_pa_body_skip;
-    }
-  } else {
-    charge(16);
-    {  // moveq #50,d1
-      move_d(1, kL, 0x32u);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs pa_body_skip
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_pa_body_skip;
     }
   }
@@ -1675,17 +1207,12 @@ L_pa_body_skip:;
     const u32 v = rd(a(0) + 76u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq pa_counter
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pa_counter;
-    }
-  } else {
-    charge(16);
-    {  // beq pa_counter
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_counter;
     }
   }
@@ -1693,17 +1220,12 @@ L_pa_body_skip:;
     const u32 v = rd(a(0) + 44u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_frames
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_frames;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_frames
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_frames;
     }
   }
@@ -1713,55 +1235,34 @@ L_pa_counter:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // addq.l #1,68(a0)
@@ -1769,33 +1270,24 @@ L_pa_counter:;
     const u32 r = add(kL, dv, 1u);
     wr(a(0) + 68u, kL, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #50,d0
       move_d(0, kL, 0x32u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #50,d0
-      move_d(0, kL, 0x32u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // cmp.l 68(a0),d0
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_counter_1
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_counter_1;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_counter_1
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_counter_1;
     }
   }
@@ -1810,72 +1302,46 @@ L_pa_counter_1:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // tst.l 64(a0)
     const u32 v = rd(a(0) + 64u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_counter_2
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_counter_2;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_counter_2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_counter_2;
     }
   }
@@ -1887,17 +1353,12 @@ L_pa_counter_1:;
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt pa_counter_2
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pa_counter_2;
-    }
-  } else {
-    charge(18);
-    {  // blt pa_counter_2
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_counter_2;
     }
   }
@@ -1909,17 +1370,12 @@ L_pa_counter_1:;
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // beq pa_counter_2
       const bool t = cc_eq();
-      charge_run(2, 28);
-      if (t) goto L_pa_counter_2;
-    }
-  } else {
-    charge(18);
-    {  // beq pa_counter_2
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_counter_2;
     }
   }
@@ -1931,17 +1387,12 @@ L_pa_counter_1:;
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // beq pa_counter_2
       const bool t = cc_eq();
-      charge_run(2, 28);
-      if (t) goto L_pa_counter_2;
-    }
-  } else {
-    charge(18);
-    {  // beq pa_counter_2
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_counter_2;
     }
   }
@@ -1955,72 +1406,46 @@ L_pa_counter_2:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // tst.l 64(a0)
     const u32 v = rd(a(0) + 64u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_counter_3
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_counter_3;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_counter_3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_counter_3;
     }
   }
@@ -2029,47 +1454,29 @@ L_pa_counter_2:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #13,d1
       move_d(1, kL, 0xDu);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #12,d1
       move_d(1, kL, 0xCu);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs pa_counter_3
       const bool t = cc_cs();
-      charge_run(6, 48);
-      if (t) goto L_pa_counter_3;
-    }
-  } else {
-    charge(16);
-    {  // moveq #13,d1
-      move_d(1, kL, 0xDu);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #12,d1
-      move_d(1, kL, 0xCu);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs pa_counter_3
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_pa_counter_3;
     }
   }
@@ -2081,17 +1488,12 @@ L_pa_counter_2:;
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne pa_counter_3
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pa_counter_3;
-    }
-  } else {
-    charge(18);
-    {  // bne pa_counter_3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_counter_3;
     }
   }
@@ -2105,72 +1507,46 @@ L_pa_counter_3:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // tst.l 64(a0)
     const u32 v = rd(a(0) + 64u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_counter_4
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_counter_4;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_counter_4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_counter_4;
     }
   }
@@ -2179,47 +1555,29 @@ L_pa_counter_3:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #26,d1
       move_d(1, kL, 0x1Au);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #12,d1
       move_d(1, kL, 0xCu);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs pa_counter_4
       const bool t = cc_cs();
-      charge_run(6, 48);
-      if (t) goto L_pa_counter_4;
-    }
-  } else {
-    charge(16);
-    {  // moveq #26,d1
-      move_d(1, kL, 0x1Au);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #12,d1
-      move_d(1, kL, 0xCu);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs pa_counter_4
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_pa_counter_4;
     }
   }
@@ -2231,17 +1589,12 @@ L_pa_counter_3:;
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne pa_counter_4
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pa_counter_4;
-    }
-  } else {
-    charge(18);
-    {  // bne pa_counter_4
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_counter_4;
     }
   }
@@ -2255,72 +1608,46 @@ L_pa_counter_4:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // tst.l 64(a0)
     const u32 v = rd(a(0) + 64u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_counter_5
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_counter_5;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_counter_5
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_counter_5;
     }
   }
@@ -2332,17 +1659,12 @@ L_pa_counter_4:;
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_counter_5
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_counter_5;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_counter_5
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_counter_5;
     }
   }
@@ -2354,17 +1676,12 @@ L_pa_counter_4:;
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne pa_counter_5
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pa_counter_5;
-    }
-  } else {
-    charge(18);
-    {  // bne pa_counter_5
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_counter_5;
     }
   }
@@ -2378,72 +1695,46 @@ L_pa_counter_5:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // tst.l 64(a0)
     const u32 v = rd(a(0) + 64u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_frames
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_frames;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_frames
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_frames;
     }
   }
@@ -2455,17 +1746,12 @@ L_pa_counter_5:;
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt pa_frames
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pa_frames;
-    }
-  } else {
-    charge(18);
-    {  // blt pa_frames
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_frames;
     }
   }
@@ -2477,17 +1763,12 @@ L_pa_counter_5:;
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne pa_frames
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pa_frames;
-    }
-  } else {
-    charge(18);
-    {  // bne pa_frames
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_frames;
     }
   }
@@ -2501,79 +1782,50 @@ L_pa_frames:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
+      if (!fits) charge(16);
     }
     {  // moveq #60,d0
       move_d(0, kL, 0x3Cu);
-      charge_run(8, 82);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
-    }
-    {  // moveq #60,d0
-      move_d(0, kL, 0x3Cu);
-      charge(4);
+      if (fits) charge_run(8, 82); else charge(4);
     }
   }
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // beq pa_form2
       const bool t = cc_eq();
-      charge_run(2, 28);
-      if (t) goto L_pa_form2;
-    }
-  } else {
-    charge(18);
-    {  // beq pa_form2
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_form2;
     }
   }
@@ -2581,17 +1833,12 @@ L_pa_frames:;
     const u32 v = rd(a(0) + 88u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq pa_frames_change
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pa_frames_change;
-    }
-  } else {
-    charge(16);
-    {  // beq pa_frames_change
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_frames_change;
     }
   }
@@ -2599,17 +1846,12 @@ L_pa_frames:;
     const u32 v = rd(a(0) + 104u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_form2
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_form2;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_form2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_form2;
     }
   }
@@ -2621,17 +1863,12 @@ L_pa_frames:;
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne pa_form2
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pa_form2;
-    }
-  } else {
-    charge(18);
-    {  // bne pa_form2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_form2;
     }
   }
@@ -2640,17 +1877,12 @@ L_pa_frames_change:;
     const u32 v = rd(a(0) + 128u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_form2
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_form2;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_form2
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_form2;
     }
   }
@@ -2659,47 +1891,29 @@ L_pa_frames_change:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #50,d1
       move_d(1, kL, 0x32u);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs pa_frames_air
       const bool t = cc_cs();
-      charge_run(6, 48);
-      if (t) goto L_pa_frames_air;
-    }
-  } else {
-    charge(16);
-    {  // moveq #50,d1
-      move_d(1, kL, 0x32u);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs pa_frames_air
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_pa_frames_air;
     }
   }
@@ -2711,17 +1925,12 @@ L_pa_frames_change:;
     const u32 s = rd(a(0) + 76u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne pa_frames_air
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pa_frames_air;
-    }
-  } else {
-    charge(18);
-    {  // bne pa_frames_air
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_frames_air;
     }
   }
@@ -2733,32 +1942,23 @@ L_pa_frames_change:;
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_frames_crouch
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_frames_crouch;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_frames_crouch
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_frames_crouch;
     }
   }
   {  // lea 30(a4),a4
     a(4) = a(4) + 30u;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bra pa_form2
-      charge_run(2, 18);
-      goto L_pa_form2;
-    }
-  } else {
-    charge(8);
-    {  // bra pa_form2
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       goto L_pa_form2;
     }
   }
@@ -2766,15 +1966,11 @@ L_pa_frames_crouch:;
   {  // lea 24(a4),a4
     a(4) = a(4) + 24u;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bra pa_form2
-      charge_run(2, 18);
-      goto L_pa_form2;
-    }
-  } else {
-    charge(8);
-    {  // bra pa_form2
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       goto L_pa_form2;
     }
   }
@@ -2783,17 +1979,12 @@ L_pa_frames_air:;
     const u32 v = rd(a(0) + 76u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq pa_frames_stand
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pa_frames_stand;
-    }
-  } else {
-    charge(16);
-    {  // beq pa_frames_stand
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_frames_stand;
     }
   }
@@ -2801,17 +1992,12 @@ L_pa_frames_air:;
     const u32 v = rd(a(0) + 44u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_frames_walk
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_frames_walk;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_frames_walk
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_frames_walk;
     }
   }
@@ -2819,48 +2005,35 @@ L_pa_frames_stand:;
   {  // movea.w #1052,a4
     set_a16(4, 0x41Cu);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #24,d0
       move_d(0, kL, 0x18u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #24,d0
-      move_d(0, kL, 0x18u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // cmp.l 68(a0),d0
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt pa_form2
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pa_form2;
-    }
-  } else {
-    charge(18);
-    {  // blt pa_form2
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_form2;
     }
   }
   {  // lea 12(a4),a4
     a(4) = a(4) + 12u;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bra pa_form2
-      charge_run(2, 18);
-      goto L_pa_form2;
-    }
-  } else {
-    charge(8);
-    {  // bra pa_form2
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       goto L_pa_form2;
     }
   }
@@ -2870,40 +2043,25 @@ L_pa_frames_walk:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // subq.l #1,d0
       const u32 r = sub(kL, d(0), 1u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #7,d1
       move_d(1, kL, 0x7u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs pa_frames_w1
       const bool t = cc_cs();
-      charge_run(5, 44);
-      if (t) goto L_pa_frames_w1;
-    }
-  } else {
-    charge(16);
-    {  // subq.l #1,d0
-      const u32 r = sub(kL, d(0), 1u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #7,d1
-      move_d(1, kL, 0x7u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs pa_frames_w1
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_pa_frames_w1;
     }
   }
@@ -2917,47 +2075,29 @@ L_pa_frames_w1:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #8,d1
       move_d(1, kL, 0x8u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs pa_frames_w2
       const bool t = cc_cs();
-      charge_run(6, 48);
-      if (t) goto L_pa_frames_w2;
-    }
-  } else {
-    charge(16);
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #8,d1
-      move_d(1, kL, 0x8u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs pa_frames_w2
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_pa_frames_w2;
     }
   }
@@ -2971,47 +2111,29 @@ L_pa_frames_w2:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #18,d1
       move_d(1, kL, 0x12u);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #8,d1
       move_d(1, kL, 0x8u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs pa_frames_w3
       const bool t = cc_cs();
-      charge_run(6, 48);
-      if (t) goto L_pa_frames_w3;
-    }
-  } else {
-    charge(16);
-    {  // moveq #18,d1
-      move_d(1, kL, 0x12u);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #8,d1
-      move_d(1, kL, 0x8u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs pa_frames_w3
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_pa_frames_w3;
     }
   }
@@ -3025,47 +2147,29 @@ L_pa_frames_w3:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #27,d1
       move_d(1, kL, 0x1Bu);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #8,d1
       move_d(1, kL, 0x8u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs pa_form2
       const bool t = cc_cs();
-      charge_run(6, 48);
-      if (t) goto L_pa_form2;
-    }
-  } else {
-    charge(16);
-    {  // moveq #27,d1
-      move_d(1, kL, 0x1Bu);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #8,d1
-      move_d(1, kL, 0x8u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs pa_form2
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_pa_form2;
     }
   }
@@ -3079,79 +2183,50 @@ L_pa_form2:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
+      if (!fits) charge(16);
     }
     {  // moveq #60,d0
       move_d(0, kL, 0x3Cu);
-      charge_run(8, 82);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
-    }
-    {  // moveq #60,d0
-      move_d(0, kL, 0x3Cu);
-      charge(4);
+      if (fits) charge_run(8, 82); else charge(4);
     }
   }
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // beq pa_form3
       const bool t = cc_eq();
-      charge_run(2, 28);
-      if (t) goto L_pa_form3;
-    }
-  } else {
-    charge(18);
-    {  // beq pa_form3
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_form3;
     }
   }
@@ -3163,17 +2238,12 @@ L_pa_form2:;
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne pa_form3
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pa_form3;
-    }
-  } else {
-    charge(18);
-    {  // bne pa_form3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_form3;
     }
   }
@@ -3181,17 +2251,12 @@ L_pa_form2:;
     const u32 v = rd(a(0) + 128u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_form3
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_form3;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_form3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_form3;
     }
   }
@@ -3199,17 +2264,12 @@ L_pa_form2:;
     const u32 v = rd(a(0) + 104u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq pa_form2_counter
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pa_form2_counter;
-    }
-  } else {
-    charge(16);
-    {  // beq pa_form2_counter
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_form2_counter;
     }
   }
@@ -3218,33 +2278,24 @@ L_pa_form2:;
     const u32 r = add(kL, dv, 1u);
     wr(a(0) + 104u, kL, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #29,d0
       move_d(0, kL, 0x1Du);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #29,d0
-      move_d(0, kL, 0x1Du);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // cmp.l 104(a0),d0
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_form2_lift
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_form2_lift;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_form2_lift
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_form2_lift;
     }
   }
@@ -3257,40 +2308,28 @@ L_pa_form2_lift:;
   {  // movea.w #0x3E4,a4
     set_a16(4, 0x3E4u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(8);
     {  // suba.l a1,a1
       a(1) -= a(1);
+      if (!fits) charge(8);
     }
     {  // moveq #4,d0
       move_d(0, kL, 0x4u);
-      charge_run(3, 20);
-    }
-  } else {
-    charge(8);
-    {  // suba.l a1,a1
-      a(1) -= a(1);
-      charge(8);
-    }
-    {  // moveq #4,d0
-      move_d(0, kL, 0x4u);
-      charge(4);
+      if (fits) charge_run(3, 20); else charge(4);
     }
   }
   {  // cmp.l 104(a0),d0
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_form2_act
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_form2_act;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_form2_act
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_form2_act;
     }
   }
@@ -3298,38 +2337,24 @@ L_pa_form2_lift:;
     const u32 v = rd(a(0) + 104u, kL);
     a(1) = v;
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // subq.l #4,a1
       a(1) -= 4u;
+      if (!fits) charge(8);
     }
     {  // moveq #4,d0
       move_d(0, kL, 0x4u);
+      if (!fits) charge(4);
     }
     {  // cmp.l a1,d0
       cmp(kL, d(0), a(1));
+      if (!fits) charge(6);
     }
     {  // bge pa_form2_act
       const bool t = cc_ge();
-      charge_run(5, 44);
-      if (t) goto L_pa_form2_act;
-    }
-  } else {
-    charge(16);
-    {  // subq.l #4,a1
-      a(1) -= 4u;
-      charge(8);
-    }
-    {  // moveq #4,d0
-      move_d(0, kL, 0x4u);
-      charge(4);
-    }
-    {  // cmp.l a1,d0
-      cmp(kL, d(0), a(1));
-      charge(6);
-    }
-    {  // bge pa_form2_act
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_pa_form2_act;
     }
   }
@@ -3342,17 +2367,12 @@ L_pa_form2_act:;
     const u32 v = rd(a(0) + 52u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_form2_act_left
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_form2_act_left;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_form2_act_left
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_form2_act_left;
     }
   }
@@ -3384,55 +2404,34 @@ L_pa_form2_act:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // pea 0x242A:w
@@ -3458,27 +2457,18 @@ L_pa_form2_act:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // sub.w a1,d0
       const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // subq.w #1,d0
       const u32 r = sub(kW, d16(0), 1u);
       set_d(0, kW, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // sub.w a1,d0
-      const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // subq.w #1,d0
-      const u32 r = sub(kW, d16(0), 1u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -3506,18 +2496,13 @@ L_pa_form2_act:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // addq.w #2,d0
       const u32 r = add(kW, d16(0), 2u);
       set_d(0, kW, r);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // addq.w #2,d0
-      const u32 r = add(kW, d16(0), 2u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -3533,15 +2518,11 @@ L_pa_form2_act:;
     tst(0u, kW);
     carry += -2;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(14);
     {  // bra pa_at_005B6C
-      charge_run(2, 24);
-      goto L_pa_at_005B6C;
-    }
-  } else {
-    charge(14);
-    {  // bra pa_at_005B6C
-      charge(10);
+      if (fits) charge_run(2, 24); else charge(10);
       goto L_pa_at_005B6C;
     }
   }
@@ -3552,15 +2533,11 @@ L_pa_at_005B6C:;
   {  // lea 20(sp),sp
     a(7) = a(7) + 20u;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bra pa_form3
-      charge_run(2, 18);
-      goto L_pa_form3;
-    }
-  } else {
-    charge(8);
-    {  // bra pa_form3
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       goto L_pa_form3;
     }
   }
@@ -3593,55 +2570,34 @@ L_pa_form2_act_left:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // pea 0x2C2A:w
@@ -3667,27 +2623,18 @@ L_pa_form2_act_left:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // sub.w a1,d0
       const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // subq.w #1,d0
       const u32 r = sub(kW, d16(0), 1u);
       set_d(0, kW, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // sub.w a1,d0
-      const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // subq.w #1,d0
-      const u32 r = sub(kW, d16(0), 1u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -3715,18 +2662,13 @@ L_pa_form2_act_left:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // addi.w #22,d0
       const u32 r = add(kW, d16(0), 0x16u);
       set_d(0, kW, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // addi.w #22,d0
-      const u32 r = add(kW, d16(0), 0x16u);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -3742,14 +2684,11 @@ L_pa_form2_act_left:;
     tst(0u, kW);
     carry += -2;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(14);
     {  // nop
-      charge_run(2, 18);
-    }
-  } else {
-    charge(14);
-    {  // nop
-      charge(4);
+      if (fits) charge_run(2, 18); else charge(4);
     }
   }
   {  // jsr SpriteListAdd:l
@@ -3758,15 +2697,11 @@ L_pa_form2_act_left:;
   {  // lea 20(sp),sp
     a(7) = a(7) + 20u;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bra pa_form3
-      charge_run(2, 18);
-      goto L_pa_form3;
-    }
-  } else {
-    charge(8);
-    {  // bra pa_form3
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       goto L_pa_form3;
     }
   }
@@ -3775,17 +2710,12 @@ L_pa_form2_counter:;
     const u32 v = rd(a(0) + 76u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq pa_form2_counter_1
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pa_form2_counter_1;
-    }
-  } else {
-    charge(16);
-    {  // beq pa_form2_counter_1
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_form2_counter_1;
     }
   }
@@ -3793,17 +2723,12 @@ L_pa_form2_counter:;
     const u32 v = rd(a(0) + 44u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_form2_walk
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_form2_walk;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_form2_walk
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_form2_walk;
     }
   }
@@ -3811,33 +2736,24 @@ L_pa_form2_counter_1:;
   {  // movea.w #0x404,a4
     set_a16(4, 0x404u);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #7,d0
       move_d(0, kL, 0x7u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #7,d0
-      move_d(0, kL, 0x7u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // cmp.l 68(a0),d0
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_form2_counter_2
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_form2_counter_2;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_form2_counter_2
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_form2_counter_2;
     }
   }
@@ -3854,17 +2770,12 @@ L_pa_form2_counter_2:;
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_form2_counter_3
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_form2_counter_3;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_form2_counter_3
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_form2_counter_3;
     }
   }
@@ -3881,17 +2792,12 @@ L_pa_form2_counter_3:;
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_form3
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_form3;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_form3
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_form3;
     }
   }
@@ -3899,15 +2805,11 @@ L_pa_form2_counter_3:;
     wr(a(0) + 68u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bra pa_form3
-      charge_run(2, 34);
-      goto L_pa_form3;
-    }
-  } else {
-    charge(24);
-    {  // bra pa_form3
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       goto L_pa_form3;
     }
   }
@@ -3917,40 +2819,25 @@ L_pa_form2_walk:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // subq.l #1,d0
       const u32 r = sub(kL, d(0), 1u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #5,d1
       move_d(1, kL, 0x5u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcc pa_skip_5
       const bool t = cc_cc();
-      charge_run(5, 44);
-      if (t) goto L_pa_skip_5;
-    }
-  } else {
-    charge(16);
-    {  // subq.l #1,d0
-      const u32 r = sub(kL, d(0), 1u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #5,d1
-      move_d(1, kL, 0x5u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcc pa_skip_5
-      const bool t = cc_cc();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_pa_skip_5;
     }
   }
@@ -3967,17 +2854,12 @@ L_pa_skip_5:;
     const u32 v = rd(a(0) + 52u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq pa_skip_6
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pa_skip_6;
-    }
-  } else {
-    charge(16);
-    {  // beq pa_skip_6
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_skip_6;
     }
   }
@@ -4014,55 +2896,34 @@ L_pa_skip_6:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // pea 0x2429:w
@@ -4088,18 +2949,13 @@ L_pa_skip_6:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // addi.w #20,d0
       const u32 r = add(kW, d16(0), 0x14u);
       set_d(0, kW, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // addi.w #20,d0
-      const u32 r = add(kW, d16(0), 0x14u);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -4127,18 +2983,13 @@ L_pa_skip_6:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // subi.w #16,d0
       const u32 r = sub(kW, d16(0), 0x10u);
       set_d(0, kW, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // subi.w #16,d0
-      const u32 r = sub(kW, d16(0), 0x10u);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -4154,15 +3005,11 @@ L_pa_skip_6:;
     tst(0u, kW);
     carry += -2;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(14);
     {  // bra pa_at_005CCA
-      charge_run(2, 24);
-      goto L_pa_at_005CCA;
-    }
-  } else {
-    charge(14);
-    {  // bra pa_at_005CCA
-      charge(10);
+      if (fits) charge_run(2, 24); else charge(10);
       goto L_pa_at_005CCA;
     }
   }
@@ -4189,15 +3036,11 @@ L_pa_at_005D96:;
   {  // lea 20(sp),sp
     a(7) = a(7) + 20u;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bra pa_form2_walk_3
-      charge_run(2, 18);
-      goto L_pa_form2_walk_3;
-    }
-  } else {
-    charge(8);
-    {  // bra pa_form2_walk_3
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       goto L_pa_form2_walk_3;
     }
   }
@@ -4230,55 +3073,34 @@ L_pa_form2_walk_2l:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // pea 0x2C28:w
@@ -4304,18 +3126,13 @@ L_pa_form2_walk_2l:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // addi.w #20,d0
       const u32 r = add(kW, d16(0), 0x14u);
       set_d(0, kW, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // addi.w #20,d0
-      const u32 r = add(kW, d16(0), 0x14u);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -4343,18 +3160,13 @@ L_pa_form2_walk_2l:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // addi.w #32,d0
       const u32 r = add(kW, d16(0), 0x20u);
       set_d(0, kW, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // addi.w #32,d0
-      const u32 r = add(kW, d16(0), 0x20u);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -4384,79 +3196,50 @@ L_pa_form2_walk_3:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
+      if (!fits) charge(16);
     }
     {  // moveq #13,d0
       move_d(0, kL, 0xDu);
-      charge_run(8, 82);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
-    }
-    {  // moveq #13,d0
-      move_d(0, kL, 0xDu);
-      charge(4);
+      if (fits) charge_run(8, 82); else charge(4);
     }
   }
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_form3
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_form3;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_form3
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_form3;
     }
   }
@@ -4475,79 +3258,50 @@ L_pa_form3:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
+      if (!fits) charge(16);
     }
     {  // moveq #60,d0
       move_d(0, kL, 0x3Cu);
-      charge_run(8, 82);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
-    }
-    {  // moveq #60,d0
-      move_d(0, kL, 0x3Cu);
-      charge(4);
+      if (fits) charge_run(8, 82); else charge(4);
     }
   }
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // beq pa_defaults
       const bool t = cc_eq();
-      charge_run(2, 28);
-      if (t) goto L_pa_defaults;
-    }
-  } else {
-    charge(18);
-    {  // beq pa_defaults
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_defaults;
     }
   }
@@ -4559,17 +3313,12 @@ L_pa_form3:;
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne pa_defaults
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pa_defaults;
-    }
-  } else {
-    charge(18);
-    {  // bne pa_defaults
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_defaults;
     }
   }
@@ -4577,17 +3326,12 @@ L_pa_form3:;
     const u32 v = rd(a(0) + 128u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_defaults
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_defaults;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_defaults
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_defaults;
     }
   }
@@ -4595,17 +3339,12 @@ L_pa_form3:;
     const u32 v = rd(a(0) + 104u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq pa_form3_counter
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pa_form3_counter;
-    }
-  } else {
-    charge(16);
-    {  // beq pa_form3_counter
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_form3_counter;
     }
   }
@@ -4614,40 +3353,28 @@ L_pa_form3:;
     const u32 r = add(kL, dv, 1u);
     wr(a(0) + 104u, kL, r);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(24);
     {  // movea.w #0x406,a4
       set_a16(4, 0x406u);
+      if (!fits) charge(8);
     }
     {  // moveq #4,d0
       move_d(0, kL, 0x4u);
-      charge_run(3, 36);
-    }
-  } else {
-    charge(24);
-    {  // movea.w #0x406,a4
-      set_a16(4, 0x406u);
-      charge(8);
-    }
-    {  // moveq #4,d0
-      move_d(0, kL, 0x4u);
-      charge(4);
+      if (fits) charge_run(3, 36); else charge(4);
     }
   }
   {  // cmp.l 104(a0),d0
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_form3_act_1
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_form3_act_1;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_form3_act_1
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_form3_act_1;
     }
   }
@@ -4664,17 +3391,12 @@ L_pa_form3_act_1:;
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_form3_act_2
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_form3_act_2;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_form3_act_2
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_form3_act_2;
     }
   }
@@ -4691,17 +3413,12 @@ L_pa_form3_act_2:;
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_defaults
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_defaults;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_defaults
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_defaults;
     }
   }
@@ -4709,15 +3426,11 @@ L_pa_form3_act_2:;
     wr(a(0) + 104u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bra pa_defaults
-      charge_run(2, 34);
-      goto L_pa_defaults;
-    }
-  } else {
-    charge(24);
-    {  // bra pa_defaults
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       goto L_pa_defaults;
     }
   }
@@ -4726,17 +3439,12 @@ L_pa_form3_counter:;
     const u32 v = rd(a(0) + 76u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq pa_form3_counter_1
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pa_form3_counter_1;
-    }
-  } else {
-    charge(16);
-    {  // beq pa_form3_counter_1
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_form3_counter_1;
     }
   }
@@ -4744,17 +3452,12 @@ L_pa_form3_counter:;
     const u32 v = rd(a(0) + 44u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_form3_walk
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_form3_walk;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_form3_walk
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_form3_walk;
     }
   }
@@ -4762,33 +3465,24 @@ L_pa_form3_counter_1:;
   {  // movea.w #980,a4
     set_a16(4, 0x3D4u);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #7,d0
       move_d(0, kL, 0x7u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #7,d0
-      move_d(0, kL, 0x7u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // cmp.l 68(a0),d0
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_form3_counter_2
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_form3_counter_2;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_form3_counter_2
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_form3_counter_2;
     }
   }
@@ -4805,17 +3499,12 @@ L_pa_form3_counter_2:;
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_defaults
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_defaults;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_defaults
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_defaults;
     }
   }
@@ -4823,15 +3512,11 @@ L_pa_form3_counter_2:;
     wr(a(0) + 68u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bra pa_defaults
-      charge_run(2, 34);
-      goto L_pa_defaults;
-    }
-  } else {
-    charge(24);
-    {  // bra pa_defaults
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       goto L_pa_defaults;
     }
   }
@@ -4841,47 +3526,29 @@ L_pa_form3_walk:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #10,d1
       move_d(1, kL, 0xAu);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs pa_form3_walk_1
       const bool t = cc_cs();
-      charge_run(6, 48);
-      if (t) goto L_pa_form3_walk_1;
-    }
-  } else {
-    charge(16);
-    {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs pa_form3_walk_1
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_pa_form3_walk_1;
     }
   }
@@ -4898,17 +3565,12 @@ L_pa_form3_walk_1:;
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_defaults
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_defaults;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_defaults
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_defaults;
     }
   }
@@ -4925,30 +3587,20 @@ L_pa_defaults:;
   {  // moveq #0,d4
     move_d(4, kL, 0x0u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // moveq #0,d3
       move_d(3, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // moveq #3,d6
       move_d(6, kL, 0x3u);
+      if (!fits) charge(4);
     }
     {  // movea.w #4,a5
       set_a16(5, 4u);
-      charge_run(4, 20);
-    }
-  } else {
-    charge(4);
-    {  // moveq #0,d3
-      move_d(3, kL, 0x0u);
-      charge(4);
-    }
-    {  // moveq #3,d6
-      move_d(6, kL, 0x3u);
-      charge(4);
-    }
-    {  // movea.w #4,a5
-      set_a16(5, 4u);
-      charge(8);
+      if (fits) charge_run(4, 20); else charge(8);
     }
   }
   {  // move.l CurrentSlotW:w,d0
@@ -4956,79 +3608,50 @@ L_pa_defaults:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
+      if (!fits) charge(16);
     }
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(8, 82);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
-    }
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(8, 82); else charge(4);
     }
   }
   {  // cmp.l 88(a0),d0
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne pa_defaults_3
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pa_defaults_3;
-    }
-  } else {
-    charge(18);
-    {  // bne pa_defaults_3
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_defaults_3;
     }
   }
@@ -5036,33 +3659,24 @@ L_pa_defaults:;
     set_d(6, kB, 4u);
     tst(4u, kB);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #4,d0
       move_d(0, kL, 0x4u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #4,d0
-      move_d(0, kL, 0x4u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // cmp.l 104(a0),d0
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_defaults_3
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_defaults_3;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_defaults_3
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_defaults_3;
     }
   }
@@ -5071,40 +3685,25 @@ L_pa_defaults:;
     set_d(3, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // subq.l #4,d3
       const u32 r = sub(kL, d(3), 4u);
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #4,d0
       move_d(0, kL, 0x4u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d3,d0
       cmp(kL, d(0), d(3));
+      if (!fits) charge(6);
     }
     {  // bge pa_defaults_3
       const bool t = cc_ge();
-      charge_run(5, 44);
-      if (t) goto L_pa_defaults_3;
-    }
-  } else {
-    charge(16);
-    {  // subq.l #4,d3
-      const u32 r = sub(kL, d(3), 4u);
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // moveq #4,d0
-      move_d(0, kL, 0x4u);
-      charge(4);
-    }
-    {  // cmp.l d3,d0
-      cmp(kL, d(0), d(3));
-      charge(6);
-    }
-    {  // bge pa_defaults_3
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_pa_defaults_3;
     }
   }
@@ -5118,79 +3717,50 @@ L_pa_defaults_3:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots+88,a0
       a(0) += ram::PlayerSlots + 88u;
+      if (!fits) charge(16);
     }
     {  // moveq #3,d0
       move_d(0, kL, 0x3u);
-      charge_run(8, 82);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots+88,a0
-      a(0) += ram::PlayerSlots + 88u;
-      charge(16);
-    }
-    {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
-      charge(4);
+      if (fits) charge_run(8, 82); else charge(4);
     }
   }
   {  // cmp.l (a0),d0
     const u32 s = rd(a(0), kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(14);
     {  // bne pa_lost
       const bool t = cc_ne();
-      charge_run(2, 24);
-      if (t) goto L_pa_lost;
-    }
-  } else {
-    charge(14);
-    {  // bne pa_lost
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 24); else charge(10);
       if (t) goto L_pa_lost;
     }
   }
@@ -5204,79 +3774,50 @@ L_pa_lost:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
+      if (!fits) charge(16);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(8, 82);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(8, 82); else charge(4);
     }
   }
   {  // cmp.l 92(a0),d0
     const u32 s = rd(a(0) + 92u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne pa_action0
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pa_action0;
-    }
-  } else {
-    charge(18);
-    {  // bne pa_action0
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_action0;
     }
   }
@@ -5284,17 +3825,12 @@ L_pa_lost:;
     const u32 v = rd(a(0) + 64u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq pa_skip_9
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pa_skip_9;
-    }
-  } else {
-    charge(16);
-    {  // beq pa_skip_9
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_skip_9;
     }
   }
@@ -5307,15 +3843,11 @@ L_pa_skip_9:;
     push32(0xEu);
     carry += -4;
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bra pa_at_005FDC
-      charge_run(2, 26);
-      goto L_pa_at_005FDC;
-    }
-  } else {
-    charge(16);
-    {  // bra pa_at_005FDC
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       goto L_pa_at_005FDC;
     }
   }
@@ -5341,119 +3873,78 @@ L_pa_lost_late:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
+      if (!fits) charge(16);
     }
     {  // moveq #24,d0
       move_d(0, kL, 0x18u);
-      charge_run(8, 82);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
-    }
-    {  // moveq #24,d0
-      move_d(0, kL, 0x18u);
-      charge(4);
+      if (fits) charge_run(8, 82); else charge(4);
     }
   }
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_action0
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_action0;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_action0
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_action0;
     }
   }
   {  // movea.w #0x47C,a4
     set_a16(4, 0x47Cu);
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(8);
     {  // moveq #4,d6
       move_d(6, kL, 0x4u);
+      if (!fits) charge(4);
     }
     {  // moveq #60,d0
       move_d(0, kL, 0x3Cu);
-      charge_run(3, 16);
-    }
-  } else {
-    charge(8);
-    {  // moveq #4,d6
-      move_d(6, kL, 0x4u);
-      charge(4);
-    }
-    {  // moveq #60,d0
-      move_d(0, kL, 0x3Cu);
-      charge(4);
+      if (fits) charge_run(3, 16); else charge(4);
     }
   }
   {  // cmp.l 64(a0),d0
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_action0
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_action0;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_action0
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_action0;
     }
   }
@@ -5469,72 +3960,46 @@ L_pa_action0:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // tst.l 104(a0)
     const u32 v = rd(a(0) + 104u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_skip_11
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_skip_11;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_skip_11
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_skip_11;
     }
   }
@@ -5547,17 +4012,12 @@ L_pa_skip_11:;
     const u32 v = rd(a(0) + 88u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq pa_skip_12
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pa_skip_12;
-    }
-  } else {
-    charge(16);
-    {  // beq pa_skip_12
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_skip_12;
     }
   }
@@ -5570,17 +4030,12 @@ L_pa_skip_12:;
     const u32 v = rd(a(0) + 128u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq pa_skip_13
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pa_skip_13;
-    }
-  } else {
-    charge(16);
-    {  // beq pa_skip_13
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_skip_13;
     }
   }
@@ -5594,33 +4049,24 @@ L_pa_skip_13:;
     const u32 r = add(kL, dv, 1u);
     wr(a(0) + 104u, kL, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #16,d0
       move_d(0, kL, 0x10u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #16,d0
-      move_d(0, kL, 0x10u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // cmp.l 104(a0),d0
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_action0_frame
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_action0_frame;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_action0_frame
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_action0_frame;
     }
   }
@@ -5633,30 +4079,20 @@ L_pa_action0_frame:;
   {  // movea.w #0x434,a2
     set_a16(2, 0x434u);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(8);
     {  // movea.w #3,a1
       set_a16(1, 3u);
+      if (!fits) charge(8);
     }
     {  // movea.w #2,a6
       set_a16(6, 2u);
+      if (!fits) charge(8);
     }
     {  // moveq #0,d7
       move_d(7, kL, 0x0u);
-      charge_run(4, 28);
-    }
-  } else {
-    charge(8);
-    {  // movea.w #3,a1
-      set_a16(1, 3u);
-      charge(8);
-    }
-    {  // movea.w #2,a6
-      set_a16(6, 2u);
-      charge(8);
-    }
-    {  // moveq #0,d7
-      move_d(7, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(4, 28); else charge(4);
     }
   }
   {  // move.l 104(a0),d0
@@ -5664,56 +4100,37 @@ L_pa_action0_frame:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // subq.l #4,d0
       const u32 r = sub(kL, d(0), 4u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #2,d1
       move_d(1, kL, 0x2u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs pa_action0_f1
       const bool t = cc_cs();
-      charge_run(5, 44);
-      if (t) goto L_pa_action0_f1;
-    }
-  } else {
-    charge(16);
-    {  // subq.l #4,d0
-      const u32 r = sub(kL, d(0), 4u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #2,d1
-      move_d(1, kL, 0x2u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs pa_action0_f1
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_pa_action0_f1;
     }
   }
   {  // lea 6(a2),a2
     a(2) = a(2) + 6u;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(8);
     {  // movea.w #4,a1
       set_a16(1, 4u);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(8);
-    {  // movea.w #4,a1
-      set_a16(1, 4u);
-      charge(8);
+      if (fits) charge_run(2, 16); else charge(8);
     }
   }
 L_pa_action0_f1:;
@@ -5722,56 +4139,37 @@ L_pa_action0_f1:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // subq.l #7,d0
       const u32 r = sub(kL, d(0), 7u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #2,d1
       move_d(1, kL, 0x2u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs pa_action0_f2
       const bool t = cc_cs();
-      charge_run(5, 44);
-      if (t) goto L_pa_action0_f2;
-    }
-  } else {
-    charge(16);
-    {  // subq.l #7,d0
-      const u32 r = sub(kL, d(0), 7u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #2,d1
-      move_d(1, kL, 0x2u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs pa_action0_f2
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_pa_action0_f2;
     }
   }
   {  // lea 14(a2),a2
     a(2) = a(2) + 14u;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(8);
     {  // movea.w #4,a1
       set_a16(1, 4u);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(8);
-    {  // movea.w #4,a1
-      set_a16(1, 4u);
-      charge(8);
+      if (fits) charge_run(2, 16); else charge(8);
     }
   }
 L_pa_action0_f2:;
@@ -5780,63 +4178,41 @@ L_pa_action0_f2:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #10,d1
       move_d(1, kL, 0xAu);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #2,d1
       move_d(1, kL, 0x2u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs pa_action0_f3
       const bool t = cc_cs();
-      charge_run(6, 48);
-      if (t) goto L_pa_action0_f3;
-    }
-  } else {
-    charge(16);
-    {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #2,d1
-      move_d(1, kL, 0x2u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs pa_action0_f3
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_pa_action0_f3;
     }
   }
   {  // lea 6(a2),a2
     a(2) = a(2) + 6u;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(8);
     {  // movea.w #4,a1
       set_a16(1, 4u);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(8);
-    {  // movea.w #4,a1
-      set_a16(1, 4u);
-      charge(8);
+      if (fits) charge_run(2, 16); else charge(8);
     }
   }
 L_pa_action0_f3:;
@@ -5845,63 +4221,41 @@ L_pa_action0_f3:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #13,d1
       move_d(1, kL, 0xDu);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #2,d1
       move_d(1, kL, 0x2u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs pa_action0_f4
       const bool t = cc_cs();
-      charge_run(6, 48);
-      if (t) goto L_pa_action0_f4;
-    }
-  } else {
-    charge(16);
-    {  // moveq #13,d1
-      move_d(1, kL, 0xDu);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #2,d1
-      move_d(1, kL, 0x2u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs pa_action0_f4
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_pa_action0_f4;
     }
   }
   {  // lea 14(a2),a2
     a(2) = a(2) + 14u;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(8);
     {  // movea.w #4,a1
       set_a16(1, 4u);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(8);
-    {  // movea.w #4,a1
-      set_a16(1, 4u);
-      charge(8);
+      if (fits) charge_run(2, 16); else charge(8);
     }
   }
 L_pa_action0_f4:;
@@ -5913,58 +4267,40 @@ L_pa_action0_f4:;
     const u32 s = rd(a(0) + 52u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne pa_action0_draw
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pa_action0_draw;
-    }
-  } else {
-    charge(18);
-    {  // bne pa_action0_draw
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_action0_draw;
     }
   }
   {  // moveq #8,d7
     move_d(7, kL, 0x8u);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(4);
     {  // cmpa.w #0x43A,a2
       cmp(kL, a(2), u32(s32(s16(u16(0x43Au)))));
+      if (!fits) charge(10);
     }
     {  // beq pa_action0_wide
       const bool t = cc_eq();
-      charge_run(3, 24);
-      if (t) goto L_pa_action0_wide;
-    }
-  } else {
-    charge(4);
-    {  // cmpa.w #0x43A,a2
-      cmp(kL, a(2), u32(s32(s16(u16(0x43Au)))));
-      charge(10);
-    }
-    {  // beq pa_action0_wide
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 24); else charge(10);
       if (t) goto L_pa_action0_wide;
     }
   }
   {  // cmpa.w #0x442,a2
     cmp(kL, a(2), u32(s32(s16(u16(0x442u)))));
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(10);
     {  // bne pa_action0_draw
       const bool t = cc_ne();
-      charge_run(2, 20);
-      if (t) goto L_pa_action0_draw;
-    }
-  } else {
-    charge(10);
-    {  // bne pa_action0_draw
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 20); else charge(10);
       if (t) goto L_pa_action0_draw;
     }
   }
@@ -5996,18 +4332,13 @@ L_pa_action0_draw:;
     const u32 r = add(kL, dv, 1u);
     wr(ram::SpriteSlotCounter, kL, r);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(28);
     {  // move.l #PlayerSlots,d5
       set_d(5, kL, ram::PlayerSlots);
       tst(ram::PlayerSlots, kL);
-      charge_run(2, 40);
-    }
-  } else {
-    charge(28);
-    {  // move.l #PlayerSlots,d5
-      set_d(5, kL, ram::PlayerSlots);
-      tst(ram::PlayerSlots, kL);
-      charge(12);
+      if (fits) charge_run(2, 40); else charge(12);
     }
   }
   {  // move.l CurrentSlotW:w,d0
@@ -6015,55 +4346,34 @@ L_pa_action0_draw:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(70)) {
+  {
+    const bool fits = charges_fit(70);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l d5,a0
       a(0) += d(5);
-      charge_run(7, 70);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l d5,a0
-      a(0) += d(5);
-      charge(8);
+      if (fits) charge_run(7, 70); else charge(8);
     }
   }
   {  // move.l 52(a0),d0
@@ -6071,59 +4381,36 @@ L_pa_action0_draw:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(68)) {
+  {
+    const bool fits = charges_fit(68);
+    if (!fits) charge(16);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
+      if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
       const u32 r = add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
+      if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
       const u32 r = logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
+      if (!fits) charge(16);
     }
     {  // move.l a2,d1
       set_d(1, kL, a(2));
       tst(a(2), kL);
+      if (!fits) charge(4);
     }
     {  // or.w d1,d0
       const u32 r = logic(kW, d16(0) | d16(1));
       set_d(0, kW, r);
-      charge_run(7, 68);
-    }
-  } else {
-    charge(16);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
-    }
-    {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-      charge(16);
-    }
-    {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
-      set_d(0, kW, r);
-      charge(8);
-    }
-    {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
-      set_d(0, kL, r);
-      charge(16);
-    }
-    {  // move.l a2,d1
-      set_d(1, kL, a(2));
-      tst(a(2), kL);
-      charge(4);
-    }
-    {  // or.w d1,d0
-      const u32 r = logic(kW, d16(0) | d16(1));
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(7, 68); else charge(4);
     }
   }
   {  // move.l d0,-(sp)
@@ -6132,70 +4419,42 @@ L_pa_action0_draw:;
     tst(d(0), kL);
     carry += -4;
   }
-  if (charges_fit(68)) {
+  {
+    const bool fits = charges_fit(68);
+    if (!fits) charge(12);
     {  // move.l a1,d0
       set_d(0, kL, a(1));
       tst(a(1), kL);
+      if (!fits) charge(4);
     }
     {  // subq.l #1,d0
       const u32 r = sub(kL, d(0), 1u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // move.l a6,d2
       set_d(2, kL, a(6));
       tst(a(6), kL);
+      if (!fits) charge(4);
     }
     {  // subq.l #1,d2
       const u32 r = sub(kL, d(2), 1u);
       set_d(2, kL, r);
+      if (!fits) charge(8);
     }
     {  // or.b d2,d0
       const u32 r = logic(kB, d8(0) | d8(2));
       set_d(0, kB, r);
+      if (!fits) charge(4);
     }
     {  // andi.l #0xFF,d0
       const u32 r = logic(kL, d(0) & 0xFFu);
       set_d(0, kL, r);
-      charge_run(8, 68);
-    }
-  } else {
-    charge(12);
-    {  // move.l a1,d0
-      set_d(0, kL, a(1));
-      tst(a(1), kL);
-      charge(4);
-    }
-    {  // subq.l #1,d0
-      const u32 r = sub(kL, d(0), 1u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // move.l a6,d2
-      set_d(2, kL, a(6));
-      tst(a(6), kL);
-      charge(4);
-    }
-    {  // subq.l #1,d2
-      const u32 r = sub(kL, d(2), 1u);
-      set_d(2, kL, r);
-      charge(8);
-    }
-    {  // or.b d2,d0
-      const u32 r = logic(kB, d8(0) | d8(2));
-      set_d(0, kB, r);
-      charge(4);
-    }
-    {  // andi.l #0xFF,d0
-      const u32 r = logic(kL, d(0) & 0xFFu);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(8, 68); else charge(16);
     }
   }
   {  // move.l d0,-(sp)
@@ -6216,27 +4475,18 @@ L_pa_action0_draw:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addq.w #7,d0
       const u32 r = add(kW, d16(0), 7u);
       set_d(0, kW, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addq.w #7,d0
-      const u32 r = add(kW, d16(0), 7u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -6264,36 +4514,23 @@ L_pa_action0_draw:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // sub.w d7,d0
       const u32 r = sub(kW, d16(0), d16(7));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addq.w #4,d0
       const u32 r = add(kW, d16(0), 4u);
       set_d(0, kW, r);
-      charge_run(4, 28);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // sub.w d7,d0
-      const u32 r = sub(kW, d16(0), d16(7));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addq.w #4,d0
-      const u32 r = add(kW, d16(0), 4u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(4, 28); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -6309,22 +4546,15 @@ L_pa_action0_draw:;
     tst(0u, kW);
     carry += -2;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(14);
     {  // movea.l #SpriteListAdd,a3
       a(3) = 0x1C6Cu;
+      if (!fits) charge(12);
     }
     {  // bra pa_at_006276
-      charge_run(3, 36);
-      goto L_pa_at_006276;
-    }
-  } else {
-    charge(14);
-    {  // movea.l #SpriteListAdd,a3
-      a(3) = 0x1C6Cu;
-      charge(12);
-    }
-    {  // bra pa_at_006276
-      charge(10);
+      if (fits) charge_run(3, 36); else charge(10);
       goto L_pa_at_006276;
     }
   }
@@ -6360,24 +4590,16 @@ L_pa_at_006396:;
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(8);
     {  // btst #0,d0
       btst(d(0), 0u);
+      if (!fits) charge(10);
     }
     {  // beq pa_burst_spread
       const bool t = cc_eq();
-      charge_run(3, 28);
-      if (t) goto L_pa_burst_spread;
-    }
-  } else {
-    charge(8);
-    {  // btst #0,d0
-      btst(d(0), 0u);
-      charge(10);
-    }
-    {  // beq pa_burst_spread
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 28); else charge(10);
       if (t) goto L_pa_burst_spread;
     }
   }
@@ -6390,39 +4612,28 @@ L_pa_burst_spread:;
   {  // moveq #0,d7
     move_d(7, kL, 0x0u);
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(4);
     {  // suba.l a6,a6
       a(6) -= a(6);
+      if (!fits) charge(8);
     }
     {  // moveq #0,d5
       move_d(5, kL, 0x0u);
-      charge_run(3, 16);
-    }
-  } else {
-    charge(4);
-    {  // suba.l a6,a6
-      a(6) -= a(6);
-      charge(8);
-    }
-    {  // moveq #0,d5
-      move_d(5, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(3, 16); else charge(4);
     }
   }
   {  // clr.l 44(sp)
     wr(a(7) + 44u, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(24);
     {  // suba.l a1,a1
       a(1) -= a(1);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(24);
-    {  // suba.l a1,a1
-      a(1) -= a(1);
-      charge(8);
+      if (fits) charge_run(2, 32); else charge(8);
     }
   }
   {  // move.l CurrentSlotW:w,d0
@@ -6430,55 +4641,34 @@ L_pa_burst_spread:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // move.l 104(a0),d0
@@ -6486,77 +4676,49 @@ L_pa_burst_spread:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #2,d1
       move_d(1, kL, 0x2u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs pa_burst_open
       const bool t = cc_cs();
-      charge_run(6, 48);
-      if (t) goto L_pa_burst_open;
-    }
-  } else {
-    charge(16);
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #2,d1
-      move_d(1, kL, 0x2u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs pa_burst_open
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_pa_burst_open;
     }
   }
   {  // moveq #8,d7
     move_d(7, kL, 0x8u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // moveq #8,d5
       move_d(5, kL, 0x8u);
+      if (!fits) charge(4);
     }
     {  // movea.w #2,a6
       set_a16(6, 2u);
+      if (!fits) charge(8);
     }
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(4, 20);
-    }
-  } else {
-    charge(4);
-    {  // moveq #8,d5
-      move_d(5, kL, 0x8u);
-      charge(4);
-    }
-    {  // movea.w #2,a6
-      set_a16(6, 2u);
-      charge(8);
-    }
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(4, 20); else charge(4);
     }
   }
   {  // move.l d0,44(sp)
@@ -6573,63 +4735,44 @@ L_pa_burst_open:;
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_burst_pick
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_burst_pick;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_burst_pick
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_burst_pick;
     }
   }
   {  // moveq #16,d7
     move_d(7, kL, 0x10u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // moveq #8,d5
       move_d(5, kL, 0x8u);
+      if (!fits) charge(4);
     }
     {  // movea.w #6,a6
       set_a16(6, 6u);
+      if (!fits) charge(8);
     }
     {  // moveq #4,d0
       move_d(0, kL, 0x4u);
-      charge_run(4, 20);
-    }
-  } else {
-    charge(4);
-    {  // moveq #8,d5
-      move_d(5, kL, 0x8u);
-      charge(4);
-    }
-    {  // movea.w #6,a6
-      set_a16(6, 6u);
-      charge(8);
-    }
-    {  // moveq #4,d0
-      move_d(0, kL, 0x4u);
-      charge(4);
+      if (fits) charge_run(4, 20); else charge(4);
     }
   }
   {  // move.l d0,44(sp)
     wr(a(7) + 44u, kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // movea.w #4,a1
       set_a16(1, 4u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // movea.w #4,a1
-      set_a16(1, 4u);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
 L_pa_burst_pick:;
@@ -6643,79 +4786,50 @@ L_pa_burst_pick:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(74)) {
+  {
+    const bool fits = charges_fit(74);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l d2,a0
       a(0) += d(2);
+      if (!fits) charge(8);
     }
     {  // moveq #3,d0
       move_d(0, kL, 0x3u);
-      charge_run(8, 74);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l d2,a0
-      a(0) += d(2);
-      charge(8);
-    }
-    {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
-      charge(4);
+      if (fits) charge_run(8, 74); else charge(4);
     }
   }
   {  // cmp.l 104(a0),d0
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt pa_burst_late
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pa_burst_late;
-    }
-  } else {
-    charge(18);
-    {  // blt pa_burst_late
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_burst_late;
     }
   }
@@ -6748,50 +4862,31 @@ L_pa_burst_pick:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(68)) {
+  {
+    const bool fits = charges_fit(68);
+    if (!fits) charge(16);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
+      if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
       const u32 r = add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
+      if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
       const u32 r = logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
+      if (!fits) charge(16);
     }
     {  // ori.w #0x044C,d0
       const u32 r = logic(kW, d16(0) | 0x44Cu);
       set_d(0, kW, r);
-      charge_run(6, 68);
-    }
-  } else {
-    charge(16);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
-    }
-    {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-      charge(16);
-    }
-    {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
-      set_d(0, kW, r);
-      charge(8);
-    }
-    {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
-      set_d(0, kL, r);
-      charge(16);
-    }
-    {  // ori.w #0x044C,d0
-      const u32 r = logic(kW, d16(0) | 0x44Cu);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(6, 68); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -6819,27 +4914,18 @@ L_pa_burst_pick:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addi.w #13,d0
       const u32 r = add(kW, d16(0), 0xDu);
       set_d(0, kW, r);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addi.w #13,d0
-      const u32 r = add(kW, d16(0), 0xDu);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(3, 28); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -6867,27 +4953,18 @@ L_pa_burst_pick:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addq.w #2,d0
       const u32 r = add(kW, d16(0), 2u);
       set_d(0, kW, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addq.w #2,d0
-      const u32 r = add(kW, d16(0), 2u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -6903,22 +4980,15 @@ L_pa_burst_pick:;
     tst(0u, kW);
     carry += -2;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(14);
     {  // movea.l #SpriteListAdd,a2
       a(2) = 0x1C6Cu;
+      if (!fits) charge(12);
     }
     {  // bra pa_at_00648E
-      charge_run(3, 36);
-      goto L_pa_at_00648E;
-    }
-  } else {
-    charge(14);
-    {  // movea.l #SpriteListAdd,a2
-      a(2) = 0x1C6Cu;
-      charge(12);
-    }
-    {  // bra pa_at_00648E
-      charge(10);
+      if (fits) charge_run(3, 36); else charge(10);
       goto L_pa_at_00648E;
     }
   }
@@ -6954,55 +5024,34 @@ L_pa_at_00648E:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(70)) {
+  {
+    const bool fits = charges_fit(70);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l d2,a0
       a(0) += d(2);
-      charge_run(7, 70);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l d2,a0
-      a(0) += d(2);
-      charge(8);
+      if (fits) charge_run(7, 70); else charge(8);
     }
   }
   {  // move.l 52(a0),d0
@@ -7010,50 +5059,31 @@ L_pa_at_00648E:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(68)) {
+  {
+    const bool fits = charges_fit(68);
+    if (!fits) charge(16);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
+      if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
       const u32 r = add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
+      if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
       const u32 r = logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
+      if (!fits) charge(16);
     }
     {  // ori.w #0x044C,d0
       const u32 r = logic(kW, d16(0) | 0x44Cu);
       set_d(0, kW, r);
-      charge_run(6, 68);
-    }
-  } else {
-    charge(16);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
-    }
-    {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-      charge(16);
-    }
-    {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
-      set_d(0, kW, r);
-      charge(8);
-    }
-    {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
-      set_d(0, kL, r);
-      charge(16);
-    }
-    {  // ori.w #0x044C,d0
-      const u32 r = logic(kW, d16(0) | 0x44Cu);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(6, 68); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -7081,27 +5111,18 @@ L_pa_at_00648E:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addi.w #13,d0
       const u32 r = add(kW, d16(0), 0xDu);
       set_d(0, kW, r);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addi.w #13,d0
-      const u32 r = add(kW, d16(0), 0xDu);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(3, 28); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -7129,27 +5150,18 @@ L_pa_at_00648E:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addi.w #14,d0
       const u32 r = add(kW, d16(0), 0xEu);
       set_d(0, kW, r);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addi.w #14,d0
-      const u32 r = add(kW, d16(0), 0xEu);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(3, 28); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -7165,14 +5177,11 @@ L_pa_at_00648E:;
     tst(0u, kW);
     carry += -2;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(14);
     {  // nop
-      charge_run(2, 18);
-    }
-  } else {
-    charge(14);
-    {  // nop
-      charge(4);
+      if (fits) charge_run(2, 18); else charge(4);
     }
   }
   {  // jsr (a2)
@@ -7181,16 +5190,12 @@ L_pa_at_00648E:;
   {  // lea 40(sp),sp
     a(7) = a(7) + 40u;
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // move.b SpriteSlotLow:l,d0
@@ -7217,55 +5222,34 @@ L_pa_at_00648E:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(70)) {
+  {
+    const bool fits = charges_fit(70);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l d2,a0
       a(0) += d(2);
-      charge_run(7, 70);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l d2,a0
-      a(0) += d(2);
-      charge(8);
+      if (fits) charge_run(7, 70); else charge(8);
     }
   }
   {  // move.l 52(a0),d0
@@ -7273,50 +5257,31 @@ L_pa_at_00648E:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(68)) {
+  {
+    const bool fits = charges_fit(68);
+    if (!fits) charge(16);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
+      if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
       const u32 r = add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
+      if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
       const u32 r = logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
+      if (!fits) charge(16);
     }
     {  // ori.w #0x044C,d0
       const u32 r = logic(kW, d16(0) | 0x44Cu);
       set_d(0, kW, r);
-      charge_run(6, 68);
-    }
-  } else {
-    charge(16);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
-    }
-    {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-      charge(16);
-    }
-    {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
-      set_d(0, kW, r);
-      charge(8);
-    }
-    {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
-      set_d(0, kL, r);
-      charge(16);
-    }
-    {  // ori.w #0x044C,d0
-      const u32 r = logic(kW, d16(0) | 0x44Cu);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(6, 68); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -7344,27 +5309,18 @@ L_pa_at_00648E:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addq.w #5,d0
       const u32 r = add(kW, d16(0), 5u);
       set_d(0, kW, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addq.w #5,d0
-      const u32 r = add(kW, d16(0), 5u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -7392,27 +5348,18 @@ L_pa_at_00648E:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addq.w #8,d0
       const u32 r = add(kW, d16(0), 8u);
       set_d(0, kW, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addq.w #8,d0
-      const u32 r = add(kW, d16(0), 8u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -7428,14 +5375,11 @@ L_pa_at_00648E:;
     tst(0u, kW);
     carry += -2;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(14);
     {  // nop
-      charge_run(2, 18);
-    }
-  } else {
-    charge(14);
-    {  // nop
-      charge(4);
+      if (fits) charge_run(2, 18); else charge(4);
     }
   }
   {  // jsr (a2)
@@ -7469,55 +5413,34 @@ L_pa_at_00648E:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(70)) {
+  {
+    const bool fits = charges_fit(70);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l d2,a0
       a(0) += d(2);
-      charge_run(7, 70);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l d2,a0
-      a(0) += d(2);
-      charge(8);
+      if (fits) charge_run(7, 70); else charge(8);
     }
   }
   {  // move.l 52(a0),d0
@@ -7525,50 +5448,31 @@ L_pa_at_00648E:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(68)) {
+  {
+    const bool fits = charges_fit(68);
+    if (!fits) charge(16);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
+      if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
       const u32 r = add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
+      if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
       const u32 r = logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
+      if (!fits) charge(16);
     }
     {  // ori.w #0x044C,d0
       const u32 r = logic(kW, d16(0) | 0x44Cu);
       set_d(0, kW, r);
-      charge_run(6, 68);
-    }
-  } else {
-    charge(16);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
-    }
-    {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-      charge(16);
-    }
-    {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
-      set_d(0, kW, r);
-      charge(8);
-    }
-    {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
-      set_d(0, kL, r);
-      charge(16);
-    }
-    {  // ori.w #0x044C,d0
-      const u32 r = logic(kW, d16(0) | 0x44Cu);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(6, 68); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -7596,27 +5500,18 @@ L_pa_at_00648E:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addi.w #21,d0
       const u32 r = add(kW, d16(0), 0x15u);
       set_d(0, kW, r);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addi.w #21,d0
-      const u32 r = add(kW, d16(0), 0x15u);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(3, 28); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -7644,27 +5539,18 @@ L_pa_at_00648E:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addq.w #8,d0
       const u32 r = add(kW, d16(0), 8u);
       set_d(0, kW, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addq.w #8,d0
-      const u32 r = add(kW, d16(0), 8u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -7680,14 +5566,11 @@ L_pa_at_00648E:;
     tst(0u, kW);
     carry += -2;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(14);
     {  // nop
-      charge_run(2, 18);
-    }
-  } else {
-    charge(14);
-    {  // nop
-      charge(4);
+      if (fits) charge_run(2, 18); else charge(4);
     }
   }
   {  // jsr (a2)
@@ -7724,16 +5607,12 @@ L_pa_burst_late:;
     const u32 r = add(kL, dv, 1u);
     wr(ram::SpriteSlotCounter, kL, r);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(28);
     {  // movea.l #PlayerSlots,a2
       a(2) = ram::PlayerSlots;
-      charge_run(2, 40);
-    }
-  } else {
-    charge(28);
-    {  // movea.l #PlayerSlots,a2
-      a(2) = ram::PlayerSlots;
-      charge(12);
+      if (fits) charge_run(2, 40); else charge(12);
     }
   }
   {  // move.l CurrentSlotW:w,d1
@@ -7741,48 +5620,30 @@ L_pa_burst_late:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(70)) {
+  {
+    const bool fits = charges_fit(70);
+    if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
       tst(d(1), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // lea 0(a2,d0.l),a0
       a(0) = a(2) + 0u + d(0);
-      charge_run(6, 70);
-    }
-  } else {
-    charge(16);
-    {  // move.l d1,d0
-      set_d(0, kL, d(1));
-      tst(d(1), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // lea 0(a2,d0.l),a0
-      a(0) = a(2) + 0u + d(0);
-      charge(12);
+      if (fits) charge_run(6, 70); else charge(12);
     }
   }
   {  // move.l 52(a0),d0
@@ -7790,50 +5651,31 @@ L_pa_burst_late:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(68)) {
+  {
+    const bool fits = charges_fit(68);
+    if (!fits) charge(16);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
+      if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
       const u32 r = add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
+      if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
       const u32 r = logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
+      if (!fits) charge(16);
     }
     {  // ori.w #0x044C,d0
       const u32 r = logic(kW, d16(0) | 0x44Cu);
       set_d(0, kW, r);
-      charge_run(6, 68);
-    }
-  } else {
-    charge(16);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
-    }
-    {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-      charge(16);
-    }
-    {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
-      set_d(0, kW, r);
-      charge(8);
-    }
-    {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
-      set_d(0, kL, r);
-      charge(16);
-    }
-    {  // ori.w #0x044C,d0
-      const u32 r = logic(kW, d16(0) | 0x44Cu);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(6, 68); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -7861,45 +5703,28 @@ L_pa_burst_late:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // sub.w d5,d0
       const u32 r = sub(kW, d16(0), d16(5));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // sub.w a1,d0
       const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // subq.w #8,d0
       const u32 r = sub(kW, d16(0), 8u);
       set_d(0, kW, r);
-      charge_run(5, 32);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // sub.w d5,d0
-      const u32 r = sub(kW, d16(0), d16(5));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // sub.w a1,d0
-      const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // subq.w #8,d0
-      const u32 r = sub(kW, d16(0), 8u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(5, 32); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -7927,27 +5752,18 @@ L_pa_burst_late:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addq.w #8,d0
       const u32 r = add(kW, d16(0), 8u);
       set_d(0, kW, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addq.w #8,d0
-      const u32 r = add(kW, d16(0), 8u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -7963,16 +5779,12 @@ L_pa_burst_late:;
     tst(0u, kW);
     carry += -2;
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(14);
     {  // movea.l #SpriteListAdd,a3
       a(3) = 0x1C6Cu;
-      charge_run(2, 26);
-    }
-  } else {
-    charge(14);
-    {  // movea.l #SpriteListAdd,a3
-      a(3) = 0x1C6Cu;
-      charge(12);
+      if (fits) charge_run(2, 26); else charge(12);
     }
   }
   {  // jsr (a3)
@@ -8006,48 +5818,30 @@ L_pa_burst_late:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(70)) {
+  {
+    const bool fits = charges_fit(70);
+    if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
       tst(d(1), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // lea 0(a2,d0.l),a0
       a(0) = a(2) + 0u + d(0);
-      charge_run(6, 70);
-    }
-  } else {
-    charge(16);
-    {  // move.l d1,d0
-      set_d(0, kL, d(1));
-      tst(d(1), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // lea 0(a2,d0.l),a0
-      a(0) = a(2) + 0u + d(0);
-      charge(12);
+      if (fits) charge_run(6, 70); else charge(12);
     }
   }
   {  // move.l 52(a0),d0
@@ -8055,50 +5849,31 @@ L_pa_burst_late:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(68)) {
+  {
+    const bool fits = charges_fit(68);
+    if (!fits) charge(16);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
+      if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
       const u32 r = add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
+      if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
       const u32 r = logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
+      if (!fits) charge(16);
     }
     {  // ori.w #0x044C,d0
       const u32 r = logic(kW, d16(0) | 0x44Cu);
       set_d(0, kW, r);
-      charge_run(6, 68);
-    }
-  } else {
-    charge(16);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
-    }
-    {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-      charge(16);
-    }
-    {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
-      set_d(0, kW, r);
-      charge(8);
-    }
-    {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
-      set_d(0, kL, r);
-      charge(16);
-    }
-    {  // ori.w #0x044C,d0
-      const u32 r = logic(kW, d16(0) | 0x44Cu);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(6, 68); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -8126,36 +5901,23 @@ L_pa_burst_late:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // sub.w d5,d0
       const u32 r = sub(kW, d16(0), d16(5));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // subq.w #1,d0
       const u32 r = sub(kW, d16(0), 1u);
       set_d(0, kW, r);
-      charge_run(4, 28);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // sub.w d5,d0
-      const u32 r = sub(kW, d16(0), d16(5));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // subq.w #1,d0
-      const u32 r = sub(kW, d16(0), 1u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(4, 28); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -8183,36 +5945,23 @@ L_pa_burst_late:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // sub.w d7,d0
       const u32 r = sub(kW, d16(0), d16(7));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // subq.w #1,d0
       const u32 r = sub(kW, d16(0), 1u);
       set_d(0, kW, r);
-      charge_run(4, 28);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // sub.w d7,d0
-      const u32 r = sub(kW, d16(0), d16(7));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // subq.w #1,d0
-      const u32 r = sub(kW, d16(0), 1u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(4, 28); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -8228,14 +5977,11 @@ L_pa_burst_late:;
     tst(0u, kW);
     carry += -2;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(14);
     {  // nop
-      charge_run(2, 18);
-    }
-  } else {
-    charge(14);
-    {  // nop
-      charge(4);
+      if (fits) charge_run(2, 18); else charge(4);
     }
   }
   {  // jsr (a3)
@@ -8244,16 +5990,12 @@ L_pa_burst_late:;
   {  // lea 40(sp),sp
     a(7) = a(7) + 40u;
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // move.b SpriteSlotLow:l,d0
@@ -8280,48 +6022,30 @@ L_pa_burst_late:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(70)) {
+  {
+    const bool fits = charges_fit(70);
+    if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
       tst(d(1), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // lea 0(a2,d0.l),a0
       a(0) = a(2) + 0u + d(0);
-      charge_run(6, 70);
-    }
-  } else {
-    charge(16);
-    {  // move.l d1,d0
-      set_d(0, kL, d(1));
-      tst(d(1), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // lea 0(a2,d0.l),a0
-      a(0) = a(2) + 0u + d(0);
-      charge(12);
+      if (fits) charge_run(6, 70); else charge(12);
     }
   }
   {  // move.l 52(a0),d0
@@ -8329,50 +6053,31 @@ L_pa_burst_late:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(68)) {
+  {
+    const bool fits = charges_fit(68);
+    if (!fits) charge(16);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
+      if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
       const u32 r = add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
+      if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
       const u32 r = logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
+      if (!fits) charge(16);
     }
     {  // ori.w #0x044C,d0
       const u32 r = logic(kW, d16(0) | 0x44Cu);
       set_d(0, kW, r);
-      charge_run(6, 68);
-    }
-  } else {
-    charge(16);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
-    }
-    {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-      charge(16);
-    }
-    {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
-      set_d(0, kW, r);
-      charge(8);
-    }
-    {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
-      set_d(0, kL, r);
-      charge(16);
-    }
-    {  // ori.w #0x044C,d0
-      const u32 r = logic(kW, d16(0) | 0x44Cu);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(6, 68); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -8400,27 +6105,18 @@ L_pa_burst_late:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addi.w #10,d0
       const u32 r = add(kW, d16(0), 0xAu);
       set_d(0, kW, r);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addi.w #10,d0
-      const u32 r = add(kW, d16(0), 0xAu);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(3, 28); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -8448,36 +6144,23 @@ L_pa_burst_late:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // sub.w d7,d0
       const u32 r = sub(kW, d16(0), d16(7));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // subq.w #3,d0
       const u32 r = sub(kW, d16(0), 3u);
       set_d(0, kW, r);
-      charge_run(4, 28);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // sub.w d7,d0
-      const u32 r = sub(kW, d16(0), d16(7));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // subq.w #3,d0
-      const u32 r = sub(kW, d16(0), 3u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(4, 28); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -8493,14 +6176,11 @@ L_pa_burst_late:;
     tst(0u, kW);
     carry += -2;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(14);
     {  // nop
-      charge_run(2, 18);
-    }
-  } else {
-    charge(14);
-    {  // nop
-      charge(4);
+      if (fits) charge_run(2, 18); else charge(4);
     }
   }
   {  // jsr (a3)
@@ -8534,48 +6214,30 @@ L_pa_burst_late:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(70)) {
+  {
+    const bool fits = charges_fit(70);
+    if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
       tst(d(1), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // lea 0(a2,d0.l),a0
       a(0) = a(2) + 0u + d(0);
-      charge_run(6, 70);
-    }
-  } else {
-    charge(16);
-    {  // move.l d1,d0
-      set_d(0, kL, d(1));
-      tst(d(1), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // lea 0(a2,d0.l),a0
-      a(0) = a(2) + 0u + d(0);
-      charge(12);
+      if (fits) charge_run(6, 70); else charge(12);
     }
   }
   {  // move.l 52(a0),d0
@@ -8583,50 +6245,31 @@ L_pa_burst_late:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(68)) {
+  {
+    const bool fits = charges_fit(68);
+    if (!fits) charge(16);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
+      if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
       const u32 r = add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
+      if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
       const u32 r = logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
+      if (!fits) charge(16);
     }
     {  // ori.w #0x044C,d0
       const u32 r = logic(kW, d16(0) | 0x44Cu);
       set_d(0, kW, r);
-      charge_run(6, 68);
-    }
-  } else {
-    charge(16);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
-    }
-    {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-      charge(16);
-    }
-    {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
-      set_d(0, kW, r);
-      charge(8);
-    }
-    {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
-      set_d(0, kL, r);
-      charge(16);
-    }
-    {  // ori.w #0x044C,d0
-      const u32 r = logic(kW, d16(0) | 0x44Cu);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(6, 68); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -8654,36 +6297,23 @@ L_pa_burst_late:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // sub.w d5,d0
       const u32 r = sub(kW, d16(0), d16(5));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // subq.w #1,d0
       const u32 r = sub(kW, d16(0), 1u);
       set_d(0, kW, r);
-      charge_run(4, 28);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // sub.w d5,d0
-      const u32 r = sub(kW, d16(0), d16(5));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // subq.w #1,d0
-      const u32 r = sub(kW, d16(0), 1u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(4, 28); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -8711,36 +6341,23 @@ L_pa_burst_late:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // add.w d7,d0
       const u32 r = add(kW, d16(0), d16(7));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addi.w #17,d0
       const u32 r = add(kW, d16(0), 0x11u);
       set_d(0, kW, r);
-      charge_run(4, 32);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // add.w d7,d0
-      const u32 r = add(kW, d16(0), d16(7));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addi.w #17,d0
-      const u32 r = add(kW, d16(0), 0x11u);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(4, 32); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -8756,14 +6373,11 @@ L_pa_burst_late:;
     tst(0u, kW);
     carry += -2;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(14);
     {  // nop
-      charge_run(2, 18);
-    }
-  } else {
-    charge(14);
-    {  // nop
-      charge(4);
+      if (fits) charge_run(2, 18); else charge(4);
     }
   }
   {  // jsr (a3)
@@ -8772,16 +6386,12 @@ L_pa_burst_late:;
   {  // lea 40(sp),sp
     a(7) = a(7) + 40u;
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // move.b SpriteSlotLow:l,d0
@@ -8808,48 +6418,30 @@ L_pa_burst_late:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(70)) {
+  {
+    const bool fits = charges_fit(70);
+    if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
       tst(d(1), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // lea 0(a2,d0.l),a0
       a(0) = a(2) + 0u + d(0);
-      charge_run(6, 70);
-    }
-  } else {
-    charge(16);
-    {  // move.l d1,d0
-      set_d(0, kL, d(1));
-      tst(d(1), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // lea 0(a2,d0.l),a0
-      a(0) = a(2) + 0u + d(0);
-      charge(12);
+      if (fits) charge_run(6, 70); else charge(12);
     }
   }
   {  // move.l 52(a0),d0
@@ -8857,50 +6449,31 @@ L_pa_burst_late:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(68)) {
+  {
+    const bool fits = charges_fit(68);
+    if (!fits) charge(16);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
+      if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
       const u32 r = add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
+      if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
       const u32 r = logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
+      if (!fits) charge(16);
     }
     {  // ori.w #0x044C,d0
       const u32 r = logic(kW, d16(0) | 0x44Cu);
       set_d(0, kW, r);
-      charge_run(6, 68);
-    }
-  } else {
-    charge(16);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
-    }
-    {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-      charge(16);
-    }
-    {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
-      set_d(0, kW, r);
-      charge(8);
-    }
-    {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
-      set_d(0, kL, r);
-      charge(16);
-    }
-    {  // ori.w #0x044C,d0
-      const u32 r = logic(kW, d16(0) | 0x44Cu);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(6, 68); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -8928,27 +6501,18 @@ L_pa_burst_late:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addi.w #10,d0
       const u32 r = add(kW, d16(0), 0xAu);
       set_d(0, kW, r);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addi.w #10,d0
-      const u32 r = add(kW, d16(0), 0xAu);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(3, 28); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -8976,36 +6540,23 @@ L_pa_burst_late:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // add.w d7,d0
       const u32 r = add(kW, d16(0), d16(7));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addi.w #19,d0
       const u32 r = add(kW, d16(0), 0x13u);
       set_d(0, kW, r);
-      charge_run(4, 32);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // add.w d7,d0
-      const u32 r = add(kW, d16(0), d16(7));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addi.w #19,d0
-      const u32 r = add(kW, d16(0), 0x13u);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(4, 32); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -9021,14 +6572,11 @@ L_pa_burst_late:;
     tst(0u, kW);
     carry += -2;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(14);
     {  // nop
-      charge_run(2, 18);
-    }
-  } else {
-    charge(14);
-    {  // nop
-      charge(4);
+      if (fits) charge_run(2, 18); else charge(4);
     }
   }
   {  // jsr (a3)
@@ -9062,48 +6610,30 @@ L_pa_burst_late:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(70)) {
+  {
+    const bool fits = charges_fit(70);
+    if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
       tst(d(1), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // lea 0(a2,d0.l),a0
       a(0) = a(2) + 0u + d(0);
-      charge_run(6, 70);
-    }
-  } else {
-    charge(16);
-    {  // move.l d1,d0
-      set_d(0, kL, d(1));
-      tst(d(1), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // lea 0(a2,d0.l),a0
-      a(0) = a(2) + 0u + d(0);
-      charge(12);
+      if (fits) charge_run(6, 70); else charge(12);
     }
   }
   {  // move.l 52(a0),d0
@@ -9111,50 +6641,31 @@ L_pa_burst_late:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(68)) {
+  {
+    const bool fits = charges_fit(68);
+    if (!fits) charge(16);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
+      if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
       const u32 r = add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
+      if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
       const u32 r = logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
+      if (!fits) charge(16);
     }
     {  // ori.w #0x044C,d0
       const u32 r = logic(kW, d16(0) | 0x44Cu);
       set_d(0, kW, r);
-      charge_run(6, 68);
-    }
-  } else {
-    charge(16);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
-    }
-    {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-      charge(16);
-    }
-    {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
-      set_d(0, kW, r);
-      charge(8);
-    }
-    {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
-      set_d(0, kL, r);
-      charge(16);
-    }
-    {  // ori.w #0x044C,d0
-      const u32 r = logic(kW, d16(0) | 0x44Cu);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(6, 68); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -9182,18 +6693,13 @@ L_pa_burst_late:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // add.w 78(sp),d0
@@ -9201,18 +6707,13 @@ L_pa_burst_late:;
     const u32 r = add(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(12);
     {  // addi.w #18,d0
       const u32 r = add(kW, d16(0), 0x12u);
       set_d(0, kW, r);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(12);
-    {  // addi.w #18,d0
-      const u32 r = add(kW, d16(0), 0x12u);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(2, 20); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -9240,36 +6741,23 @@ L_pa_burst_late:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // sub.w a6,d0
       const u32 r = sub(kW, d16(0), a(6) & 0xFFFFu);
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addq.w #2,d0
       const u32 r = add(kW, d16(0), 2u);
       set_d(0, kW, r);
-      charge_run(4, 28);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // sub.w a6,d0
-      const u32 r = sub(kW, d16(0), a(6) & 0xFFFFu);
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addq.w #2,d0
-      const u32 r = add(kW, d16(0), 2u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(4, 28); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -9285,14 +6773,11 @@ L_pa_burst_late:;
     tst(0u, kW);
     carry += -2;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(14);
     {  // nop
-      charge_run(2, 18);
-    }
-  } else {
-    charge(14);
-    {  // nop
-      charge(4);
+      if (fits) charge_run(2, 18); else charge(4);
     }
   }
   {  // jsr (a3)
@@ -9301,16 +6786,12 @@ L_pa_burst_late:;
   {  // lea 40(sp),sp
     a(7) = a(7) + 40u;
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // move.b SpriteSlotLow:l,d0
@@ -9337,48 +6818,30 @@ L_pa_burst_late:;
     set_d(1, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(70)) {
+  {
+    const bool fits = charges_fit(70);
+    if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
       tst(d(1), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      if (!fits) charge(16);
     }
     {  // lea 0(a2,d0.l),a2
       a(2) = a(2) + 0u + d(0);
-      charge_run(6, 70);
-    }
-  } else {
-    charge(16);
-    {  // move.l d1,d0
-      set_d(0, kL, d(1));
-      tst(d(1), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
-      charge(16);
-    }
-    {  // lea 0(a2,d0.l),a2
-      a(2) = a(2) + 0u + d(0);
-      charge(12);
+      if (fits) charge_run(6, 70); else charge(12);
     }
   }
   {  // move.l 52(a2),d0
@@ -9386,50 +6849,31 @@ L_pa_burst_late:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(68)) {
+  {
+    const bool fits = charges_fit(68);
+    if (!fits) charge(16);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
+      if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
       const u32 r = add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
+      if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
       const u32 r = logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
+      if (!fits) charge(16);
     }
     {  // ori.w #0x044C,d0
       const u32 r = logic(kW, d16(0) | 0x44Cu);
       set_d(0, kW, r);
-      charge_run(6, 68);
-    }
-  } else {
-    charge(16);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
-    }
-    {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-      charge(16);
-    }
-    {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
-      set_d(0, kW, r);
-      charge(8);
-    }
-    {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
-      set_d(0, kL, r);
-      charge(16);
-    }
-    {  // ori.w #0x044C,d0
-      const u32 r = logic(kW, d16(0) | 0x44Cu);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(6, 68); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -9457,18 +6901,13 @@ L_pa_burst_late:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // add.w 58(sp),d0
@@ -9476,18 +6915,13 @@ L_pa_burst_late:;
     const u32 r = add(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(12);
     {  // addi.w #18,d0
       const u32 r = add(kW, d16(0), 0x12u);
       set_d(0, kW, r);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(12);
-    {  // addi.w #18,d0
-      const u32 r = add(kW, d16(0), 0x12u);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(2, 20); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -9515,36 +6949,23 @@ L_pa_burst_late:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // add.w a6,d0
       const u32 r = add(kW, d16(0), a(6) & 0xFFFFu);
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addi.w #14,d0
       const u32 r = add(kW, d16(0), 0xEu);
       set_d(0, kW, r);
-      charge_run(4, 32);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // add.w a6,d0
-      const u32 r = add(kW, d16(0), a(6) & 0xFFFFu);
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addi.w #14,d0
-      const u32 r = add(kW, d16(0), 0xEu);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(4, 32); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -9560,14 +6981,11 @@ L_pa_burst_late:;
     tst(0u, kW);
     carry += -2;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(14);
     {  // nop
-      charge_run(2, 18);
-    }
-  } else {
-    charge(14);
-    {  // nop
-      charge(4);
+      if (fits) charge_run(2, 18); else charge(4);
     }
   }
   {  // jsr (a3)
@@ -9607,79 +7025,50 @@ L_pa_extra3:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(74)) {
+  {
+    const bool fits = charges_fit(74);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l d2,a0
       a(0) += d(2);
+      if (!fits) charge(8);
     }
     {  // moveq #3,d0
       move_d(0, kL, 0x3u);
-      charge_run(8, 74);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l d2,a0
-      a(0) += d(2);
-      charge(8);
-    }
-    {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
-      charge(4);
+      if (fits) charge_run(8, 74); else charge(4);
     }
   }
   {  // cmp.l 88(a0),d0
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // beq pa_skip_17
       const bool t = cc_eq();
-      charge_run(2, 28);
-      if (t) goto L_pa_skip_17;
-    }
-  } else {
-    charge(18);
-    {  // beq pa_skip_17
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_skip_17;
     }
   }
@@ -9692,17 +7081,12 @@ L_pa_skip_17:;
     const u32 v = rd(a(0) + 92u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq pa_skip_18
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pa_skip_18;
-    }
-  } else {
-    charge(16);
-    {  // beq pa_skip_18
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_skip_18;
     }
   }
@@ -9714,17 +7098,12 @@ L_pa_skip_18:;
   {  // cmpa.w #1029,a4
     cmp(kL, a(4), u32(s32(s16(u16(0x405u)))));
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(10);
     {  // bgt pa_extra3_side
       const bool t = cc_gt();
-      charge_run(2, 20);
-      if (t) goto L_pa_extra3_side;
-    }
-  } else {
-    charge(10);
-    {  // bgt pa_extra3_side
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 20); else charge(10);
       if (t) goto L_pa_extra3_side;
     }
   }
@@ -9737,32 +7116,23 @@ L_pa_extra3_side:;
     const u32 v = rd(a(0) + 52u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_extra3_left
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_extra3_left;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_extra3_left
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_extra3_left;
     }
   }
   {  // moveq #-32,d4
     move_d(4, kL, 0xFFFFFFE0u);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // bra pa_extra3_tile
-      charge_run(2, 14);
-      goto L_pa_extra3_tile;
-    }
-  } else {
-    charge(4);
-    {  // bra pa_extra3_tile
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       goto L_pa_extra3_tile;
     }
   }
@@ -9775,17 +7145,12 @@ L_pa_extra3_tile:;
   {  // cmpa.w #1029,a4
     cmp(kL, a(4), u32(s32(s16(u16(0x405u)))));
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(10);
     {  // ble pa_extra3_draw
       const bool t = cc_le();
-      charge_run(2, 20);
-      if (t) goto L_pa_extra3_draw;
-    }
-  } else {
-    charge(10);
-    {  // ble pa_extra3_draw
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 20); else charge(10);
       if (t) goto L_pa_extra3_draw;
     }
   }
@@ -9822,55 +7187,34 @@ L_pa_extra3_draw:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(70)) {
+  {
+    const bool fits = charges_fit(70);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l d2,a0
       a(0) += d(2);
-      charge_run(7, 70);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l d2,a0
-      a(0) += d(2);
-      charge(8);
+      if (fits) charge_run(7, 70); else charge(8);
     }
   }
   {  // move.l 52(a0),d0
@@ -9878,59 +7222,36 @@ L_pa_extra3_draw:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(68)) {
+  {
+    const bool fits = charges_fit(68);
+    if (!fits) charge(16);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
+      if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
       const u32 r = add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
+      if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
       const u32 r = logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
+      if (!fits) charge(16);
     }
     {  // move.l a4,d1
       set_d(1, kL, a(4));
       tst(a(4), kL);
+      if (!fits) charge(4);
     }
     {  // or.w d1,d0
       const u32 r = logic(kW, d16(0) | d16(1));
       set_d(0, kW, r);
-      charge_run(7, 68);
-    }
-  } else {
-    charge(16);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
-    }
-    {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-      charge(16);
-    }
-    {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
-      set_d(0, kW, r);
-      charge(8);
-    }
-    {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
-      set_d(0, kL, r);
-      charge(16);
-    }
-    {  // move.l a4,d1
-      set_d(1, kL, a(4));
-      tst(a(4), kL);
-      charge(4);
-    }
-    {  // or.w d1,d0
-      const u32 r = logic(kW, d16(0) | d16(1));
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(7, 68); else charge(4);
     }
   }
   {  // move.l d0,-(sp)
@@ -9956,27 +7277,18 @@ L_pa_extra3_draw:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addi.w #9,d0
       const u32 r = add(kW, d16(0), 9u);
       set_d(0, kW, r);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addi.w #9,d0
-      const u32 r = add(kW, d16(0), 9u);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(3, 28); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -10004,18 +7316,13 @@ L_pa_extra3_draw:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -10031,15 +7338,11 @@ L_pa_extra3_draw:;
     tst(0u, kW);
     carry += -2;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(14);
     {  // bra pa_at_006C12
-      charge_run(2, 24);
-      goto L_pa_at_006C12;
-    }
-  } else {
-    charge(14);
-    {  // bra pa_at_006C12
-      charge(10);
+      if (fits) charge_run(2, 24); else charge(10);
       goto L_pa_at_006C12;
     }
   }
@@ -10066,18 +7369,13 @@ L_pa_at_006C98:;
     a(6) = pop32();
     carry += 44;
   }
-  if (charges_fit(108)) {
+  {
+    const bool fits = charges_fit(108);
+    if (!fits) charge(100);
     {  // addq.l #8,sp
       a(7) += 8u;
       carry += 8;
-      charge_run(2, 108);
-    }
-  } else {
-    charge(100);
-    {  // addq.l #8,sp
-      a(7) += 8u;
-      carry += 8;
-      charge(8);
+      if (fits) charge_run(2, 108); else charge(8);
     }
   }
   {  // rts
@@ -10090,72 +7388,46 @@ L_pa_far_0:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // tst.l 92(a0)
     const u32 v = rd(a(0) + 92u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_timer
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_timer;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_timer
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_timer;
     }
   }
@@ -10164,79 +7436,50 @@ L_pa_far_0:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
+      if (!fits) charge(16);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(8, 82);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(8, 82); else charge(4);
     }
   }
   {  // cmp.l 44(a0),d0
     const u32 s = rd(a(0) + 44u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne pa_collide
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pa_collide;
-    }
-  } else {
-    charge(18);
-    {  // bne pa_collide
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_collide;
     }
   }
@@ -10248,17 +7491,12 @@ L_pa_far_0:;
     const u32 s = rd(a(0) + 4u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_fall_screen
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_fall_screen;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_fall_screen
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_fall_screen;
     }
   }
@@ -10272,17 +7510,12 @@ L_pa_far_0:;
     const u32 s = rd(ram::CameraMaxY, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(22);
     {  // bge pa_fall_screen
       const bool t = cc_ge();
-      charge_run(2, 32);
-      if (t) goto L_pa_fall_screen;
-    }
-  } else {
-    charge(22);
-    {  // bge pa_fall_screen
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 32); else charge(10);
       if (t) goto L_pa_fall_screen;
     }
   }
@@ -10290,17 +7523,12 @@ L_pa_far_0:;
     const u32 v = rd(ram::ScrollDownLock, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_fall_screen
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_fall_screen;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_fall_screen
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_fall_screen;
     }
   }
@@ -10327,15 +7555,11 @@ L_pa_far_0:;
     const u32 r = add(kL, dv, d(0));
     wr(ram::CameraY, kL, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // bra pa_fall_world
-      charge_run(2, 34);
-      goto L_pa_fall_world;
-    }
-  } else {
-    charge(24);
-    {  // bra pa_fall_world
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       goto L_pa_fall_world;
     }
   }
@@ -10345,55 +7569,34 @@ L_pa_fall_screen:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // move.l FallStep:l,d0
@@ -10414,55 +7617,34 @@ L_pa_fall_world:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // move.l FallStep:l,d0
@@ -10488,55 +7670,34 @@ L_pa_far_2:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // clr.l 48(a0)
@@ -10549,17 +7710,12 @@ L_pa_timer:;
     const u32 v = rd(ram::LevelTimer, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bgt pa_change
       const bool t = cc_gt();
-      charge_run(2, 26);
-      if (t) goto L_pa_change;
-    }
-  } else {
-    charge(16);
-    {  // bgt pa_change
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_change;
     }
   }
@@ -10568,62 +7724,38 @@ L_pa_timer:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
+      if (!fits) charge(16);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(8, 82);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(8, 82); else charge(4);
     }
   }
   {  // move.l d0,92(a0)
@@ -10642,72 +7774,46 @@ L_pa_change:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // tst.l 128(a0)
     const u32 v = rd(a(0) + 128u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq pa_shot2
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pa_shot2;
-    }
-  } else {
-    charge(16);
-    {  // beq pa_shot2
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_shot2;
     }
   }
@@ -10719,17 +7825,12 @@ L_pa_change:;
     const u32 s = rd(a(0) + 128u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // beq pa_skip_1
       const bool t = cc_eq();
-      charge_run(2, 28);
-      if (t) goto L_pa_skip_1;
-    }
-  } else {
-    charge(18);
-    {  // beq pa_skip_1
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_skip_1;
     }
   }
@@ -10769,79 +7870,50 @@ L_pa_shot2:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(74)) {
+  {
+    const bool fits = charges_fit(74);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l d2,a0
       a(0) += d(2);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(8, 74);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l d2,a0
-      a(0) += d(2);
-      charge(8);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(8, 74); else charge(4);
     }
   }
   {  // cmp.l 104(a0),d0
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // beq pa_skip_2
       const bool t = cc_eq();
-      charge_run(2, 28);
-      if (t) goto L_pa_skip_2;
-    }
-  } else {
-    charge(18);
-    {  // beq pa_skip_2
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_skip_2;
     }
   }
@@ -10858,17 +7930,12 @@ L_pa_skip_2:;
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // beq pa_skip_3
       const bool t = cc_eq();
-      charge_run(2, 28);
-      if (t) goto L_pa_skip_3;
-    }
-  } else {
-    charge(18);
-    {  // beq pa_skip_3
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_skip_3;
     }
   }
@@ -10885,17 +7952,12 @@ L_pa_skip_3:;
     const u32 s = rd(ram::PlayerShotCount, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bcc pa_skip_4
       const bool t = cc_cc();
-      charge_run(2, 28);
-      if (t) goto L_pa_skip_4;
-    }
-  } else {
-    charge(18);
-    {  // bcc pa_skip_4
-      const bool t = cc_cc();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_skip_4;
     }
   }
@@ -10909,57 +7971,35 @@ L_pa_skip_4:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(72)) {
+  {
+    const bool fits = charges_fit(72);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a2
       a(2) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerShotList,a2
       a(2) += ram::PlayerShotList;
-      charge_run(7, 72);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a2
-      a(2) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerShotList,a2
-      a(2) += ram::PlayerShotList;
-      charge(16);
+      if (fits) charge_run(7, 72); else charge(16);
     }
   }
   {  // move.l #1067,24(a2)
@@ -10980,15 +8020,11 @@ L_pa_far_10:;
   {  // lea 20(sp),sp
     a(7) = a(7) + 20u;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bra pa_form2_walk_2
-      charge_run(2, 18);
-      goto L_pa_form2_walk_2;
-    }
-  } else {
-    charge(8);
-    {  // bra pa_form2_walk_2
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       goto L_pa_form2_walk_2;
     }
   }
@@ -11021,55 +8057,34 @@ L_pa_form2_walk_1l:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // pea 0x2C29:w
@@ -11095,18 +8110,13 @@ L_pa_form2_walk_1l:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // addi.w #20,d0
       const u32 r = add(kW, d16(0), 0x14u);
       set_d(0, kW, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // addi.w #20,d0
-      const u32 r = add(kW, d16(0), 0x14u);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -11134,18 +8144,13 @@ L_pa_form2_walk_1l:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // addi.w #40,d0
       const u32 r = add(kW, d16(0), 0x28u);
       set_d(0, kW, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // addi.w #40,d0
-      const u32 r = add(kW, d16(0), 0x28u);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -11177,55 +8182,34 @@ L_pa_form2_walk_2:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // move.l 64(a0),d0
@@ -11233,40 +8217,25 @@ L_pa_form2_walk_2:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // subq.l #7,d0
       const u32 r = sub(kL, d(0), 7u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #6,d1
       move_d(1, kL, 0x6u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcc pa_skip_7
       const bool t = cc_cc();
-      charge_run(5, 44);
-      if (t) goto L_pa_skip_7;
-    }
-  } else {
-    charge(16);
-    {  // subq.l #7,d0
-      const u32 r = sub(kL, d(0), 7u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #6,d1
-      move_d(1, kL, 0x6u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcc pa_skip_7
-      const bool t = cc_cc();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_pa_skip_7;
     }
   }
@@ -11283,17 +8252,12 @@ L_pa_skip_7:;
     const u32 v = rd(a(0) + 52u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq pa_skip_8
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pa_skip_8;
-    }
-  } else {
-    charge(16);
-    {  // beq pa_skip_8
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_skip_8;
     }
   }
@@ -11330,55 +8294,34 @@ L_pa_skip_8:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // pea 0x2428:w
@@ -11404,18 +8347,13 @@ L_pa_skip_8:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // addi.w #20,d0
       const u32 r = add(kW, d16(0), 0x14u);
       set_d(0, kW, r);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(16);
-    {  // addi.w #20,d0
-      const u32 r = add(kW, d16(0), 0x14u);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(2, 24); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -11443,18 +8381,13 @@ L_pa_skip_8:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // subq.w #8,d0
       const u32 r = sub(kW, d16(0), 8u);
       set_d(0, kW, r);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // subq.w #8,d0
-      const u32 r = sub(kW, d16(0), 8u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -11487,55 +8420,34 @@ L_pa_lost_count:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // addq.l #1,64(a0)
@@ -11549,87 +8461,60 @@ L_pa_lost_count:;
     const u32 r = add(kL, dv, 1u);
     wr(a(0) + 68u, kL, r);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(24);
     {  // movea.w #0x462,a4
       set_a16(4, 0x462u);
+      if (!fits) charge(8);
     }
     {  // suba.l a1,a1
       a(1) -= a(1);
+      if (!fits) charge(8);
     }
     {  // moveq #10,d0
       move_d(0, kL, 0xAu);
-      charge_run(4, 44);
-    }
-  } else {
-    charge(24);
-    {  // movea.w #0x462,a4
-      set_a16(4, 0x462u);
-      charge(8);
-    }
-    {  // suba.l a1,a1
-      a(1) -= a(1);
-      charge(8);
-    }
-    {  // moveq #10,d0
-      move_d(0, kL, 0xAu);
-      charge(4);
+      if (fits) charge_run(4, 44); else charge(4);
     }
   }
   {  // cmp.l 68(a0),d0
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_lost_rise
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_lost_rise;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_lost_rise
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_lost_rise;
     }
   }
   {  // movea.w #0x46E,a4
     set_a16(4, 0x46Eu);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(8);
     {  // movea.w #8,a1
       set_a16(1, 8u);
+      if (!fits) charge(8);
     }
     {  // moveq #20,d0
       move_d(0, kL, 0x14u);
-      charge_run(3, 20);
-    }
-  } else {
-    charge(8);
-    {  // movea.w #8,a1
-      set_a16(1, 8u);
-      charge(8);
-    }
-    {  // moveq #20,d0
-      move_d(0, kL, 0x14u);
-      charge(4);
+      if (fits) charge_run(3, 20); else charge(4);
     }
   }
   {  // cmp.l 68(a0),d0
     const u32 s = rd(a(0) + 68u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_lost_rise
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_lost_rise;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_lost_rise
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_lost_rise;
     }
   }
@@ -11647,17 +8532,12 @@ L_pa_lost_rise:;
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_skip_10
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_skip_10;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_skip_10
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_skip_10;
     }
   }
@@ -11671,16 +8551,12 @@ L_pa_skip_10:;
     const u32 r = sub(kL, dv, 3u);
     wr(a(0) + 12u, kL, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // move.b SpriteSlotLow:l,d0
@@ -11707,55 +8583,34 @@ L_pa_skip_10:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // move.l 52(a0),d0
@@ -11763,50 +8618,31 @@ L_pa_skip_10:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(68)) {
+  {
+    const bool fits = charges_fit(68);
+    if (!fits) charge(16);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
+      if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
       const u32 r = add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
+      if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
       const u32 r = logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
+      if (!fits) charge(16);
     }
     {  // ori.w #0x047A,d0
       const u32 r = logic(kW, d16(0) | 0x47Au);
       set_d(0, kW, r);
-      charge_run(6, 68);
-    }
-  } else {
-    charge(16);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
-    }
-    {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-      charge(16);
-    }
-    {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
-      set_d(0, kW, r);
-      charge(8);
-    }
-    {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
-      set_d(0, kL, r);
-      charge(16);
-    }
-    {  // ori.w #0x047A,d0
-      const u32 r = logic(kW, d16(0) | 0x47Au);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(6, 68); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -11832,27 +8668,18 @@ L_pa_skip_10:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // sub.w a1,d0
       const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // subi.w #15,d0
       const u32 r = sub(kW, d16(0), 0xFu);
       set_d(0, kW, r);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(16);
-    {  // sub.w a1,d0
-      const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // subi.w #15,d0
-      const u32 r = sub(kW, d16(0), 0xFu);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(3, 28); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -11880,18 +8707,13 @@ L_pa_skip_10:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // addq.w #4,d0
       const u32 r = add(kW, d16(0), 4u);
       set_d(0, kW, r);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // addq.w #4,d0
-      const u32 r = add(kW, d16(0), 4u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -11916,24 +8738,16 @@ L_pa_far_16:;
   {  // lea 20(sp),sp
     a(7) = a(7) + 20u;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(8);
     {  // cmpa.w #0x442,a2
       cmp(kL, a(2), u32(s32(s16(u16(0x442u)))));
+      if (!fits) charge(10);
     }
     {  // bne pa_burst
       const bool t = cc_ne();
-      charge_run(3, 28);
-      if (t) goto L_pa_burst;
-    }
-  } else {
-    charge(8);
-    {  // cmpa.w #0x442,a2
-      cmp(kL, a(2), u32(s32(s16(u16(0x442u)))));
-      charge(10);
-    }
-    {  // bne pa_burst
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(3, 28); else charge(10);
       if (t) goto L_pa_burst;
     }
   }
@@ -11942,72 +8756,46 @@ L_pa_far_16:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(70)) {
+  {
+    const bool fits = charges_fit(70);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l d5,a0
       a(0) += d(5);
-      charge_run(7, 70);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l d5,a0
-      a(0) += d(5);
-      charge(8);
+      if (fits) charge_run(7, 70); else charge(8);
     }
   }
   {  // tst.l 52(a0)
     const u32 v = rd(a(0) + 52u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_action0_left
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_action0_left;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_action0_left
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_action0_left;
     }
   }
@@ -12039,80 +8827,51 @@ L_pa_far_16:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(70)) {
+  {
+    const bool fits = charges_fit(70);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l d5,a0
       a(0) += d(5);
-      charge_run(7, 70);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l d5,a0
-      a(0) += d(5);
-      charge(8);
+      if (fits) charge_run(7, 70); else charge(8);
     }
   }
   {  // pea 0x244A:w
     push32(0x244Au);
     carry += -4;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.b d2,d0
       set_d(0, kB, d8(2));
       tst(d8(2), kB);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.b d2,d0
-      set_d(0, kB, d8(2));
-      tst(d8(2), kB);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // move.l d0,-(sp)
@@ -12133,27 +8892,18 @@ L_pa_far_16:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addq.w #7,d0
       const u32 r = add(kW, d16(0), 7u);
       set_d(0, kW, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addq.w #7,d0
-      const u32 r = add(kW, d16(0), 7u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -12181,36 +8931,23 @@ L_pa_far_16:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // sub.w d7,d0
       const u32 r = sub(kW, d16(0), d16(7));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addi.w #36,d0
       const u32 r = add(kW, d16(0), 0x24u);
       set_d(0, kW, r);
-      charge_run(4, 32);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // sub.w d7,d0
-      const u32 r = sub(kW, d16(0), d16(7));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addi.w #36,d0
-      const u32 r = add(kW, d16(0), 0x24u);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(4, 32); else charge(8);
     }
   }
   {  // move.w d0,-(sp)
@@ -12242,79 +8979,50 @@ L_pa_action0_left:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
+      if (!fits) charge(16);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(8, 82);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(8, 82); else charge(4);
     }
   }
   {  // cmp.l 52(a0),d0
     const u32 s = rd(a(0) + 52u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne pa_burst
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pa_burst;
-    }
-  } else {
-    charge(18);
-    {  // bne pa_burst
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_burst;
     }
   }
@@ -12346,82 +9054,52 @@ L_pa_action0_left:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // pea 0x2C4A:w
     push32(0x2C4Au);
     carry += -4;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
       tst(a(6), kL);
+      if (!fits) charge(4);
     }
     {  // subq.l #1,d0
       const u32 r = sub(kL, d(0), 1u);
       set_d(0, kL, r);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(16);
-    {  // move.l a6,d0
-      set_d(0, kL, a(6));
-      tst(a(6), kL);
-      charge(4);
-    }
-    {  // subq.l #1,d0
-      const u32 r = sub(kL, d(0), 1u);
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(3, 28); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -12442,27 +9120,18 @@ L_pa_action0_left:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addq.w #7,d0
       const u32 r = add(kW, d16(0), 7u);
       set_d(0, kW, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addq.w #7,d0
-      const u32 r = add(kW, d16(0), 7u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -12490,36 +9159,23 @@ L_pa_action0_left:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // sub.w d7,d0
       const u32 r = sub(kW, d16(0), d16(7));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // subq.w #4,d0
       const u32 r = sub(kW, d16(0), 4u);
       set_d(0, kW, r);
-      charge_run(4, 28);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // sub.w d7,d0
-      const u32 r = sub(kW, d16(0), d16(7));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // subq.w #4,d0
-      const u32 r = sub(kW, d16(0), 4u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(4, 28); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -12551,79 +9207,50 @@ L_pa_burst:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
+      if (!fits) charge(16);
     }
     {  // lea 104(a0),a1
       a(1) = a(0) + 104u;
-      charge_run(8, 86);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
-    }
-    {  // lea 104(a0),a1
-      a(1) = a(0) + 104u;
-      charge(8);
+      if (fits) charge_run(8, 86); else charge(8);
     }
   }
   {  // tst.l (a1)
     const u32 v = rd(a(1), kL);
     tst(v, kL);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // beq pa_refresh
       const bool t = cc_eq();
-      charge_run(2, 22);
-      if (t) goto L_pa_refresh;
-    }
-  } else {
-    charge(12);
-    {  // beq pa_refresh
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_pa_refresh;
     }
   }
@@ -12635,17 +9262,12 @@ L_pa_burst:;
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne pa_refresh
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pa_refresh;
-    }
-  } else {
-    charge(18);
-    {  // bne pa_refresh
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_refresh;
     }
   }
@@ -12653,17 +9275,12 @@ L_pa_burst:;
     const u32 v = rd(a(0) + 128u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_refresh
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_refresh;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_refresh
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_refresh;
     }
   }
@@ -12706,79 +9323,50 @@ L_pa_burst_tail:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
+      if (!fits) charge(16);
     }
     {  // moveq #16,d0
       move_d(0, kL, 0x10u);
-      charge_run(8, 82);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
-    }
-    {  // moveq #16,d0
-      move_d(0, kL, 0x10u);
-      charge(4);
+      if (fits) charge_run(8, 82); else charge(4);
     }
   }
   {  // cmp.l 104(a0),d0
     const u32 s = rd(a(0) + 104u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_burst_body
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_burst_body;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_burst_body
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_burst_body;
     }
   }
@@ -12816,55 +9404,34 @@ L_pa_burst_body:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // move.l 52(a0),d0
@@ -12872,41 +9439,26 @@ L_pa_burst_body:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(60)) {
+  {
+    const bool fits = charges_fit(60);
+    if (!fits) charge(16);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
+      if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
       const u32 r = add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
+      if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
       const u32 r = logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
-      charge_run(5, 60);
-    }
-  } else {
-    charge(16);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
-    }
-    {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-      charge(16);
-    }
-    {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
-      set_d(0, kW, r);
-      charge(8);
-    }
-    {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(5, 60); else charge(16);
     }
   }
   {  // or.l 52(sp),d0
@@ -12938,27 +9490,18 @@ L_pa_burst_body:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // subq.w #2,d0
       const u32 r = sub(kW, d16(0), 2u);
       set_d(0, kW, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // subq.w #2,d0
-      const u32 r = sub(kW, d16(0), 2u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -12986,18 +9529,13 @@ L_pa_burst_body:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -13029,62 +9567,38 @@ L_pa_refresh:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
+      if (!fits) charge(16);
     }
     {  // movea.l a0,a1
       a(1) = a(0);
-      charge_run(8, 82);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
-    }
-    {  // movea.l a0,a1
-      a(1) = a(0);
-      charge(4);
+      if (fits) charge_run(8, 82); else charge(4);
     }
   }
   {  // move.l 8(a1),d0
@@ -13121,16 +9635,12 @@ L_pa_refresh:;
     wr(a(0), kL, d(0));
     tst(d(0), kL);
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // move.l CurrentSlotW:w,d0
@@ -13138,79 +9648,50 @@ L_pa_refresh:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
+      if (!fits) charge(16);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(8, 82);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(8, 82); else charge(4);
     }
   }
   {  // cmp.l 80(a0),d0
     const u32 s = rd(a(0) + 80u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne pa_crouch
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pa_crouch;
-    }
-  } else {
-    charge(18);
-    {  // bne pa_crouch
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_crouch;
     }
   }
@@ -13224,17 +9705,12 @@ L_pa_refresh:;
     const u32 v = rd(a(0) + 87u, kB);
     btst(v, 0u);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq pa_blink_end
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pa_blink_end;
-    }
-  } else {
-    charge(16);
-    {  // beq pa_blink_end
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_blink_end;
     }
   }
@@ -13248,17 +9724,12 @@ L_pa_blink_end:;
     const u32 dv = rd(a(0) + 84u, kL);
     cmp(kL, dv, 0xB3u);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(24);
     {  // ble pa_crouch
       const bool t = cc_le();
-      charge_run(2, 34);
-      if (t) goto L_pa_crouch;
-    }
-  } else {
-    charge(24);
-    {  // ble pa_crouch
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(2, 34); else charge(10);
       if (t) goto L_pa_crouch;
     }
   }
@@ -13278,55 +9749,34 @@ L_pa_crouch:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // move.l 64(a0),d0
@@ -13334,47 +9784,29 @@ L_pa_crouch:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(48)) {
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(16);
     {  // moveq #50,d1
       move_d(1, kL, 0x32u);
+      if (!fits) charge(4);
     }
     {  // sub.l d1,d0
       const u32 r = sub(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #9,d1
       move_d(1, kL, 0x9u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs pa_lost_shape
       const bool t = cc_cs();
-      charge_run(6, 48);
-      if (t) goto L_pa_lost_shape;
-    }
-  } else {
-    charge(16);
-    {  // moveq #50,d1
-      move_d(1, kL, 0x32u);
-      charge(4);
-    }
-    {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs pa_lost_shape
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(6, 48); else charge(10);
       if (t) goto L_pa_lost_shape;
     }
   }
@@ -13382,33 +9814,24 @@ L_pa_crouch:;
     const u32 v = rd(a(0) + 92u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_lost_shape
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_lost_shape;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_lost_shape
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_lost_shape;
     }
   }
   {  // movea.w #2,a5
     set_a16(5, 2u);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #-16,d3
       move_d(3, kL, 0xFFFFFFF0u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #-16,d3
-      move_d(3, kL, 0xFFFFFFF0u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_pa_lost_shape:;
@@ -13417,79 +9840,50 @@ L_pa_lost_shape:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
+      if (!fits) charge(16);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(8, 82);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(8, 82); else charge(4);
     }
   }
   {  // cmp.l 92(a0),d0
     const u32 s = rd(a(0) + 92u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne pa_visible
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pa_visible;
-    }
-  } else {
-    charge(18);
-    {  // bne pa_visible
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_visible;
     }
   }
@@ -13498,40 +9892,25 @@ L_pa_lost_shape:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(44)) {
+  {
+    const bool fits = charges_fit(44);
+    if (!fits) charge(16);
     {  // subq.l #2,d0
       const u32 r = sub(kL, d(0), 2u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #1,d1
       move_d(1, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
+      if (!fits) charge(6);
     }
     {  // bcs pa_visible
       const bool t = cc_cs();
-      charge_run(5, 44);
-      if (t) goto L_pa_visible;
-    }
-  } else {
-    charge(16);
-    {  // subq.l #2,d0
-      const u32 r = sub(kL, d(0), 2u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d0,d1
-      cmp(kL, d(1), d(0));
-      charge(6);
-    }
-    {  // bcs pa_visible
-      const bool t = cc_cs();
-      charge(10);
+      if (fits) charge_run(5, 44); else charge(10);
       if (t) goto L_pa_visible;
     }
   }
@@ -13543,33 +9922,24 @@ L_pa_lost_shape:;
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // blt pa_visible
       const bool t = cc_lt();
-      charge_run(2, 28);
-      if (t) goto L_pa_visible;
-    }
-  } else {
-    charge(18);
-    {  // blt pa_visible
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_visible;
     }
   }
   {  // moveq #3,d6
     move_d(6, kL, 0x3u);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // movea.w #4,a5
       set_a16(5, 4u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(4);
-    {  // movea.w #4,a5
-      set_a16(5, 4u);
-      charge(8);
+      if (fits) charge_run(2, 12); else charge(8);
     }
   }
 L_pa_visible:;
@@ -13578,89 +9948,58 @@ L_pa_visible:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // tst.l 128(a0)
     const u32 v = rd(a(0) + 128u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_fallout
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_fallout;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_fallout
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_fallout;
     }
   }
   {  // tst.l d2
     tst(d(2), kL);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // bne pa_fallout
       const bool t = cc_ne();
-      charge_run(2, 14);
-      if (t) goto L_pa_fallout;
-    }
-  } else {
-    charge(4);
-    {  // bne pa_fallout
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_pa_fallout;
     }
   }
@@ -13672,17 +10011,12 @@ L_pa_visible:;
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne pa_main
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pa_main;
-    }
-  } else {
-    charge(18);
-    {  // bne pa_main
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_main;
     }
   }
@@ -13690,17 +10024,12 @@ L_pa_visible:;
     const u32 v = rd(a(0) + 104u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_fallout
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_fallout;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_fallout
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_fallout;
     }
   }
@@ -13727,18 +10056,13 @@ L_pa_main:;
     const u32 r = add(kL, dv, 1u);
     wr(ram::SpriteSlotCounter, kL, r);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(28);
     {  // move.l #PlayerSlots,d2
       set_d(2, kL, ram::PlayerSlots);
       tst(ram::PlayerSlots, kL);
-      charge_run(2, 40);
-    }
-  } else {
-    charge(28);
-    {  // move.l #PlayerSlots,d2
-      set_d(2, kL, ram::PlayerSlots);
-      tst(ram::PlayerSlots, kL);
-      charge(12);
+      if (fits) charge_run(2, 40); else charge(12);
     }
   }
   {  // move.l CurrentSlotW:w,d0
@@ -13746,55 +10070,34 @@ L_pa_main:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(70)) {
+  {
+    const bool fits = charges_fit(70);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l d2,a0
       a(0) += d(2);
-      charge_run(7, 70);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l d2,a0
-      a(0) += d(2);
-      charge(8);
+      if (fits) charge_run(7, 70); else charge(8);
     }
   }
   {  // move.l 52(a0),d0
@@ -13802,59 +10105,36 @@ L_pa_main:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(68)) {
+  {
+    const bool fits = charges_fit(68);
+    if (!fits) charge(16);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
+      if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
       const u32 r = add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
+      if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
       const u32 r = logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
+      if (!fits) charge(16);
     }
     {  // move.l a4,d1
       set_d(1, kL, a(4));
       tst(a(4), kL);
+      if (!fits) charge(4);
     }
     {  // or.w d1,d0
       const u32 r = logic(kW, d16(0) | d16(1));
       set_d(0, kW, r);
-      charge_run(7, 68);
-    }
-  } else {
-    charge(16);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
-    }
-    {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-      charge(16);
-    }
-    {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
-      set_d(0, kW, r);
-      charge(8);
-    }
-    {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
-      set_d(0, kL, r);
-      charge(16);
-    }
-    {  // move.l a4,d1
-      set_d(1, kL, a(4));
-      tst(a(4), kL);
-      charge(4);
-    }
-    {  // or.w d1,d0
-      const u32 r = logic(kW, d16(0) | d16(1));
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(7, 68); else charge(4);
     }
   }
   {  // move.l d0,-(sp)
@@ -13863,70 +10143,42 @@ L_pa_main:;
     tst(d(0), kL);
     carry += -4;
   }
-  if (charges_fit(72)) {
+  {
+    const bool fits = charges_fit(72);
+    if (!fits) charge(12);
     {  // move.l d6,d0
       set_d(0, kL, d(6));
       tst(d(6), kL);
+      if (!fits) charge(4);
     }
     {  // subq.l #1,d0
       const u32 r = sub(kL, d(0), 1u);
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // move.l a5,d1
       set_d(1, kL, a(5));
       tst(a(5), kL);
+      if (!fits) charge(4);
     }
     {  // subq.l #1,d1
       const u32 r = sub(kL, d(1), 1u);
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // or.l d1,d0
       const u32 r = logic(kL, d(0) | d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // andi.l #0xFF,d0
       const u32 r = logic(kL, d(0) & 0xFFu);
       set_d(0, kL, r);
-      charge_run(8, 72);
-    }
-  } else {
-    charge(12);
-    {  // move.l d6,d0
-      set_d(0, kL, d(6));
-      tst(d(6), kL);
-      charge(4);
-    }
-    {  // subq.l #1,d0
-      const u32 r = sub(kL, d(0), 1u);
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // move.l a5,d1
-      set_d(1, kL, a(5));
-      tst(a(5), kL);
-      charge(4);
-    }
-    {  // subq.l #1,d1
-      const u32 r = sub(kL, d(1), 1u);
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // or.l d1,d0
-      const u32 r = logic(kL, d(0) | d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // andi.l #0xFF,d0
-      const u32 r = logic(kL, d(0) & 0xFFu);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(8, 72); else charge(16);
     }
   }
   {  // move.l d0,-(sp)
@@ -13947,27 +10199,18 @@ L_pa_main:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addq.w #1,d0
       const u32 r = add(kW, d16(0), 1u);
       set_d(0, kW, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addq.w #1,d0
-      const u32 r = add(kW, d16(0), 1u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -13995,18 +10238,13 @@ L_pa_main:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(2, 20); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -14022,16 +10260,12 @@ L_pa_main:;
     tst(0u, kW);
     carry += -2;
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(14);
     {  // movea.l #SpriteListAdd,a2
       a(2) = 0x1C6Cu;
-      charge_run(2, 26);
-    }
-  } else {
-    charge(14);
-    {  // movea.l #SpriteListAdd,a2
-      a(2) = 0x1C6Cu;
-      charge(12);
+      if (fits) charge_run(2, 26); else charge(12);
     }
   }
   {  // jmp pa_at_006AD0:l
@@ -14048,79 +10282,50 @@ L_pa_far_32:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(74)) {
+  {
+    const bool fits = charges_fit(74);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l d2,a0
       a(0) += d(2);
+      if (!fits) charge(8);
     }
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
-      charge_run(8, 74);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l d2,a0
-      a(0) += d(2);
-      charge(8);
-    }
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
+      if (fits) charge_run(8, 74); else charge(4);
     }
   }
   {  // cmp.l 88(a0),d0
     const u32 s = rd(a(0) + 88u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // beq pa_skip_14
       const bool t = cc_eq();
-      charge_run(2, 28);
-      if (t) goto L_pa_skip_14;
-    }
-  } else {
-    charge(18);
-    {  // beq pa_skip_14
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_skip_14;
     }
   }
@@ -14132,17 +10337,12 @@ L_pa_skip_14:;
   {  // cmpa.w #1027,a4
     cmp(kL, a(4), u32(s32(s16(u16(0x403u)))));
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(10);
     {  // bgt pa_skip_15
       const bool t = cc_gt();
-      charge_run(2, 20);
-      if (t) goto L_pa_skip_15;
-    }
-  } else {
-    charge(10);
-    {  // bgt pa_skip_15
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 20); else charge(10);
       if (t) goto L_pa_skip_15;
     }
   }
@@ -14155,17 +10355,12 @@ L_pa_skip_15:;
     const u32 v = rd(a(0) + 92u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq pa_skip_16
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_pa_skip_16;
-    }
-  } else {
-    charge(16);
-    {  // beq pa_skip_16
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_skip_16;
     }
   }
@@ -14202,55 +10397,34 @@ L_pa_skip_16:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(70)) {
+  {
+    const bool fits = charges_fit(70);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l d2,a0
       a(0) += d(2);
-      charge_run(7, 70);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l d2,a0
-      a(0) += d(2);
-      charge(8);
+      if (fits) charge_run(7, 70); else charge(8);
     }
   }
   {  // move.l 52(a0),d0
@@ -14258,57 +10432,35 @@ L_pa_skip_16:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(60)) {
+  {
+    const bool fits = charges_fit(60);
+    if (!fits) charge(16);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
+      if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
       const u32 r = add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
+      if (!fits) charge(8);
     }
     {  // moveq #16,d1
       move_d(1, kL, 0x10u);
+      if (!fits) charge(4);
     }
     {  // add.l a4,d1
       const u32 r = add(kL, d(1), a(4));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // or.w d1,d0
       const u32 r = logic(kW, d16(0) | d16(1));
       set_d(0, kW, r);
-      charge_run(7, 60);
-    }
-  } else {
-    charge(16);
-    {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
-      charge(4);
-    }
-    {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
-      charge(16);
-    }
-    {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
-      set_d(0, kW, r);
-      charge(8);
-    }
-    {  // moveq #16,d1
-      move_d(1, kL, 0x10u);
-      charge(4);
-    }
-    {  // add.l a4,d1
-      const u32 r = add(kL, d(1), a(4));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // or.w d1,d0
-      const u32 r = logic(kW, d16(0) | d16(1));
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(7, 60); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -14341,27 +10493,18 @@ L_pa_skip_16:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // subq.w #7,d0
       const u32 r = sub(kW, d16(0), 7u);
       set_d(0, kW, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // subq.w #7,d0
-      const u32 r = sub(kW, d16(0), 7u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -14389,27 +10532,18 @@ L_pa_skip_16:;
     const u32 r = sub(kW, d16(0), s);
     set_d(0, kW, r);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // addq.w #8,d0
       const u32 r = add(kW, d16(0), 8u);
       set_d(0, kW, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(16);
-    {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // addq.w #8,d0
-      const u32 r = add(kW, d16(0), 8u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(3, 24); else charge(4);
     }
   }
   {  // move.w d0,-(sp)
@@ -14441,79 +10575,50 @@ L_pa_fallout:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
+      if (!fits) charge(16);
     }
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(8, 82);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
-    }
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(8, 82); else charge(4);
     }
   }
   {  // cmp.l 92(a0),d0
     const u32 s = rd(a(0) + 92u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bne pa_drop
       const bool t = cc_ne();
-      charge_run(2, 28);
-      if (t) goto L_pa_drop;
-    }
-  } else {
-    charge(18);
-    {  // bne pa_drop
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_drop;
     }
   }
@@ -14522,35 +10627,25 @@ L_pa_fallout:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(16);
     {  // addi.l #250,d0
       const u32 r = add(kL, d(0), 0xFAu);
       set_d(0, kL, r);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(16);
-    {  // addi.l #250,d0
-      const u32 r = add(kL, d(0), 0xFAu);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(2, 32); else charge(16);
     }
   }
   {  // cmp.l 12(a0),d0
     const u32 s = rd(a(0) + 12u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_drop
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_drop;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_drop
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_drop;
     }
   }
@@ -14562,17 +10657,12 @@ L_pa_fallout:;
     const u32 s = rd(a(0) + 64u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_drop
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_drop;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_drop
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_drop;
     }
   }
@@ -14581,16 +10671,12 @@ L_pa_fallout:;
     const u32 r = sub(kL, dv, 1u);
     wr(a(0) + 60u, kL, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(24);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
+      if (fits) charge_run(2, 28); else charge(4);
     }
   }
   {  // move.l d0,LevelResult:l
@@ -14604,55 +10690,34 @@ L_pa_drop:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(78)) {
+  {
+    const bool fits = charges_fit(78);
+    if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
       set_d(1, kL, r);
+      if (!fits) charge(8);
     }
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
+      if (!fits) charge(16);
     }
     {  // movea.l d1,a0
       a(0) = d(1);
+      if (!fits) charge(4);
     }
     {  // adda.l #PlayerSlots,a0
       a(0) += ram::PlayerSlots;
-      charge_run(7, 78);
-    }
-  } else {
-    charge(16);
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
-      set_d(1, kL, r);
-      charge(8);
-    }
-    {  // lsl.l #4,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
-      charge(16);
-    }
-    {  // movea.l d1,a0
-      a(0) = d(1);
-      charge(4);
-    }
-    {  // adda.l #PlayerSlots,a0
-      a(0) += ram::PlayerSlots;
-      charge(16);
+      if (fits) charge_run(7, 78); else charge(16);
     }
   }
   {  // move.l CameraYW:w,d0
@@ -14660,35 +10725,25 @@ L_pa_drop:;
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(16);
     {  // addi.l #230,d0
       const u32 r = add(kL, d(0), 0xE6u);
       set_d(0, kL, r);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(16);
-    {  // addi.l #230,d0
-      const u32 r = add(kL, d(0), 0xE6u);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(2, 32); else charge(16);
     }
   }
   {  // cmp.l 12(a0),d0
     const u32 s = rd(a(0) + 12u, kL);
     cmp(kL, d(0), s);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bge pa_exit
       const bool t = cc_ge();
-      charge_run(2, 28);
-      if (t) goto L_pa_exit;
-    }
-  } else {
-    charge(18);
-    {  // bge pa_exit
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       if (t) goto L_pa_exit;
     }
   }
@@ -14696,17 +10751,12 @@ L_pa_drop:;
     const u32 v = rd(a(0) + 92u, kL);
     tst(v, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne pa_exit
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_pa_exit;
-    }
-  } else {
-    charge(16);
-    {  // bne pa_exit
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_pa_exit;
     }
   }

@@ -49,17 +49,12 @@ void ym_port_write() {
     const u32 v = rd(a(7) + 23u, kB);
     tst(v, kB);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bne.s yw_part1
       const bool t = cc_ne();
-      charge_run(2, 22);
-      if (t) goto L_yw_part1;
-    }
-  } else {
-    charge(12);
-    {  // bne.s yw_part1
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_yw_part1;
     }
   }
@@ -72,15 +67,11 @@ void ym_port_write() {
     wr(0xA04001u, kB, d8(1));
     tst(d8(1), kB);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bra.s yw_done
-      charge_run(2, 26);
-      goto L_yw_done;
-    }
-  } else {
-    charge(16);
-    {  // bra.s yw_done
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       goto L_yw_done;
     }
   }
@@ -185,17 +176,12 @@ void music_tick() {
     const u32 v = rd(ram::MusicPlayFlag, kW);
     tst(v, kW);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // beq.w mt_exit
       const bool t = cc_eq();
-      charge_run(2, 26);
-      if (t) goto L_mt_exit;
-    }
-  } else {
-    charge(16);
-    {  // beq.w mt_exit
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_mt_exit;
     }
   }
@@ -212,23 +198,16 @@ void music_tick() {
     wr(a(7) + 44u, kW, 0u);
     tst(0u, kW);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // lea 44(sp),a5
       a(5) = a(7) + 44u;
+      if (!fits) charge(8);
     }
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(16);
-    {  // lea 44(sp),a5
-      a(5) = a(7) + 44u;
-      charge(8);
-    }
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(3, 28); else charge(4);
     }
   }
 L_mt_channel:;
@@ -236,48 +215,30 @@ L_mt_channel:;
     set_d(0, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(96)) {
+  {
+    const bool fits = charges_fit(96);
+    if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
       d(0) = mulu(d(0), 0xCu);
+      if (!fits) charge(58);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lea SongPointer,a0
       a(0) = ram::SongPointer;
+      if (!fits) charge(12);
     }
     {  // lea 6(a0,d0.l),a3
       a(3) = a(0) + 6u + d(0);
-      charge_run(6, 96);
-    }
-  } else {
-    charge(6);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #12,d0
-      d(0) = mulu(d(0), 0xCu);
-      charge(58);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lea SongPointer,a0
-      a(0) = ram::SongPointer;
-      charge(12);
-    }
-    {  // lea 6(a0,d0.l),a3
-      a(3) = a(0) + 6u + d(0);
-      charge(12);
+      if (fits) charge_run(6, 96); else charge(12);
     }
   }
   {  // move.w 2(a3),d0
@@ -285,24 +246,16 @@ L_mt_channel:;
     set_d(0, kW, v);
     tst(v, kW);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(12);
     {  // cmpi.w #254,d0
       cmp(kW, d16(0), 0xFEu);
+      if (!fits) charge(8);
     }
     {  // bhi.s mt_process
       const bool t = cc_hi();
-      charge_run(3, 30);
-      if (t) goto L_mt_process;
-    }
-  } else {
-    charge(12);
-    {  // cmpi.w #254,d0
-      cmp(kW, d16(0), 0xFEu);
-      charge(8);
-    }
-    {  // bhi.s mt_process
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(3, 30); else charge(10);
       if (t) goto L_mt_process;
     }
   }
@@ -315,15 +268,11 @@ L_mt_channel:;
     wr(a(3) + 2u, kW, d16(0));
     tst(d16(0), kW);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bra.w mt_channel_next
-      charge_run(2, 22);
-      goto L_mt_channel_next;
-    }
-  } else {
-    charge(12);
-    {  // bra.w mt_channel_next
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       goto L_mt_channel_next;
     }
   }
@@ -331,57 +280,37 @@ L_mt_process:;
   {  // cmpi.w #2,d2
     cmp(kW, d16(2), 2u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bgt.s mt_part1
       const bool t = cc_gt();
-      charge_run(2, 18);
-      if (t) goto L_mt_part1;
-    }
-  } else {
-    charge(8);
-    {  // bgt.s mt_part1
-      const bool t = cc_gt();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_mt_part1;
     }
   }
   {  // moveq #0,d3
     move_d(3, kL, 0x0u);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(4);
     {  // move.w d2,d4
       set_d(4, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // ext.l d4
       d(4) = u32(s32(s16(u16(d(4)))));
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // movea.w d4,a2
       set_a16(2, d16(4));
+      if (!fits) charge(4);
     }
     {  // bra.s mt_mapped
-      charge_run(5, 26);
-      goto L_mt_mapped;
-    }
-  } else {
-    charge(4);
-    {  // move.w d2,d4
-      set_d(4, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // ext.l d4
-      d(4) = u32(s32(s16(u16(d(4)))));
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // movea.w d4,a2
-      set_a16(2, d16(4));
-      charge(4);
-    }
-    {  // bra.s mt_mapped
-      charge(10);
+      if (fits) charge_run(5, 26); else charge(10);
       goto L_mt_mapped;
     }
   }
@@ -389,50 +318,31 @@ L_mt_part1:;
   {  // moveq #1,d3
     move_d(3, kL, 0x1u);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(4);
     {  // move.w d2,d4
       set_d(4, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // subi.w #3,d4
       const u32 r = sub(kW, d16(4), 3u);
       set_d(4, kW, r);
+      if (!fits) charge(8);
     }
     {  // ext.l d4
       d(4) = u32(s32(s16(u16(d(4)))));
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // movea.w d4,a2
       set_a16(2, d16(4));
+      if (!fits) charge(4);
     }
     {  // addq.w #4,a2
       a(2) += u32(s32(s16(u16(4u))));
-      charge_run(6, 32);
-    }
-  } else {
-    charge(4);
-    {  // move.w d2,d4
-      set_d(4, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // subi.w #3,d4
-      const u32 r = sub(kW, d16(4), 3u);
-      set_d(4, kW, r);
-      charge(8);
-    }
-    {  // ext.l d4
-      d(4) = u32(s32(s16(u16(d(4)))));
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // movea.w d4,a2
-      set_a16(2, d16(4));
-      charge(4);
-    }
-    {  // addq.w #4,a2
-      a(2) += u32(s32(s16(u16(4u))));
-      charge(8);
+      if (fits) charge_run(6, 32); else charge(8);
     }
   }
 L_mt_mapped:;
@@ -440,16 +350,12 @@ L_mt_mapped:;
     set_d(7, kW, 0x20u);
     tst(0x20u, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #0,d6
       move_d(6, kL, 0x0u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #0,d6
-      move_d(6, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // clr.w 46(sp)
@@ -461,17 +367,12 @@ L_mt_mapped:;
     const u32 v = rd(a(3) + 10u, kW);
     tst(v, kW);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // beq.s mt_command
       const bool t = cc_eq();
-      charge_run(2, 22);
-      if (t) goto L_mt_command;
-    }
-  } else {
-    charge(12);
-    {  // beq.s mt_command
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_mt_command;
     }
   }
@@ -479,48 +380,30 @@ L_mt_mapped:;
     set_d(0, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(96)) {
+  {
+    const bool fits = charges_fit(96);
+    if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
       d(0) = mulu(d(0), 0xCu);
+      if (!fits) charge(58);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lea SongPointer,a0
       a(0) = ram::SongPointer;
+      if (!fits) charge(12);
     }
     {  // lea 6(a0,d0.l),a3
       a(3) = a(0) + 6u + d(0);
-      charge_run(6, 96);
-    }
-  } else {
-    charge(6);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #12,d0
-      d(0) = mulu(d(0), 0xCu);
-      charge(58);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lea SongPointer,a0
-      a(0) = ram::SongPointer;
-      charge(12);
-    }
-    {  // lea 6(a0,d0.l),a3
-      a(3) = a(0) + 6u + d(0);
-      charge(12);
+      if (fits) charge_run(6, 96); else charge(12);
     }
   }
   {  // subq.w #1,10(a3)
@@ -528,17 +411,12 @@ L_mt_mapped:;
     const u32 r = sub(kW, dv, 1u);
     wr(a(3) + 10u, kW, r);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bne.s mt_command
       const bool t = cc_ne();
-      charge_run(2, 26);
-      if (t) goto L_mt_command;
-    }
-  } else {
-    charge(16);
-    {  // bne.s mt_command
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       if (t) goto L_mt_command;
     }
   }
@@ -546,39 +424,25 @@ L_mt_mapped:;
     set_d(0, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(88)) {
+  {
+    const bool fits = charges_fit(88);
+    if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
       d(0) = mulu(d(0), 0xCu);
+      if (!fits) charge(58);
     }
     {  // movea.l #MusicChannels,a3
       a(3) = ram::MusicChannels;
+      if (!fits) charge(12);
     }
     {  // adda.l d0,a3
       a(3) += d(0);
-      charge_run(5, 88);
-    }
-  } else {
-    charge(6);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #12,d0
-      d(0) = mulu(d(0), 0xCu);
-      charge(58);
-    }
-    {  // movea.l #MusicChannels,a3
-      a(3) = ram::MusicChannels;
-      charge(12);
-    }
-    {  // adda.l d0,a3
-      a(3) += d(0);
-      charge(8);
+      if (fits) charge_run(5, 88); else charge(8);
     }
   }
   {  // move.w 6(a3),(a3)
@@ -592,17 +456,12 @@ L_mt_command:;
     const u32 r = sub(kW, d16(7), 1u);
     set_d(7, kW, r);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // bmi.w mt_runaway
       const bool t = cc_mi();
-      charge_run(2, 14);
-      if (t) goto L_mt_runaway;
-    }
-  } else {
-    charge(4);
-    {  // bmi.w mt_runaway
-      const bool t = cc_mi();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_mt_runaway;
     }
   }
@@ -610,16 +469,12 @@ L_mt_command:;
     const u32 v = rd(ram::SongPointer, kL);
     a(1) = v;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
   {  // move.w (a3),d0
@@ -639,181 +494,122 @@ L_mt_command:;
     const u32 r = add(kW, dv, 1u);
     wr(a(3), kW, r);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(12);
     {  // cmpi.b #0x7E,d1
       cmp(kB, d8(1), 0x7Eu);
+      if (!fits) charge(8);
     }
     {  // beq.w mt_loop_mark
       const bool t = cc_eq();
-      charge_run(3, 30);
-      if (t) goto L_mt_loop_mark;
-    }
-  } else {
-    charge(12);
-    {  // cmpi.b #0x7E,d1
-      cmp(kB, d8(1), 0x7Eu);
-      charge(8);
-    }
-    {  // beq.w mt_loop_mark
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 30); else charge(10);
       if (t) goto L_mt_loop_mark;
     }
   }
   {  // cmpi.b #0x7F,d1
     cmp(kB, d8(1), 0x7Fu);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.w mt_loop_jump
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_mt_loop_jump;
-    }
-  } else {
-    charge(8);
-    {  // beq.w mt_loop_jump
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_mt_loop_jump;
     }
   }
   {  // cmpi.b #0xBF,d1
     cmp(kB, d8(1), 0xBFu);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.w mt_far
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_mt_far;
-    }
-  } else {
-    charge(8);
-    {  // beq.w mt_far
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_mt_far;
     }
   }
   {  // cmpi.b #0xFF,d1
     cmp(kB, d8(1), 0xFFu);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.w mt_near
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_mt_near;
-    }
-  } else {
-    charge(8);
-    {  // beq.w mt_near
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_mt_near;
     }
   }
   {  // cmpi.b #0xD0,d1
     cmp(kB, d8(1), 0xD0u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.w mt_timed
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_mt_timed;
-    }
-  } else {
-    charge(8);
-    {  // beq.w mt_timed
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_mt_timed;
     }
   }
   {  // cmpi.b #0xE0,d1
     cmp(kB, d8(1), 0xE0u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bcc.w mt_wait
       const bool t = cc_cc();
-      charge_run(2, 18);
-      if (t) goto L_mt_wait;
-    }
-  } else {
-    charge(8);
-    {  // bcc.w mt_wait
-      const bool t = cc_cc();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_mt_wait;
     }
   }
   {  // cmpi.b #0xC0,d1
     cmp(kB, d8(1), 0xC0u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bcc.w mt_step
       const bool t = cc_cc();
-      charge_run(2, 18);
-      if (t) goto L_mt_step;
-    }
-  } else {
-    charge(8);
-    {  // bcc.w mt_step
-      const bool t = cc_cc();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_mt_step;
     }
   }
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
   }
-  if (charges_fit(98)) {
+  {
+    const bool fits = charges_fit(98);
+    if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
       d(0) = mulu(d(0), 0xCu);
+      if (!fits) charge(58);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lea SongPointer,a0
       a(0) = ram::SongPointer;
+      if (!fits) charge(12);
     }
     {  // lea 6(a0,d0.l),a3
       a(3) = a(0) + 6u + d(0);
+      if (!fits) charge(12);
     }
     {  // moveq #0,d6
       move_d(6, kL, 0x0u);
-      charge_run(7, 98);
-    }
-  } else {
-    charge(4);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #12,d0
-      d(0) = mulu(d(0), 0xCu);
-      charge(58);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lea SongPointer,a0
-      a(0) = ram::SongPointer;
-      charge(12);
-    }
-    {  // lea 6(a0,d0.l),a3
-      a(3) = a(0) + 6u + d(0);
-      charge(12);
-    }
-    {  // moveq #0,d6
-      move_d(6, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(7, 98); else charge(4);
     }
   }
   {  // move.w (a3),d6
@@ -821,40 +617,28 @@ L_mt_command:;
     set_d(6, kW, v);
     tst(v, kW);
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(8);
     {  // moveq #0,d5
       move_d(5, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.b d1,d5
       set_d(5, kB, d8(1));
       tst(d8(1), kB);
-      charge_run(3, 16);
-    }
-  } else {
-    charge(8);
-    {  // moveq #0,d5
-      move_d(5, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.b d1,d5
-      set_d(5, kB, d8(1));
-      tst(d8(1), kB);
-      charge(4);
+      if (fits) charge_run(3, 16); else charge(4);
     }
   }
   {  // move.w #1,46(sp)
     wr(a(7) + 46u, kW, 1u);
     tst(1u, kW);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bra.w mt_event_test
-      charge_run(2, 26);
-      goto L_mt_event_test;
-    }
-  } else {
-    charge(16);
-    {  // bra.w mt_event_test
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       goto L_mt_event_test;
     }
   }
@@ -862,45 +646,28 @@ L_mt_reread:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
   }
-  if (charges_fit(96)) {
+  {
+    const bool fits = charges_fit(96);
+    if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
       d(0) = mulu(d(0), 0xCu);
+      if (!fits) charge(58);
     }
     {  // movea.l #MusicChannels,a3
       a(3) = ram::MusicChannels;
+      if (!fits) charge(12);
     }
     {  // adda.l d0,a3
       a(3) += d(0);
+      if (!fits) charge(8);
     }
     {  // bra.w mt_command
-      charge_run(6, 96);
-      goto L_mt_command;
-    }
-  } else {
-    charge(4);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #12,d0
-      d(0) = mulu(d(0), 0xCu);
-      charge(58);
-    }
-    {  // movea.l #MusicChannels,a3
-      a(3) = ram::MusicChannels;
-      charge(12);
-    }
-    {  // adda.l d0,a3
-      a(3) += d(0);
-      charge(8);
-    }
-    {  // bra.w mt_command
-      charge(10);
+      if (fits) charge_run(6, 96); else charge(10);
       goto L_mt_command;
     }
   }
@@ -909,64 +676,42 @@ L_mt_timed:;
     set_d(0, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(96)) {
+  {
+    const bool fits = charges_fit(96);
+    if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
       d(0) = mulu(d(0), 0xCu);
+      if (!fits) charge(58);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lea SongPointer,a0
       a(0) = ram::SongPointer;
+      if (!fits) charge(12);
     }
     {  // lea 6(a0,d0.l),a3
       a(3) = a(0) + 6u + d(0);
-      charge_run(6, 96);
-    }
-  } else {
-    charge(6);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #12,d0
-      d(0) = mulu(d(0), 0xCu);
-      charge(58);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lea SongPointer,a0
-      a(0) = ram::SongPointer;
-      charge(12);
-    }
-    {  // lea 6(a0,d0.l),a3
-      a(3) = a(0) + 6u + d(0);
-      charge(12);
+      if (fits) charge_run(6, 96); else charge(12);
     }
   }
   {  // movea.l SongPointer,a1
     const u32 v = rd(ram::SongPointer, kL);
     a(1) = v;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
   {  // move.w (a3),d0
@@ -997,73 +742,47 @@ L_mt_timed:;
     wr(a(3) + 10u, kW, v);
     tst(v, kW);
   }
-  if (charges_fit(112)) {
+  {
+    const bool fits = charges_fit(112);
+    if (!fits) charge(16);
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
       d(0) = mulu(d(0), 0xCu);
+      if (!fits) charge(58);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lea SongPointer,a0
       a(0) = ram::SongPointer;
+      if (!fits) charge(12);
     }
     {  // lea 6(a0,d0.l),a3
       a(3) = a(0) + 6u + d(0);
-      charge_run(7, 112);
-    }
-  } else {
-    charge(16);
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #12,d0
-      d(0) = mulu(d(0), 0xCu);
-      charge(58);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lea SongPointer,a0
-      a(0) = ram::SongPointer;
-      charge(12);
-    }
-    {  // lea 6(a0,d0.l),a3
-      a(3) = a(0) + 6u + d(0);
-      charge(12);
+      if (fits) charge_run(7, 112); else charge(12);
     }
   }
   {  // movea.l SongPointer,a1
     const u32 v = rd(ram::SongPointer, kL);
     a(1) = v;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
   {  // move.w (a3),d0
@@ -1071,16 +790,12 @@ L_mt_timed:;
     set_d(0, kW, v);
     tst(v, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // move.b 0(a1,d0.l),d1
@@ -1094,80 +809,51 @@ L_mt_timed:;
     const u32 r = add(kW, dv, 1u);
     wr(a(3), kW, r);
   }
-  if (charges_fit(130)) {
+  {
+    const bool fits = charges_fit(130);
+    if (!fits) charge(12);
     {  // lsl.w #8,d1
       set_d(1, kW, shift(kShiftLsl, kW, d16(1), 8u));
+      if (!fits) charge(22);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
       d(0) = mulu(d(0), 0xCu);
+      if (!fits) charge(58);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lea SongPointer,a0
       a(0) = ram::SongPointer;
+      if (!fits) charge(12);
     }
     {  // lea 6(a0,d0.l),a3
       a(3) = a(0) + 6u + d(0);
-      charge_run(8, 130);
-    }
-  } else {
-    charge(12);
-    {  // lsl.w #8,d1
-      set_d(1, kW, shift(kShiftLsl, kW, d16(1), 8u));
-      charge(22);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #12,d0
-      d(0) = mulu(d(0), 0xCu);
-      charge(58);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lea SongPointer,a0
-      a(0) = ram::SongPointer;
-      charge(12);
-    }
-    {  // lea 6(a0,d0.l),a3
-      a(3) = a(0) + 6u + d(0);
-      charge(12);
+      if (fits) charge_run(8, 130); else charge(12);
     }
   }
   {  // movea.l SongPointer,a1
     const u32 v = rd(ram::SongPointer, kL);
     a(1) = v;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
   {  // move.w (a3),d0
@@ -1192,18 +878,13 @@ L_mt_timed:;
     const u32 v = rd(ram::SongPointer, kL);
     a(1) = v;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(20);
     {  // andi.l #0xFFFF,d1
       const u32 r = logic(kL, d(1) & 0xFFFFu);
       set_d(1, kL, r);
-      charge_run(2, 36);
-    }
-  } else {
-    charge(20);
-    {  // andi.l #0xFFFF,d1
-      const u32 r = logic(kL, d(1) & 0xFFFFu);
-      set_d(1, kL, r);
-      charge(16);
+      if (fits) charge_run(2, 36); else charge(16);
     }
   }
   {  // move.w (a3),6(a3)
@@ -1217,15 +898,11 @@ L_mt_timed:;
     const u32 r = add(kW, dv, d16(1));
     wr(a(3), kW, r);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bra.w mt_reread
-      charge_run(2, 22);
-      goto L_mt_reread;
-    }
-  } else {
-    charge(12);
-    {  // bra.w mt_reread
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       goto L_mt_reread;
     }
   }
@@ -1234,97 +911,60 @@ L_mt_wait:;
     set_d(0, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(116)) {
+  {
+    const bool fits = charges_fit(116);
+    if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
       d(0) = mulu(d(0), 0xCu);
+      if (!fits) charge(58);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lea SongPointer,a0
       a(0) = ram::SongPointer;
+      if (!fits) charge(12);
     }
     {  // lea 6(a0,d0.l),a3
       a(3) = a(0) + 6u + d(0);
+      if (!fits) charge(12);
     }
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.b d1,d0
       set_d(0, kB, d8(1));
       tst(d8(1), kB);
+      if (!fits) charge(4);
     }
     {  // andi.w #0xFF,d0
       const u32 r = logic(kW, d16(0) & 0xFFu);
       set_d(0, kW, r);
+      if (!fits) charge(8);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
-      charge_run(10, 116);
-    }
-  } else {
-    charge(6);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #12,d0
-      d(0) = mulu(d(0), 0xCu);
-      charge(58);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lea SongPointer,a0
-      a(0) = ram::SongPointer;
-      charge(12);
-    }
-    {  // lea 6(a0,d0.l),a3
-      a(3) = a(0) + 6u + d(0);
-      charge(12);
-    }
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.b d1,d0
-      set_d(0, kB, d8(1));
-      tst(d8(1), kB);
-      charge(4);
-    }
-    {  // andi.w #0xFF,d0
-      const u32 r = logic(kW, d16(0) & 0xFFu);
-      set_d(0, kW, r);
-      charge(8);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
+      if (fits) charge_run(10, 116); else charge(4);
     }
   }
   {  // move.w d0,2(a3)
     wr(a(3) + 2u, kW, d16(0));
     tst(d16(0), kW);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bra.w mt_event_test
-      charge_run(2, 22);
-      goto L_mt_event_test;
-    }
-  } else {
-    charge(12);
-    {  // bra.w mt_event_test
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       goto L_mt_event_test;
     }
   }
@@ -1333,103 +973,64 @@ L_mt_far:;
     set_d(0, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(178)) {
+  {
+    const bool fits = charges_fit(178);
+    if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
       d(0) = mulu(d(0), 0xCu);
+      if (!fits) charge(58);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lea SongPointer,a0
       a(0) = ram::SongPointer;
+      if (!fits) charge(12);
     }
     {  // lea 6(a0,d0.l),a3
       a(3) = a(0) + 6u + d(0);
+      if (!fits) charge(12);
     }
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
       d(0) = mulu(d(0), 0xCu);
+      if (!fits) charge(58);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lea SongPointer,a0
       a(0) = ram::SongPointer;
-      charge_run(11, 178);
-    }
-  } else {
-    charge(6);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #12,d0
-      d(0) = mulu(d(0), 0xCu);
-      charge(58);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lea SongPointer,a0
-      a(0) = ram::SongPointer;
-      charge(12);
-    }
-    {  // lea 6(a0,d0.l),a3
-      a(3) = a(0) + 6u + d(0);
-      charge(12);
-    }
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #12,d0
-      d(0) = mulu(d(0), 0xCu);
-      charge(58);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lea SongPointer,a0
-      a(0) = ram::SongPointer;
-      charge(12);
+      if (fits) charge_run(11, 178); else charge(12);
     }
   }
   {  // movea.l SongPointer,a1
     const u32 v = rd(ram::SongPointer, kL);
     a(1) = v;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
   {  // move.w (a3),d0
@@ -1437,16 +1038,12 @@ L_mt_far:;
     set_d(0, kW, v);
     tst(v, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // move.b 0(a1,d0.l),d1
@@ -1460,32 +1057,24 @@ L_mt_far:;
     const u32 r = add(kW, dv, 1u);
     wr(a(3), kW, r);
   }
-  if (charges_fit(34)) {
+  {
+    const bool fits = charges_fit(34);
+    if (!fits) charge(12);
     {  // lsl.w #8,d1
       set_d(1, kW, shift(kShiftLsl, kW, d16(1), 8u));
-      charge_run(2, 34);
-    }
-  } else {
-    charge(12);
-    {  // lsl.w #8,d1
-      set_d(1, kW, shift(kShiftLsl, kW, d16(1), 8u));
-      charge(22);
+      if (fits) charge_run(2, 34); else charge(22);
     }
   }
   {  // movea.l SongPointer,a1
     const u32 v = rd(ram::SongPointer, kL);
     a(1) = v;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
   {  // move.w (a3),d0
@@ -1511,15 +1100,11 @@ L_mt_far:;
     const u32 r = add(kW, d16(1), s);
     set_d(1, kW, r);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bra.s mt_referenced
-      charge_run(2, 18);
-      goto L_mt_referenced;
-    }
-  } else {
-    charge(8);
-    {  // bra.s mt_referenced
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       goto L_mt_referenced;
     }
   }
@@ -1528,112 +1113,69 @@ L_mt_near:;
     set_d(0, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(184)) {
+  {
+    const bool fits = charges_fit(184);
+    if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
       d(0) = mulu(d(0), 0xCu);
+      if (!fits) charge(58);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lea SongPointer,a0
       a(0) = ram::SongPointer;
+      if (!fits) charge(12);
     }
     {  // lea 6(a0,d0.l),a3
       a(3) = a(0) + 6u + d(0);
+      if (!fits) charge(12);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
       d(0) = mulu(d(0), 0xCu);
+      if (!fits) charge(58);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lea SongPointer,a0
       a(0) = ram::SongPointer;
+      if (!fits) charge(12);
     }
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
-      charge_run(12, 184);
-    }
-  } else {
-    charge(6);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #12,d0
-      d(0) = mulu(d(0), 0xCu);
-      charge(58);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lea SongPointer,a0
-      a(0) = ram::SongPointer;
-      charge(12);
-    }
-    {  // lea 6(a0,d0.l),a3
-      a(3) = a(0) + 6u + d(0);
-      charge(12);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #12,d0
-      d(0) = mulu(d(0), 0xCu);
-      charge(58);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lea SongPointer,a0
-      a(0) = ram::SongPointer;
-      charge(12);
-    }
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(12, 184); else charge(4);
     }
   }
   {  // movea.l SongPointer,a1
     const u32 v = rd(ram::SongPointer, kL);
     a(1) = v;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
   {  // move.w (a3),d0
@@ -1641,16 +1183,12 @@ L_mt_near:;
     set_d(0, kW, v);
     tst(v, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // move.b 0(a1,d0.l),d1
@@ -1664,18 +1202,13 @@ L_mt_near:;
     const u32 r = add(kW, dv, 1u);
     wr(a(3), kW, r);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(12);
     {  // addi.w #0xFF00,d1
       const u32 r = add(kW, d16(1), 0xFF00u);
       set_d(1, kW, r);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(12);
-    {  // addi.w #0xFF00,d1
-      const u32 r = add(kW, d16(1), 0xFF00u);
-      set_d(1, kW, r);
-      charge(8);
+      if (fits) charge_run(2, 20); else charge(8);
     }
   }
   {  // add.w (a3),d1
@@ -1689,32 +1222,21 @@ L_mt_referenced:;
     const u32 v = rd(ram::SongPointer, kL);
     a(1) = v;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d1,d0
       set_d(0, kW, d16(1));
       tst(d16(1), kW);
+      if (!fits) charge(4);
     }
     {  // moveq #0,d5
       move_d(5, kL, 0x0u);
-      charge_run(4, 32);
-    }
-  } else {
-    charge(20);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d1,d0
-      set_d(0, kW, d16(1));
-      tst(d16(1), kW);
-      charge(4);
-    }
-    {  // moveq #0,d5
-      move_d(5, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(4, 32); else charge(4);
     }
   }
   {  // move.b 0(a1,d0.l),d5
@@ -1722,51 +1244,34 @@ L_mt_referenced:;
     set_d(5, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(14);
     {  // moveq #0,d6
       move_d(6, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d1,d6
       set_d(6, kW, d16(1));
       tst(d16(1), kW);
+      if (!fits) charge(4);
     }
     {  // addq.w #1,d6
       const u32 r = add(kW, d16(6), 1u);
       set_d(6, kW, r);
-      charge_run(4, 26);
-    }
-  } else {
-    charge(14);
-    {  // moveq #0,d6
-      move_d(6, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d1,d6
-      set_d(6, kW, d16(1));
-      tst(d16(1), kW);
-      charge(4);
-    }
-    {  // addq.w #1,d6
-      const u32 r = add(kW, d16(6), 1u);
-      set_d(6, kW, r);
-      charge(4);
+      if (fits) charge_run(4, 26); else charge(4);
     }
   }
 L_mt_event_test:;
   {  // tst.w d6
     tst(d16(6), kW);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // beq.w mt_channel_next
       const bool t = cc_eq();
-      charge_run(2, 14);
-      if (t) goto L_mt_channel_next;
-    }
-  } else {
-    charge(4);
-    {  // beq.w mt_channel_next
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_mt_channel_next;
     }
   }
@@ -1774,26 +1279,17 @@ L_mt_event_test:;
     set_d(0, kB, d8(5));
     tst(d8(5), kB);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(4);
     {  // andi.b #0xC0,d0
       const u32 r = logic(kB, d8(0) & 0xC0u);
       set_d(0, kB, r);
+      if (!fits) charge(8);
     }
     {  // beq.w mt_no_key_off
       const bool t = cc_eq();
-      charge_run(3, 22);
-      if (t) goto L_mt_no_key_off;
-    }
-  } else {
-    charge(4);
-    {  // andi.b #0xC0,d0
-      const u32 r = logic(kB, d8(0) & 0xC0u);
-      set_d(0, kB, r);
-      charge(8);
-    }
-    {  // beq.w mt_no_key_off
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 22); else charge(10);
       if (t) goto L_mt_no_key_off;
     }
   }
@@ -1803,18 +1299,13 @@ L_mt_event_test:;
     tst(0u, kL);
     carry += -4;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(22);
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(22);
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
+      if (fits) charge_run(2, 28); else charge(6);
     }
   }
   {  // move.l a2,-(sp)
@@ -1828,15 +1319,11 @@ L_mt_event_test:;
     push32(0x28u);
     carry += -4;
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bra.w mt_key_off_call
-      charge_run(2, 26);
-      goto L_mt_key_off_call;
-    }
-  } else {
-    charge(16);
-    {  // bra.w mt_key_off_call
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       goto L_mt_key_off_call;
     }
   }
@@ -1844,17 +1331,12 @@ L_mt_no_key_off:;
   {  // btst #0,d5
     btst(d(5), 0u);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(10);
     {  // beq.w mt_no_frequency
       const bool t = cc_eq();
-      charge_run(2, 20);
-      if (t) goto L_mt_no_frequency;
-    }
-  } else {
-    charge(10);
-    {  // beq.w mt_no_frequency
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 20); else charge(10);
       if (t) goto L_mt_no_frequency;
     }
   }
@@ -1862,94 +1344,59 @@ L_mt_no_key_off:;
     set_d(0, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(170)) {
+  {
+    const bool fits = charges_fit(170);
+    if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
       d(0) = mulu(d(0), 0xCu);
+      if (!fits) charge(58);
     }
     {  // lea SongPointer,a0
       a(0) = ram::SongPointer;
+      if (!fits) charge(12);
     }
     {  // lea 6(a0,d0.l),a3
       a(3) = a(0) + 6u + d(0);
+      if (!fits) charge(12);
     }
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
       d(0) = mulu(d(0), 0xCu);
+      if (!fits) charge(58);
     }
     {  // lea SongPointer,a0
       a(0) = ram::SongPointer;
-      charge_run(9, 170);
-    }
-  } else {
-    charge(6);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #12,d0
-      d(0) = mulu(d(0), 0xCu);
-      charge(58);
-    }
-    {  // lea SongPointer,a0
-      a(0) = ram::SongPointer;
-      charge(12);
-    }
-    {  // lea 6(a0,d0.l),a3
-      a(3) = a(0) + 6u + d(0);
-      charge(12);
-    }
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #12,d0
-      d(0) = mulu(d(0), 0xCu);
-      charge(58);
-    }
-    {  // lea SongPointer,a0
-      a(0) = ram::SongPointer;
-      charge(12);
+      if (fits) charge_run(9, 170); else charge(12);
     }
   }
   {  // movea.l SongPointer,a1
     const u32 v = rd(ram::SongPointer, kL);
     a(1) = v;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d6,d0
       set_d(0, kW, d16(6));
       tst(d16(6), kW);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(20);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d6,d0
-      set_d(0, kW, d16(6));
-      tst(d16(6), kW);
-      charge(4);
+      if (fits) charge_run(3, 28); else charge(4);
     }
   }
   {  // move.b 0(a1,d0.l),d1
@@ -1957,25 +1404,17 @@ L_mt_no_key_off:;
     set_d(1, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(14);
     {  // lsl.w #8,d1
       set_d(1, kW, shift(kShiftLsl, kW, d16(1), 8u));
+      if (!fits) charge(22);
     }
     {  // addq.w #1,d0
       const u32 r = add(kW, d16(0), 1u);
       set_d(0, kW, r);
-      charge_run(3, 40);
-    }
-  } else {
-    charge(14);
-    {  // lsl.w #8,d1
-      set_d(1, kW, shift(kShiftLsl, kW, d16(1), 8u));
-      charge(22);
-    }
-    {  // addq.w #1,d0
-      const u32 r = add(kW, d16(0), 1u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(3, 40); else charge(4);
     }
   }
   {  // move.b 0(a1,d0.l),d1
@@ -1983,18 +1422,13 @@ L_mt_no_key_off:;
     set_d(1, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(14);
     {  // addq.w #2,d6
       const u32 r = add(kW, d16(6), 2u);
       set_d(6, kW, r);
-      charge_run(2, 18);
-    }
-  } else {
-    charge(14);
-    {  // addq.w #2,d6
-      const u32 r = add(kW, d16(6), 2u);
-      set_d(6, kW, r);
-      charge(4);
+      if (fits) charge_run(2, 18); else charge(4);
     }
   }
   {  // move.w d1,4(a3)
@@ -2008,16 +1442,12 @@ L_mt_no_key_off:;
     tst(d(3), kL);
     carry += -4;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // move.b 4(a3),d0
@@ -2032,34 +1462,22 @@ L_mt_no_key_off:;
     tst(d(0), kL);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(12);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.b #0xA4,d0
       set_d(0, kB, 0xA4u);
       tst(0xA4u, kB);
+      if (!fits) charge(8);
     }
     {  // add.l d4,d0
       const u32 r = add(kL, d(0), d(4));
       set_d(0, kL, r);
-      charge_run(4, 32);
-    }
-  } else {
-    charge(12);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.b #0xA4,d0
-      set_d(0, kB, 0xA4u);
-      tst(0xA4u, kB);
-      charge(8);
-    }
-    {  // add.l d4,d0
-      const u32 r = add(kL, d(0), d(4));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 32); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -2068,15 +1486,11 @@ L_mt_no_key_off:;
     tst(d(0), kL);
     carry += -4;
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bra.w mt_frequency_calls
-      charge_run(2, 22);
-      goto L_mt_frequency_calls;
-    }
-  } else {
-    charge(12);
-    {  // bra.w mt_frequency_calls
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       goto L_mt_frequency_calls;
     }
   }
@@ -2085,58 +1499,41 @@ L_mt_no_frequency:;
     set_d(0, kB, d8(5));
     tst(d8(5), kB);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(4);
     {  // lsr.b #1,d0
       set_d(0, kB, shift(kShiftLsr, kB, d8(0), 1u));
+      if (!fits) charge(8);
     }
     {  // andi.w #0x1F,d0
       const u32 r = logic(kW, d16(0) & 0x1Fu);
       set_d(0, kW, r);
-      charge_run(3, 20);
-    }
-  } else {
-    charge(4);
-    {  // lsr.b #1,d0
-      set_d(0, kB, shift(kShiftLsr, kB, d8(0), 1u));
-      charge(8);
-    }
-    {  // andi.w #0x1F,d0
-      const u32 r = logic(kW, d16(0) & 0x1Fu);
-      set_d(0, kW, r);
-      charge(8);
+      if (fits) charge_run(3, 20); else charge(8);
     }
   }
   {  // move.w d0,(a5)
     wr(a(5), kW, d16(0));
     tst(d16(0), kW);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.w mt_no_pairs
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_mt_no_pairs;
-    }
-  } else {
-    charge(8);
-    {  // beq.w mt_no_pairs
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_mt_no_pairs;
     }
   }
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_mt_pair:;
@@ -2144,25 +1541,17 @@ L_mt_pair:;
     const u32 v = rd(ram::SongPointer, kL);
     a(1) = v;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(20);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d6,d0
       set_d(0, kW, d16(6));
       tst(d16(6), kW);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(20);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d6,d0
-      set_d(0, kW, d16(6));
-      tst(d16(6), kW);
-      charge(4);
+      if (fits) charge_run(3, 28); else charge(4);
     }
   }
   {  // move.l d3,-(sp)
@@ -2171,16 +1560,12 @@ L_mt_pair:;
     tst(d(3), kL);
     carry += -4;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // move.b 1(a1,d0.l),d1
@@ -2188,18 +1573,13 @@ L_mt_pair:;
     set_d(1, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(14);
     {  // andi.w #0xFF,d1
       const u32 r = logic(kW, d16(1) & 0xFFu);
       set_d(1, kW, r);
-      charge_run(2, 22);
-    }
-  } else {
-    charge(14);
-    {  // andi.w #0xFF,d1
-      const u32 r = logic(kW, d16(1) & 0xFFu);
-      set_d(1, kW, r);
-      charge(8);
+      if (fits) charge_run(2, 22); else charge(8);
     }
   }
   {  // move.l d1,-(sp)
@@ -2208,16 +1588,12 @@ L_mt_pair:;
     tst(d(1), kL);
     carry += -4;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // move.b 0(a1,d0.l),d1
@@ -2232,15 +1608,11 @@ L_mt_pair:;
     tst(d(1), kL);
     carry += -4;
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bra.w mt_pair_call
-      charge_run(2, 22);
-      goto L_mt_pair_call;
-    }
-  } else {
-    charge(12);
-    {  // bra.w mt_pair_call
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       goto L_mt_pair_call;
     }
   }
@@ -2255,17 +1627,12 @@ L_mt_pair_next:;
     const u32 r = sub(kW, dv, 1u);
     wr(a(5), kW, r);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bne.w mt_pair
       const bool t = cc_ne();
-      charge_run(2, 22);
-      if (t) goto L_mt_pair;
-    }
-  } else {
-    charge(12);
-    {  // bne.w mt_pair
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_mt_pair;
     }
   }
@@ -2273,17 +1640,12 @@ L_mt_no_pairs:;
   {  // tst.b d5
     tst(d8(5), kB);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // bpl.w mt_no_key_on
       const bool t = cc_pl();
-      charge_run(2, 14);
-      if (t) goto L_mt_no_key_on;
-    }
-  } else {
-    charge(4);
-    {  // bpl.w mt_no_key_on
-      const bool t = cc_pl();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_mt_no_key_on;
     }
   }
@@ -2291,27 +1653,18 @@ L_mt_no_pairs:;
     push32(0u);
     carry += -4;
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(16);
     {  // move.l a2,d0
       set_d(0, kL, a(2));
       tst(a(2), kL);
+      if (!fits) charge(4);
     }
     {  // ori.b #0xF0,d0
       const u32 r = logic(kB, d8(0) | 0xF0u);
       set_d(0, kB, r);
-      charge_run(3, 28);
-    }
-  } else {
-    charge(16);
-    {  // move.l a2,d0
-      set_d(0, kL, a(2));
-      tst(a(2), kL);
-      charge(4);
-    }
-    {  // ori.b #0xF0,d0
-      const u32 r = logic(kB, d8(0) | 0xF0u);
-      set_d(0, kB, r);
-      charge(8);
+      if (fits) charge_run(3, 28); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -2325,15 +1678,11 @@ L_mt_no_pairs:;
     push32(0x28u);
     carry += -4;
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bra.w mt_key_on_call
-      charge_run(2, 26);
-      goto L_mt_key_on_call;
-    }
-  } else {
-    charge(16);
-    {  // bra.w mt_key_on_call
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       goto L_mt_key_on_call;
     }
   }
@@ -2347,16 +1696,12 @@ L_mt_step_calls:;
     tst(d(3), kL);
     carry += -4;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // move.b 5(a3),d1
@@ -2364,18 +1709,13 @@ L_mt_step_calls:;
     set_d(1, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(12);
     {  // andi.l #0xFF,d1
       const u32 r = logic(kL, d(1) & 0xFFu);
       set_d(1, kL, r);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(12);
-    {  // andi.l #0xFF,d1
-      const u32 r = logic(kL, d(1) & 0xFFu);
-      set_d(1, kL, r);
-      charge(16);
+      if (fits) charge_run(2, 28); else charge(16);
     }
   }
   {  // move.l d1,-(sp)
@@ -2384,34 +1724,22 @@ L_mt_step_calls:;
     tst(d(1), kL);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(12);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.b #0xA0,d0
       set_d(0, kB, 0xA0u);
       tst(0xA0u, kB);
+      if (!fits) charge(8);
     }
     {  // add.l d4,d0
       const u32 r = add(kL, d(0), d(4));
       set_d(0, kL, r);
-      charge_run(4, 32);
-    }
-  } else {
-    charge(12);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.b #0xA0,d0
-      set_d(0, kB, 0xA0u);
-      tst(0xA0u, kB);
-      charge(8);
-    }
-    {  // add.l d4,d0
-      const u32 r = add(kL, d(0), d(4));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 32); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -2427,15 +1755,11 @@ L_mt_step_calls:;
   {  // lea 24(sp),sp
     a(7) = a(7) + 24u;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bra.w mt_event_test
-      charge_run(2, 18);
-      goto L_mt_event_test;
-    }
-  } else {
-    charge(8);
-    {  // bra.w mt_event_test
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       goto L_mt_event_test;
     }
   }
@@ -2446,15 +1770,11 @@ L_mt_key_off_call:;
   {  // lea 12(sp),sp
     a(7) = a(7) + 12u;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bra.w mt_no_key_off
-      charge_run(2, 18);
-      goto L_mt_no_key_off;
-    }
-  } else {
-    charge(8);
-    {  // bra.w mt_no_key_off
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       goto L_mt_no_key_off;
     }
   }
@@ -2463,96 +1783,57 @@ L_mt_step:;
     set_d(0, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(192)) {
+  {
+    const bool fits = charges_fit(192);
+    if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
       d(0) = mulu(d(0), 0xCu);
+      if (!fits) charge(58);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lea SongPointer,a0
       a(0) = ram::SongPointer;
+      if (!fits) charge(12);
     }
     {  // lea 6(a0,d0.l),a3
       a(3) = a(0) + 6u + d(0);
+      if (!fits) charge(12);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
       d(0) = mulu(d(0), 0xCu);
+      if (!fits) charge(58);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lea SongPointer,a0
       a(0) = ram::SongPointer;
+      if (!fits) charge(12);
     }
     {  // lea 6(a0,d0.l),a3
       a(3) = a(0) + 6u + d(0);
-      charge_run(12, 192);
-    }
-  } else {
-    charge(6);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #12,d0
-      d(0) = mulu(d(0), 0xCu);
-      charge(58);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lea SongPointer,a0
-      a(0) = ram::SongPointer;
-      charge(12);
-    }
-    {  // lea 6(a0,d0.l),a3
-      a(3) = a(0) + 6u + d(0);
-      charge(12);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #12,d0
-      d(0) = mulu(d(0), 0xCu);
-      charge(58);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lea SongPointer,a0
-      a(0) = ram::SongPointer;
-      charge(12);
-    }
-    {  // lea 6(a0,d0.l),a3
-      a(3) = a(0) + 6u + d(0);
-      charge(12);
+      if (fits) charge_run(12, 192); else charge(12);
     }
   }
   {  // move.w 4(a3),d0
@@ -2560,27 +1841,18 @@ L_mt_step:;
     set_d(0, kW, v);
     tst(v, kW);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(12);
     {  // add.b d1,d0
       const u32 r = add(kB, d8(0), d8(1));
       set_d(0, kB, r);
+      if (!fits) charge(4);
     }
     {  // addi.b #0x30,d0
       const u32 r = add(kB, d8(0), 0x30u);
       set_d(0, kB, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(12);
-    {  // add.b d1,d0
-      const u32 r = add(kB, d8(0), d8(1));
-      set_d(0, kB, r);
-      charge(4);
-    }
-    {  // addi.b #0x30,d0
-      const u32 r = add(kB, d8(0), 0x30u);
-      set_d(0, kB, r);
-      charge(8);
+      if (fits) charge_run(3, 24); else charge(8);
     }
   }
   {  // move.w d0,4(a3)
@@ -2594,16 +1866,12 @@ L_mt_step:;
     tst(d(3), kL);
     carry += -4;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // move.b 4(a3),d1
@@ -2611,18 +1879,13 @@ L_mt_step:;
     set_d(1, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(12);
     {  // andi.l #0xFF,d1
       const u32 r = logic(kL, d(1) & 0xFFu);
       set_d(1, kL, r);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(12);
-    {  // andi.l #0xFF,d1
-      const u32 r = logic(kL, d(1) & 0xFFu);
-      set_d(1, kL, r);
-      charge(16);
+      if (fits) charge_run(2, 28); else charge(16);
     }
   }
   {  // move.l d1,-(sp)
@@ -2631,34 +1894,22 @@ L_mt_step:;
     tst(d(1), kL);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(12);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.b #0xA4,d0
       set_d(0, kB, 0xA4u);
       tst(0xA4u, kB);
+      if (!fits) charge(8);
     }
     {  // add.l d4,d0
       const u32 r = add(kL, d(0), d(4));
       set_d(0, kL, r);
-      charge_run(4, 32);
-    }
-  } else {
-    charge(12);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.b #0xA4,d0
-      set_d(0, kB, 0xA4u);
-      tst(0xA4u, kB);
-      charge(8);
-    }
-    {  // add.l d4,d0
-      const u32 r = add(kL, d(0), d(4));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 32); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -2667,15 +1918,11 @@ L_mt_step:;
     tst(d(0), kL);
     carry += -4;
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bra.w mt_step_calls
-      charge_run(2, 22);
-      goto L_mt_step_calls;
-    }
-  } else {
-    charge(12);
-    {  // bra.w mt_step_calls
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       goto L_mt_step_calls;
     }
   }
@@ -2689,16 +1936,12 @@ L_mt_frequency_calls:;
     tst(d(3), kL);
     carry += -4;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // move.b 5(a3),d0
@@ -2706,18 +1949,13 @@ L_mt_frequency_calls:;
     set_d(0, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(12);
     {  // andi.l #0xFF,d0
       const u32 r = logic(kL, d(0) & 0xFFu);
       set_d(0, kL, r);
-      charge_run(2, 28);
-    }
-  } else {
-    charge(12);
-    {  // andi.l #0xFF,d0
-      const u32 r = logic(kL, d(0) & 0xFFu);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(2, 28); else charge(16);
     }
   }
   {  // move.l d0,-(sp)
@@ -2726,34 +1964,22 @@ L_mt_frequency_calls:;
     tst(d(0), kL);
     carry += -4;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(12);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.b #0xA0,d0
       set_d(0, kB, 0xA0u);
       tst(0xA0u, kB);
+      if (!fits) charge(8);
     }
     {  // add.l d4,d0
       const u32 r = add(kL, d(0), d(4));
       set_d(0, kL, r);
-      charge_run(4, 32);
-    }
-  } else {
-    charge(12);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.b #0xA0,d0
-      set_d(0, kB, 0xA0u);
-      tst(0xA0u, kB);
-      charge(8);
-    }
-    {  // add.l d4,d0
-      const u32 r = add(kL, d(0), d(4));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 32); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -2769,15 +1995,11 @@ L_mt_frequency_calls:;
   {  // lea 24(sp),sp
     a(7) = a(7) + 24u;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bra.w mt_no_frequency
-      charge_run(2, 18);
-      goto L_mt_no_frequency;
-    }
-  } else {
-    charge(8);
-    {  // bra.w mt_no_frequency
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       goto L_mt_no_frequency;
     }
   }
@@ -2786,32 +2008,21 @@ L_mt_loop_mark:;
     set_d(0, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(80)) {
+  {
+    const bool fits = charges_fit(80);
+    if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
       d(0) = mulu(d(0), 0xCu);
+      if (!fits) charge(58);
     }
     {  // lea SongPointer,a0
       a(0) = ram::SongPointer;
-      charge_run(4, 80);
-    }
-  } else {
-    charge(6);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #12,d0
-      d(0) = mulu(d(0), 0xCu);
-      charge(58);
-    }
-    {  // lea SongPointer,a0
-      a(0) = ram::SongPointer;
-      charge(12);
+      if (fits) charge_run(4, 80); else charge(12);
     }
   }
   {  // move.w (a3),14(a0,d0.l)
@@ -2819,15 +2030,11 @@ L_mt_loop_mark:;
     wr(a(0) + 14u + d(0), kW, v);
     tst(v, kW);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bra.w mt_reread
-      charge_run(2, 28);
-      goto L_mt_reread;
-    }
-  } else {
-    charge(18);
-    {  // bra.w mt_reread
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       goto L_mt_reread;
     }
   }
@@ -2836,41 +2043,26 @@ L_mt_loop_jump:;
     set_d(0, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
       d(0) = mulu(d(0), 0xCu);
+      if (!fits) charge(58);
     }
     {  // lea SongPointer,a0
       a(0) = ram::SongPointer;
+      if (!fits) charge(12);
     }
     {  // clr.l d1
       set_d(1, kL, 0u);
       tst(0u, kL);
-      charge_run(5, 86);
-    }
-  } else {
-    charge(6);
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // mulu.w #12,d0
-      d(0) = mulu(d(0), 0xCu);
-      charge(58);
-    }
-    {  // lea SongPointer,a0
-      a(0) = ram::SongPointer;
-      charge(12);
-    }
-    {  // clr.l d1
-      set_d(1, kL, 0u);
-      tst(0u, kL);
-      charge(6);
+      if (fits) charge_run(5, 86); else charge(6);
     }
   }
   {  // move.w 14(a0,d0.l),(a3)
@@ -2878,15 +2070,11 @@ L_mt_loop_jump:;
     wr(a(3), kW, v);
     tst(v, kW);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(18);
     {  // bra.w mt_reread
-      charge_run(2, 28);
-      goto L_mt_reread;
-    }
-  } else {
-    charge(18);
-    {  // bra.w mt_reread
-      charge(10);
+      if (fits) charge_run(2, 28); else charge(10);
       goto L_mt_reread;
     }
   }
@@ -2897,15 +2085,11 @@ L_mt_pair_call:;
   {  // lea 12(sp),sp
     a(7) = a(7) + 12u;
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bra.w mt_pair_next
-      charge_run(2, 18);
-      goto L_mt_pair_next;
-    }
-  } else {
-    charge(8);
-    {  // bra.w mt_pair_next
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       goto L_mt_pair_next;
     }
   }
@@ -2914,50 +2098,31 @@ L_mt_update:;
     set_d(0, kW, d16(2));
     tst(d16(2), kW);
   }
-  if (charges_fit(38)) {
+  {
+    const bool fits = charges_fit(38);
+    if (!fits) charge(4);
     {  // lsl.w #2,d0
       set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
+      if (!fits) charge(10);
     }
     {  // move.w d0,d1
       set_d(1, kW, d16(0));
       tst(d16(0), kW);
+      if (!fits) charge(4);
     }
     {  // add.w d0,d0
       const u32 r = add(kW, d16(0), d16(0));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // add.w d1,d0
       const u32 r = add(kW, d16(0), d16(1));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // lea MusicChannels,a0
       a(0) = ram::MusicChannels;
-      charge_run(6, 38);
-    }
-  } else {
-    charge(4);
-    {  // lsl.w #2,d0
-      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
-      charge(10);
-    }
-    {  // move.w d0,d1
-      set_d(1, kW, d16(0));
-      tst(d16(0), kW);
-      charge(4);
-    }
-    {  // add.w d0,d0
-      const u32 r = add(kW, d16(0), d16(0));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // add.w d1,d0
-      const u32 r = add(kW, d16(0), d16(1));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // lea MusicChannels,a0
-      a(0) = ram::MusicChannels;
-      charge(12);
+      if (fits) charge_run(6, 38); else charge(12);
     }
   }
   {  // move.w d6,0(a0,d0.w)
@@ -2969,15 +2134,11 @@ L_mt_update:;
     wr(a(7) + 46u, kW, 0u);
     tst(0u, kW);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bra.w mt_event_done
-      charge_run(2, 26);
-      goto L_mt_event_done;
-    }
-  } else {
-    charge(16);
-    {  // bra.w mt_event_done
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       goto L_mt_event_done;
     }
   }
@@ -2994,17 +2155,12 @@ L_mt_no_key_on:;
     const u32 v = rd(a(7) + 46u, kW);
     tst(v, kW);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // beq.s mt_event_done
       const bool t = cc_eq();
-      charge_run(2, 22);
-      if (t) goto L_mt_event_done;
-    }
-  } else {
-    charge(12);
-    {  // beq.s mt_event_done
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_mt_event_done;
     }
   }
@@ -3022,24 +2178,16 @@ L_mt_channel_next:;
     const u32 r = add(kW, d16(2), 1u);
     set_d(2, kW, r);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(4);
     {  // cmpi.w #5,d2
       cmp(kW, d16(2), 5u);
+      if (!fits) charge(8);
     }
     {  // ble.w mt_channel
       const bool t = cc_le();
-      charge_run(3, 22);
-      if (t) goto L_mt_channel;
-    }
-  } else {
-    charge(4);
-    {  // cmpi.w #5,d2
-      cmp(kW, d16(2), 5u);
-      charge(8);
-    }
-    {  // ble.w mt_channel
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(3, 22); else charge(10);
       if (t) goto L_mt_channel;
     }
   }
@@ -3058,18 +2206,13 @@ L_mt_exit:;
     a(6) = pop32();
     carry += 44;
   }
-  if (charges_fit(108)) {
+  {
+    const bool fits = charges_fit(108);
+    if (!fits) charge(100);
     {  // addq.l #4,sp
       a(7) += 4u;
       carry += 4;
-      charge_run(2, 108);
-    }
-  } else {
-    charge(100);
-    {  // addq.l #4,sp
-      a(7) += 4u;
-      carry += 4;
-      charge(8);
+      if (fits) charge_run(2, 108); else charge(8);
     }
   }
   {  // rts
@@ -3110,17 +2253,12 @@ void music_init() {
     wr(ram::MusicPlayFlag, kW, d16(0));
     tst(d16(0), kW);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bne.w mi_start
       const bool t = cc_ne();
-      charge_run(2, 22);
-      if (t) goto L_mi_start;
-    }
-  } else {
-    charge(12);
-    {  // bne.w mi_start
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_mi_start;
     }
   }
@@ -3265,16 +2403,12 @@ void music_init() {
   {  // lea 36(sp),sp
     a(7) = a(7) + 36u;
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_mi_part:;
@@ -3299,43 +2433,27 @@ L_mi_detune:;
     push32(0u);
     carry += -4;
   }
-  if (charges_fit(56)) {
+  {
+    const bool fits = charges_fit(56);
+    if (!fits) charge(16);
     {  // move.l d4,d0
       set_d(0, kL, d(4));
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d3,d0
       const u32 r = add(kL, d(0), d(3));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // addi.l #0x30,d0
       const u32 r = add(kL, d(0), 0x30u);
       set_d(0, kL, r);
-      charge_run(5, 56);
-    }
-  } else {
-    charge(16);
-    {  // move.l d4,d0
-      set_d(0, kL, d(4));
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // addi.l #0x30,d0
-      const u32 r = add(kL, d(0), 0x30u);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(5, 56); else charge(16);
     }
   }
   {  // move.l d0,-(sp)
@@ -3351,40 +2469,25 @@ L_mi_detune:;
   {  // lea 12(sp),sp
     a(7) = a(7) + 12u;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(8);
     {  // addq.l #1,d4
       const u32 r = add(kL, d(4), 1u);
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #3,d0
       move_d(0, kL, 0x3u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d4,d0
       cmp(kL, d(0), d(4));
+      if (!fits) charge(6);
     }
     {  // bge.s mi_detune
       const bool t = cc_ge();
-      charge_run(5, 36);
-      if (t) goto L_mi_detune;
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,d4
-      const u32 r = add(kL, d(4), 1u);
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
-      charge(4);
-    }
-    {  // cmp.l d4,d0
-      cmp(kL, d(0), d(4));
-      charge(6);
-    }
-    {  // bge.s mi_detune
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(5, 36); else charge(10);
       if (t) goto L_mi_detune;
     }
   }
@@ -3404,50 +2507,31 @@ L_mi_level:;
     push32(0x7Fu);
     carry += -4;
   }
-  if (charges_fit(52)) {
+  {
+    const bool fits = charges_fit(52);
+    if (!fits) charge(16);
     {  // moveq #0x40,d0
       move_d(0, kL, 0x40u);
+      if (!fits) charge(4);
     }
     {  // add.l d3,d0
       const u32 r = add(kL, d(0), d(3));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // move.l d4,d1
       set_d(1, kL, d(4));
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #2,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(6, 52);
-    }
-  } else {
-    charge(16);
-    {  // moveq #0x40,d0
-      move_d(0, kL, 0x40u);
-      charge(4);
-    }
-    {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // move.l d4,d1
-      set_d(1, kL, d(4));
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(6, 52); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -3463,40 +2547,25 @@ L_mi_level:;
   {  // lea 12(sp),sp
     a(7) = a(7) + 12u;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(8);
     {  // addq.l #1,d4
       const u32 r = add(kL, d(4), 1u);
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #3,d0
       move_d(0, kL, 0x3u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d4,d0
       cmp(kL, d(0), d(4));
+      if (!fits) charge(6);
     }
     {  // bge.s mi_level
       const bool t = cc_ge();
-      charge_run(5, 36);
-      if (t) goto L_mi_level;
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,d4
-      const u32 r = add(kL, d(4), 1u);
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
-      charge(4);
-    }
-    {  // cmp.l d4,d0
-      cmp(kL, d(0), d(4));
-      charge(6);
-    }
-    {  // bge.s mi_level
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(5, 36); else charge(10);
       if (t) goto L_mi_level;
     }
   }
@@ -3516,50 +2585,31 @@ L_mi_attack:;
     push32(0u);
     carry += -4;
   }
-  if (charges_fit(52)) {
+  {
+    const bool fits = charges_fit(52);
+    if (!fits) charge(16);
     {  // moveq #0x50,d0
       move_d(0, kL, 0x50u);
+      if (!fits) charge(4);
     }
     {  // add.l d3,d0
       const u32 r = add(kL, d(0), d(3));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // move.l d4,d1
       set_d(1, kL, d(4));
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #2,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(6, 52);
-    }
-  } else {
-    charge(16);
-    {  // moveq #0x50,d0
-      move_d(0, kL, 0x50u);
-      charge(4);
-    }
-    {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // move.l d4,d1
-      set_d(1, kL, d(4));
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(6, 52); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -3575,40 +2625,25 @@ L_mi_attack:;
   {  // lea 12(sp),sp
     a(7) = a(7) + 12u;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(8);
     {  // addq.l #1,d4
       const u32 r = add(kL, d(4), 1u);
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #3,d0
       move_d(0, kL, 0x3u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d4,d0
       cmp(kL, d(0), d(4));
+      if (!fits) charge(6);
     }
     {  // bge.s mi_attack
       const bool t = cc_ge();
-      charge_run(5, 36);
-      if (t) goto L_mi_attack;
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,d4
-      const u32 r = add(kL, d(4), 1u);
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
-      charge(4);
-    }
-    {  // cmp.l d4,d0
-      cmp(kL, d(0), d(4));
-      charge(6);
-    }
-    {  // bge.s mi_attack
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(5, 36); else charge(10);
       if (t) goto L_mi_attack;
     }
   }
@@ -3628,50 +2663,31 @@ L_mi_decay:;
     push32(0u);
     carry += -4;
   }
-  if (charges_fit(52)) {
+  {
+    const bool fits = charges_fit(52);
+    if (!fits) charge(16);
     {  // moveq #0x60,d0
       move_d(0, kL, 0x60u);
+      if (!fits) charge(4);
     }
     {  // add.l d3,d0
       const u32 r = add(kL, d(0), d(3));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // move.l d4,d1
       set_d(1, kL, d(4));
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #2,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(6, 52);
-    }
-  } else {
-    charge(16);
-    {  // moveq #0x60,d0
-      move_d(0, kL, 0x60u);
-      charge(4);
-    }
-    {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // move.l d4,d1
-      set_d(1, kL, d(4));
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(6, 52); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -3687,40 +2703,25 @@ L_mi_decay:;
   {  // lea 12(sp),sp
     a(7) = a(7) + 12u;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(8);
     {  // addq.l #1,d4
       const u32 r = add(kL, d(4), 1u);
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #3,d0
       move_d(0, kL, 0x3u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d4,d0
       cmp(kL, d(0), d(4));
+      if (!fits) charge(6);
     }
     {  // bge.s mi_decay
       const bool t = cc_ge();
-      charge_run(5, 36);
-      if (t) goto L_mi_decay;
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,d4
-      const u32 r = add(kL, d(4), 1u);
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
-      charge(4);
-    }
-    {  // cmp.l d4,d0
-      cmp(kL, d(0), d(4));
-      charge(6);
-    }
-    {  // bge.s mi_decay
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(5, 36); else charge(10);
       if (t) goto L_mi_decay;
     }
   }
@@ -3740,50 +2741,31 @@ L_mi_sustain:;
     push32(0u);
     carry += -4;
   }
-  if (charges_fit(52)) {
+  {
+    const bool fits = charges_fit(52);
+    if (!fits) charge(16);
     {  // moveq #0x70,d0
       move_d(0, kL, 0x70u);
+      if (!fits) charge(4);
     }
     {  // add.l d3,d0
       const u32 r = add(kL, d(0), d(3));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // move.l d4,d1
       set_d(1, kL, d(4));
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #2,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(6, 52);
-    }
-  } else {
-    charge(16);
-    {  // moveq #0x70,d0
-      move_d(0, kL, 0x70u);
-      charge(4);
-    }
-    {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // move.l d4,d1
-      set_d(1, kL, d(4));
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(6, 52); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -3799,33 +2781,21 @@ L_mi_sustain:;
   {  // lea 12(sp),sp
     a(7) = a(7) + 12u;
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(8);
     {  // addq.l #1,d4
       const u32 r = add(kL, d(4), 1u);
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmpi.l #3,d4
       cmp(kL, d(4), 3u);
+      if (!fits) charge(14);
     }
     {  // ble.s mi_sustain
       const bool t = cc_le();
-      charge_run(4, 40);
-      if (t) goto L_mi_sustain;
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,d4
-      const u32 r = add(kL, d(4), 1u);
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // cmpi.l #3,d4
-      cmp(kL, d(4), 3u);
-      charge(14);
-    }
-    {  // ble.s mi_sustain
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(4, 40); else charge(10);
       if (t) goto L_mi_sustain;
     }
   }
@@ -3845,43 +2815,27 @@ L_mi_release:;
     push32(0xFu);
     carry += -4;
   }
-  if (charges_fit(56)) {
+  {
+    const bool fits = charges_fit(56);
+    if (!fits) charge(16);
     {  // move.l d4,d0
       set_d(0, kL, d(4));
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d3,d0
       const u32 r = add(kL, d(0), d(3));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // addi.l #0x80,d0
       const u32 r = add(kL, d(0), 0x80u);
       set_d(0, kL, r);
-      charge_run(5, 56);
-    }
-  } else {
-    charge(16);
-    {  // move.l d4,d0
-      set_d(0, kL, d(4));
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // addi.l #0x80,d0
-      const u32 r = add(kL, d(0), 0x80u);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(5, 56); else charge(16);
     }
   }
   {  // move.l d0,-(sp)
@@ -3897,40 +2851,25 @@ L_mi_release:;
   {  // lea 12(sp),sp
     a(7) = a(7) + 12u;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(8);
     {  // addq.l #1,d4
       const u32 r = add(kL, d(4), 1u);
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #3,d0
       move_d(0, kL, 0x3u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d4,d0
       cmp(kL, d(0), d(4));
+      if (!fits) charge(6);
     }
     {  // bge.s mi_release
       const bool t = cc_ge();
-      charge_run(5, 36);
-      if (t) goto L_mi_release;
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,d4
-      const u32 r = add(kL, d(4), 1u);
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
-      charge(4);
-    }
-    {  // cmp.l d4,d0
-      cmp(kL, d(0), d(4));
-      charge(6);
-    }
-    {  // bge.s mi_release
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(5, 36); else charge(10);
       if (t) goto L_mi_release;
     }
   }
@@ -3950,52 +2889,32 @@ L_mi_ssg:;
     push32(0u);
     carry += -4;
   }
-  if (charges_fit(56)) {
+  {
+    const bool fits = charges_fit(56);
+    if (!fits) charge(16);
     {  // move.w #0x90,d0
       set_d(0, kW, 0x90u);
       tst(0x90u, kW);
+      if (!fits) charge(8);
     }
     {  // add.l d3,d0
       const u32 r = add(kL, d(0), d(3));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // move.l d4,d1
       set_d(1, kL, d(4));
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #2,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
-      charge_run(6, 56);
-    }
-  } else {
-    charge(16);
-    {  // move.w #0x90,d0
-      set_d(0, kW, 0x90u);
-      tst(0x90u, kW);
-      charge(8);
-    }
-    {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // move.l d4,d1
-      set_d(1, kL, d(4));
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(6, 56); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -4011,33 +2930,21 @@ L_mi_ssg:;
   {  // lea 12(sp),sp
     a(7) = a(7) + 12u;
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(8);
     {  // addq.l #1,d4
       const u32 r = add(kL, d(4), 1u);
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // cmpi.l #3,d4
       cmp(kL, d(4), 3u);
+      if (!fits) charge(14);
     }
     {  // ble.w mi_ssg
       const bool t = cc_le();
-      charge_run(4, 40);
-      if (t) goto L_mi_ssg;
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,d4
-      const u32 r = add(kL, d(4), 1u);
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // cmpi.l #3,d4
-      cmp(kL, d(4), 3u);
-      charge(14);
-    }
-    {  // ble.w mi_ssg
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(4, 40); else charge(10);
       if (t) goto L_mi_ssg;
     }
   }
@@ -4052,34 +2959,22 @@ L_mi_ssg:;
     push32(0u);
     carry += -4;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(16);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.b #0xB0,d0
       set_d(0, kB, 0xB0u);
       tst(0xB0u, kB);
+      if (!fits) charge(8);
     }
     {  // add.l d3,d0
       const u32 r = add(kL, d(0), d(3));
       set_d(0, kL, r);
-      charge_run(4, 36);
-    }
-  } else {
-    charge(16);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.b #0xB0,d0
-      set_d(0, kB, 0xB0u);
-      tst(0xB0u, kB);
-      charge(8);
-    }
-    {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 36); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -4107,34 +3002,22 @@ L_mi_ssg:;
     push32(0u);
     carry += -4;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(16);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.b #0xB4,d0
       set_d(0, kB, 0xB4u);
       tst(0xB4u, kB);
+      if (!fits) charge(8);
     }
     {  // add.l d3,d0
       const u32 r = add(kL, d(0), d(3));
       set_d(0, kL, r);
-      charge_run(4, 36);
-    }
-  } else {
-    charge(16);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.b #0xB4,d0
-      set_d(0, kB, 0xB4u);
-      tst(0xB4u, kB);
-      charge(8);
-    }
-    {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 36); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -4155,34 +3038,22 @@ L_mi_ssg:;
     push32(0u);
     carry += -4;
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(16);
     {  // move.l d2,d0
       set_d(0, kL, d(2));
       tst(d(2), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #2,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d3,d0
       const u32 r = add(kL, d(0), d(3));
       set_d(0, kL, r);
-      charge_run(4, 40);
-    }
-  } else {
-    charge(16);
-    {  // move.l d2,d0
-      set_d(0, kL, d(2));
-      tst(d(2), kL);
-      charge(4);
-    }
-    {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
-      charge(12);
-    }
-    {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
-      set_d(0, kL, r);
-      charge(8);
+      if (fits) charge_run(4, 40); else charge(8);
     }
   }
   {  // move.l d0,-(sp)
@@ -4203,40 +3074,25 @@ L_mi_ssg:;
   {  // lea 12(sp),sp
     a(7) = a(7) + 12u;
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(8);
     {  // addq.l #1,d3
       const u32 r = add(kL, d(3), 1u);
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d3,d0
       cmp(kL, d(0), d(3));
+      if (!fits) charge(6);
     }
     {  // bge.w mi_channel
       const bool t = cc_ge();
-      charge_run(5, 36);
-      if (t) goto L_mi_channel;
-    }
-  } else {
-    charge(8);
-    {  // addq.l #1,d3
-      const u32 r = add(kL, d(3), 1u);
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
-      charge(4);
-    }
-    {  // cmp.l d3,d0
-      cmp(kL, d(0), d(3));
-      charge(6);
-    }
-    {  // bge.w mi_channel
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(5, 36); else charge(10);
       if (t) goto L_mi_channel;
     }
   }
@@ -4244,31 +3100,20 @@ L_mi_ssg:;
     const u32 r = add(kL, d(2), 1u);
     set_d(2, kL, r);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(8);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
+      if (!fits) charge(4);
     }
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
+      if (!fits) charge(6);
     }
     {  // bge.w mi_part
       const bool t = cc_ge();
-      charge_run(4, 28);
-      if (t) goto L_mi_part;
-    }
-  } else {
-    charge(8);
-    {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
-      charge(4);
-    }
-    {  // cmp.l d2,d0
-      cmp(kL, d(0), d(2));
-      charge(6);
-    }
-    {  // bge.w mi_part
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(4, 28); else charge(10);
       if (t) goto L_mi_part;
     }
   }
@@ -4286,41 +3131,26 @@ L_mi_record:;
     const u32 v = rd(ram::SongPointer, kL);
     a(0) = v;
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(20);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
-      charge_run(5, 40);
-    }
-  } else {
-    charge(20);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(5, 40); else charge(4);
     }
   }
   {  // move.b 10(a0,d0.l),d1
@@ -4328,16 +3158,12 @@ L_mi_record:;
     set_d(1, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(14);
     {  // moveq #0,d3
       move_d(3, kL, 0x0u);
-      charge_run(2, 18);
-    }
-  } else {
-    charge(14);
-    {  // moveq #0,d3
-      move_d(3, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 18); else charge(4);
     }
   }
   {  // move.b 11(a0,d0.l),d3
@@ -4345,82 +3171,49 @@ L_mi_record:;
     set_d(3, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(86)) {
+  {
+    const bool fits = charges_fit(86);
+    if (!fits) charge(14);
     {  // lsl.w #8,d3
       set_d(3, kW, shift(kShiftLsl, kW, d16(3), 8u));
+      if (!fits) charge(22);
     }
     {  // or.w d3,d1
       const u32 r = logic(kW, d16(1) | d16(3));
       set_d(1, kW, r);
+      if (!fits) charge(4);
     }
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // lsl.w #2,d0
       set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
+      if (!fits) charge(10);
     }
     {  // move.w d0,d3
       set_d(3, kW, d16(0));
       tst(d16(0), kW);
+      if (!fits) charge(4);
     }
     {  // add.w d0,d0
       const u32 r = add(kW, d16(0), d16(0));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // add.w d3,d0
       const u32 r = add(kW, d16(0), d16(3));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // lea MusicChannels,a1
       a(1) = ram::MusicChannels;
+      if (!fits) charge(12);
     }
     {  // adda.l d0,a1
       a(1) += d(0);
-      charge_run(10, 86);
-    }
-  } else {
-    charge(14);
-    {  // lsl.w #8,d3
-      set_d(3, kW, shift(kShiftLsl, kW, d16(3), 8u));
-      charge(22);
-    }
-    {  // or.w d3,d1
-      const u32 r = logic(kW, d16(1) | d16(3));
-      set_d(1, kW, r);
-      charge(4);
-    }
-    {  // move.w d2,d0
-      set_d(0, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // lsl.w #2,d0
-      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
-      charge(10);
-    }
-    {  // move.w d0,d3
-      set_d(3, kW, d16(0));
-      tst(d16(0), kW);
-      charge(4);
-    }
-    {  // add.w d0,d0
-      const u32 r = add(kW, d16(0), d16(0));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // add.w d3,d0
-      const u32 r = add(kW, d16(0), d16(3));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // lea MusicChannels,a1
-      a(1) = ram::MusicChannels;
-      charge(12);
-    }
-    {  // adda.l d0,a1
-      a(1) += d(0);
-      charge(8);
+      if (fits) charge_run(10, 86); else charge(8);
     }
   }
   {  // move.w d1,(a1)
@@ -4442,33 +3235,21 @@ L_mi_record:;
     wr(a(1) + 10u, kW, 0u);
     tst(0u, kW);
   }
-  if (charges_fit(38)) {
+  {
+    const bool fits = charges_fit(38);
+    if (!fits) charge(16);
     {  // addq.w #1,d2
       const u32 r = add(kW, d16(2), 1u);
       set_d(2, kW, r);
+      if (!fits) charge(4);
     }
     {  // cmpi.w #5,d2
       cmp(kW, d16(2), 5u);
+      if (!fits) charge(8);
     }
     {  // ble.s mi_record
       const bool t = cc_le();
-      charge_run(4, 38);
-      if (t) goto L_mi_record;
-    }
-  } else {
-    charge(16);
-    {  // addq.w #1,d2
-      const u32 r = add(kW, d16(2), 1u);
-      set_d(2, kW, r);
-      charge(4);
-    }
-    {  // cmpi.w #5,d2
-      cmp(kW, d16(2), 5u);
-      charge(8);
-    }
-    {  // ble.s mi_record
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(4, 38); else charge(10);
       if (t) goto L_mi_record;
     }
   }

@@ -64,16 +64,12 @@ void sfx_init() {
     const u32 v = rd(ram::SfxTable, kL);
     a(0) = v;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
   {  // move.b (a0),d1
@@ -81,16 +77,12 @@ void sfx_init() {
     set_d(1, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(8);
     {  // lsl.w #8,d1
       set_d(1, kW, shift(kShiftLsl, kW, d16(1), 8u));
-      charge_run(2, 30);
-    }
-  } else {
-    charge(8);
-    {  // lsl.w #8,d1
-      set_d(1, kW, shift(kShiftLsl, kW, d16(1), 8u));
-      charge(22);
+      if (fits) charge_run(2, 30); else charge(22);
     }
   }
   {  // movea.l SfxTable,a0
@@ -108,23 +100,16 @@ void sfx_init() {
     wr(ram::SfxCount, kW, d16(1));
     tst(d16(1), kW);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(16);
     {  // lea SfxChannels,a2
       a(2) = ram::SfxChannels;
+      if (!fits) charge(12);
     }
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
-      charge_run(3, 32);
-    }
-  } else {
-    charge(16);
-    {  // lea SfxChannels,a2
-      a(2) = ram::SfxChannels;
-      charge(12);
-    }
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(3, 32); else charge(4);
     }
   }
 L_si_channel:;
@@ -137,120 +122,76 @@ L_si_slot:;
     set_d(0, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(92)) {
+  {
+    const bool fits = charges_fit(92);
+    if (!fits) charge(4);
     {  // lsl.w #2,d0
       set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
+      if (!fits) charge(10);
     }
     {  // add.l d3,d0
       const u32 r = add(kL, d(0), d(3));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // mulu.w #10,d0
       d(0) = mulu(d(0), 0xAu);
+      if (!fits) charge(58);
     }
     {  // lea 0(a2,d0.l),a0
       a(0) = a(2) + 0u + d(0);
-      charge_run(5, 92);
-    }
-  } else {
-    charge(4);
-    {  // lsl.w #2,d0
-      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
-      charge(10);
-    }
-    {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // mulu.w #10,d0
-      d(0) = mulu(d(0), 0xAu);
-      charge(58);
-    }
-    {  // lea 0(a2,d0.l),a0
-      a(0) = a(2) + 0u + d(0);
-      charge(12);
+      if (fits) charge_run(5, 92); else charge(12);
     }
   }
   {  // move.w #-1,(a0)
     wr(a(0), kW, 0xFFFFu);
     tst(0xFFFFu, kW);
   }
-  if (charges_fit(104)) {
+  {
+    const bool fits = charges_fit(104);
+    if (!fits) charge(12);
     {  // move.l d2,d0
       set_d(0, kL, d(2));
       tst(d(2), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.w #2,d0
       set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
+      if (!fits) charge(10);
     }
     {  // add.l d3,d0
       const u32 r = add(kL, d(0), d(3));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // mulu.w #10,d0
       d(0) = mulu(d(0), 0xAu);
+      if (!fits) charge(58);
     }
     {  // lea 0(a2,d0.l),a0
       a(0) = a(2) + 0u + d(0);
-      charge_run(6, 104);
-    }
-  } else {
-    charge(12);
-    {  // move.l d2,d0
-      set_d(0, kL, d(2));
-      tst(d(2), kL);
-      charge(4);
-    }
-    {  // lsl.w #2,d0
-      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
-      charge(10);
-    }
-    {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // mulu.w #10,d0
-      d(0) = mulu(d(0), 0xAu);
-      charge(58);
-    }
-    {  // lea 0(a2,d0.l),a0
-      a(0) = a(2) + 0u + d(0);
-      charge(12);
+      if (fits) charge_run(6, 104); else charge(12);
     }
   }
   {  // clr.w 2(a0)
     wr(a(0) + 2u, kW, 0u);
     tst(0u, kW);
   }
-  if (charges_fit(38)) {
+  {
+    const bool fits = charges_fit(38);
+    if (!fits) charge(16);
     {  // addq.w #1,d3
       const u32 r = add(kW, d16(3), 1u);
       set_d(3, kW, r);
+      if (!fits) charge(4);
     }
     {  // cmpi.w #3,d3
       cmp(kW, d16(3), 3u);
+      if (!fits) charge(8);
     }
     {  // ble.s si_slot
       const bool t = cc_le();
-      charge_run(4, 38);
-      if (t) goto L_si_slot;
-    }
-  } else {
-    charge(16);
-    {  // addq.w #1,d3
-      const u32 r = add(kW, d16(3), 1u);
-      set_d(3, kW, r);
-      charge(4);
-    }
-    {  // cmpi.w #3,d3
-      cmp(kW, d16(3), 3u);
-      charge(8);
-    }
-    {  // ble.s si_slot
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(4, 38); else charge(10);
       if (t) goto L_si_slot;
     }
   }
@@ -258,24 +199,16 @@ L_si_slot:;
     const u32 r = add(kW, d16(2), 1u);
     set_d(2, kW, r);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(4);
     {  // cmpi.w #3,d2
       cmp(kW, d16(2), 3u);
+      if (!fits) charge(8);
     }
     {  // ble.s si_channel
       const bool t = cc_le();
-      charge_run(3, 22);
-      if (t) goto L_si_channel;
-    }
-  } else {
-    charge(4);
-    {  // cmpi.w #3,d2
-      cmp(kW, d16(2), 3u);
-      charge(8);
-    }
-    {  // ble.s si_channel
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(3, 22); else charge(10);
       if (t) goto L_si_channel;
     }
   }
@@ -288,18 +221,13 @@ L_si_slot:;
     set_d(0, kW, v);
     tst(v, kW);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(16);
     {  // andi.l #0xFFFF,d0
       const u32 r = logic(kL, d(0) & 0xFFFFu);
       set_d(0, kL, r);
-      charge_run(2, 32);
-    }
-  } else {
-    charge(16);
-    {  // andi.l #0xFFFF,d0
-      const u32 r = logic(kL, d(0) & 0xFFFFu);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(2, 32); else charge(16);
     }
   }
   {  // movem.l (sp)+,d2-d7
@@ -345,17 +273,12 @@ void sfx_tick() {
     const u32 v = rd(ram::SfxTable, kL);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // beq.w st_exit
       const bool t = cc_eq();
-      charge_run(2, 30);
-      if (t) goto L_st_exit;
-    }
-  } else {
-    charge(20);
-    {  // beq.w st_exit
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_st_exit;
     }
   }
@@ -363,101 +286,63 @@ void sfx_tick() {
     wr(a(7) + 46u, kW, 0u);
     tst(0u, kW);
   }
-  if (charges_fit(56)) {
+  {
+    const bool fits = charges_fit(56);
+    if (!fits) charge(16);
     {  // lea SfxChannels,a2
       a(2) = ram::SfxChannels;
+      if (!fits) charge(12);
     }
     {  // lea 46(sp),a5
       a(5) = a(7) + 46u;
+      if (!fits) charge(8);
     }
     {  // moveq #0,d6
       move_d(6, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // lea SfxTable,a6
       a(6) = ram::SfxTable;
+      if (!fits) charge(12);
     }
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
-      charge_run(6, 56);
-    }
-  } else {
-    charge(16);
-    {  // lea SfxChannels,a2
-      a(2) = ram::SfxChannels;
-      charge(12);
-    }
-    {  // lea 46(sp),a5
-      a(5) = a(7) + 46u;
-      charge(8);
-    }
-    {  // moveq #0,d6
-      move_d(6, kL, 0x0u);
-      charge(4);
-    }
-    {  // lea SfxTable,a6
-      a(6) = ram::SfxTable;
-      charge(12);
-    }
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(6, 56); else charge(4);
     }
   }
 L_st_channel:;
   {  // moveq #0,d3
     move_d(3, kL, 0x0u);
   }
-  if (charges_fit(58)) {
+  {
+    const bool fits = charges_fit(58);
+    if (!fits) charge(4);
     {  // move.l d2,d0
       set_d(0, kL, d(2));
       tst(d(2), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #2,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lea 0(a2,d0.l),a3
       a(3) = a(2) + 0u + d(0);
-      charge_run(7, 58);
-    }
-  } else {
-    charge(4);
-    {  // move.l d2,d0
-      set_d(0, kL, d(2));
-      tst(d(2), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lea 0(a2,d0.l),a3
-      a(3) = a(2) + 0u + d(0);
-      charge(12);
+      if (fits) charge_run(7, 58); else charge(12);
     }
   }
 L_st_voice:;
@@ -465,83 +350,52 @@ L_st_voice:;
     set_d(4, kL, d(2));
     tst(d(2), kL);
   }
-  if (charges_fit(66)) {
+  {
+    const bool fits = charges_fit(66);
+    if (!fits) charge(4);
     {  // lsl.w #2,d4
       set_d(4, kW, shift(kShiftLsl, kW, d16(4), 2u));
+      if (!fits) charge(10);
     }
     {  // add.l d3,d4
       const u32 r = add(kL, d(4), d(3));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // move.l d4,d5
       set_d(5, kL, d(4));
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #2,d5
       set_d(5, kL, shift(kShiftLsl, kL, d(5), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d4,d5
       const u32 r = add(kL, d(5), d(4));
       set_d(5, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d5,d5
       const u32 r = add(kL, d(5), d(5));
       set_d(5, kL, r);
+      if (!fits) charge(8);
     }
     {  // lea 0(a2,d5.l),a0
       a(0) = a(2) + 0u + d(5);
-      charge_run(8, 66);
-    }
-  } else {
-    charge(4);
-    {  // lsl.w #2,d4
-      set_d(4, kW, shift(kShiftLsl, kW, d16(4), 2u));
-      charge(10);
-    }
-    {  // add.l d3,d4
-      const u32 r = add(kL, d(4), d(3));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // move.l d4,d5
-      set_d(5, kL, d(4));
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // lsl.l #2,d5
-      set_d(5, kL, shift(kShiftLsl, kL, d(5), 2u));
-      charge(12);
-    }
-    {  // add.l d4,d5
-      const u32 r = add(kL, d(5), d(4));
-      set_d(5, kL, r);
-      charge(8);
-    }
-    {  // add.l d5,d5
-      const u32 r = add(kL, d(5), d(5));
-      set_d(5, kL, r);
-      charge(8);
-    }
-    {  // lea 0(a2,d5.l),a0
-      a(0) = a(2) + 0u + d(5);
-      charge(12);
+      if (fits) charge_run(8, 66); else charge(12);
     }
   }
   {  // tst.w (a0)
     const u32 v = rd(a(0), kW);
     tst(v, kW);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bmi.w st_next
       const bool t = cc_mi();
-      charge_run(2, 18);
-      if (t) goto L_st_next;
-    }
-  } else {
-    charge(8);
-    {  // bmi.w st_next
-      const bool t = cc_mi();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_st_next;
     }
   }
@@ -555,17 +409,12 @@ L_st_voice:;
     const u32 v = rd(a(0) + 2u, kW);
     tst(v, kW);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // beq.s st_read
       const bool t = cc_eq();
-      charge_run(2, 22);
-      if (t) goto L_st_read;
-    }
-  } else {
-    charge(12);
-    {  // beq.s st_read
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       if (t) goto L_st_read;
     }
   }
@@ -574,15 +423,11 @@ L_st_voice:;
     const u32 r = sub(kW, dv, 1u);
     wr(a(0) + 2u, kW, r);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(16);
     {  // bra.w st_next
-      charge_run(2, 26);
-      goto L_st_next;
-    }
-  } else {
-    charge(16);
-    {  // bra.w st_next
-      charge(10);
+      if (fits) charge_run(2, 26); else charge(10);
       goto L_st_next;
     }
   }
@@ -609,168 +454,102 @@ L_st_read:;
     const u32 r = add(kW, dv, 1u);
     wr(a(0), kW, r);
   }
-  if (charges_fit(236)) {
+  {
+    const bool fits = charges_fit(236);
+    if (!fits) charge(12);
     {  // andi.w #0xFF,d1
       const u32 r = logic(kW, d16(1) & 0xFFu);
       set_d(1, kW, r);
+      if (!fits) charge(8);
     }
     {  // move.w d2,d4
       set_d(4, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // lsl.w #2,d4
       set_d(4, kW, shift(kShiftLsl, kW, d16(4), 2u));
+      if (!fits) charge(10);
     }
     {  // add.w d3,d4
       const u32 r = add(kW, d16(4), d16(3));
       set_d(4, kW, r);
+      if (!fits) charge(4);
     }
     {  // mulu.w #10,d4
       d(4) = mulu(d(4), 0xAu);
+      if (!fits) charge(58);
     }
     {  // lea 0(a2,d4.l),a0
       a(0) = a(2) + 0u + d(4);
+      if (!fits) charge(12);
     }
     {  // move.w d2,d4
       set_d(4, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // lsl.w #2,d4
       set_d(4, kW, shift(kShiftLsl, kW, d16(4), 2u));
+      if (!fits) charge(10);
     }
     {  // add.w d3,d4
       const u32 r = add(kW, d16(4), d16(3));
       set_d(4, kW, r);
+      if (!fits) charge(4);
     }
     {  // mulu.w #10,d4
       d(4) = mulu(d(4), 0xAu);
+      if (!fits) charge(58);
     }
     {  // lea 0(a2,d4.l),a0
       a(0) = a(2) + 0u + d(4);
+      if (!fits) charge(12);
     }
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.b d1,d0
       set_d(0, kB, d8(1));
       tst(d8(1), kB);
+      if (!fits) charge(4);
     }
     {  // lsr.b #6,d0
       set_d(0, kB, shift(kShiftLsr, kB, d8(0), 6u));
+      if (!fits) charge(18);
     }
     {  // tst.b d0
       tst(d8(0), kB);
+      if (!fits) charge(4);
     }
     {  // beq.s st_low
       const bool t = cc_eq();
-      charge_run(17, 236);
-      if (t) goto L_st_low;
-    }
-  } else {
-    charge(12);
-    {  // andi.w #0xFF,d1
-      const u32 r = logic(kW, d16(1) & 0xFFu);
-      set_d(1, kW, r);
-      charge(8);
-    }
-    {  // move.w d2,d4
-      set_d(4, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // lsl.w #2,d4
-      set_d(4, kW, shift(kShiftLsl, kW, d16(4), 2u));
-      charge(10);
-    }
-    {  // add.w d3,d4
-      const u32 r = add(kW, d16(4), d16(3));
-      set_d(4, kW, r);
-      charge(4);
-    }
-    {  // mulu.w #10,d4
-      d(4) = mulu(d(4), 0xAu);
-      charge(58);
-    }
-    {  // lea 0(a2,d4.l),a0
-      a(0) = a(2) + 0u + d(4);
-      charge(12);
-    }
-    {  // move.w d2,d4
-      set_d(4, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // lsl.w #2,d4
-      set_d(4, kW, shift(kShiftLsl, kW, d16(4), 2u));
-      charge(10);
-    }
-    {  // add.w d3,d4
-      const u32 r = add(kW, d16(4), d16(3));
-      set_d(4, kW, r);
-      charge(4);
-    }
-    {  // mulu.w #10,d4
-      d(4) = mulu(d(4), 0xAu);
-      charge(58);
-    }
-    {  // lea 0(a2,d4.l),a0
-      a(0) = a(2) + 0u + d(4);
-      charge(12);
-    }
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.b d1,d0
-      set_d(0, kB, d8(1));
-      tst(d8(1), kB);
-      charge(4);
-    }
-    {  // lsr.b #6,d0
-      set_d(0, kB, shift(kShiftLsr, kB, d8(0), 6u));
-      charge(18);
-    }
-    {  // tst.b d0
-      tst(d8(0), kB);
-      charge(4);
-    }
-    {  // beq.s st_low
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(17, 236); else charge(10);
       if (t) goto L_st_low;
     }
   }
   {  // cmpi.b #1,d0
     cmp(kB, d8(0), 1u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.w st_attenuation
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_st_attenuation;
-    }
-  } else {
-    charge(8);
-    {  // beq.w st_attenuation
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_st_attenuation;
     }
   }
   {  // cmpi.b #2,d0
     cmp(kB, d8(0), 2u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // beq.w st_tone
       const bool t = cc_eq();
-      charge_run(2, 18);
-      if (t) goto L_st_tone;
-    }
-  } else {
-    charge(8);
-    {  // beq.w st_tone
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_st_tone;
     }
   }
@@ -778,89 +557,53 @@ L_st_read:;
     set_d(4, kW, d16(3));
     tst(d16(3), kW);
   }
-  if (charges_fit(82)) {
+  {
+    const bool fits = charges_fit(82);
+    if (!fits) charge(4);
     {  // ext.l d4
       d(4) = u32(s32(s16(u16(d(4)))));
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // move.l d4,d5
       set_d(5, kL, d(4));
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d5
       set_d(5, kL, shift(kShiftLsl, kL, d(5), 3u));
+      if (!fits) charge(14);
     }
     {  // lsl.l #1,d4
       set_d(4, kL, shift(kShiftLsl, kL, d(4), 1u));
+      if (!fits) charge(10);
     }
     {  // add.l d5,d4
       const u32 r = add(kL, d(4), d(5));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // lea 0(a3,d4.l),a0
       a(0) = a(3) + 0u + d(4);
+      if (!fits) charge(12);
     }
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.b d1,d0
       set_d(0, kB, d8(1));
       tst(d8(1), kB);
+      if (!fits) charge(4);
     }
     {  // lsr.b #2,d0
       set_d(0, kB, shift(kShiftLsr, kB, d8(0), 2u));
+      if (!fits) charge(10);
     }
     {  // andi.b #0x0F,d0
       const u32 r = logic(kB, d8(0) & 0xFu);
       set_d(0, kB, r);
-      charge_run(11, 82);
-    }
-  } else {
-    charge(4);
-    {  // ext.l d4
-      d(4) = u32(s32(s16(u16(d(4)))));
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // move.l d4,d5
-      set_d(5, kL, d(4));
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d5
-      set_d(5, kL, shift(kShiftLsl, kL, d(5), 3u));
-      charge(14);
-    }
-    {  // lsl.l #1,d4
-      set_d(4, kL, shift(kShiftLsl, kL, d(4), 1u));
-      charge(10);
-    }
-    {  // add.l d5,d4
-      const u32 r = add(kL, d(4), d(5));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // lea 0(a3,d4.l),a0
-      a(0) = a(3) + 0u + d(4);
-      charge(12);
-    }
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.b d1,d0
-      set_d(0, kB, d8(1));
-      tst(d8(1), kB);
-      charge(4);
-    }
-    {  // lsr.b #2,d0
-      set_d(0, kB, shift(kShiftLsr, kB, d8(0), 2u));
-      charge(10);
-    }
-    {  // andi.b #0x0F,d0
-      const u32 r = logic(kB, d8(0) & 0xFu);
-      set_d(0, kB, r);
-      charge(8);
+      if (fits) charge_run(11, 82); else charge(8);
     }
   }
   {  // move.b d0,8(a0)
@@ -890,65 +633,42 @@ L_st_read:;
     const u32 r = add(kW, dv, 1u);
     wr(a(0), kW, r);
   }
-  if (charges_fit(54)) {
+  {
+    const bool fits = charges_fit(54);
+    if (!fits) charge(12);
     {  // moveq #0,d6
       move_d(6, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.b d1,d6
       set_d(6, kB, d8(1));
       tst(d8(1), kB);
+      if (!fits) charge(4);
     }
     {  // andi.w #3,d6
       const u32 r = logic(kW, d16(6) & 3u);
       set_d(6, kW, r);
+      if (!fits) charge(8);
     }
     {  // lsl.w #8,d6
       set_d(6, kW, shift(kShiftLsl, kW, d16(6), 8u));
+      if (!fits) charge(22);
     }
     {  // move.b d0,d6
       set_d(6, kB, d8(0));
       tst(d8(0), kB);
-      charge_run(6, 54);
-    }
-  } else {
-    charge(12);
-    {  // moveq #0,d6
-      move_d(6, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.b d1,d6
-      set_d(6, kB, d8(1));
-      tst(d8(1), kB);
-      charge(4);
-    }
-    {  // andi.w #3,d6
-      const u32 r = logic(kW, d16(6) & 3u);
-      set_d(6, kW, r);
-      charge(8);
-    }
-    {  // lsl.w #8,d6
-      set_d(6, kW, shift(kShiftLsl, kW, d16(6), 8u));
-      charge(22);
-    }
-    {  // move.b d0,d6
-      set_d(6, kB, d8(0));
-      tst(d8(0), kB);
-      charge(4);
+      if (fits) charge_run(6, 54); else charge(4);
     }
   }
   {  // move.w d6,6(a0)
     wr(a(0) + 6u, kW, d16(6));
     tst(d16(6), kW);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bra.w st_next
-      charge_run(2, 22);
-      goto L_st_next;
-    }
-  } else {
-    charge(12);
-    {  // bra.w st_next
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       goto L_st_next;
     }
   }
@@ -956,98 +676,63 @@ L_st_low:;
   {  // tst.b d1
     tst(d8(1), kB);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // bne.s st_wait
       const bool t = cc_ne();
-      charge_run(2, 14);
-      if (t) goto L_st_wait;
-    }
-  } else {
-    charge(4);
-    {  // bne.s st_wait
-      const bool t = cc_ne();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_st_wait;
     }
   }
   {  // moveq #0,d4
     move_d(4, kL, 0x0u);
   }
-  if (charges_fit(46)) {
+  {
+    const bool fits = charges_fit(46);
+    if (!fits) charge(4);
     {  // move.w d3,d4
       set_d(4, kW, d16(3));
       tst(d16(3), kW);
+      if (!fits) charge(4);
     }
     {  // moveq #0,d5
       move_d(5, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.w d4,d5
       set_d(5, kW, d16(4));
       tst(d16(4), kW);
+      if (!fits) charge(4);
     }
     {  // lsl.w #2,d5
       set_d(5, kW, shift(kShiftLsl, kW, d16(5), 2u));
+      if (!fits) charge(10);
     }
     {  // add.w d5,d4
       const u32 r = add(kW, d16(4), d16(5));
       set_d(4, kW, r);
+      if (!fits) charge(4);
     }
     {  // add.w d4,d4
       const u32 r = add(kW, d16(4), d16(4));
       set_d(4, kW, r);
+      if (!fits) charge(4);
     }
     {  // lea 0(a3,d4.l),a0
       a(0) = a(3) + 0u + d(4);
-      charge_run(8, 46);
-    }
-  } else {
-    charge(4);
-    {  // move.w d3,d4
-      set_d(4, kW, d16(3));
-      tst(d16(3), kW);
-      charge(4);
-    }
-    {  // moveq #0,d5
-      move_d(5, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.w d4,d5
-      set_d(5, kW, d16(4));
-      tst(d16(4), kW);
-      charge(4);
-    }
-    {  // lsl.w #2,d5
-      set_d(5, kW, shift(kShiftLsl, kW, d16(5), 2u));
-      charge(10);
-    }
-    {  // add.w d5,d4
-      const u32 r = add(kW, d16(4), d16(5));
-      set_d(4, kW, r);
-      charge(4);
-    }
-    {  // add.w d4,d4
-      const u32 r = add(kW, d16(4), d16(4));
-      set_d(4, kW, r);
-      charge(4);
-    }
-    {  // lea 0(a3,d4.l),a0
-      a(0) = a(3) + 0u + d(4);
-      charge(12);
+      if (fits) charge_run(8, 46); else charge(12);
     }
   }
   {  // move.w #-1,(a0)
     wr(a(0), kW, 0xFFFFu);
     tst(0xFFFFu, kW);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bra.w st_next
-      charge_run(2, 22);
-      goto L_st_next;
-    }
-  } else {
-    charge(12);
-    {  // bra.w st_next
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       goto L_st_next;
     }
   }
@@ -1056,108 +741,69 @@ L_st_wait:;
     set_d(4, kW, d16(3));
     tst(d16(3), kW);
   }
-  if (charges_fit(62)) {
+  {
+    const bool fits = charges_fit(62);
+    if (!fits) charge(4);
     {  // ext.l d4
       d(4) = u32(s32(s16(u16(d(4)))));
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // move.l d4,d5
       set_d(5, kL, d(4));
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d5
       set_d(5, kL, shift(kShiftLsl, kL, d(5), 3u));
+      if (!fits) charge(14);
     }
     {  // add.l d4,d4
       const u32 r = add(kL, d(4), d(4));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d5,d4
       const u32 r = add(kL, d(4), d(5));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // lea 0(a3,d4.l),a0
       a(0) = a(3) + 0u + d(4);
+      if (!fits) charge(12);
     }
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.b d1,d0
       set_d(0, kB, d8(1));
       tst(d8(1), kB);
-      charge_run(9, 62);
-    }
-  } else {
-    charge(4);
-    {  // ext.l d4
-      d(4) = u32(s32(s16(u16(d(4)))));
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // move.l d4,d5
-      set_d(5, kL, d(4));
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d5
-      set_d(5, kL, shift(kShiftLsl, kL, d(5), 3u));
-      charge(14);
-    }
-    {  // add.l d4,d4
-      const u32 r = add(kL, d(4), d(4));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // add.l d5,d4
-      const u32 r = add(kL, d(4), d(5));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // lea 0(a3,d4.l),a0
-      a(0) = a(3) + 0u + d(4);
-      charge(12);
-    }
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.b d1,d0
-      set_d(0, kB, d8(1));
-      tst(d8(1), kB);
-      charge(4);
+      if (fits) charge_run(9, 62); else charge(4);
     }
   }
   {  // move.w d0,(a5)
     wr(a(5), kW, d16(0));
     tst(d16(0), kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // subq.w #1,d0
       const u32 r = sub(kW, d16(0), 1u);
       set_d(0, kW, r);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // subq.w #1,d0
-      const u32 r = sub(kW, d16(0), 1u);
-      set_d(0, kW, r);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
   {  // move.w d0,2(a0)
     wr(a(0) + 2u, kW, d16(0));
     tst(d16(0), kW);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bra.w st_next
-      charge_run(2, 22);
-      goto L_st_next;
-    }
-  } else {
-    charge(12);
-    {  // bra.w st_next
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       goto L_st_next;
     }
   }
@@ -1171,15 +817,11 @@ L_st_attenuation:;
     wr(a(0) + 8u, kB, d8(1));
     tst(d8(1), kB);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bra.w st_next
-      charge_run(2, 22);
-      goto L_st_next;
-    }
-  } else {
-    charge(12);
-    {  // bra.w st_next
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       goto L_st_next;
     }
   }
@@ -1188,73 +830,47 @@ L_st_tone:;
     set_d(4, kW, d16(3));
     tst(d16(3), kW);
   }
-  if (charges_fit(56)) {
+  {
+    const bool fits = charges_fit(56);
+    if (!fits) charge(4);
     {  // ext.l d4
       d(4) = u32(s32(s16(u16(d(4)))));
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // move.l d4,d5
       set_d(5, kL, d(4));
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d5
       set_d(5, kL, shift(kShiftLsl, kL, d(5), 3u));
+      if (!fits) charge(14);
     }
     {  // lsl.l #1,d4
       set_d(4, kL, shift(kShiftLsl, kL, d(4), 1u));
+      if (!fits) charge(10);
     }
     {  // add.l d5,d4
       const u32 r = add(kL, d(4), d(5));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // lea 0(a3,d4.l),a0
       a(0) = a(3) + 0u + d(4);
-      charge_run(7, 56);
-    }
-  } else {
-    charge(4);
-    {  // ext.l d4
-      d(4) = u32(s32(s16(u16(d(4)))));
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // move.l d4,d5
-      set_d(5, kL, d(4));
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d5
-      set_d(5, kL, shift(kShiftLsl, kL, d(5), 3u));
-      charge(14);
-    }
-    {  // lsl.l #1,d4
-      set_d(4, kL, shift(kShiftLsl, kL, d(4), 1u));
-      charge(10);
-    }
-    {  // add.l d5,d4
-      const u32 r = add(kL, d(4), d(5));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // lea 0(a3,d4.l),a0
-      a(0) = a(3) + 0u + d(4);
-      charge(12);
+      if (fits) charge_run(7, 56); else charge(12);
     }
   }
   {  // movea.l (a6),a1
     const u32 v = rd(a(6), kL);
     a(1) = v;
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // move.w (a0),d0
@@ -1274,56 +890,37 @@ L_st_tone:;
     const u32 r = add(kW, dv, 1u);
     wr(a(0), kW, r);
   }
-  if (charges_fit(46)) {
+  {
+    const bool fits = charges_fit(46);
+    if (!fits) charge(12);
     {  // moveq #0,d6
       move_d(6, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // move.b d1,d6
       set_d(6, kB, d8(1));
       tst(d8(1), kB);
+      if (!fits) charge(4);
     }
     {  // lsl.w #8,d6
       set_d(6, kW, shift(kShiftLsl, kW, d16(6), 8u));
+      if (!fits) charge(22);
     }
     {  // move.b d0,d6
       set_d(6, kB, d8(0));
       tst(d8(0), kB);
-      charge_run(5, 46);
-    }
-  } else {
-    charge(12);
-    {  // moveq #0,d6
-      move_d(6, kL, 0x0u);
-      charge(4);
-    }
-    {  // move.b d1,d6
-      set_d(6, kB, d8(1));
-      tst(d8(1), kB);
-      charge(4);
-    }
-    {  // lsl.w #8,d6
-      set_d(6, kW, shift(kShiftLsl, kW, d16(6), 8u));
-      charge(22);
-    }
-    {  // move.b d0,d6
-      set_d(6, kB, d8(0));
-      tst(d8(0), kB);
-      charge(4);
+      if (fits) charge_run(5, 46); else charge(4);
     }
   }
   {  // move.w d6,6(a0)
     wr(a(0) + 6u, kW, d16(6));
     tst(d16(6), kW);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(12);
     {  // bra.w st_next
-      charge_run(2, 22);
-      goto L_st_next;
-    }
-  } else {
-    charge(12);
-    {  // bra.w st_next
-      charge(10);
+      if (fits) charge_run(2, 22); else charge(10);
       goto L_st_next;
     }
   }
@@ -1332,24 +929,16 @@ L_st_next:;
     const u32 r = add(kW, d16(3), 1u);
     set_d(3, kW, r);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(4);
     {  // cmpi.w #3,d3
       cmp(kW, d16(3), 3u);
+      if (!fits) charge(8);
     }
     {  // ble.w st_voice
       const bool t = cc_le();
-      charge_run(3, 22);
-      if (t) goto L_st_voice;
-    }
-  } else {
-    charge(4);
-    {  // cmpi.w #3,d3
-      cmp(kW, d16(3), 3u);
-      charge(8);
-    }
-    {  // ble.w st_voice
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(3, 22); else charge(10);
       if (t) goto L_st_voice;
     }
   }
@@ -1357,102 +946,60 @@ L_st_next:;
     set_d(6, kW, 0xFFFFu);
     tst(0xFFFFu, kW);
   }
-  if (charges_fit(90)) {
+  {
+    const bool fits = charges_fit(90);
+    if (!fits) charge(8);
     {  // ext.l d6
       d(6) = u32(s32(s16(u16(d(6)))));
       tst(d(6), kL);
+      if (!fits) charge(4);
     }
     {  // move.w #16,d7
       set_d(7, kW, 0x10u);
       tst(0x10u, kW);
+      if (!fits) charge(8);
     }
     {  // ext.l d7
       d(7) = u32(s32(s16(u16(d(7)))));
       tst(d(7), kL);
+      if (!fits) charge(4);
     }
     {  // clr.l d3
       set_d(3, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
+      if (!fits) charge(6);
     }
     {  // move.l d2,d0
       set_d(0, kL, d(2));
       tst(d(2), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      if (!fits) charge(14);
     }
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #2,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lea 0(a2,d0.l),a3
       a(3) = a(2) + 0u + d(0);
-      charge_run(12, 90);
-    }
-  } else {
-    charge(8);
-    {  // ext.l d6
-      d(6) = u32(s32(s16(u16(d(6)))));
-      tst(d(6), kL);
-      charge(4);
-    }
-    {  // move.w #16,d7
-      set_d(7, kW, 0x10u);
-      tst(0x10u, kW);
-      charge(8);
-    }
-    {  // ext.l d7
-      d(7) = u32(s32(s16(u16(d(7)))));
-      tst(d(7), kL);
-      charge(4);
-    }
-    {  // clr.l d3
-      set_d(3, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
-    }
-    {  // move.l d2,d0
-      set_d(0, kL, d(2));
-      tst(d(2), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
-      charge(14);
-    }
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
-      charge(12);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lea 0(a2,d0.l),a3
-      a(3) = a(2) + 0u + d(0);
-      charge(12);
+      if (fits) charge_run(12, 90); else charge(12);
     }
   }
 L_st_select:;
@@ -1460,74 +1007,47 @@ L_st_select:;
     set_d(0, kW, d16(3));
     tst(d16(3), kW);
   }
-  if (charges_fit(56)) {
+  {
+    const bool fits = charges_fit(56);
+    if (!fits) charge(4);
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // move.l d0,d1
       set_d(1, kL, d(0));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      if (!fits) charge(14);
     }
     {  // lsl.l #1,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 1u));
+      if (!fits) charge(10);
     }
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // lea 0(a3,d0.l),a0
       a(0) = a(3) + 0u + d(0);
-      charge_run(7, 56);
-    }
-  } else {
-    charge(4);
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // move.l d0,d1
-      set_d(1, kL, d(0));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
-      charge(14);
-    }
-    {  // lsl.l #1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 1u));
-      charge(10);
-    }
-    {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // lea 0(a3,d0.l),a0
-      a(0) = a(3) + 0u + d(0);
-      charge(12);
+      if (fits) charge_run(7, 56); else charge(12);
     }
   }
   {  // tst.w (a0)
     const u32 v = rd(a(0), kW);
     tst(v, kW);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bmi.s st_select_next
       const bool t = cc_mi();
-      charge_run(2, 18);
-      if (t) goto L_st_select_next;
-    }
-  } else {
-    charge(8);
-    {  // bmi.s st_select_next
-      const bool t = cc_mi();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_st_select_next;
     }
   }
@@ -1540,24 +1060,16 @@ L_st_select:;
     set_d(0, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(12);
     {  // cmp.l d7,d0
       cmp(kL, d(0), d(7));
+      if (!fits) charge(6);
     }
     {  // bcc.s st_select_next
       const bool t = cc_cc();
-      charge_run(3, 28);
-      if (t) goto L_st_select_next;
-    }
-  } else {
-    charge(12);
-    {  // cmp.l d7,d0
-      cmp(kL, d(0), d(7));
-      charge(6);
-    }
-    {  // bcc.s st_select_next
-      const bool t = cc_cc();
-      charge(10);
+      if (fits) charge_run(3, 28); else charge(10);
       if (t) goto L_st_select_next;
     }
   }
@@ -1565,18 +1077,13 @@ L_st_select:;
     set_d(7, kW, d16(0));
     tst(d16(0), kW);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // move.w d3,d6
       set_d(6, kW, d16(3));
       tst(d16(3), kW);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // move.w d3,d6
-      set_d(6, kW, d16(3));
-      tst(d16(3), kW);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_st_select_next:;
@@ -1584,41 +1091,28 @@ L_st_select_next:;
     const u32 r = add(kW, d16(3), 1u);
     set_d(3, kW, r);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(4);
     {  // cmpi.w #3,d3
       cmp(kW, d16(3), 3u);
+      if (!fits) charge(8);
     }
     {  // ble.s st_select
       const bool t = cc_le();
-      charge_run(3, 22);
-      if (t) goto L_st_select;
-    }
-  } else {
-    charge(4);
-    {  // cmpi.w #3,d3
-      cmp(kW, d16(3), 3u);
-      charge(8);
-    }
-    {  // ble.s st_select
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(3, 22); else charge(10);
       if (t) goto L_st_select;
     }
   }
   {  // tst.w d6
     tst(d16(6), kW);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // bmi.s st_channel_next
       const bool t = cc_mi();
-      charge_run(2, 14);
-      if (t) goto L_st_channel_next;
-    }
-  } else {
-    charge(4);
-    {  // bmi.s st_channel_next
-      const bool t = cc_mi();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_st_channel_next;
     }
   }
@@ -1626,105 +1120,62 @@ L_st_select_next:;
     set_d(3, kW, d16(6));
     tst(d16(6), kW);
   }
-  if (charges_fit(106)) {
+  {
+    const bool fits = charges_fit(106);
+    if (!fits) charge(4);
     {  // move.l d2,d4
       set_d(4, kL, d(2));
       tst(d(2), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.w #2,d4
       set_d(4, kW, shift(kShiftLsl, kW, d16(4), 2u));
+      if (!fits) charge(10);
     }
     {  // add.l d3,d4
       const u32 r = add(kL, d(4), d(3));
       set_d(4, kL, r);
+      if (!fits) charge(8);
     }
     {  // move.l d4,d5
       set_d(5, kL, d(4));
       tst(d(4), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.l #2,d5
       set_d(5, kL, shift(kShiftLsl, kL, d(5), 2u));
+      if (!fits) charge(12);
     }
     {  // add.l d4,d5
       const u32 r = add(kL, d(5), d(4));
       set_d(5, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d5,d5
       const u32 r = add(kL, d(5), d(5));
       set_d(5, kL, r);
+      if (!fits) charge(8);
     }
     {  // lea 0(a2,d5.l),a0
       a(0) = a(2) + 0u + d(5);
+      if (!fits) charge(12);
     }
     {  // lea PsgPort,a4
       a(4) = 0xC00011u;
+      if (!fits) charge(12);
     }
     {  // move.l d2,d7
       set_d(7, kL, d(2));
       tst(d(2), kL);
+      if (!fits) charge(4);
     }
     {  // lsl.b #5,d7
       set_d(7, kB, shift(kShiftLsl, kB, d8(7), 5u));
+      if (!fits) charge(16);
     }
     {  // moveq #0,d4
       move_d(4, kL, 0x0u);
-      charge_run(13, 106);
-    }
-  } else {
-    charge(4);
-    {  // move.l d2,d4
-      set_d(4, kL, d(2));
-      tst(d(2), kL);
-      charge(4);
-    }
-    {  // lsl.w #2,d4
-      set_d(4, kW, shift(kShiftLsl, kW, d16(4), 2u));
-      charge(10);
-    }
-    {  // add.l d3,d4
-      const u32 r = add(kL, d(4), d(3));
-      set_d(4, kL, r);
-      charge(8);
-    }
-    {  // move.l d4,d5
-      set_d(5, kL, d(4));
-      tst(d(4), kL);
-      charge(4);
-    }
-    {  // lsl.l #2,d5
-      set_d(5, kL, shift(kShiftLsl, kL, d(5), 2u));
-      charge(12);
-    }
-    {  // add.l d4,d5
-      const u32 r = add(kL, d(5), d(4));
-      set_d(5, kL, r);
-      charge(8);
-    }
-    {  // add.l d5,d5
-      const u32 r = add(kL, d(5), d(5));
-      set_d(5, kL, r);
-      charge(8);
-    }
-    {  // lea 0(a2,d5.l),a0
-      a(0) = a(2) + 0u + d(5);
-      charge(12);
-    }
-    {  // lea PsgPort,a4
-      a(4) = 0xC00011u;
-      charge(12);
-    }
-    {  // move.l d2,d7
-      set_d(7, kL, d(2));
-      tst(d(2), kL);
-      charge(4);
-    }
-    {  // lsl.b #5,d7
-      set_d(7, kB, shift(kShiftLsl, kB, d8(7), 5u));
-      charge(16);
-    }
-    {  // moveq #0,d4
-      move_d(4, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(13, 106); else charge(4);
     }
   }
   {  // move.w 6(a0),d4
@@ -1732,16 +1183,12 @@ L_st_select_next:;
     set_d(4, kW, v);
     tst(v, kW);
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // move.b 8(a0),d1
@@ -1749,45 +1196,31 @@ L_st_select_next:;
     set_d(1, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(12);
     {  // or.b d7,d1
       const u32 r = logic(kB, d8(1) | d8(7));
       set_d(1, kB, r);
+      if (!fits) charge(4);
     }
     {  // ori.b #0x90,d1
       const u32 r = logic(kB, d8(1) | 0x90u);
       set_d(1, kB, r);
-      charge_run(3, 24);
-    }
-  } else {
-    charge(12);
-    {  // or.b d7,d1
-      const u32 r = logic(kB, d8(1) | d8(7));
-      set_d(1, kB, r);
-      charge(4);
-    }
-    {  // ori.b #0x90,d1
-      const u32 r = logic(kB, d8(1) | 0x90u);
-      set_d(1, kB, r);
-      charge(8);
+      if (fits) charge_run(3, 24); else charge(8);
     }
   }
   {  // move.b d1,(a4)
     wr(a(4), kB, d8(1));
     tst(d8(1), kB);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(8);
     {  // clr.l d1
       set_d(1, kL, 0u);
       tst(0u, kL);
-      charge_run(2, 14);
-    }
-  } else {
-    charge(8);
-    {  // clr.l d1
-      set_d(1, kL, 0u);
-      tst(0u, kL);
-      charge(6);
+      if (fits) charge_run(2, 14); else charge(6);
     }
   }
   {  // move.w 6(a0),d1
@@ -1795,52 +1228,35 @@ L_st_select_next:;
     set_d(1, kW, v);
     tst(v, kW);
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(12);
     {  // andi.b #0x0F,d1
       const u32 r = logic(kB, d8(1) & 0xFu);
       set_d(1, kB, r);
+      if (!fits) charge(8);
     }
     {  // or.b d7,d1
       const u32 r = logic(kB, d8(1) | d8(7));
       set_d(1, kB, r);
+      if (!fits) charge(4);
     }
     {  // ori.b #0x80,d1
       const u32 r = logic(kB, d8(1) | 0x80u);
       set_d(1, kB, r);
-      charge_run(4, 32);
-    }
-  } else {
-    charge(12);
-    {  // andi.b #0x0F,d1
-      const u32 r = logic(kB, d8(1) & 0xFu);
-      set_d(1, kB, r);
-      charge(8);
-    }
-    {  // or.b d7,d1
-      const u32 r = logic(kB, d8(1) | d8(7));
-      set_d(1, kB, r);
-      charge(4);
-    }
-    {  // ori.b #0x80,d1
-      const u32 r = logic(kB, d8(1) | 0x80u);
-      set_d(1, kB, r);
-      charge(8);
+      if (fits) charge_run(4, 32); else charge(8);
     }
   }
   {  // move.b d1,(a4)
     wr(a(4), kB, d8(1));
     tst(d8(1), kB);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(8);
     {  // lsr.w #4,d4
       set_d(4, kW, shift(kShiftLsr, kW, d16(4), 4u));
-      charge_run(2, 22);
-    }
-  } else {
-    charge(8);
-    {  // lsr.w #4,d4
-      set_d(4, kW, shift(kShiftLsr, kW, d16(4), 4u));
-      charge(14);
+      if (fits) charge_run(2, 22); else charge(14);
     }
   }
   {  // move.b d4,(a4)
@@ -1853,24 +1269,16 @@ L_st_channel_next:;
     const u32 r = add(kW, d16(2), 1u);
     set_d(2, kW, r);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(4);
     {  // cmpi.w #3,d2
       cmp(kW, d16(2), 3u);
+      if (!fits) charge(8);
     }
     {  // ble.w st_channel
       const bool t = cc_le();
-      charge_run(3, 22);
-      if (t) goto L_st_channel;
-    }
-  } else {
-    charge(4);
-    {  // cmpi.w #3,d2
-      cmp(kW, d16(2), 3u);
-      charge(8);
-    }
-    {  // ble.w st_channel
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(3, 22); else charge(10);
       if (t) goto L_st_channel;
     }
   }
@@ -1889,18 +1297,13 @@ L_st_exit:;
     a(6) = pop32();
     carry += 44;
   }
-  if (charges_fit(108)) {
+  {
+    const bool fits = charges_fit(108);
+    if (!fits) charge(100);
     {  // addq.l #4,sp
       a(7) += 4u;
       carry += 4;
-      charge_run(2, 108);
-    }
-  } else {
-    charge(100);
-    {  // addq.l #4,sp
-      a(7) += 4u;
-      carry += 4;
-      charge(8);
+      if (fits) charge_run(2, 108); else charge(8);
     }
   }
   {  // rts
@@ -1927,50 +1330,33 @@ void sfx_channel_set() {
     set_d(2, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(50)) {
+  {
+    const bool fits = charges_fit(50);
+    if (!fits) charge(16);
     {  // andi.l #0xFFFF,d2
       const u32 r = logic(kL, d(2) & 0xFFFFu);
       set_d(2, kL, r);
+      if (!fits) charge(16);
     }
     {  // cmpi.w #3,d2
       cmp(kW, d16(2), 3u);
+      if (!fits) charge(8);
     }
     {  // bhi.w cs_return
       const bool t = cc_hi();
-      charge_run(4, 50);
-      if (t) goto L_cs_return;
-    }
-  } else {
-    charge(16);
-    {  // andi.l #0xFFFF,d2
-      const u32 r = logic(kL, d(2) & 0xFFFFu);
-      set_d(2, kL, r);
-      charge(16);
-    }
-    {  // cmpi.w #3,d2
-      cmp(kW, d16(2), 3u);
-      charge(8);
-    }
-    {  // bhi.w cs_return
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(4, 50); else charge(10);
       if (t) goto L_cs_return;
     }
   }
   {  // cmpi.w #1,d2
     cmp(kW, d16(2), 1u);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(8);
     {  // bhi.w cs_fixed
       const bool t = cc_hi();
-      charge_run(2, 18);
-      if (t) goto L_cs_fixed;
-    }
-  } else {
-    charge(8);
-    {  // bhi.w cs_fixed
-      const bool t = cc_hi();
-      charge(10);
+      if (fits) charge_run(2, 18); else charge(10);
       if (t) goto L_cs_fixed;
     }
   }
@@ -1978,43 +1364,27 @@ void sfx_channel_set() {
     set_d(4, kW, 4u);
     tst(4u, kW);
   }
-  if (charges_fit(38)) {
+  {
+    const bool fits = charges_fit(38);
+    if (!fits) charge(8);
     {  // move.w d2,d5
       set_d(5, kW, d16(2));
       tst(d16(2), kW);
+      if (!fits) charge(4);
     }
     {  // move.w #2,d6
       set_d(6, kW, 2u);
       tst(2u, kW);
+      if (!fits) charge(8);
     }
     {  // lea SfxChannels+120,a0
       a(0) = ram::SfxChannels + 120u;
+      if (!fits) charge(12);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
       tst(0u, kL);
-      charge_run(5, 38);
-    }
-  } else {
-    charge(8);
-    {  // move.w d2,d5
-      set_d(5, kW, d16(2));
-      tst(d16(2), kW);
-      charge(4);
-    }
-    {  // move.w #2,d6
-      set_d(6, kW, 2u);
-      tst(2u, kW);
-      charge(8);
-    }
-    {  // lea SfxChannels+120,a0
-      a(0) = ram::SfxChannels + 120u;
-      charge(12);
-    }
-    {  // clr.l d0
-      set_d(0, kL, 0u);
-      tst(0u, kL);
-      charge(6);
+      if (fits) charge_run(5, 38); else charge(6);
     }
   }
 L_cs_group:;
@@ -2022,32 +1392,21 @@ L_cs_group:;
     set_d(7, kL, 0u);
     tst(0u, kL);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(6);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
+      if (!fits) charge(4);
     }
     {  // lea -40(a0),a0
       a(0) = a(0) + u32(-40);
+      if (!fits) charge(8);
     }
     {  // move.w #3,d3
       set_d(3, kW, 3u);
       tst(3u, kW);
-      charge_run(4, 26);
-    }
-  } else {
-    charge(6);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
-    }
-    {  // lea -40(a0),a0
-      a(0) = a(0) + u32(-40);
-      charge(8);
-    }
-    {  // move.w #3,d3
-      set_d(3, kW, 3u);
-      tst(3u, kW);
-      charge(8);
+      if (fits) charge_run(4, 26); else charge(8);
     }
   }
 L_cs_count:;
@@ -2055,33 +1414,24 @@ L_cs_count:;
     set_d(0, kW, d16(1));
     tst(d16(1), kW);
   }
-  if (charges_fit(62)) {
+  {
+    const bool fits = charges_fit(62);
+    if (!fits) charge(4);
     {  // mulu.w #10,d0
       d(0) = mulu(d(0), 0xAu);
-      charge_run(2, 62);
-    }
-  } else {
-    charge(4);
-    {  // mulu.w #10,d0
-      d(0) = mulu(d(0), 0xAu);
-      charge(58);
+      if (fits) charge_run(2, 62); else charge(58);
     }
   }
   {  // tst.w 0(a0,d0.w)
     const u32 v = rd(a(0) + 0u + u32(s32(s16(u16(d(0))))), kW);
     tst(v, kW);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(14);
     {  // bmi.s cs_count_next
       const bool t = cc_mi();
-      charge_run(2, 24);
-      if (t) goto L_cs_count_next;
-    }
-  } else {
-    charge(14);
-    {  // bmi.s cs_count_next
-      const bool t = cc_mi();
-      charge(10);
+      if (fits) charge_run(2, 24); else charge(10);
       if (t) goto L_cs_count_next;
     }
   }
@@ -2095,58 +1445,40 @@ L_cs_count_next:;
     const u32 r = add(kW, d16(1), 1u);
     set_d(1, kW, r);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(4);
     {  // cmp.w d3,d1
       cmp(kW, d16(1), d16(3));
+      if (!fits) charge(4);
     }
     {  // ble.s cs_count
       const bool t = cc_le();
-      charge_run(3, 18);
-      if (t) goto L_cs_count;
-    }
-  } else {
-    charge(4);
-    {  // cmp.w d3,d1
-      cmp(kW, d16(1), d16(3));
-      charge(4);
-    }
-    {  // ble.s cs_count
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(3, 18); else charge(10);
       if (t) goto L_cs_count;
     }
   }
   {  // tst.w d7
     tst(d16(7), kW);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // beq.w cs_empty
       const bool t = cc_eq();
-      charge_run(2, 14);
-      if (t) goto L_cs_empty;
-    }
-  } else {
-    charge(4);
-    {  // beq.w cs_empty
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_cs_empty;
     }
   }
   {  // cmp.w d4,d7
     cmp(kW, d16(7), d16(4));
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // bge.s cs_group_next
       const bool t = cc_ge();
-      charge_run(2, 14);
-      if (t) goto L_cs_group_next;
-    }
-  } else {
-    charge(4);
-    {  // bge.s cs_group_next
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_cs_group_next;
     }
   }
@@ -2154,18 +1486,13 @@ L_cs_count_next:;
     set_d(4, kW, d16(7));
     tst(d16(7), kW);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // move.w d6,d5
       set_d(5, kW, d16(6));
       tst(d16(6), kW);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // move.w d6,d5
-      set_d(5, kW, d16(6));
-      tst(d16(6), kW);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_cs_group_next:;
@@ -2173,17 +1500,12 @@ L_cs_group_next:;
     const u32 r = sub(kW, d16(6), 1u);
     set_d(6, kW, r);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // bpl.s cs_group
       const bool t = cc_pl();
-      charge_run(2, 14);
-      if (t) goto L_cs_group;
-    }
-  } else {
-    charge(4);
-    {  // bpl.s cs_group
-      const bool t = cc_pl();
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       if (t) goto L_cs_group;
     }
   }
@@ -2191,16 +1513,12 @@ L_cs_chosen:;
   {  // moveq #0,d6
     move_d(6, kL, 0x0u);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_cs_idle:;
@@ -2208,65 +1526,42 @@ L_cs_idle:;
     set_d(0, kW, d16(5));
     tst(d16(5), kW);
   }
-  if (charges_fit(92)) {
+  {
+    const bool fits = charges_fit(92);
+    if (!fits) charge(4);
     {  // lsl.w #2,d0
       set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
+      if (!fits) charge(10);
     }
     {  // add.w d1,d0
       const u32 r = add(kW, d16(0), d16(1));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // mulu.w #10,d0
       d(0) = mulu(d(0), 0xAu);
+      if (!fits) charge(58);
     }
     {  // lea SfxChannels,a1
       a(1) = ram::SfxChannels;
-      charge_run(6, 92);
-    }
-  } else {
-    charge(4);
-    {  // lsl.w #2,d0
-      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
-      charge(10);
-    }
-    {  // add.w d1,d0
-      const u32 r = add(kW, d16(0), d16(1));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // mulu.w #10,d0
-      d(0) = mulu(d(0), 0xAu);
-      charge(58);
-    }
-    {  // lea SfxChannels,a1
-      a(1) = ram::SfxChannels;
-      charge(12);
+      if (fits) charge_run(6, 92); else charge(12);
     }
   }
   {  // tst.w 0(a1,d0.l)
     const u32 v = rd(a(1) + 0u + d(0), kW);
     tst(v, kW);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(14);
     {  // bmi.w cs_idle_found
       const bool t = cc_mi();
-      charge_run(2, 24);
-      if (t) goto L_cs_idle_found;
-    }
-  } else {
-    charge(14);
-    {  // bmi.w cs_idle_found
-      const bool t = cc_mi();
-      charge(10);
+      if (fits) charge_run(2, 24); else charge(10);
       if (t) goto L_cs_idle_found;
     }
   }
@@ -2274,24 +1569,16 @@ L_cs_idle:;
     const u32 r = add(kW, d16(1), 1u);
     set_d(1, kW, r);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(4);
     {  // cmpi.w #3,d1
       cmp(kW, d16(1), 3u);
+      if (!fits) charge(8);
     }
     {  // ble.s cs_idle
       const bool t = cc_le();
-      charge_run(3, 22);
-      if (t) goto L_cs_idle;
-    }
-  } else {
-    charge(4);
-    {  // cmpi.w #3,d1
-      cmp(kW, d16(1), 3u);
-      charge(8);
-    }
-    {  // ble.s cs_idle
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(3, 22); else charge(10);
       if (t) goto L_cs_idle;
     }
   }
@@ -2299,73 +1586,47 @@ L_cs_idle:;
     set_d(7, kW, 0xFFFFu);
     tst(0xFFFFu, kW);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(8);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(8);
-    {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 12); else charge(4);
     }
   }
 L_cs_oldest:;
   {  // moveq #0,d0
     move_d(0, kL, 0x0u);
   }
-  if (charges_fit(96)) {
+  {
+    const bool fits = charges_fit(96);
+    if (!fits) charge(4);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // lsl.w #2,d0
       set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
+      if (!fits) charge(10);
     }
     {  // add.w d1,d0
       const u32 r = add(kW, d16(0), d16(1));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // mulu.w #10,d0
       d(0) = mulu(d(0), 0xAu);
+      if (!fits) charge(58);
     }
     {  // lea SfxChannels,a1
       a(1) = ram::SfxChannels;
-      charge_run(7, 96);
-    }
-  } else {
-    charge(4);
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // lsl.w #2,d0
-      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
-      charge(10);
-    }
-    {  // add.w d1,d0
-      const u32 r = add(kW, d16(0), d16(1));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // mulu.w #10,d0
-      d(0) = mulu(d(0), 0xAu);
-      charge(58);
-    }
-    {  // lea SfxChannels,a1
-      a(1) = ram::SfxChannels;
-      charge(12);
+      if (fits) charge_run(7, 96); else charge(12);
     }
   }
   {  // move.w 4(a1,d0.l),d0
@@ -2373,24 +1634,16 @@ L_cs_oldest:;
     set_d(0, kW, v);
     tst(v, kW);
   }
-  if (charges_fit(28)) {
+  {
+    const bool fits = charges_fit(28);
+    if (!fits) charge(14);
     {  // cmp.w d7,d0
       cmp(kW, d16(0), d16(7));
+      if (!fits) charge(4);
     }
     {  // ble.s cs_oldest_next
       const bool t = cc_le();
-      charge_run(3, 28);
-      if (t) goto L_cs_oldest_next;
-    }
-  } else {
-    charge(14);
-    {  // cmp.w d7,d0
-      cmp(kW, d16(0), d16(7));
-      charge(4);
-    }
-    {  // ble.s cs_oldest_next
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(3, 28); else charge(10);
       if (t) goto L_cs_oldest_next;
     }
   }
@@ -2398,18 +1651,13 @@ L_cs_oldest:;
     set_d(7, kW, d16(0));
     tst(d16(0), kW);
   }
-  if (charges_fit(8)) {
+  {
+    const bool fits = charges_fit(8);
+    if (!fits) charge(4);
     {  // move.w d1,d6
       set_d(6, kW, d16(1));
       tst(d16(1), kW);
-      charge_run(2, 8);
-    }
-  } else {
-    charge(4);
-    {  // move.w d1,d6
-      set_d(6, kW, d16(1));
-      tst(d16(1), kW);
-      charge(4);
+      if (fits) charge_run(2, 8); else charge(4);
     }
   }
 L_cs_oldest_next:;
@@ -2417,24 +1665,16 @@ L_cs_oldest_next:;
     const u32 r = add(kW, d16(1), 1u);
     set_d(1, kW, r);
   }
-  if (charges_fit(22)) {
+  {
+    const bool fits = charges_fit(22);
+    if (!fits) charge(4);
     {  // cmpi.w #3,d1
       cmp(kW, d16(1), 3u);
+      if (!fits) charge(8);
     }
     {  // ble.s cs_oldest
       const bool t = cc_le();
-      charge_run(3, 22);
-      if (t) goto L_cs_oldest;
-    }
-  } else {
-    charge(4);
-    {  // cmpi.w #3,d1
-      cmp(kW, d16(1), 3u);
-      charge(8);
-    }
-    {  // ble.s cs_oldest
-      const bool t = cc_le();
-      charge(10);
+      if (fits) charge_run(3, 22); else charge(10);
       if (t) goto L_cs_oldest;
     }
   }
@@ -2443,55 +1683,34 @@ L_cs_start:;
     set_d(0, kW, d16(5));
     tst(d16(5), kW);
   }
-  if (charges_fit(104)) {
+  {
+    const bool fits = charges_fit(104);
+    if (!fits) charge(4);
     {  // lsl.w #2,d0
       set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
+      if (!fits) charge(10);
     }
     {  // add.w d6,d0
       const u32 r = add(kW, d16(0), d16(6));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // mulu.w #10,d0
       d(0) = mulu(d(0), 0xAu);
+      if (!fits) charge(58);
     }
     {  // lea SfxChannels,a1
       a(1) = ram::SfxChannels;
+      if (!fits) charge(12);
     }
     {  // lea 0(a1,d0.l),a0
       a(0) = a(1) + 0u + d(0);
-      charge_run(7, 104);
-    }
-  } else {
-    charge(4);
-    {  // lsl.w #2,d0
-      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
-      charge(10);
-    }
-    {  // add.w d6,d0
-      const u32 r = add(kW, d16(0), d16(6));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // mulu.w #10,d0
-      d(0) = mulu(d(0), 0xAu);
-      charge(58);
-    }
-    {  // lea SfxChannels,a1
-      a(1) = ram::SfxChannels;
-      charge(12);
-    }
-    {  // lea 0(a1,d0.l),a0
-      a(0) = a(1) + 0u + d(0);
-      charge(12);
+      if (fits) charge_run(7, 104); else charge(12);
     }
   }
   {  // move.w 34(sp),(a0)
@@ -2499,64 +1718,39 @@ L_cs_start:;
     wr(a(0), kW, v);
     tst(v, kW);
   }
-  if (charges_fit(120)) {
+  {
+    const bool fits = charges_fit(120);
+    if (!fits) charge(16);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
       tst(d16(5), kW);
+      if (!fits) charge(4);
     }
     {  // lsl.w #2,d0
       set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
+      if (!fits) charge(10);
     }
     {  // add.w d6,d0
       const u32 r = add(kW, d16(0), d16(6));
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // mulu.w #10,d0
       d(0) = mulu(d(0), 0xAu);
+      if (!fits) charge(58);
     }
     {  // lea SfxChannels,a1
       a(1) = ram::SfxChannels;
+      if (!fits) charge(12);
     }
     {  // lea 0(a1,d0.l),a0
       a(0) = a(1) + 0u + d(0);
-      charge_run(8, 120);
-    }
-  } else {
-    charge(16);
-    {  // move.w d5,d0
-      set_d(0, kW, d16(5));
-      tst(d16(5), kW);
-      charge(4);
-    }
-    {  // lsl.w #2,d0
-      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
-      charge(10);
-    }
-    {  // add.w d6,d0
-      const u32 r = add(kW, d16(0), d16(6));
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // mulu.w #10,d0
-      d(0) = mulu(d(0), 0xAu);
-      charge(58);
-    }
-    {  // lea SfxChannels,a1
-      a(1) = ram::SfxChannels;
-      charge(12);
-    }
-    {  // lea 0(a1,d0.l),a0
-      a(0) = a(1) + 0u + d(0);
-      charge(12);
+      if (fits) charge_run(8, 120); else charge(12);
     }
   }
   {  // clr.w 2(a0)
@@ -2589,15 +1783,11 @@ L_cs_empty:;
     set_d(5, kW, d16(6));
     tst(d16(6), kW);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // bra.w cs_chosen
-      charge_run(2, 14);
-      goto L_cs_chosen;
-    }
-  } else {
-    charge(4);
-    {  // bra.w cs_chosen
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       goto L_cs_chosen;
     }
   }
@@ -2606,15 +1796,11 @@ L_cs_fixed:;
     set_d(5, kW, d16(2));
     tst(d16(2), kW);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // bra.w cs_chosen
-      charge_run(2, 14);
-      goto L_cs_chosen;
-    }
-  } else {
-    charge(4);
-    {  // bra.w cs_chosen
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       goto L_cs_chosen;
     }
   }
@@ -2623,15 +1809,11 @@ L_cs_idle_found:;
     set_d(6, kW, d16(1));
     tst(d16(1), kW);
   }
-  if (charges_fit(14)) {
+  {
+    const bool fits = charges_fit(14);
+    if (!fits) charge(4);
     {  // bra.s cs_start
-      charge_run(2, 14);
-      goto L_cs_start;
-    }
-  } else {
-    charge(4);
-    {  // bra.s cs_start
-      charge(10);
+      if (fits) charge_run(2, 14); else charge(10);
       goto L_cs_start;
     }
   }
@@ -2649,18 +1831,13 @@ void sfx_play() {
     push32(d(2));
     carry += -24;
   }
-  if (charges_fit(62)) {
+  {
+    const bool fits = charges_fit(62);
+    if (!fits) charge(56);
     {  // clr.l d2
       set_d(2, kL, 0u);
       tst(0u, kL);
-      charge_run(2, 62);
-    }
-  } else {
-    charge(56);
-    {  // clr.l d2
-      set_d(2, kL, 0u);
-      tst(0u, kL);
-      charge(6);
+      if (fits) charge_run(2, 62); else charge(6);
     }
   }
   {  // move.w 30(sp),d2
@@ -2668,18 +1845,13 @@ void sfx_play() {
     set_d(2, kW, v);
     tst(v, kW);
   }
-  if (charges_fit(16)) {
+  {
+    const bool fits = charges_fit(16);
+    if (!fits) charge(12);
     {  // move.l d2,d3
       set_d(3, kL, d(2));
       tst(d(2), kL);
-      charge_run(2, 16);
-    }
-  } else {
-    charge(12);
-    {  // move.l d2,d3
-      set_d(3, kL, d(2));
-      tst(d(2), kL);
-      charge(4);
+      if (fits) charge_run(2, 16); else charge(4);
     }
   }
   {  // move.w SfxCount,d0
@@ -2687,33 +1859,21 @@ void sfx_play() {
     set_d(0, kW, v);
     tst(v, kW);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(16);
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
       tst(d(0), kL);
+      if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
+      if (!fits) charge(6);
     }
     {  // bge.s sp_return
       const bool t = cc_ge();
-      charge_run(4, 36);
-      if (t) goto L_sp_return;
-    }
-  } else {
-    charge(16);
-    {  // ext.l d0
-      d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
-      charge(4);
-    }
-    {  // cmp.l d0,d2
-      cmp(kL, d(2), d(0));
-      charge(6);
-    }
-    {  // bge.s sp_return
-      const bool t = cc_ge();
-      charge(10);
+      if (fits) charge_run(4, 36); else charge(10);
       if (t) goto L_sp_return;
     }
   }
@@ -2722,17 +1882,12 @@ void sfx_play() {
     set_d(0, kL, v);
     tst(v, kL);
   }
-  if (charges_fit(30)) {
+  {
+    const bool fits = charges_fit(30);
+    if (!fits) charge(20);
     {  // beq.s sp_return
       const bool t = cc_eq();
-      charge_run(2, 30);
-      if (t) goto L_sp_return;
-    }
-  } else {
-    charge(20);
-    {  // beq.s sp_return
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(2, 30); else charge(10);
       if (t) goto L_sp_return;
     }
   }
@@ -2740,25 +1895,17 @@ void sfx_play() {
     const u32 v = rd(ram::SfxTable, kL);
     a(2) = v;
   }
-  if (charges_fit(32)) {
+  {
+    const bool fits = charges_fit(32);
+    if (!fits) charge(20);
     {  // add.l d3,d3
       const u32 r = add(kL, d(3), d(3));
       set_d(3, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #0,d4
       move_d(4, kL, 0x0u);
-      charge_run(3, 32);
-    }
-  } else {
-    charge(20);
-    {  // add.l d3,d3
-      const u32 r = add(kL, d(3), d(3));
-      set_d(3, kL, r);
-      charge(8);
-    }
-    {  // moveq #0,d4
-      move_d(4, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(3, 32); else charge(4);
     }
   }
   {  // move.b 2(a2,d3.l),d4
@@ -2766,16 +1913,12 @@ void sfx_play() {
     set_d(4, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(14);
     {  // lsl.w #8,d4
       set_d(4, kW, shift(kShiftLsl, kW, d16(4), 8u));
-      charge_run(2, 36);
-    }
-  } else {
-    charge(14);
-    {  // lsl.w #8,d4
-      set_d(4, kW, shift(kShiftLsl, kW, d16(4), 8u));
-      charge(22);
+      if (fits) charge_run(2, 36); else charge(22);
     }
   }
   {  // move.b 3(a2,d3.l),d4
@@ -2783,34 +1926,25 @@ void sfx_play() {
     set_d(4, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(18)) {
+  {
+    const bool fits = charges_fit(18);
+    if (!fits) charge(14);
     {  // ext.l d4
       d(4) = u32(s32(s16(u16(d(4)))));
       tst(d(4), kL);
-      charge_run(2, 18);
-    }
-  } else {
-    charge(14);
-    {  // ext.l d4
-      d(4) = u32(s32(s16(u16(d(4)))));
-      tst(d(4), kL);
-      charge(4);
+      if (fits) charge_run(2, 18); else charge(4);
     }
   }
   {  // movea.l SfxTable,a0
     const u32 v = rd(ram::SfxTable, kL);
     a(0) = v;
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(20);
     {  // moveq #0,d5
       move_d(5, kL, 0x0u);
-      charge_run(2, 24);
-    }
-  } else {
-    charge(20);
-    {  // moveq #0,d5
-      move_d(5, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(2, 24); else charge(4);
     }
   }
   {  // move.b 0(a0,d4.w),d5
@@ -2818,44 +1952,30 @@ void sfx_play() {
     set_d(5, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(40)) {
+  {
+    const bool fits = charges_fit(40);
+    if (!fits) charge(14);
     {  // andi.l #0xFF,d5
       const u32 r = logic(kL, d(5) & 0xFFu);
       set_d(5, kL, r);
+      if (!fits) charge(16);
     }
     {  // beq.s sp_return
       const bool t = cc_eq();
-      charge_run(3, 40);
-      if (t) goto L_sp_return;
-    }
-  } else {
-    charge(14);
-    {  // andi.l #0xFF,d5
-      const u32 r = logic(kL, d(5) & 0xFFu);
-      set_d(5, kL, r);
-      charge(16);
-    }
-    {  // beq.s sp_return
-      const bool t = cc_eq();
-      charge(10);
+      if (fits) charge_run(3, 40); else charge(10);
       if (t) goto L_sp_return;
     }
   }
   {  // moveq #0,d6
     move_d(6, kL, 0x0u);
   }
-  if (charges_fit(12)) {
+  {
+    const bool fits = charges_fit(12);
+    if (!fits) charge(4);
     {  // addq.l #1,d4
       const u32 r = add(kL, d(4), 1u);
       set_d(4, kL, r);
-      charge_run(2, 12);
-    }
-  } else {
-    charge(4);
-    {  // addq.l #1,d4
-      const u32 r = add(kL, d(4), 1u);
-      set_d(4, kL, r);
-      charge(8);
+      if (fits) charge_run(2, 12); else charge(8);
     }
   }
 L_sp_part:;
@@ -2863,34 +1983,22 @@ L_sp_part:;
     set_d(0, kL, d(6));
     tst(d(6), kL);
   }
-  if (charges_fit(24)) {
+  {
+    const bool fits = charges_fit(24);
+    if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // add.l d4,d0
       const u32 r = add(kL, d(0), d(4));
       set_d(0, kL, r);
+      if (!fits) charge(8);
     }
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
-      charge_run(4, 24);
-    }
-  } else {
-    charge(4);
-    {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // add.l d4,d0
-      const u32 r = add(kL, d(0), d(4));
-      set_d(0, kL, r);
-      charge(8);
-    }
-    {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
-      charge(4);
+      if (fits) charge_run(4, 24); else charge(4);
     }
   }
   {  // move.b 0(a2,d0.l),d2
@@ -2898,16 +2006,12 @@ L_sp_part:;
     set_d(2, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(36)) {
+  {
+    const bool fits = charges_fit(36);
+    if (!fits) charge(14);
     {  // lsl.w #8,d2
       set_d(2, kW, shift(kShiftLsl, kW, d16(2), 8u));
-      charge_run(2, 36);
-    }
-  } else {
-    charge(14);
-    {  // lsl.w #8,d2
-      set_d(2, kW, shift(kShiftLsl, kW, d16(2), 8u));
-      charge(22);
+      if (fits) charge_run(2, 36); else charge(22);
     }
   }
   {  // move.b 1(a2,d0.l),d2
@@ -2915,18 +2019,13 @@ L_sp_part:;
     set_d(2, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(20)) {
+  {
+    const bool fits = charges_fit(20);
+    if (!fits) charge(14);
     {  // clr.l d3
       set_d(3, kL, 0u);
       tst(0u, kL);
-      charge_run(2, 20);
-    }
-  } else {
-    charge(14);
-    {  // clr.l d3
-      set_d(3, kL, 0u);
-      tst(0u, kL);
-      charge(6);
+      if (fits) charge_run(2, 20); else charge(6);
     }
   }
   {  // move.b 0(a2,d2.w),d3
@@ -2934,54 +2033,33 @@ L_sp_part:;
     set_d(3, kB, v);
     tst(v, kB);
   }
-  if (charges_fit(50)) {
+  {
+    const bool fits = charges_fit(50);
+    if (!fits) charge(14);
     {  // andi.w #0xFF,d3
       const u32 r = logic(kW, d16(3) & 0xFFu);
       set_d(3, kW, r);
+      if (!fits) charge(8);
     }
     {  // ext.l d3
       d(3) = u32(s32(s16(u16(d(3)))));
       tst(d(3), kL);
+      if (!fits) charge(4);
     }
     {  // move.l d2,d0
       set_d(0, kL, d(2));
       tst(d(2), kL);
+      if (!fits) charge(4);
     }
     {  // addq.w #1,d0
       const u32 r = add(kW, d16(0), 1u);
       set_d(0, kW, r);
+      if (!fits) charge(4);
     }
     {  // andi.l #0xFFFF,d0
       const u32 r = logic(kL, d(0) & 0xFFFFu);
       set_d(0, kL, r);
-      charge_run(6, 50);
-    }
-  } else {
-    charge(14);
-    {  // andi.w #0xFF,d3
-      const u32 r = logic(kW, d16(3) & 0xFFu);
-      set_d(3, kW, r);
-      charge(8);
-    }
-    {  // ext.l d3
-      d(3) = u32(s32(s16(u16(d(3)))));
-      tst(d(3), kL);
-      charge(4);
-    }
-    {  // move.l d2,d0
-      set_d(0, kL, d(2));
-      tst(d(2), kL);
-      charge(4);
-    }
-    {  // addq.w #1,d0
-      const u32 r = add(kW, d16(0), 1u);
-      set_d(0, kW, r);
-      charge(4);
-    }
-    {  // andi.l #0xFFFF,d0
-      const u32 r = logic(kL, d(0) & 0xFFFFu);
-      set_d(0, kL, r);
-      charge(16);
+      if (fits) charge_run(6, 50); else charge(16);
     }
   }
   {  // move.l d0,-(sp)
@@ -3005,33 +2083,21 @@ L_sp_part:;
     a(7) += 8u;
     carry += 8;
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(8);
     {  // addq.w #1,d6
       const u32 r = add(kW, d16(6), 1u);
       set_d(6, kW, r);
+      if (!fits) charge(4);
     }
     {  // cmp.w d5,d6
       cmp(kW, d16(6), d16(5));
+      if (!fits) charge(4);
     }
     {  // blt.s sp_part
       const bool t = cc_lt();
-      charge_run(4, 26);
-      if (t) goto L_sp_part;
-    }
-  } else {
-    charge(8);
-    {  // addq.w #1,d6
-      const u32 r = add(kW, d16(6), 1u);
-      set_d(6, kW, r);
-      charge(4);
-    }
-    {  // cmp.w d5,d6
-      cmp(kW, d16(6), d16(5));
-      charge(4);
-    }
-    {  // blt.s sp_part
-      const bool t = cc_lt();
-      charge(10);
+      if (fits) charge_run(4, 26); else charge(10);
       if (t) goto L_sp_part;
     }
   }

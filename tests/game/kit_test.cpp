@@ -278,13 +278,15 @@ void run_body() {
   g_sched.slice_budget = s32(g_budget_left);
   charge_gate_refresh();
   gen::d(1) = 0;
-  if (g_fold_run && gen::charges_fit(4 + 8 + 6)) {
-    for (int i = 0; i < 3; ++i) gen::d(1) += 1;
-    gen::charge_run(3, 4 + 8 + 6);
-  } else {
-    for (u32 n : kRunCharges) {
-      gen::d(1) += 1;
-      gen::charge(n);
+  const bool fits = g_fold_run && gen::charges_fit(4 + 8 + 6);
+  for (u32 i = 0; i < 3; ++i) {
+    gen::d(1) += 1;
+    if (i < 2) {
+      if (!fits) gen::charge(kRunCharges[i]);
+    } else if (fits) {
+      gen::charge_run(3, 4 + 8 + 6);
+    } else {
+      gen::charge(kRunCharges[i]);
     }
   }
   gen::d(1) += 0x100;  // past the run

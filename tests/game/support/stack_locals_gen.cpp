@@ -53,18 +53,13 @@ void locals_frame() {
     const u32 r = add(kL, d(0), s);
     set_d(0, kL, r);
   }
-  if (charges_fit(26)) {
+  {
+    const bool fits = charges_fit(26);
+    if (!fits) charge(18);
     {  // addq.l #8,sp
       a(7) += 8u;
       carry += 8;
-      charge_run(2, 26);
-    }
-  } else {
-    charge(18);
-    {  // addq.l #8,sp
-      a(7) += 8u;
-      carry += 8;
-      charge(8);
+      if (fits) charge_run(2, 26); else charge(8);
     }
   }
   {  // rts
