@@ -78,7 +78,7 @@ struct GameSpec {
   // nothing that the engine does not put back afterwards: called with the
   // engine in handler mode (as around hblank_entry) and the interrupt stack
   // top, it makes exactly the handler's bus accesses and charges (these by
-  // m68k_charge_in_handler: the charge gate is not set up for it) and
+  // m68k_charge_run: the charge gate is not set up for it) and
   // returns 1, or does nothing and returns 0 (the engine then runs
   // hblank_entry).
   int (*hblank_quick)(u32 stack_top);

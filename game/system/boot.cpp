@@ -273,7 +273,7 @@ int hblank_handler_quick(u32 stack_top) {
   bus_note_handler_accesses(accesses, kAccesses);
   // MOVEM 40, TST 20, BEQ 10, RTS 16, the JSR 18, MOVEM 44, RTE 20; the
   // call's charge leaves the marks as finish_call does.
-  m68k_charge_in_handler(kInstructions, 40 + 20 + 10 + 16 + 18 + 44 + 20);
+  m68k_charge_run(kInstructions, 40 + 20 + 10 + 16 + 18 + 44 + 20);
   g_native_resume_kind = kResumeNone;
   g_native_resume_pc = 0x000336;
   return 1;

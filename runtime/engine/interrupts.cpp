@@ -77,7 +77,7 @@ void add_handler_debt(int level, u32 start) {
 
 // The level-4 handler through the game's quick form, when it takes it: in
 // handler mode like the full run below, which puts back everything else the
-// handler touches. The quick form charges by m68k_charge_in_handler, so the
+// handler touches. The quick form charges by m68k_charge_run, so the
 // gate is set once, after it.
 bool quick_hblank() {
   SchedulerState& s = g_sched;

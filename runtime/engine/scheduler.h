@@ -107,18 +107,15 @@ inline void m68k_charge(u32 n) {
 inline bool m68k_charges_fit(u32 cycles) {
   return u64(g_sched.cycle_acc) + cycles < u64(g_charge_gate);
 }
+// The charges of `instructions` instructions of `cycles` cycles in all, only
+// their counts: where none of their sync tests would do anything, as for a
+// run that m68k_charges_fit let through, or in handler mode (vblank_service
+// set) with the instruction watchdog out of reach (the caller then refreshes
+// the charge gate afterwards).
 inline void m68k_charge_run(u32 instructions, u32 cycles) {
   g_insn_count += instructions;
   g_sched.frame_cycles += cycles;
   g_sched.cycle_acc += cycles;
-}
-
-// The charges of `instructions` instructions of `cycles` cycles in all,
-// made in handler mode (vblank_service set) with the instruction watchdog out
-// of their reach: there the sync tests they run find nothing to do, so only
-// the counts stay. The caller refreshes the charge gate afterwards.
-inline void m68k_charge_in_handler(u32 instructions, u32 cycles) {
-  m68k_charge_run(instructions, cycles);
 }
 
 // Scheduler record and engine counters back to their start-up values (the
