@@ -224,20 +224,25 @@ inline u32 trip_place(u32 from, u32 budget) {
   return i;
 }
 
-// A slice of the parked loop in one go, where its only test that can do
-// more than count is the budget test of a charge: late in the frame's cycle
-// count with the accesses' tests joined to the charges' (no cycle divisor),
-// the gate at the end of the budget (the instruction watchdog and the wrap
-// of cycle_acc farther), the spin detector and the access watchdog out of
-// reach of the slice's reads. The steps before the one whose charge spends
-// the budget only count, so their sums are added at once (the reads all
-// alike in the ring, the status reads in one), and that last charge is made
-// as ever, ending the slice. False, with nothing changed, elsewhere.
-bool quick_slice(StatusWaitRecord& w) {
+// A whole slice of n cycles of the parked loop in one go, in place of
+// run_slice's own set-up, the fiber's slice and run_slice's end: where the
+// slice's only test that can do more than count is the budget test of a
+// charge. That is late in the frame's cycle count with the accesses' tests
+// joined to the charges' (no cycle divisor, no observer, no handler), where
+// the gate run_slice sets is the end of the budget (the instruction
+// watchdog and the wrap of cycle_acc farther), with the spin detector and
+// the access watchdog out of reach of the slice's reads. The steps before the
+// one whose charge spends the budget only count, so their sums are added at
+// once (the reads all alike in the ring, the status reads in one); that last
+// charge ends the slice, and the record is left as its budget test, the
+// budget-spent yield and run_slice's end would leave it. False, with
+// nothing changed, elsewhere.
+bool whole_slice(StatusWaitRecord& w, u32 n) {
   SchedulerState& s = g_sched;
-  if (!g_access_tests_deferred || g_charge_observer) return false;
-  const s64 room = s64(s.slice_start) + s.slice_budget - s64(s.frame_cycles);
-  if (room <= 0 || room > 0x10000 || u64(s.cycle_acc) + u64(room) != u64(g_charge_gate))
+  const u32 acc = s.cycle_acc;
+  if (g_charge_observer || g_yields_stay || s.vblank_service != 0 || s.interleave_active != 0 ||
+      s.cycle_divisor > 1 || acc < s.sync_threshold || acc < kLateBudgetCycles ||
+      acc >= kChargeWrapZone || n == 0 || n > 0x10000)
     return false;
   u32 first;
   switch (w.step) {
@@ -260,22 +265,30 @@ bool quick_slice(StatusWaitRecord& w) {
     default:
       return false;
   }
+  // The status port, with nothing else mapped over it: every read of the
+  // slice sees the bit as it is now (only the scheduler's side changes it),
+  // so neither they nor the pass under way may end the loop.
+  const u32 a = g_regs.a[0] & 0xFFFFFF;
+  const BusRecord& bus = g_machine.bus;
+  if (a < 0xC00004 || a > 0xC00007 ||
+      (bus.sram_enabled && bus.sram_present && a >= bus.sram_start && a <= bus.sram_end))
+    return false;
+  if (vdp_status_bit(&g_machine.vdp, w.bit) != w.again || pending_bit(w) != w.again) return false;
+
   // Where the budget runs out: in the rest of the pass under way, or after
   // whole passes in the steps of the last one.
-  const u32 budget = u32(room);
   const u32 rest = first != 0 ? kPassCycles - kBefore[first] : 0;
   u32 trip, whole = 0, reads = 0, spent;
-  if (budget <= rest) {
-    trip = trip_place(first, budget);
+  if (n <= rest) {
+    trip = trip_place(first, n);
     spent = kBefore[trip] - kBefore[first];
   } else {
-    const u32 left = budget - rest;
+    const u32 left = n - rest;
     whole = (left - 1) / kPassCycles;
     trip = trip_place(0, left - whole * kPassCycles);
     reads = whole + 1;
     spent = rest + whole * kPassCycles + kBefore[trip];
   }
-  const u32 a = g_regs.a[0] & 0xFFFFFF;
   const u32 spin_before = s.spin_address == a ? s.spin_count : 0;
   if (reads > 0 && spin_before + reads > bus_inline::kSpinLimit) return false;
   if (s.bus_watchdog_count + reads >= kBusWatchdogLimit) return false;
@@ -287,7 +300,6 @@ bool quick_slice(StatusWaitRecord& w) {
     charges = trip - first;
   } else {
     charges = (first != 0 ? 4 - first : 0) + whole * 4 + trip;
-    s.bus_watchdog_count += reads;
     s.spin_address = a;
     s.spin_count = spin_before + reads;
     s.bus_cycles += reads * bus_inline::kBusCyclesPerAccess;
@@ -306,15 +318,39 @@ bool quick_slice(StatusWaitRecord& w) {
     steps(w, 0, trip, v);
   }
   w.step = trip == 0 ? kMove : trip == 1 ? kTest : trip == 2 ? kBranch : kDecide;
-  // The charges, the last of them the one that spends the budget; its
-  // budget test ends the slice (the gate stays where the slice had it, as at
-  // the end of every slice: behind the cycle count, so the next charge
-  // refreshes it if nothing else has).
+
+  // The charges, the last of them the one that spends the budget. Its
+  // budget test takes the slice's cycles off the budget and finds it spent;
+  // the yield that follows zeroes the access watchdog's count. The gate
+  // stays where the slice's start set it (the end of the budget, now behind
+  // the cycle count, so the next charge refreshes it if nothing else has).
+  const u32 used = spent + kPassCharges[trip];
   g_insn_count += charges + 1;
-  s.frame_cycles += spent + kPassCharges[trip];
-  s.cycle_acc += spent + kPassCharges[trip];
-  budget_check();
+  s.frame_cycles += used;
+  s.cycle_acc = acc + used;
+  s.slice_start = s.frame_cycles;
+  s.slice_budget = s32(n) - s32(used);
+  s.unscaled_wait_cycles = 0;
+  s.in_slice = 0;
+  g_slice_start_insn = g_insn_count;
+  g_budget_test_insn = g_insn_count;
+  g_charge_gate = acc + n;
+  g_access_tests_deferred = 1;
+  budget_yield_count += 1;
+  s.bus_watchdog_count = 0;
+  s.yield_reason = kYieldBudget;
+  w.yields = ++g_game_fiber_yields;
   return true;
+}
+
+// The record of the loop the game fiber is parked in, if it may be trusted.
+inline StatusWaitRecord* parked_record() {
+  StatusWaitRecord* w = s_parked;
+  if (w && (w->epoch != fiber_context_epoch() || w->yields != g_game_fiber_yields)) {
+    s_parked = nullptr;
+    return nullptr;
+  }
+  return w;
 }
 
 }  // namespace
@@ -329,13 +365,18 @@ void m68k_status_wait(u32 pc, u32 bit, u32 again) {
   if (s_parked == &w) s_parked = nullptr;
 }
 
+int status_wait_whole_slice(u32 n) {
+  if (!s_parked || s_slices_mode != kStatusSlicesQuick) return 0;
+  StatusWaitRecord* w = parked_record();
+  if (!w || !whole_slice(*w, n)) return 0;
+  ++s_slices_quick;
+  return 1;
+}
+
 int status_wait_take_slice() {
-  StatusWaitRecord* w = s_parked;
-  if (!w || s_slices_mode == kStatusSlicesOnFiber) return 0;
-  if (w->epoch != fiber_context_epoch() || w->yields != g_game_fiber_yields) {
-    s_parked = nullptr;
-    return 0;
-  }
+  if (!s_parked || s_slices_mode == kStatusSlicesOnFiber) return 0;
+  StatusWaitRecord* w = parked_record();
+  if (!w) return 0;
   const SchedulerState& s = g_sched;
   if (s.in_slice != 1 || s.vblank_service != 0 || s.interleave_active != 0 || s.cycle_divisor > 1 ||
       g_yields_stay)
@@ -352,12 +393,8 @@ int status_wait_take_slice() {
     return 0;
   const u64 before = g_game_fiber_yields;
   g_yields_stay = 1;
-  if (s_slices_mode == kStatusSlicesQuick && quick_slice(*w)) {
-    ++s_slices_quick;
-  } else {
-    run(*w);
-    ++s_slices_stepped;
-  }
+  run(*w);
+  ++s_slices_stepped;
   g_yields_stay = 0;
   w->yields = g_game_fiber_yields;
   if (g_game_fiber_yields == before) {

@@ -21,6 +21,13 @@
 // mark at pc+10. Game fiber or handler; A0 must hold the control port.
 void m68k_status_wait(u32 pc, u32 bit, u32 again);
 
+// Called by run_slice once the slice's length and divisor are set: when the
+// game fiber is parked in m68k_status_wait and the whole slice of n cycles
+// can only count, carries it out with run_slice's own set-up and end and
+// returns 1 (the fiber stays suspended, the scheduler record is as the slice
+// would have left it); otherwise changes nothing and returns 0.
+int status_wait_whole_slice(u32 n);
+
 // Called by the scheduler in place of resuming the game fiber for a slice:
 // when the fiber is suspended inside m68k_status_wait and the slice can only
 // be spent in the loop, carries the slice out and returns 1 (the fiber stays
@@ -30,7 +37,8 @@ int status_wait_take_slice();
 
 // Who carries out the slices of a parked loop: the game fiber itself
 // (every slice resumes it), the scheduler step by step, or the scheduler
-// with the common slice in one go where it can (the default). The same
+// with the common slice in one go where it can, else step by step (the
+// default). The same
 // outcome in all three; the first two are for tests and measurements.
 enum StatusWaitSlices : int { kStatusSlicesOnFiber = 0, kStatusSlicesStepped, kStatusSlicesQuick };
 void status_wait_set_slices(int mode);

@@ -69,8 +69,7 @@ void scheduler_state_reset() {
 }
 
 namespace {
-// Far more than any one charge: from here on every charge takes the gate.
-constexpr u32 kWrapZone = 0xFFFF0000u;
+constexpr u32 kWrapZone = kChargeWrapZone;
 // The budget test runs at every charge: in a slice, no handler, past the
 // sync threshold and the start of the late test.
 inline bool late_budget_phase(const SchedulerState& s) {
@@ -220,6 +219,8 @@ void run_slice(u32 n) {
   if (d == 0) d = 1;
   if (d != s.cycle_divisor) s.divisor_remainder = 0;
   s.cycle_divisor = d;
+  // A game fiber parked in a status wait that only counts this slice.
+  if (status_wait_whole_slice(n)) return;
 
   s.slice_start = s.frame_cycles;
   g_slice_start_insn = g_insn_count;

@@ -14,6 +14,9 @@ constexpr u32 kLinesPerFrame = 262;
 constexpr u32 kInitialSyncThreshold = 224 * kSliceCycles;          // 109,312
 constexpr u32 kLateBudgetCycles = 2 * kLinesPerFrame * kSliceCycles;  // 255,712
 constexpr u64 kInstructionWatchdogLimit = 20000000;
+// Near the wrap of cycle_acc: far more than any one charge, and from here on
+// every charge takes the gate.
+constexpr u32 kChargeWrapZone = 0xFFFF0000u;
 constexpr size_t kStackGuardLimit = 0x1C00000;   // 28 MiB
 constexpr size_t kStackLogStep = 0x100000;       // one "[STACK]" line per MiB
 constexpr size_t kGameFiberStackSize = 0x2000000;  // 32 MiB

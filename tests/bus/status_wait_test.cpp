@@ -85,10 +85,18 @@ struct SliceEnd {
   u16 sr;
   u32 mark_kind, mark_pc;
   std::vector<u64> ring;
+  // The engine's own counts, and the gate as the next charge meets it: a
+  // gate at or behind the cycle count is met by any charge, which derives it
+  // afresh, wherever behind it stands.
+  u64 slice_start_insn = g_slice_start_insn;
+  u64 budget_test_insn = g_budget_test_insn;
+  u64 yields = g_game_fiber_yields;
+  u32 gate = g_charge_gate <= g_sched.cycle_acc ? 0 : g_charge_gate;
   bool operator==(const SliceEnd& o) const {
     return std::memcmp(&sched, &o.sched, sizeof sched) == 0 && insn == o.insn && d0 == o.d0 &&
            d1 == o.d1 && sr == o.sr && mark_kind == o.mark_kind && mark_pc == o.mark_pc &&
-           ring == o.ring;
+           ring == o.ring && slice_start_insn == o.slice_start_insn &&
+           budget_test_insn == o.budget_test_insn && yields == o.yields && gate == o.gate;
   }
 };
 
@@ -147,6 +155,7 @@ class StatusWait : public ::testing::TestWithParam<Case> {
     };
     const u64 stepped = status_wait_slices_stepped();
     const u64 quick = status_wait_slices_quick();
+    const u64 yields = g_game_fiber_yields;
     WaitRun out;
     bool ending = false;
     for (u32 i = 0; i < 3000 && !g_done; ++i) {
@@ -156,6 +165,7 @@ class StatusWait : public ::testing::TestWithParam<Case> {
       run_slice(c.flip_back ? 1 + (i % 3) * 8 : kSliceLengths[i % std::size(kSliceLengths)]);
       SliceEnd e{g_sched, g_insn_count, g_regs.d[0], g_regs.d[1], g_regs.sr,
                  g_native_resume_kind, g_native_resume_pc, {}};
+      e.yields -= yields;
       for (const BusRingEntry& r : g_bus_ring.entries) e.ring.push_back(u64(r.address) << 8 | r.kind);
       out.ends.push_back(e);
       // The scheduler's side between slices: the frame interrupt's flag
@@ -204,7 +214,10 @@ TEST_P(StatusWait, EveryWayOfRunningTheSlicesEqualsTheWrittenOutLoop) {
                           << a.sched.slice_budget << "/" << b.sched.slice_budget << " d0 "
                           << a.d0 << "/" << b.d0 << " d1 " << a.d1 << "/" << b.d1 << " sr "
                           << a.sr << "/" << b.sr << " mark " << a.mark_pc << "/" << b.mark_pc
-                          << " reason " << a.sched.yield_reason << "/" << b.sched.yield_reason;
+                          << " reason " << a.sched.yield_reason << "/" << b.sched.yield_reason
+                          << " gate " << a.gate << "/" << b.gate << " yields " << a.yields
+                          << "/" << b.yields << " start insn " << a.slice_start_insn << "/" << b.slice_start_insn
+                          << " test insn " << a.budget_test_insn << "/" << b.budget_test_insn;
       if (!(a == b)) break;
     }
     EXPECT_EQ(first_difference(ref.machine, r.machine), -1);
