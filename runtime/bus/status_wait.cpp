@@ -218,11 +218,26 @@ static_assert(kBefore[1] == kPassCharges[0] && kBefore[2] == kBefore[1] + kPassC
 
 // The place in a pass, from `from` on, of the charge that brings the
 // pass's cycles from kBefore[from] to at least kBefore[from] + budget.
-inline u32 trip_place(u32 from, u32 budget) {
+constexpr u32 trip_place(u32 from, u32 budget) {
   u32 i = from;
   while (kBefore[i + 1] - kBefore[from] < budget) ++i;
   return i;
 }
+
+// The place of the charge that spends a budget of 1..32 cycles from a
+// pass's start.
+constexpr u8 kTripOfLast[kPassCycles + 1] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
+                                             2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+// Where the instruction after each place starts (the Bcc's is its target
+// or pc+10).
+constexpr u8 kPlaceEnd[4] = {2, 4, 8, 10};
+
+constexpr bool trip_table_holds() {
+  for (u32 r = 1; r <= kPassCycles; ++r)
+    if (kTripOfLast[r] != trip_place(0, r)) return false;
+  return true;
+}
+static_assert(trip_table_holds());
 
 // A whole slice of n cycles of the parked loop in one go, in place of
 // run_slice's own set-up, the fiber's slice and run_slice's end: where the
@@ -278,44 +293,55 @@ bool whole_slice(StatusWaitRecord& w, u32 n) {
   // Where the budget runs out: in the rest of the pass under way, or after
   // whole passes in the steps of the last one.
   const u32 rest = first != 0 ? kPassCycles - kBefore[first] : 0;
-  u32 trip, whole = 0, reads = 0, spent;
+  u32 trip, charges, spent;
   if (n <= rest) {
     trip = trip_place(first, n);
     spent = kBefore[trip] - kBefore[first];
+    charges = trip - first;
+    if (s.bus_watchdog_count >= kBusWatchdogLimit) return false;
+    steps(w, first, trip, 0);
   } else {
     const u32 left = n - rest;
-    whole = (left - 1) / kPassCycles;
-    trip = trip_place(0, left - whole * kPassCycles);
-    reads = whole + 1;
+    const u32 whole = (left - 1) / kPassCycles;
+    trip = kTripOfLast[left - whole * kPassCycles];
+    const u32 reads = whole + 1;
     spent = rest + whole * kPassCycles + kBefore[trip];
-  }
-  const u32 spin_before = s.spin_address == a ? s.spin_count : 0;
-  if (reads > 0 && spin_before + reads > bus_inline::kSpinLimit) return false;
-  if (s.bus_watchdog_count + reads >= kBusWatchdogLimit) return false;
-
-  // The steps that only count, then the one whose charge ends the slice.
-  u32 charges;
-  if (reads == 0) {
-    steps(w, first, trip, 0);
-    charges = trip - first;
-  } else {
     charges = (first != 0 ? 4 - first : 0) + whole * 4 + trip;
+    const u32 spin = (s.spin_address == a ? s.spin_count : 0) + reads;
+    if (spin > bus_inline::kSpinLimit || s.bus_watchdog_count + reads >= kBusWatchdogLimit)
+      return false;
     s.spin_address = a;
-    s.spin_count = spin_before + reads;
+    s.spin_count = spin;
     s.bus_cycles += reads * bus_inline::kBusCyclesPerAccess;
     // The ring keeps the last 64 reads, all alike.
     bus_ring_put_repeated(a, kBusR16, reads);
-    // Of the registers the steps before the last pass leave, only D1
-    // outlives its read (MOVE.W (A0),D0 sets every flag the loop touches
-    // but X, which it keeps): the last whole pass's word, or the pass under
-    // way's MOVE.W D0,D1.
+    // The registers as the last pass leaves them. Of what the passes before
+    // it leave, only D1 outlives its read (MOVE.W (A0),D0 sets every flag the
+    // loop touches but X, which it keeps): the last whole pass's word, or
+    // the pass under way's MOVE.W D0,D1. MOVE.W D0,D1 sets the flags the
+    // read's MOVE set.
     u16 before_last = 0;
     const u16 v = vdp_status_read_n(&g_machine.vdp, reads, &before_last);
-    if (whole > 0)
-      set_d16(1, before_last);
+    const u32 d0 = g_regs.d[0];
+    u32 d1 = g_regs.d[1];
+    if (trip >= 1)
+      d1 = (d1 & 0xFFFF0000u) | v;
+    else if (whole > 0)
+      d1 = (d1 & 0xFFFF0000u) | before_last;
     else if (first == 1)
-      set_d16(1, d16(0));
-    steps(w, 0, trip, v);
+      d1 = (d1 & 0xFFFF0000u) | (d0 & 0xFFFFu);
+    g_regs.d[0] = (d0 & 0xFFFF0000u) | v;
+    g_regs.d[1] = d1;
+    const u32 tested = (d1 >> w.bit) & 1;
+    u16 sr = u16((g_regs.sr & ~kCcNZVC) | m68k_nz_bits(v, 1));
+    if (trip >= 2) sr = u16((sr & ~kCcZ) | (tested ? 0 : kCcZ));
+    g_regs.sr = sr;
+    u32 at = w.pc + kPlaceEnd[trip];
+    if (trip == 3) {
+      w.set = tested;
+      if (tested == w.again) at = w.pc;
+    }
+    native_position_mark(kResumeAtInsn, at);
   }
   w.step = trip == 0 ? kMove : trip == 1 ? kTest : trip == 2 ? kBranch : kDecide;
 
