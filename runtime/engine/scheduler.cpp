@@ -137,7 +137,14 @@ inline void slice_start_gate(u32 n) {
 
 void charge_gate_reached() {
   if (g_charge_observer) g_charge_observer();
-  if (g_sched.cycle_acc >= g_sched.sync_threshold) sync_point();
+  if (g_sched.cycle_acc >= g_sched.sync_threshold) {
+    const u64 yields = g_game_fiber_yields;
+    sync_point();
+    // A yield that suspended the fiber returns in a later slice, whose
+    // start in run_slice (the only place that resumes the game fiber) set
+    // the gate for the record as it is now.
+    if (g_game_fiber_yields != yields && !g_yields_stay) return;
+  }
   charge_gate_refresh();
 }
 

@@ -270,6 +270,62 @@ TEST(ChargeGate, ASliceStartsWithTheGateTheRecordGives) {
   eh::test_spec.cycle_divisor_hook = nullptr;
 }
 
+// The game goes on after a charge whose budget test ended a slice without
+// deriving the gate again (the next slice's start set it): it must find the
+// gate that slice's record gives.
+u32 g_probe_charge = 8;
+int g_probe_resumes = 0;
+void charge_yield_probe_program() {
+  for (;;) {
+    const u64 yields = g_game_fiber_yields;
+    m68k_charge(g_probe_charge);
+    if (g_game_fiber_yields != yields) {
+      ++g_probe_resumes;
+      g_gate_seen = {g_charge_gate, g_access_tests_deferred, 0, 0};
+      charge_gate_refresh();
+      g_gate_seen.refreshed_gate = g_charge_gate;
+      g_gate_seen.refreshed_deferred = g_access_tests_deferred;
+    }
+  }
+}
+
+TEST(ChargeGate, AChargeThatEndedTheSliceGoesOnWithTheNextSlicesGate) {
+  struct Case {
+    const char* name;
+    u32 cycle_acc, charge, next_slice, divisor;
+    bool observer;
+  };
+  const u32 late = kLateBudgetCycles;
+  const Case cases[] = {
+      {"late in the frame", late + 1000, 8, 488, 1, false},
+      {"a charge far past the budget", late + 1000, 300, 488, 1, false},
+      {"a short next slice", late + 1000, 8, 3, 1, false},
+      {"a cycle divisor from the next slice on", late + 1000, 8, 488, 2, false},
+      {"an observer from the next slice on", late + 1000, 8, 488, 1, true},
+      {"the late phase starting in the slice", late - 100, 8, 488, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eh::start(&charge_yield_probe_program);
+    g_sched.cycle_acc = c.cycle_acc;
+    g_sched.sync_threshold = late;
+    g_probe_charge = c.charge;
+    eh::test_spec.cycle_divisor_hook = nullptr;
+    run_slice(488);
+    ASSERT_EQ(g_sched.yield_reason, u32(kYieldBudget));
+    if (c.divisor > 1) eh::test_spec.cycle_divisor_hook = [] { return u32(2); };
+    g_charge_observer = c.observer ? +[] {} : nullptr;
+    g_gate_seen = {1, 1, 0, 0};
+    g_probe_resumes = 0;
+    run_slice(c.next_slice);
+    g_charge_observer = nullptr;
+    EXPECT_EQ(g_probe_resumes, 1);
+    EXPECT_EQ(g_gate_seen.gate, g_gate_seen.refreshed_gate);
+    EXPECT_EQ(g_gate_seen.deferred, g_gate_seen.refreshed_deferred);
+  }
+  eh::test_spec.cycle_divisor_hook = nullptr;
+}
+
 void wrap_program() {
   for (int i = 0; i < 11; ++i) m68k_charge(8);
   m68k_charge(16);  // steps over the end of the budget and the wrap at once
