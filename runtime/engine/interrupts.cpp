@@ -77,8 +77,9 @@ void add_handler_debt(int level, u32 start) {
 
 // The level-4 handler through the game's quick form, when it takes it: in
 // handler mode like the full run below, which puts back everything else the
-// handler touches. The quick form charges by m68k_charge_run, so the
-// gate is set once, after it.
+// handler touches. The quick form charges by m68k_charge_run and the gate
+// is left as it was: runs between slices, and whatever charges next derives
+// the gate first (a slice's start in run_slice, a handler's start here).
 bool quick_hblank() {
   SchedulerState& s = g_sched;
   if (!g_spec->hblank_quick || !g_spec->hblank_entry || force_interp_enabled()) return false;
@@ -91,7 +92,6 @@ bool quick_hblank() {
   }
   add_handler_debt(4, start);
   s.vblank_service = 0;
-  charge_gate_refresh();
   return true;
 }
 

@@ -109,6 +109,34 @@ TEST_F(Interrupts, MaskedVblankIsDeliveredOnceTheMaskDrops) {
   EXPECT_EQ(deliver_pending_vblank(&g_machine.vdp), 0);
 }
 
+// Between slices the gate may be anywhere (a slice that ended at a spin or
+// poll yield leaves its budget's end ahead of the count; the quick line
+// interrupt leaves it alone): a handler run derives it before its first
+// charge.
+u32 gate_in_handler = 0, gate_refreshed_in_handler = 0;
+void gate_probe_body() {
+  gate_in_handler = g_charge_gate;
+  charge_gate_refresh();
+  gate_refreshed_in_handler = g_charge_gate;
+}
+
+TEST_F(Interrupts, AHandlerStartsWithTheGateItsRecordGives) {
+  for (int level : {4, 6}) {
+    SCOPED_TRACE(level);
+    for (u32 acc : {1000u, kLateBudgetCycles + 1000}) {
+      eh::vblank_body = &gate_probe_body;
+      eh::hblank_body = &gate_probe_body;
+      g_regs.sr = 0x2000;
+      g_sched.cycle_acc = acc;
+      g_charge_gate = 0xFFFFFF00u;  // stale, far ahead
+      gate_in_handler = gate_refreshed_in_handler = 0;
+      raise_interrupt(level, nullptr);
+      EXPECT_NE(gate_refreshed_in_handler, 0u) << "the handler never ran";
+      EXPECT_EQ(gate_in_handler, gate_refreshed_in_handler);
+    }
+  }
+}
+
 TEST_F(Interrupts, HandlerCyclesBecomeDebt) {
   handler_cycles = 280;  // + 20 for the RTE
   g_regs.sr = 0x2000;

@@ -84,10 +84,12 @@ void setup(const Case& c, int (*quick)(u32), const DispatchEntry* table = kDispa
   charge_gate_refresh();
 }
 
+// The charge gate is not compared: the quick form leaves it as it was and
+// whatever charges next derives it first (a slice's start, a handler's
+// start), which ChargeGate's tests hold.
 struct Capture {
   SchedulerState sched;
   u64 insns, budget_test_insn;
-  u32 gate;
   std::vector<u32> ring;  // address << 8 | kind, slot by slot
   u32 ring_cursor;
   u64 ring_total;
@@ -102,7 +104,6 @@ Capture capture() {
   c.sched = g_sched;
   c.insns = g_insn_count;
   c.budget_test_insn = g_budget_test_insn;
-  c.gate = g_charge_gate;
   for (const BusRingEntry& e : g_bus_ring.entries) c.ring.push_back(e.address << 8 | e.kind);
   c.ring_cursor = g_bus_ring.cursor;
   c.ring_total = g_bus_ring.total;
@@ -125,7 +126,6 @@ std::string difference(const Capture& a, const Capture& b) {
   }
   if (a.insns != b.insns) return "instruction count";
   if (a.budget_test_insn != b.budget_test_insn) return "last budget test";
-  if (a.gate != b.gate) return "charge gate";
   if (a.ring != b.ring || a.ring_cursor != b.ring_cursor || a.ring_total != b.ring_total)
     return "access ring";
   if (a.ram != b.ram) return "work RAM";
