@@ -66,9 +66,11 @@ void parked_slice_resumed();
 // one cycle), the budget test where the slice budget runs out (in a slice
 // with no cycle divisor the budget tests between two yields add up to one),
 // the start of the late budget test. The gate is the nearest of these; it
-// is derived from the scheduler record and is no part of it, and
-// charge_gate_refresh re-derives it wherever the record changes otherwise
-// than by a charge.
+// is derived from the scheduler record and is no part of it:
+// charge_gate_refresh derives it where a slice or a handler starts, and
+// again wherever the record changes otherwise than by a charge before
+// anything else can charge (between slices, only a slice's or a handler's
+// start comes before the next charge).
 extern u32 g_charge_gate;
 // insn_count at the last budget test; charges made since then in the late
 // phase of a slice owe it the tests they skipped (budget_catch_up).
