@@ -259,23 +259,29 @@ bool whole_slice(StatusWaitRecord& w, u32 n) {
       s.cycle_divisor > 1 || acc < s.sync_threshold || acc < kLateBudgetCycles ||
       acc >= kChargeWrapZone || n == 0 || n > 0x10000)
     return false;
-  u32 first;
+  // The place the slice starts at, and the bit the pass under way goes by
+  // where its read is made already (pending_bit's cases).
+  u32 first, pending;
   switch (w.step) {
     case kPassStart:
       first = 0;
+      pending = w.again;
       break;
     case kMove:
       first = 1;
+      pending = (g_regs.d[0] >> w.bit) & 1;
       break;
     case kTest:
       first = 2;
+      pending = (g_regs.d[1] >> w.bit) & 1;
       break;
     case kBranch:
       first = 3;
+      pending = (g_regs.sr & kCcZ) ? 0 : 1;
       break;
     case kDecide:
-      if (w.set != w.again) return false;
       first = 0;
+      pending = w.set;
       break;
     default:
       return false;
@@ -285,10 +291,10 @@ bool whole_slice(StatusWaitRecord& w, u32 n) {
   // so neither they nor the pass under way may end the loop.
   const u32 a = g_regs.a[0] & 0xFFFFFF;
   const BusRecord& bus = g_machine.bus;
-  if (a < 0xC00004 || a > 0xC00007 ||
+  if (pending != w.again || a < 0xC00004 || a > 0xC00007 ||
       (bus.sram_enabled && bus.sram_present && a >= bus.sram_start && a <= bus.sram_end))
     return false;
-  if (vdp_status_bit(&g_machine.vdp, w.bit) != w.again || pending_bit(w) != w.again) return false;
+  if (vdp_status_bit(&g_machine.vdp, w.bit) != w.again) return false;
 
   // Where the budget runs out: in the rest of the pass under way, or after
   // whole passes in the steps of the last one.
