@@ -31,10 +31,23 @@ u32 lower_bound(u32 t) {
   return lo;
 }
 
+// Where the search last found the targets of dispatch_pass, one slot per
+// hash of the target: the index a slot holds is taken only when the table
+// shows it is the search's answer (the entry holds the target and the one
+// before it lies below), so a stale or shared slot costs one search.
+u32 s_pass_hints[64];
+
+u32 pass_index(u32 t) {
+  u32& hint = s_pass_hints[(t * 0x9E3779B1u) >> 26];
+  const u32 i = hint;
+  if (i < s_count && s_table[i].address == t && (i == 0 || s_table[i - 1].address < t)) return i;
+  return hint = lower_bound(t);
+}
+
 void dispatch_pass(u32 t) {
   t = ram_stub_resolve(t);
   if (dispatch_ram_code(t)) return;
-  u32 i = lower_bound(t);
+  u32 i = pass_index(t);
   if (i < s_count && s_table[i].address == t && s_table[i].routine) {
     s_table[i].routine();
     return;

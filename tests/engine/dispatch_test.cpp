@@ -179,6 +179,38 @@ TEST_F(Dispatch, HintedLookupFindsWhatTheSearchFinds) {
   EXPECT_EQ(hint, 1u);
 }
 
+// dispatch_pass remembers where it found a target, in a slot chosen by a
+// hash of the address; targets that share a slot, and a table installed
+// after, must still go where the search goes.
+void r_slot_a() { trace.push_back(0xA); }
+void r_slot_b() { trace.push_back(0xB); }
+void r_slot_c() { trace.push_back(0xC); }
+u32 pass_slot(u32 t) { return (t * 0x9E3779B1u) >> 26; }
+
+TEST_F(Dispatch, RepeatedTargetsGoWhereTheSearchGoes) {
+  const u32 a = 0x002000;
+  u32 b = a + 2;
+  while (pass_slot(b) != pass_slot(a)) b += 2;  // a target sharing a's slot
+  const DispatchEntry shared[] = {
+      {a, 0, &r_slot_a}, {a + 2, 0, &r_slot_c}, {b, 0, &r_slot_b}, {0, 0, nullptr}};
+  dispatch_install_table(shared, 3);
+  for (int i = 0; i < 3; ++i) {
+    call_by_address(a);
+    call_by_address(b);
+    call_by_address(a + 2);
+  }
+  EXPECT_EQ(trace, (std::vector<u32>{0xA, 0xB, 0xC, 0xA, 0xB, 0xC, 0xA, 0xB, 0xC}));
+  EXPECT_TRUE(misses.empty());
+  // Another table: a moves down an entry, b is gone.
+  trace.clear();
+  const DispatchEntry moved[] = {{a - 2, 0, &r_slot_c}, {a, 0, &r_slot_b}, {0, 0, nullptr}};
+  dispatch_install_table(moved, 2);
+  call_by_address(a);
+  call_by_address(b);
+  EXPECT_EQ(trace, (std::vector<u32>{0xB}));
+  EXPECT_EQ(misses, (std::vector<u32>{b}));
+}
+
 TEST(DispatchTable, ProductionTableShape) {
   dispatch_install_table(nullptr, 0);
   EXPECT_EQ(dispatch_entry_count(), 145u);
