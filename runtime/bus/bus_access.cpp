@@ -264,16 +264,10 @@ void m68k_write8_any(u32 a, u8 b) {
   bus_write8(&g_machine.bus, a, b);
 }
 
-void m68k_push_return_any(u32 r) {
-  u32 top = g_spec ? g_spec->main_stack_top : 0;
-  if (top != 0 && g_regs.a[7] > top) g_regs.a[7] = top;
-  g_regs.a[7] -= 4;
-  u32 s = mask24(g_regs.a[7]);
-  r = mask24(r);
-  watchdog_step(s, 1);
-  ring_put(s, kBusW32);
-  g_sched.bus_cycles += kBusCyclesPerAccess;
-  budget_test();
+namespace {
+// The stores of a pushed return address r at s that the common case does
+// not make: with a write observer, or a stack outside work RAM.
+[[gnu::noinline]] void push_return_stores(u32 s, u32 r) {
   if (g_bus_write_observer) {
     observe(s, 0);
     observe(s + 1, u8(r >> 16));
@@ -287,6 +281,24 @@ void m68k_push_return_any(u32 r) {
   }
   bus_write16(&g_machine.bus, s, u16(r >> 16));
   bus_write16(&g_machine.bus, mask24(s + 2), u16(r));
+}
+}  // namespace
+
+void m68k_push_return_any(u32 r) {
+  u32 top = g_spec ? g_spec->main_stack_top : 0;
+  if (top != 0 && g_regs.a[7] > top) g_regs.a[7] = top;
+  g_regs.a[7] -= 4;
+  const u32 s = mask24(g_regs.a[7]);
+  r = mask24(r);
+  watchdog_step(s, 1);
+  ring_put(s, kBusW32);
+  g_sched.bus_cycles += kBusCyclesPerAccess;
+  budget_test();
+  if (!g_bus_write_observer && s >= 0xFF0000 && s <= 0xFFFFFC) [[likely]] {
+    bus_inline::store_be32(&g_work_ram.bytes[s & 0xFFFF], r);
+    return;
+  }
+  push_return_stores(s, r);
 }
 
 const char* bus_access_kind_name(u32 kind) {
