@@ -38,8 +38,8 @@ int status_wait_take_slice();
 // Who carries out the slices of a parked loop: the game fiber itself
 // (every slice resumes it), the scheduler step by step, or the scheduler
 // with the common slice in one go where it can, else step by step (the
-// default). The same
-// outcome in all three; the first two are for tests and measurements.
+// default). The same outcome in all three; the first two are for tests and
+// measurements.
 enum StatusWaitSlices : int { kStatusSlicesOnFiber = 0, kStatusSlicesStepped, kStatusSlicesQuick };
 void status_wait_set_slices(int mode);
 // Slices the scheduler has carried out so far: step by step, in one go.
