@@ -254,11 +254,9 @@ static_assert(trip_table_holds());
 // nothing changed, elsewhere.
 bool whole_slice(StatusWaitRecord& w, u32 n) {
   SchedulerState& s = g_sched;
-  const u32 acc = s.cycle_acc;
-  if (g_charge_observer || g_yields_stay || s.vblank_service != 0 || s.interleave_active != 0 ||
-      s.cycle_divisor > 1 || acc < s.sync_threshold || acc < kLateBudgetCycles ||
-      acc >= kChargeWrapZone || n == 0 || n > 0x10000)
+  if (g_yields_stay || s.interleave_active != 0 || n > 0x10000 || !slice_gate_is_budget_end(n))
     return false;
+  const u32 acc = s.cycle_acc;
   // The place the slice starts at, and the bit the pass under way goes by
   // where its read is made already (pending_bit's cases).
   u32 first, pending;

@@ -69,7 +69,6 @@ void scheduler_state_reset() {
 }
 
 namespace {
-constexpr u32 kWrapZone = kChargeWrapZone;
 // The budget test runs at every charge: in a slice, no handler, past the
 // sync threshold and the start of the late test.
 inline bool late_budget_phase(const SchedulerState& s) {
@@ -106,31 +105,25 @@ void charge_gate_refresh() {
       const s64 room = s64(s.slice_start) + s.slice_budget - s64(s.frame_cycles);
       const u64 end = acc + u64(room > 0 ? room : 0);
       if (end < gate) gate = end;
-      g_access_tests_deferred = room > 0 && s.unscaled_wait_cycles == 0 && acc < kWrapZone;
+      g_access_tests_deferred = room > 0 && s.unscaled_wait_cycles == 0 && acc < kChargeWrapZone;
     }
   }
   // Near the wrap of cycle_acc every charge runs the sync test, as the
   // accumulator will drop below the threshold again: from the zone on, so
   // that no single charge can step over a gate and the wrap at once.
-  g_charge_gate = gate > 0xFFFFFFFFull || acc >= kWrapZone ? s.sync_threshold : u32(gate);
+  g_charge_gate = gate > 0xFFFFFFFFull || acc >= kChargeWrapZone ? s.sync_threshold : u32(gate);
 }
 
 namespace {
-// charge_gate_refresh at the start of a slice of n cycles (in_slice 1, the
-// slice's own instruction count and waited cycles at 0, its budget n), for
-// the common case late in the frame: the gate is the end of the budget (the
-// instruction watchdog's is farther) and the accesses' tests wait for the
-// charges'. Anything else goes to the full refresh.
+// charge_gate_refresh at the start of a slice of n cycles, with the common
+// case late in the frame made at once; anything else goes to the full
+// refresh.
 inline void slice_start_gate(u32 n) {
-  const SchedulerState& s = g_sched;
-  const u32 acc = s.cycle_acc;
-  if (g_charge_observer || s.vblank_service != 0 || s.cycle_divisor > 1 ||
-      acc < s.sync_threshold || acc < kLateBudgetCycles || acc >= kWrapZone || n == 0 ||
-      u64(acc) + n > 0xFFFFFFFFull || n >= kInstructionWatchdogLimit) {
+  if (!slice_gate_is_budget_end(n)) {
     charge_gate_refresh();
     return;
   }
-  g_charge_gate = acc + n;
+  g_charge_gate = g_sched.cycle_acc + n;
   g_access_tests_deferred = 1;
 }
 }  // namespace

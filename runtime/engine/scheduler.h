@@ -87,6 +87,20 @@ void charge_gate_reached();
 // A debugging aid that sees every charge once it is made (before its sync
 // test): while set, no charge takes the one-compare path. Null normally.
 extern void (*g_charge_observer)();
+// Whether a slice of n cycles starting now (in_slice 1, the slice's own
+// instruction count and waited cycles at 0, its budget n) has the end of its
+// budget for its gate, with the accesses' tests waiting for the charges':
+// late in the frame's count, outside handlers, without a cycle divisor or an
+// observer, the instruction watchdog and the wrap of cycle_acc farther.
+// There charge_gate_refresh would set the gate to cycle_acc + n and defer
+// the accesses' tests.
+inline bool slice_gate_is_budget_end(u32 n) {
+  const SchedulerState& s = g_sched;
+  const u32 acc = s.cycle_acc;
+  return !g_charge_observer && s.vblank_service == 0 && s.cycle_divisor <= 1 &&
+         acc >= s.sync_threshold && acc >= kLateBudgetCycles && acc < kChargeWrapZone && n != 0 &&
+         u64(acc) + n <= 0xFFFFFFFFull && n < kInstructionWatchdogLimit;
+}
 // Brings slice_start, slice_budget and unscaled_wait_cycles to where the
 // budget tests of the charges since the last test would have left them.
 // Runs wherever they are read or changed between two tests.
