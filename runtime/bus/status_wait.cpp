@@ -191,23 +191,31 @@ void run(StatusWaitRecord& w) {
   }
 }
 
-// The bit the pass under way goes by, where its read is made already;
-// otherwise the loop's own value.
-u32 pending_bit(const StatusWaitRecord& w) {
+// The pass under way at the record's step: the place in it the next step
+// makes (kNoPlace inside the read, which only the stepped run carries on),
+// and the bit it goes by where its read is made already, otherwise the
+// loop's own value.
+constexpr u32 kNoPlace = 4;
+struct PassUnderWay {
+  u32 place;
+  u32 bit;
+};
+inline PassUnderWay pass_under_way(const StatusWaitRecord& w) {
   switch (w.step) {
+    case kPassStart:
+      return {0, w.again};
     case kMove:
-      return (g_regs.d[0] >> w.bit) & 1;
+      return {1, (g_regs.d[0] >> w.bit) & 1};
     case kTest:
-      return (g_regs.d[1] >> w.bit) & 1;
+      return {2, (g_regs.d[1] >> w.bit) & 1};
     case kBranch:
-      return (g_regs.sr & kCcZ) ? 0 : 1;
+      return {3, (g_regs.sr & kCcZ) ? 0u : 1u};
     case kDecide:
-      return w.set;
+      return {0, w.set};
     default:
-      return w.again;
+      return {kNoPlace, w.again};
   }
 }
-
 
 // Cycles of a pass's charges before each place (and the whole pass).
 constexpr u32 kBefore[5] = {0, 8, 12, 22, 32};
@@ -257,39 +265,15 @@ bool whole_slice(StatusWaitRecord& w, u32 n) {
   if (g_yields_stay || s.interleave_active != 0 || n > 0x10000 || !slice_gate_is_budget_end(n))
     return false;
   const u32 acc = s.cycle_acc;
-  // The place the slice starts at, and the bit the pass under way goes by
-  // where its read is made already (pending_bit's cases).
-  u32 first, pending;
-  switch (w.step) {
-    case kPassStart:
-      first = 0;
-      pending = w.again;
-      break;
-    case kMove:
-      first = 1;
-      pending = (g_regs.d[0] >> w.bit) & 1;
-      break;
-    case kTest:
-      first = 2;
-      pending = (g_regs.d[1] >> w.bit) & 1;
-      break;
-    case kBranch:
-      first = 3;
-      pending = (g_regs.sr & kCcZ) ? 0 : 1;
-      break;
-    case kDecide:
-      first = 0;
-      pending = w.set;
-      break;
-    default:
-      return false;
-  }
+  const PassUnderWay under_way = pass_under_way(w);
+  const u32 first = under_way.place;
+  if (first == kNoPlace) return false;
   // The status port, with nothing else mapped over it: every read of the
   // slice sees the bit as it is now (only the scheduler's side changes it),
   // so neither they nor the pass under way may end the loop.
   const u32 a = g_regs.a[0] & 0xFFFFFF;
   const BusRecord& bus = g_machine.bus;
-  if (pending != w.again || a < 0xC00004 || a > 0xC00007 ||
+  if (under_way.bit != w.again || a < 0xC00004 || a > 0xC00007 ||
       (bus.sram_enabled && bus.sram_present && a >= bus.sram_start && a <= bus.sram_end))
     return false;
   if (vdp_status_bit(&g_machine.vdp, w.bit) != w.again) return false;
@@ -419,7 +403,7 @@ int status_wait_take_slice() {
   if (a < 0xC00004 || a > 0xC00007 ||
       (bus.sram_enabled && bus.sram_present && a >= bus.sram_start && a <= bus.sram_end))
     return 0;
-  if (vdp_status_bit(&g_machine.vdp, w->bit) != w->again || pending_bit(*w) != w->again)
+  if (vdp_status_bit(&g_machine.vdp, w->bit) != w->again || pass_under_way(*w).bit != w->again)
     return 0;
   const u64 before = g_game_fiber_yields;
   g_yields_stay = 1;
