@@ -216,8 +216,9 @@ TEST_P(StatusWait, EveryWayOfRunningTheSlicesEqualsTheWrittenOutLoop) {
                           << a.sr << "/" << b.sr << " mark " << a.mark_pc << "/" << b.mark_pc
                           << " reason " << a.sched.yield_reason << "/" << b.sched.yield_reason
                           << " gate " << a.gate << "/" << b.gate << " yields " << a.yields
-                          << "/" << b.yields << " start insn " << a.slice_start_insn << "/" << b.slice_start_insn
-                          << " test insn " << a.budget_test_insn << "/" << b.budget_test_insn;
+                          << "/" << b.yields << " start insn " << a.slice_start_insn << "/"
+                          << b.slice_start_insn << " test insn " << a.budget_test_insn << "/"
+                          << b.budget_test_insn;
       if (!(a == b)) break;
     }
     EXPECT_EQ(first_difference(ref.machine, r.machine), -1);

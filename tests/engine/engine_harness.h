@@ -59,6 +59,19 @@ inline void step_with_bus(u32 n) {
   m68k_read16(0xFF0000);
 }
 
+// The gate as the game finds it, and the one charge_gate_refresh derives
+// from the same record (left in place).
+struct GateSeen {
+  u32 gate, deferred, refreshed_gate, refreshed_deferred;
+};
+inline GateSeen see_gate() {
+  GateSeen g{g_charge_gate, g_access_tests_deferred, 0, 0};
+  charge_gate_refresh();
+  g.refreshed_gate = g_charge_gate;
+  g.refreshed_deferred = g_access_tests_deferred;
+  return g;
+}
+
 // Clears the machine and the engine and creates a new, not yet entered game
 // fiber that runs `body` as its reset routine.
 inline void start(Program body, const DispatchEntry* table = nullptr, u32 count = 0) {

@@ -113,12 +113,8 @@ TEST_F(Interrupts, MaskedVblankIsDeliveredOnceTheMaskDrops) {
 // poll yield leaves its budget's end ahead of the count; the quick line
 // interrupt leaves it alone): a handler run derives it before its first
 // charge.
-u32 gate_in_handler = 0, gate_refreshed_in_handler = 0;
-void gate_probe_body() {
-  gate_in_handler = g_charge_gate;
-  charge_gate_refresh();
-  gate_refreshed_in_handler = g_charge_gate;
-}
+eh::GateSeen gate_in_handler;
+void gate_probe_body() { gate_in_handler = eh::see_gate(); }
 
 TEST_F(Interrupts, AHandlerStartsWithTheGateItsRecordGives) {
   for (int level : {4, 6}) {
@@ -129,10 +125,10 @@ TEST_F(Interrupts, AHandlerStartsWithTheGateItsRecordGives) {
       g_regs.sr = 0x2000;
       g_sched.cycle_acc = acc;
       g_charge_gate = 0xFFFFFF00u;  // stale, far ahead
-      gate_in_handler = gate_refreshed_in_handler = 0;
+      gate_in_handler = {};
       raise_interrupt(level, nullptr);
-      EXPECT_NE(gate_refreshed_in_handler, 0u) << "the handler never ran";
-      EXPECT_EQ(gate_in_handler, gate_refreshed_in_handler);
+      EXPECT_NE(gate_in_handler.refreshed_gate, 0u) << "the handler never ran";
+      EXPECT_EQ(gate_in_handler.gate, gate_in_handler.refreshed_gate);
     }
   }
 }

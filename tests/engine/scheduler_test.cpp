@@ -218,16 +218,10 @@ TEST(ChargeGate, WaitedCyclesComeAfterTheOwedTests) {
 
 // The gate a slice starts with, seen by the game's first step, against the
 // one charge_gate_refresh derives from the same record.
-struct GateSeen {
-  u32 gate, deferred, refreshed_gate, refreshed_deferred;
-};
-GateSeen g_gate_seen;
+eh::GateSeen g_gate_seen;
 void gate_probe_program() {
   for (;;) {
-    g_gate_seen = {g_charge_gate, g_access_tests_deferred, 0, 0};
-    charge_gate_refresh();
-    g_gate_seen.refreshed_gate = g_charge_gate;
-    g_gate_seen.refreshed_deferred = g_access_tests_deferred;
+    g_gate_seen = eh::see_gate();
     game_fiber_yield("probe", kYieldNone);
   }
 }
@@ -281,10 +275,7 @@ void charge_yield_probe_program() {
     m68k_charge(g_probe_charge);
     if (g_game_fiber_yields != yields) {
       ++g_probe_resumes;
-      g_gate_seen = {g_charge_gate, g_access_tests_deferred, 0, 0};
-      charge_gate_refresh();
-      g_gate_seen.refreshed_gate = g_charge_gate;
-      g_gate_seen.refreshed_deferred = g_access_tests_deferred;
+      g_gate_seen = eh::see_gate();
     }
   }
 }

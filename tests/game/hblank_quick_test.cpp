@@ -86,7 +86,7 @@ void setup(const Case& c, int (*quick)(u32), const DispatchEntry* table = kDispa
 
 // The charge gate is not compared: the quick form leaves it as it was and
 // whatever charges next derives it first (a slice's start, a handler's
-// start), which ChargeGate's tests hold.
+// start), which the ChargeGate and Interrupts tests hold.
 struct Capture {
   SchedulerState sched;
   u64 insns, budget_test_insn;
