@@ -142,6 +142,17 @@ inline u32 pop32() {
   return v;
 }
 
+// MOVEM.L list,-(A7) and MOVEM.L (A7)+,list: the registers (0-7 D0-D7,
+// 8-14 A0-A6) in the order the instruction stores or loads them.
+template <u32 N>
+inline void movem_push(const u8 (&regs)[N]) {
+  m68k_movem_push(regs, N);
+}
+template <u32 N>
+inline void movem_pop(const u8 (&regs)[N]) {
+  m68k_movem_pop(regs, N);
+}
+
 // Argument n (0-based) of the game's calling convention, relative to A7 at
 // the point of the read (the first argument is the long at 4(A7) on entry).
 inline u32 arg_addr(u32 offset) { return g_regs.a[7] + offset; }

@@ -26,10 +26,8 @@ void play_level() {
     charge(8);
   }
   {  // movem.l d2-d4/a2,-(sp)
-    push32(a(2));
-    push32(d(4));
-    push32(d(3));
-    push32(d(2));
+    static constexpr u8 kRegs[] = {10, 4, 3, 2};
+    movem_push(kRegs);
     carry += -16;
     charge(40);
   }
@@ -2343,10 +2341,8 @@ L_pl_unhook:;
     charge(8);
   }
   {  // movem.l (sp)+,d2-d4/a2
-    d(2) = pop32();
-    d(3) = pop32();
-    d(4) = pop32();
-    a(2) = pop32();
+    static constexpr u8 kRegs[] = {2, 3, 4, 10};
+    movem_pop(kRegs);
     carry += 16;
   }
   {

@@ -21,11 +21,8 @@ using namespace gen;
 void player_update() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d5/a2,-(sp)
-    push32(a(2));
-    push32(d(5));
-    push32(d(4));
-    push32(d(3));
-    push32(d(2));
+    static constexpr u8 kRegs[] = {10, 5, 4, 3, 2};
+    movem_push(kRegs);
     carry += -20;
     charge(48);
   }
@@ -2632,11 +2629,8 @@ L_pu_exit:;
     charge(20);
   }
   {  // movem.l (sp)+,d2-d5/a2
-    d(2) = pop32();
-    d(3) = pop32();
-    d(4) = pop32();
-    d(5) = pop32();
-    a(2) = pop32();
+    static constexpr u8 kRegs[] = {2, 3, 4, 5, 10};
+    movem_pop(kRegs);
     carry += 20;
     charge(52);
   }

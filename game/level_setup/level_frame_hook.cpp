@@ -22,9 +22,8 @@ using namespace gen;
 void level_frame_hook() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d3/a2,-(sp)
-    push32(a(2));
-    push32(d(3));
-    push32(d(2));
+    static constexpr u8 kRegs[] = {10, 3, 2};
+    movem_push(kRegs);
     carry += -12;
     charge(32);
   }
@@ -3861,9 +3860,8 @@ L_rf_row:;
   }
 L_lfh_exit:;
   {  // movem.l (sp)+,d2-d3/a2
-    d(2) = pop32();
-    d(3) = pop32();
-    a(2) = pop32();
+    static constexpr u8 kRegs[] = {2, 3, 10};
+    movem_pop(kRegs);
     carry += 12;
     charge(36);
   }

@@ -26,17 +26,8 @@ void expand_block_area() {
     charge(8);
   }
   {  // movem.l d2-d7/a2-a6,-(sp)
-    push32(a(6));
-    push32(a(5));
-    push32(a(4));
-    push32(a(3));
-    push32(a(2));
-    push32(d(7));
-    push32(d(6));
-    push32(d(5));
-    push32(d(4));
-    push32(d(3));
-    push32(d(2));
+    static constexpr u8 kRegs[] = {14, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2};
+    movem_push(kRegs);
     carry += -44;
   }
   {
@@ -333,17 +324,8 @@ L_eba_next_row:;
   }
 L_eba_done:;
   {  // movem.l (sp)+,d2-d7/a2-a6
-    d(2) = pop32();
-    d(3) = pop32();
-    d(4) = pop32();
-    d(5) = pop32();
-    d(6) = pop32();
-    d(7) = pop32();
-    a(2) = pop32();
-    a(3) = pop32();
-    a(4) = pop32();
-    a(5) = pop32();
-    a(6) = pop32();
+    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14};
+    movem_pop(kRegs);
     carry += 44;
   }
   {

@@ -25,17 +25,8 @@ void spawn_map_objects() {
     charge(8);
   }
   {  // movem.l d2-d7/a2-a6,-(sp)
-    push32(a(6));
-    push32(a(5));
-    push32(a(4));
-    push32(a(3));
-    push32(a(2));
-    push32(d(7));
-    push32(d(6));
-    push32(d(5));
-    push32(d(4));
-    push32(d(3));
-    push32(d(2));
+    static constexpr u8 kRegs[] = {14, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2};
+    movem_push(kRegs);
     carry += -44;
   }
   {
@@ -9118,17 +9109,8 @@ void spawn_next_row() {
 void spawn_return() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l (sp)+,d2-d7/a2-a6
-    d(2) = pop32();
-    d(3) = pop32();
-    d(4) = pop32();
-    d(5) = pop32();
-    d(6) = pop32();
-    d(7) = pop32();
-    a(2) = pop32();
-    a(3) = pop32();
-    a(4) = pop32();
-    a(5) = pop32();
-    a(6) = pop32();
+    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14};
+    movem_pop(kRegs);
     carry += 44;
   }
   {

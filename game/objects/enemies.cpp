@@ -21,12 +21,8 @@ using namespace gen;
 void update_enemies() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d6/a2,-(sp)
-    push32(a(2));
-    push32(d(6));
-    push32(d(5));
-    push32(d(4));
-    push32(d(3));
-    push32(d(2));
+    static constexpr u8 kRegs[] = {10, 6, 5, 4, 3, 2};
+    movem_push(kRegs);
     carry += -24;
     charge(56);
   }
@@ -2573,12 +2569,8 @@ L_ue_next:;
   }
 L_ue_return:;
   {  // movem.l (sp)+,d2-d6/a2
-    d(2) = pop32();
-    d(3) = pop32();
-    d(4) = pop32();
-    d(5) = pop32();
-    d(6) = pop32();
-    a(2) = pop32();
+    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 10};
+    movem_pop(kRegs);
     carry += 24;
     charge(60);
   }

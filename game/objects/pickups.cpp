@@ -21,15 +21,8 @@ using namespace gen;
 void update_pickups() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d6/a2-a5,-(sp)
-    push32(a(5));
-    push32(a(4));
-    push32(a(3));
-    push32(a(2));
-    push32(d(6));
-    push32(d(5));
-    push32(d(4));
-    push32(d(3));
-    push32(d(2));
+    static constexpr u8 kRegs[] = {13, 12, 11, 10, 6, 5, 4, 3, 2};
+    movem_push(kRegs);
     carry += -36;
     charge(80);
   }
@@ -1414,15 +1407,8 @@ L_up_next:;
   }
 L_up_return:;
   {  // movem.l (sp)+,d2-d6/a2-a5
-    d(2) = pop32();
-    d(3) = pop32();
-    d(4) = pop32();
-    d(5) = pop32();
-    d(6) = pop32();
-    a(2) = pop32();
-    a(3) = pop32();
-    a(4) = pop32();
-    a(5) = pop32();
+    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 10, 11, 12, 13};
+    movem_pop(kRegs);
     carry += 36;
     charge(84);
   }

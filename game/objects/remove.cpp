@@ -1055,9 +1055,8 @@ L_rs_done:;
 void remove_player_shot() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d3/a2,-(sp)
-    push32(a(2));
-    push32(d(3));
-    push32(d(2));
+    static constexpr u8 kRegs[] = {10, 3, 2};
+    movem_push(kRegs);
     carry += -12;
     charge(32);
   }
@@ -1313,9 +1312,8 @@ L_rq_next:;
   }
 L_rq_done:;
   {  // movem.l (sp)+,d2-d3/a2
-    d(2) = pop32();
-    d(3) = pop32();
-    a(2) = pop32();
+    static constexpr u8 kRegs[] = {2, 3, 10};
+    movem_pop(kRegs);
     carry += 12;
     charge(36);
   }
@@ -1329,9 +1327,8 @@ L_rq_done:;
 void remove_platform() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d3/a2,-(sp)
-    push32(a(2));
-    push32(d(3));
-    push32(d(2));
+    static constexpr u8 kRegs[] = {10, 3, 2};
+    movem_push(kRegs);
     carry += -12;
     charge(32);
   }
@@ -1539,9 +1536,8 @@ L_rl_next:;
   }
 L_rl_done:;
   {  // movem.l (sp)+,d2-d3/a2
-    d(2) = pop32();
-    d(3) = pop32();
-    a(2) = pop32();
+    static constexpr u8 kRegs[] = {2, 3, 10};
+    movem_pop(kRegs);
     carry += 12;
     charge(36);
   }

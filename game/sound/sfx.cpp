@@ -20,12 +20,8 @@ using namespace gen;
 void sfx_init() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d7,-(sp)
-    push32(d(7));
-    push32(d(6));
-    push32(d(5));
-    push32(d(4));
-    push32(d(3));
-    push32(d(2));
+    static constexpr u8 kRegs[] = {7, 6, 5, 4, 3, 2};
+    movem_push(kRegs);
     carry += -24;
     charge(56);
   }
@@ -231,12 +227,8 @@ L_si_slot:;
     }
   }
   {  // movem.l (sp)+,d2-d7
-    d(2) = pop32();
-    d(3) = pop32();
-    d(4) = pop32();
-    d(5) = pop32();
-    d(6) = pop32();
-    d(7) = pop32();
+    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 7};
+    movem_pop(kRegs);
     carry += 24;
     charge(60);
   }
@@ -255,17 +247,8 @@ void sfx_tick() {
     charge(8);
   }
   {  // movem.l d2-d7/a2-a6,-(sp)
-    push32(a(6));
-    push32(a(5));
-    push32(a(4));
-    push32(a(3));
-    push32(a(2));
-    push32(d(7));
-    push32(d(6));
-    push32(d(5));
-    push32(d(4));
-    push32(d(3));
-    push32(d(2));
+    static constexpr u8 kRegs[] = {14, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2};
+    movem_push(kRegs);
     carry += -44;
     charge(96);
   }
@@ -1284,17 +1267,8 @@ L_st_channel_next:;
   }
 L_st_exit:;
   {  // movem.l (sp)+,d2-d7/a2-a6
-    d(2) = pop32();
-    d(3) = pop32();
-    d(4) = pop32();
-    d(5) = pop32();
-    d(6) = pop32();
-    d(7) = pop32();
-    a(2) = pop32();
-    a(3) = pop32();
-    a(4) = pop32();
-    a(5) = pop32();
-    a(6) = pop32();
+    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14};
+    movem_pop(kRegs);
     carry += 44;
   }
   {
@@ -1316,12 +1290,8 @@ L_st_exit:;
 void sfx_channel_set() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d7,-(sp)
-    push32(d(7));
-    push32(d(6));
-    push32(d(5));
-    push32(d(4));
-    push32(d(3));
-    push32(d(2));
+    static constexpr u8 kRegs[] = {7, 6, 5, 4, 3, 2};
+    movem_push(kRegs);
     carry += -24;
     charge(56);
   }
@@ -1765,12 +1735,8 @@ L_cs_start:;
   }
 L_cs_return:;
   {  // movem.l (sp)+,d2-d7
-    d(2) = pop32();
-    d(3) = pop32();
-    d(4) = pop32();
-    d(5) = pop32();
-    d(6) = pop32();
-    d(7) = pop32();
+    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 7};
+    movem_pop(kRegs);
     carry += 24;
     charge(60);
   }
@@ -1823,12 +1789,8 @@ L_cs_idle_found:;
 void sfx_play() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d6/a2,-(sp)
-    push32(a(2));
-    push32(d(6));
-    push32(d(5));
-    push32(d(4));
-    push32(d(3));
-    push32(d(2));
+    static constexpr u8 kRegs[] = {10, 6, 5, 4, 3, 2};
+    movem_push(kRegs);
     carry += -24;
   }
   {
@@ -2103,12 +2065,8 @@ L_sp_part:;
   }
 L_sp_return:;
   {  // movem.l (sp)+,d2-d6/a2
-    d(2) = pop32();
-    d(3) = pop32();
-    d(4) = pop32();
-    d(5) = pop32();
-    d(6) = pop32();
-    a(2) = pop32();
+    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 10};
+    movem_pop(kRegs);
     carry += 24;
     charge(60);
   }

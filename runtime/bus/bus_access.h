@@ -30,6 +30,16 @@ void m68k_write32_any(u32 address, u32 value);
 // stored as a long at the new A7.
 void m68k_push_return_any(u32 return_address);
 
+// MOVEM.L of n registers to or from the stack, each register r numbered as
+// the instruction lists it (0-7 D0-D7, 8-14 A0-A6; never A7). Push stores
+// regs[0] at A7-4, regs[1] below it and so on, with A7 decremented before
+// each store; pop loads regs[0] from A7, regs[1] from A7+4 and so on, with
+// A7 incremented after each load. Both leave exactly what that many
+// m68k_write32/m68k_read32 calls in that order leave, register by register
+// where one of them can suspend the game fiber.
+void m68k_movem_push(const u8* regs, u32 n);
+void m68k_movem_pop(const u8* regs, u32 n);
+
 // A wait loop on the VDP status port, many passes at a time. Each pass of
 // the loop reads the word at address ($C00004-$C00007) with m68k_read16 and
 // then runs `count` instructions charged charges[0], charges[1], ... cycles.
