@@ -58,7 +58,7 @@ void object_map_collision() {
     const bool fits = charges_fit(40);
     if (!fits) charge(16);
     {  // subq.l #4,d3
-      const u32 r = sub(kL, d(3), 4u);
+      const u32 r = fits ? plain_sub(kL, d(3), 4u) : sub(kL, d(3), 4u);
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
@@ -99,7 +99,8 @@ void object_map_collision() {
     const bool fits = charges_fit(16);
     if (!fits) charge(8);
     {  // moveq #0,d6
-      move_d(6, kL, 0x0u);
+      set_d(6, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // moveq #0,d7
@@ -167,11 +168,12 @@ L_om_kind8:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // moveq #12,d0
-      move_d(0, kL, 0xCu);
+      set_d(0, kL, 0xCu);
+      if (!fits) tst(0xCu, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d0,d3
-      const u32 r = sub(kL, d(3), d(0));
+      const u32 r = fits ? plain_sub(kL, d(3), d(0)) : sub(kL, d(3), d(0));
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
@@ -207,7 +209,7 @@ L_om_kind9:;
     const bool fits = charges_fit(40);
     if (!fits) charge(16);
     {  // subq.l #8,d3
-      const u32 r = sub(kL, d(3), 8u);
+      const u32 r = fits ? plain_sub(kL, d(3), 8u) : sub(kL, d(3), 8u);
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
@@ -380,7 +382,7 @@ L_om_floor:;
     const bool fits = charges_fit(40);
     if (!fits) charge(16);
     {  // addq.l #6,d5
-      const u32 r = add(kL, d(5), 6u);
+      const u32 r = fits ? plain_add(kL, d(5), 6u) : add(kL, d(5), 6u);
       set_d(5, kL, r);
       if (!fits) charge(8);
     }
@@ -469,7 +471,8 @@ L_om_cells:;
     const bool fits = charges_fit(22);
     if (!fits) charge(4);
     {  // moveq #2,d1
-      move_d(1, kL, 0x2u);
+      set_d(1, kL, 0x2u);
+      if (!fits) tst(0x2u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.b d0,d4
@@ -607,7 +610,7 @@ L_om_side:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // subq.l #2,d3
-      const u32 r = sub(kL, d(3), 2u);
+      const u32 r = fits ? plain_sub(kL, d(3), 2u) : sub(kL, d(3), 2u);
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
@@ -680,7 +683,7 @@ L_om_left:;
     if (!fits) charge(28);
     {  // move.l d3,d1
       set_d(1, kL, d(3));
-      tst(d(3), kL);
+      if (!fits) tst(d(3), kL);
       if (!fits) charge(4);
     }
     {  // addq.l #1,d1
@@ -1019,7 +1022,7 @@ L_om_right:;
     if (!fits) charge(28);
     {  // move.l d3,d1
       set_d(1, kL, d(3));
-      tst(d(3), kL);
+      if (!fits) tst(d(3), kL);
       if (!fits) charge(4);
     }
     {  // addq.l #1,d1
@@ -1461,7 +1464,8 @@ L_om_ceiling:;
     const bool fits = charges_fit(32);
     if (!fits) charge(14);
     {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
+      set_d(1, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.b d1,d4

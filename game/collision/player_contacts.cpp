@@ -41,15 +41,15 @@ void player_pickup_check() {
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -96,7 +96,7 @@ L_pk_body:;
     if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #40,d0
@@ -168,7 +168,8 @@ L_pk_anim:;
     const bool fits = charges_fit(16);
     if (!fits) charge(4);
     {  // moveq #22,d1
-      move_d(1, kL, 0x16u);
+      set_d(1, kL, 0x16u);
+      if (!fits) tst(0x16u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -199,11 +200,12 @@ L_pk_anim:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
+      set_d(1, kL, 0xAu);
+      if (!fits) tst(0xAu, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? add_x(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -225,7 +227,8 @@ L_pk_anim:;
     const bool fits = charges_fit(16);
     if (!fits) charge(4);
     {  // moveq #18,d1
-      move_d(1, kL, 0x12u);
+      set_d(1, kL, 0x12u);
+      if (!fits) tst(0x12u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -256,21 +259,22 @@ L_pk_anim:;
     const bool fits = charges_fit(56);
     if (!fits) charge(16);
     {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
+      set_d(1, kL, 0xEu);
+      if (!fits) tst(0xEu, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // move.l a6,d1
       set_d(1, kL, a(6));
-      tst(a(6), kL);
+      if (!fits) tst(a(6), kL);
       if (!fits) charge(4);
     }
     {  // addq.l #6,d1
-      const u32 r = add(kL, d(1), 6u);
+      const u32 r = fits ? add_x(kL, d(1), 6u) : add(kL, d(1), 6u);
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -395,15 +399,15 @@ L_pk_kind1:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -540,11 +544,11 @@ L_pk_k1five:;
     if (!fits) charge(8);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 2u) : shift(kShiftLsl, kL, d(1), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d0,d1
@@ -563,15 +567,15 @@ L_pk_k1five:;
     if (!fits) charge(20);
     {  // move.l d0,d3
       set_d(3, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d3
-      set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
+      set_d(3, kL, fits ? plain_shift(kShiftLsl, kL, d(3), 3u) : shift(kShiftLsl, kL, d(3), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d3
-      const u32 r = add(kL, d(3), d(0));
+      const u32 r = fits ? plain_add(kL, d(3), d(0)) : add(kL, d(3), d(0));
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
@@ -635,12 +639,13 @@ L_pk_launch:;
     const bool fits = charges_fit(48);
     if (!fits) charge(20);
     {  // add.l d4,d0
-      const u32 r = add(kL, d(0), d(4));
+      const u32 r = fits ? add_x(kL, d(0), d(4)) : add(kL, d(0), d(4));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #PickupRoom,d1
-      move_d(1, kL, 0x19u);
+      set_d(1, kL, 0x19u);
+      if (!fits) tst(0x19u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -727,7 +732,8 @@ L_pk_launch:;
     const bool fits = charges_fit(34);
     if (!fits) charge(16);
     {  // moveq #4,d5
-      move_d(5, kL, 0x4u);
+      set_d(5, kL, 0x4u);
+      if (!fits) tst(0x4u, kL);
       if (!fits) charge(4);
     }
     {  // tst.l d4
@@ -753,7 +759,8 @@ L_pk_launch_next:;
     const bool fits = charges_fit(28);
     if (!fits) charge(8);
     {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
+      set_d(0, kL, 0x3u);
+      if (!fits) tst(0x3u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d4,d0
@@ -814,15 +821,15 @@ L_pk_k1ten:;
     if (!fits) charge(8);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 2u) : shift(kShiftLsl, kL, d(1), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -842,15 +849,15 @@ L_pk_k1ten:;
     if (!fits) charge(20);
     {  // move.l d0,d3
       set_d(3, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d3
-      set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
+      set_d(3, kL, fits ? plain_shift(kShiftLsl, kL, d(3), 3u) : shift(kShiftLsl, kL, d(3), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d3
-      const u32 r = add(kL, d(3), d(0));
+      const u32 r = fits ? plain_add(kL, d(3), d(0)) : add(kL, d(3), d(0));
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
@@ -925,7 +932,8 @@ L_pk_award:;
     const bool fits = charges_fit(40);
     if (!fits) charge(20);
     {  // moveq #PickupRoom,d1
-      move_d(1, kL, 0x19u);
+      set_d(1, kL, 0x19u);
+      if (!fits) tst(0x19u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -1015,15 +1023,15 @@ L_pk_kind2:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -1104,7 +1112,7 @@ L_pk_icon1:;
     if (!fits) charge(16);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
-      tst(d(3), kL);
+      if (!fits) tst(d(3), kL);
       if (!fits) charge(4);
     }
     {  // addq.l #4,d0
@@ -1127,7 +1135,7 @@ L_pk_icon1_low:;
     if (!fits) charge(16);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
-      tst(d(3), kL);
+      if (!fits) tst(d(3), kL);
       if (!fits) charge(4);
     }
     {  // subq.l #1,d0
@@ -1271,15 +1279,15 @@ L_pk_kind3:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -1390,7 +1398,7 @@ L_pk_icon2:;
     if (!fits) charge(16);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
-      tst(d(3), kL);
+      if (!fits) tst(d(3), kL);
       if (!fits) charge(4);
     }
     {  // addq.l #4,d0
@@ -1413,7 +1421,7 @@ L_pk_icon2_low:;
     if (!fits) charge(16);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
-      tst(d(3), kL);
+      if (!fits) tst(d(3), kL);
       if (!fits) charge(4);
     }
     {  // subq.l #1,d0
@@ -1577,15 +1585,15 @@ L_pk_test:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -1654,7 +1662,7 @@ L_pk_enemy:;
     if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #104,d0
@@ -1730,7 +1738,8 @@ L_pk_ebox:;
     const bool fits = charges_fit(16);
     if (!fits) charge(4);
     {  // moveq #22,d1
-      move_d(1, kL, 0x16u);
+      set_d(1, kL, 0x16u);
+      if (!fits) tst(0x16u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -1809,16 +1818,17 @@ L_pk_ebox:;
     const bool fits = charges_fit(52);
     if (!fits) charge(16);
     {  // addq.l #2,d0
-      const u32 r = add(kL, d(0), 2u);
+      const u32 r = fits ? plain_add(kL, d(0), 2u) : add(kL, d(0), 2u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
+      set_d(1, kL, 0xEu);
+      if (!fits) tst(0xEu, kL);
       if (!fits) charge(4);
     }
     {  // add.l a6,d1
-      const u32 r = add(kL, d(1), a(6));
+      const u32 r = fits ? add_x(kL, d(1), a(6)) : add(kL, d(1), a(6));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -1856,11 +1866,11 @@ L_pk_ebox:;
     if (!fits) charge(18);
     {  // move.l a6,d1
       set_d(1, kL, a(6));
-      tst(a(6), kL);
+      if (!fits) tst(a(6), kL);
       if (!fits) charge(4);
     }
     {  // addq.l #6,d1
-      const u32 r = add(kL, d(1), 6u);
+      const u32 r = fits ? add_x(kL, d(1), 6u) : add(kL, d(1), 6u);
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -1963,7 +1973,7 @@ L_pk_etest:;
     if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // cmp.l d4,d0
@@ -1987,15 +1997,15 @@ L_pk_shots:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -2047,20 +2057,22 @@ L_pk_shots:;
     const bool fits = charges_fit(58);
     if (!fits) charge(20);
     {  // moveq #14,d6
-      move_d(6, kL, 0xEu);
+      set_d(6, kL, 0xEu);
+      if (!fits) tst(0xEu, kL);
       if (!fits) charge(4);
     }
     {  // add.l a6,d6
-      const u32 r = add(kL, d(6), a(6));
+      const u32 r = fits ? plain_add(kL, d(6), a(6)) : add(kL, d(6), a(6));
       set_d(6, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #6,d7
-      move_d(7, kL, 0x6u);
+      set_d(7, kL, 0x6u);
+      if (!fits) tst(0x6u, kL);
       if (!fits) charge(4);
     }
     {  // add.l a6,d7
-      const u32 r = add(kL, d(7), a(6));
+      const u32 r = fits ? add_x(kL, d(7), a(6)) : add(kL, d(7), a(6));
       set_d(7, kL, r);
       if (!fits) charge(8);
     }
@@ -2082,7 +2094,7 @@ L_pk_shot:;
     if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #40,d0
@@ -2132,7 +2144,8 @@ L_pk_shot:;
     const bool fits = charges_fit(16);
     if (!fits) charge(4);
     {  // moveq #22,d1
-      move_d(1, kL, 0x16u);
+      set_d(1, kL, 0x16u);
+      if (!fits) tst(0x16u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -2163,7 +2176,7 @@ L_pk_shot:;
     const bool fits = charges_fit(40);
     if (!fits) charge(16);
     {  // addq.l #6,d0
-      const u32 r = add(kL, d(0), 6u);
+      const u32 r = fits ? add_x(kL, d(0), 6u) : add(kL, d(0), 6u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -2186,7 +2199,7 @@ L_pk_shot:;
     const bool fits = charges_fit(40);
     if (!fits) charge(16);
     {  // addq.l #2,d0
-      const u32 r = add(kL, d(0), 2u);
+      const u32 r = fits ? add_x(kL, d(0), 2u) : add(kL, d(0), 2u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -2209,7 +2222,7 @@ L_pk_shot:;
     const bool fits = charges_fit(40);
     if (!fits) charge(16);
     {  // addq.l #6,d0
-      const u32 r = add(kL, d(0), 6u);
+      const u32 r = fits ? add_x(kL, d(0), 6u) : add(kL, d(0), 6u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -2312,7 +2325,7 @@ L_pk_stest:;
     if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // cmp.l d4,d0
@@ -2353,15 +2366,15 @@ L_pk_plat:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -2426,7 +2439,7 @@ L_pk_platform:;
     if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #52,d0
@@ -2494,7 +2507,8 @@ L_pk_solid:;
     const bool fits = charges_fit(16);
     if (!fits) charge(4);
     {  // moveq #24,d1
-      move_d(1, kL, 0x18u);
+      set_d(1, kL, 0x18u);
+      if (!fits) tst(0x18u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -2525,11 +2539,12 @@ L_pk_solid:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // moveq #16,d1
-      move_d(1, kL, 0x10u);
+      set_d(1, kL, 0x10u);
+      if (!fits) tst(0x10u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? add_x(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -2564,7 +2579,7 @@ L_pk_solid:;
     const bool fits = charges_fit(40);
     if (!fits) charge(16);
     {  // addq.l #2,d0
-      const u32 r = add(kL, d(0), 2u);
+      const u32 r = fits ? add_x(kL, d(0), 2u) : add(kL, d(0), 2u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -2587,7 +2602,7 @@ L_pk_solid:;
     const bool fits = charges_fit(40);
     if (!fits) charge(16);
     {  // addq.l #4,d0
-      const u32 r = add(kL, d(0), 4u);
+      const u32 r = fits ? add_x(kL, d(0), 4u) : add(kL, d(0), 4u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -2626,7 +2641,8 @@ L_pk_land:;
     const bool fits = charges_fit(16);
     if (!fits) charge(4);
     {  // moveq #32,d1
-      move_d(1, kL, 0x20u);
+      set_d(1, kL, 0x20u);
+      if (!fits) tst(0x20u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -2657,16 +2673,17 @@ L_pk_land:;
     const bool fits = charges_fit(52);
     if (!fits) charge(16);
     {  // addq.l #4,d0
-      const u32 r = add(kL, d(0), 4u);
+      const u32 r = fits ? plain_add(kL, d(0), 4u) : add(kL, d(0), 4u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #28,d1
-      move_d(1, kL, 0x1Cu);
+      set_d(1, kL, 0x1Cu);
+      if (!fits) tst(0x1Cu, kL);
       if (!fits) charge(4);
     }
     {  // add.l a4,d1
-      const u32 r = add(kL, d(1), a(4));
+      const u32 r = fits ? add_x(kL, d(1), a(4)) : add(kL, d(1), a(4));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -2688,7 +2705,8 @@ L_pk_land:;
     const bool fits = charges_fit(16);
     if (!fits) charge(4);
     {  // moveq #22,d1
-      move_d(1, kL, 0x16u);
+      set_d(1, kL, 0x16u);
+      if (!fits) tst(0x16u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -2719,11 +2737,12 @@ L_pk_land:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
+      set_d(1, kL, 0xAu);
+      if (!fits) tst(0xAu, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? add_x(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -2781,16 +2800,18 @@ L_pk_land:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #50,d1
-      move_d(1, kL, 0x32u);
+      set_d(1, kL, 0x32u);
+      if (!fits) tst(0x32u, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
+      set_d(1, kL, 0x9u);
+      if (!fits) tst(0x9u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -2918,7 +2939,8 @@ L_pk_pushr:;
     const bool fits = charges_fit(16);
     if (!fits) charge(4);
     {  // moveq #24,d1
-      move_d(1, kL, 0x18u);
+      set_d(1, kL, 0x18u);
+      if (!fits) tst(0x18u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -2949,11 +2971,12 @@ L_pk_pushr:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // moveq #16,d1
-      move_d(1, kL, 0x10u);
+      set_d(1, kL, 0x10u);
+      if (!fits) tst(0x10u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? add_x(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -2994,11 +3017,12 @@ L_pk_pushr:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
+      set_d(1, kL, 0xAu);
+      if (!fits) tst(0xAu, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? add_x(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -3038,12 +3062,13 @@ L_pk_ride:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // subq.l #3,d0
-      const u32 r = sub(kL, d(0), 3u);
+      const u32 r = fits ? sub_x(kL, d(0), 3u) : sub(kL, d(0), 3u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
+      set_d(1, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -3065,11 +3090,12 @@ L_pk_ride:;
     if (!fits) charge(24);
     {  // move.l a4,d0
       set_d(0, kL, a(4));
-      tst(a(4), kL);
+      if (!fits) tst(a(4), kL);
       if (!fits) charge(4);
     }
     {  // moveq #30,d1
-      move_d(1, kL, 0x1Eu);
+      set_d(1, kL, 0x1Eu);
+      if (!fits) tst(0x1Eu, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -3100,16 +3126,17 @@ L_pk_ride:;
     const bool fits = charges_fit(52);
     if (!fits) charge(16);
     {  // addq.l #2,d0
-      const u32 r = add(kL, d(0), 2u);
+      const u32 r = fits ? plain_add(kL, d(0), 2u) : add(kL, d(0), 2u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #28,d1
-      move_d(1, kL, 0x1Cu);
+      set_d(1, kL, 0x1Cu);
+      if (!fits) tst(0x1Cu, kL);
       if (!fits) charge(4);
     }
     {  // add.l a4,d1
-      const u32 r = add(kL, d(1), a(4));
+      const u32 r = fits ? add_x(kL, d(1), a(4)) : add(kL, d(1), a(4));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -3131,7 +3158,8 @@ L_pk_ride:;
     const bool fits = charges_fit(16);
     if (!fits) charge(4);
     {  // moveq #22,d1
-      move_d(1, kL, 0x16u);
+      set_d(1, kL, 0x16u);
+      if (!fits) tst(0x16u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -3162,11 +3190,12 @@ L_pk_ride:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // moveq #24,d1
-      move_d(1, kL, 0x18u);
+      set_d(1, kL, 0x18u);
+      if (!fits) tst(0x18u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? add_x(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -3224,16 +3253,18 @@ L_pk_ride:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #50,d1
-      move_d(1, kL, 0x32u);
+      set_d(1, kL, 0x32u);
+      if (!fits) tst(0x32u, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
+      set_d(1, kL, 0x9u);
+      if (!fits) tst(0x9u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -3305,7 +3336,7 @@ L_pk_ptest:;
     if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // cmp.l d4,d0

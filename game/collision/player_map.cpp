@@ -83,15 +83,15 @@ L_pm_slot:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -125,7 +125,7 @@ L_pm_slot:;
     const bool fits = charges_fit(44);
     if (!fits) charge(12);
     {  // addq.l #4,d0
-      const u32 r = add(kL, d(0), 4u);
+      const u32 r = fits ? plain_add(kL, d(0), 4u) : add(kL, d(0), 4u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -164,7 +164,7 @@ L_pm_slot:;
     const bool fits = charges_fit(36);
     if (!fits) charge(12);
     {  // addq.l #4,d3
-      const u32 r = add(kL, d(3), 4u);
+      const u32 r = fits ? plain_add(kL, d(3), 4u) : add(kL, d(3), 4u);
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
@@ -182,11 +182,12 @@ L_pm_slot:;
     const bool fits = charges_fit(56);
     if (!fits) charge(12);
     {  // moveq #12,d0
-      move_d(0, kL, 0xCu);
+      set_d(0, kL, 0xCu);
+      if (!fits) tst(0xCu, kL);
       if (!fits) charge(4);
     }
     {  // add.l d0,d4
-      const u32 r = add(kL, d(4), d(0));
+      const u32 r = fits ? plain_add(kL, d(4), d(0)) : add(kL, d(4), d(0));
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
@@ -215,7 +216,7 @@ L_pm_slot:;
     if (!fits) charge(28);
     {  // move.l d4,d0
       set_d(0, kL, d(4));
-      tst(d(4), kL);
+      if (!fits) tst(d(4), kL);
       if (!fits) charge(4);
     }
     {  // addq.l #1,d0
@@ -434,15 +435,15 @@ L_pm_lback:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -464,7 +465,8 @@ L_pm_lback:;
     const bool fits = charges_fit(32);
     if (!fits) charge(20);
     {  // moveq #48,d3
-      move_d(3, kL, 0x30u);
+      set_d(3, kL, 0x30u);
+      if (!fits) tst(0x30u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d3,d0
@@ -503,15 +505,15 @@ L_pm_lview:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -535,7 +537,8 @@ L_pm_lview:;
     const bool fits = charges_fit(34);
     if (!fits) charge(22);
     {  // moveq #96,d3
-      move_d(3, kL, 0x60u);
+      set_d(3, kL, 0x60u);
+      if (!fits) tst(0x60u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d3,d0
@@ -579,21 +582,21 @@ L_pm_lview:;
     const bool fits = charges_fit(78);
     if (!fits) charge(20);
     {  // addi.l #288,d0
-      const u32 r = add(kL, d(0), 0x120u);
+      const u32 r = fits ? plain_add(kL, d(0), 0x120u) : add(kL, d(0), 0x120u);
       set_d(0, kL, r);
       if (!fits) charge(16);
     }
     {  // move.l d6,d3
       set_d(3, kL, d(6));
-      tst(d(6), kL);
+      if (!fits) tst(d(6), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d3
-      set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
+      set_d(3, kL, fits ? plain_shift(kShiftLsl, kL, d(3), 3u) : shift(kShiftLsl, kL, d(3), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d6,d3
-      const u32 r = add(kL, d(3), d(6));
+      const u32 r = fits ? plain_add(kL, d(3), d(6)) : add(kL, d(3), d(6));
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
@@ -651,15 +654,15 @@ L_pm_right:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -694,7 +697,7 @@ L_pm_right:;
     const bool fits = charges_fit(36);
     if (!fits) charge(12);
     {  // addq.l #2,d3
-      const u32 r = add(kL, d(3), 2u);
+      const u32 r = fits ? plain_add(kL, d(3), 2u) : add(kL, d(3), 2u);
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
@@ -712,11 +715,12 @@ L_pm_right:;
     const bool fits = charges_fit(56);
     if (!fits) charge(12);
     {  // moveq #12,d0
-      move_d(0, kL, 0xCu);
+      set_d(0, kL, 0xCu);
+      if (!fits) tst(0xCu, kL);
       if (!fits) charge(4);
     }
     {  // add.l d0,d4
-      const u32 r = add(kL, d(4), d(0));
+      const u32 r = fits ? plain_add(kL, d(4), d(0)) : add(kL, d(4), d(0));
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
@@ -745,7 +749,7 @@ L_pm_right:;
     if (!fits) charge(28);
     {  // move.l d4,d0
       set_d(0, kL, d(4));
-      tst(d(4), kL);
+      if (!fits) tst(d(4), kL);
       if (!fits) charge(4);
     }
     {  // addq.l #1,d0
@@ -971,15 +975,15 @@ L_pm_rback:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -1034,15 +1038,15 @@ L_pm_rview:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -1066,7 +1070,8 @@ L_pm_rview:;
     const bool fits = charges_fit(34);
     if (!fits) charge(22);
     {  // moveq #96,d3
-      move_d(3, kL, 0x60u);
+      set_d(3, kL, 0x60u);
+      if (!fits) tst(0x60u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d3,d0
@@ -1110,25 +1115,26 @@ L_pm_rview:;
     const bool fits = charges_fit(74);
     if (!fits) charge(20);
     {  // moveq #48,d3
-      move_d(3, kL, 0x30u);
+      set_d(3, kL, 0x30u);
+      if (!fits) tst(0x30u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
+      const u32 r = fits ? plain_add(kL, d(0), d(3)) : add(kL, d(0), d(3));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // move.l d6,d3
       set_d(3, kL, d(6));
-      tst(d(6), kL);
+      if (!fits) tst(d(6), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d3
-      set_d(3, kL, shift(kShiftLsl, kL, d(3), 3u));
+      set_d(3, kL, fits ? plain_shift(kShiftLsl, kL, d(3), 3u) : shift(kShiftLsl, kL, d(3), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d6,d3
-      const u32 r = add(kL, d(3), d(6));
+      const u32 r = fits ? plain_add(kL, d(3), d(6)) : add(kL, d(3), d(6));
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
@@ -1179,15 +1185,15 @@ L_pm_pre:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -1243,7 +1249,8 @@ L_pm_pre:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // moveq #32,d1
-      move_d(1, kL, 0x20u);
+      set_d(1, kL, 0x20u);
+      if (!fits) tst(0x20u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -1299,15 +1306,15 @@ L_pm_pre:;
     if (!fits) charge(20);
     {  // move.l d4,d0
       set_d(0, kL, d(4));
-      tst(d(4), kL);
+      if (!fits) tst(d(4), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d4,d0
-      const u32 r = add(kL, d(0), d(4));
+      const u32 r = fits ? plain_add(kL, d(0), d(4)) : add(kL, d(0), d(4));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -1412,16 +1419,17 @@ L_pm_pass:;
     const bool fits = charges_fit(48);
     if (!fits) charge(12);
     {  // moveq #12,d0
-      move_d(0, kL, 0xCu);
+      set_d(0, kL, 0xCu);
+      if (!fits) tst(0xCu, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d0,d1
-      const u32 r = sub(kL, d(1), d(0));
+      const u32 r = fits ? plain_sub(kL, d(1), d(0)) : sub(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
     {  // asr.l #4,d1
-      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      set_d(1, kL, fits ? plain_shift(kShiftAsr, kL, d(1), 4u) : shift(kShiftAsr, kL, d(1), 4u));
       if (!fits) charge(16);
     }
     {  // addq.l #2,d1
@@ -1444,7 +1452,7 @@ L_pm_pass:;
     const bool fits = charges_fit(36);
     if (!fits) charge(12);
     {  // addq.l #8,d3
-      const u32 r = add(kL, d(3), 8u);
+      const u32 r = fits ? plain_add(kL, d(3), 8u) : add(kL, d(3), 8u);
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
@@ -1502,12 +1510,12 @@ L_pm_pass:;
     const bool fits = charges_fit(44);
     if (!fits) charge(12);
     {  // subq.l #8,d1
-      const u32 r = sub(kL, d(1), 8u);
+      const u32 r = fits ? plain_sub(kL, d(1), 8u) : sub(kL, d(1), 8u);
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
     {  // asr.l #4,d1
-      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      set_d(1, kL, fits ? plain_shift(kShiftAsr, kL, d(1), 4u) : shift(kShiftAsr, kL, d(1), 4u));
       if (!fits) charge(16);
     }
     {  // addq.l #2,d1
@@ -1530,11 +1538,12 @@ L_pm_pass:;
     const bool fits = charges_fit(40);
     if (!fits) charge(12);
     {  // moveq #12,d0
-      move_d(0, kL, 0xCu);
+      set_d(0, kL, 0xCu);
+      if (!fits) tst(0xCu, kL);
       if (!fits) charge(4);
     }
     {  // add.l d0,d3
-      const u32 r = add(kL, d(3), d(0));
+      const u32 r = fits ? plain_add(kL, d(3), d(0)) : add(kL, d(3), d(0));
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
@@ -1598,12 +1607,12 @@ L_pm_pass:;
     const bool fits = charges_fit(44);
     if (!fits) charge(12);
     {  // subq.l #4,d1
-      const u32 r = sub(kL, d(1), 4u);
+      const u32 r = fits ? plain_sub(kL, d(1), 4u) : sub(kL, d(1), 4u);
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
     {  // asr.l #4,d1
-      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      set_d(1, kL, fits ? plain_shift(kShiftAsr, kL, d(1), 4u) : shift(kShiftAsr, kL, d(1), 4u));
       if (!fits) charge(16);
     }
     {  // addq.l #2,d1
@@ -1626,11 +1635,12 @@ L_pm_pass:;
     const bool fits = charges_fit(40);
     if (!fits) charge(12);
     {  // moveq #16,d0
-      move_d(0, kL, 0x10u);
+      set_d(0, kL, 0x10u);
+      if (!fits) tst(0x10u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d0,d3
-      const u32 r = add(kL, d(3), d(0));
+      const u32 r = fits ? plain_add(kL, d(3), d(0)) : add(kL, d(3), d(0));
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
@@ -1688,12 +1698,12 @@ L_pm_pass:;
     const bool fits = charges_fit(44);
     if (!fits) charge(12);
     {  // subq.l #1,d1
-      const u32 r = sub(kL, d(1), 1u);
+      const u32 r = fits ? plain_sub(kL, d(1), 1u) : sub(kL, d(1), 1u);
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
     {  // asr.l #4,d1
-      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      set_d(1, kL, fits ? plain_shift(kShiftAsr, kL, d(1), 4u) : shift(kShiftAsr, kL, d(1), 4u));
       if (!fits) charge(16);
     }
     {  // addq.l #2,d1
@@ -1716,11 +1726,12 @@ L_pm_pass:;
     const bool fits = charges_fit(40);
     if (!fits) charge(12);
     {  // moveq #18,d0
-      move_d(0, kL, 0x12u);
+      set_d(0, kL, 0x12u);
+      if (!fits) tst(0x12u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d0,d3
-      const u32 r = add(kL, d(3), d(0));
+      const u32 r = fits ? plain_add(kL, d(3), d(0)) : add(kL, d(3), d(0));
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
@@ -1772,7 +1783,8 @@ L_pm_pass:;
     const bool fits = charges_fit(32);
     if (!fits) charge(14);
     {  // moveq #2,d1
-      move_d(1, kL, 0x2u);
+      set_d(1, kL, 0x2u);
+      if (!fits) tst(0x2u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.b d1,d7
@@ -1840,11 +1852,11 @@ L_pm_line3:;
     const bool fits = charges_fit(90);
     if (!fits) charge(4);
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d4,d0
-      const u32 r = add(kL, d(0), d(4));
+      const u32 r = fits ? plain_add(kL, d(0), d(4)) : add(kL, d(0), d(4));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -1888,16 +1900,17 @@ L_pm_line3:;
     const bool fits = charges_fit(48);
     if (!fits) charge(12);
     {  // moveq #12,d0
-      move_d(0, kL, 0xCu);
+      set_d(0, kL, 0xCu);
+      if (!fits) tst(0xCu, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d0,d1
-      const u32 r = sub(kL, d(1), d(0));
+      const u32 r = fits ? plain_sub(kL, d(1), d(0)) : sub(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
     {  // asr.l #4,d1
-      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      set_d(1, kL, fits ? plain_shift(kShiftAsr, kL, d(1), 4u) : shift(kShiftAsr, kL, d(1), 4u));
       if (!fits) charge(16);
     }
     {  // addq.l #2,d1
@@ -1915,11 +1928,12 @@ L_pm_line3:;
     const bool fits = charges_fit(40);
     if (!fits) charge(12);
     {  // moveq #16,d0
-      move_d(0, kL, 0x10u);
+      set_d(0, kL, 0x10u);
+      if (!fits) tst(0x10u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d0,d3
-      const u32 r = add(kL, d(3), d(0));
+      const u32 r = fits ? plain_add(kL, d(3), d(0)) : add(kL, d(3), d(0));
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
@@ -1976,12 +1990,12 @@ L_pm_line3:;
     const bool fits = charges_fit(44);
     if (!fits) charge(12);
     {  // subq.l #8,d1
-      const u32 r = sub(kL, d(1), 8u);
+      const u32 r = fits ? plain_sub(kL, d(1), 8u) : sub(kL, d(1), 8u);
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
     {  // asr.l #4,d1
-      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      set_d(1, kL, fits ? plain_shift(kShiftAsr, kL, d(1), 4u) : shift(kShiftAsr, kL, d(1), 4u));
       if (!fits) charge(16);
     }
     {  // addq.l #2,d1
@@ -1999,11 +2013,12 @@ L_pm_line3:;
     const bool fits = charges_fit(40);
     if (!fits) charge(12);
     {  // moveq #12,d0
-      move_d(0, kL, 0xCu);
+      set_d(0, kL, 0xCu);
+      if (!fits) tst(0xCu, kL);
       if (!fits) charge(4);
     }
     {  // add.l d0,d3
-      const u32 r = add(kL, d(3), d(0));
+      const u32 r = fits ? plain_add(kL, d(3), d(0)) : add(kL, d(3), d(0));
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
@@ -2069,12 +2084,12 @@ L_pm_line3:;
     const bool fits = charges_fit(44);
     if (!fits) charge(12);
     {  // subq.l #4,d1
-      const u32 r = sub(kL, d(1), 4u);
+      const u32 r = fits ? plain_sub(kL, d(1), 4u) : sub(kL, d(1), 4u);
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
     {  // asr.l #4,d1
-      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      set_d(1, kL, fits ? plain_shift(kShiftAsr, kL, d(1), 4u) : shift(kShiftAsr, kL, d(1), 4u));
       if (!fits) charge(16);
     }
     {  // addq.l #2,d1
@@ -2092,7 +2107,7 @@ L_pm_line3:;
     const bool fits = charges_fit(36);
     if (!fits) charge(12);
     {  // addq.l #8,d3
-      const u32 r = add(kL, d(3), 8u);
+      const u32 r = fits ? plain_add(kL, d(3), 8u) : add(kL, d(3), 8u);
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
@@ -2155,12 +2170,12 @@ L_pm_line3:;
     const bool fits = charges_fit(44);
     if (!fits) charge(12);
     {  // subq.l #1,d1
-      const u32 r = sub(kL, d(1), 1u);
+      const u32 r = fits ? plain_sub(kL, d(1), 1u) : sub(kL, d(1), 1u);
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
     {  // asr.l #4,d1
-      set_d(1, kL, shift(kShiftAsr, kL, d(1), 4u));
+      set_d(1, kL, fits ? plain_shift(kShiftAsr, kL, d(1), 4u) : shift(kShiftAsr, kL, d(1), 4u));
       if (!fits) charge(16);
     }
     {  // addq.l #2,d1
@@ -2178,7 +2193,7 @@ L_pm_line3:;
     const bool fits = charges_fit(36);
     if (!fits) charge(12);
     {  // addq.l #4,d3
-      const u32 r = add(kL, d(3), 4u);
+      const u32 r = fits ? plain_add(kL, d(3), 4u) : add(kL, d(3), 4u);
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
@@ -2312,11 +2327,11 @@ L_pm_exit_test:;
     const bool fits = charges_fit(62);
     if (!fits) charge(4);
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d4,d0
-      const u32 r = add(kL, d(0), d(4));
+      const u32 r = fits ? plain_add(kL, d(0), d(4)) : add(kL, d(0), d(4));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -2374,17 +2389,18 @@ L_pm_trunc:;
     const bool fits = charges_fit(52);
     if (!fits) charge(16);
     {  // sub.l d0,d1
-      const u32 r = sub(kL, d(1), d(0));
+      const u32 r = fits ? plain_sub(kL, d(1), d(0)) : sub(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
     {  // subq.l #1,d1
-      const u32 r = sub(kL, d(1), 1u);
+      const u32 r = fits ? sub_x(kL, d(1), 1u) : sub(kL, d(1), 1u);
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
+      set_d(0, kL, 0x2u);
+      if (!fits) tst(0x2u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -2406,11 +2422,11 @@ L_pm_floor:;
     const bool fits = charges_fit(62);
     if (!fits) charge(4);
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d4,d0
-      const u32 r = add(kL, d(0), d(4));
+      const u32 r = fits ? plain_add(kL, d(0), d(4)) : add(kL, d(0), d(4));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -2502,7 +2518,7 @@ L_pm_col1:;
     if (!fits) charge(12);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
-      tst(d(3), kL);
+      if (!fits) tst(d(3), kL);
       if (!fits) charge(4);
     }
     {  // addq.l #2,d0
@@ -2602,15 +2618,15 @@ L_pm_col1:;
     if (!fits) charge(14);
     {  // move.l d4,d0
       set_d(0, kL, d(4));
-      tst(d(4), kL);
+      if (!fits) tst(d(4), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d4,d0
-      const u32 r = add(kL, d(0), d(4));
+      const u32 r = fits ? plain_add(kL, d(0), d(4)) : add(kL, d(0), d(4));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -2689,7 +2705,7 @@ L_pm_col2:;
     if (!fits) charge(12);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
-      tst(d(3), kL);
+      if (!fits) tst(d(3), kL);
       if (!fits) charge(4);
     }
     {  // addq.l #2,d0
@@ -2960,11 +2976,11 @@ L_pm_f4:;
     const bool fits = charges_fit(80);
     if (!fits) charge(4);
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d4,d0
-      const u32 r = add(kL, d(0), d(4));
+      const u32 r = fits ? plain_add(kL, d(0), d(4)) : add(kL, d(0), d(4));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -3079,16 +3095,18 @@ L_pm_lift:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #50,d1
-      move_d(1, kL, 0x32u);
+      set_d(1, kL, 0x32u);
+      if (!fits) tst(0x32u, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
+      set_d(1, kL, 0x9u);
+      if (!fits) tst(0x9u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -3293,15 +3311,15 @@ L_pm_head:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -3345,7 +3363,7 @@ L_pm_head:;
     const bool fits = charges_fit(40);
     if (!fits) charge(16);
     {  // addq.l #8,d3
-      const u32 r = add(kL, d(3), 8u);
+      const u32 r = fits ? plain_add(kL, d(3), 8u) : add(kL, d(3), 8u);
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
@@ -3642,15 +3660,15 @@ L_pm_hread:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -3728,15 +3746,15 @@ L_pm_exit:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }

@@ -108,6 +108,32 @@ inline bool dbf(int n) {
   return w != 0xFFFFu;
 }
 
+// ---- Results whose flags nobody reads --------------------------------------
+// In a run of register-only instructions charged at once (charges_fit), the
+// flags an instruction sets are often all set again by a later one of the
+// run before anything reads them. There the translator takes the result
+// alone, or the result and X where only X is read later.
+inline u32 plain_add(int size, u32 dst, u32 src) { return (dst + src) & m68k_size_mask(size); }
+inline u32 plain_sub(int size, u32 dst, u32 src) { return (dst - src) & m68k_size_mask(size); }
+inline u32 plain_neg(int size, u32 v) { return (0u - v) & m68k_size_mask(size); }
+inline u32 plain_logic(int size, u32 r) { return r & m68k_size_mask(size); }
+inline u32 plain_shift(int op, int size, u32 v, u32 count) {
+  u16 unread = 0;
+  return m68k_shift(unread, op, v, count, size);
+}
+inline void set_x(bool x) { g_regs.sr = u16((g_regs.sr & ~kCcX) | (x ? kCcX : 0)); }
+inline u32 add_x(int size, u32 dst, u32 src) {
+  const u32 m = m68k_size_mask(size);
+  set_x(u64(dst & m) + (src & m) > m);
+  return (dst + src) & m;
+}
+inline u32 sub_x(int size, u32 dst, u32 src) {
+  const u32 m = m68k_size_mask(size);
+  set_x((src & m) > (dst & m));
+  return (dst - src) & m;
+}
+inline u32 neg_x(int size, u32 v) { return sub_x(size, 0, v); }
+
 // ---- Memory --------------------------------------------------------------
 
 inline u32 rd8(u32 address) { return m68k_read8(address); }

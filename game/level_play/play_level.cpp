@@ -50,7 +50,8 @@ void play_level() {
     const bool fits = charges_fit(16);
     if (!fits) charge(8);
     {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
+      set_d(2, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // moveq #1,d0
@@ -82,7 +83,8 @@ void play_level() {
     const bool fits = charges_fit(186);
     if (!fits) charge(16);
     {  // moveq #10,d4
-      move_d(4, kL, 0xAu);
+      set_d(4, kL, 0xAu);
+      if (!fits) tst(0xAu, kL);
       if (!fits) charge(4);
     }
     {  // divu.w d4,d0
@@ -91,7 +93,7 @@ void play_level() {
     }
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // swap d1
@@ -100,7 +102,7 @@ void play_level() {
     }
     {  // move.w d1,d2
       set_d(2, kW, d16(1));
-      tst(d16(1), kW);
+      if (!fits) tst(d16(1), kW);
       if (!fits) charge(4);
     }
     {  // tst.l d2
@@ -770,15 +772,15 @@ L_pl_slot:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -836,15 +838,15 @@ L_pl_pad1:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -916,15 +918,15 @@ L_pl_pad2:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -994,15 +996,15 @@ L_pl_state:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -1683,7 +1685,8 @@ L_pl_wrap_spawn_x:;
     const bool fits = charges_fit(42);
     if (!fits) charge(22);
     {  // moveq #30,d1
-      move_d(1, kL, 0x1Eu);
+      set_d(1, kL, 0x1Eu);
+      if (!fits) tst(0x1Eu, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -1765,7 +1768,8 @@ L_pl_wrap_spawn_y:;
     const bool fits = charges_fit(42);
     if (!fits) charge(22);
     {  // moveq #30,d1
-      move_d(1, kL, 0x1Eu);
+      set_d(1, kL, 0x1Eu);
+      if (!fits) tst(0x1Eu, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0

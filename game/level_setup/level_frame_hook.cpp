@@ -955,12 +955,13 @@ L_at_level2:;
     const bool fits = charges_fit(48);
     if (!fits) charge(20);
     {  // subq.l #2,d0
-      const u32 r = sub(kL, d(0), 2u);
+      const u32 r = fits ? sub_x(kL, d(0), 2u) : sub(kL, d(0), 2u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #1,d3
-      move_d(3, kL, 0x1u);
+      set_d(3, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d3
@@ -1328,12 +1329,13 @@ L_at_level4:;
     const bool fits = charges_fit(48);
     if (!fits) charge(20);
     {  // subq.l #4,d0
-      const u32 r = sub(kL, d(0), 4u);
+      const u32 r = fits ? sub_x(kL, d(0), 4u) : sub(kL, d(0), 4u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
+      set_d(1, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -1551,12 +1553,13 @@ L_at_level6:;
     const bool fits = charges_fit(48);
     if (!fits) charge(20);
     {  // subq.l #6,d0
-      const u32 r = sub(kL, d(0), 6u);
+      const u32 r = fits ? sub_x(kL, d(0), 6u) : sub(kL, d(0), 6u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
+      set_d(1, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -2291,7 +2294,8 @@ L_at_level9:;
     const bool fits = charges_fit(42);
     if (!fits) charge(22);
     {  // moveq #1,d3
-      move_d(3, kL, 0x1u);
+      set_d(3, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d3
@@ -3300,15 +3304,15 @@ L_at_refill:;
     if (!fits) charge(20);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
-      tst(d(1), kL);
+      if (!fits) tst(d(1), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -3395,15 +3399,15 @@ L_rf_advance:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -3490,15 +3494,15 @@ L_rf_form2:;
     }
     {  // move.l d1,d0
       set_d(0, kL, d(1));
-      tst(d(1), kL);
+      if (!fits) tst(d(1), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -3559,15 +3563,15 @@ L_rf_form2:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -3603,15 +3607,15 @@ L_rf_form3:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -3685,15 +3689,15 @@ L_rf_health:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -3738,11 +3742,13 @@ L_rf_cell:;
     const bool fits = charges_fit(28);
     if (!fits) charge(4);
     {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
+      set_d(1, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // moveq #6,d3
-      move_d(3, kL, 0x6u);
+      set_d(3, kL, 0x6u);
+      if (!fits) tst(0x6u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l a2,d3
@@ -3793,11 +3799,11 @@ L_rf_row:;
     if (!fits) charge(12);
     {  // move.w a2,d0
       set_d(0, kW, a(2) & 0xFFFFu);
-      tst(a(2) & 0xFFFFu, kW);
+      if (!fits) tst(a(2) & 0xFFFFu, kW);
       if (!fits) charge(4);
     }
     {  // sub.w d1,d0
-      const u32 r = sub(kW, d16(0), d16(1));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(1)) : sub(kW, d16(0), d16(1));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -3845,7 +3851,8 @@ L_rf_row:;
       if (!fits) charge(8);
     }
     {  // moveq #13,d0
-      move_d(0, kL, 0xDu);
+      set_d(0, kL, 0xDu);
+      if (!fits) tst(0xDu, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l a2,d0

@@ -30,11 +30,13 @@ void select_level_start() {
     const bool fits = charges_fit(108);
     if (!fits) charge(96);
     {  // moveq #5,d2
-      move_d(2, kL, 0x5u);
+      set_d(2, kL, 0x5u);
+      if (!fits) tst(0x5u, kL);
       if (!fits) charge(4);
     }
     {  // moveq #19,d1
-      move_d(1, kL, 0x13u);
+      set_d(1, kL, 0x13u);
+      if (!fits) tst(0x13u, kL);
       if (!fits) charge(4);
     }
     {  // moveq #1,d0
@@ -657,7 +659,8 @@ L_sls_level4:;
     const bool fits = charges_fit(12);
     if (!fits) charge(4);
     {  // moveq #12,d1
-      move_d(1, kL, 0xCu);
+      set_d(1, kL, 0xCu);
+      if (!fits) tst(0xCu, kL);
       if (!fits) charge(4);
     }
     {  // moveq #13,d3
@@ -892,7 +895,8 @@ L_sls_level5:;
     const bool fits = charges_fit(12);
     if (!fits) charge(4);
     {  // moveq #15,d1
-      move_d(1, kL, 0xFu);
+      set_d(1, kL, 0xFu);
+      if (!fits) tst(0xFu, kL);
       if (!fits) charge(4);
     }
     {  // moveq #13,d3
@@ -1127,7 +1131,8 @@ L_sls_level6:;
     const bool fits = charges_fit(12);
     if (!fits) charge(4);
     {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
+      set_d(1, kL, 0x9u);
+      if (!fits) tst(0x9u, kL);
       if (!fits) charge(4);
     }
     {  // moveq #13,d3
@@ -1362,7 +1367,8 @@ L_sls_level7:;
     const bool fits = charges_fit(12);
     if (!fits) charge(4);
     {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
+      set_d(1, kL, 0xEu);
+      if (!fits) tst(0xEu, kL);
       if (!fits) charge(4);
     }
     {  // moveq #13,d3
@@ -1598,7 +1604,8 @@ L_sls_level8:;
     const bool fits = charges_fit(12);
     if (!fits) charge(4);
     {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
+      set_d(1, kL, 0xEu);
+      if (!fits) tst(0xEu, kL);
       if (!fits) charge(4);
     }
     {  // moveq #13,d3
@@ -1834,7 +1841,8 @@ L_sls_level9:;
     const bool fits = charges_fit(12);
     if (!fits) charge(4);
     {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
+      set_d(1, kL, 0xEu);
+      if (!fits) tst(0xEu, kL);
       if (!fits) charge(4);
     }
     {  // moveq #13,d3
@@ -2069,7 +2077,8 @@ L_sls_level10:;
     const bool fits = charges_fit(12);
     if (!fits) charge(4);
     {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
+      set_d(1, kL, 0xEu);
+      if (!fits) tst(0xEu, kL);
       if (!fits) charge(4);
     }
     {  // moveq #13,d3
@@ -2304,7 +2313,8 @@ L_sls_level11:;
     const bool fits = charges_fit(12);
     if (!fits) charge(4);
     {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
+      set_d(1, kL, 0xEu);
+      if (!fits) tst(0xEu, kL);
       if (!fits) charge(4);
     }
     {  // moveq #9,d3
@@ -2539,7 +2549,8 @@ L_sls_level12:;
     const bool fits = charges_fit(12);
     if (!fits) charge(4);
     {  // moveq #12,d1
-      move_d(1, kL, 0xCu);
+      set_d(1, kL, 0xCu);
+      if (!fits) tst(0xCu, kL);
       if (!fits) charge(4);
     }
     {  // moveq #13,d3
@@ -2760,7 +2771,7 @@ L_sls_height:;
     const bool fits = charges_fit(52);
     if (!fits) charge(20);
     {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 4u) : shift(kShiftLsl, kL, d(0), 4u));
       if (!fits) charge(16);
     }
     {  // subi.l #232,d0
@@ -2836,12 +2847,13 @@ L_sls_offset6:;
     const bool fits = charges_fit(48);
     if (!fits) charge(20);
     {  // subq.l #2,d0
-      const u32 r = sub(kL, d(0), 2u);
+      const u32 r = fits ? sub_x(kL, d(0), 2u) : sub(kL, d(0), 2u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #1,d3
-      move_d(3, kL, 0x1u);
+      set_d(3, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d3
@@ -3002,12 +3014,13 @@ L_sls_offset3:;
     const bool fits = charges_fit(48);
     if (!fits) charge(20);
     {  // subq.l #4,d0
-      const u32 r = sub(kL, d(0), 4u);
+      const u32 r = fits ? sub_x(kL, d(0), 4u) : sub(kL, d(0), 4u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #1,d3
-      move_d(3, kL, 0x1u);
+      set_d(3, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d3
@@ -3087,12 +3100,13 @@ L_sls_row_origin:;
     const bool fits = charges_fit(48);
     if (!fits) charge(20);
     {  // subq.l #1,d0
-      const u32 r = sub(kL, d(0), 1u);
+      const u32 r = fits ? sub_x(kL, d(0), 1u) : sub(kL, d(0), 1u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #11,d3
-      move_d(3, kL, 0xBu);
+      set_d(3, kL, 0xBu);
+      if (!fits) tst(0xBu, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d3
@@ -3130,12 +3144,13 @@ L_sls_spawn_row:;
     const bool fits = charges_fit(48);
     if (!fits) charge(20);
     {  // subq.l #3,d0
-      const u32 r = sub(kL, d(0), 3u);
+      const u32 r = fits ? sub_x(kL, d(0), 3u) : sub(kL, d(0), 3u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #1,d3
-      move_d(3, kL, 0x1u);
+      set_d(3, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d3
@@ -3183,7 +3198,8 @@ L_sls_columns:;
     const bool fits = charges_fit(16);
     if (!fits) charge(4);
     {  // moveq #14,d3
-      move_d(3, kL, 0xEu);
+      set_d(3, kL, 0xEu);
+      if (!fits) tst(0xEu, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d3,d0
@@ -3302,29 +3318,31 @@ L_sls_scroll:;
     const bool fits = charges_fit(64);
     if (!fits) charge(4);
     {  // lsl.l #4,d4
-      set_d(4, kL, shift(kShiftLsl, kL, d(4), 4u));
+      set_d(4, kL, fits ? plain_shift(kShiftLsl, kL, d(4), 4u) : shift(kShiftLsl, kL, d(4), 4u));
       if (!fits) charge(16);
     }
     {  // moveq #16,d0
-      move_d(0, kL, 0x10u);
+      set_d(0, kL, 0x10u);
+      if (!fits) tst(0x10u, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d0,d4
-      const u32 r = sub(kL, d(4), d(0));
+      const u32 r = fits ? plain_sub(kL, d(4), d(0)) : sub(kL, d(4), d(0));
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
     {  // move.l d1,d5
       set_d(5, kL, d(1));
-      tst(d(1), kL);
+      if (!fits) tst(d(1), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #4,d5
-      set_d(5, kL, shift(kShiftLsl, kL, d(5), 4u));
+      set_d(5, kL, fits ? plain_shift(kShiftLsl, kL, d(5), 4u) : shift(kShiftLsl, kL, d(5), 4u));
       if (!fits) charge(16);
     }
     {  // moveq #17,d0
-      move_d(0, kL, 0x11u);
+      set_d(0, kL, 0x11u);
+      if (!fits) tst(0x11u, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d0,d5
@@ -3358,7 +3376,7 @@ L_sls_scroll:;
     if (!fits) charge(20);
     {  // move.l a0,d7
       set_d(7, kL, a(0));
-      tst(a(0), kL);
+      if (!fits) tst(a(0), kL);
       if (!fits) charge(4);
     }
     {  // movea.l a1,a4
@@ -3383,11 +3401,11 @@ L_sls_slot:;
     const bool fits = charges_fit(86);
     if (!fits) charge(4);
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -3408,7 +3426,8 @@ L_sls_slot:;
       if (!fits) charge(4);
     }
     {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
+      set_d(0, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -3440,16 +3459,17 @@ L_sls_x:;
     if (!fits) charge(12);
     {  // move.l d6,d0
       set_d(0, kL, d(6));
-      tst(d(6), kL);
+      if (!fits) tst(d(6), kL);
       if (!fits) charge(4);
     }
     {  // subq.l #3,d0
-      const u32 r = sub(kL, d(0), 3u);
+      const u32 r = fits ? sub_x(kL, d(0), 3u) : sub(kL, d(0), 3u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #1,d3
-      move_d(3, kL, 0x1u);
+      set_d(3, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d3
@@ -3495,11 +3515,11 @@ L_sls_view_left:;
     const bool fits = charges_fit(54);
     if (!fits) charge(4);
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -3539,11 +3559,11 @@ L_sls_y:;
     const bool fits = charges_fit(70);
     if (!fits) charge(4);
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -3573,7 +3593,7 @@ L_sls_y:;
     if (!fits) charge(12);
     {  // move.l d5,d0
       set_d(0, kL, d(5));
-      tst(d(5), kL);
+      if (!fits) tst(d(5), kL);
       if (!fits) charge(4);
     }
     {  // sub.l a4,d0
@@ -3612,7 +3632,7 @@ L_sls_y:;
     const bool fits = charges_fit(48);
     if (!fits) charge(24);
     {  // addq.l #1,d1
-      const u32 r = add(kL, d(1), 1u);
+      const u32 r = fits ? add_x(kL, d(1), 1u) : add(kL, d(1), 1u);
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -3890,7 +3910,7 @@ L_sl_enemy_shot:;
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d3,d0
@@ -3966,7 +3986,7 @@ L_sl_player_shot:;
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d3,d0
@@ -4152,7 +4172,7 @@ L_sl_platform:;
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d3,d0
@@ -4187,7 +4207,7 @@ L_sl_keys:;
     }
     {  // clr.w d3
       set_d(3, kW, 0u);
-      tst(0u, kW);
+      if (!fits) tst(0u, kW);
       if (!fits) charge(4);
     }
     {  // moveq #0,d1
@@ -4223,7 +4243,7 @@ L_sl_key_enemy:;
     if (!fits) charge(4);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
-      tst(d(1), kL);
+      if (!fits) tst(d(1), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #2,d0
@@ -4243,7 +4263,7 @@ L_sl_key_enemy:;
       if (!fits) charge(8);
     }
     {  // addq.w #1,d3
-      const u32 r = add(kW, d16(3), 1u);
+      const u32 r = fits ? add_x(kW, d16(3), 1u) : add(kW, d16(3), 1u);
       set_d(3, kW, r);
       if (!fits) charge(4);
     }
@@ -4270,7 +4290,7 @@ L_sl_keys_enemy_done:;
     }
     {  // clr.w d3
       set_d(3, kW, 0u);
-      tst(0u, kW);
+      if (!fits) tst(0u, kW);
       if (!fits) charge(4);
     }
     {  // moveq #0,d1
@@ -4306,7 +4326,7 @@ L_sl_key_pickup:;
     if (!fits) charge(4);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
-      tst(d(1), kL);
+      if (!fits) tst(d(1), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #2,d0
@@ -4326,7 +4346,7 @@ L_sl_key_pickup:;
       if (!fits) charge(8);
     }
     {  // addq.w #1,d3
-      const u32 r = add(kW, d16(3), 1u);
+      const u32 r = fits ? add_x(kW, d16(3), 1u) : add(kW, d16(3), 1u);
       set_d(3, kW, r);
       if (!fits) charge(4);
     }
@@ -4353,7 +4373,7 @@ L_sl_keys_pickup_done:;
     }
     {  // clr.w d3
       set_d(3, kW, 0u);
-      tst(0u, kW);
+      if (!fits) tst(0u, kW);
       if (!fits) charge(4);
     }
     {  // moveq #0,d1
@@ -4389,7 +4409,7 @@ L_sl_key_platform:;
     if (!fits) charge(4);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
-      tst(d(1), kL);
+      if (!fits) tst(d(1), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #2,d0
@@ -4409,7 +4429,7 @@ L_sl_key_platform:;
       if (!fits) charge(8);
     }
     {  // addq.w #1,d3
-      const u32 r = add(kW, d16(3), 1u);
+      const u32 r = fits ? add_x(kW, d16(3), 1u) : add(kW, d16(3), 1u);
       set_d(3, kW, r);
       if (!fits) charge(4);
     }

@@ -101,7 +101,7 @@ L_eba_row:;
     if (!fits) charge(12);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
-      tst(d(3), kL);
+      if (!fits) tst(d(3), kL);
       if (!fits) charge(4);
     }
     {  // add.l d2,d0
@@ -128,7 +128,7 @@ L_eba_row:;
     const bool fits = charges_fit(36);
     if (!fits) charge(8);
     {  // add.l d5,d0
-      const u32 r = add(kL, d(0), d(5));
+      const u32 r = fits ? plain_add(kL, d(0), d(5)) : add(kL, d(0), d(5));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -155,7 +155,7 @@ L_eba_row:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // add.l d6,d6
-      const u32 r = add(kL, d(6), d(6));
+      const u32 r = fits ? add_x(kL, d(6), d(6)) : add(kL, d(6), d(6));
       set_d(6, kL, r);
       if (!fits) charge(8);
     }
@@ -173,11 +173,12 @@ L_eba_column:;
     if (!fits) charge(4);
     {  // move.w d7,d0
       set_d(0, kW, d16(7));
-      tst(d16(7), kW);
+      if (!fits) tst(d16(7), kW);
       if (!fits) charge(4);
     }
     {  // moveq #22,d1
-      move_d(1, kL, 0x16u);
+      set_d(1, kL, 0x16u);
+      if (!fits) tst(0x16u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -213,7 +214,7 @@ L_eba_column:;
     const bool fits = charges_fit(36);
     if (!fits) charge(8);
     {  // lsl.w #2,d1
-      set_d(1, kW, shift(kShiftLsl, kW, d16(1), 2u));
+      set_d(1, kW, fits ? plain_shift(kShiftLsl, kW, d16(1), 2u) : shift(kShiftLsl, kW, d16(1), 2u));
       if (!fits) charge(10);
     }
     {  // addi.w #28,d1
@@ -304,7 +305,7 @@ L_eba_next_row:;
     const bool fits = charges_fit(46);
     if (!fits) charge(16);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }

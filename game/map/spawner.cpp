@@ -287,7 +287,8 @@ void spawn_row_begin() {
     const bool fits = charges_fit(38);
     if (!fits) charge(22);
     {  // moveq #24,d1
-      move_d(1, kL, 0x18u);
+      set_d(1, kL, 0x18u);
+      if (!fits) tst(0x18u, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
@@ -748,26 +749,26 @@ L_pf1_loop:;
     const bool fits = charges_fit(90);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // movea.l d0,a0
@@ -780,12 +781,12 @@ L_pf1_loop:;
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d3,d0
@@ -807,21 +808,21 @@ L_pf1_loop:;
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
+      if (!fits) tst(d16(0), kW);
       if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
+      const u32 r = fits ? plain_logic(kL, d(4) & d(0)) : logic(kL, d(4) & d(0));
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
@@ -864,7 +865,8 @@ L_pf1_flag:;
     const bool fits = charges_fit(30);
     if (!fits) charge(20);
     {  // moveq #PlatformRoom,d0
-      move_d(0, kL, 0x28u);
+      set_d(0, kL, 0x28u);
+      if (!fits) tst(0x28u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -888,21 +890,21 @@ L_pf1_flag:;
     const bool fits = charges_fit(82);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -920,7 +922,7 @@ L_pf1_flag:;
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d0
@@ -957,7 +959,7 @@ L_pf1_flag:;
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
-      tst(a(6), kL);
+      if (!fits) tst(a(6), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
@@ -1031,12 +1033,12 @@ L_pf1_flag:;
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -1171,26 +1173,26 @@ L_pf2r_loop:;
     const bool fits = charges_fit(90);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // movea.l d0,a0
@@ -1203,12 +1205,12 @@ L_pf2r_loop:;
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l a1,d0
@@ -1311,7 +1313,7 @@ L_pf2k_loop:;
     if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -1353,12 +1355,13 @@ L_pf2k_loop:;
     const bool fits = charges_fit(36);
     if (!fits) charge(8);
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #49,d0
-      move_d(0, kL, 0x31u);
+      set_d(0, kL, 0x31u);
+      if (!fits) tst(0x31u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
@@ -1405,7 +1408,8 @@ void spawn_platform2_append() {
     const bool fits = charges_fit(30);
     if (!fits) charge(20);
     {  // moveq #PlatformRoom,d0
-      move_d(0, kL, 0x28u);
+      set_d(0, kL, 0x28u);
+      if (!fits) tst(0x28u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -1429,21 +1433,21 @@ void spawn_platform2_append() {
     const bool fits = charges_fit(82);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -1461,7 +1465,7 @@ void spawn_platform2_append() {
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d0
@@ -1498,7 +1502,7 @@ void spawn_platform2_append() {
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
-      tst(a(6), kL);
+      if (!fits) tst(a(6), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
@@ -1572,12 +1576,12 @@ void spawn_platform2_append() {
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -1688,26 +1692,26 @@ L_pf3_loop:;
     const bool fits = charges_fit(90);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // movea.l d0,a0
@@ -1720,12 +1724,12 @@ L_pf3_loop:;
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d3,d0
@@ -1747,21 +1751,21 @@ L_pf3_loop:;
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
+      if (!fits) tst(d16(0), kW);
       if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
+      const u32 r = fits ? plain_logic(kL, d(4) & d(0)) : logic(kL, d(4) & d(0));
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
@@ -1804,7 +1808,8 @@ L_pf3_flag:;
     const bool fits = charges_fit(30);
     if (!fits) charge(20);
     {  // moveq #PlatformRoom,d0
-      move_d(0, kL, 0x28u);
+      set_d(0, kL, 0x28u);
+      if (!fits) tst(0x28u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -1828,21 +1833,21 @@ L_pf3_flag:;
     const bool fits = charges_fit(82);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -1860,7 +1865,7 @@ L_pf3_flag:;
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d0
@@ -1884,7 +1889,7 @@ L_pf3_flag:;
     const bool fits = charges_fit(42);
     if (!fits) charge(18);
     {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 4u) : shift(kShiftLsl, kL, d(0), 4u));
       if (!fits) charge(16);
     }
     {  // addq.l #8,d0
@@ -1902,7 +1907,7 @@ L_pf3_flag:;
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
-      tst(a(6), kL);
+      if (!fits) tst(a(6), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
@@ -1951,12 +1956,13 @@ L_pf3_flag:;
     const bool fits = charges_fit(48);
     if (!fits) charge(20);
     {  // subq.l #4,d0
-      const u32 r = sub(kL, d(0), 4u);
+      const u32 r = fits ? sub_x(kL, d(0), 4u) : sub(kL, d(0), 4u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
+      set_d(1, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -1997,25 +2003,25 @@ L_pf3_t52f:;
     if (!fits) charge(20);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
-      tst(d(1), kL);
+      if (!fits) tst(d(1), kL);
       if (!fits) charge(4);
     }
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -2047,12 +2053,13 @@ L_pf3_t6:;
     const bool fits = charges_fit(48);
     if (!fits) charge(20);
     {  // subq.l #6,d0
-      const u32 r = sub(kL, d(0), 6u);
+      const u32 r = fits ? sub_x(kL, d(0), 6u) : sub(kL, d(0), 6u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
+      set_d(1, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -2075,25 +2082,25 @@ L_pf3_t6:;
     if (!fits) charge(20);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
-      tst(d(1), kL);
+      if (!fits) tst(d(1), kL);
       if (!fits) charge(4);
     }
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -2126,25 +2133,25 @@ L_pf3_key:;
     if (!fits) charge(20);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
-      tst(d(1), kL);
+      if (!fits) tst(d(1), kL);
       if (!fits) charge(4);
     }
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -2200,12 +2207,12 @@ L_pf3_key:;
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -2316,26 +2323,26 @@ L_pf4_loop:;
     const bool fits = charges_fit(90);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // movea.l d0,a0
@@ -2348,12 +2355,12 @@ L_pf4_loop:;
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d3,d0
@@ -2375,21 +2382,21 @@ L_pf4_loop:;
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
+      if (!fits) tst(d16(0), kW);
       if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
+      const u32 r = fits ? plain_logic(kL, d(4) & d(0)) : logic(kL, d(4) & d(0));
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
@@ -2432,7 +2439,8 @@ L_pf4_flag:;
     const bool fits = charges_fit(30);
     if (!fits) charge(20);
     {  // moveq #PlatformRoom,d0
-      move_d(0, kL, 0x28u);
+      set_d(0, kL, 0x28u);
+      if (!fits) tst(0x28u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -2456,21 +2464,21 @@ L_pf4_flag:;
     const bool fits = charges_fit(82);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -2488,7 +2496,7 @@ L_pf4_flag:;
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d0
@@ -2512,7 +2520,7 @@ L_pf4_flag:;
     const bool fits = charges_fit(42);
     if (!fits) charge(18);
     {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 4u) : shift(kShiftLsl, kL, d(0), 4u));
       if (!fits) charge(16);
     }
     {  // addq.l #8,d0
@@ -2530,7 +2538,7 @@ L_pf4_flag:;
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
-      tst(a(6), kL);
+      if (!fits) tst(a(6), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
@@ -2579,12 +2587,13 @@ L_pf4_flag:;
     const bool fits = charges_fit(48);
     if (!fits) charge(20);
     {  // subq.l #4,d0
-      const u32 r = sub(kL, d(0), 4u);
+      const u32 r = fits ? sub_x(kL, d(0), 4u) : sub(kL, d(0), 4u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
+      set_d(1, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -2625,25 +2634,25 @@ L_pf4_t52f:;
     if (!fits) charge(20);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
-      tst(d(1), kL);
+      if (!fits) tst(d(1), kL);
       if (!fits) charge(4);
     }
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -2675,12 +2684,13 @@ L_pf4_t6:;
     const bool fits = charges_fit(48);
     if (!fits) charge(20);
     {  // subq.l #6,d0
-      const u32 r = sub(kL, d(0), 6u);
+      const u32 r = fits ? sub_x(kL, d(0), 6u) : sub(kL, d(0), 6u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
+      set_d(1, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -2703,25 +2713,25 @@ L_pf4_t6:;
     if (!fits) charge(20);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
-      tst(d(1), kL);
+      if (!fits) tst(d(1), kL);
       if (!fits) charge(4);
     }
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -2754,25 +2764,25 @@ L_pf4_key:;
     if (!fits) charge(20);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
-      tst(d(1), kL);
+      if (!fits) tst(d(1), kL);
       if (!fits) charge(4);
     }
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -2828,12 +2838,12 @@ L_pf4_key:;
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -2945,7 +2955,7 @@ L_ps0c_loop:;
     if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -2987,12 +2997,13 @@ L_ps0c_loop:;
     const bool fits = charges_fit(36);
     if (!fits) charge(8);
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #49,d0
-      move_d(0, kL, 0x31u);
+      set_d(0, kL, 0x31u);
+      if (!fits) tst(0x31u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
@@ -3027,16 +3038,16 @@ void spawn_set0_append() {
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
+      if (!fits) tst(d16(0), kW);
       if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
+      const u32 r = fits ? plain_logic(kL, d(4) & d(0)) : logic(kL, d(4) & d(0));
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
@@ -3113,16 +3124,16 @@ L_ps0a_loop:;
     const bool fits = charges_fit(76);
     if (!fits) charge(4);
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // movea.l d0,a0
@@ -3135,12 +3146,12 @@ L_ps0a_loop:;
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l a1,d0
@@ -3213,7 +3224,8 @@ L_ps0a_flag:;
     const bool fits = charges_fit(30);
     if (!fits) charge(20);
     {  // moveq #PickupRoom,d0
-      move_d(0, kL, 0x19u);
+      set_d(0, kL, 0x19u);
+      if (!fits) tst(0x19u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -3237,11 +3249,11 @@ L_ps0a_flag:;
     const bool fits = charges_fit(62);
     if (!fits) charge(4);
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -3271,7 +3283,7 @@ L_ps0a_flag:;
     if (!fits) charge(16);
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d0
@@ -3308,7 +3320,7 @@ L_ps0a_flag:;
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
-      tst(a(6), kL);
+      if (!fits) tst(a(6), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
@@ -3360,12 +3372,12 @@ L_ps0a_flag:;
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -3420,7 +3432,8 @@ void spawn_set1_check() {
       if (!fits) charge(12);
     }
     {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
+      set_d(2, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // moveq #0,d3
@@ -3502,12 +3515,12 @@ L_ps1c_loop:;
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -3553,12 +3566,13 @@ L_ps1c_loop:;
     const bool fits = charges_fit(36);
     if (!fits) charge(8);
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #14,d0
-      move_d(0, kL, 0xEu);
+      set_d(0, kL, 0xEu);
+      if (!fits) tst(0xEu, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
@@ -3660,17 +3674,17 @@ L_ps1a_loop:;
     const bool fits = charges_fit(62);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -3698,7 +3712,7 @@ L_ps1a_loop:;
     if (!fits) charge(12);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
-      tst(d(3), kL);
+      if (!fits) tst(d(3), kL);
       if (!fits) charge(4);
     }
     {  // add.l a5,d0
@@ -3754,12 +3768,12 @@ L_ps1a_loop:;
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -3781,21 +3795,21 @@ L_ps1a_loop:;
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
+      if (!fits) tst(d16(0), kW);
       if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
+      const u32 r = fits ? plain_logic(kL, d(4) & d(0)) : logic(kL, d(4) & d(0));
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
@@ -3838,7 +3852,8 @@ L_ps1a_flag:;
     const bool fits = charges_fit(30);
     if (!fits) charge(20);
     {  // moveq #PickupRoom,d0
-      move_d(0, kL, 0x19u);
+      set_d(0, kL, 0x19u);
+      if (!fits) tst(0x19u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -3862,11 +3877,11 @@ L_ps1a_flag:;
     const bool fits = charges_fit(62);
     if (!fits) charge(4);
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -3896,7 +3911,7 @@ L_ps1a_flag:;
     if (!fits) charge(16);
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d0
@@ -4032,12 +4047,12 @@ L_ps1a_flag:;
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -4092,7 +4107,8 @@ void spawn_set2_check() {
       if (!fits) charge(12);
     }
     {  // moveq #0,d2
-      move_d(2, kL, 0x0u);
+      set_d(2, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // moveq #0,d3
@@ -4174,12 +4190,12 @@ L_ps2c_loop:;
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -4225,12 +4241,13 @@ L_ps2c_loop:;
     const bool fits = charges_fit(36);
     if (!fits) charge(8);
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #14,d0
-      move_d(0, kL, 0xEu);
+      set_d(0, kL, 0xEu);
+      if (!fits) tst(0xEu, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
@@ -4332,17 +4349,17 @@ L_ps2a_loop:;
     const bool fits = charges_fit(62);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -4370,7 +4387,7 @@ L_ps2a_loop:;
     if (!fits) charge(12);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
-      tst(d(3), kL);
+      if (!fits) tst(d(3), kL);
       if (!fits) charge(4);
     }
     {  // add.l a5,d0
@@ -4426,12 +4443,12 @@ L_ps2a_loop:;
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -4453,21 +4470,21 @@ L_ps2a_loop:;
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
+      if (!fits) tst(d16(0), kW);
       if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
+      const u32 r = fits ? plain_logic(kL, d(4) & d(0)) : logic(kL, d(4) & d(0));
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
@@ -4510,7 +4527,8 @@ L_ps2a_flag:;
     const bool fits = charges_fit(30);
     if (!fits) charge(20);
     {  // moveq #PickupRoom,d0
-      move_d(0, kL, 0x19u);
+      set_d(0, kL, 0x19u);
+      if (!fits) tst(0x19u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -4534,11 +4552,11 @@ L_ps2a_flag:;
     const bool fits = charges_fit(62);
     if (!fits) charge(4);
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -4568,7 +4586,7 @@ L_ps2a_flag:;
     if (!fits) charge(16);
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d0
@@ -4704,12 +4722,12 @@ L_ps2a_flag:;
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -4821,7 +4839,7 @@ L_es3c_loop:;
     if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -4863,12 +4881,13 @@ L_es3c_loop:;
     const bool fits = charges_fit(36);
     if (!fits) charge(8);
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #49,d0
-      move_d(0, kL, 0x31u);
+      set_d(0, kL, 0x31u);
+      if (!fits) tst(0x31u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
@@ -4980,26 +4999,26 @@ L_es3a_loop:;
     const bool fits = charges_fit(92);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // movea.l d0,a0
@@ -5012,12 +5031,12 @@ L_es3a_loop:;
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l a1,d0
@@ -5039,21 +5058,21 @@ L_es3a_loop:;
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
+      if (!fits) tst(d16(0), kW);
       if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
+      const u32 r = fits ? plain_logic(kL, d(4) & d(0)) : logic(kL, d(4) & d(0));
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
@@ -5096,7 +5115,8 @@ L_es3a_flag:;
     const bool fits = charges_fit(26);
     if (!fits) charge(16);
     {  // moveq #EnemyRoom,d0
-      move_d(0, kL, 0x14u);
+      set_d(0, kL, 0x14u);
+      if (!fits) tst(0x14u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -5120,21 +5140,21 @@ L_es3a_flag:;
     const bool fits = charges_fit(78);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -5163,7 +5183,8 @@ L_es3a_flag:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d5,d0
@@ -5200,7 +5221,7 @@ L_es3a_flag:;
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
-      tst(a(6), kL);
+      if (!fits) tst(a(6), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
@@ -5321,12 +5342,13 @@ L_es3a_flag:;
     const bool fits = charges_fit(34);
     if (!fits) charge(18);
     {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
+      set_d(1, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -5438,7 +5460,7 @@ L_es4c_loop:;
     if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -5480,12 +5502,13 @@ L_es4c_loop:;
     const bool fits = charges_fit(36);
     if (!fits) charge(8);
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #49,d0
-      move_d(0, kL, 0x31u);
+      set_d(0, kL, 0x31u);
+      if (!fits) tst(0x31u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
@@ -5597,26 +5620,26 @@ L_es4a_loop:;
     const bool fits = charges_fit(92);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // movea.l d0,a0
@@ -5629,12 +5652,12 @@ L_es4a_loop:;
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l a1,d0
@@ -5656,21 +5679,21 @@ L_es4a_loop:;
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
+      if (!fits) tst(d16(0), kW);
       if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
+      const u32 r = fits ? plain_logic(kL, d(4) & d(0)) : logic(kL, d(4) & d(0));
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
@@ -5713,7 +5736,8 @@ L_es4a_flag:;
     const bool fits = charges_fit(26);
     if (!fits) charge(16);
     {  // moveq #EnemyRoom,d0
-      move_d(0, kL, 0x14u);
+      set_d(0, kL, 0x14u);
+      if (!fits) tst(0x14u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -5737,21 +5761,21 @@ L_es4a_flag:;
     const bool fits = charges_fit(78);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -5780,7 +5804,8 @@ L_es4a_flag:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
+      set_d(1, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d5,d1
@@ -5817,7 +5842,7 @@ L_es4a_flag:;
     if (!fits) charge(16);
     {  // move.l a6,d1
       set_d(1, kL, a(6));
-      tst(a(6), kL);
+      if (!fits) tst(a(6), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #4,d1
@@ -5924,12 +5949,13 @@ L_es4a_flag:;
     const bool fits = charges_fit(34);
     if (!fits) charge(18);
     {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
+      set_d(1, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -6041,7 +6067,7 @@ L_es5c_loop:;
     if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -6083,12 +6109,13 @@ L_es5c_loop:;
     const bool fits = charges_fit(36);
     if (!fits) charge(8);
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #49,d0
-      move_d(0, kL, 0x31u);
+      set_d(0, kL, 0x31u);
+      if (!fits) tst(0x31u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
@@ -6200,26 +6227,26 @@ L_es5a_loop:;
     const bool fits = charges_fit(92);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // movea.l d0,a0
@@ -6232,12 +6259,12 @@ L_es5a_loop:;
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l a1,d0
@@ -6259,21 +6286,21 @@ L_es5a_loop:;
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
+      if (!fits) tst(d16(0), kW);
       if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
+      const u32 r = fits ? plain_logic(kL, d(4) & d(0)) : logic(kL, d(4) & d(0));
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
@@ -6316,7 +6343,8 @@ L_es5a_flag:;
     const bool fits = charges_fit(26);
     if (!fits) charge(16);
     {  // moveq #EnemyRoom,d0
-      move_d(0, kL, 0x14u);
+      set_d(0, kL, 0x14u);
+      if (!fits) tst(0x14u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -6340,21 +6368,21 @@ L_es5a_flag:;
     const bool fits = charges_fit(78);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -6383,7 +6411,8 @@ L_es5a_flag:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d5,d0
@@ -6420,7 +6449,7 @@ L_es5a_flag:;
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
-      tst(a(6), kL);
+      if (!fits) tst(a(6), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
@@ -6534,12 +6563,13 @@ L_es5a_flag:;
     const bool fits = charges_fit(34);
     if (!fits) charge(18);
     {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
+      set_d(1, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -6651,7 +6681,7 @@ L_es6c_loop:;
     if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -6693,12 +6723,13 @@ L_es6c_loop:;
     const bool fits = charges_fit(36);
     if (!fits) charge(8);
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #49,d0
-      move_d(0, kL, 0x31u);
+      set_d(0, kL, 0x31u);
+      if (!fits) tst(0x31u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
@@ -6810,26 +6841,26 @@ L_es6a_loop:;
     const bool fits = charges_fit(92);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // movea.l d0,a0
@@ -6842,12 +6873,12 @@ L_es6a_loop:;
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l a1,d0
@@ -6869,21 +6900,21 @@ L_es6a_loop:;
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
+      if (!fits) tst(d16(0), kW);
       if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
+      const u32 r = fits ? plain_logic(kL, d(4) & d(0)) : logic(kL, d(4) & d(0));
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
@@ -6926,7 +6957,8 @@ L_es6a_flag:;
     const bool fits = charges_fit(26);
     if (!fits) charge(16);
     {  // moveq #EnemyRoom,d0
-      move_d(0, kL, 0x14u);
+      set_d(0, kL, 0x14u);
+      if (!fits) tst(0x14u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -6950,21 +6982,21 @@ L_es6a_flag:;
     const bool fits = charges_fit(78);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -6993,7 +7025,8 @@ L_es6a_flag:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d5,d0
@@ -7030,11 +7063,11 @@ L_es6a_flag:;
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
-      tst(a(6), kL);
+      if (!fits) tst(a(6), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 4u) : shift(kShiftLsl, kL, d(0), 4u));
       if (!fits) charge(16);
     }
     {  // subq.l #8,d0
@@ -7148,12 +7181,13 @@ L_es6a_flag:;
     const bool fits = charges_fit(34);
     if (!fits) charge(18);
     {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
+      set_d(1, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -7265,7 +7299,7 @@ L_es7c_loop:;
     if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -7307,12 +7341,13 @@ L_es7c_loop:;
     const bool fits = charges_fit(36);
     if (!fits) charge(8);
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #49,d0
-      move_d(0, kL, 0x31u);
+      set_d(0, kL, 0x31u);
+      if (!fits) tst(0x31u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
@@ -7424,26 +7459,26 @@ L_es7a_loop:;
     const bool fits = charges_fit(92);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // movea.l d0,a0
@@ -7456,12 +7491,12 @@ L_es7a_loop:;
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l a1,d0
@@ -7483,21 +7518,21 @@ L_es7a_loop:;
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
+      if (!fits) tst(d16(0), kW);
       if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
+      const u32 r = fits ? plain_logic(kL, d(4) & d(0)) : logic(kL, d(4) & d(0));
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
@@ -7540,7 +7575,8 @@ L_es7a_flag:;
     const bool fits = charges_fit(26);
     if (!fits) charge(16);
     {  // moveq #EnemyRoom,d0
-      move_d(0, kL, 0x14u);
+      set_d(0, kL, 0x14u);
+      if (!fits) tst(0x14u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -7564,21 +7600,21 @@ L_es7a_flag:;
     const bool fits = charges_fit(78);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -7607,7 +7643,8 @@ L_es7a_flag:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d5,d0
@@ -7644,7 +7681,7 @@ L_es7a_flag:;
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
-      tst(a(6), kL);
+      if (!fits) tst(a(6), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
@@ -7751,12 +7788,13 @@ L_es7a_flag:;
     const bool fits = charges_fit(34);
     if (!fits) charge(18);
     {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
+      set_d(1, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -7880,7 +7918,7 @@ L_es8c_loop:;
     if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -7922,12 +7960,13 @@ L_es8c_loop:;
     const bool fits = charges_fit(36);
     if (!fits) charge(8);
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #49,d0
-      move_d(0, kL, 0x31u);
+      set_d(0, kL, 0x31u);
+      if (!fits) tst(0x31u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
@@ -8039,26 +8078,26 @@ L_es8a_loop:;
     const bool fits = charges_fit(92);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // movea.l d0,a0
@@ -8071,12 +8110,12 @@ L_es8a_loop:;
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l a1,d0
@@ -8098,21 +8137,21 @@ L_es8a_loop:;
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
+      if (!fits) tst(d16(0), kW);
       if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
+      const u32 r = fits ? plain_logic(kL, d(4) & d(0)) : logic(kL, d(4) & d(0));
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
@@ -8155,7 +8194,8 @@ L_es8a_flag:;
     const bool fits = charges_fit(26);
     if (!fits) charge(16);
     {  // moveq #EnemyRoom,d0
-      move_d(0, kL, 0x14u);
+      set_d(0, kL, 0x14u);
+      if (!fits) tst(0x14u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -8179,21 +8219,21 @@ L_es8a_flag:;
     const bool fits = charges_fit(78);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -8222,7 +8262,8 @@ L_es8a_flag:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d5,d0
@@ -8259,7 +8300,7 @@ L_es8a_flag:;
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
-      tst(a(6), kL);
+      if (!fits) tst(a(6), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
@@ -8380,12 +8421,13 @@ L_es8a_flag:;
     const bool fits = charges_fit(34);
     if (!fits) charge(18);
     {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
+      set_d(1, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -8497,7 +8539,7 @@ L_es9c_loop:;
     if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -8539,12 +8581,13 @@ L_es9c_loop:;
     const bool fits = charges_fit(36);
     if (!fits) charge(8);
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #49,d0
-      move_d(0, kL, 0x31u);
+      set_d(0, kL, 0x31u);
+      if (!fits) tst(0x31u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
@@ -8656,26 +8699,26 @@ L_es9a_loop:;
     const bool fits = charges_fit(92);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d2,d0
-      const u32 r = add(kL, d(0), d(2));
+      const u32 r = fits ? plain_add(kL, d(0), d(2)) : add(kL, d(0), d(2));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // movea.l d0,a0
@@ -8688,12 +8731,12 @@ L_es9a_loop:;
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l a1,d0
@@ -8715,21 +8758,21 @@ L_es9a_loop:;
     }
     {  // ext.w d0
       set_d16(0, u32(s32(s8(u8(d(0))))));
-      tst(d16(0), kW);
+      if (!fits) tst(d16(0), kW);
       if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // and.l d0,d4
-      const u32 r = logic(kL, d(4) & d(0));
+      const u32 r = fits ? plain_logic(kL, d(4) & d(0)) : logic(kL, d(4) & d(0));
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
     {  // addq.l #1,d2
-      const u32 r = add(kL, d(2), 1u);
+      const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
@@ -8772,7 +8815,8 @@ L_es9a_flag:;
     const bool fits = charges_fit(26);
     if (!fits) charge(16);
     {  // moveq #EnemyRoom,d0
-      move_d(0, kL, 0x14u);
+      set_d(0, kL, 0x14u);
+      if (!fits) tst(0x14u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -8796,21 +8840,21 @@ L_es9a_flag:;
     const bool fits = charges_fit(78);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -8839,7 +8883,8 @@ L_es9a_flag:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d5,d0
@@ -8876,7 +8921,7 @@ L_es9a_flag:;
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
-      tst(a(6), kL);
+      if (!fits) tst(a(6), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #4,d0
@@ -8997,12 +9042,13 @@ L_es9a_flag:;
     const bool fits = charges_fit(34);
     if (!fits) charge(18);
     {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
+      set_d(1, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d5,d1
       set_d(1, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -9035,13 +9081,13 @@ void spawn_next_cell() {
     const bool fits = charges_fit(22);
     if (!fits) charge(8);
     {  // addq.w #1,d5
-      const u32 r = add(kW, d16(5), 1u);
+      const u32 r = fits ? add_x(kW, d16(5), 1u) : add(kW, d16(5), 1u);
       set_d(5, kW, r);
       if (!fits) charge(4);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d5,d0

@@ -62,25 +62,25 @@ L_ue_loop:;
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d1
-      const u32 r = add(kL, d(1), d(1));
+      const u32 r = fits ? plain_add(kL, d(1), d(1)) : add(kL, d(1), d(1));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 2u) : shift(kShiftLsl, kL, d(1), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -106,7 +106,8 @@ L_ue_loop:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // moveq #0,d4
-      move_d(4, kL, 0x0u);
+      set_d(4, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // moveq #2,d0
@@ -205,16 +206,18 @@ L_ue_kind1:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
+      set_d(1, kL, 0xAu);
+      if (!fits) tst(0xAu, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
+      set_d(1, kL, 0x9u);
+      if (!fits) tst(0x9u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -242,12 +245,13 @@ L_ue_k1_short:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // subq.l #4,d0
-      const u32 r = sub(kL, d(0), 4u);
+      const u32 r = fits ? sub_x(kL, d(0), 4u) : sub(kL, d(0), 4u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #2,d1
-      move_d(1, kL, 0x2u);
+      set_d(1, kL, 0x2u);
+      if (!fits) tst(0x2u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -292,16 +296,18 @@ L_ue_k1_third:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #30,d1
-      move_d(1, kL, 0x1Eu);
+      set_d(1, kL, 0x1Eu);
+      if (!fits) tst(0x1Eu, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
+      set_d(1, kL, 0x9u);
+      if (!fits) tst(0x9u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -386,16 +392,18 @@ L_ue_kind2:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
+      set_d(1, kL, 0xAu);
+      if (!fits) tst(0xAu, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
+      set_d(1, kL, 0x9u);
+      if (!fits) tst(0x9u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -636,16 +644,18 @@ L_ue_kind3:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
+      set_d(1, kL, 0xAu);
+      if (!fits) tst(0xAu, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
+      set_d(1, kL, 0x9u);
+      if (!fits) tst(0x9u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -673,16 +683,18 @@ L_ue_k3_wide:;
     const bool fits = charges_fit(52);
     if (!fits) charge(20);
     {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
+      set_d(1, kL, 0x9u);
+      if (!fits) tst(0x9u, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
+      set_d(1, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -801,16 +813,18 @@ L_ue_kind4:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
+      set_d(1, kL, 0xAu);
+      if (!fits) tst(0xAu, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
+      set_d(1, kL, 0x9u);
+      if (!fits) tst(0x9u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -1071,16 +1085,18 @@ L_ue_kind5:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
+      set_d(1, kL, 0xAu);
+      if (!fits) tst(0xAu, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
+      set_d(1, kL, 0x9u);
+      if (!fits) tst(0x9u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -1288,12 +1304,13 @@ L_ue_k6_tile:;
     const bool fits = charges_fit(52);
     if (!fits) charge(16);
     {  // subi.l #230,d0
-      const u32 r = sub(kL, d(0), 0xE6u);
+      const u32 r = fits ? sub_x(kL, d(0), 0xE6u) : sub(kL, d(0), 0xE6u);
       set_d(0, kL, r);
       if (!fits) charge(16);
     }
     {  // moveq #20,d1
-      move_d(1, kL, 0x14u);
+      set_d(1, kL, 0x14u);
+      if (!fits) tst(0x14u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -1382,7 +1399,8 @@ L_ue_fire:;
     const bool fits = charges_fit(40);
     if (!fits) charge(20);
     {  // moveq #EnemyShotRoom,d1
-      move_d(1, kL, 0x14u);
+      set_d(1, kL, 0x14u);
+      if (!fits) tst(0x14u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -1403,11 +1421,11 @@ L_ue_fire:;
     const bool fits = charges_fit(58);
     if (!fits) charge(4);
     {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 2u) : shift(kShiftLsl, kL, d(1), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -1446,7 +1464,8 @@ L_ue_fire:;
     const bool fits = charges_fit(38);
     if (!fits) charge(16);
     {  // moveq #16,d1
-      move_d(1, kL, 0x10u);
+      set_d(1, kL, 0x10u);
+      if (!fits) tst(0x10u, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
@@ -1469,7 +1488,8 @@ L_ue_shot_right:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // moveq #16,d1
-      move_d(1, kL, 0x10u);
+      set_d(1, kL, 0x10u);
+      if (!fits) tst(0x10u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -1493,7 +1513,8 @@ L_ue_shot_x:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // moveq #16,d1
-      move_d(1, kL, 0x10u);
+      set_d(1, kL, 0x10u);
+      if (!fits) tst(0x10u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -1599,7 +1620,8 @@ L_ue_death:;
     const bool fits = charges_fit(32);
     if (!fits) charge(24);
     {  // moveq #1,d6
-      move_d(6, kL, 0x1u);
+      set_d(6, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // moveq #1,d0
@@ -2021,7 +2043,8 @@ L_ue_screen:;
       if (!fits) charge(8);
     }
     {  // moveq #2,d5
-      move_d(5, kL, 0x2u);
+      set_d(5, kL, 0x2u);
+      if (!fits) tst(0x2u, kL);
       if (!fits) charge(4);
     }
     {  // movea.w #0,a1
@@ -2029,7 +2052,8 @@ L_ue_screen:;
       if (!fits) charge(8);
     }
     {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
+      set_d(0, kL, 0x2u);
+      if (!fits) tst(0x2u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d2,d0
@@ -2100,16 +2124,18 @@ L_ue_tall:;
     const bool fits = charges_fit(52);
     if (!fits) charge(20);
     {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
+      set_d(1, kL, 0x9u);
+      if (!fits) tst(0x9u, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
+      set_d(1, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -2221,38 +2247,40 @@ L_ue_draw:;
     const bool fits = charges_fit(100);
     if (!fits) charge(28);
     {  // moveq #11,d0
-      move_d(0, kL, 0xBu);
+      set_d(0, kL, 0xBu);
+      if (!fits) tst(0xBu, kL);
       if (!fits) charge(4);
     }
     {  // lsl.l d0,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), (d(0) & 63u)));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), (d(0) & 63u)) : shift(kShiftLsl, kL, d(1), (d(0) & 63u)));
       if (!fits) charge(16);
     }
     {  // move.l d6,d2
       set_d(2, kL, d(6));
-      tst(d(6), kL);
+      if (!fits) tst(d(6), kL);
       if (!fits) charge(4);
     }
     {  // moveq #12,d0
-      move_d(0, kL, 0xCu);
+      set_d(0, kL, 0xCu);
+      if (!fits) tst(0xCu, kL);
       if (!fits) charge(4);
     }
     {  // lsl.l d0,d2
-      set_d(2, kL, shift(kShiftLsl, kL, d(2), (d(0) & 63u)));
+      set_d(2, kL, fits ? plain_shift(kShiftLsl, kL, d(2), (d(0) & 63u)) : shift(kShiftLsl, kL, d(2), (d(0) & 63u)));
       if (!fits) charge(16);
     }
     {  // add.l d2,d1
-      const u32 r = add(kL, d(1), d(2));
+      const u32 r = fits ? plain_add(kL, d(1), d(2)) : add(kL, d(1), d(2));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
     {  // addi.w #0x4000,d1
-      const u32 r = add(kW, d16(1), 0x4000u);
+      const u32 r = fits ? add_x(kW, d16(1), 0x4000u) : add(kW, d16(1), 0x4000u);
       set_d(1, kW, r);
       if (!fits) charge(8);
     }
     {  // andi.w #0xF800,d1
-      const u32 r = logic(kW, d16(1) & 0xF800u);
+      const u32 r = fits ? plain_logic(kW, d16(1) & 0xF800u) : logic(kW, d16(1) & 0xF800u);
       set_d(1, kW, r);
       if (!fits) charge(8);
     }
@@ -2273,25 +2301,25 @@ L_ue_draw:;
     if (!fits) charge(12);
     {  // move.l a0,d0
       set_d(0, kL, a(0));
-      tst(a(0), kL);
+      if (!fits) tst(a(0), kL);
       if (!fits) charge(4);
     }
     {  // subq.l #1,d0
-      const u32 r = sub(kL, d(0), 1u);
+      const u32 r = fits ? plain_sub(kL, d(0), 1u) : sub(kL, d(0), 1u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // move.l d5,d1
       set_d(1, kL, d(5));
-      tst(d(5), kL);
+      if (!fits) tst(d(5), kL);
       if (!fits) charge(4);
     }
     {  // subq.l #1,d1
-      const u32 r = sub(kL, d(1), 1u);
+      const u32 r = fits ? sub_x(kL, d(1), 1u) : sub(kL, d(1), 1u);
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -2329,7 +2357,7 @@ L_ue_draw:;
     if (!fits) charge(16);
     {  // move.l a1,d1
       set_d(1, kL, a(1));
-      tst(a(1), kL);
+      if (!fits) tst(a(1), kL);
       if (!fits) charge(4);
     }
     {  // sub.w d1,d0

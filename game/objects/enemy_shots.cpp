@@ -157,16 +157,18 @@ L_es_loop:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
+      set_d(1, kL, 0xBu);
+      if (!fits) tst(0xBu, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
+      set_d(1, kL, 0x9u);
+      if (!fits) tst(0x9u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -247,7 +249,7 @@ L_es_no_anim:;
     const bool fits = charges_fit(40);
     if (!fits) charge(16);
     {  // addq.l #2,d2
-      const u32 r = add(kL, d(2), 2u);
+      const u32 r = fits ? plain_add(kL, d(2), 2u) : add(kL, d(2), 2u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
@@ -484,11 +486,11 @@ L_es_window:;
     if (!fits) charge(12);
     {  // move.w d2,d1
       set_d(1, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // ori.w #0x4000,d1
-      const u32 r = logic(kW, d16(1) | 0x4000u);
+      const u32 r = fits ? plain_logic(kW, d16(1) | 0x4000u) : logic(kW, d16(1) | 0x4000u);
       set_d(1, kW, r);
       if (!fits) charge(8);
     }
@@ -595,7 +597,7 @@ L_es_remove_test:;
     const bool fits = charges_fit(44);
     if (!fits) charge(12);
     {  // addq.l #8,d0
-      const u32 r = add(kL, d(0), 8u);
+      const u32 r = fits ? add_x(kL, d(0), 8u) : add(kL, d(0), 8u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -667,7 +669,8 @@ L_es_next:;
     const bool fits = charges_fit(12);
     if (!fits) charge(4);
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d3,d0

@@ -84,7 +84,7 @@ L_up_loop:;
     if (!fits) charge(4);
     {  // move.w d3,d0
       set_d(0, kW, d16(3));
-      tst(d16(3), kW);
+      if (!fits) tst(d16(3), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #40,d0
@@ -348,16 +348,18 @@ L_up_kind2:;
     const bool fits = charges_fit(52);
     if (!fits) charge(20);
     {  // moveq #15,d1
-      move_d(1, kL, 0xFu);
+      set_d(1, kL, 0xFu);
+      if (!fits) tst(0xFu, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
+      set_d(1, kL, 0xEu);
+      if (!fits) tst(0xEu, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -477,16 +479,18 @@ L_up_collect2:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #57,d1
-      move_d(1, kL, 0x39u);
+      set_d(1, kL, 0x39u);
+      if (!fits) tst(0x39u, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #6,d1
-      move_d(1, kL, 0x6u);
+      set_d(1, kL, 0x6u);
+      if (!fits) tst(0x6u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -514,16 +518,18 @@ L_up_collect3:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #64,d1
-      move_d(1, kL, 0x40u);
+      set_d(1, kL, 0x40u);
+      if (!fits) tst(0x40u, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #7,d1
-      move_d(1, kL, 0x7u);
+      set_d(1, kL, 0x7u);
+      if (!fits) tst(0x7u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -596,7 +602,7 @@ L_up_sprite:;
     if (!fits) charge(28);
     {  // move.w d4,d0
       set_d(0, kW, d16(4));
-      tst(d16(4), kW);
+      if (!fits) tst(d16(4), kW);
       if (!fits) charge(4);
     }
     {  // ori.w #0x2000,d0
@@ -834,7 +840,7 @@ L_up_rise:;
     const bool fits = charges_fit(40);
     if (!fits) charge(16);
     {  // subq.l #2,d0
-      const u32 r = sub(kL, d(0), 2u);
+      const u32 r = fits ? plain_sub(kL, d(0), 2u) : sub(kL, d(0), 2u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -952,12 +958,12 @@ L_up_fall:;
     const bool fits = charges_fit(60);
     if (!fits) charge(16);
     {  // subq.l #2,d6
-      const u32 r = sub(kL, d(6), 2u);
+      const u32 r = fits ? plain_sub(kL, d(6), 2u) : sub(kL, d(6), 2u);
       set_d(6, kL, r);
       if (!fits) charge(8);
     }
     {  // asr.l #4,d6
-      set_d(6, kL, shift(kShiftAsr, kL, d(6), 4u));
+      set_d(6, kL, fits ? plain_shift(kShiftAsr, kL, d(6), 4u) : shift(kShiftAsr, kL, d(6), 4u));
       if (!fits) charge(16);
     }
     {  // addq.l #1,d6
@@ -1048,20 +1054,22 @@ L_up_fall:;
     const bool fits = charges_fit(44);
     if (!fits) charge(14);
     {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
+      set_d(1, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // moveq #6,d5
-      move_d(5, kL, 0x6u);
+      set_d(5, kL, 0x6u);
+      if (!fits) tst(0x6u, kL);
       if (!fits) charge(4);
     }
     {  // move.b d2,d0
       set_d(0, kB, d8(2));
-      tst(d8(2), kB);
+      if (!fits) tst(d8(2), kB);
       if (!fits) charge(4);
     }
     {  // subq.b #1,d0
-      const u32 r = sub(kB, d8(0), 1u);
+      const u32 r = fits ? sub_x(kB, d8(0), 1u) : sub(kB, d8(0), 1u);
       set_d(0, kB, r);
       if (!fits) charge(4);
     }
@@ -1095,7 +1103,7 @@ L_up_fall:;
     const bool fits = charges_fit(22);
     if (!fits) charge(4);
     {  // subq.b #1,d0
-      const u32 r = sub(kB, d8(0), 1u);
+      const u32 r = fits ? sub_x(kB, d8(0), 1u) : sub(kB, d8(0), 1u);
       set_d(0, kB, r);
       if (!fits) charge(4);
     }
@@ -1213,7 +1221,7 @@ L_up_remove_test:;
     const bool fits = charges_fit(44);
     if (!fits) charge(12);
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? add_x(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -1383,7 +1391,8 @@ L_up_next:;
     const bool fits = charges_fit(12);
     if (!fits) charge(4);
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d3,d0

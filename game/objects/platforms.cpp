@@ -71,12 +71,13 @@ L_pl_loop:;
       if (!fits) charge(8);
     }
     {  // moveq #0,d5
-      move_d(5, kL, 0x0u);
+      set_d(5, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.l #0x51B,d4
       set_d(4, kL, 0x51Bu);
-      tst(0x51Bu, kL);
+      if (!fits) tst(0x51Bu, kL);
       if (!fits) charge(12);
     }
     {  // moveq #1,d0
@@ -124,15 +125,15 @@ L_pl_loop:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -260,12 +261,13 @@ L_pl_k2_tiles:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // subq.l #2,d0
-      const u32 r = sub(kL, d(0), 2u);
+      const u32 r = fits ? sub_x(kL, d(0), 2u) : sub(kL, d(0), 2u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #4,d1
-      move_d(1, kL, 0x4u);
+      set_d(1, kL, 0x4u);
+      if (!fits) tst(0x4u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -293,12 +295,13 @@ L_pl_k2_second:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // subq.l #7,d0
-      const u32 r = sub(kL, d(0), 7u);
+      const u32 r = fits ? sub_x(kL, d(0), 7u) : sub(kL, d(0), 7u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #6,d1
-      move_d(1, kL, 0x6u);
+      set_d(1, kL, 0x6u);
+      if (!fits) tst(0x6u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -326,16 +329,18 @@ L_pl_k2_third:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #14,d1
-      move_d(1, kL, 0xEu);
+      set_d(1, kL, 0xEu);
+      if (!fits) tst(0xEu, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #7,d1
-      move_d(1, kL, 0x7u);
+      set_d(1, kL, 0x7u);
+      if (!fits) tst(0x7u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -402,7 +407,8 @@ L_pl_kind3:;
     const bool fits = charges_fit(32);
     if (!fits) charge(24);
     {  // moveq #1,d6
-      move_d(6, kL, 0x1u);
+      set_d(6, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // moveq #64,d0
@@ -496,15 +502,15 @@ L_pl_k3_odd:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -530,7 +536,8 @@ L_pl_k3_odd:;
     const bool fits = charges_fit(44);
     if (!fits) charge(24);
     {  // moveq #-1,d0
-      move_d(0, kL, 0xFFFFFFFFu);
+      set_d(0, kL, 0xFFFFFFFFu);
+      if (!fits) tst(0xFFFFFFFFu, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d6,d0
@@ -566,15 +573,15 @@ L_pl_k3_odd:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -683,15 +690,15 @@ L_pl_v_down:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -802,7 +809,8 @@ L_pl_kind4:;
     const bool fits = charges_fit(32);
     if (!fits) charge(24);
     {  // moveq #1,d6
-      move_d(6, kL, 0x1u);
+      set_d(6, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // moveq #96,d0
@@ -896,15 +904,15 @@ L_pl_k4_odd:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -930,7 +938,8 @@ L_pl_k4_odd:;
     const bool fits = charges_fit(44);
     if (!fits) charge(24);
     {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
+      set_d(0, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d6,d0
@@ -953,15 +962,15 @@ L_pl_k4_odd:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -993,7 +1002,8 @@ L_pl_k4_odd:;
     const bool fits = charges_fit(30);
     if (!fits) charge(18);
     {  // moveq #96,d1
-      move_d(1, kL, 0x60u);
+      set_d(1, kL, 0x60u);
+      if (!fits) tst(0x60u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -1096,15 +1106,15 @@ L_pl_h_left:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -1136,7 +1146,8 @@ L_pl_h_left:;
     const bool fits = charges_fit(30);
     if (!fits) charge(18);
     {  // moveq #96,d1
-      move_d(1, kL, 0x60u);
+      set_d(1, kL, 0x60u);
+      if (!fits) tst(0x60u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -1260,12 +1271,13 @@ L_pl_screen:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // subq.l #1,d0
-      const u32 r = sub(kL, d(0), 1u);
+      const u32 r = fits ? sub_x(kL, d(0), 1u) : sub(kL, d(0), 1u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
+      set_d(1, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -1304,12 +1316,13 @@ L_pl_screen:;
     const bool fits = charges_fit(44);
     if (!fits) charge(28);
     {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
+      set_d(1, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d4,d1
       set_d(1, kW, d16(4));
-      tst(d16(4), kW);
+      if (!fits) tst(d16(4), kW);
       if (!fits) charge(4);
     }
     {  // ori.w #0x2000,d1
@@ -1412,12 +1425,13 @@ L_pl_form2:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // subq.l #3,d0
-      const u32 r = sub(kL, d(0), 3u);
+      const u32 r = fits ? sub_x(kL, d(0), 3u) : sub(kL, d(0), 3u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
+      set_d(1, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -1710,7 +1724,8 @@ L_pl_next:;
     const bool fits = charges_fit(12);
     if (!fits) charge(4);
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d3,d0

@@ -28,7 +28,8 @@ void update_player_shots() {
     const bool fits = charges_fit(72);
     if (!fits) charge(64);
     {  // moveq #0,d4
-      move_d(4, kL, 0x0u);
+      set_d(4, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // moveq #0,d7
@@ -115,7 +116,7 @@ L_ps_loop:;
     const bool fits = charges_fit(40);
     if (!fits) charge(16);
     {  // addq.l #2,d2
-      const u32 r = add(kL, d(2), 2u);
+      const u32 r = fits ? plain_add(kL, d(2), 2u) : add(kL, d(2), 2u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
@@ -146,11 +147,12 @@ L_ps_loop:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // moveq #10,d0
-      move_d(0, kL, 0xAu);
+      set_d(0, kL, 0xAu);
+      if (!fits) tst(0xAu, kL);
       if (!fits) charge(4);
     }
     {  // add.l d0,d3
-      const u32 r = add(kL, d(3), d(0));
+      const u32 r = fits ? plain_add(kL, d(3), d(0)) : add(kL, d(3), d(0));
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
@@ -217,12 +219,13 @@ L_ps_wall:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // subq.l #1,d0
-      const u32 r = sub(kL, d(0), 1u);
+      const u32 r = fits ? sub_x(kL, d(0), 1u) : sub(kL, d(0), 1u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
+      set_d(1, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d1,d0
@@ -271,11 +274,12 @@ L_ps_floor_row:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // moveq #16,d0
-      move_d(0, kL, 0x10u);
+      set_d(0, kL, 0x10u);
+      if (!fits) tst(0x10u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d0,d2
-      const u32 r = add(kL, d(2), d(0));
+      const u32 r = fits ? plain_add(kL, d(2), d(0)) : add(kL, d(2), d(0));
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
@@ -329,7 +333,7 @@ L_ps_floor:;
     const bool fits = charges_fit(36);
     if (!fits) charge(14);
     {  // subq.b #1,d0
-      const u32 r = sub(kB, d8(0), 1u);
+      const u32 r = fits ? sub_x(kB, d8(0), 1u) : sub(kB, d8(0), 1u);
       set_d(0, kB, r);
       if (!fits) charge(4);
     }
@@ -583,7 +587,7 @@ L_ps_screen:;
     if (!fits) charge(24);
     {  // move.l #0x44D,d5
       set_d(5, kL, 0x44Du);
-      tst(0x44Du, kL);
+      if (!fits) tst(0x44Du, kL);
       if (!fits) charge(12);
     }
     {  // moveq #54,d0
@@ -705,24 +709,24 @@ L_ps_draw:;
     if (!fits) charge(28);
     {  // move.w d1,d0
       set_d(0, kW, d16(1));
-      tst(d16(1), kW);
+      if (!fits) tst(d16(1), kW);
       if (!fits) charge(4);
     }
     {  // lsl.w #8,d0
-      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 8u));
+      set_d(0, kW, fits ? plain_shift(kShiftLsl, kW, d16(0), 8u) : shift(kShiftLsl, kW, d16(0), 8u));
       if (!fits) charge(22);
     }
     {  // lsl.w #3,d0
-      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 3u));
+      set_d(0, kW, fits ? plain_shift(kShiftLsl, kW, d16(0), 3u) : shift(kShiftLsl, kW, d16(0), 3u));
       if (!fits) charge(12);
     }
     {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
+      const u32 r = fits ? add_x(kW, d16(0), 0x2000u) : add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
       if (!fits) charge(8);
     }
     {  // or.w d5,d0
-      const u32 r = logic(kW, d16(0) | d16(5));
+      const u32 r = fits ? plain_logic(kW, d16(0) | d16(5)) : logic(kW, d16(0) | d16(5));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -1008,7 +1012,8 @@ L_ps_next:;
     const bool fits = charges_fit(12);
     if (!fits) charge(4);
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d4,d0

@@ -29,15 +29,15 @@ void reset_player_slot() {
     if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
-      tst(d(1), kL);
+      if (!fits) tst(d(1), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -318,7 +318,8 @@ void remove_pickup() {
     const bool fits = charges_fit(40);
     if (!fits) charge(20);
     {  // moveq #PickupRoom,d2
-      move_d(2, kL, 0x19u);
+      set_d(2, kL, 0x19u);
+      if (!fits) tst(0x19u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d2,d1
@@ -863,7 +864,8 @@ void remove_enemy_shot() {
     const bool fits = charges_fit(40);
     if (!fits) charge(20);
     {  // moveq #EnemyShotRoom,d2
-      move_d(2, kL, 0x14u);
+      set_d(2, kL, 0x14u);
+      if (!fits) tst(0x14u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d2,d1
@@ -1096,7 +1098,8 @@ void remove_player_shot() {
     const bool fits = charges_fit(40);
     if (!fits) charge(20);
     {  // moveq #PlayerShotRoom,d2
-      move_d(2, kL, 0x14u);
+      set_d(2, kL, 0x14u);
+      if (!fits) tst(0x14u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d2,d1
@@ -1164,7 +1167,8 @@ L_rq_loop:;
       if (!fits) charge(8);
     }
     {  // moveq #PlayerShotRoom-1,d2
-      move_d(2, kL, 0x13u);
+      set_d(2, kL, 0x13u);
+      if (!fits) tst(0x13u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d2,d0
@@ -1368,7 +1372,8 @@ void remove_platform() {
     const bool fits = charges_fit(40);
     if (!fits) charge(20);
     {  // moveq #PlatformRoom,d2
-      move_d(2, kL, 0x28u);
+      set_d(2, kL, 0x28u);
+      if (!fits) tst(0x28u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d2,d1

@@ -67,15 +67,15 @@ L_pa_change_shrink:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -139,15 +139,15 @@ L_pa_change_run:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -209,7 +209,7 @@ L_pa_change_count:;
     if (!fits) charge(24);
     {  // move.l #1105,d2
       set_d(2, kL, 0x451u);
-      tst(0x451u, kL);
+      if (!fits) tst(0x451u, kL);
       if (!fits) charge(12);
     }
     {  // movea.w #2,a1
@@ -238,12 +238,13 @@ L_pa_change_count:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // subq.l #6,d0
-      const u32 r = sub(kL, d(0), 6u);
+      const u32 r = fits ? sub_x(kL, d(0), 6u) : sub(kL, d(0), 6u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #3,d1
-      move_d(1, kL, 0x3u);
+      set_d(1, kL, 0x3u);
+      if (!fits) tst(0x3u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -271,16 +272,18 @@ L_pa_change_f2:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
+      set_d(1, kL, 0xAu);
+      if (!fits) tst(0xAu, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #4,d1
-      move_d(1, kL, 0x4u);
+      set_d(1, kL, 0x4u);
+      if (!fits) tst(0x4u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -327,16 +330,18 @@ L_pa_change_f3:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #15,d1
-      move_d(1, kL, 0xFu);
+      set_d(1, kL, 0xFu);
+      if (!fits) tst(0xFu, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #4,d1
-      move_d(1, kL, 0x4u);
+      set_d(1, kL, 0x4u);
+      if (!fits) tst(0x4u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -423,15 +428,15 @@ L_pa_change_draw:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -449,7 +454,7 @@ L_pa_change_draw:;
     }
     {  // move.l d2,d0
       set_d(0, kL, d(2));
-      tst(d(2), kL);
+      if (!fits) tst(d(2), kL);
       if (!fits) charge(4);
     }
     {  // ori.w #0x2000,d0
@@ -469,30 +474,30 @@ L_pa_change_draw:;
     if (!fits) charge(12);
     {  // move.l a1,d0
       set_d(0, kL, a(1));
-      tst(a(1), kL);
+      if (!fits) tst(a(1), kL);
       if (!fits) charge(4);
     }
     {  // subq.l #1,d0
-      const u32 r = sub(kL, d(0), 1u);
+      const u32 r = fits ? plain_sub(kL, d(0), 1u) : sub(kL, d(0), 1u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // move.l d3,d1
       set_d(1, kL, d(3));
-      tst(d(3), kL);
+      if (!fits) tst(d(3), kL);
       if (!fits) charge(4);
     }
     {  // subq.l #1,d1
-      const u32 r = sub(kL, d(1), 1u);
+      const u32 r = fits ? sub_x(kL, d(1), 1u) : sub(kL, d(1), 1u);
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
     {  // or.l d1,d0
-      const u32 r = logic(kL, d(0) | d(1));
+      const u32 r = fits ? plain_logic(kL, d(0) | d(1)) : logic(kL, d(0) | d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -524,7 +529,7 @@ L_pa_change_draw:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // sub.w a2,d0
-      const u32 r = sub(kW, d16(0), a(2) & 0xFFFFu);
+      const u32 r = fits ? plain_sub(kW, d16(0), a(2) & 0xFFFFu) : sub(kW, d16(0), a(2) & 0xFFFFu);
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -563,7 +568,7 @@ L_pa_change_draw:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // sub.w a3,d0
-      const u32 r = sub(kW, d16(0), a(3) & 0xFFFFu);
+      const u32 r = fits ? plain_sub(kW, d16(0), a(3) & 0xFFFFu) : sub(kW, d16(0), a(3) & 0xFFFFu);
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -616,15 +621,15 @@ L_pa_at_00568C:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -668,7 +673,8 @@ L_pa_at_00568C:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // moveq #19,d1
-      move_d(1, kL, 0x13u);
+      set_d(1, kL, 0x13u);
+      if (!fits) tst(0x13u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -786,15 +792,15 @@ L_pa_shot3:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -872,16 +878,16 @@ L_pa_shot3:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -929,15 +935,15 @@ L_pa_at_005758:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -981,7 +987,8 @@ L_pa_at_005758:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // moveq #19,d1
-      move_d(1, kL, 0x13u);
+      set_d(1, kL, 0x13u);
+      if (!fits) tst(0x13u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d1,d0
@@ -1107,15 +1114,15 @@ L_pa_body:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -1167,16 +1174,18 @@ L_pa_body:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #50,d1
-      move_d(1, kL, 0x32u);
+      set_d(1, kL, 0x32u);
+      if (!fits) tst(0x32u, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
+      set_d(1, kL, 0x9u);
+      if (!fits) tst(0x9u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -1231,15 +1240,15 @@ L_pa_counter:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -1298,15 +1307,15 @@ L_pa_counter_1:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -1402,15 +1411,15 @@ L_pa_counter_2:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -1449,16 +1458,18 @@ L_pa_counter_2:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #13,d1
-      move_d(1, kL, 0xDu);
+      set_d(1, kL, 0xDu);
+      if (!fits) tst(0xDu, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #12,d1
-      move_d(1, kL, 0xCu);
+      set_d(1, kL, 0xCu);
+      if (!fits) tst(0xCu, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -1503,15 +1514,15 @@ L_pa_counter_3:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -1550,16 +1561,18 @@ L_pa_counter_3:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #26,d1
-      move_d(1, kL, 0x1Au);
+      set_d(1, kL, 0x1Au);
+      if (!fits) tst(0x1Au, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #12,d1
-      move_d(1, kL, 0xCu);
+      set_d(1, kL, 0xCu);
+      if (!fits) tst(0xCu, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -1604,15 +1617,15 @@ L_pa_counter_4:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -1691,15 +1704,15 @@ L_pa_counter_5:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -1778,15 +1791,15 @@ L_pa_frames:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -1886,16 +1899,18 @@ L_pa_frames_change:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #50,d1
-      move_d(1, kL, 0x32u);
+      set_d(1, kL, 0x32u);
+      if (!fits) tst(0x32u, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
+      set_d(1, kL, 0x9u);
+      if (!fits) tst(0x9u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -2038,12 +2053,13 @@ L_pa_frames_walk:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // subq.l #1,d0
-      const u32 r = sub(kL, d(0), 1u);
+      const u32 r = fits ? sub_x(kL, d(0), 1u) : sub(kL, d(0), 1u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #7,d1
-      move_d(1, kL, 0x7u);
+      set_d(1, kL, 0x7u);
+      if (!fits) tst(0x7u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -2070,16 +2086,18 @@ L_pa_frames_w1:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
+      set_d(1, kL, 0x9u);
+      if (!fits) tst(0x9u, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #8,d1
-      move_d(1, kL, 0x8u);
+      set_d(1, kL, 0x8u);
+      if (!fits) tst(0x8u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -2106,16 +2124,18 @@ L_pa_frames_w2:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #18,d1
-      move_d(1, kL, 0x12u);
+      set_d(1, kL, 0x12u);
+      if (!fits) tst(0x12u, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #8,d1
-      move_d(1, kL, 0x8u);
+      set_d(1, kL, 0x8u);
+      if (!fits) tst(0x8u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -2142,16 +2162,18 @@ L_pa_frames_w3:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #27,d1
-      move_d(1, kL, 0x1Bu);
+      set_d(1, kL, 0x1Bu);
+      if (!fits) tst(0x1Bu, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #8,d1
-      move_d(1, kL, 0x8u);
+      set_d(1, kL, 0x8u);
+      if (!fits) tst(0x8u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -2179,15 +2201,15 @@ L_pa_form2:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -2336,7 +2358,8 @@ L_pa_form2_lift:;
       if (!fits) charge(8);
     }
     {  // moveq #4,d0
-      move_d(0, kL, 0x4u);
+      set_d(0, kL, 0x4u);
+      if (!fits) tst(0x4u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l a1,d0
@@ -2400,15 +2423,15 @@ L_pa_form2_act:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -2452,7 +2475,7 @@ L_pa_form2_act:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // sub.w a1,d0
-      const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
+      const u32 r = fits ? plain_sub(kW, d16(0), a(1) & 0xFFFFu) : sub(kW, d16(0), a(1) & 0xFFFFu);
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -2566,15 +2589,15 @@ L_pa_form2_act_left:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -2618,7 +2641,7 @@ L_pa_form2_act_left:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // sub.w a1,d0
-      const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
+      const u32 r = fits ? plain_sub(kW, d16(0), a(1) & 0xFFFFu) : sub(kW, d16(0), a(1) & 0xFFFFu);
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -2814,12 +2837,13 @@ L_pa_form2_walk:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // subq.l #1,d0
-      const u32 r = sub(kL, d(0), 1u);
+      const u32 r = fits ? sub_x(kL, d(0), 1u) : sub(kL, d(0), 1u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #5,d1
-      move_d(1, kL, 0x5u);
+      set_d(1, kL, 0x5u);
+      if (!fits) tst(0x5u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -2892,15 +2916,15 @@ L_pa_skip_6:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -3069,15 +3093,15 @@ L_pa_form2_walk_2l:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -3192,15 +3216,15 @@ L_pa_form2_walk_3:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -3254,15 +3278,15 @@ L_pa_form3:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -3521,16 +3545,18 @@ L_pa_form3_walk:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
+      set_d(1, kL, 0xAu);
+      if (!fits) tst(0xAu, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
+      set_d(1, kL, 0x9u);
+      if (!fits) tst(0x9u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -3582,7 +3608,8 @@ L_pa_defaults:;
     const bool fits = charges_fit(20);
     if (!fits) charge(4);
     {  // moveq #0,d3
-      move_d(3, kL, 0x0u);
+      set_d(3, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // moveq #3,d6
@@ -3604,15 +3631,15 @@ L_pa_defaults:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -3680,12 +3707,13 @@ L_pa_defaults:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // subq.l #4,d3
-      const u32 r = sub(kL, d(3), 4u);
+      const u32 r = fits ? sub_x(kL, d(3), 4u) : sub(kL, d(3), 4u);
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #4,d0
-      move_d(0, kL, 0x4u);
+      set_d(0, kL, 0x4u);
+      if (!fits) tst(0x4u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d3,d0
@@ -3713,15 +3741,15 @@ L_pa_defaults_3:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -3770,15 +3798,15 @@ L_pa_lost:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -3869,15 +3897,15 @@ L_pa_lost_late:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -3918,7 +3946,8 @@ L_pa_lost_late:;
     const bool fits = charges_fit(16);
     if (!fits) charge(8);
     {  // moveq #4,d6
-      move_d(6, kL, 0x4u);
+      set_d(6, kL, 0x4u);
+      if (!fits) tst(0x4u, kL);
       if (!fits) charge(4);
     }
     {  // moveq #60,d0
@@ -3956,15 +3985,15 @@ L_pa_action0:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -4095,12 +4124,13 @@ L_pa_action0_frame:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // subq.l #4,d0
-      const u32 r = sub(kL, d(0), 4u);
+      const u32 r = fits ? sub_x(kL, d(0), 4u) : sub(kL, d(0), 4u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #2,d1
-      move_d(1, kL, 0x2u);
+      set_d(1, kL, 0x2u);
+      if (!fits) tst(0x2u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -4134,12 +4164,13 @@ L_pa_action0_f1:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // subq.l #7,d0
-      const u32 r = sub(kL, d(0), 7u);
+      const u32 r = fits ? sub_x(kL, d(0), 7u) : sub(kL, d(0), 7u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #2,d1
-      move_d(1, kL, 0x2u);
+      set_d(1, kL, 0x2u);
+      if (!fits) tst(0x2u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -4173,16 +4204,18 @@ L_pa_action0_f2:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #10,d1
-      move_d(1, kL, 0xAu);
+      set_d(1, kL, 0xAu);
+      if (!fits) tst(0xAu, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #2,d1
-      move_d(1, kL, 0x2u);
+      set_d(1, kL, 0x2u);
+      if (!fits) tst(0x2u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -4216,16 +4249,18 @@ L_pa_action0_f3:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #13,d1
-      move_d(1, kL, 0xDu);
+      set_d(1, kL, 0xDu);
+      if (!fits) tst(0xDu, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #2,d1
-      move_d(1, kL, 0x2u);
+      set_d(1, kL, 0x2u);
+      if (!fits) tst(0x2u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -4342,15 +4377,15 @@ L_pa_action0_draw:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -4376,26 +4411,27 @@ L_pa_action0_draw:;
     const bool fits = charges_fit(68);
     if (!fits) charge(16);
     {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
+      set_d(1, kL, 0xBu);
+      if (!fits) tst(0xBu, kL);
       if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), (d(1) & 63u)) : shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
       if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
+      const u32 r = fits ? add_x(kW, d16(0), 0x2000u) : add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
       if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
+      const u32 r = fits ? plain_logic(kL, d(0) & 0xF800u) : logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
       if (!fits) charge(16);
     }
     {  // move.l a2,d1
       set_d(1, kL, a(2));
-      tst(a(2), kL);
+      if (!fits) tst(a(2), kL);
       if (!fits) charge(4);
     }
     {  // or.w d1,d0
@@ -4415,30 +4451,30 @@ L_pa_action0_draw:;
     if (!fits) charge(12);
     {  // move.l a1,d0
       set_d(0, kL, a(1));
-      tst(a(1), kL);
+      if (!fits) tst(a(1), kL);
       if (!fits) charge(4);
     }
     {  // subq.l #1,d0
-      const u32 r = sub(kL, d(0), 1u);
+      const u32 r = fits ? plain_sub(kL, d(0), 1u) : sub(kL, d(0), 1u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // move.l a6,d2
       set_d(2, kL, a(6));
-      tst(a(6), kL);
+      if (!fits) tst(a(6), kL);
       if (!fits) charge(4);
     }
     {  // subq.l #1,d2
-      const u32 r = sub(kL, d(2), 1u);
+      const u32 r = fits ? sub_x(kL, d(2), 1u) : sub(kL, d(2), 1u);
       set_d(2, kL, r);
       if (!fits) charge(8);
     }
     {  // or.b d2,d0
-      const u32 r = logic(kB, d8(0) | d8(2));
+      const u32 r = fits ? plain_logic(kB, d8(0) | d8(2)) : logic(kB, d8(0) | d8(2));
       set_d(0, kB, r);
       if (!fits) charge(4);
     }
@@ -4470,7 +4506,7 @@ L_pa_action0_draw:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -4509,12 +4545,12 @@ L_pa_action0_draw:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
     {  // sub.w d7,d0
-      const u32 r = sub(kW, d16(0), d16(7));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(7)) : sub(kW, d16(0), d16(7));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -4637,15 +4673,15 @@ L_pa_burst_spread:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -4671,16 +4707,18 @@ L_pa_burst_spread:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
+      set_d(1, kL, 0x9u);
+      if (!fits) tst(0x9u, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #2,d1
-      move_d(1, kL, 0x2u);
+      set_d(1, kL, 0x2u);
+      if (!fits) tst(0x2u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -4700,7 +4738,8 @@ L_pa_burst_spread:;
     const bool fits = charges_fit(20);
     if (!fits) charge(4);
     {  // moveq #8,d5
-      move_d(5, kL, 0x8u);
+      set_d(5, kL, 0x8u);
+      if (!fits) tst(0x8u, kL);
       if (!fits) charge(4);
     }
     {  // movea.w #2,a6
@@ -4742,7 +4781,8 @@ L_pa_burst_open:;
     const bool fits = charges_fit(20);
     if (!fits) charge(4);
     {  // moveq #8,d5
-      move_d(5, kL, 0x8u);
+      set_d(5, kL, 0x8u);
+      if (!fits) tst(0x8u, kL);
       if (!fits) charge(4);
     }
     {  // movea.w #6,a6
@@ -4782,15 +4822,15 @@ L_pa_burst_pick:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -4857,20 +4897,21 @@ L_pa_burst_pick:;
     const bool fits = charges_fit(68);
     if (!fits) charge(16);
     {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
+      set_d(1, kL, 0xBu);
+      if (!fits) tst(0xBu, kL);
       if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), (d(1) & 63u)) : shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
       if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
+      const u32 r = fits ? add_x(kW, d16(0), 0x2000u) : add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
       if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
+      const u32 r = fits ? plain_logic(kL, d(0) & 0xF800u) : logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
       if (!fits) charge(16);
     }
@@ -4909,7 +4950,7 @@ L_pa_burst_pick:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -4948,7 +4989,7 @@ L_pa_burst_pick:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -5020,15 +5061,15 @@ L_pa_at_00648E:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -5054,20 +5095,21 @@ L_pa_at_00648E:;
     const bool fits = charges_fit(68);
     if (!fits) charge(16);
     {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
+      set_d(1, kL, 0xBu);
+      if (!fits) tst(0xBu, kL);
       if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), (d(1) & 63u)) : shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
       if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
+      const u32 r = fits ? add_x(kW, d16(0), 0x2000u) : add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
       if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
+      const u32 r = fits ? plain_logic(kL, d(0) & 0xF800u) : logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
       if (!fits) charge(16);
     }
@@ -5106,7 +5148,7 @@ L_pa_at_00648E:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -5145,7 +5187,7 @@ L_pa_at_00648E:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -5218,15 +5260,15 @@ L_pa_at_00648E:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -5252,20 +5294,21 @@ L_pa_at_00648E:;
     const bool fits = charges_fit(68);
     if (!fits) charge(16);
     {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
+      set_d(1, kL, 0xBu);
+      if (!fits) tst(0xBu, kL);
       if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), (d(1) & 63u)) : shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
       if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
+      const u32 r = fits ? add_x(kW, d16(0), 0x2000u) : add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
       if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
+      const u32 r = fits ? plain_logic(kL, d(0) & 0xF800u) : logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
       if (!fits) charge(16);
     }
@@ -5304,7 +5347,7 @@ L_pa_at_00648E:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -5343,7 +5386,7 @@ L_pa_at_00648E:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -5409,15 +5452,15 @@ L_pa_at_00648E:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -5443,20 +5486,21 @@ L_pa_at_00648E:;
     const bool fits = charges_fit(68);
     if (!fits) charge(16);
     {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
+      set_d(1, kL, 0xBu);
+      if (!fits) tst(0xBu, kL);
       if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), (d(1) & 63u)) : shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
       if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
+      const u32 r = fits ? add_x(kW, d16(0), 0x2000u) : add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
       if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
+      const u32 r = fits ? plain_logic(kL, d(0) & 0xF800u) : logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
       if (!fits) charge(16);
     }
@@ -5495,7 +5539,7 @@ L_pa_at_00648E:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -5534,7 +5578,7 @@ L_pa_at_00648E:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -5616,15 +5660,15 @@ L_pa_burst_late:;
     if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
-      tst(d(1), kL);
+      if (!fits) tst(d(1), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -5646,20 +5690,21 @@ L_pa_burst_late:;
     const bool fits = charges_fit(68);
     if (!fits) charge(16);
     {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
+      set_d(1, kL, 0xBu);
+      if (!fits) tst(0xBu, kL);
       if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), (d(1) & 63u)) : shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
       if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
+      const u32 r = fits ? add_x(kW, d16(0), 0x2000u) : add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
       if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
+      const u32 r = fits ? plain_logic(kL, d(0) & 0xF800u) : logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
       if (!fits) charge(16);
     }
@@ -5698,17 +5743,17 @@ L_pa_burst_late:;
     const bool fits = charges_fit(32);
     if (!fits) charge(16);
     {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
     {  // sub.w d5,d0
-      const u32 r = sub(kW, d16(0), d16(5));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(5)) : sub(kW, d16(0), d16(5));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
     {  // sub.w a1,d0
-      const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
+      const u32 r = fits ? plain_sub(kW, d16(0), a(1) & 0xFFFFu) : sub(kW, d16(0), a(1) & 0xFFFFu);
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -5747,7 +5792,7 @@ L_pa_burst_late:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -5814,15 +5859,15 @@ L_pa_burst_late:;
     if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
-      tst(d(1), kL);
+      if (!fits) tst(d(1), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -5844,20 +5889,21 @@ L_pa_burst_late:;
     const bool fits = charges_fit(68);
     if (!fits) charge(16);
     {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
+      set_d(1, kL, 0xBu);
+      if (!fits) tst(0xBu, kL);
       if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), (d(1) & 63u)) : shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
       if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
+      const u32 r = fits ? add_x(kW, d16(0), 0x2000u) : add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
       if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
+      const u32 r = fits ? plain_logic(kL, d(0) & 0xF800u) : logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
       if (!fits) charge(16);
     }
@@ -5896,12 +5942,12 @@ L_pa_burst_late:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
     {  // sub.w d5,d0
-      const u32 r = sub(kW, d16(0), d16(5));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(5)) : sub(kW, d16(0), d16(5));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -5940,12 +5986,12 @@ L_pa_burst_late:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
     {  // sub.w d7,d0
-      const u32 r = sub(kW, d16(0), d16(7));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(7)) : sub(kW, d16(0), d16(7));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -6018,15 +6064,15 @@ L_pa_burst_late:;
     if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
-      tst(d(1), kL);
+      if (!fits) tst(d(1), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -6048,20 +6094,21 @@ L_pa_burst_late:;
     const bool fits = charges_fit(68);
     if (!fits) charge(16);
     {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
+      set_d(1, kL, 0xBu);
+      if (!fits) tst(0xBu, kL);
       if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), (d(1) & 63u)) : shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
       if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
+      const u32 r = fits ? add_x(kW, d16(0), 0x2000u) : add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
       if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
+      const u32 r = fits ? plain_logic(kL, d(0) & 0xF800u) : logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
       if (!fits) charge(16);
     }
@@ -6100,7 +6147,7 @@ L_pa_burst_late:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -6139,12 +6186,12 @@ L_pa_burst_late:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
     {  // sub.w d7,d0
-      const u32 r = sub(kW, d16(0), d16(7));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(7)) : sub(kW, d16(0), d16(7));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -6210,15 +6257,15 @@ L_pa_burst_late:;
     if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
-      tst(d(1), kL);
+      if (!fits) tst(d(1), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -6240,20 +6287,21 @@ L_pa_burst_late:;
     const bool fits = charges_fit(68);
     if (!fits) charge(16);
     {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
+      set_d(1, kL, 0xBu);
+      if (!fits) tst(0xBu, kL);
       if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), (d(1) & 63u)) : shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
       if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
+      const u32 r = fits ? add_x(kW, d16(0), 0x2000u) : add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
       if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
+      const u32 r = fits ? plain_logic(kL, d(0) & 0xF800u) : logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
       if (!fits) charge(16);
     }
@@ -6292,12 +6340,12 @@ L_pa_burst_late:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
     {  // sub.w d5,d0
-      const u32 r = sub(kW, d16(0), d16(5));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(5)) : sub(kW, d16(0), d16(5));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -6336,12 +6384,12 @@ L_pa_burst_late:;
     const bool fits = charges_fit(32);
     if (!fits) charge(16);
     {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
     {  // add.w d7,d0
-      const u32 r = add(kW, d16(0), d16(7));
+      const u32 r = fits ? plain_add(kW, d16(0), d16(7)) : add(kW, d16(0), d16(7));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -6414,15 +6462,15 @@ L_pa_burst_late:;
     if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
-      tst(d(1), kL);
+      if (!fits) tst(d(1), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -6444,20 +6492,21 @@ L_pa_burst_late:;
     const bool fits = charges_fit(68);
     if (!fits) charge(16);
     {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
+      set_d(1, kL, 0xBu);
+      if (!fits) tst(0xBu, kL);
       if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), (d(1) & 63u)) : shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
       if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
+      const u32 r = fits ? add_x(kW, d16(0), 0x2000u) : add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
       if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
+      const u32 r = fits ? plain_logic(kL, d(0) & 0xF800u) : logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
       if (!fits) charge(16);
     }
@@ -6496,7 +6545,7 @@ L_pa_burst_late:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -6535,12 +6584,12 @@ L_pa_burst_late:;
     const bool fits = charges_fit(32);
     if (!fits) charge(16);
     {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
     {  // add.w d7,d0
-      const u32 r = add(kW, d16(0), d16(7));
+      const u32 r = fits ? plain_add(kW, d16(0), d16(7)) : add(kW, d16(0), d16(7));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -6606,15 +6655,15 @@ L_pa_burst_late:;
     if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
-      tst(d(1), kL);
+      if (!fits) tst(d(1), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -6636,20 +6685,21 @@ L_pa_burst_late:;
     const bool fits = charges_fit(68);
     if (!fits) charge(16);
     {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
+      set_d(1, kL, 0xBu);
+      if (!fits) tst(0xBu, kL);
       if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), (d(1) & 63u)) : shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
       if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
+      const u32 r = fits ? add_x(kW, d16(0), 0x2000u) : add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
       if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
+      const u32 r = fits ? plain_logic(kL, d(0) & 0xF800u) : logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
       if (!fits) charge(16);
     }
@@ -6736,12 +6786,12 @@ L_pa_burst_late:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
     {  // sub.w a6,d0
-      const u32 r = sub(kW, d16(0), a(6) & 0xFFFFu);
+      const u32 r = fits ? plain_sub(kW, d16(0), a(6) & 0xFFFFu) : sub(kW, d16(0), a(6) & 0xFFFFu);
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -6814,15 +6864,15 @@ L_pa_burst_late:;
     if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
-      tst(d(1), kL);
+      if (!fits) tst(d(1), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d1,d0
-      const u32 r = add(kL, d(0), d(1));
+      const u32 r = fits ? plain_add(kL, d(0), d(1)) : add(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -6844,20 +6894,21 @@ L_pa_burst_late:;
     const bool fits = charges_fit(68);
     if (!fits) charge(16);
     {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
+      set_d(1, kL, 0xBu);
+      if (!fits) tst(0xBu, kL);
       if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), (d(1) & 63u)) : shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
       if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
+      const u32 r = fits ? add_x(kW, d16(0), 0x2000u) : add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
       if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
+      const u32 r = fits ? plain_logic(kL, d(0) & 0xF800u) : logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
       if (!fits) charge(16);
     }
@@ -6944,12 +6995,12 @@ L_pa_burst_late:;
     const bool fits = charges_fit(32);
     if (!fits) charge(16);
     {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
     {  // add.w a6,d0
-      const u32 r = add(kW, d16(0), a(6) & 0xFFFFu);
+      const u32 r = fits ? plain_add(kW, d16(0), a(6) & 0xFFFFu) : add(kW, d16(0), a(6) & 0xFFFFu);
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -7021,15 +7072,15 @@ L_pa_extra3:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -7183,15 +7234,15 @@ L_pa_extra3_draw:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -7217,26 +7268,27 @@ L_pa_extra3_draw:;
     const bool fits = charges_fit(68);
     if (!fits) charge(16);
     {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
+      set_d(1, kL, 0xBu);
+      if (!fits) tst(0xBu, kL);
       if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), (d(1) & 63u)) : shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
       if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
+      const u32 r = fits ? add_x(kW, d16(0), 0x2000u) : add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
       if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
+      const u32 r = fits ? plain_logic(kL, d(0) & 0xF800u) : logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
       if (!fits) charge(16);
     }
     {  // move.l a4,d1
       set_d(1, kL, a(4));
-      tst(a(4), kL);
+      if (!fits) tst(a(4), kL);
       if (!fits) charge(4);
     }
     {  // or.w d1,d0
@@ -7272,7 +7324,7 @@ L_pa_extra3_draw:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -7375,15 +7427,15 @@ L_pa_far_0:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -7423,15 +7475,15 @@ L_pa_far_0:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -7556,15 +7608,15 @@ L_pa_fall_screen:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -7604,15 +7656,15 @@ L_pa_fall_world:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -7657,15 +7709,15 @@ L_pa_far_2:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -7711,15 +7763,15 @@ L_pa_timer:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -7761,15 +7813,15 @@ L_pa_change:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -7857,15 +7909,15 @@ L_pa_shot2:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -7958,16 +8010,16 @@ L_pa_skip_4:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -8044,15 +8096,15 @@ L_pa_form2_walk_1l:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -8169,15 +8221,15 @@ L_pa_form2_walk_2:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -8203,12 +8255,13 @@ L_pa_form2_walk_2:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // subq.l #7,d0
-      const u32 r = sub(kL, d(0), 7u);
+      const u32 r = fits ? sub_x(kL, d(0), 7u) : sub(kL, d(0), 7u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #6,d1
-      move_d(1, kL, 0x6u);
+      set_d(1, kL, 0x6u);
+      if (!fits) tst(0x6u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -8281,15 +8334,15 @@ L_pa_skip_8:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -8407,15 +8460,15 @@ L_pa_lost_count:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -8570,15 +8623,15 @@ L_pa_skip_10:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -8604,20 +8657,21 @@ L_pa_skip_10:;
     const bool fits = charges_fit(68);
     if (!fits) charge(16);
     {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
+      set_d(1, kL, 0xBu);
+      if (!fits) tst(0xBu, kL);
       if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), (d(1) & 63u)) : shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
       if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
+      const u32 r = fits ? add_x(kW, d16(0), 0x2000u) : add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
       if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
+      const u32 r = fits ? plain_logic(kL, d(0) & 0xF800u) : logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
       if (!fits) charge(16);
     }
@@ -8654,7 +8708,7 @@ L_pa_skip_10:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // sub.w a1,d0
-      const u32 r = sub(kW, d16(0), a(1) & 0xFFFFu);
+      const u32 r = fits ? plain_sub(kW, d16(0), a(1) & 0xFFFFu) : sub(kW, d16(0), a(1) & 0xFFFFu);
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -8743,15 +8797,15 @@ L_pa_far_16:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -8814,15 +8868,15 @@ L_pa_far_16:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -8847,7 +8901,8 @@ L_pa_far_16:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.b d2,d0
@@ -8878,7 +8933,7 @@ L_pa_far_16:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -8917,12 +8972,12 @@ L_pa_far_16:;
     const bool fits = charges_fit(32);
     if (!fits) charge(16);
     {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
     {  // sub.w d7,d0
-      const u32 r = sub(kW, d16(0), d16(7));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(7)) : sub(kW, d16(0), d16(7));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -8966,15 +9021,15 @@ L_pa_action0_left:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -9041,15 +9096,15 @@ L_pa_action0_left:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -9075,7 +9130,7 @@ L_pa_action0_left:;
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
-      tst(a(6), kL);
+      if (!fits) tst(a(6), kL);
       if (!fits) charge(4);
     }
     {  // subq.l #1,d0
@@ -9106,7 +9161,7 @@ L_pa_action0_left:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -9145,12 +9200,12 @@ L_pa_action0_left:;
     const bool fits = charges_fit(28);
     if (!fits) charge(16);
     {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
     {  // sub.w d7,d0
-      const u32 r = sub(kW, d16(0), d16(7));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(7)) : sub(kW, d16(0), d16(7));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -9194,15 +9249,15 @@ L_pa_burst:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -9310,15 +9365,15 @@ L_pa_burst_tail:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -9391,15 +9446,15 @@ L_pa_burst_body:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -9425,15 +9480,16 @@ L_pa_burst_body:;
     const bool fits = charges_fit(60);
     if (!fits) charge(16);
     {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
+      set_d(1, kL, 0xBu);
+      if (!fits) tst(0xBu, kL);
       if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), (d(1) & 63u)) : shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
       if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
+      const u32 r = fits ? add_x(kW, d16(0), 0x2000u) : add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
       if (!fits) charge(8);
     }
@@ -9476,7 +9532,7 @@ L_pa_burst_body:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -9554,15 +9610,15 @@ L_pa_refresh:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -9635,15 +9691,15 @@ L_pa_refresh:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -9736,15 +9792,15 @@ L_pa_crouch:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -9770,16 +9826,18 @@ L_pa_crouch:;
     const bool fits = charges_fit(48);
     if (!fits) charge(16);
     {  // moveq #50,d1
-      move_d(1, kL, 0x32u);
+      set_d(1, kL, 0x32u);
+      if (!fits) tst(0x32u, kL);
       if (!fits) charge(4);
     }
     {  // sub.l d1,d0
-      const u32 r = sub(kL, d(0), d(1));
+      const u32 r = fits ? sub_x(kL, d(0), d(1)) : sub(kL, d(0), d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #9,d1
-      move_d(1, kL, 0x9u);
+      set_d(1, kL, 0x9u);
+      if (!fits) tst(0x9u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -9827,15 +9885,15 @@ L_pa_lost_shape:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -9878,12 +9936,13 @@ L_pa_lost_shape:;
     const bool fits = charges_fit(44);
     if (!fits) charge(16);
     {  // subq.l #2,d0
-      const u32 r = sub(kL, d(0), 2u);
+      const u32 r = fits ? sub_x(kL, d(0), 2u) : sub(kL, d(0), 2u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #1,d1
-      move_d(1, kL, 0x1u);
+      set_d(1, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d1
@@ -9935,15 +9994,15 @@ L_pa_visible:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -10057,15 +10116,15 @@ L_pa_main:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -10091,26 +10150,27 @@ L_pa_main:;
     const bool fits = charges_fit(68);
     if (!fits) charge(16);
     {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
+      set_d(1, kL, 0xBu);
+      if (!fits) tst(0xBu, kL);
       if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), (d(1) & 63u)) : shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
       if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
+      const u32 r = fits ? add_x(kW, d16(0), 0x2000u) : add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
       if (!fits) charge(8);
     }
     {  // andi.l #0xF800,d0
-      const u32 r = logic(kL, d(0) & 0xF800u);
+      const u32 r = fits ? plain_logic(kL, d(0) & 0xF800u) : logic(kL, d(0) & 0xF800u);
       set_d(0, kL, r);
       if (!fits) charge(16);
     }
     {  // move.l a4,d1
       set_d(1, kL, a(4));
-      tst(a(4), kL);
+      if (!fits) tst(a(4), kL);
       if (!fits) charge(4);
     }
     {  // or.w d1,d0
@@ -10130,30 +10190,30 @@ L_pa_main:;
     if (!fits) charge(12);
     {  // move.l d6,d0
       set_d(0, kL, d(6));
-      tst(d(6), kL);
+      if (!fits) tst(d(6), kL);
       if (!fits) charge(4);
     }
     {  // subq.l #1,d0
-      const u32 r = sub(kL, d(0), 1u);
+      const u32 r = fits ? plain_sub(kL, d(0), 1u) : sub(kL, d(0), 1u);
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // move.l a5,d1
       set_d(1, kL, a(5));
-      tst(a(5), kL);
+      if (!fits) tst(a(5), kL);
       if (!fits) charge(4);
     }
     {  // subq.l #1,d1
-      const u32 r = sub(kL, d(1), 1u);
+      const u32 r = fits ? sub_x(kL, d(1), 1u) : sub(kL, d(1), 1u);
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
     {  // or.l d1,d0
-      const u32 r = logic(kL, d(0) | d(1));
+      const u32 r = fits ? plain_logic(kL, d(0) | d(1)) : logic(kL, d(0) | d(1));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -10185,7 +10245,7 @@ L_pa_main:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -10269,15 +10329,15 @@ L_pa_far_32:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -10384,15 +10444,15 @@ L_pa_skip_16:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -10418,24 +10478,26 @@ L_pa_skip_16:;
     const bool fits = charges_fit(60);
     if (!fits) charge(16);
     {  // moveq #11,d1
-      move_d(1, kL, 0xBu);
+      set_d(1, kL, 0xBu);
+      if (!fits) tst(0xBu, kL);
       if (!fits) charge(4);
     }
     {  // lsl.l d1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), (d(1) & 63u)) : shift(kShiftLsl, kL, d(0), (d(1) & 63u)));
       if (!fits) charge(16);
     }
     {  // addi.w #0x2000,d0
-      const u32 r = add(kW, d16(0), 0x2000u);
+      const u32 r = fits ? plain_add(kW, d16(0), 0x2000u) : add(kW, d16(0), 0x2000u);
       set_d(0, kW, r);
       if (!fits) charge(8);
     }
     {  // moveq #16,d1
-      move_d(1, kL, 0x10u);
+      set_d(1, kL, 0x10u);
+      if (!fits) tst(0x10u, kL);
       if (!fits) charge(4);
     }
     {  // add.l a4,d1
-      const u32 r = add(kL, d(1), a(4));
+      const u32 r = fits ? add_x(kL, d(1), a(4)) : add(kL, d(1), a(4));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -10479,7 +10541,7 @@ L_pa_skip_16:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // sub.w d3,d0
-      const u32 r = sub(kW, d16(0), d16(3));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -10518,7 +10580,7 @@ L_pa_skip_16:;
     const bool fits = charges_fit(24);
     if (!fits) charge(16);
     {  // sub.w d4,d0
-      const u32 r = sub(kW, d16(0), d16(4));
+      const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -10562,15 +10624,15 @@ L_pa_fallout:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }
@@ -10677,15 +10739,15 @@ L_pa_drop:;
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d0,d1
-      const u32 r = add(kL, d(1), d(0));
+      const u32 r = fits ? plain_add(kL, d(1), d(0)) : add(kL, d(1), d(0));
       set_d(1, kL, r);
       if (!fits) charge(8);
     }

@@ -211,7 +211,7 @@ L_mt_channel:;
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
@@ -288,7 +288,7 @@ L_mt_process:;
     if (!fits) charge(4);
     {  // move.w d2,d4
       set_d(4, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // ext.l d4
@@ -314,11 +314,11 @@ L_mt_part1:;
     if (!fits) charge(4);
     {  // move.w d2,d4
       set_d(4, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // subi.w #3,d4
-      const u32 r = sub(kW, d16(4), 3u);
+      const u32 r = fits ? sub_x(kW, d16(4), 3u) : sub(kW, d16(4), 3u);
       set_d(4, kW, r);
       if (!fits) charge(8);
     }
@@ -376,7 +376,7 @@ L_mt_mapped:;
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
@@ -420,7 +420,7 @@ L_mt_mapped:;
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
@@ -578,7 +578,7 @@ L_mt_command:;
     if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
@@ -587,7 +587,7 @@ L_mt_command:;
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lea SongPointer,a0
@@ -612,7 +612,8 @@ L_mt_command:;
     const bool fits = charges_fit(16);
     if (!fits) charge(8);
     {  // moveq #0,d5
-      move_d(5, kL, 0x0u);
+      set_d(5, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.b d1,d5
@@ -642,7 +643,7 @@ L_mt_reread:;
     if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
@@ -672,7 +673,7 @@ L_mt_timed:;
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
@@ -738,12 +739,12 @@ L_mt_timed:;
     if (!fits) charge(16);
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
@@ -809,12 +810,12 @@ L_mt_timed:;
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
@@ -907,7 +908,7 @@ L_mt_wait:;
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
@@ -916,7 +917,7 @@ L_mt_wait:;
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lea SongPointer,a0
@@ -928,16 +929,17 @@ L_mt_wait:;
       if (!fits) charge(12);
     }
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.b d1,d0
       set_d(0, kB, d8(1));
-      tst(d8(1), kB);
+      if (!fits) tst(d8(1), kB);
       if (!fits) charge(4);
     }
     {  // andi.w #0xFF,d0
-      const u32 r = logic(kW, d16(0) & 0xFFu);
+      const u32 r = fits ? plain_logic(kW, d16(0) & 0xFFu) : logic(kW, d16(0) & 0xFFu);
       set_d(0, kW, r);
       if (!fits) charge(8);
     }
@@ -969,7 +971,7 @@ L_mt_far:;
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
@@ -978,7 +980,7 @@ L_mt_far:;
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lea SongPointer,a0
@@ -990,12 +992,13 @@ L_mt_far:;
       if (!fits) charge(12);
     }
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
@@ -1109,7 +1112,7 @@ L_mt_near:;
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
@@ -1118,7 +1121,7 @@ L_mt_near:;
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lea SongPointer,a0
@@ -1131,12 +1134,12 @@ L_mt_near:;
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
@@ -1145,7 +1148,7 @@ L_mt_near:;
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lea SongPointer,a0
@@ -1217,12 +1220,13 @@ L_mt_referenced:;
     const bool fits = charges_fit(32);
     if (!fits) charge(20);
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d1,d0
       set_d(0, kW, d16(1));
-      tst(d16(1), kW);
+      if (!fits) tst(d16(1), kW);
       if (!fits) charge(4);
     }
     {  // moveq #0,d5
@@ -1239,12 +1243,13 @@ L_mt_referenced:;
     const bool fits = charges_fit(26);
     if (!fits) charge(14);
     {  // moveq #0,d6
-      move_d(6, kL, 0x0u);
+      set_d(6, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d1,d6
       set_d(6, kW, d16(1));
-      tst(d16(1), kW);
+      if (!fits) tst(d16(1), kW);
       if (!fits) charge(4);
     }
     {  // addq.w #1,d6
@@ -1340,7 +1345,7 @@ L_mt_no_key_off:;
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
@@ -1356,12 +1361,13 @@ L_mt_no_key_off:;
       if (!fits) charge(12);
     }
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
@@ -1381,7 +1387,8 @@ L_mt_no_key_off:;
     const bool fits = charges_fit(28);
     if (!fits) charge(20);
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d6,d0
@@ -1399,7 +1406,7 @@ L_mt_no_key_off:;
     const bool fits = charges_fit(40);
     if (!fits) charge(14);
     {  // lsl.w #8,d1
-      set_d(1, kW, shift(kShiftLsl, kW, d16(1), 8u));
+      set_d(1, kW, fits ? plain_shift(kShiftLsl, kW, d16(1), 8u) : shift(kShiftLsl, kW, d16(1), 8u));
       if (!fits) charge(22);
     }
     {  // addq.w #1,d0
@@ -1457,12 +1464,13 @@ L_mt_no_key_off:;
     const bool fits = charges_fit(32);
     if (!fits) charge(12);
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.b #0xA4,d0
       set_d(0, kB, 0xA4u);
-      tst(0xA4u, kB);
+      if (!fits) tst(0xA4u, kB);
       if (!fits) charge(8);
     }
     {  // add.l d4,d0
@@ -1536,7 +1544,8 @@ L_mt_pair:;
     const bool fits = charges_fit(28);
     if (!fits) charge(20);
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d6,d0
@@ -1649,7 +1658,7 @@ L_mt_no_pairs:;
     if (!fits) charge(16);
     {  // move.l a2,d0
       set_d(0, kL, a(2));
-      tst(a(2), kL);
+      if (!fits) tst(a(2), kL);
       if (!fits) charge(4);
     }
     {  // ori.b #0xF0,d0
@@ -1719,12 +1728,13 @@ L_mt_step_calls:;
     const bool fits = charges_fit(32);
     if (!fits) charge(12);
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.b #0xA0,d0
       set_d(0, kB, 0xA0u);
-      tst(0xA0u, kB);
+      if (!fits) tst(0xA0u, kB);
       if (!fits) charge(8);
     }
     {  // add.l d4,d0
@@ -1779,7 +1789,7 @@ L_mt_step:;
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
@@ -1788,7 +1798,7 @@ L_mt_step:;
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lea SongPointer,a0
@@ -1801,12 +1811,12 @@ L_mt_step:;
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
@@ -1836,7 +1846,7 @@ L_mt_step:;
     const bool fits = charges_fit(24);
     if (!fits) charge(12);
     {  // add.b d1,d0
-      const u32 r = add(kB, d8(0), d8(1));
+      const u32 r = fits ? plain_add(kB, d8(0), d8(1)) : add(kB, d8(0), d8(1));
       set_d(0, kB, r);
       if (!fits) charge(4);
     }
@@ -1889,12 +1899,13 @@ L_mt_step:;
     const bool fits = charges_fit(32);
     if (!fits) charge(12);
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.b #0xA4,d0
       set_d(0, kB, 0xA4u);
-      tst(0xA4u, kB);
+      if (!fits) tst(0xA4u, kB);
       if (!fits) charge(8);
     }
     {  // add.l d4,d0
@@ -1959,12 +1970,13 @@ L_mt_frequency_calls:;
     const bool fits = charges_fit(32);
     if (!fits) charge(12);
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.b #0xA0,d0
       set_d(0, kB, 0xA0u);
-      tst(0xA0u, kB);
+      if (!fits) tst(0xA0u, kB);
       if (!fits) charge(8);
     }
     {  // add.l d4,d0
@@ -2004,7 +2016,7 @@ L_mt_loop_mark:;
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
@@ -2039,7 +2051,7 @@ L_mt_loop_jump:;
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // mulu.w #12,d0
@@ -2093,16 +2105,16 @@ L_mt_update:;
     const bool fits = charges_fit(38);
     if (!fits) charge(4);
     {  // lsl.w #2,d0
-      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
+      set_d(0, kW, fits ? plain_shift(kShiftLsl, kW, d16(0), 2u) : shift(kShiftLsl, kW, d16(0), 2u));
       if (!fits) charge(10);
     }
     {  // move.w d0,d1
       set_d(1, kW, d16(0));
-      tst(d16(0), kW);
+      if (!fits) tst(d16(0), kW);
       if (!fits) charge(4);
     }
     {  // add.w d0,d0
-      const u32 r = add(kW, d16(0), d16(0));
+      const u32 r = fits ? plain_add(kW, d16(0), d16(0)) : add(kW, d16(0), d16(0));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -2415,15 +2427,15 @@ L_mi_detune:;
     if (!fits) charge(16);
     {  // move.l d4,d0
       set_d(0, kL, d(4));
-      tst(d(4), kL);
+      if (!fits) tst(d(4), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
+      const u32 r = fits ? plain_add(kL, d(0), d(3)) : add(kL, d(0), d(3));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -2450,12 +2462,13 @@ L_mi_detune:;
     const bool fits = charges_fit(36);
     if (!fits) charge(8);
     {  // addq.l #1,d4
-      const u32 r = add(kL, d(4), 1u);
+      const u32 r = fits ? add_x(kL, d(4), 1u) : add(kL, d(4), 1u);
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
+      set_d(0, kL, 0x3u);
+      if (!fits) tst(0x3u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d4,d0
@@ -2488,21 +2501,22 @@ L_mi_level:;
     const bool fits = charges_fit(52);
     if (!fits) charge(16);
     {  // moveq #0x40,d0
-      move_d(0, kL, 0x40u);
+      set_d(0, kL, 0x40u);
+      if (!fits) tst(0x40u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
+      const u32 r = fits ? plain_add(kL, d(0), d(3)) : add(kL, d(0), d(3));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // move.l d4,d1
       set_d(1, kL, d(4));
-      tst(d(4), kL);
+      if (!fits) tst(d(4), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 2u) : shift(kShiftLsl, kL, d(1), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
@@ -2528,12 +2542,13 @@ L_mi_level:;
     const bool fits = charges_fit(36);
     if (!fits) charge(8);
     {  // addq.l #1,d4
-      const u32 r = add(kL, d(4), 1u);
+      const u32 r = fits ? add_x(kL, d(4), 1u) : add(kL, d(4), 1u);
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
+      set_d(0, kL, 0x3u);
+      if (!fits) tst(0x3u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d4,d0
@@ -2566,21 +2581,22 @@ L_mi_attack:;
     const bool fits = charges_fit(52);
     if (!fits) charge(16);
     {  // moveq #0x50,d0
-      move_d(0, kL, 0x50u);
+      set_d(0, kL, 0x50u);
+      if (!fits) tst(0x50u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
+      const u32 r = fits ? plain_add(kL, d(0), d(3)) : add(kL, d(0), d(3));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // move.l d4,d1
       set_d(1, kL, d(4));
-      tst(d(4), kL);
+      if (!fits) tst(d(4), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 2u) : shift(kShiftLsl, kL, d(1), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
@@ -2606,12 +2622,13 @@ L_mi_attack:;
     const bool fits = charges_fit(36);
     if (!fits) charge(8);
     {  // addq.l #1,d4
-      const u32 r = add(kL, d(4), 1u);
+      const u32 r = fits ? add_x(kL, d(4), 1u) : add(kL, d(4), 1u);
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
+      set_d(0, kL, 0x3u);
+      if (!fits) tst(0x3u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d4,d0
@@ -2644,21 +2661,22 @@ L_mi_decay:;
     const bool fits = charges_fit(52);
     if (!fits) charge(16);
     {  // moveq #0x60,d0
-      move_d(0, kL, 0x60u);
+      set_d(0, kL, 0x60u);
+      if (!fits) tst(0x60u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
+      const u32 r = fits ? plain_add(kL, d(0), d(3)) : add(kL, d(0), d(3));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // move.l d4,d1
       set_d(1, kL, d(4));
-      tst(d(4), kL);
+      if (!fits) tst(d(4), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 2u) : shift(kShiftLsl, kL, d(1), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
@@ -2684,12 +2702,13 @@ L_mi_decay:;
     const bool fits = charges_fit(36);
     if (!fits) charge(8);
     {  // addq.l #1,d4
-      const u32 r = add(kL, d(4), 1u);
+      const u32 r = fits ? add_x(kL, d(4), 1u) : add(kL, d(4), 1u);
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
+      set_d(0, kL, 0x3u);
+      if (!fits) tst(0x3u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d4,d0
@@ -2722,21 +2741,22 @@ L_mi_sustain:;
     const bool fits = charges_fit(52);
     if (!fits) charge(16);
     {  // moveq #0x70,d0
-      move_d(0, kL, 0x70u);
+      set_d(0, kL, 0x70u);
+      if (!fits) tst(0x70u, kL);
       if (!fits) charge(4);
     }
     {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
+      const u32 r = fits ? plain_add(kL, d(0), d(3)) : add(kL, d(0), d(3));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // move.l d4,d1
       set_d(1, kL, d(4));
-      tst(d(4), kL);
+      if (!fits) tst(d(4), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 2u) : shift(kShiftLsl, kL, d(1), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
@@ -2762,7 +2782,7 @@ L_mi_sustain:;
     const bool fits = charges_fit(40);
     if (!fits) charge(8);
     {  // addq.l #1,d4
-      const u32 r = add(kL, d(4), 1u);
+      const u32 r = fits ? add_x(kL, d(4), 1u) : add(kL, d(4), 1u);
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
@@ -2797,15 +2817,15 @@ L_mi_release:;
     if (!fits) charge(16);
     {  // move.l d4,d0
       set_d(0, kL, d(4));
-      tst(d(4), kL);
+      if (!fits) tst(d(4), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
+      const u32 r = fits ? plain_add(kL, d(0), d(3)) : add(kL, d(0), d(3));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -2832,12 +2852,13 @@ L_mi_release:;
     const bool fits = charges_fit(36);
     if (!fits) charge(8);
     {  // addq.l #1,d4
-      const u32 r = add(kL, d(4), 1u);
+      const u32 r = fits ? add_x(kL, d(4), 1u) : add(kL, d(4), 1u);
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #3,d0
-      move_d(0, kL, 0x3u);
+      set_d(0, kL, 0x3u);
+      if (!fits) tst(0x3u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d4,d0
@@ -2871,21 +2892,21 @@ L_mi_ssg:;
     if (!fits) charge(16);
     {  // move.w #0x90,d0
       set_d(0, kW, 0x90u);
-      tst(0x90u, kW);
+      if (!fits) tst(0x90u, kW);
       if (!fits) charge(8);
     }
     {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
+      const u32 r = fits ? plain_add(kL, d(0), d(3)) : add(kL, d(0), d(3));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // move.l d4,d1
       set_d(1, kL, d(4));
-      tst(d(4), kL);
+      if (!fits) tst(d(4), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 2u) : shift(kShiftLsl, kL, d(1), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
@@ -2911,7 +2932,7 @@ L_mi_ssg:;
     const bool fits = charges_fit(40);
     if (!fits) charge(8);
     {  // addq.l #1,d4
-      const u32 r = add(kL, d(4), 1u);
+      const u32 r = fits ? add_x(kL, d(4), 1u) : add(kL, d(4), 1u);
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
@@ -2940,12 +2961,13 @@ L_mi_ssg:;
     const bool fits = charges_fit(36);
     if (!fits) charge(16);
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.b #0xB0,d0
       set_d(0, kB, 0xB0u);
-      tst(0xB0u, kB);
+      if (!fits) tst(0xB0u, kB);
       if (!fits) charge(8);
     }
     {  // add.l d3,d0
@@ -2983,12 +3005,13 @@ L_mi_ssg:;
     const bool fits = charges_fit(36);
     if (!fits) charge(16);
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.b #0xB4,d0
       set_d(0, kB, 0xB4u);
-      tst(0xB4u, kB);
+      if (!fits) tst(0xB4u, kB);
       if (!fits) charge(8);
     }
     {  // add.l d3,d0
@@ -3020,11 +3043,11 @@ L_mi_ssg:;
     if (!fits) charge(16);
     {  // move.l d2,d0
       set_d(0, kL, d(2));
-      tst(d(2), kL);
+      if (!fits) tst(d(2), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #2,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 2u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d3,d0
@@ -3055,12 +3078,13 @@ L_mi_ssg:;
     const bool fits = charges_fit(36);
     if (!fits) charge(8);
     {  // addq.l #1,d3
-      const u32 r = add(kL, d(3), 1u);
+      const u32 r = fits ? add_x(kL, d(3), 1u) : add(kL, d(3), 1u);
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
     {  // moveq #2,d0
-      move_d(0, kL, 0x2u);
+      set_d(0, kL, 0x2u);
+      if (!fits) tst(0x2u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d3,d0
@@ -3081,7 +3105,8 @@ L_mi_ssg:;
     const bool fits = charges_fit(28);
     if (!fits) charge(8);
     {  // moveq #1,d0
-      move_d(0, kL, 0x1u);
+      set_d(0, kL, 0x1u);
+      if (!fits) tst(0x1u, kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d2,d0
@@ -3112,16 +3137,17 @@ L_mi_record:;
     const bool fits = charges_fit(40);
     if (!fits) charge(20);
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? add_x(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -3152,30 +3178,30 @@ L_mi_record:;
     const bool fits = charges_fit(86);
     if (!fits) charge(14);
     {  // lsl.w #8,d3
-      set_d(3, kW, shift(kShiftLsl, kW, d16(3), 8u));
+      set_d(3, kW, fits ? plain_shift(kShiftLsl, kW, d16(3), 8u) : shift(kShiftLsl, kW, d16(3), 8u));
       if (!fits) charge(22);
     }
     {  // or.w d3,d1
-      const u32 r = logic(kW, d16(1) | d16(3));
+      const u32 r = fits ? plain_logic(kW, d16(1) | d16(3)) : logic(kW, d16(1) | d16(3));
       set_d(1, kW, r);
       if (!fits) charge(4);
     }
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // lsl.w #2,d0
-      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
+      set_d(0, kW, fits ? plain_shift(kShiftLsl, kW, d16(0), 2u) : shift(kShiftLsl, kW, d16(0), 2u));
       if (!fits) charge(10);
     }
     {  // move.w d0,d3
       set_d(3, kW, d16(0));
-      tst(d16(0), kW);
+      if (!fits) tst(d16(0), kW);
       if (!fits) charge(4);
     }
     {  // add.w d0,d0
-      const u32 r = add(kW, d16(0), d16(0));
+      const u32 r = fits ? plain_add(kW, d16(0), d16(0)) : add(kW, d16(0), d16(0));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -3216,7 +3242,7 @@ L_mi_record:;
     const bool fits = charges_fit(38);
     if (!fits) charge(16);
     {  // addq.w #1,d2
-      const u32 r = add(kW, d16(2), 1u);
+      const u32 r = fits ? add_x(kW, d16(2), 1u) : add(kW, d16(2), 1u);
       set_d(2, kW, r);
       if (!fits) charge(4);
     }

@@ -122,11 +122,11 @@ L_si_slot:;
     const bool fits = charges_fit(92);
     if (!fits) charge(4);
     {  // lsl.w #2,d0
-      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
+      set_d(0, kW, fits ? plain_shift(kShiftLsl, kW, d16(0), 2u) : shift(kShiftLsl, kW, d16(0), 2u));
       if (!fits) charge(10);
     }
     {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
+      const u32 r = fits ? add_x(kL, d(0), d(3)) : add(kL, d(0), d(3));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -148,15 +148,15 @@ L_si_slot:;
     if (!fits) charge(12);
     {  // move.l d2,d0
       set_d(0, kL, d(2));
-      tst(d(2), kL);
+      if (!fits) tst(d(2), kL);
       if (!fits) charge(4);
     }
     {  // lsl.w #2,d0
-      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
+      set_d(0, kW, fits ? plain_shift(kShiftLsl, kW, d16(0), 2u) : shift(kShiftLsl, kW, d16(0), 2u));
       if (!fits) charge(10);
     }
     {  // add.l d3,d0
-      const u32 r = add(kL, d(0), d(3));
+      const u32 r = fits ? add_x(kL, d(0), d(3)) : add(kL, d(0), d(3));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -177,7 +177,7 @@ L_si_slot:;
     const bool fits = charges_fit(38);
     if (!fits) charge(16);
     {  // addq.w #1,d3
-      const u32 r = add(kW, d16(3), 1u);
+      const u32 r = fits ? add_x(kW, d16(3), 1u) : add(kW, d16(3), 1u);
       set_d(3, kW, r);
       if (!fits) charge(4);
     }
@@ -281,7 +281,8 @@ void sfx_tick() {
       if (!fits) charge(8);
     }
     {  // moveq #0,d6
-      move_d(6, kL, 0x0u);
+      set_d(6, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // lea SfxTable,a6
@@ -302,20 +303,20 @@ L_st_channel:;
     if (!fits) charge(4);
     {  // move.l d2,d0
       set_d(0, kL, d(2));
-      tst(d(2), kL);
+      if (!fits) tst(d(2), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 2u) : shift(kShiftLsl, kL, d(1), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
@@ -337,25 +338,25 @@ L_st_voice:;
     const bool fits = charges_fit(66);
     if (!fits) charge(4);
     {  // lsl.w #2,d4
-      set_d(4, kW, shift(kShiftLsl, kW, d16(4), 2u));
+      set_d(4, kW, fits ? plain_shift(kShiftLsl, kW, d16(4), 2u) : shift(kShiftLsl, kW, d16(4), 2u));
       if (!fits) charge(10);
     }
     {  // add.l d3,d4
-      const u32 r = add(kL, d(4), d(3));
+      const u32 r = fits ? plain_add(kL, d(4), d(3)) : add(kL, d(4), d(3));
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
     {  // move.l d4,d5
       set_d(5, kL, d(4));
-      tst(d(4), kL);
+      if (!fits) tst(d(4), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #2,d5
-      set_d(5, kL, shift(kShiftLsl, kL, d(5), 2u));
+      set_d(5, kL, fits ? plain_shift(kShiftLsl, kL, d(5), 2u) : shift(kShiftLsl, kL, d(5), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d4,d5
-      const u32 r = add(kL, d(5), d(4));
+      const u32 r = fits ? plain_add(kL, d(5), d(4)) : add(kL, d(5), d(4));
       set_d(5, kL, r);
       if (!fits) charge(8);
     }
@@ -441,21 +442,21 @@ L_st_read:;
     const bool fits = charges_fit(236);
     if (!fits) charge(12);
     {  // andi.w #0xFF,d1
-      const u32 r = logic(kW, d16(1) & 0xFFu);
+      const u32 r = fits ? plain_logic(kW, d16(1) & 0xFFu) : logic(kW, d16(1) & 0xFFu);
       set_d(1, kW, r);
       if (!fits) charge(8);
     }
     {  // move.w d2,d4
       set_d(4, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // lsl.w #2,d4
-      set_d(4, kW, shift(kShiftLsl, kW, d16(4), 2u));
+      set_d(4, kW, fits ? plain_shift(kShiftLsl, kW, d16(4), 2u) : shift(kShiftLsl, kW, d16(4), 2u));
       if (!fits) charge(10);
     }
     {  // add.w d3,d4
-      const u32 r = add(kW, d16(4), d16(3));
+      const u32 r = fits ? plain_add(kW, d16(4), d16(3)) : add(kW, d16(4), d16(3));
       set_d(4, kW, r);
       if (!fits) charge(4);
     }
@@ -469,15 +470,15 @@ L_st_read:;
     }
     {  // move.w d2,d4
       set_d(4, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // lsl.w #2,d4
-      set_d(4, kW, shift(kShiftLsl, kW, d16(4), 2u));
+      set_d(4, kW, fits ? plain_shift(kShiftLsl, kW, d16(4), 2u) : shift(kShiftLsl, kW, d16(4), 2u));
       if (!fits) charge(10);
     }
     {  // add.w d3,d4
-      const u32 r = add(kW, d16(4), d16(3));
+      const u32 r = fits ? plain_add(kW, d16(4), d16(3)) : add(kW, d16(4), d16(3));
       set_d(4, kW, r);
       if (!fits) charge(4);
     }
@@ -490,12 +491,13 @@ L_st_read:;
       if (!fits) charge(12);
     }
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.b d1,d0
       set_d(0, kB, d8(1));
-      tst(d8(1), kB);
+      if (!fits) tst(d8(1), kB);
       if (!fits) charge(4);
     }
     {  // lsr.b #6,d0
@@ -545,24 +547,24 @@ L_st_read:;
     if (!fits) charge(4);
     {  // ext.l d4
       d(4) = u32(s32(s16(u16(d(4)))));
-      tst(d(4), kL);
+      if (!fits) tst(d(4), kL);
       if (!fits) charge(4);
     }
     {  // move.l d4,d5
       set_d(5, kL, d(4));
-      tst(d(4), kL);
+      if (!fits) tst(d(4), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d5
-      set_d(5, kL, shift(kShiftLsl, kL, d(5), 3u));
+      set_d(5, kL, fits ? plain_shift(kShiftLsl, kL, d(5), 3u) : shift(kShiftLsl, kL, d(5), 3u));
       if (!fits) charge(14);
     }
     {  // lsl.l #1,d4
-      set_d(4, kL, shift(kShiftLsl, kL, d(4), 1u));
+      set_d(4, kL, fits ? plain_shift(kShiftLsl, kL, d(4), 1u) : shift(kShiftLsl, kL, d(4), 1u));
       if (!fits) charge(10);
     }
     {  // add.l d5,d4
-      const u32 r = add(kL, d(4), d(5));
+      const u32 r = fits ? plain_add(kL, d(4), d(5)) : add(kL, d(4), d(5));
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
@@ -571,12 +573,13 @@ L_st_read:;
       if (!fits) charge(12);
     }
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.b d1,d0
       set_d(0, kB, d8(1));
-      tst(d8(1), kB);
+      if (!fits) tst(d8(1), kB);
       if (!fits) charge(4);
     }
     {  // lsr.b #2,d0
@@ -620,16 +623,17 @@ L_st_read:;
     const bool fits = charges_fit(54);
     if (!fits) charge(12);
     {  // moveq #0,d6
-      move_d(6, kL, 0x0u);
+      set_d(6, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.b d1,d6
       set_d(6, kB, d8(1));
-      tst(d8(1), kB);
+      if (!fits) tst(d8(1), kB);
       if (!fits) charge(4);
     }
     {  // andi.w #3,d6
-      const u32 r = logic(kW, d16(6) & 3u);
+      const u32 r = fits ? plain_logic(kW, d16(6) & 3u) : logic(kW, d16(6) & 3u);
       set_d(6, kW, r);
       if (!fits) charge(8);
     }
@@ -676,24 +680,25 @@ L_st_low:;
     if (!fits) charge(4);
     {  // move.w d3,d4
       set_d(4, kW, d16(3));
-      tst(d16(3), kW);
+      if (!fits) tst(d16(3), kW);
       if (!fits) charge(4);
     }
     {  // moveq #0,d5
-      move_d(5, kL, 0x0u);
+      set_d(5, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.w d4,d5
       set_d(5, kW, d16(4));
-      tst(d16(4), kW);
+      if (!fits) tst(d16(4), kW);
       if (!fits) charge(4);
     }
     {  // lsl.w #2,d5
-      set_d(5, kW, shift(kShiftLsl, kW, d16(5), 2u));
+      set_d(5, kW, fits ? plain_shift(kShiftLsl, kW, d16(5), 2u) : shift(kShiftLsl, kW, d16(5), 2u));
       if (!fits) charge(10);
     }
     {  // add.w d5,d4
-      const u32 r = add(kW, d16(4), d16(5));
+      const u32 r = fits ? plain_add(kW, d16(4), d16(5)) : add(kW, d16(4), d16(5));
       set_d(4, kW, r);
       if (!fits) charge(4);
     }
@@ -729,25 +734,25 @@ L_st_wait:;
     if (!fits) charge(4);
     {  // ext.l d4
       d(4) = u32(s32(s16(u16(d(4)))));
-      tst(d(4), kL);
+      if (!fits) tst(d(4), kL);
       if (!fits) charge(4);
     }
     {  // move.l d4,d5
       set_d(5, kL, d(4));
-      tst(d(4), kL);
+      if (!fits) tst(d(4), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d5
-      set_d(5, kL, shift(kShiftLsl, kL, d(5), 3u));
+      set_d(5, kL, fits ? plain_shift(kShiftLsl, kL, d(5), 3u) : shift(kShiftLsl, kL, d(5), 3u));
       if (!fits) charge(14);
     }
     {  // add.l d4,d4
-      const u32 r = add(kL, d(4), d(4));
+      const u32 r = fits ? plain_add(kL, d(4), d(4)) : add(kL, d(4), d(4));
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d5,d4
-      const u32 r = add(kL, d(4), d(5));
+      const u32 r = fits ? add_x(kL, d(4), d(5)) : add(kL, d(4), d(5));
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
@@ -756,7 +761,8 @@ L_st_wait:;
       if (!fits) charge(12);
     }
     {  // moveq #0,d0
-      move_d(0, kL, 0x0u);
+      set_d(0, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.b d1,d0
@@ -818,20 +824,20 @@ L_st_tone:;
     if (!fits) charge(4);
     {  // ext.l d4
       d(4) = u32(s32(s16(u16(d(4)))));
-      tst(d(4), kL);
+      if (!fits) tst(d(4), kL);
       if (!fits) charge(4);
     }
     {  // move.l d4,d5
       set_d(5, kL, d(4));
-      tst(d(4), kL);
+      if (!fits) tst(d(4), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d5
-      set_d(5, kL, shift(kShiftLsl, kL, d(5), 3u));
+      set_d(5, kL, fits ? plain_shift(kShiftLsl, kL, d(5), 3u) : shift(kShiftLsl, kL, d(5), 3u));
       if (!fits) charge(14);
     }
     {  // lsl.l #1,d4
-      set_d(4, kL, shift(kShiftLsl, kL, d(4), 1u));
+      set_d(4, kL, fits ? plain_shift(kShiftLsl, kL, d(4), 1u) : shift(kShiftLsl, kL, d(4), 1u));
       if (!fits) charge(10);
     }
     {  // add.l d5,d4
@@ -877,12 +883,13 @@ L_st_tone:;
     const bool fits = charges_fit(46);
     if (!fits) charge(12);
     {  // moveq #0,d6
-      move_d(6, kL, 0x0u);
+      set_d(6, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // move.b d1,d6
       set_d(6, kB, d8(1));
-      tst(d8(1), kB);
+      if (!fits) tst(d8(1), kB);
       if (!fits) charge(4);
     }
     {  // lsl.w #8,d6
@@ -934,45 +941,45 @@ L_st_next:;
     if (!fits) charge(8);
     {  // ext.l d6
       d(6) = u32(s32(s16(u16(d(6)))));
-      tst(d(6), kL);
+      if (!fits) tst(d(6), kL);
       if (!fits) charge(4);
     }
     {  // move.w #16,d7
       set_d(7, kW, 0x10u);
-      tst(0x10u, kW);
+      if (!fits) tst(0x10u, kW);
       if (!fits) charge(8);
     }
     {  // ext.l d7
       d(7) = u32(s32(s16(u16(d(7)))));
-      tst(d(7), kL);
+      if (!fits) tst(d(7), kL);
       if (!fits) charge(4);
     }
     {  // clr.l d3
       set_d(3, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // clr.l d0
       set_d(0, kL, 0u);
-      tst(0u, kL);
+      if (!fits) tst(0u, kL);
       if (!fits) charge(6);
     }
     {  // move.l d2,d0
       set_d(0, kL, d(2));
-      tst(d(2), kL);
+      if (!fits) tst(d(2), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 3u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
       if (!fits) charge(14);
     }
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #2,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 2u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 2u) : shift(kShiftLsl, kL, d(1), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d1,d0
@@ -995,20 +1002,20 @@ L_st_select:;
     if (!fits) charge(4);
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // move.l d0,d1
       set_d(1, kL, d(0));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #3,d1
-      set_d(1, kL, shift(kShiftLsl, kL, d(1), 3u));
+      set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 3u) : shift(kShiftLsl, kL, d(1), 3u));
       if (!fits) charge(14);
     }
     {  // lsl.l #1,d0
-      set_d(0, kL, shift(kShiftLsl, kL, d(0), 1u));
+      set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 1u) : shift(kShiftLsl, kL, d(0), 1u));
       if (!fits) charge(10);
     }
     {  // add.l d1,d0
@@ -1108,34 +1115,34 @@ L_st_select_next:;
     if (!fits) charge(4);
     {  // move.l d2,d4
       set_d(4, kL, d(2));
-      tst(d(2), kL);
+      if (!fits) tst(d(2), kL);
       if (!fits) charge(4);
     }
     {  // lsl.w #2,d4
-      set_d(4, kW, shift(kShiftLsl, kW, d16(4), 2u));
+      set_d(4, kW, fits ? plain_shift(kShiftLsl, kW, d16(4), 2u) : shift(kShiftLsl, kW, d16(4), 2u));
       if (!fits) charge(10);
     }
     {  // add.l d3,d4
-      const u32 r = add(kL, d(4), d(3));
+      const u32 r = fits ? plain_add(kL, d(4), d(3)) : add(kL, d(4), d(3));
       set_d(4, kL, r);
       if (!fits) charge(8);
     }
     {  // move.l d4,d5
       set_d(5, kL, d(4));
-      tst(d(4), kL);
+      if (!fits) tst(d(4), kL);
       if (!fits) charge(4);
     }
     {  // lsl.l #2,d5
-      set_d(5, kL, shift(kShiftLsl, kL, d(5), 2u));
+      set_d(5, kL, fits ? plain_shift(kShiftLsl, kL, d(5), 2u) : shift(kShiftLsl, kL, d(5), 2u));
       if (!fits) charge(12);
     }
     {  // add.l d4,d5
-      const u32 r = add(kL, d(5), d(4));
+      const u32 r = fits ? plain_add(kL, d(5), d(4)) : add(kL, d(5), d(4));
       set_d(5, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d5,d5
-      const u32 r = add(kL, d(5), d(5));
+      const u32 r = fits ? plain_add(kL, d(5), d(5)) : add(kL, d(5), d(5));
       set_d(5, kL, r);
       if (!fits) charge(8);
     }
@@ -1149,7 +1156,7 @@ L_st_select_next:;
     }
     {  // move.l d2,d7
       set_d(7, kL, d(2));
-      tst(d(2), kL);
+      if (!fits) tst(d(2), kL);
       if (!fits) charge(4);
     }
     {  // lsl.b #5,d7
@@ -1183,7 +1190,7 @@ L_st_select_next:;
     const bool fits = charges_fit(24);
     if (!fits) charge(12);
     {  // or.b d7,d1
-      const u32 r = logic(kB, d8(1) | d8(7));
+      const u32 r = fits ? plain_logic(kB, d8(1) | d8(7)) : logic(kB, d8(1) | d8(7));
       set_d(1, kB, r);
       if (!fits) charge(4);
     }
@@ -1215,12 +1222,12 @@ L_st_select_next:;
     const bool fits = charges_fit(32);
     if (!fits) charge(12);
     {  // andi.b #0x0F,d1
-      const u32 r = logic(kB, d8(1) & 0xFu);
+      const u32 r = fits ? plain_logic(kB, d8(1) & 0xFu) : logic(kB, d8(1) & 0xFu);
       set_d(1, kB, r);
       if (!fits) charge(8);
     }
     {  // or.b d7,d1
-      const u32 r = logic(kB, d8(1) | d8(7));
+      const u32 r = fits ? plain_logic(kB, d8(1) | d8(7)) : logic(kB, d8(1) | d8(7));
       set_d(1, kB, r);
       if (!fits) charge(4);
     }
@@ -1304,7 +1311,7 @@ void sfx_channel_set() {
     const bool fits = charges_fit(50);
     if (!fits) charge(16);
     {  // andi.l #0xFFFF,d2
-      const u32 r = logic(kL, d(2) & 0xFFFFu);
+      const u32 r = fits ? plain_logic(kL, d(2) & 0xFFFFu) : logic(kL, d(2) & 0xFFFFu);
       set_d(2, kL, r);
       if (!fits) charge(16);
     }
@@ -1339,12 +1346,12 @@ void sfx_channel_set() {
     if (!fits) charge(8);
     {  // move.w d2,d5
       set_d(5, kW, d16(2));
-      tst(d16(2), kW);
+      if (!fits) tst(d16(2), kW);
       if (!fits) charge(4);
     }
     {  // move.w #2,d6
       set_d(6, kW, 2u);
-      tst(2u, kW);
+      if (!fits) tst(2u, kW);
       if (!fits) charge(8);
     }
     {  // lea SfxChannels+120,a0
@@ -1366,7 +1373,8 @@ L_cs_group:;
     const bool fits = charges_fit(26);
     if (!fits) charge(6);
     {  // moveq #0,d1
-      move_d(1, kL, 0x0u);
+      set_d(1, kL, 0x0u);
+      if (!fits) tst(0x0u, kL);
       if (!fits) charge(4);
     }
     {  // lea -40(a0),a0
@@ -1500,17 +1508,17 @@ L_cs_idle:;
     const bool fits = charges_fit(92);
     if (!fits) charge(4);
     {  // lsl.w #2,d0
-      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
+      set_d(0, kW, fits ? plain_shift(kShiftLsl, kW, d16(0), 2u) : shift(kShiftLsl, kW, d16(0), 2u));
       if (!fits) charge(10);
     }
     {  // add.w d1,d0
-      const u32 r = add(kW, d16(0), d16(1));
+      const u32 r = fits ? add_x(kW, d16(0), d16(1)) : add(kW, d16(0), d16(1));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // mulu.w #10,d0
@@ -1573,21 +1581,21 @@ L_cs_oldest:;
     if (!fits) charge(4);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // lsl.w #2,d0
-      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
+      set_d(0, kW, fits ? plain_shift(kShiftLsl, kW, d16(0), 2u) : shift(kShiftLsl, kW, d16(0), 2u));
       if (!fits) charge(10);
     }
     {  // add.w d1,d0
-      const u32 r = add(kW, d16(0), d16(1));
+      const u32 r = fits ? add_x(kW, d16(0), d16(1)) : add(kW, d16(0), d16(1));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // mulu.w #10,d0
@@ -1657,17 +1665,17 @@ L_cs_start:;
     const bool fits = charges_fit(104);
     if (!fits) charge(4);
     {  // lsl.w #2,d0
-      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
+      set_d(0, kW, fits ? plain_shift(kShiftLsl, kW, d16(0), 2u) : shift(kShiftLsl, kW, d16(0), 2u));
       if (!fits) charge(10);
     }
     {  // add.w d6,d0
-      const u32 r = add(kW, d16(0), d16(6));
+      const u32 r = fits ? add_x(kW, d16(0), d16(6)) : add(kW, d16(0), d16(6));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // mulu.w #10,d0
@@ -1693,21 +1701,21 @@ L_cs_start:;
     if (!fits) charge(16);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
-      tst(d16(5), kW);
+      if (!fits) tst(d16(5), kW);
       if (!fits) charge(4);
     }
     {  // lsl.w #2,d0
-      set_d(0, kW, shift(kShiftLsl, kW, d16(0), 2u));
+      set_d(0, kW, fits ? plain_shift(kShiftLsl, kW, d16(0), 2u) : shift(kShiftLsl, kW, d16(0), 2u));
       if (!fits) charge(10);
     }
     {  // add.w d6,d0
-      const u32 r = add(kW, d16(0), d16(6));
+      const u32 r = fits ? add_x(kW, d16(0), d16(6)) : add(kW, d16(0), d16(6));
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // mulu.w #10,d0
@@ -1826,7 +1834,7 @@ void sfx_play() {
     if (!fits) charge(16);
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
-      tst(d(0), kL);
+      if (!fits) tst(d(0), kL);
       if (!fits) charge(4);
     }
     {  // cmp.l d0,d2
@@ -1861,7 +1869,7 @@ void sfx_play() {
     const bool fits = charges_fit(32);
     if (!fits) charge(20);
     {  // add.l d3,d3
-      const u32 r = add(kL, d(3), d(3));
+      const u32 r = fits ? add_x(kL, d(3), d(3)) : add(kL, d(3), d(3));
       set_d(3, kL, r);
       if (!fits) charge(8);
     }
@@ -1949,12 +1957,12 @@ L_sp_part:;
     const bool fits = charges_fit(24);
     if (!fits) charge(4);
     {  // add.l d0,d0
-      const u32 r = add(kL, d(0), d(0));
+      const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
     {  // add.l d4,d0
-      const u32 r = add(kL, d(0), d(4));
+      const u32 r = fits ? add_x(kL, d(0), d(4)) : add(kL, d(0), d(4));
       set_d(0, kL, r);
       if (!fits) charge(8);
     }
@@ -1999,22 +2007,22 @@ L_sp_part:;
     const bool fits = charges_fit(50);
     if (!fits) charge(14);
     {  // andi.w #0xFF,d3
-      const u32 r = logic(kW, d16(3) & 0xFFu);
+      const u32 r = fits ? plain_logic(kW, d16(3) & 0xFFu) : logic(kW, d16(3) & 0xFFu);
       set_d(3, kW, r);
       if (!fits) charge(8);
     }
     {  // ext.l d3
       d(3) = u32(s32(s16(u16(d(3)))));
-      tst(d(3), kL);
+      if (!fits) tst(d(3), kL);
       if (!fits) charge(4);
     }
     {  // move.l d2,d0
       set_d(0, kL, d(2));
-      tst(d(2), kL);
+      if (!fits) tst(d(2), kL);
       if (!fits) charge(4);
     }
     {  // addq.w #1,d0
-      const u32 r = add(kW, d16(0), 1u);
+      const u32 r = fits ? add_x(kW, d16(0), 1u) : add(kW, d16(0), 1u);
       set_d(0, kW, r);
       if (!fits) charge(4);
     }
@@ -2049,7 +2057,7 @@ L_sp_part:;
     const bool fits = charges_fit(26);
     if (!fits) charge(8);
     {  // addq.w #1,d6
-      const u32 r = add(kW, d16(6), 1u);
+      const u32 r = fits ? add_x(kW, d16(6), 1u) : add(kW, d16(6), 1u);
       set_d(6, kW, r);
       if (!fits) charge(4);
     }
