@@ -45,10 +45,9 @@ void enemy_hit_check() {
   }
 L_eh_enemy:;
   {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(90);
+    set_d(0, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -101,10 +100,8 @@ L_eh_enemy:;
   {  // move.l 28(a2),d4
     const u32 v = rd(a(2) + 28u, kL);
     set_d(4, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #2,d4
       const u32 r = sub(kL, d(4), 2u);
@@ -115,10 +112,8 @@ L_eh_enemy:;
   {  // move.l 32(a2),d5
     const u32 v = rd(a(2) + 32u, kL);
     set_d(5, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #2,d5
       const u32 r = sub(kL, d(5), 2u);
@@ -158,10 +153,8 @@ L_eh_enemy:;
 L_eh_shot:;
   {  // move.l a4,d0
     set_d(0, kL, a(4));
-    tst(a(4), kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(a(4), kL);
     if (!fits) charge(4);
     {  // mulu.w #48,d0
       d(0) = mulu(d(0), 0x30u);
@@ -312,10 +305,9 @@ L_eh_shot:;
     }
   }
   {  // moveq #1,d7
-    move_d(7, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(7, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // moveq #50,d0
       move_d(0, kL, 0x32u);
@@ -341,10 +333,8 @@ L_eh_shot:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -440,11 +430,9 @@ L_eh_shot_next:;
   }
 L_eh_next:;
   {  // addq.w #1,d2
-    const u32 r = add(kW, d16(2), 1u);
-    set_d(2, kW, r);
-  }
-  {
     const bool fits = charges_fit(12);
+    const u32 r = fits ? add_x(kW, d16(2), 1u) : add(kW, d16(2), 1u);
+    set_d(2, kW, r);
     if (!fits) charge(4);
     {  // moveq #0,d0
       set_d(0, kL, 0x0u);
@@ -485,10 +473,8 @@ L_eh_attack:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -923,10 +909,8 @@ L_eh_kill:;
   }
   {  // clr.l 68(a2)
     wr(a(2) + 68u, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -935,10 +919,8 @@ L_eh_kill:;
   }
   {  // move.l d0,96(a2)
     wr(a(2) + 96u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // lea Slot0Score,a0
       a(0) = ram::Slot0Score;

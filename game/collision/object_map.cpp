@@ -39,10 +39,8 @@ void object_map_collision() {
   {  // move.l 8(a5),d5
     const u32 v = rd(a(5) + 8u, kL);
     set_d(5, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // asr.l #4,d5
       set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
@@ -52,10 +50,8 @@ void object_map_collision() {
   {  // move.l 12(a5),d3
     const u32 v = rd(a(5) + 12u, kL);
     set_d(3, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #4,d3
       const u32 r = fits ? plain_sub(kL, d(3), 4u) : sub(kL, d(3), 4u);
@@ -110,10 +106,8 @@ void object_map_collision() {
   }
   {  // clr.l 84(a5)
     wr(a(5) + 84u, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(24);
     {  // movea.w #1,a6
       set_a16(6, 1u);
@@ -162,10 +156,8 @@ L_om_kind8:;
   {  // move.l 12(a5),d3
     const u32 v = rd(a(5) + 12u, kL);
     set_d(3, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #12,d0
       set_d(0, kL, 0xCu);
@@ -203,10 +195,8 @@ L_om_kind9:;
   {  // move.l 12(a5),d3
     const u32 v = rd(a(5) + 12u, kL);
     set_d(3, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #8,d3
       const u32 r = fits ? plain_sub(kL, d(3), 8u) : sub(kL, d(3), 8u);
@@ -239,10 +229,8 @@ L_om_dir:;
   {  // move.l 8(a5),d5
     const u32 v = rd(a(5) + 8u, kL);
     set_d(5, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // asr.l #4,d5
       set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
@@ -251,10 +239,9 @@ L_om_dir:;
   }
 L_om_floor:;
   {  // moveq #5,d0
-    move_d(0, kL, 0x5u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x5u);
+    if (!fits) tst(0x5u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -376,10 +363,8 @@ L_om_floor:;
   {  // move.l 8(a5),d5
     const u32 v = rd(a(5) + 8u, kL);
     set_d(5, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // addq.l #6,d5
       const u32 r = fits ? plain_add(kL, d(5), 6u) : add(kL, d(5), 6u);
@@ -465,10 +450,9 @@ L_om_floor:;
   }
 L_om_cells:;
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(22);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // moveq #2,d1
       set_d(1, kL, 0x2u);
@@ -604,10 +588,8 @@ L_om_side:;
   {  // move.l 12(a5),d3
     const u32 v = rd(a(5) + 12u, kL);
     set_d(3, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #2,d3
       const u32 r = fits ? plain_sub(kL, d(3), 2u) : sub(kL, d(3), 2u);
@@ -657,10 +639,8 @@ L_om_left:;
   {  // move.l 8(a5),d5
     const u32 v = rd(a(5) + 8u, kL);
     set_d(5, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // asr.l #4,d5
       set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
@@ -675,11 +655,9 @@ L_om_left:;
     const u32 v = rd(ram::MapWidth, kL);
     a(7) -= 4;
     wr(a(7), kL, v);
-    tst(v, kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
+    carry += -4;
     if (!fits) charge(28);
     {  // move.l d3,d1
       set_d(1, kL, d(3));
@@ -766,10 +744,8 @@ L_om_left:;
   {  // move.b 0(a0,d5.l),d2
     const u32 v = rd(a(0) + 0u + d(5), kB);
     set_d(2, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // cmpi.b #1,d4
       cmp(kB, d8(4), 1u);
@@ -867,10 +843,8 @@ L_om_left_ledge:;
   }
   {  // move.l d3,d1
     set_d(1, kL, d(3));
-    tst(d(3), kL);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(d(3), kL);
     if (!fits) charge(4);
     {  // addq.l #2,d1
       const u32 r = add(kL, d(1), 2u);
@@ -935,10 +909,8 @@ L_om_left_row:;
   {  // move.b 0(a0,d5.l),d4
     const u32 v = rd(a(0) + 0u + d(5), kB);
     set_d(4, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // cmpi.b #1,d4
       cmp(kB, d8(4), 1u);
@@ -995,11 +967,9 @@ L_om_right:;
   }
   {  // add.l 28(a5),d5
     const u32 s = rd(a(5) + 28u, kL);
-    const u32 r = add(kL, d(5), s);
-    set_d(5, kL, r);
-  }
-  {
     const bool fits = charges_fit(46);
+    const u32 r = fits ? plain_add(kL, d(5), s) : add(kL, d(5), s);
+    set_d(5, kL, r);
     if (!fits) charge(18);
     {  // asr.l #4,d5
       set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
@@ -1014,11 +984,9 @@ L_om_right:;
     const u32 v = rd(ram::MapWidth, kL);
     a(7) -= 4;
     wr(a(7), kL, v);
-    tst(v, kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
+    carry += -4;
     if (!fits) charge(28);
     {  // move.l d3,d1
       set_d(1, kL, d(3));
@@ -1120,10 +1088,8 @@ L_om_right:;
   {  // move.b -1(a0,d5.l),d2
     const u32 v = rd(a(0) + u32(-1) + d(5), kB);
     set_d(2, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // cmpi.b #1,d4
       cmp(kB, d8(4), 1u);
@@ -1225,10 +1191,8 @@ L_om_right_ledge:;
   }
   {  // move.l d3,d1
     set_d(1, kL, d(3));
-    tst(d(3), kL);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(d(3), kL);
     if (!fits) charge(4);
     {  // addq.l #2,d1
       const u32 r = add(kL, d(1), 2u);
@@ -1293,10 +1257,8 @@ L_om_right_row:;
   {  // move.b 0(a0,d5.l),d4
     const u32 v = rd(a(0) + 0u + d(5), kB);
     set_d(4, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // cmpi.b #1,d4
       cmp(kB, d8(4), 1u);
@@ -1362,10 +1324,8 @@ L_om_ceiling:;
   {  // move.l 8(a5),d5
     const u32 v = rd(a(5) + 8u, kL);
     set_d(5, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // asr.l #4,d5
       set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
@@ -1458,10 +1418,8 @@ L_om_ceiling:;
   {  // move.b 1(a0,d5.l),d2
     const u32 v = rd(a(0) + 1u + d(5), kB);
     set_d(2, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // moveq #1,d1
       set_d(1, kL, 0x1u);

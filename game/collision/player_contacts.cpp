@@ -34,10 +34,8 @@ void player_pickup_check() {
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -89,10 +87,9 @@ void player_pickup_check() {
   }
 L_pk_body:;
   {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(90);
+    set_d(0, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -131,10 +128,9 @@ L_pk_body:;
     }
   }
   {  // moveq #24,d1
-    move_d(1, kL, 0x18u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(1, kL, 0x18u);
+    if (!fits) tst(0x18u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d1
       cmp(kL, d(1), d(0));
@@ -162,10 +158,8 @@ L_pk_anim:;
   }
   {  // move.l a4,d0
     set_d(0, kL, a(4));
-    tst(a(4), kL);
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(a(4), kL);
     if (!fits) charge(4);
     {  // moveq #22,d1
       set_d(1, kL, 0x16u);
@@ -194,10 +188,8 @@ L_pk_anim:;
   {  // move.l 12(a3),d0
     const u32 v = rd(a(3) + 12u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #10,d1
       set_d(1, kL, 0xAu);
@@ -221,10 +213,8 @@ L_pk_anim:;
   }
   {  // move.l a6,d0
     set_d(0, kL, a(6));
-    tst(a(6), kL);
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(a(6), kL);
     if (!fits) charge(4);
     {  // moveq #18,d1
       set_d(1, kL, 0x12u);
@@ -253,10 +243,8 @@ L_pk_anim:;
   {  // move.l 8(a3),d0
     const u32 v = rd(a(3) + 8u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(56);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #14,d1
       set_d(1, kL, 0xEu);
@@ -392,10 +380,8 @@ L_pk_kind1:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -466,10 +452,8 @@ L_pk_k1anim:;
   }
   {  // move.l d0,20(a3)
     wr(a(3) + 20u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #99,d0
       move_d(0, kL, 0x63u);
@@ -560,10 +544,8 @@ L_pk_k1five:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d3
       set_d(3, kL, d(0));
@@ -619,10 +601,9 @@ L_pk_k1five:;
     }
   }
   {  // moveq #0,d4
-    move_d(4, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(4, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // moveq #0,d5
       move_d(5, kL, 0x0u);
@@ -633,10 +614,8 @@ L_pk_launch:;
   {  // move.l PickupCount,d0
     const u32 v = rd(ram::PickupCount, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // add.l d4,d0
       const u32 r = fits ? add_x(kL, d(0), d(4)) : add(kL, d(0), d(4));
@@ -685,10 +664,8 @@ L_pk_launch:;
   {  // move.l 8(a3),d0
     const u32 v = rd(a(3) + 8u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // add.l d5,d0
       const u32 r = add(kL, d(0), d(5));
@@ -709,10 +686,8 @@ L_pk_launch:;
   }
   {  // clr.l 24(a0)
     wr(a(0) + 24u, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -726,10 +701,8 @@ L_pk_launch:;
   }
   {  // move.l d4,32(a0)
     wr(a(0) + 32u, kL, d(4));
-    tst(d(4), kL);
-  }
-  {
     const bool fits = charges_fit(34);
+    if (!fits) tst(d(4), kL);
     if (!fits) charge(16);
     {  // moveq #4,d5
       set_d(5, kL, 0x4u);
@@ -752,11 +725,9 @@ L_pk_launch:;
   }
 L_pk_launch_next:;
   {  // addq.l #1,d4
-    const u32 r = add(kL, d(4), 1u);
-    set_d(4, kL, r);
-  }
-  {
     const bool fits = charges_fit(28);
+    const u32 r = fits ? add_x(kL, d(4), 1u) : add(kL, d(4), 1u);
+    set_d(4, kL, r);
     if (!fits) charge(8);
     {  // moveq #3,d0
       set_d(0, kL, 0x3u);
@@ -842,10 +813,8 @@ L_pk_k1ten:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d3
       set_d(3, kL, d(0));
@@ -926,10 +895,8 @@ L_pk_award:;
   {  // move.l PickupCount,d0
     const u32 v = rd(ram::PickupCount, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #PickupRoom,d1
       set_d(1, kL, 0x19u);
@@ -984,10 +951,8 @@ L_pk_award:;
   }
   {  // clr.l 24(a0)
     wr(a(0) + 24u, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -1016,10 +981,8 @@ L_pk_kind2:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1076,10 +1039,8 @@ L_pk_kind2:;
   }
   {  // move.l d0,Slot0Health
     wr(0xFF87FEu, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // moveq #0,d3
       move_d(3, kL, 0x0u);
@@ -1088,10 +1049,9 @@ L_pk_kind2:;
   }
 L_pk_icon1:;
   {  // moveq #4,d0
-    move_d(0, kL, 0x4u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x4u);
+    if (!fits) tst(0x4u, kL);
     if (!fits) charge(4);
     {  // cmp.l d3,d0
       cmp(kL, d(0), d(3));
@@ -1272,10 +1232,8 @@ L_pk_kind3:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1374,10 +1332,9 @@ L_pk_k3meter:;
   }
 L_pk_icon2:;
   {  // moveq #4,d0
-    move_d(0, kL, 0x4u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x4u);
+    if (!fits) tst(0x4u, kL);
     if (!fits) charge(4);
     {  // cmp.l d3,d0
       cmp(kL, d(0), d(3));
@@ -1503,10 +1460,9 @@ L_pk_remove:;
     }
   }
   {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(0, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -1551,10 +1507,9 @@ L_pk_next:;
   }
 L_pk_test:;
   {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(0, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -1578,10 +1533,8 @@ L_pk_test:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1639,10 +1592,8 @@ L_pk_test:;
   {  // move.l EnemyCount,d4
     const u32 v = rd(ram::EnemyCount, kL);
     set_d(4, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(34);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
@@ -1655,10 +1606,9 @@ L_pk_test:;
   }
 L_pk_enemy:;
   {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(86);
+    set_d(0, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -1732,10 +1682,8 @@ L_pk_enemy:;
 L_pk_ebox:;
   {  // move.l a4,d0
     set_d(0, kL, a(4));
-    tst(a(4), kL);
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(a(4), kL);
     if (!fits) charge(4);
     {  // moveq #22,d1
       set_d(1, kL, 0x16u);
@@ -1764,10 +1712,8 @@ L_pk_ebox:;
   {  // move.l 32(a3),d0
     const u32 v = rd(a(3) + 32u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #2,d0
       const u32 r = sub(kL, d(0), 2u);
@@ -1777,11 +1723,9 @@ L_pk_ebox:;
   }
   {  // add.l 12(a3),d0
     const u32 s = rd(a(3) + 12u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? add_x(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // cmp.l a4,d0
       cmp(kL, d(0), a(4));
@@ -1794,10 +1738,9 @@ L_pk_ebox:;
     }
   }
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // cmp.l d5,d0
       cmp(kL, d(0), d(5));
@@ -1812,10 +1755,8 @@ L_pk_ebox:;
   {  // move.l 8(a3),d0
     const u32 v = rd(a(3) + 8u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(52);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // addq.l #2,d0
       const u32 r = fits ? plain_add(kL, d(0), 2u) : add(kL, d(0), 2u);
@@ -1845,10 +1786,8 @@ L_pk_ebox:;
   {  // move.l 28(a3),d0
     const u32 v = rd(a(3) + 28u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #2,d0
       const u32 r = sub(kL, d(0), 2u);
@@ -1858,11 +1797,9 @@ L_pk_ebox:;
   }
   {  // add.l 8(a3),d0
     const u32 s = rd(a(3) + 8u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(46);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // move.l a6,d1
       set_d(1, kL, a(6));
@@ -1916,10 +1853,8 @@ L_pk_ebox:;
   }
   {  // move.l d0,128(a5)
     wr(a(5) + 128u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -1966,10 +1901,9 @@ L_pk_enext:;
   }
 L_pk_etest:;
   {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(24);
+    set_d(0, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -1990,10 +1924,8 @@ L_pk_shots:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -2051,10 +1983,8 @@ L_pk_shots:;
   {  // move.l EnemyShotCount,d4
     const u32 v = rd(ram::EnemyShotCount, kL);
     set_d(4, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(58);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #14,d6
       set_d(6, kL, 0xEu);
@@ -2087,10 +2017,9 @@ L_pk_shots:;
   }
 L_pk_shot:;
   {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(86);
+    set_d(0, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -2138,10 +2067,8 @@ L_pk_shot:;
   }
   {  // move.l a4,d0
     set_d(0, kL, a(4));
-    tst(a(4), kL);
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(a(4), kL);
     if (!fits) charge(4);
     {  // moveq #22,d1
       set_d(1, kL, 0x16u);
@@ -2170,10 +2097,8 @@ L_pk_shot:;
   {  // move.l 12(a3),d0
     const u32 v = rd(a(3) + 12u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // addq.l #6,d0
       const u32 r = fits ? add_x(kL, d(0), 6u) : add(kL, d(0), 6u);
@@ -2193,10 +2118,8 @@ L_pk_shot:;
   {  // move.l 8(a3),d0
     const u32 v = rd(a(3) + 8u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // addq.l #2,d0
       const u32 r = fits ? add_x(kL, d(0), 2u) : add(kL, d(0), 2u);
@@ -2216,10 +2139,8 @@ L_pk_shot:;
   {  // move.l 8(a3),d0
     const u32 v = rd(a(3) + 8u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // addq.l #6,d0
       const u32 r = fits ? add_x(kL, d(0), 6u) : add(kL, d(0), 6u);
@@ -2268,10 +2189,8 @@ L_pk_shot:;
   }
   {  // move.l d0,128(a5)
     wr(a(5) + 128u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -2318,10 +2237,9 @@ L_pk_snext:;
   }
 L_pk_stest:;
   {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(24);
+    set_d(0, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -2359,10 +2277,8 @@ L_pk_plat:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(90);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -2432,10 +2348,9 @@ L_pk_plat:;
   }
 L_pk_platform:;
   {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(86);
+    set_d(0, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -2501,10 +2416,8 @@ L_pk_platform:;
 L_pk_solid:;
   {  // move.l a4,d0
     set_d(0, kL, a(4));
-    tst(a(4), kL);
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(a(4), kL);
     if (!fits) charge(4);
     {  // moveq #24,d1
       set_d(1, kL, 0x18u);
@@ -2533,10 +2446,8 @@ L_pk_solid:;
   {  // move.l 12(a3),d0
     const u32 v = rd(a(3) + 12u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #16,d1
       set_d(1, kL, 0x10u);
@@ -2559,10 +2470,9 @@ L_pk_solid:;
     }
   }
   {  // moveq #20,d3
-    move_d(3, kL, 0x14u);
-  }
-  {
     const bool fits = charges_fit(12);
+    set_d(3, kL, 0x14u);
+    if (!fits) tst(0x14u, kL);
     if (!fits) charge(4);
     {  // add.l a6,d3
       const u32 r = add(kL, d(3), a(6));
@@ -2573,10 +2483,8 @@ L_pk_solid:;
   {  // move.l 8(a3),d0
     const u32 v = rd(a(3) + 8u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // addq.l #2,d0
       const u32 r = fits ? add_x(kL, d(0), 2u) : add(kL, d(0), 2u);
@@ -2596,10 +2504,8 @@ L_pk_solid:;
   {  // move.l 8(a3),d0
     const u32 v = rd(a(3) + 8u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // addq.l #4,d0
       const u32 r = fits ? add_x(kL, d(0), 4u) : add(kL, d(0), 4u);
@@ -2635,10 +2541,8 @@ L_pk_solid:;
 L_pk_land:;
   {  // move.l a4,d0
     set_d(0, kL, a(4));
-    tst(a(4), kL);
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(a(4), kL);
     if (!fits) charge(4);
     {  // moveq #32,d1
       set_d(1, kL, 0x20u);
@@ -2667,10 +2571,8 @@ L_pk_land:;
   {  // move.l 12(a3),d0
     const u32 v = rd(a(3) + 12u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(52);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // addq.l #4,d0
       const u32 r = fits ? plain_add(kL, d(0), 4u) : add(kL, d(0), 4u);
@@ -2699,10 +2601,8 @@ L_pk_land:;
   }
   {  // move.l a6,d0
     set_d(0, kL, a(6));
-    tst(a(6), kL);
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(a(6), kL);
     if (!fits) charge(4);
     {  // moveq #22,d1
       set_d(1, kL, 0x16u);
@@ -2731,10 +2631,8 @@ L_pk_land:;
   {  // move.l 8(a3),d0
     const u32 v = rd(a(3) + 8u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #10,d1
       set_d(1, kL, 0xAu);
@@ -2794,10 +2692,8 @@ L_pk_land:;
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #50,d1
       set_d(1, kL, 0x32u);
@@ -2933,10 +2829,8 @@ L_pk_land_ext:;
 L_pk_pushr:;
   {  // move.l a4,d0
     set_d(0, kL, a(4));
-    tst(a(4), kL);
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(a(4), kL);
     if (!fits) charge(4);
     {  // moveq #24,d1
       set_d(1, kL, 0x18u);
@@ -2965,10 +2859,8 @@ L_pk_pushr:;
   {  // move.l 12(a3),d0
     const u32 v = rd(a(3) + 12u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #16,d1
       set_d(1, kL, 0x10u);
@@ -2993,10 +2885,8 @@ L_pk_pushr:;
   {  // move.l 8(a3),d0
     const u32 v = rd(a(3) + 8u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // cmp.l a6,d0
       cmp(kL, d(0), a(6));
@@ -3011,10 +2901,8 @@ L_pk_pushr:;
   {  // move.l 8(a3),d0
     const u32 v = rd(a(3) + 8u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #10,d1
       set_d(1, kL, 0xAu);
@@ -3056,10 +2944,8 @@ L_pk_ride:;
   {  // move.l 24(a3),d0
     const u32 v = rd(a(3) + 24u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #3,d0
       const u32 r = fits ? sub_x(kL, d(0), 3u) : sub(kL, d(0), 3u);
@@ -3083,10 +2969,8 @@ L_pk_ride:;
   }
   {  // clr.l 36(a3)
     wr(a(3) + 36u, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(24);
     {  // move.l a4,d0
       set_d(0, kL, a(4));
@@ -3120,10 +3004,8 @@ L_pk_ride:;
   {  // move.l 12(a3),d0
     const u32 v = rd(a(3) + 12u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(52);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // addq.l #2,d0
       const u32 r = fits ? plain_add(kL, d(0), 2u) : add(kL, d(0), 2u);
@@ -3152,10 +3034,8 @@ L_pk_ride:;
   }
   {  // move.l a6,d0
     set_d(0, kL, a(6));
-    tst(a(6), kL);
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(a(6), kL);
     if (!fits) charge(4);
     {  // moveq #22,d1
       set_d(1, kL, 0x16u);
@@ -3184,10 +3064,8 @@ L_pk_ride:;
   {  // move.l 8(a3),d0
     const u32 v = rd(a(3) + 8u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #24,d1
       set_d(1, kL, 0x18u);
@@ -3247,10 +3125,8 @@ L_pk_ride:;
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #50,d1
       set_d(1, kL, 0x32u);
@@ -3329,10 +3205,9 @@ L_pk_pnext:;
   }
 L_pk_ptest:;
   {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(24);
+    set_d(0, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));

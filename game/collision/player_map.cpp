@@ -76,10 +76,8 @@ L_pm_slot:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(98);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -119,10 +117,8 @@ L_pm_slot:;
   {  // move.l (a1),d0
     const u32 v = rd(a(1), kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // addq.l #4,d0
       const u32 r = fits ? plain_add(kL, d(0), 4u) : add(kL, d(0), 4u);
@@ -158,10 +154,8 @@ L_pm_slot:;
   {  // move.l (a2),d3
     const u32 v = rd(a(2), kL);
     set_d(3, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // addq.l #4,d3
       const u32 r = fits ? plain_add(kL, d(3), 4u) : add(kL, d(3), 4u);
@@ -176,10 +170,8 @@ L_pm_slot:;
   {  // move.l (a1),d4
     const u32 v = rd(a(1), kL);
     set_d(4, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(56);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // moveq #12,d0
       set_d(0, kL, 0xCu);
@@ -208,11 +200,9 @@ L_pm_slot:;
     const u32 v = rd(ram::MapWidth, kL);
     a(7) -= 4;
     wr(a(7), kL, v);
-    tst(v, kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
+    carry += -4;
     if (!fits) charge(28);
     {  // move.l d4,d0
       set_d(0, kL, d(4));
@@ -297,10 +287,8 @@ L_pm_slot:;
   {  // move.b 0(a3,d3.l),d2
     const u32 v = rd(a(3) + 0u + d(3), kB);
     set_d(2, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // cmpi.b #1,d7
       cmp(kB, d8(7), 1u);
@@ -428,10 +416,8 @@ L_pm_lback:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(74);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -459,10 +445,8 @@ L_pm_lback:;
   {  // move.l CameraX,d0
     const u32 v = rd(ram::CameraX, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #48,d3
       set_d(3, kL, 0x30u);
@@ -498,10 +482,8 @@ L_pm_lview:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(62);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -530,11 +512,9 @@ L_pm_lview:;
   }
   {  // add.l CameraX,d0
     const u32 s = rd(ram::CameraX, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(22);
     {  // moveq #96,d3
       set_d(3, kL, 0x60u);
@@ -576,10 +556,8 @@ L_pm_lview:;
   {  // move.l CameraX,d0
     const u32 v = rd(ram::CameraX, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // addi.l #288,d0
       const u32 r = fits ? plain_add(kL, d(0), 0x120u) : add(kL, d(0), 0x120u);
@@ -647,10 +625,8 @@ L_pm_right:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(74);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -691,10 +667,8 @@ L_pm_right:;
   {  // move.l (a2),d3
     const u32 v = rd(a(2), kL);
     set_d(3, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // addq.l #2,d3
       const u32 r = fits ? plain_add(kL, d(3), 2u) : add(kL, d(3), 2u);
@@ -709,10 +683,8 @@ L_pm_right:;
   {  // move.l (a1),d4
     const u32 v = rd(a(1), kL);
     set_d(4, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(56);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // moveq #12,d0
       set_d(0, kL, 0xCu);
@@ -741,11 +713,9 @@ L_pm_right:;
     const u32 v = rd(ram::MapWidth, kL);
     a(7) -= 4;
     wr(a(7), kL, v);
-    tst(v, kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
+    carry += -4;
     if (!fits) charge(28);
     {  // move.l d4,d0
       set_d(0, kL, d(4));
@@ -833,10 +803,8 @@ L_pm_right:;
   {  // move.b 1(a2,d3.l),d2
     const u32 v = rd(a(2) + 1u + d(3), kB);
     set_d(2, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // cmpi.b #1,d7
       cmp(kB, d8(7), 1u);
@@ -915,10 +883,9 @@ L_pm_rset:;
   }
 L_pm_rtest:;
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // cmp.l d5,d0
       cmp(kL, d(0), d(5));
@@ -968,10 +935,8 @@ L_pm_rback:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(74);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1031,10 +996,8 @@ L_pm_rview:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(62);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1063,11 +1026,9 @@ L_pm_rview:;
   }
   {  // add.l CameraX,d0
     const u32 s = rd(ram::CameraX, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(22);
     {  // moveq #96,d3
       set_d(3, kL, 0x60u);
@@ -1109,10 +1070,8 @@ L_pm_rview:;
   {  // move.l CameraX,d0
     const u32 v = rd(ram::CameraX, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(74);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #48,d3
       set_d(3, kL, 0x30u);
@@ -1178,10 +1137,8 @@ L_pm_pre:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1243,10 +1200,8 @@ L_pm_pre:;
   {  // move.l 12(a0),d0
     const u32 v = rd(a(0) + 12u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #32,d1
       set_d(1, kL, 0x20u);
@@ -1262,10 +1217,8 @@ L_pm_pre:;
   {  // move.l MapHeight,d1
     const u32 v = rd(ram::MapHeight, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(52);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
@@ -1299,10 +1252,8 @@ L_pm_pre:;
   {  // move.l CurrentSlot,d4
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(4, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d4,d0
       set_d(0, kL, d(4));
@@ -1413,10 +1364,8 @@ L_pm_pass:;
   {  // move.l (a2),d1
     const u32 v = rd(a(2), kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // moveq #12,d0
       set_d(0, kL, 0xCu);
@@ -1446,10 +1395,8 @@ L_pm_pass:;
   {  // move.l (a0),d3
     const u32 v = rd(a(0), kL);
     set_d(3, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // addq.l #8,d3
       const u32 r = fits ? plain_add(kL, d(3), 8u) : add(kL, d(3), 8u);
@@ -1504,10 +1451,8 @@ L_pm_pass:;
   {  // move.l (a2),d1
     const u32 v = rd(a(2), kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // subq.l #8,d1
       const u32 r = fits ? plain_sub(kL, d(1), 8u) : sub(kL, d(1), 8u);
@@ -1532,10 +1477,8 @@ L_pm_pass:;
   {  // move.l (a0),d3
     const u32 v = rd(a(0), kL);
     set_d(3, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // moveq #12,d0
       set_d(0, kL, 0xCu);
@@ -1601,10 +1544,8 @@ L_pm_pass:;
   {  // move.l (a2),d1
     const u32 v = rd(a(2), kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // subq.l #4,d1
       const u32 r = fits ? plain_sub(kL, d(1), 4u) : sub(kL, d(1), 4u);
@@ -1629,10 +1570,8 @@ L_pm_pass:;
   {  // move.l (a0),d3
     const u32 v = rd(a(0), kL);
     set_d(3, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // moveq #16,d0
       set_d(0, kL, 0x10u);
@@ -1692,10 +1631,8 @@ L_pm_pass:;
   {  // move.l (a2),d1
     const u32 v = rd(a(2), kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // subq.l #1,d1
       const u32 r = fits ? plain_sub(kL, d(1), 1u) : sub(kL, d(1), 1u);
@@ -1720,10 +1657,8 @@ L_pm_pass:;
   {  // move.l (a0),d3
     const u32 v = rd(a(0), kL);
     set_d(3, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // moveq #18,d0
       set_d(0, kL, 0x12u);
@@ -1777,10 +1712,8 @@ L_pm_pass:;
   {  // move.b 0(a0,d3.l),d0
     const u32 v = rd(a(0) + 0u + d(3), kB);
     set_d(0, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // moveq #2,d1
       set_d(1, kL, 0x2u);
@@ -1846,10 +1779,8 @@ L_pm_two:;
 L_pm_line3:;
   {  // move.l d4,d0
     set_d(0, kL, d(4));
-    tst(d(4), kL);
-  }
-  {
     const bool fits = charges_fit(90);
+    if (!fits) tst(d(4), kL);
     if (!fits) charge(4);
     {  // lsl.l #3,d0
       set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
@@ -1894,10 +1825,8 @@ L_pm_line3:;
   {  // move.l (a3),d1
     const u32 v = rd(a(3), kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // moveq #12,d0
       set_d(0, kL, 0xCu);
@@ -1922,10 +1851,8 @@ L_pm_line3:;
   {  // move.l (a2),d3
     const u32 v = rd(a(2), kL);
     set_d(3, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // moveq #16,d0
       set_d(0, kL, 0x10u);
@@ -1984,10 +1911,8 @@ L_pm_line3:;
   {  // move.l (a3),d1
     const u32 v = rd(a(3), kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // subq.l #8,d1
       const u32 r = fits ? plain_sub(kL, d(1), 8u) : sub(kL, d(1), 8u);
@@ -2007,10 +1932,8 @@ L_pm_line3:;
   {  // move.l (a2),d3
     const u32 v = rd(a(2), kL);
     set_d(3, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // moveq #12,d0
       set_d(0, kL, 0xCu);
@@ -2078,10 +2001,8 @@ L_pm_line3:;
   {  // move.l (a3),d1
     const u32 v = rd(a(3), kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // subq.l #4,d1
       const u32 r = fits ? plain_sub(kL, d(1), 4u) : sub(kL, d(1), 4u);
@@ -2101,10 +2022,8 @@ L_pm_line3:;
   {  // move.l (a2),d3
     const u32 v = rd(a(2), kL);
     set_d(3, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // addq.l #8,d3
       const u32 r = fits ? plain_add(kL, d(3), 8u) : add(kL, d(3), 8u);
@@ -2164,10 +2083,8 @@ L_pm_line3:;
   {  // move.l (a3),d1
     const u32 v = rd(a(3), kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // subq.l #1,d1
       const u32 r = fits ? plain_sub(kL, d(1), 1u) : sub(kL, d(1), 1u);
@@ -2187,10 +2104,8 @@ L_pm_line3:;
   {  // move.l (a2),d3
     const u32 v = rd(a(2), kL);
     set_d(3, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // addq.l #4,d3
       const u32 r = fits ? plain_add(kL, d(3), 4u) : add(kL, d(3), 4u);
@@ -2244,10 +2159,8 @@ L_pm_line3:;
   {  // move.b 0(a0,d3.l),d0
     const u32 v = rd(a(0) + 0u + d(3), kB);
     set_d(0, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // cmpi.b #3,d7
       cmp(kB, d8(7), 3u);
@@ -2321,10 +2234,8 @@ L_pm_exit_test:;
   }
   {  // move.l d4,d0
     set_d(0, kL, d(4));
-    tst(d(4), kL);
-  }
-  {
     const bool fits = charges_fit(62);
+    if (!fits) tst(d(4), kL);
     if (!fits) charge(4);
     {  // lsl.l #3,d0
       set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
@@ -2363,10 +2274,9 @@ L_pm_exit_test:;
     }
   }
   {  // moveq #15,d1
-    move_d(1, kL, 0xFu);
-  }
-  {
     const bool fits = charges_fit(12);
+    set_d(1, kL, 0xFu);
+    if (!fits) tst(0xFu, kL);
     if (!fits) charge(4);
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
@@ -2383,10 +2293,8 @@ L_pm_trunc:;
   {  // move.l 12(a0),d1
     const u32 v = rd(a(0) + 12u, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(52);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // sub.l d0,d1
       const u32 r = fits ? plain_sub(kL, d(1), d(0)) : sub(kL, d(1), d(0));
@@ -2416,10 +2324,8 @@ L_pm_trunc:;
 L_pm_floor:;
   {  // move.l d4,d0
     set_d(0, kL, d(4));
-    tst(d(4), kL);
-  }
-  {
     const bool fits = charges_fit(62);
+    if (!fits) tst(d(4), kL);
     if (!fits) charge(4);
     {  // lsl.l #3,d0
       set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
@@ -2446,10 +2352,8 @@ L_pm_floor:;
   {  // move.l 12(a0),d3
     const u32 v = rd(a(0) + 12u, kL);
     set_d(3, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // asr.l #4,d3
       set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
@@ -2472,10 +2376,8 @@ L_pm_floor:;
   {  // move.l 8(a0),d2
     const u32 v = rd(a(0) + 8u, kL);
     set_d(2, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(34);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // addq.l #4,d2
       const u32 r = add(kL, d(2), 4u);
@@ -2491,10 +2393,8 @@ L_pm_col7:;
   {  // move.l 8(a0),d2
     const u32 v = rd(a(0) + 8u, kL);
     set_d(2, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // addq.l #7,d2
       const u32 r = add(kL, d(2), 7u);
@@ -2510,11 +2410,9 @@ L_pm_col1:;
   {  // move.l a5,-(sp)
     a(7) -= 4;
     wr(a(7), kL, a(5));
-    tst(a(5), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(a(5), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
@@ -2611,10 +2509,8 @@ L_pm_col1:;
   {  // move.b 0(a0,d2.l),d7
     const u32 v = rd(a(0) + 0u + d(2), kB);
     set_d(7, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(76);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // move.l d4,d0
       set_d(0, kL, d(4));
@@ -2659,10 +2555,8 @@ L_pm_col1:;
   {  // move.l 8(a0),d2
     const u32 v = rd(a(0) + 8u, kL);
     set_d(2, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(34);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // addq.l #2,d2
       const u32 r = add(kL, d(2), 2u);
@@ -2678,10 +2572,8 @@ L_pm_col2b:;
   {  // move.l 8(a0),d2
     const u32 v = rd(a(0) + 8u, kL);
     set_d(2, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // addq.l #2,d2
       const u32 r = add(kL, d(2), 2u);
@@ -2697,11 +2589,9 @@ L_pm_col2:;
   {  // move.l a5,-(sp)
     a(7) -= 4;
     wr(a(7), kL, a(5));
-    tst(a(5), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(a(5), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
@@ -2771,10 +2661,8 @@ L_pm_col2:;
   {  // move.b 1(a0,d2.l),d6
     const u32 v = rd(a(0) + 1u + d(2), kB);
     set_d(6, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // cmpi.b #1,d7
       cmp(kB, d8(7), 1u);
@@ -2970,10 +2858,8 @@ L_pm_f18:;
 L_pm_f4:;
   {  // move.l d4,d0
     set_d(0, kL, d(4));
-    tst(d(4), kL);
-  }
-  {
     const bool fits = charges_fit(80);
+    if (!fits) tst(d(4), kL);
     if (!fits) charge(4);
     {  // lsl.l #3,d0
       set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
@@ -3089,10 +2975,8 @@ L_pm_lift:;
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #50,d1
       set_d(1, kL, 0x32u);
@@ -3179,10 +3063,8 @@ L_pm_view:;
   {  // move.l CameraY,d0
     const u32 v = rd(ram::CameraY, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // addi.l #200,d0
       const u32 r = add(kL, d(0), 0xC8u);
@@ -3304,10 +3186,8 @@ L_pm_head:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -3357,10 +3237,8 @@ L_pm_head:;
   {  // move.l 8(a2),d3
     const u32 v = rd(a(2) + 8u, kL);
     set_d(3, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // addq.l #8,d3
       const u32 r = fits ? plain_add(kL, d(3), 8u) : add(kL, d(3), 8u);
@@ -3375,10 +3253,8 @@ L_pm_head:;
   {  // move.l 8(a2),d2
     const u32 v = rd(a(2) + 8u, kL);
     set_d(2, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // asr.l #4,d2
       set_d(2, kL, shift(kShiftAsr, kL, d(2), 4u));
@@ -3510,10 +3386,8 @@ L_pm_head:;
   {  // move.l 12(a2),d0
     const u32 v = rd(a(2) + 12u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // asr.l #4,d0
       set_d(0, kL, shift(kShiftAsr, kL, d(0), 4u));
@@ -3653,10 +3527,8 @@ L_pm_hread:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -3698,10 +3570,8 @@ L_pm_hread:;
   }
   {  // clr.l 112(a0)
     wr(a(0) + 112u, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(42);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(24);
     {  // cmpi.b #18,d7
       cmp(kB, d8(7), 0x12u);
@@ -3739,10 +3609,8 @@ L_pm_exit:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));

@@ -76,11 +76,9 @@ void play_level() {
     GEN_CALL(0x0038AA, 0x0038B0, 0x000E52, nullptr, 20);
   }
   {  // andi.l #0xFFFF,d0
-    const u32 r = logic(kL, d(0) & 0xFFFFu);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(186);
+    const u32 r = fits ? plain_logic(kL, d(0) & 0xFFFFu) : logic(kL, d(0) & 0xFFFFu);
+    set_d(0, kL, r);
     if (!fits) charge(16);
     {  // moveq #10,d4
       set_d(4, kL, 0xAu);
@@ -130,10 +128,9 @@ void play_level() {
   }
 L_pl_song1:;
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -160,10 +157,9 @@ L_pl_song1:;
   }
 L_pl_song2:;
   {  // moveq #2,d1
-    move_d(1, kL, 0x2u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(1, kL, 0x2u);
+    if (!fits) tst(0x2u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d1
       cmp(kL, d(1), d(2));
@@ -190,10 +186,9 @@ L_pl_song2:;
   }
 L_pl_song3:;
   {  // moveq #3,d4
-    move_d(4, kL, 0x3u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(4, kL, 0x3u);
+    if (!fits) tst(0x3u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d4
       cmp(kL, d(4), d(2));
@@ -220,10 +215,9 @@ L_pl_song3:;
   }
 L_pl_song4:;
   {  // moveq #4,d0
-    move_d(0, kL, 0x4u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x4u);
+    if (!fits) tst(0x4u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -250,10 +244,9 @@ L_pl_song4:;
   }
 L_pl_song5:;
   {  // moveq #5,d1
-    move_d(1, kL, 0x5u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(1, kL, 0x5u);
+    if (!fits) tst(0x5u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d1
       cmp(kL, d(1), d(2));
@@ -280,10 +273,9 @@ L_pl_song5:;
   }
 L_pl_song6:;
   {  // moveq #6,d4
-    move_d(4, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(4, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d4
       cmp(kL, d(4), d(2));
@@ -310,10 +302,9 @@ L_pl_song6:;
   }
 L_pl_song7:;
   {  // moveq #7,d0
-    move_d(0, kL, 0x7u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x7u);
+    if (!fits) tst(0x7u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -340,10 +331,9 @@ L_pl_song7:;
   }
 L_pl_song8:;
   {  // moveq #8,d1
-    move_d(1, kL, 0x8u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(1, kL, 0x8u);
+    if (!fits) tst(0x8u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d1
       cmp(kL, d(1), d(2));
@@ -370,10 +360,9 @@ L_pl_song8:;
   }
 L_pl_song9:;
   {  // moveq #9,d4
-    move_d(4, kL, 0x9u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(4, kL, 0x9u);
+    if (!fits) tst(0x9u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d4
       cmp(kL, d(4), d(2));
@@ -510,10 +499,8 @@ L_pl_vars:;
   }
   {  // clr.l LevelTimerShown:l
     wr(ram::LevelTimerShown, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(28);
     {  // moveq #-1,d0
       move_d(0, kL, 0xFFFFFFFFu);
@@ -738,10 +725,8 @@ L_pl_pass:;
   }
   {  // clr.l CurrentSlot:l
     wr(ram::CurrentSlot, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(28);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
@@ -765,10 +750,8 @@ L_pl_slot:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -831,10 +814,8 @@ L_pl_pad1:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -891,10 +872,9 @@ L_pl_pad1:;
     GEN_CALL(0x003AF0, 0x003AF6, 0x002A9C, nullptr, 20);
   }
   {  // moveq #0,d3
-    move_d(3, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(16);
+    set_d(3, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // move.w d0,d3
       set_d(3, kW, d16(0));
@@ -911,10 +891,8 @@ L_pl_pad2:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -969,10 +947,9 @@ L_pl_pad2:;
     GEN_CALL(0x003B1C, 0x003B22, 0x002A9C, nullptr, 20);
   }
   {  // moveq #0,d3
-    move_d(3, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(16);
+    set_d(3, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // move.w d0,d3
       set_d(3, kW, d16(0));
@@ -989,10 +966,8 @@ L_pl_state:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1125,10 +1100,8 @@ L_pl_players_done:;
   {  // move.l ScrollWrapX:l,d0
     const u32 v = rd(ram::ScrollWrapX, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(26);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // neg.l d0
       const u32 r = neg(kL, d(0));
@@ -1247,10 +1220,8 @@ L_pl_stream_up:;
   {  // move.l ScrollWrapY:l,d0
     const u32 v = rd(ram::ScrollWrapY, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(26);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // neg.l d0
       const u32 r = neg(kL, d(0));
@@ -1437,10 +1408,8 @@ L_pl_wrap_x:;
   {  // move.l ScrollWrapX:l,d0
     const u32 v = rd(ram::ScrollWrapX, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(26);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // neg.l d0
       const u32 r = neg(kL, d(0));
@@ -1484,10 +1453,8 @@ L_pl_wrap_x_low:;
   {  // move.l ScrollWrapX:l,d0
     const u32 v = rd(ram::ScrollWrapX, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(26);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // neg.l d0
       const u32 r = neg(kL, d(0));
@@ -1556,10 +1523,8 @@ L_pl_wrap_y:;
   {  // move.l ScrollWrapY:l,d0
     const u32 v = rd(ram::ScrollWrapY, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(26);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // neg.l d0
       const u32 r = neg(kL, d(0));
@@ -1603,10 +1568,8 @@ L_pl_wrap_y_low:;
   {  // move.l ScrollWrapY:l,d0
     const u32 v = rd(ram::ScrollWrapY, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(26);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // neg.l d0
       const u32 r = neg(kL, d(0));
@@ -1678,11 +1641,9 @@ L_pl_wrap_spawn_x:;
   }
   {  // add.l SpawnScrollX:l,d0
     const u32 s = rd(ram::SpawnScrollX, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(42);
+    const u32 r = fits ? add_x(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(22);
     {  // moveq #30,d1
       set_d(1, kL, 0x1Eu);
@@ -1761,11 +1722,9 @@ L_pl_wrap_spawn_y:;
   }
   {  // add.l SpawnScrollY:l,d0
     const u32 s = rd(ram::SpawnScrollY, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(42);
+    const u32 r = fits ? add_x(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(22);
     {  // moveq #30,d1
       set_d(1, kL, 0x1Eu);

@@ -29,10 +29,8 @@ void player_update() {
   {  // move.l 24(sp),d3
     const u32 v = rd(a(7) + 24u, kL);
     set_d(3, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
@@ -75,10 +73,9 @@ void player_update() {
   }
 L_pu_alone:;
   {  // moveq #0,d4
-    move_d(4, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(4, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // moveq #0,d5
       move_d(5, kL, 0x0u);
@@ -88,10 +85,8 @@ L_pu_alone:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -140,10 +135,8 @@ L_pu_alone:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -175,10 +168,8 @@ L_pu_alone:;
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #50,d1
       set_d(1, kL, 0x32u);
@@ -245,10 +236,8 @@ L_pu_r_anim:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -331,10 +320,8 @@ L_pu_r_walk:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -380,11 +367,9 @@ L_pu_r_walk:;
   }
   {  // add.l CameraX:l,d0
     const u32 s = rd(ram::CameraX, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(22);
     {  // moveq #96,d1
       set_d(1, kL, 0x60u);
@@ -425,10 +410,8 @@ L_pu_r_walk:;
   }
   {  // move.l d2,d0
     set_d(0, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(66);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -460,10 +443,8 @@ L_pu_r_walk:;
   {  // move.l CameraX:l,d0
     const u32 v = rd(ram::CameraX, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #48,d1
       set_d(1, kL, 0x30u);
@@ -511,10 +492,8 @@ L_pu_r_face:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -568,10 +547,8 @@ L_pu_left:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -603,10 +580,8 @@ L_pu_left:;
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #50,d1
       set_d(1, kL, 0x32u);
@@ -639,10 +614,8 @@ L_pu_left:;
   }
   {  // move.l d0,52(a0)
     wr(a(0) + 52u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #36,d0
       move_d(0, kL, 0x24u);
@@ -699,10 +672,8 @@ L_pu_l_walk:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -743,10 +714,8 @@ L_pu_l_walk:;
   {  // move.l CameraX:l,d0
     const u32 v = rd(ram::CameraX, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #48,d1
       set_d(1, kL, 0x30u);
@@ -782,10 +751,8 @@ L_pu_l_scroll:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -822,11 +789,9 @@ L_pu_l_scroll:;
   }
   {  // add.l CameraX:l,d0
     const u32 s = rd(ram::CameraX, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(22);
     {  // moveq #96,d1
       set_d(1, kL, 0x60u);
@@ -867,10 +832,8 @@ L_pu_l_scroll:;
   }
   {  // move.l d2,d0
     set_d(0, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(66);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -902,10 +865,8 @@ L_pu_l_scroll:;
   {  // move.l CameraX:l,d0
     const u32 v = rd(ram::CameraX, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // addi.l #288,d0
       const u32 r = add(kL, d(0), 0x120u);
@@ -948,10 +909,8 @@ L_pu_l_face:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -989,10 +948,8 @@ L_pu_flags:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1074,10 +1031,8 @@ L_pu_form:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1109,10 +1064,8 @@ L_pu_form:;
   {  // move.l 88(a0),d0
     const u32 v = rd(a(0) + 88u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #2,d0
       const u32 r = fits ? sub_x(kL, d(0), 2u) : sub(kL, d(0), 2u);
@@ -1196,10 +1149,8 @@ L_pu_form:;
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #50,d1
       set_d(1, kL, 0x32u);
@@ -1237,10 +1188,9 @@ L_pu_form:;
   }
 L_pu_uncrouch:;
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // cmp.l d4,d0
       cmp(kL, d(0), d(4));
@@ -1314,10 +1264,8 @@ L_pu_fire:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1424,10 +1372,8 @@ L_pu_fire_form1:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1490,10 +1436,8 @@ L_pu_buttons:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1567,10 +1511,8 @@ L_pu_jump_flag:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1601,10 +1543,8 @@ L_pu_jump_flag:;
   }
   {  // clr.l 140(a0)
     wr(a(0) + 140u, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(24);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
@@ -1627,10 +1567,9 @@ L_pu_jump_flag:;
     }
   }
   {  // moveq #1,d5
-    move_d(5, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(5, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -1646,10 +1585,8 @@ L_pu_rise:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(102);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1747,10 +1684,8 @@ L_pu_auto:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1800,10 +1735,8 @@ L_pu_step:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1834,10 +1767,8 @@ L_pu_step:;
   }
   {  // clr.l 44(a0)
     wr(a(0) + 44u, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -1897,10 +1828,8 @@ L_pu_up:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1997,10 +1926,8 @@ L_pu_up:;
   }
   {  // move.l d2,d0
     set_d(0, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(66);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -2032,10 +1959,8 @@ L_pu_up:;
   {  // move.l CameraY:l,d0
     const u32 v = rd(ram::CameraY, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // addi.l #200,d0
       const u32 r = add(kL, d(0), 0xC8u);
@@ -2078,10 +2003,8 @@ L_pu_count:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -2120,10 +2043,8 @@ L_pu_rules:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -2187,10 +2108,8 @@ L_pu_rules:;
   }
   {  // clr.l 24(a0)
     wr(a(0) + 24u, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -2224,10 +2143,8 @@ L_pu_release:;
   {  // move.l CurrentSlot:l,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -2341,10 +2258,8 @@ L_pu_cut:;
   }
   {  // clr.l 24(a0)
     wr(a(0) + 24u, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -2509,10 +2424,8 @@ L_pu_pause_loop:;
 L_pu_pause_latch:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(38);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // lsr.l #7,d0
       set_d(0, kL, shift(kShiftLsr, kL, d(0), 7u));
@@ -2591,10 +2504,8 @@ L_pu_pause_latch:;
 L_pu_unpause:;
   {  // clr.l GamePaused:l
     wr(ram::GamePaused, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(28);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -2617,10 +2528,8 @@ L_pu_unpause:;
 L_pu_exit:;
   {  // move.l d3,d0
     set_d(0, kL, d(3));
-    tst(d(3), kL);
-  }
-  {
     const bool fits = charges_fit(38);
+    if (!fits) tst(d(3), kL);
     if (!fits) charge(4);
     {  // lsr.l #7,d0
       set_d(0, kL, shift(kShiftLsr, kL, d(0), 7u));

@@ -321,10 +321,8 @@ L_lfh_redraw_h:;
   }
   {  // clr.l PlaneRedrawH
     wr(ram::PlaneRedrawH, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(28);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
@@ -340,11 +338,9 @@ L_lfh_redraw_h:;
   {  // move.l d0,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(0));
-    tst(d(0), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(d(0), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
@@ -460,10 +456,8 @@ L_lfh_redraw_v:;
   }
   {  // clr.l PlaneRedrawV
     wr(ram::PlaneRedrawV, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(28);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
@@ -479,11 +473,9 @@ L_lfh_redraw_v:;
   {  // move.l d0,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(0));
-    tst(d(0), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(d(0), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
@@ -949,10 +941,8 @@ L_at_level2:;
   {  // move.l LevelNumber,d0
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // subq.l #2,d0
       const u32 r = fits ? sub_x(kL, d(0), 2u) : sub(kL, d(0), 2u);
@@ -1323,10 +1313,8 @@ L_at_level4:;
   {  // move.l LevelNumber,d0
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // subq.l #4,d0
       const u32 r = fits ? sub_x(kL, d(0), 4u) : sub(kL, d(0), 4u);
@@ -1547,10 +1535,8 @@ L_at_level6:;
   {  // move.l LevelNumber,d0
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // subq.l #6,d0
       const u32 r = fits ? sub_x(kL, d(0), 6u) : sub(kL, d(0), 6u);
@@ -2287,11 +2273,9 @@ L_at_level9:;
   }
   {  // add.l LevelNumber,d0
     const u32 s = rd(ram::LevelNumber, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(42);
+    const u32 r = fits ? add_x(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(22);
     {  // moveq #1,d3
       set_d(3, kL, 0x1u);
@@ -3297,10 +3281,8 @@ L_at_refill:;
   {  // move.l CurrentSlot,d1
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
@@ -3392,10 +3374,8 @@ L_rf_advance:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -3483,10 +3463,8 @@ L_rf_form2:;
   {  // move.l CurrentSlot,d1
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // lea PlayerSlots:l,a2
       a(2) = ram::PlayerSlots;
@@ -3556,10 +3534,8 @@ L_rf_form2:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(74);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -3600,10 +3576,8 @@ L_rf_form3:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -3682,10 +3656,8 @@ L_rf_health:;
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -3720,10 +3692,8 @@ L_rf_health:;
   }
   {  // move.l d0,(a0)
     wr(a(0), kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(12);
     {  // suba.l a2,a2
       a(2) -= a(2);
@@ -3736,10 +3706,9 @@ L_rf_health:;
   }
 L_rf_cell:;
   {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(28);
+    set_d(0, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // moveq #0,d1
       set_d(1, kL, 0x0u);
@@ -3763,10 +3732,8 @@ L_rf_cell:;
   }
   {  // move.b #1,d0
     set_d(0, kB, 1u);
-    tst(1u, kB);
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(1u, kB);
     if (!fits) charge(8);
     {  // move.b #7,d1
       set_d(1, kB, 7u);
@@ -3776,11 +3743,9 @@ L_rf_cell:;
   }
 L_rf_row:;
   {  // addq.w #1,d0
-    const u32 r = add(kW, d16(0), 1u);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(8);
+    const u32 r = fits ? add_x(kW, d16(0), 1u) : add(kW, d16(0), 1u);
+    set_d(0, kW, r);
     if (!fits) charge(4);
     {  // move.w d0,d2
       set_d(2, kW, d16(0));
@@ -3791,11 +3756,9 @@ L_rf_row:;
   {  // move.l d2,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(2));
-    tst(d(2), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(2), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // move.w a2,d0
       set_d(0, kW, a(2) & 0xFFFFu);

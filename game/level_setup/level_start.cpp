@@ -63,10 +63,8 @@ void select_level_start() {
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
-    tst(d(3), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(3), kL);
     if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -88,10 +86,8 @@ void select_level_start() {
   }
   {  // move.w #6,d2
     set_d(2, kW, 6u);
-    tst(6u, kW);
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(6u, kW);
     if (!fits) charge(8);
     {  // move.w #11,d1
       set_d(1, kW, 0xBu);
@@ -124,10 +120,8 @@ L_sls_1_lr3:;
   }
   {  // move.w #201,d2
     set_d(2, kW, 0xC9u);
-    tst(0xC9u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0xC9u, kW);
     if (!fits) charge(8);
     {  // moveq #5,d1
       move_d(1, kL, 0x5u);
@@ -166,10 +160,9 @@ L_sls_1_restart:;
     }
   }
   {  // moveq #69,d2
-    move_d(2, kL, 0x45u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x45u);
+    if (!fits) tst(0x45u, kL);
     if (!fits) charge(4);
     {  // moveq #12,d1
       move_d(1, kL, 0xCu);
@@ -196,10 +189,8 @@ L_sls_1_cp2:;
   }
   {  // move.w #132,d2
     set_d(2, kW, 0x84u);
-    tst(0x84u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x84u, kW);
     if (!fits) charge(8);
     {  // moveq #8,d1
       move_d(1, kL, 0x8u);
@@ -226,10 +217,8 @@ L_sls_1_cp3:;
   }
   {  // move.w #198,d2
     set_d(2, kW, 0xC6u);
-    tst(0xC6u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0xC6u, kW);
     if (!fits) charge(8);
     {  // moveq #12,d1
       move_d(1, kL, 0xCu);
@@ -255,10 +244,9 @@ L_sls_level2:;
     }
   }
   {  // moveq #19,d1
-    move_d(1, kL, 0x13u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(1, kL, 0x13u);
+    if (!fits) tst(0x13u, kL);
     if (!fits) charge(4);
     {  // moveq #13,d3
       move_d(3, kL, 0xDu);
@@ -284,10 +272,9 @@ L_sls_level2:;
     }
   }
   {  // moveq #6,d2
-    move_d(2, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(12);
+    set_d(2, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // move.w #11,d1
       set_d(1, kW, 0xBu);
@@ -320,10 +307,8 @@ L_sls_2_lr3:;
   }
   {  // move.w #136,d2
     set_d(2, kW, 0x88u);
-    tst(0x88u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x88u, kW);
     if (!fits) charge(8);
     {  // moveq #7,d1
       move_d(1, kL, 0x7u);
@@ -362,10 +347,9 @@ L_sls_2_restart:;
     }
   }
   {  // moveq #71,d2
-    move_d(2, kL, 0x47u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x47u);
+    if (!fits) tst(0x47u, kL);
     if (!fits) charge(4);
     {  // moveq #19,d1
       move_d(1, kL, 0x13u);
@@ -392,10 +376,8 @@ L_sls_2_cp2:;
   }
   {  // move.w #134,d2
     set_d(2, kW, 0x86u);
-    tst(0x86u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x86u, kW);
     if (!fits) charge(8);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
@@ -422,10 +404,8 @@ L_sls_2_cp3:;
   }
   {  // move.w #199,d2
     set_d(2, kW, 0xC7u);
-    tst(0xC7u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0xC7u, kW);
     if (!fits) charge(8);
     {  // moveq #20,d1
       move_d(1, kL, 0x14u);
@@ -451,10 +431,9 @@ L_sls_level3:;
     }
   }
   {  // moveq #19,d1
-    move_d(1, kL, 0x13u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(1, kL, 0x13u);
+    if (!fits) tst(0x13u, kL);
     if (!fits) charge(4);
     {  // moveq #13,d3
       move_d(3, kL, 0xDu);
@@ -463,10 +442,8 @@ L_sls_level3:;
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
-    tst(d(3), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(3), kL);
     if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -487,10 +464,9 @@ L_sls_level3:;
     }
   }
   {  // moveq #6,d2
-    move_d(2, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(12);
+    set_d(2, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // move.w #11,d1
       set_d(1, kW, 0xBu);
@@ -522,10 +498,9 @@ L_sls_3_lr3:;
     }
   }
   {  // moveq #72,d2
-    move_d(2, kL, 0x48u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x48u);
+    if (!fits) tst(0x48u, kL);
     if (!fits) charge(4);
     {  // moveq #5,d1
       move_d(1, kL, 0x5u);
@@ -564,10 +539,9 @@ L_sls_3_restart:;
     }
   }
   {  // moveq #71,d2
-    move_d(2, kL, 0x47u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x47u);
+    if (!fits) tst(0x47u, kL);
     if (!fits) charge(4);
     {  // moveq #16,d1
       move_d(1, kL, 0x10u);
@@ -594,10 +568,8 @@ L_sls_3_cp2:;
   }
   {  // move.w #134,d2
     set_d(2, kW, 0x86u);
-    tst(0x86u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x86u, kW);
     if (!fits) charge(8);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
@@ -624,10 +596,8 @@ L_sls_3_cp3:;
   }
   {  // move.w #196,d2
     set_d(2, kW, 0xC4u);
-    tst(0xC4u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0xC4u, kW);
     if (!fits) charge(8);
     {  // moveq #16,d1
       move_d(1, kL, 0x10u);
@@ -653,10 +623,9 @@ L_sls_level4:;
     }
   }
   {  // moveq #6,d2
-    move_d(2, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(12);
+    set_d(2, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // moveq #12,d1
       set_d(1, kL, 0xCu);
@@ -670,10 +639,8 @@ L_sls_level4:;
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
-    tst(d(3), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(3), kL);
     if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -694,10 +661,9 @@ L_sls_level4:;
     }
   }
   {  // moveq #6,d2
-    move_d(2, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
@@ -728,10 +694,9 @@ L_sls_4_lr3:;
     }
   }
   {  // moveq #72,d2
-    move_d(2, kL, 0x48u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x48u);
+    if (!fits) tst(0x48u, kL);
     if (!fits) charge(4);
     {  // moveq #21,d1
       move_d(1, kL, 0x15u);
@@ -758,10 +723,8 @@ L_sls_4_lr4:;
   }
   {  // move.w #138,d2
     set_d(2, kW, 0x8Au);
-    tst(0x8Au, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x8Au, kW);
     if (!fits) charge(8);
     {  // moveq #21,d1
       move_d(1, kL, 0x15u);
@@ -800,10 +763,9 @@ L_sls_4_restart:;
     }
   }
   {  // moveq #70,d2
-    move_d(2, kL, 0x46u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x46u);
+    if (!fits) tst(0x46u, kL);
     if (!fits) charge(4);
     {  // moveq #13,d1
       move_d(1, kL, 0xDu);
@@ -830,10 +792,8 @@ L_sls_4_cp2:;
   }
   {  // move.w #133,d2
     set_d(2, kW, 0x85u);
-    tst(0x85u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x85u, kW);
     if (!fits) charge(8);
     {  // moveq #17,d1
       move_d(1, kL, 0x11u);
@@ -860,10 +820,8 @@ L_sls_4_cp3:;
   }
   {  // move.w #198,d2
     set_d(2, kW, 0xC6u);
-    tst(0xC6u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0xC6u, kW);
     if (!fits) charge(8);
     {  // moveq #21,d1
       move_d(1, kL, 0x15u);
@@ -889,10 +847,9 @@ L_sls_level5:;
     }
   }
   {  // moveq #6,d2
-    move_d(2, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(12);
+    set_d(2, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // moveq #15,d1
       set_d(1, kL, 0xFu);
@@ -906,10 +863,8 @@ L_sls_level5:;
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
-    tst(d(3), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(3), kL);
     if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -930,10 +885,9 @@ L_sls_level5:;
     }
   }
   {  // moveq #6,d2
-    move_d(2, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
@@ -964,10 +918,9 @@ L_sls_5_lr3:;
     }
   }
   {  // moveq #74,d2
-    move_d(2, kL, 0x4Au);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x4Au);
+    if (!fits) tst(0x4Au, kL);
     if (!fits) charge(4);
     {  // moveq #21,d1
       move_d(1, kL, 0x15u);
@@ -994,10 +947,8 @@ L_sls_5_lr4:;
   }
   {  // move.w #138,d2
     set_d(2, kW, 0x8Au);
-    tst(0x8Au, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x8Au, kW);
     if (!fits) charge(8);
     {  // moveq #15,d1
       move_d(1, kL, 0xFu);
@@ -1036,10 +987,9 @@ L_sls_5_restart:;
     }
   }
   {  // moveq #68,d2
-    move_d(2, kL, 0x44u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x44u);
+    if (!fits) tst(0x44u, kL);
     if (!fits) charge(4);
     {  // moveq #13,d1
       move_d(1, kL, 0xDu);
@@ -1066,10 +1016,8 @@ L_sls_5_cp2:;
   }
   {  // move.w #134,d2
     set_d(2, kW, 0x86u);
-    tst(0x86u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x86u, kW);
     if (!fits) charge(8);
     {  // moveq #17,d1
       move_d(1, kL, 0x11u);
@@ -1096,10 +1044,8 @@ L_sls_5_cp3:;
   }
   {  // move.w #198,d2
     set_d(2, kW, 0xC6u);
-    tst(0xC6u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0xC6u, kW);
     if (!fits) charge(8);
     {  // moveq #21,d1
       move_d(1, kL, 0x15u);
@@ -1125,10 +1071,9 @@ L_sls_level6:;
     }
   }
   {  // moveq #6,d2
-    move_d(2, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(12);
+    set_d(2, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // moveq #9,d1
       set_d(1, kL, 0x9u);
@@ -1142,10 +1087,8 @@ L_sls_level6:;
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
-    tst(d(3), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(3), kL);
     if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -1166,10 +1109,9 @@ L_sls_level6:;
     }
   }
   {  // moveq #6,d2
-    move_d(2, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
@@ -1200,10 +1142,9 @@ L_sls_6_lr3:;
     }
   }
   {  // moveq #72,d2
-    move_d(2, kL, 0x48u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x48u);
+    if (!fits) tst(0x48u, kL);
     if (!fits) charge(4);
     {  // moveq #5,d1
       move_d(1, kL, 0x5u);
@@ -1230,10 +1171,8 @@ L_sls_6_lr4:;
   }
   {  // move.w #134,d2
     set_d(2, kW, 0x86u);
-    tst(0x86u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x86u, kW);
     if (!fits) charge(8);
     {  // moveq #5,d1
       move_d(1, kL, 0x5u);
@@ -1272,10 +1211,9 @@ L_sls_6_restart:;
     }
   }
   {  // moveq #70,d2
-    move_d(2, kL, 0x46u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x46u);
+    if (!fits) tst(0x46u, kL);
     if (!fits) charge(4);
     {  // moveq #10,d1
       move_d(1, kL, 0xAu);
@@ -1302,10 +1240,8 @@ L_sls_6_cp2:;
   }
   {  // move.w #134,d2
     set_d(2, kW, 0x86u);
-    tst(0x86u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x86u, kW);
     if (!fits) charge(8);
     {  // moveq #10,d1
       move_d(1, kL, 0xAu);
@@ -1332,10 +1268,8 @@ L_sls_6_cp3:;
   }
   {  // move.w #198,d2
     set_d(2, kW, 0xC6u);
-    tst(0xC6u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0xC6u, kW);
     if (!fits) charge(8);
     {  // moveq #10,d1
       move_d(1, kL, 0xAu);
@@ -1361,10 +1295,9 @@ L_sls_level7:;
     }
   }
   {  // moveq #6,d2
-    move_d(2, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(12);
+    set_d(2, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // moveq #14,d1
       set_d(1, kL, 0xEu);
@@ -1378,10 +1311,8 @@ L_sls_level7:;
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
-    tst(d(3), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(3), kL);
     if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -1402,10 +1333,9 @@ L_sls_level7:;
     }
   }
   {  // moveq #6,d2
-    move_d(2, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
@@ -1437,10 +1367,8 @@ L_sls_7_lr3:;
   }
   {  // move.w #138,d2
     set_d(2, kW, 0x8Au);
-    tst(0x8Au, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x8Au, kW);
     if (!fits) charge(8);
     {  // moveq #19,d1
       move_d(1, kL, 0x13u);
@@ -1467,10 +1395,8 @@ L_sls_7_lr4:;
   }
   {  // move.w #201,d2
     set_d(2, kW, 0xC9u);
-    tst(0xC9u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0xC9u, kW);
     if (!fits) charge(8);
     {  // moveq #19,d1
       move_d(1, kL, 0x13u);
@@ -1509,10 +1435,9 @@ L_sls_7_restart:;
     }
   }
   {  // moveq #70,d2
-    move_d(2, kL, 0x46u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x46u);
+    if (!fits) tst(0x46u, kL);
     if (!fits) charge(4);
     {  // moveq #17,d1
       move_d(1, kL, 0x11u);
@@ -1539,10 +1464,8 @@ L_sls_7_cp2:;
   }
   {  // move.w #134,d2
     set_d(2, kW, 0x86u);
-    tst(0x86u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x86u, kW);
     if (!fits) charge(8);
     {  // moveq #17,d1
       move_d(1, kL, 0x11u);
@@ -1569,10 +1492,8 @@ L_sls_7_cp3:;
   }
   {  // move.w #198,d2
     set_d(2, kW, 0xC6u);
-    tst(0xC6u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0xC6u, kW);
     if (!fits) charge(8);
     {  // moveq #17,d1
       move_d(1, kL, 0x11u);
@@ -1598,10 +1519,9 @@ L_sls_level8:;
     }
   }
   {  // moveq #6,d2
-    move_d(2, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(12);
+    set_d(2, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // moveq #14,d1
       set_d(1, kL, 0xEu);
@@ -1615,10 +1535,8 @@ L_sls_level8:;
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
-    tst(d(3), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(3), kL);
     if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -1639,10 +1557,9 @@ L_sls_level8:;
     }
   }
   {  // moveq #6,d2
-    move_d(2, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
@@ -1674,10 +1591,8 @@ L_sls_8_lr3:;
   }
   {  // move.w #138,d2
     set_d(2, kW, 0x8Au);
-    tst(0x8Au, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x8Au, kW);
     if (!fits) charge(8);
     {  // moveq #19,d1
       move_d(1, kL, 0x13u);
@@ -1704,10 +1619,8 @@ L_sls_8_lr4:;
   }
   {  // move.w #201,d2
     set_d(2, kW, 0xC9u);
-    tst(0xC9u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0xC9u, kW);
     if (!fits) charge(8);
     {  // moveq #19,d1
       move_d(1, kL, 0x13u);
@@ -1746,10 +1659,9 @@ L_sls_8_restart:;
     }
   }
   {  // moveq #69,d2
-    move_d(2, kL, 0x45u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x45u);
+    if (!fits) tst(0x45u, kL);
     if (!fits) charge(4);
     {  // moveq #17,d1
       move_d(1, kL, 0x11u);
@@ -1776,10 +1688,8 @@ L_sls_8_cp2:;
   }
   {  // move.w #133,d2
     set_d(2, kW, 0x85u);
-    tst(0x85u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x85u, kW);
     if (!fits) charge(8);
     {  // moveq #13,d1
       move_d(1, kL, 0xDu);
@@ -1806,10 +1716,8 @@ L_sls_8_cp3:;
   }
   {  // move.w #197,d2
     set_d(2, kW, 0xC5u);
-    tst(0xC5u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0xC5u, kW);
     if (!fits) charge(8);
     {  // moveq #10,d1
       move_d(1, kL, 0xAu);
@@ -1835,10 +1743,9 @@ L_sls_level9:;
     }
   }
   {  // moveq #6,d2
-    move_d(2, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(12);
+    set_d(2, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // moveq #14,d1
       set_d(1, kL, 0xEu);
@@ -1852,10 +1759,8 @@ L_sls_level9:;
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
-    tst(d(3), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(3), kL);
     if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -1876,10 +1781,9 @@ L_sls_level9:;
     }
   }
   {  // moveq #6,d2
-    move_d(2, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
@@ -1910,10 +1814,9 @@ L_sls_9_lr3:;
     }
   }
   {  // moveq #38,d2
-    move_d(2, kL, 0x26u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x26u);
+    if (!fits) tst(0x26u, kL);
     if (!fits) charge(4);
     {  // moveq #5,d1
       move_d(1, kL, 0x5u);
@@ -1940,10 +1843,8 @@ L_sls_9_lr4:;
   }
   {  // move.w #138,d2
     set_d(2, kW, 0x8Au);
-    tst(0x8Au, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x8Au, kW);
     if (!fits) charge(8);
     {  // moveq #17,d1
       move_d(1, kL, 0x11u);
@@ -1982,10 +1883,9 @@ L_sls_9_restart:;
     }
   }
   {  // moveq #70,d2
-    move_d(2, kL, 0x46u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x46u);
+    if (!fits) tst(0x46u, kL);
     if (!fits) charge(4);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
@@ -2012,10 +1912,8 @@ L_sls_9_cp2:;
   }
   {  // move.w #134,d2
     set_d(2, kW, 0x86u);
-    tst(0x86u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x86u, kW);
     if (!fits) charge(8);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
@@ -2042,10 +1940,8 @@ L_sls_9_cp3:;
   }
   {  // move.w #198,d2
     set_d(2, kW, 0xC6u);
-    tst(0xC6u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0xC6u, kW);
     if (!fits) charge(8);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
@@ -2071,10 +1967,9 @@ L_sls_level10:;
     }
   }
   {  // moveq #6,d2
-    move_d(2, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(12);
+    set_d(2, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // moveq #14,d1
       set_d(1, kL, 0xEu);
@@ -2088,10 +1983,8 @@ L_sls_level10:;
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
-    tst(d(3), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(3), kL);
     if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -2112,10 +2005,9 @@ L_sls_level10:;
     }
   }
   {  // moveq #6,d2
-    move_d(2, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
@@ -2146,10 +2038,9 @@ L_sls_10_lr3:;
     }
   }
   {  // moveq #55,d2
-    move_d(2, kL, 0x37u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x37u);
+    if (!fits) tst(0x37u, kL);
     if (!fits) charge(4);
     {  // moveq #8,d1
       move_d(1, kL, 0x8u);
@@ -2176,10 +2067,8 @@ L_sls_10_lr4:;
   }
   {  // move.w #138,d2
     set_d(2, kW, 0x8Au);
-    tst(0x8Au, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x8Au, kW);
     if (!fits) charge(8);
     {  // moveq #15,d1
       move_d(1, kL, 0xFu);
@@ -2218,10 +2107,9 @@ L_sls_10_restart:;
     }
   }
   {  // moveq #70,d2
-    move_d(2, kL, 0x46u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x46u);
+    if (!fits) tst(0x46u, kL);
     if (!fits) charge(4);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
@@ -2248,10 +2136,8 @@ L_sls_10_cp2:;
   }
   {  // move.w #134,d2
     set_d(2, kW, 0x86u);
-    tst(0x86u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x86u, kW);
     if (!fits) charge(8);
     {  // moveq #10,d1
       move_d(1, kL, 0xAu);
@@ -2278,10 +2164,8 @@ L_sls_10_cp3:;
   }
   {  // move.w #198,d2
     set_d(2, kW, 0xC6u);
-    tst(0xC6u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0xC6u, kW);
     if (!fits) charge(8);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
@@ -2307,10 +2191,9 @@ L_sls_level11:;
     }
   }
   {  // moveq #6,d2
-    move_d(2, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(12);
+    set_d(2, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // moveq #14,d1
       set_d(1, kL, 0xEu);
@@ -2324,10 +2207,8 @@ L_sls_level11:;
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
-    tst(d(3), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(3), kL);
     if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -2348,10 +2229,9 @@ L_sls_level11:;
     }
   }
   {  // moveq #6,d2
-    move_d(2, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
@@ -2382,10 +2262,9 @@ L_sls_11_lr3:;
     }
   }
   {  // moveq #55,d2
-    move_d(2, kL, 0x37u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x37u);
+    if (!fits) tst(0x37u, kL);
     if (!fits) charge(4);
     {  // moveq #8,d1
       move_d(1, kL, 0x8u);
@@ -2412,10 +2291,8 @@ L_sls_11_lr4:;
   }
   {  // move.w #138,d2
     set_d(2, kW, 0x8Au);
-    tst(0x8Au, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x8Au, kW);
     if (!fits) charge(8);
     {  // moveq #15,d1
       move_d(1, kL, 0xFu);
@@ -2454,10 +2331,9 @@ L_sls_11_restart:;
     }
   }
   {  // moveq #70,d2
-    move_d(2, kL, 0x46u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x46u);
+    if (!fits) tst(0x46u, kL);
     if (!fits) charge(4);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
@@ -2484,10 +2360,8 @@ L_sls_11_cp2:;
   }
   {  // move.w #134,d2
     set_d(2, kW, 0x86u);
-    tst(0x86u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x86u, kW);
     if (!fits) charge(8);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
@@ -2514,10 +2388,8 @@ L_sls_11_cp3:;
   }
   {  // move.w #198,d2
     set_d(2, kW, 0xC6u);
-    tst(0xC6u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0xC6u, kW);
     if (!fits) charge(8);
     {  // moveq #14,d1
       move_d(1, kL, 0xEu);
@@ -2543,10 +2415,9 @@ L_sls_level12:;
     }
   }
   {  // moveq #6,d2
-    move_d(2, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(12);
+    set_d(2, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // moveq #12,d1
       set_d(1, kL, 0xCu);
@@ -2560,10 +2431,8 @@ L_sls_level12:;
   }
   {  // move.l d3,MapRowOrigin
     wr(ram::MapRowOrigin, kL, d(3));
-    tst(d(3), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(3), kL);
     if (!fits) charge(20);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -2584,10 +2453,9 @@ L_sls_level12:;
     }
   }
   {  // moveq #6,d2
-    move_d(2, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // moveq #11,d1
       move_d(1, kL, 0xBu);
@@ -2619,10 +2487,8 @@ L_sls_12_lr3:;
   }
   {  // move.w #138,d2
     set_d(2, kW, 0x8Au);
-    tst(0x8Au, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x8Au, kW);
     if (!fits) charge(8);
     {  // moveq #4,d1
       move_d(1, kL, 0x4u);
@@ -2649,10 +2515,8 @@ L_sls_12_lr4:;
   }
   {  // move.w #138,d2
     set_d(2, kW, 0x8Au);
-    tst(0x8Au, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x8Au, kW);
     if (!fits) charge(8);
     {  // moveq #15,d1
       move_d(1, kL, 0xFu);
@@ -2691,10 +2555,9 @@ L_sls_12_restart:;
     }
   }
   {  // moveq #70,d2
-    move_d(2, kL, 0x46u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(2, kL, 0x46u);
+    if (!fits) tst(0x46u, kL);
     if (!fits) charge(4);
     {  // moveq #12,d1
       move_d(1, kL, 0xCu);
@@ -2721,10 +2584,8 @@ L_sls_12_cp2:;
   }
   {  // move.w #134,d2
     set_d(2, kW, 0x86u);
-    tst(0x86u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x86u, kW);
     if (!fits) charge(8);
     {  // moveq #12,d1
       move_d(1, kL, 0xCu);
@@ -2751,10 +2612,8 @@ L_sls_12_cp3:;
   }
   {  // move.w #198,d2
     set_d(2, kW, 0xC6u);
-    tst(0xC6u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0xC6u, kW);
     if (!fits) charge(8);
     {  // moveq #12,d1
       move_d(1, kL, 0xCu);
@@ -2765,10 +2624,8 @@ L_sls_height:;
   {  // move.l MapHeight,d0
     const u32 v = rd(ram::MapHeight, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(52);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // lsl.l #4,d0
       set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 4u) : shift(kShiftLsl, kL, d(0), 4u));
@@ -2782,10 +2639,8 @@ L_sls_height:;
   }
   {  // move.l d0,CameraMaxY
     wr(ram::CameraMaxY, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // suba.l a0,a0
       a(0) -= a(0);
@@ -2841,10 +2696,8 @@ L_sls_offset6:;
   {  // move.l LevelNumber,d0
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // subq.l #2,d0
       const u32 r = fits ? sub_x(kL, d(0), 2u) : sub(kL, d(0), 2u);
@@ -3008,10 +2861,8 @@ L_sls_offset3:;
   {  // move.l LevelNumber,d0
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // subq.l #4,d0
       const u32 r = fits ? sub_x(kL, d(0), 4u) : sub(kL, d(0), 4u);
@@ -3094,10 +2945,8 @@ L_sls_row_origin:;
   {  // move.l LevelNumber,d0
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // subq.l #1,d0
       const u32 r = fits ? sub_x(kL, d(0), 1u) : sub(kL, d(0), 1u);
@@ -3138,10 +2987,8 @@ L_sls_spawn_row:;
   {  // move.l LevelResult,d0
     const u32 v = rd(ram::LevelResult, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // subq.l #3,d0
       const u32 r = fits ? sub_x(kL, d(0), 3u) : sub(kL, d(0), 3u);
@@ -3192,10 +3039,8 @@ L_sls_spawn_row:;
 L_sls_columns:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // moveq #14,d3
       set_d(3, kL, 0xEu);
@@ -3236,10 +3081,8 @@ L_sls_scroll:;
   {  // move.l MapRowOrigin,d0
     const u32 v = rd(ram::MapRowOrigin, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
@@ -3262,10 +3105,8 @@ L_sls_scroll:;
   {  // move.l MapColumnOrigin,d0
     const u32 v = rd(ram::MapColumnOrigin, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
@@ -3287,10 +3128,8 @@ L_sls_scroll:;
   }
   {  // clr.l CurrentSlot
     wr(ram::CurrentSlot, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(28);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
@@ -3312,10 +3151,8 @@ L_sls_scroll:;
   }
   {  // move.l d2,d4
     set_d(4, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(64);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // lsl.l #4,d4
       set_d(4, kL, fits ? plain_shift(kShiftLsl, kL, d(4), 4u) : shift(kShiftLsl, kL, d(4), 4u));
@@ -3395,10 +3232,8 @@ L_sls_scroll:;
 L_sls_slot:;
   {  // move.l d1,d0
     set_d(0, kL, d(1));
-    tst(d(1), kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(d(1), kL);
     if (!fits) charge(4);
     {  // lsl.l #3,d0
       set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
@@ -3452,10 +3287,8 @@ L_sls_x:;
   }
   {  // move.l d4,(a0)
     wr(a(0), kL, d(4));
-    tst(d(4), kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(d(4), kL);
     if (!fits) charge(12);
     {  // move.l d6,d0
       set_d(0, kL, d(6));
@@ -3509,10 +3342,8 @@ L_sls_x:;
 L_sls_view_left:;
   {  // move.l d1,d0
     set_d(0, kL, d(1));
-    tst(d(1), kL);
-  }
-  {
     const bool fits = charges_fit(54);
+    if (!fits) tst(d(1), kL);
     if (!fits) charge(4);
     {  // lsl.l #3,d0
       set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
@@ -3553,10 +3384,8 @@ L_sls_view_left:;
 L_sls_y:;
   {  // move.l d1,d0
     set_d(0, kL, d(1));
-    tst(d(1), kL);
-  }
-  {
     const bool fits = charges_fit(70);
+    if (!fits) tst(d(1), kL);
     if (!fits) charge(4);
     {  // lsl.l #3,d0
       set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 3u) : shift(kShiftLsl, kL, d(0), 3u));
@@ -3586,10 +3415,8 @@ L_sls_y:;
   }
   {  // move.l d5,(a1)
     wr(a(1), kL, d(5));
-    tst(d(5), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(5), kL);
     if (!fits) charge(12);
     {  // move.l d5,d0
       set_d(0, kL, d(5));
@@ -3604,10 +3431,8 @@ L_sls_y:;
   }
   {  // move.l d0,4(a0)
     wr(a(0) + 4u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #1,d3
       move_d(3, kL, 0x1u);
@@ -3626,10 +3451,8 @@ L_sls_y:;
   }
   {  // clr.l 92(a0)
     wr(a(0) + 92u, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(24);
     {  // addq.l #1,d1
       const u32 r = fits ? add_x(kL, d(1), 1u) : add(kL, d(1), 1u);
@@ -3693,10 +3516,8 @@ void setup_level() {
   }
   {  // clr.l PickupIndex
     wr(ram::PickupIndex, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(28);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
@@ -3776,10 +3597,8 @@ L_sl_pickup:;
 L_sl_enemies:;
   {  // clr.l EnemyIndex
     wr(ram::EnemyIndex, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(28);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
@@ -4053,10 +3872,8 @@ L_sl_restart:;
 L_sl_slots:;
   {  // clr.l CurrentSlot
     wr(ram::CurrentSlot, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(28);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
@@ -4236,10 +4053,8 @@ L_sl_key_enemy:;
   }
   {  // move.w d3,d1
     set_d(1, kW, d16(3));
-    tst(d16(3), kW);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d16(3), kW);
     if (!fits) charge(4);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
@@ -4253,10 +4068,8 @@ L_sl_key_enemy:;
   }
   {  // clr.l 0(a1,d0.l)
     wr(a(1) + 0u + d(0), kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(56);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(26);
     {  // addq.l #4,a0
       a(0) += 4u;
@@ -4319,10 +4132,8 @@ L_sl_key_pickup:;
   }
   {  // move.w d3,d1
     set_d(1, kW, d16(3));
-    tst(d16(3), kW);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d16(3), kW);
     if (!fits) charge(4);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
@@ -4336,10 +4147,8 @@ L_sl_key_pickup:;
   }
   {  // clr.l 0(a1,d0.l)
     wr(a(1) + 0u + d(0), kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(56);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(26);
     {  // addq.l #4,a0
       a(0) += 4u;
@@ -4402,10 +4211,8 @@ L_sl_key_platform:;
   }
   {  // move.w d3,d1
     set_d(1, kW, d16(3));
-    tst(d16(3), kW);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d16(3), kW);
     if (!fits) charge(4);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
@@ -4419,10 +4226,8 @@ L_sl_key_platform:;
   }
   {  // clr.l 0(a1,d0.l)
     wr(a(1) + 0u + d(0), kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(56);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(26);
     {  // addq.l #4,a0
       a(0) += 4u;
@@ -4450,10 +4255,8 @@ L_sl_keys_platform_done:;
   }
   {  // move.l d0,ScrollUpLine
     wr(ram::ScrollUpLine, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #1,d0
       set_d(0, kB, 1u);
@@ -4501,10 +4304,8 @@ L_sl_keys_platform_done:;
   }
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
-    tst(0x104u, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x104u, kL);
     if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
@@ -4514,10 +4315,8 @@ L_sl_keys_platform_done:;
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
@@ -4560,10 +4359,8 @@ L_sl_keys_platform_done:;
   }
   {  // move.l #0x07A126,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x7A126u);
-    tst(0x7A126u, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x7A126u, kL);
     if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
@@ -4573,10 +4370,8 @@ L_sl_keys_platform_done:;
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
@@ -4634,10 +4429,8 @@ L_sl_level2:;
   }
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
-    tst(0x104u, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x104u, kL);
     if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
@@ -4647,10 +4440,8 @@ L_sl_level2:;
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
@@ -4693,10 +4484,8 @@ L_sl_level2:;
   }
   {  // move.l #0x07F6C2,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x7F6C2u);
-    tst(0x7F6C2u, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x7F6C2u, kL);
     if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
@@ -4706,10 +4495,8 @@ L_sl_level2:;
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
@@ -4767,10 +4554,8 @@ L_sl_level3:;
   }
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
-    tst(0x104u, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x104u, kL);
     if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
@@ -4780,10 +4565,8 @@ L_sl_level3:;
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
@@ -4826,10 +4609,8 @@ L_sl_level3:;
   }
   {  // move.l #0x084A24,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x84A24u);
-    tst(0x84A24u, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x84A24u, kL);
     if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
@@ -4839,10 +4620,8 @@ L_sl_level3:;
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
@@ -4900,10 +4679,8 @@ L_sl_level4:;
   }
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
-    tst(0x104u, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x104u, kL);
     if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
@@ -4913,10 +4690,8 @@ L_sl_level4:;
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
@@ -4959,10 +4734,8 @@ L_sl_level4:;
   }
   {  // move.l #0x089FC0,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x89FC0u);
-    tst(0x89FC0u, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x89FC0u, kL);
     if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
@@ -4972,10 +4745,8 @@ L_sl_level4:;
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
@@ -5033,10 +4804,8 @@ L_sl_level5:;
   }
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
-    tst(0x104u, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x104u, kL);
     if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
@@ -5046,10 +4815,8 @@ L_sl_level5:;
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
@@ -5092,10 +4859,8 @@ L_sl_level5:;
   }
   {  // move.l #0x08F55C,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x8F55Cu);
-    tst(0x8F55Cu, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x8F55Cu, kL);
     if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
@@ -5105,10 +4870,8 @@ L_sl_level5:;
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
@@ -5166,10 +4929,8 @@ L_sl_level6:;
   }
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
-    tst(0x104u, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x104u, kL);
     if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
@@ -5179,10 +4940,8 @@ L_sl_level6:;
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
@@ -5225,10 +4984,8 @@ L_sl_level6:;
   }
   {  // move.l #0x094AF8,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x94AF8u);
-    tst(0x94AF8u, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x94AF8u, kL);
     if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
@@ -5238,10 +4995,8 @@ L_sl_level6:;
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
@@ -5299,10 +5054,8 @@ L_sl_level7:;
   }
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
-    tst(0x104u, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x104u, kL);
     if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
@@ -5312,10 +5065,8 @@ L_sl_level7:;
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
@@ -5358,10 +5109,8 @@ L_sl_level7:;
   }
   {  // move.l #0x099E5A,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x99E5Au);
-    tst(0x99E5Au, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x99E5Au, kL);
     if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
@@ -5371,10 +5120,8 @@ L_sl_level7:;
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
@@ -5432,10 +5179,8 @@ L_sl_level8:;
   }
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
-    tst(0x104u, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x104u, kL);
     if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
@@ -5445,10 +5190,8 @@ L_sl_level8:;
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
@@ -5491,10 +5234,8 @@ L_sl_level8:;
   }
   {  // move.l #0x099E5A,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x99E5Au);
-    tst(0x99E5Au, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x99E5Au, kL);
     if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
@@ -5504,10 +5245,8 @@ L_sl_level8:;
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
@@ -5565,10 +5304,8 @@ L_sl_level9:;
   }
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
-    tst(0x104u, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x104u, kL);
     if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
@@ -5578,10 +5315,8 @@ L_sl_level9:;
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
@@ -5624,10 +5359,8 @@ L_sl_level9:;
   }
   {  // move.l #0x089FC0,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x89FC0u);
-    tst(0x89FC0u, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x89FC0u, kL);
     if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
@@ -5637,10 +5370,8 @@ L_sl_level9:;
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
@@ -5698,10 +5429,8 @@ L_sl_level10:;
   }
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
-    tst(0x104u, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x104u, kL);
     if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
@@ -5711,10 +5440,8 @@ L_sl_level10:;
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
@@ -5757,10 +5484,8 @@ L_sl_level10:;
   }
   {  // move.l #0x094AF8,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x94AF8u);
-    tst(0x94AF8u, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x94AF8u, kL);
     if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
@@ -5770,10 +5495,8 @@ L_sl_level10:;
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
@@ -5831,10 +5554,8 @@ L_sl_level11:;
   }
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
-    tst(0x104u, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x104u, kL);
     if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
@@ -5844,10 +5565,8 @@ L_sl_level11:;
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
@@ -5890,10 +5609,8 @@ L_sl_level11:;
   }
   {  // move.l #0x094AF8,TileCodeMap
     wr(ram::TileCodeMap, kL, 0x94AF8u);
-    tst(0x94AF8u, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x94AF8u, kL);
     if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
@@ -5903,10 +5620,8 @@ L_sl_level11:;
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
@@ -5964,10 +5679,8 @@ L_sl_level12:;
   }
   {  // move.l #260,MapWidth
     wr(ram::MapWidth, kL, 0x104u);
-    tst(0x104u, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0x104u, kL);
     if (!fits) charge(28);
     {  // move.b #27,d0
       set_d(0, kB, 0x1Bu);
@@ -5977,10 +5690,8 @@ L_sl_level12:;
   }
   {  // move.l d0,MapHeight
     wr(ram::MapHeight, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #2,d0
       set_d(0, kB, 2u);
@@ -6023,10 +5734,8 @@ L_sl_level12:;
   }
   {  // move.l #0x0B3ACC,TileCodeMap
     wr(ram::TileCodeMap, kL, 0xB3ACCu);
-    tst(0xB3ACCu, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(0xB3ACCu, kL);
     if (!fits) charge(28);
     {  // move.b #19,d0
       set_d(0, kB, 0x13u);
@@ -6036,10 +5745,8 @@ L_sl_level12:;
   }
   {  // move.l d0,MapWidth
     wr(ram::MapWidth, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(20);
     {  // move.b #15,d0
       set_d(0, kB, 0xFu);
@@ -6081,11 +5788,9 @@ L_sl_chain:;
   {  // move.l d0,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(0));
-    tst(d(0), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(d(0), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);

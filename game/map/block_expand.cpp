@@ -93,11 +93,9 @@ L_eba_row:;
   {  // move.l d4,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(4));
-    tst(d(4), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(4), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
@@ -149,10 +147,8 @@ L_eba_row:;
   {  // move.l 48(sp),d6
     const u32 v = rd(a(7) + 48u, kL);
     set_d(6, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // add.l d6,d6
       const u32 r = fits ? add_x(kL, d(6), d(6)) : add(kL, d(6), d(6));
@@ -166,10 +162,9 @@ L_eba_row:;
   }
 L_eba_column:;
   {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(28);
+    set_d(0, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // move.w d7,d0
       set_d(0, kW, d16(7));
@@ -208,10 +203,8 @@ L_eba_column:;
   {  // move.w (a4),d1
     const u32 v = rd(a(4), kW);
     set_d(1, kW, v);
-    tst(v, kW);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(v, kW);
     if (!fits) charge(8);
     {  // lsl.w #2,d1
       set_d(1, kW, fits ? plain_shift(kShiftLsl, kW, d16(1), 2u) : shift(kShiftLsl, kW, d16(1), 2u));
@@ -236,10 +229,8 @@ L_eba_put:;
   {  // move.w d1,(a2)+
     wr(a(2), kW, d16(1));
     a(2) += 2;
-    tst(d16(1), kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(d16(1), kW);
     if (!fits) charge(8);
     {  // addq.w #1,d1
       const u32 r = add(kW, d16(1), 1u);
@@ -250,10 +241,8 @@ L_eba_put:;
   {  // move.w d1,(a2)+
     wr(a(2), kW, d16(1));
     a(2) += 2;
-    tst(d16(1), kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(d16(1), kW);
     if (!fits) charge(8);
     {  // addq.w #1,d1
       const u32 r = add(kW, d16(1), 1u);
@@ -263,10 +252,8 @@ L_eba_put:;
   }
   {  // move.w d1,-4(a2,d6.l)
     wr(a(2) + u32(-4) + d(6), kW, d16(1));
-    tst(d16(1), kW);
-  }
-  {
     const bool fits = charges_fit(18);
+    if (!fits) tst(d16(1), kW);
     if (!fits) charge(14);
     {  // addq.w #1,d1
       const u32 r = add(kW, d16(1), 1u);
@@ -276,10 +263,8 @@ L_eba_put:;
   }
   {  // move.w d1,-2(a2,d6.l)
     wr(a(2) + u32(-2) + d(6), kW, d16(1));
-    tst(d16(1), kW);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(d16(1), kW);
     if (!fits) charge(14);
     {  // addq.l #2,a4
       a(4) += 2u;
@@ -299,10 +284,8 @@ L_eba_next_row:;
   {  // move.l 44(sp),d0
     const u32 v = rd(a(7) + 44u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(46);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));

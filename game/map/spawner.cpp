@@ -39,10 +39,8 @@ void spawn_map_objects() {
   }
   {  // move.l d0,58(sp)
     wr(a(7) + 58u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
@@ -51,10 +49,8 @@ void spawn_map_objects() {
   }
   {  // move.l d0,54(sp)
     wr(a(7) + 54u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -80,10 +76,8 @@ void spawn_map_objects() {
   }
   {  // move.l d0,58(sp)
     wr(a(7) + 58u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #20,d0
       move_d(0, kL, 0x14u);
@@ -119,10 +113,8 @@ L_smo_left:;
   }
   {  // move.l d0,58(sp)
     wr(a(7) + 58u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -137,10 +129,8 @@ L_smo_left:;
 L_smo_cols:;
   {  // clr.l SpawnColumnStep
     wr(ram::SpawnColumnStep, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(28);
     {  // moveq #24,d0
       move_d(0, kL, 0x18u);
@@ -154,10 +144,8 @@ L_smo_cols:;
   }
   {  // clr.l 50(sp)
     wr(a(7) + 50u, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -183,10 +171,8 @@ L_smo_cols:;
   }
   {  // move.l d0,46(sp)
     wr(a(7) + 46u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #20,d0
       move_d(0, kL, 0x14u);
@@ -222,10 +208,8 @@ L_smo_up:;
   }
   {  // move.l d0,46(sp)
     wr(a(7) + 46u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -280,11 +264,9 @@ void spawn_row_begin() {
   }
   {  // add.l MapRowCount,d0
     const u32 s = rd(ram::MapRowCount, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(38);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(22);
     {  // moveq #24,d1
       set_d(1, kL, 0x18u);
@@ -642,10 +624,8 @@ L_csw_range:;
   }
   {  // move.l a0,d0
     set_d(0, kL, a(0));
-    tst(a(0), kL);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(a(0), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = add(kL, d(0), d(0));
@@ -669,10 +649,9 @@ L_csw_range:;
 void spawn_platform1() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
-    move_d(4, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(4, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
@@ -743,10 +722,8 @@ void spawn_platform1() {
 L_pf1_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(90);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -838,10 +815,9 @@ L_pf1_loop:;
   }
 L_pf1_flag:;
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(10);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
@@ -859,10 +835,8 @@ L_pf1_flag:;
   {  // move.l PlatformCount,d1
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(30);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #PlatformRoom,d0
       set_d(0, kL, 0x28u);
@@ -884,10 +858,8 @@ L_pf1_flag:;
   }
   {  // move.l d1,d0
     set_d(0, kL, d(1));
-    tst(d(1), kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(d(1), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -939,11 +911,9 @@ L_pf1_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
@@ -952,10 +922,8 @@ L_pf1_flag:;
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
@@ -974,10 +942,8 @@ L_pf1_flag:;
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -1025,11 +991,9 @@ L_pf1_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(36);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
@@ -1097,10 +1061,9 @@ void spawn_platform2_key_found() {
 void spawn_platform2_check_records() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
-    move_d(4, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(4, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // lea PlatformKeyTable,a2
       a(2) = ram::PlatformKeyTable;
@@ -1167,10 +1130,8 @@ void spawn_platform2_check_records() {
 L_pf2r_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(90);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -1306,10 +1267,8 @@ void spawn_platform2_check_keys() {
 L_pf2k_loop:;
   {  // clr.l d0
     set_d(0, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(18);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
@@ -1381,10 +1340,9 @@ L_pf2k_loop:;
 void spawn_platform2_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(10);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
@@ -1402,10 +1360,8 @@ void spawn_platform2_append() {
   {  // move.l PlatformCount,d1
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(30);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #PlatformRoom,d0
       set_d(0, kL, 0x28u);
@@ -1427,10 +1383,8 @@ void spawn_platform2_append() {
   }
   {  // move.l d1,d0
     set_d(0, kL, d(1));
-    tst(d(1), kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(d(1), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -1482,11 +1436,9 @@ void spawn_platform2_append() {
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
@@ -1495,10 +1447,8 @@ void spawn_platform2_append() {
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
@@ -1517,10 +1467,8 @@ void spawn_platform2_append() {
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -1568,11 +1516,9 @@ void spawn_platform2_append() {
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(36);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
@@ -1612,10 +1558,9 @@ void spawn_platform2_append() {
 void spawn_platform3() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
-    move_d(4, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(4, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
@@ -1686,10 +1631,8 @@ void spawn_platform3() {
 L_pf3_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(90);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -1781,10 +1724,9 @@ L_pf3_loop:;
   }
 L_pf3_flag:;
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(10);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
@@ -1802,10 +1744,8 @@ L_pf3_flag:;
   {  // move.l PlatformCount,d1
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(30);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #PlatformRoom,d0
       set_d(0, kL, 0x28u);
@@ -1827,10 +1767,8 @@ L_pf3_flag:;
   }
   {  // move.l d1,d0
     set_d(0, kL, d(1));
-    tst(d(1), kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(d(1), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -1882,11 +1820,9 @@ L_pf3_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(42);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 4u) : shift(kShiftLsl, kL, d(0), 4u));
@@ -1900,10 +1836,8 @@ L_pf3_flag:;
   }
   {  // move.l d0,8(a0)
     wr(a(0) + 8u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
@@ -1922,10 +1856,8 @@ L_pf3_flag:;
   }
   {  // move.l d0,16(a0)
     wr(a(0) + 16u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #3,d0
       move_d(0, kL, 0x3u);
@@ -1950,10 +1882,8 @@ L_pf3_flag:;
   {  // move.l LevelNumber,d0
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // subq.l #4,d0
       const u32 r = fits ? sub_x(kL, d(0), 4u) : sub(kL, d(0), 4u);
@@ -1996,10 +1926,8 @@ L_pf3_t52f:;
   {  // move.l PlatformCount,d1
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(92);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
@@ -2047,10 +1975,8 @@ L_pf3_t6:;
   {  // move.l LevelNumber,d0
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // subq.l #6,d0
       const u32 r = fits ? sub_x(kL, d(0), 6u) : sub(kL, d(0), 6u);
@@ -2075,10 +2001,8 @@ L_pf3_t6:;
   {  // move.l PlatformCount,d1
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(92);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
@@ -2126,10 +2050,8 @@ L_pf3_key:;
   {  // move.l PlatformCount,d1
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(92);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
@@ -2199,11 +2121,9 @@ L_pf3_key:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(36);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
@@ -2243,10 +2163,9 @@ L_pf3_key:;
 void spawn_platform4() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
-    move_d(4, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(4, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
@@ -2317,10 +2236,8 @@ void spawn_platform4() {
 L_pf4_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(90);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -2412,10 +2329,9 @@ L_pf4_loop:;
   }
 L_pf4_flag:;
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(10);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
@@ -2433,10 +2349,8 @@ L_pf4_flag:;
   {  // move.l PlatformCount,d1
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(30);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #PlatformRoom,d0
       set_d(0, kL, 0x28u);
@@ -2458,10 +2372,8 @@ L_pf4_flag:;
   }
   {  // move.l d1,d0
     set_d(0, kL, d(1));
-    tst(d(1), kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(d(1), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -2513,11 +2425,9 @@ L_pf4_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(42);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 4u) : shift(kShiftLsl, kL, d(0), 4u));
@@ -2531,10 +2441,8 @@ L_pf4_flag:;
   }
   {  // move.l d0,8(a0)
     wr(a(0) + 8u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
@@ -2553,10 +2461,8 @@ L_pf4_flag:;
   }
   {  // move.l d0,16(a0)
     wr(a(0) + 16u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #4,d0
       move_d(0, kL, 0x4u);
@@ -2581,10 +2487,8 @@ L_pf4_flag:;
   {  // move.l LevelNumber,d0
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // subq.l #4,d0
       const u32 r = fits ? sub_x(kL, d(0), 4u) : sub(kL, d(0), 4u);
@@ -2627,10 +2531,8 @@ L_pf4_t52f:;
   {  // move.l PlatformCount,d1
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(92);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
@@ -2678,10 +2580,8 @@ L_pf4_t6:;
   {  // move.l LevelNumber,d0
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // subq.l #6,d0
       const u32 r = fits ? sub_x(kL, d(0), 6u) : sub(kL, d(0), 6u);
@@ -2706,10 +2606,8 @@ L_pf4_t6:;
   {  // move.l PlatformCount,d1
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(92);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
@@ -2757,10 +2655,8 @@ L_pf4_key:;
   {  // move.l PlatformCount,d1
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(92);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
@@ -2830,11 +2726,9 @@ L_pf4_key:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(36);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
@@ -2888,10 +2782,9 @@ void spawn_set0_skip() {
 void spawn_set0_check() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
-    move_d(4, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(4, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // lea PickupKeyTable,a2
       a(2) = ram::PickupKeyTable;
@@ -2928,10 +2821,8 @@ void spawn_set0_check() {
   {  // move.l SpawnColumnOrigin,d1
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
@@ -2948,10 +2839,8 @@ void spawn_set0_check() {
 L_ps0c_loop:;
   {  // clr.l d0
     set_d(0, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(18);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
@@ -3023,10 +2912,9 @@ L_ps0c_loop:;
 void spawn_set0_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #50,d0
-    move_d(0, kL, 0x32u);
-  }
-  {
     const bool fits = charges_fit(36);
+    set_d(0, kL, 0x32u);
+    if (!fits) tst(0x32u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -3118,10 +3006,8 @@ void spawn_set0_append() {
 L_ps0a_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(76);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // lsl.l #2,d0
       set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
@@ -3179,11 +3065,9 @@ L_ps0a_loop:;
   }
 L_ps0a_next:;
   {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
+    set_d(2, kL, r);
     if (!fits) charge(8);
     {  // cmp.l d1,d2
       cmp(kL, d(2), d(1));
@@ -3197,10 +3081,9 @@ L_ps0a_next:;
   }
 L_ps0a_flag:;
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(10);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
@@ -3218,10 +3101,8 @@ L_ps0a_flag:;
   {  // move.l PickupCount,d1
     const u32 v = rd(ram::PickupCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(30);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #PickupRoom,d0
       set_d(0, kL, 0x19u);
@@ -3243,10 +3124,8 @@ L_ps0a_flag:;
   }
   {  // move.l d1,d0
     set_d(0, kL, d(1));
-    tst(d(1), kL);
-  }
-  {
     const bool fits = charges_fit(62);
+    if (!fits) tst(d(1), kL);
     if (!fits) charge(4);
     {  // lsl.l #2,d0
       set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
@@ -3276,10 +3155,8 @@ L_ps0a_flag:;
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(26);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // clr.l d0
       set_d(0, kL, 0u);
@@ -3300,11 +3177,9 @@ L_ps0a_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
@@ -3313,10 +3188,8 @@ L_ps0a_flag:;
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
@@ -3364,11 +3237,9 @@ L_ps0a_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(36);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
@@ -3422,10 +3293,9 @@ void spawn_set1_skip() {
 void spawn_set1_check() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
-    move_d(4, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(24);
+    set_d(4, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // lea PickupKeyTable,a2
       a(2) = ram::PickupKeyTable;
@@ -3446,11 +3316,9 @@ L_ps1c_loop:;
     const u32 v = rd(ram::MapWidth, kL);
     a(7) -= 4;
     wr(a(7), kL, v);
-    tst(v, kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(34);
+    if (!fits) tst(v, kL);
+    carry += -4;
     if (!fits) charge(28);
     {  // clr.l d0
       set_d(0, kL, 0u);
@@ -3467,10 +3335,8 @@ L_ps1c_loop:;
   {  // move.l SpawnRowOrigin,d1
     const u32 v = rd(ram::SpawnRowOrigin, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
@@ -3507,11 +3373,9 @@ L_ps1c_loop:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(36);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
@@ -3592,10 +3456,9 @@ L_ps1c_loop:;
 void spawn_set1_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #15,d0
-    move_d(0, kL, 0xFu);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0xFu);
+    if (!fits) tst(0xFu, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -3668,10 +3531,8 @@ L_ps1a_dup:;
 L_ps1a_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(62);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -3704,11 +3565,9 @@ L_ps1a_loop:;
   {  // move.l a4,-(sp)
     a(7) -= 4;
     wr(a(7), kL, a(4));
-    tst(a(4), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(a(4), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
@@ -3724,10 +3583,8 @@ L_ps1a_loop:;
   {  // move.l 54(sp),d1
     const u32 v = rd(a(7) + 54u, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
@@ -3760,11 +3617,9 @@ L_ps1a_loop:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(36);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
@@ -3825,10 +3680,9 @@ L_ps1a_loop:;
   }
 L_ps1a_flag:;
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(10);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
@@ -3846,10 +3700,8 @@ L_ps1a_flag:;
   {  // move.l PickupCount,d1
     const u32 v = rd(ram::PickupCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(30);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #PickupRoom,d0
       set_d(0, kL, 0x19u);
@@ -3871,10 +3723,8 @@ L_ps1a_flag:;
   }
   {  // move.l d1,d0
     set_d(0, kL, d(1));
-    tst(d(1), kL);
-  }
-  {
     const bool fits = charges_fit(62);
+    if (!fits) tst(d(1), kL);
     if (!fits) charge(4);
     {  // lsl.l #2,d0
       set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
@@ -3904,10 +3754,8 @@ L_ps1a_flag:;
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(26);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // clr.l d0
       set_d(0, kL, 0u);
@@ -3928,11 +3776,9 @@ L_ps1a_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
@@ -3941,10 +3787,8 @@ L_ps1a_flag:;
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(22);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // clr.l d0
       set_d(0, kL, 0u);
@@ -3966,11 +3810,9 @@ L_ps1a_flag:;
   }
   {  // add.l 50(sp),d0
     const u32 s = rd(a(7) + 50u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
@@ -3986,11 +3828,9 @@ L_ps1a_flag:;
     const u32 v = rd(ram::MapWidth, kL);
     a(7) -= 4;
     wr(a(7), kL, v);
-    tst(v, kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(34);
+    if (!fits) tst(v, kL);
+    carry += -4;
     if (!fits) charge(28);
     {  // clr.l d0
       set_d(0, kL, 0u);
@@ -4039,11 +3879,9 @@ L_ps1a_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(36);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
@@ -4097,10 +3935,9 @@ void spawn_set2_skip() {
 void spawn_set2_check() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
-    move_d(4, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(24);
+    set_d(4, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // lea PickupKeyTable,a2
       a(2) = ram::PickupKeyTable;
@@ -4121,11 +3958,9 @@ L_ps2c_loop:;
     const u32 v = rd(ram::MapWidth, kL);
     a(7) -= 4;
     wr(a(7), kL, v);
-    tst(v, kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(34);
+    if (!fits) tst(v, kL);
+    carry += -4;
     if (!fits) charge(28);
     {  // clr.l d0
       set_d(0, kL, 0u);
@@ -4142,10 +3977,8 @@ L_ps2c_loop:;
   {  // move.l SpawnRowOrigin,d1
     const u32 v = rd(ram::SpawnRowOrigin, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
@@ -4182,11 +4015,9 @@ L_ps2c_loop:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(36);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
@@ -4267,10 +4098,9 @@ L_ps2c_loop:;
 void spawn_set2_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #15,d0
-    move_d(0, kL, 0xFu);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0xFu);
+    if (!fits) tst(0xFu, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -4343,10 +4173,8 @@ L_ps2a_dup:;
 L_ps2a_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(62);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -4379,11 +4207,9 @@ L_ps2a_loop:;
   {  // move.l a4,-(sp)
     a(7) -= 4;
     wr(a(7), kL, a(4));
-    tst(a(4), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(a(4), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // move.l d3,d0
       set_d(0, kL, d(3));
@@ -4399,10 +4225,8 @@ L_ps2a_loop:;
   {  // move.l 54(sp),d1
     const u32 v = rd(a(7) + 54u, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
@@ -4435,11 +4259,9 @@ L_ps2a_loop:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(36);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
@@ -4500,10 +4322,9 @@ L_ps2a_loop:;
   }
 L_ps2a_flag:;
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(10);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
@@ -4521,10 +4342,8 @@ L_ps2a_flag:;
   {  // move.l PickupCount,d1
     const u32 v = rd(ram::PickupCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(30);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #PickupRoom,d0
       set_d(0, kL, 0x19u);
@@ -4546,10 +4365,8 @@ L_ps2a_flag:;
   }
   {  // move.l d1,d0
     set_d(0, kL, d(1));
-    tst(d(1), kL);
-  }
-  {
     const bool fits = charges_fit(62);
+    if (!fits) tst(d(1), kL);
     if (!fits) charge(4);
     {  // lsl.l #2,d0
       set_d(0, kL, fits ? plain_shift(kShiftLsl, kL, d(0), 2u) : shift(kShiftLsl, kL, d(0), 2u));
@@ -4579,10 +4396,8 @@ L_ps2a_flag:;
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(26);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // clr.l d0
       set_d(0, kL, 0u);
@@ -4603,11 +4418,9 @@ L_ps2a_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
@@ -4616,10 +4429,8 @@ L_ps2a_flag:;
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(22);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // clr.l d0
       set_d(0, kL, 0u);
@@ -4641,11 +4452,9 @@ L_ps2a_flag:;
   }
   {  // add.l 50(sp),d0
     const u32 s = rd(a(7) + 50u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
@@ -4661,11 +4470,9 @@ L_ps2a_flag:;
     const u32 v = rd(ram::MapWidth, kL);
     a(7) -= 4;
     wr(a(7), kL, v);
-    tst(v, kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(34);
+    if (!fits) tst(v, kL);
+    carry += -4;
     if (!fits) charge(28);
     {  // clr.l d0
       set_d(0, kL, 0u);
@@ -4714,11 +4521,9 @@ L_ps2a_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(36);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // clr.l d1
       set_d(1, kL, 0u);
@@ -4772,10 +4577,9 @@ void spawn_set3_skip() {
 void spawn_set3_check() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
-    move_d(4, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(4, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // lea EnemyKeyTable,a2
       a(2) = ram::EnemyKeyTable;
@@ -4812,10 +4616,8 @@ void spawn_set3_check() {
   {  // move.l SpawnColumnOrigin,d1
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
@@ -4832,10 +4634,8 @@ void spawn_set3_check() {
 L_es3c_loop:;
   {  // clr.l d0
     set_d(0, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(18);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
@@ -4907,10 +4707,9 @@ L_es3c_loop:;
 void spawn_set3_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #50,d0
-    move_d(0, kL, 0x32u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x32u);
+    if (!fits) tst(0x32u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
@@ -4993,10 +4792,8 @@ L_es3a_dup:;
 L_es3a_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(92);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -5088,10 +4885,9 @@ L_es3a_loop:;
   }
 L_es3a_flag:;
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(10);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
@@ -5109,10 +4905,8 @@ L_es3a_flag:;
   {  // move.l EnemyCountW:w,d1
     const u32 v = rd(ram::EnemyCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(26);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #EnemyRoom,d0
       set_d(0, kL, 0x14u);
@@ -5134,10 +4928,8 @@ L_es3a_flag:;
   }
   {  // move.l d1,d0
     set_d(0, kL, d(1));
-    tst(d(1), kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(d(1), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -5177,10 +4969,8 @@ L_es3a_flag:;
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #0,d0
       set_d(0, kL, 0x0u);
@@ -5201,11 +4991,9 @@ L_es3a_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
@@ -5214,10 +5002,8 @@ L_es3a_flag:;
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
@@ -5231,10 +5017,8 @@ L_es3a_flag:;
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #16,d0
       move_d(0, kL, 0x10u);
@@ -5243,10 +5027,8 @@ L_es3a_flag:;
   }
   {  // move.l d0,28(a2)
     wr(a(2) + 28u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #16,d0
       move_d(0, kL, 0x10u);
@@ -5255,10 +5037,8 @@ L_es3a_flag:;
   }
   {  // move.l d0,32(a2)
     wr(a(2) + 32u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -5267,10 +5047,8 @@ L_es3a_flag:;
   }
   {  // move.l d0,24(a2)
     wr(a(2) + 24u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -5289,10 +5067,8 @@ L_es3a_flag:;
   }
   {  // move.l d0,64(a2)
     wr(a(2) + 64u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #20,d0
       move_d(0, kL, 0x14u);
@@ -5335,11 +5111,9 @@ L_es3a_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // moveq #0,d1
       set_d(1, kL, 0x0u);
@@ -5393,10 +5167,9 @@ void spawn_set4_skip() {
 void spawn_set4_check() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
-    move_d(4, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(4, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // lea EnemyKeyTable,a2
       a(2) = ram::EnemyKeyTable;
@@ -5433,10 +5206,8 @@ void spawn_set4_check() {
   {  // move.l SpawnColumnOrigin,d1
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
@@ -5453,10 +5224,8 @@ void spawn_set4_check() {
 L_es4c_loop:;
   {  // clr.l d0
     set_d(0, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(18);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
@@ -5528,10 +5297,9 @@ L_es4c_loop:;
 void spawn_set4_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #50,d0
-    move_d(0, kL, 0x32u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x32u);
+    if (!fits) tst(0x32u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
@@ -5614,10 +5382,8 @@ L_es4a_dup:;
 L_es4a_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(92);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -5709,10 +5475,9 @@ L_es4a_loop:;
   }
 L_es4a_flag:;
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(10);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
@@ -5730,10 +5495,8 @@ L_es4a_flag:;
   {  // move.l EnemyCountW:w,d1
     const u32 v = rd(ram::EnemyCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(26);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #EnemyRoom,d0
       set_d(0, kL, 0x14u);
@@ -5755,10 +5518,8 @@ L_es4a_flag:;
   }
   {  // move.l d1,d0
     set_d(0, kL, d(1));
-    tst(d(1), kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(d(1), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -5798,10 +5559,8 @@ L_es4a_flag:;
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #0,d1
       set_d(1, kL, 0x0u);
@@ -5822,11 +5581,9 @@ L_es4a_flag:;
   }
   {  // add.l 54(sp),d1
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(1), s);
-    set_d(1, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(1), s) : add(kL, d(1), s);
+    set_d(1, kL, r);
     if (!fits) charge(18);
     {  // lsl.l #4,d1
       set_d(1, kL, shift(kShiftLsl, kL, d(1), 4u));
@@ -5835,10 +5592,8 @@ L_es4a_flag:;
   }
   {  // move.l d1,8(a2)
     wr(a(2) + 8u, kL, d(1));
-    tst(d(1), kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(d(1), kL);
     if (!fits) charge(16);
     {  // move.l a6,d1
       set_d(1, kL, a(6));
@@ -5852,10 +5607,8 @@ L_es4a_flag:;
   }
   {  // move.l d1,12(a2)
     wr(a(2) + 12u, kL, d(1));
-    tst(d(1), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(1), kL);
     if (!fits) charge(16);
     {  // moveq #16,d1
       move_d(1, kL, 0x10u);
@@ -5874,10 +5627,8 @@ L_es4a_flag:;
   }
   {  // move.l d0,24(a2)
     wr(a(2) + 24u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -5896,10 +5647,8 @@ L_es4a_flag:;
   }
   {  // move.l d0,64(a2)
     wr(a(2) + 64u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #20,d0
       move_d(0, kL, 0x14u);
@@ -5942,11 +5691,9 @@ L_es4a_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // moveq #0,d1
       set_d(1, kL, 0x0u);
@@ -6000,10 +5747,9 @@ void spawn_set5_skip() {
 void spawn_set5_check() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
-    move_d(4, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(4, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // lea EnemyKeyTable,a2
       a(2) = ram::EnemyKeyTable;
@@ -6040,10 +5786,8 @@ void spawn_set5_check() {
   {  // move.l SpawnColumnOrigin,d1
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
@@ -6060,10 +5804,8 @@ void spawn_set5_check() {
 L_es5c_loop:;
   {  // clr.l d0
     set_d(0, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(18);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
@@ -6135,10 +5877,9 @@ L_es5c_loop:;
 void spawn_set5_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #50,d0
-    move_d(0, kL, 0x32u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x32u);
+    if (!fits) tst(0x32u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
@@ -6221,10 +5962,8 @@ L_es5a_dup:;
 L_es5a_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(92);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -6316,10 +6055,9 @@ L_es5a_loop:;
   }
 L_es5a_flag:;
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(10);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
@@ -6337,10 +6075,8 @@ L_es5a_flag:;
   {  // move.l EnemyCountW:w,d1
     const u32 v = rd(ram::EnemyCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(26);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #EnemyRoom,d0
       set_d(0, kL, 0x14u);
@@ -6362,10 +6098,8 @@ L_es5a_flag:;
   }
   {  // move.l d1,d0
     set_d(0, kL, d(1));
-    tst(d(1), kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(d(1), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -6405,10 +6139,8 @@ L_es5a_flag:;
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #0,d0
       set_d(0, kL, 0x0u);
@@ -6429,11 +6161,9 @@ L_es5a_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
@@ -6442,10 +6172,8 @@ L_es5a_flag:;
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
@@ -6459,10 +6187,8 @@ L_es5a_flag:;
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #16,d0
       move_d(0, kL, 0x10u);
@@ -6471,10 +6197,8 @@ L_es5a_flag:;
   }
   {  // move.l d0,28(a2)
     wr(a(2) + 28u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #32,d0
       move_d(0, kL, 0x20u);
@@ -6483,10 +6207,8 @@ L_es5a_flag:;
   }
   {  // move.l d0,32(a2)
     wr(a(2) + 32u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -6495,10 +6217,8 @@ L_es5a_flag:;
   }
   {  // move.l d0,24(a2)
     wr(a(2) + 24u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #1,d1
       move_d(1, kL, 0x1u);
@@ -6556,11 +6276,9 @@ L_es5a_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // moveq #0,d1
       set_d(1, kL, 0x0u);
@@ -6614,10 +6332,9 @@ void spawn_set6_skip() {
 void spawn_set6_check() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
-    move_d(4, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(4, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // lea EnemyKeyTable,a2
       a(2) = ram::EnemyKeyTable;
@@ -6654,10 +6371,8 @@ void spawn_set6_check() {
   {  // move.l SpawnColumnOrigin,d1
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
@@ -6674,10 +6389,8 @@ void spawn_set6_check() {
 L_es6c_loop:;
   {  // clr.l d0
     set_d(0, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(18);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
@@ -6749,10 +6462,9 @@ L_es6c_loop:;
 void spawn_set6_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #50,d0
-    move_d(0, kL, 0x32u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x32u);
+    if (!fits) tst(0x32u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
@@ -6835,10 +6547,8 @@ L_es6a_dup:;
 L_es6a_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(92);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -6930,10 +6640,9 @@ L_es6a_loop:;
   }
 L_es6a_flag:;
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(10);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
@@ -6951,10 +6660,8 @@ L_es6a_flag:;
   {  // move.l EnemyCountW:w,d1
     const u32 v = rd(ram::EnemyCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(26);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #EnemyRoom,d0
       set_d(0, kL, 0x14u);
@@ -6976,10 +6683,8 @@ L_es6a_flag:;
   }
   {  // move.l d1,d0
     set_d(0, kL, d(1));
-    tst(d(1), kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(d(1), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -7019,10 +6724,8 @@ L_es6a_flag:;
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #0,d0
       set_d(0, kL, 0x0u);
@@ -7043,11 +6746,9 @@ L_es6a_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
@@ -7056,10 +6757,8 @@ L_es6a_flag:;
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
@@ -7078,10 +6777,8 @@ L_es6a_flag:;
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #16,d0
       move_d(0, kL, 0x10u);
@@ -7095,10 +6792,8 @@ L_es6a_flag:;
   }
   {  // move.l d0,32(a2)
     wr(a(2) + 32u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -7107,10 +6802,8 @@ L_es6a_flag:;
   }
   {  // move.l d0,24(a2)
     wr(a(2) + 24u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -7174,11 +6867,9 @@ L_es6a_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // moveq #0,d1
       set_d(1, kL, 0x0u);
@@ -7232,10 +6923,9 @@ void spawn_set7_skip() {
 void spawn_set7_check() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
-    move_d(4, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(4, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // lea EnemyKeyTable,a2
       a(2) = ram::EnemyKeyTable;
@@ -7272,10 +6962,8 @@ void spawn_set7_check() {
   {  // move.l SpawnColumnOrigin,d1
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
@@ -7292,10 +6980,8 @@ void spawn_set7_check() {
 L_es7c_loop:;
   {  // clr.l d0
     set_d(0, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(18);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
@@ -7367,10 +7053,9 @@ L_es7c_loop:;
 void spawn_set7_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #50,d0
-    move_d(0, kL, 0x32u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x32u);
+    if (!fits) tst(0x32u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
@@ -7453,10 +7138,8 @@ L_es7a_dup:;
 L_es7a_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(92);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -7548,10 +7231,9 @@ L_es7a_loop:;
   }
 L_es7a_flag:;
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(10);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
@@ -7569,10 +7251,8 @@ L_es7a_flag:;
   {  // move.l EnemyCountW:w,d1
     const u32 v = rd(ram::EnemyCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(26);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #EnemyRoom,d0
       set_d(0, kL, 0x14u);
@@ -7594,10 +7274,8 @@ L_es7a_flag:;
   }
   {  // move.l d1,d0
     set_d(0, kL, d(1));
-    tst(d(1), kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(d(1), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -7637,10 +7315,8 @@ L_es7a_flag:;
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #0,d0
       set_d(0, kL, 0x0u);
@@ -7661,11 +7337,9 @@ L_es7a_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
@@ -7674,10 +7348,8 @@ L_es7a_flag:;
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
@@ -7691,10 +7363,8 @@ L_es7a_flag:;
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #16,d0
       move_d(0, kL, 0x10u);
@@ -7708,10 +7378,8 @@ L_es7a_flag:;
   }
   {  // move.l d0,32(a2)
     wr(a(2) + 32u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -7720,10 +7388,8 @@ L_es7a_flag:;
   }
   {  // move.l d0,24(a2)
     wr(a(2) + 24u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -7781,11 +7447,9 @@ L_es7a_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // moveq #0,d1
       set_d(1, kL, 0x0u);
@@ -7805,10 +7469,8 @@ L_es7a_flag:;
   }
   {  // move.l d0,88(a2)
     wr(a(2) + 88u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -7851,10 +7513,9 @@ void spawn_set8_skip() {
 void spawn_set8_check() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
-    move_d(4, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(4, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // lea EnemyKeyTable,a2
       a(2) = ram::EnemyKeyTable;
@@ -7891,10 +7552,8 @@ void spawn_set8_check() {
   {  // move.l SpawnColumnOrigin,d1
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
@@ -7911,10 +7570,8 @@ void spawn_set8_check() {
 L_es8c_loop:;
   {  // clr.l d0
     set_d(0, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(18);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
@@ -7986,10 +7643,9 @@ L_es8c_loop:;
 void spawn_set8_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #50,d0
-    move_d(0, kL, 0x32u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x32u);
+    if (!fits) tst(0x32u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
@@ -8072,10 +7728,8 @@ L_es8a_dup:;
 L_es8a_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(92);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -8167,10 +7821,9 @@ L_es8a_loop:;
   }
 L_es8a_flag:;
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(10);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
@@ -8188,10 +7841,8 @@ L_es8a_flag:;
   {  // move.l EnemyCountW:w,d1
     const u32 v = rd(ram::EnemyCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(26);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #EnemyRoom,d0
       set_d(0, kL, 0x14u);
@@ -8213,10 +7864,8 @@ L_es8a_flag:;
   }
   {  // move.l d1,d0
     set_d(0, kL, d(1));
-    tst(d(1), kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(d(1), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -8256,10 +7905,8 @@ L_es8a_flag:;
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #0,d0
       set_d(0, kL, 0x0u);
@@ -8280,11 +7927,9 @@ L_es8a_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
@@ -8293,10 +7938,8 @@ L_es8a_flag:;
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
@@ -8310,10 +7953,8 @@ L_es8a_flag:;
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #16,d0
       move_d(0, kL, 0x10u);
@@ -8322,10 +7963,8 @@ L_es8a_flag:;
   }
   {  // move.l d0,28(a2)
     wr(a(2) + 28u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #32,d0
       move_d(0, kL, 0x20u);
@@ -8334,10 +7973,8 @@ L_es8a_flag:;
   }
   {  // move.l d0,32(a2)
     wr(a(2) + 32u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -8351,10 +7988,8 @@ L_es8a_flag:;
   }
   {  // move.l d0,40(a2)
     wr(a(2) + 40u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -8363,10 +7998,8 @@ L_es8a_flag:;
   }
   {  // move.l d0,48(a2)
     wr(a(2) + 48u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -8414,11 +8047,9 @@ L_es8a_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // moveq #0,d1
       set_d(1, kL, 0x0u);
@@ -8472,10 +8103,9 @@ void spawn_set9_skip() {
 void spawn_set9_check() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #1,d4
-    move_d(4, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(4, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // lea EnemyKeyTable,a2
       a(2) = ram::EnemyKeyTable;
@@ -8512,10 +8142,8 @@ void spawn_set9_check() {
   {  // move.l SpawnColumnOrigin,d1
     const u32 v = rd(ram::SpawnColumnOrigin, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // add.l d0,d1
       const u32 r = add(kL, d(1), d(0));
@@ -8532,10 +8160,8 @@ void spawn_set9_check() {
 L_es9c_loop:;
   {  // clr.l d0
     set_d(0, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(18);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(6);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
@@ -8607,10 +8233,9 @@ L_es9c_loop:;
 void spawn_set9_append() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // moveq #50,d0
-    move_d(0, kL, 0x32u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x32u);
+    if (!fits) tst(0x32u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d2
       cmp(kL, d(2), d(0));
@@ -8693,10 +8318,8 @@ L_es9a_dup:;
 L_es9a_loop:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(92);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -8788,10 +8411,9 @@ L_es9a_loop:;
   }
 L_es9a_flag:;
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(10);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // cmp.l d0,d4
       cmp(kL, d(4), d(0));
@@ -8809,10 +8431,8 @@ L_es9a_flag:;
   {  // move.l EnemyCountW:w,d1
     const u32 v = rd(ram::EnemyCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(26);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #EnemyRoom,d0
       set_d(0, kL, 0x14u);
@@ -8834,10 +8454,8 @@ L_es9a_flag:;
   }
   {  // move.l d1,d0
     set_d(0, kL, d(1));
-    tst(d(1), kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(d(1), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -8877,10 +8495,8 @@ L_es9a_flag:;
   }
   {  // move.l d0,16(a2)
     wr(a(2) + 16u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #0,d0
       set_d(0, kL, 0x0u);
@@ -8901,11 +8517,9 @@ L_es9a_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // lsl.l #4,d0
       set_d(0, kL, shift(kShiftLsl, kL, d(0), 4u));
@@ -8914,10 +8528,8 @@ L_es9a_flag:;
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // move.l a6,d0
       set_d(0, kL, a(6));
@@ -8931,10 +8543,8 @@ L_es9a_flag:;
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #16,d0
       move_d(0, kL, 0x10u);
@@ -8943,10 +8553,8 @@ L_es9a_flag:;
   }
   {  // move.l d0,28(a2)
     wr(a(2) + 28u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #32,d0
       move_d(0, kL, 0x20u);
@@ -8960,10 +8568,8 @@ L_es9a_flag:;
   }
   {  // clr.l 24(a2)
     wr(a(2) + 24u, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -8972,10 +8578,8 @@ L_es9a_flag:;
   }
   {  // move.l d0,40(a2)
     wr(a(2) + 40u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -8984,10 +8588,8 @@ L_es9a_flag:;
   }
   {  // move.l d0,48(a2)
     wr(a(2) + 48u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -9035,11 +8637,9 @@ L_es9a_flag:;
   }
   {  // add.l 54(sp),d0
     const u32 s = rd(a(7) + 54u, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(34);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // moveq #0,d1
       set_d(1, kL, 0x0u);

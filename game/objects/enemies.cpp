@@ -28,10 +28,8 @@ void update_enemies() {
   }
   {  // clr.l EnemyIndex
     wr(ram::EnemyIndex, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(28);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
@@ -55,10 +53,8 @@ L_ue_loop:;
   {  // move.l EnemyIndex,d0
     const u32 v = rd(ram::EnemyIndex, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(94);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -100,10 +96,8 @@ L_ue_loop:;
   {  // move.l 16(a2),d2
     const u32 v = rd(a(2) + 16u, kL);
     set_d(2, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #0,d4
       set_d(4, kL, 0x0u);
@@ -171,10 +165,9 @@ L_ue_face_left:;
   }
 L_ue_kind1:;
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -200,10 +193,8 @@ L_ue_kind1:;
   {  // move.l 20(a2),d0
     const u32 v = rd(a(2) + 20u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #10,d1
       set_d(1, kL, 0xAu);
@@ -239,10 +230,8 @@ L_ue_k1_short:;
   {  // move.l LevelNumber-Short:w,d0
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #4,d0
       const u32 r = fits ? sub_x(kL, d(0), 4u) : sub(kL, d(0), 4u);
@@ -290,10 +279,8 @@ L_ue_k1_third:;
   {  // move.l 20(a2),d0
     const u32 v = rd(a(2) + 20u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #30,d1
       set_d(1, kL, 0x1Eu);
@@ -357,10 +344,9 @@ L_ue_k1_wrap:;
   }
 L_ue_kind2:;
   {  // moveq #2,d0
-    move_d(0, kL, 0x2u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x2u);
+    if (!fits) tst(0x2u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -386,10 +372,8 @@ L_ue_kind2:;
   {  // move.l 20(a2),d0
     const u32 v = rd(a(2) + 20u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #10,d1
       set_d(1, kL, 0xAu);
@@ -448,10 +432,8 @@ L_ue_k2_low:;
   {  // move.l CameraY,d0
     const u32 v = rd(ram::CameraY, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // addi.l #230,d0
       const u32 r = add(kL, d(0), 0xE6u);
@@ -609,10 +591,9 @@ L_ue_k2_top:;
   }
 L_ue_kind3:;
   {  // moveq #3,d0
-    move_d(0, kL, 0x3u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x3u);
+    if (!fits) tst(0x3u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -638,10 +619,8 @@ L_ue_kind3:;
   {  // move.l 20(a2),d0
     const u32 v = rd(a(2) + 20u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #10,d1
       set_d(1, kL, 0xAu);
@@ -677,10 +656,8 @@ L_ue_k3_wide:;
   {  // move.l LevelNumber,d0
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(52);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #9,d1
       set_d(1, kL, 0x9u);
@@ -778,10 +755,9 @@ L_ue_k3_wrap:;
   }
 L_ue_kind4:;
   {  // moveq #4,d0
-    move_d(0, kL, 0x4u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x4u);
+    if (!fits) tst(0x4u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -807,10 +783,8 @@ L_ue_kind4:;
   {  // move.l 20(a2),d0
     const u32 v = rd(a(2) + 20u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #10,d1
       set_d(1, kL, 0xAu);
@@ -948,10 +922,8 @@ L_ue_k4_deep:;
   {  // move.l CameraY,d0
     const u32 v = rd(ram::CameraY, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // addi.l #250,d0
       const u32 r = add(kL, d(0), 0xFAu);
@@ -1050,10 +1022,9 @@ L_ue_k4_fortyeight:;
   }
 L_ue_kind5:;
   {  // moveq #5,d0
-    move_d(0, kL, 0x5u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x5u);
+    if (!fits) tst(0x5u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -1079,10 +1050,8 @@ L_ue_kind5:;
   {  // move.l 20(a2),d0
     const u32 v = rd(a(2) + 20u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #10,d1
       set_d(1, kL, 0xAu);
@@ -1197,10 +1166,9 @@ L_ue_k5_up:;
   }
 L_ue_kind6:;
   {  // moveq #6,d0
-    move_d(0, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -1298,10 +1266,8 @@ L_ue_k6_tile:;
   {  // move.l 68(a2),d0
     const u32 v = rd(a(2) + 68u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(52);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subi.l #230,d0
       const u32 r = fits ? sub_x(kL, d(0), 0xE6u) : sub(kL, d(0), 0xE6u);
@@ -1349,10 +1315,9 @@ L_ue_k6_wrap:;
   }
 L_ue_fire:;
   {  // moveq #6,d0
-    move_d(0, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -1393,10 +1358,8 @@ L_ue_fire:;
   {  // move.l EnemyShotCount,d0
     const u32 v = rd(ram::EnemyShotCount, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #EnemyShotRoom,d1
       set_d(1, kL, 0x14u);
@@ -1415,10 +1378,8 @@ L_ue_fire:;
   }
   {  // move.l d0,d1
     set_d(1, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(58);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(4);
     {  // lsl.l #2,d1
       set_d(1, kL, fits ? plain_shift(kShiftLsl, kL, d(1), 2u) : shift(kShiftLsl, kL, d(1), 2u));
@@ -1458,10 +1419,8 @@ L_ue_fire:;
   {  // move.l 8(a2),d0
     const u32 v = rd(a(2) + 8u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(38);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #16,d1
       set_d(1, kL, 0x10u);
@@ -1482,10 +1441,8 @@ L_ue_shot_right:;
   {  // move.l 8(a2),d0
     const u32 v = rd(a(2) + 8u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #16,d1
       set_d(1, kL, 0x10u);
@@ -1507,10 +1464,8 @@ L_ue_shot_x:;
   {  // move.l 12(a2),d0
     const u32 v = rd(a(2) + 12u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #16,d1
       set_d(1, kL, 0x10u);
@@ -1525,10 +1480,8 @@ L_ue_shot_x:;
   }
   {  // move.l d0,12(a0)
     wr(a(0) + 12u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -1542,10 +1495,8 @@ L_ue_shot_x:;
   }
   {  // move.l #0x56B,28(a0)
     wr(a(0) + 28u, kL, 0x56Bu);
-    tst(0x56Bu, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(0x56Bu, kL);
     if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -1766,10 +1717,9 @@ L_ue_blink_end:;
   }
 L_ue_walk:;
   {  // moveq #4,d0
-    move_d(0, kL, 0x4u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x4u);
+    if (!fits) tst(0x4u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -1782,10 +1732,9 @@ L_ue_walk:;
     }
   }
   {  // moveq #6,d0
-    move_d(0, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -1939,10 +1888,9 @@ L_ue_map:;
     }
   }
   {  // moveq #9,d0
-    move_d(0, kL, 0x9u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x9u);
+    if (!fits) tst(0x9u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -1955,10 +1903,9 @@ L_ue_map:;
     }
   }
   {  // moveq #10,d0
-    move_d(0, kL, 0xAu);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0xAu);
+    if (!fits) tst(0xAu, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -1971,10 +1918,9 @@ L_ue_map:;
     }
   }
   {  // moveq #11,d0
-    move_d(0, kL, 0xBu);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0xBu);
+    if (!fits) tst(0xBu, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -2033,10 +1979,8 @@ L_ue_screen:;
   }
   {  // move.l d0,4(a2)
     wr(a(2) + 4u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(56);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // movea.w #2,a0
       set_a16(0, 2u);
@@ -2072,10 +2016,9 @@ L_ue_screen:;
   }
 L_ue_shape_tall:;
   {  // moveq #3,d0
-    move_d(0, kL, 0x3u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x3u);
+    if (!fits) tst(0x3u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -2088,10 +2031,9 @@ L_ue_shape_tall:;
     }
   }
   {  // moveq #6,d0
-    move_d(0, kL, 0x6u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x6u);
+    if (!fits) tst(0x6u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -2118,10 +2060,8 @@ L_ue_tall:;
   {  // move.l LevelNumber,d0
     const u32 v = rd(ram::LevelNumber, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(52);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #9,d1
       set_d(1, kL, 0x9u);
@@ -2149,10 +2089,9 @@ L_ue_tall:;
     }
   }
   {  // moveq #3,d0
-    move_d(0, kL, 0x3u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x3u);
+    if (!fits) tst(0x3u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -2192,10 +2131,9 @@ L_ue_mirror:;
   }
 L_ue_blinked:;
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // cmp.l d3,d0
       cmp(kL, d(0), d(3));
@@ -2293,11 +2231,9 @@ L_ue_draw:;
   {  // move.l d1,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(1));
-    tst(d(1), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(56);
+    if (!fits) tst(d(1), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // move.l a0,d0
       set_d(0, kL, a(0));
@@ -2349,11 +2285,9 @@ L_ue_draw:;
   }
   {  // sub.w ScreenOffsetY,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // move.l a1,d1
       set_d(1, kL, a(1));
@@ -2420,11 +2354,9 @@ L_ue_remove_test:;
   }
   {  // add.l (a2),d0
     const u32 s = rd(a(2), kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(38);
+    const u32 r = fits ? add_x(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(14);
     {  // cmpi.l #432,d0
       cmp(kL, d(0), 0x1B0u);

@@ -39,10 +39,9 @@ void update_enemy_shots() {
     }
   }
   {  // moveq #0,d3
-    move_d(3, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(3, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
@@ -151,10 +150,8 @@ L_es_loop:;
   {  // move.l 36(a2),d0
     const u32 v = rd(a(2) + 36u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #11,d1
       set_d(1, kL, 0xBu);
@@ -230,10 +227,8 @@ L_es_no_anim:;
   {  // move.l 8(a2),d6
     const u32 v = rd(a(2) + 8u, kL);
     set_d(6, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // asr.l #4,d6
       set_d(6, kL, shift(kShiftAsr, kL, d(6), 4u));
@@ -243,10 +238,8 @@ L_es_no_anim:;
   {  // move.l 12(a2),d2
     const u32 v = rd(a(2) + 12u, kL);
     set_d(2, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // addq.l #2,d2
       const u32 r = fits ? plain_add(kL, d(2), 2u) : add(kL, d(2), 2u);
@@ -341,10 +334,8 @@ L_es_window:;
   {  // move.l 8(a2),d0
     const u32 v = rd(a(2) + 8u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
@@ -368,10 +359,8 @@ L_es_window:;
   {  // move.l CameraX,d0
     const u32 v = rd(ram::CameraX, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // addi.l #322,d0
       const u32 r = add(kL, d(0), 0x142u);
@@ -395,10 +384,8 @@ L_es_window:;
   {  // move.l 12(a2),d0
     const u32 v = rd(a(2) + 12u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
@@ -422,10 +409,8 @@ L_es_window:;
   {  // move.l CameraY,d0
     const u32 v = rd(ram::CameraY, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // addi.l #280,d0
       const u32 r = add(kL, d(0), 0x118u);
@@ -478,11 +463,9 @@ L_es_window:;
   {  // move.l d0,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(0));
-    tst(d(0), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(d(0), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // move.w d2,d1
       set_d(1, kW, d16(2));
@@ -510,11 +493,9 @@ L_es_window:;
   {  // clr.w -(sp)
     a(7) -= 2;
     wr(a(7), kW, 0u);
-    tst(0u, kW);
-    carry += -2;
-  }
-  {
     const bool fits = charges_fit(18);
+    if (!fits) tst(0u, kW);
+    carry += -2;
     if (!fits) charge(14);
     {  // moveq #5,d0
       move_d(0, kL, 0x5u);
@@ -591,10 +572,8 @@ L_es_remove_test:;
   {  // move.l (a2),d0
     const u32 v = rd(a(2), kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // addq.l #8,d0
       const u32 r = fits ? add_x(kL, d(0), 8u) : add(kL, d(0), 8u);
@@ -662,11 +641,9 @@ L_es_remove:;
   }
 L_es_next:;
   {  // addq.w #1,d3
-    const u32 r = add(kW, d16(3), 1u);
-    set_d(3, kW, r);
-  }
-  {
     const bool fits = charges_fit(12);
+    const u32 r = fits ? add_x(kW, d16(3), 1u) : add(kW, d16(3), 1u);
+    set_d(3, kW, r);
     if (!fits) charge(4);
     {  // moveq #0,d0
       set_d(0, kL, 0x0u);

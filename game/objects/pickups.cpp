@@ -77,10 +77,9 @@ L_up_start:;
   }
 L_up_loop:;
   {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(86);
+    set_d(0, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // move.w d3,d0
       set_d(0, kW, d16(3));
@@ -131,10 +130,8 @@ L_up_loop:;
   }
   {  // move.l d0,4(a2)
     wr(a(2) + 4u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #34,d1
       move_d(1, kL, 0x22u);
@@ -144,10 +141,8 @@ L_up_loop:;
   {  // move.l 8(a2),d0
     const u32 v = rd(a(2) + 8u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
@@ -171,10 +166,8 @@ L_up_loop:;
   {  // move.l CameraX,d0
     const u32 v = rd(ram::CameraX, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // addi.l #322,d0
       const u32 r = add(kL, d(0), 0x142u);
@@ -198,10 +191,8 @@ L_up_loop:;
   {  // move.l 12(a2),d0
     const u32 v = rd(a(2) + 12u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // add.l d1,d0
       const u32 r = add(kL, d(0), d(1));
@@ -225,10 +216,8 @@ L_up_loop:;
   {  // move.l CameraY,d0
     const u32 v = rd(ram::CameraY, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // addi.l #280,d0
       const u32 r = add(kL, d(0), 0x118u);
@@ -328,10 +317,9 @@ L_up_kind2:;
     }
   }
   {  // moveq #20,d0
-    move_d(0, kL, 0x14u);
-  }
-  {
     const bool fits = charges_fit(12);
+    set_d(0, kL, 0x14u);
+    if (!fits) tst(0x14u, kL);
     if (!fits) charge(4);
     {  // add.l d0,d4
       const u32 r = add(kL, d(4), d(0));
@@ -342,10 +330,8 @@ L_up_kind2:;
   {  // move.l PickupAnimClock,d0
     const u32 v = rd(ram::PickupAnimClock, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(52);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #15,d1
       set_d(1, kL, 0xFu);
@@ -422,10 +408,9 @@ L_up_kind3:;
     }
   }
   {  // moveq #28,d0
-    move_d(0, kL, 0x1Cu);
-  }
-  {
     const bool fits = charges_fit(12);
+    set_d(0, kL, 0x1Cu);
+    if (!fits) tst(0x1Cu, kL);
     if (!fits) charge(4);
     {  // add.l d0,d4
       const u32 r = add(kL, d(4), d(0));
@@ -473,10 +458,8 @@ L_up_collect2:;
   {  // move.l 20(a2),d0
     const u32 v = rd(a(2) + 20u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #57,d1
       set_d(1, kL, 0x39u);
@@ -512,10 +495,8 @@ L_up_collect3:;
   {  // move.l 20(a2),d0
     const u32 v = rd(a(2) + 20u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #64,d1
       set_d(1, kL, 0x40u);
@@ -821,10 +802,8 @@ L_up_rise:;
   {  // move.l 8(a2),d5
     const u32 v = rd(a(2) + 8u, kL);
     set_d(5, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // asr.l #4,d5
       set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
@@ -834,10 +813,8 @@ L_up_rise:;
   {  // move.l 12(a2),d0
     const u32 v = rd(a(2) + 12u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #2,d0
       const u32 r = fits ? plain_sub(kL, d(0), 2u) : sub(kL, d(0), 2u);
@@ -939,10 +916,8 @@ L_up_fall:;
   {  // move.l 8(a2),d5
     const u32 v = rd(a(2) + 8u, kL);
     set_d(5, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // asr.l #4,d5
       set_d(5, kL, shift(kShiftAsr, kL, d(5), 4u));
@@ -952,10 +927,8 @@ L_up_fall:;
   {  // move.l 12(a2),d6
     const u32 v = rd(a(2) + 12u, kL);
     set_d(6, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(60);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #2,d6
       const u32 r = fits ? plain_sub(kL, d(6), 2u) : sub(kL, d(6), 2u);
@@ -1048,10 +1021,8 @@ L_up_fall:;
   {  // move.b 1(a3,d5.l),d6
     const u32 v = rd(a(3) + 1u + d(5), kB);
     set_d(6, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // moveq #1,d1
       set_d(1, kL, 0x1u);
@@ -1097,10 +1068,8 @@ L_up_fall:;
   }
   {  // move.b d6,d0
     set_d(0, kB, d8(6));
-    tst(d8(6), kB);
-  }
-  {
     const bool fits = charges_fit(22);
+    if (!fits) tst(d8(6), kB);
     if (!fits) charge(4);
     {  // subq.b #1,d0
       const u32 r = fits ? sub_x(kB, d8(0), 1u) : sub(kB, d8(0), 1u);
@@ -1215,10 +1184,8 @@ L_up_remove_test:;
   {  // move.l (a2),d0
     const u32 v = rd(a(2), kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // add.l d1,d0
       const u32 r = fits ? add_x(kL, d(0), d(1)) : add(kL, d(0), d(1));
@@ -1384,11 +1351,9 @@ L_up_do_remove:;
   }
 L_up_next:;
   {  // addq.w #1,d3
-    const u32 r = add(kW, d16(3), 1u);
-    set_d(3, kW, r);
-  }
-  {
     const bool fits = charges_fit(12);
+    const u32 r = fits ? add_x(kW, d16(3), 1u) : add(kW, d16(3), 1u);
+    set_d(3, kW, r);
     if (!fits) charge(4);
     {  // moveq #0,d0
       set_d(0, kL, 0x0u);

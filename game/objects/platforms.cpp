@@ -27,10 +27,8 @@ void update_platforms() {
   }
   {  // clr.l CurrentSlot-Short:w
     wr(ram::CurrentSlot, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(24);
     {  // moveq #0,d3
       move_d(3, kL, 0x0u);
@@ -53,10 +51,8 @@ void update_platforms() {
 L_pl_loop:;
   {  // move.w d3,d0
     set_d(0, kW, d16(3));
-    tst(d16(3), kW);
-  }
-  {
     const bool fits = charges_fit(98);
+    if (!fits) tst(d16(3), kW);
     if (!fits) charge(4);
     {  // mulu.w #52,d0
       d(0) = mulu(d(0), 0x34u);
@@ -118,10 +114,8 @@ L_pl_loop:;
   {  // move.l CurrentSlot-Short:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -255,10 +249,8 @@ L_pl_k2_tiles:;
   {  // move.l 32(a2),d0
     const u32 v = rd(a(2) + 32u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #2,d0
       const u32 r = fits ? sub_x(kL, d(0), 2u) : sub(kL, d(0), 2u);
@@ -289,10 +281,8 @@ L_pl_k2_second:;
   {  // move.l 32(a2),d0
     const u32 v = rd(a(2) + 32u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #7,d0
       const u32 r = fits ? sub_x(kL, d(0), 7u) : sub(kL, d(0), 7u);
@@ -323,10 +313,8 @@ L_pl_k2_third:;
   {  // move.l 32(a2),d0
     const u32 v = rd(a(2) + 32u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #14,d1
       set_d(1, kL, 0xEu);
@@ -495,10 +483,8 @@ L_pl_k3_odd:;
   {  // move.l CurrentSlot-Short:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(74);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -566,10 +552,8 @@ L_pl_k3_odd:;
   {  // move.l CurrentSlot-Short:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(74);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -683,10 +667,8 @@ L_pl_v_down:;
   {  // move.l CurrentSlot-Short:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -897,10 +879,8 @@ L_pl_k4_odd:;
   {  // move.l CurrentSlot-Short:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(74);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -955,10 +935,8 @@ L_pl_k4_odd:;
   {  // move.l CurrentSlot-Short:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(74);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -995,11 +973,9 @@ L_pl_k4_odd:;
   }
   {  // add.l CameraX-Short:w,d0
     const u32 s = rd(ram::CameraX, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(30);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // moveq #96,d1
       set_d(1, kL, 0x60u);
@@ -1081,10 +1057,9 @@ L_pl_k4_odd:;
   }
 L_pl_h_left:;
   {  // moveq #-1,d0
-    move_d(0, kL, 0xFFFFFFFFu);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0xFFFFFFFFu);
+    if (!fits) tst(0xFFFFFFFFu, kL);
     if (!fits) charge(4);
     {  // cmp.l d6,d0
       cmp(kL, d(0), d(6));
@@ -1099,10 +1074,8 @@ L_pl_h_left:;
   {  // move.l CurrentSlot-Short:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(74);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1139,11 +1112,9 @@ L_pl_h_left:;
   }
   {  // add.l CameraX-Short:w,d0
     const u32 s = rd(ram::CameraX, kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(30);
+    const u32 r = fits ? plain_add(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(18);
     {  // moveq #96,d1
       set_d(1, kL, 0x60u);
@@ -1185,10 +1156,8 @@ L_pl_h_left:;
   {  // move.l CameraX-Short:w,d0
     const u32 v = rd(ram::CameraX, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // addi.l #288,d0
       const u32 r = add(kL, d(0), 0x120u);
@@ -1265,10 +1234,8 @@ L_pl_screen:;
   {  // move.l 24(a2),d0
     const u32 v = rd(a(2) + 24u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #1,d0
       const u32 r = fits ? sub_x(kL, d(0), 1u) : sub(kL, d(0), 1u);
@@ -1334,11 +1301,9 @@ L_pl_screen:;
   {  // move.l d1,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(1));
-    tst(d(1), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(d(1), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // moveq #5,d0
       move_d(0, kL, 0x5u);
@@ -1348,11 +1313,9 @@ L_pl_screen:;
   {  // move.l d0,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(0));
-    tst(d(0), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(d(0), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // move.w d6,d0
       set_d(0, kW, d16(6));
@@ -1376,11 +1339,9 @@ L_pl_screen:;
   {  // clr.w -(sp)
     a(7) -= 2;
     wr(a(7), kW, 0u);
-    tst(0u, kW);
-    carry += -2;
-  }
-  {
     const bool fits = charges_fit(18);
+    if (!fits) tst(0u, kW);
+    carry += -2;
     if (!fits) charge(14);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -1419,10 +1380,8 @@ L_pl_form2:;
   {  // move.l 24(a2),d0
     const u32 v = rd(a(2) + 24u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #3,d0
       const u32 r = fits ? sub_x(kL, d(0), 3u) : sub(kL, d(0), 3u);
@@ -1477,10 +1436,8 @@ L_pl_form2:;
   {  // move.w 22(a2),d1
     const u32 v = rd(a(2) + 22u, kW);
     set_d(1, kW, v);
-    tst(v, kW);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(v, kW);
     if (!fits) charge(12);
     {  // ori.w #0x2000,d1
       const u32 r = logic(kW, d16(1) | 0x2000u);
@@ -1491,11 +1448,9 @@ L_pl_form2:;
   {  // move.l d1,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(1));
-    tst(d(1), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(d(1), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // moveq #13,d0
       move_d(0, kL, 0xDu);
@@ -1575,11 +1530,9 @@ L_pl_remove_test:;
   }
   {  // add.l (a2),d0
     const u32 s = rd(a(2), kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(38);
+    const u32 r = fits ? add_x(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(14);
     {  // cmpi.l #400,d0
       cmp(kL, d(0), 0x190u);
@@ -1592,10 +1545,9 @@ L_pl_remove_test:;
     }
   }
   {  // moveq #1,d0
-    move_d(0, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(0, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // cmp.l d5,d0
       cmp(kL, d(0), d(5));
@@ -1717,11 +1669,9 @@ L_pl_do_remove:;
   }
 L_pl_next:;
   {  // addq.w #1,d3
-    const u32 r = add(kW, d16(3), 1u);
-    set_d(3, kW, r);
-  }
-  {
     const bool fits = charges_fit(12);
+    const u32 r = fits ? add_x(kW, d16(3), 1u) : add(kW, d16(3), 1u);
+    set_d(3, kW, r);
     if (!fits) charge(4);
     {  // moveq #0,d0
       set_d(0, kL, 0x0u);

@@ -57,10 +57,8 @@ void update_player_shots() {
 L_ps_loop:;
   {  // move.w d4,d0
     set_d(0, kW, d16(4));
-    tst(d16(4), kW);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(d16(4), kW);
     if (!fits) charge(4);
     {  // mulu.w #48,d0
       d(0) = mulu(d(0), 0x30u);
@@ -97,10 +95,8 @@ L_ps_loop:;
   {  // move.l 8(a2),d3
     const u32 v = rd(a(2) + 8u, kL);
     set_d(3, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // asr.l #4,d3
       set_d(3, kL, shift(kShiftAsr, kL, d(3), 4u));
@@ -110,10 +106,8 @@ L_ps_loop:;
   {  // move.l 12(a2),d2
     const u32 v = rd(a(2) + 12u, kL);
     set_d(2, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // addq.l #2,d2
       const u32 r = fits ? plain_add(kL, d(2), 2u) : add(kL, d(2), 2u);
@@ -141,10 +135,8 @@ L_ps_loop:;
   {  // move.l 8(a2),d3
     const u32 v = rd(a(2) + 8u, kL);
     set_d(3, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #10,d0
       set_d(0, kL, 0xAu);
@@ -213,10 +205,8 @@ L_ps_wall:;
   {  // move.l 28(a2),d0
     const u32 v = rd(a(2) + 28u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #1,d0
       const u32 r = fits ? sub_x(kL, d(0), 1u) : sub(kL, d(0), 1u);
@@ -268,10 +258,8 @@ L_ps_floor_row:;
   {  // move.l 12(a2),d2
     const u32 v = rd(a(2) + 12u, kL);
     set_d(2, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #16,d0
       set_d(0, kL, 0x10u);
@@ -327,10 +315,8 @@ L_ps_floor:;
   {  // move.b 0(a0,d3.l),d0
     const u32 v = rd(a(0) + 0u + d(3), kB);
     set_d(0, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // subq.b #1,d0
       const u32 r = fits ? sub_x(kB, d8(0), 1u) : sub(kB, d8(0), 1u);
@@ -366,10 +352,8 @@ L_ps_floor:;
   }
   {  // clr.l 44(a2)
     wr(a(2) + 44u, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(24);
     {  // moveq #-3,d0
       move_d(0, kL, 0xFFFFFFFDu);
@@ -554,10 +538,8 @@ L_ps_screen:;
   }
   {  // move.l d0,4(a2)
     wr(a(2) + 4u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #49,d0
       move_d(0, kL, 0x31u);
@@ -614,10 +596,9 @@ L_ps_screen:;
   }
 L_ps_mirror:;
   {  // moveq #0,d1
-    move_d(1, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(1, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -821,11 +802,9 @@ L_ps_remove_test:;
   }
   {  // add.l (a2),d0
     const u32 s = rd(a(2), kL);
-    const u32 r = add(kL, d(0), s);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(38);
+    const u32 r = fits ? add_x(kL, d(0), s) : add(kL, d(0), s);
+    set_d(0, kL, r);
     if (!fits) charge(14);
     {  // cmpi.l #336,d0
       cmp(kL, d(0), 0x150u);
@@ -1005,11 +984,9 @@ L_ps_remove:;
   }
 L_ps_next:;
   {  // addq.w #1,d4
-    const u32 r = add(kW, d16(4), 1u);
-    set_d(4, kW, r);
-  }
-  {
     const bool fits = charges_fit(12);
+    const u32 r = fits ? add_x(kW, d16(4), 1u) : add(kW, d16(4), 1u);
+    set_d(4, kW, r);
     if (!fits) charge(4);
     {  // moveq #0,d0
       set_d(0, kL, 0x0u);

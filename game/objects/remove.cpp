@@ -22,10 +22,8 @@ void reset_player_slot() {
   {  // move.l 4(sp),d1
     const u32 v = rd(a(7) + 4u, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
@@ -312,10 +310,8 @@ void remove_pickup() {
   {  // move.l PickupCount,d1
     const u32 v = rd(ram::PickupCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #PickupRoom,d2
       set_d(2, kL, 0x19u);
@@ -340,10 +336,8 @@ void remove_pickup() {
 L_rp_loop:;
   {  // move.l d0,d2
     set_d(2, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(98);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(4);
     {  // mulu.w #40,d2
       d(2) = mulu(d(2), 0x28u);
@@ -368,10 +362,9 @@ L_rp_loop:;
     }
   }
   {  // moveq #PickupRoom-1,d2
-    move_d(2, kL, 0x18u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(2, kL, 0x18u);
+    if (!fits) tst(0x18u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -400,10 +393,8 @@ L_rp_copy:;
     a(1) += 4;
     wr(a(0), kL, v);
     a(0) += 4;
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(34);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // subq.w #1,d2
       const u32 r = sub(kW, d16(2), 1u);
@@ -427,10 +418,9 @@ L_rp_last:;
     if (t) goto L_rp_next;
   }
   {  // moveq #PickupRoom,d2
-    move_d(2, kL, 0x19u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(2, kL, 0x19u);
+    if (!fits) tst(0x19u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d1
       cmp(kL, d(1), d(2));
@@ -451,10 +441,8 @@ L_rp_zero:;
   {  // clr.l (a0)+
     wr(a(0), kL, 0u);
     a(0) += 4;
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(34);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(20);
     {  // subq.w #1,d2
       const u32 r = sub(kW, d16(2), 1u);
@@ -469,11 +457,9 @@ L_rp_zero:;
   }
 L_rp_next:;
   {  // addq.l #1,d0
-    const u32 r = add(kL, d(0), 1u);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? add_x(kL, d(0), 1u) : add(kL, d(0), 1u);
+    set_d(0, kL, r);
     if (!fits) charge(8);
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
@@ -561,10 +547,8 @@ void remove_enemy() {
 L_re_loop:;
   {  // move.l d0,d1
     set_d(1, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(98);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(4);
     {  // mulu.w #104,d1
       d(1) = mulu(d(1), 0x68u);
@@ -589,10 +573,9 @@ L_re_loop:;
     }
   }
   {  // moveq #EnemyRoom-1,d1
-    move_d(1, kL, 0x13u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(1, kL, 0x13u);
+    if (!fits) tst(0x13u, kL);
     if (!fits) charge(4);
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
@@ -613,10 +596,8 @@ L_re_copy1:;
     const u32 v = rd(a(0) + 104u, kL);
     wr(a(0), kL, v);
     a(0) += 4;
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(38);
+    if (!fits) tst(v, kL);
     if (!fits) charge(24);
     {  // subq.w #1,d1
       const u32 r = sub(kW, d16(1), 1u);
@@ -638,10 +619,8 @@ L_re_copy1:;
   {  // move.l 104(a0),(a0)
     const u32 v = rd(a(0) + 104u, kL);
     wr(a(0), kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(v, kL);
     if (!fits) charge(24);
     {  // addq.l #8,a0
       a(0) += 8u;
@@ -657,10 +636,8 @@ L_re_copy2:;
     const u32 v = rd(a(0) + 104u, kL);
     wr(a(0), kL, v);
     a(0) += 4;
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(38);
+    if (!fits) tst(v, kL);
     if (!fits) charge(24);
     {  // subq.w #1,d1
       const u32 r = sub(kW, d16(1), 1u);
@@ -719,10 +696,8 @@ L_re_zero1:;
   {  // clr.l (a0)+
     wr(a(0), kL, 0u);
     a(0) += 4;
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(34);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(20);
     {  // subq.w #1,d1
       const u32 r = sub(kW, d16(1), 1u);
@@ -742,10 +717,8 @@ L_re_zero1:;
   }
   {  // clr.l (a0)
     wr(a(0), kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(20);
     {  // addq.l #8,a0
       a(0) += 8u;
@@ -760,10 +733,8 @@ L_re_zero2:;
   {  // clr.l (a0)+
     wr(a(0), kL, 0u);
     a(0) += 4;
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(34);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(20);
     {  // subq.w #1,d1
       const u32 r = sub(kW, d16(1), 1u);
@@ -788,11 +759,9 @@ L_re_zero2:;
   }
 L_re_next:;
   {  // addq.l #1,d0
-    const u32 r = add(kL, d(0), 1u);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? add_x(kL, d(0), 1u) : add(kL, d(0), 1u);
+    set_d(0, kL, r);
     if (!fits) charge(8);
     {  // cmpa.l d0,a1
       cmp(kL, a(1), d(0));
@@ -858,10 +827,8 @@ void remove_enemy_shot() {
   {  // move.l EnemyShotCount,d1
     const u32 v = rd(ram::EnemyShotCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #EnemyShotRoom,d2
       set_d(2, kL, 0x14u);
@@ -886,10 +853,8 @@ void remove_enemy_shot() {
 L_rs_loop:;
   {  // move.l d0,d2
     set_d(2, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(98);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(4);
     {  // mulu.w #40,d2
       d(2) = mulu(d(2), 0x28u);
@@ -914,10 +879,9 @@ L_rs_loop:;
     }
   }
   {  // moveq #EnemyShotRoom-1,d2
-    move_d(2, kL, 0x13u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(2, kL, 0x13u);
+    if (!fits) tst(0x13u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -946,10 +910,8 @@ L_rs_copy:;
     a(1) += 4;
     wr(a(0), kL, v);
     a(0) += 4;
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(34);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // subq.w #1,d2
       const u32 r = sub(kW, d16(2), 1u);
@@ -973,10 +935,9 @@ L_rs_last:;
     if (t) goto L_rs_next;
   }
   {  // moveq #EnemyShotRoom,d2
-    move_d(2, kL, 0x14u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(2, kL, 0x14u);
+    if (!fits) tst(0x14u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d1
       cmp(kL, d(1), d(2));
@@ -997,10 +958,8 @@ L_rs_zero:;
   {  // clr.l (a0)+
     wr(a(0), kL, 0u);
     a(0) += 4;
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(34);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(20);
     {  // subq.w #1,d2
       const u32 r = sub(kW, d16(2), 1u);
@@ -1015,11 +974,9 @@ L_rs_zero:;
   }
 L_rs_next:;
   {  // addq.l #1,d0
-    const u32 r = add(kL, d(0), 1u);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? add_x(kL, d(0), 1u) : add(kL, d(0), 1u);
+    set_d(0, kL, r);
     if (!fits) charge(8);
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
@@ -1092,10 +1049,8 @@ void remove_player_shot() {
   {  // move.l PlayerShotCount,d1
     const u32 v = rd(ram::PlayerShotCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #PlayerShotRoom,d2
       set_d(2, kL, 0x14u);
@@ -1120,10 +1075,8 @@ void remove_player_shot() {
 L_rq_loop:;
   {  // move.l d0,d2
     set_d(2, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(98);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(4);
     {  // mulu.w #40,d2
       d(2) = mulu(d(2), 0x28u);
@@ -1149,10 +1102,8 @@ L_rq_loop:;
   }
   {  // move.l d0,d2
     set_d(2, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(102);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(4);
     {  // mulu.w #48,d2
       d(2) = mulu(d(2), 0x30u);
@@ -1198,10 +1149,8 @@ L_rq_copy:;
     a(1) += 4;
     wr(a(0), kL, v);
     a(0) += 4;
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(34);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // subq.w #1,d2
       const u32 r = sub(kW, d16(2), 1u);
@@ -1227,10 +1176,8 @@ L_rq_clear_long:;
   {  // clr.l (a0)+
     wr(a(0), kL, 0u);
     a(0) += 4;
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(34);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(20);
     {  // subq.w #1,d2
       const u32 r = sub(kW, d16(2), 1u);
@@ -1280,10 +1227,8 @@ L_rq_zero:;
   {  // clr.l (a2)+
     wr(a(2), kL, 0u);
     a(2) += 4;
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(34);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(20);
     {  // subq.w #1,d2
       const u32 r = sub(kW, d16(2), 1u);
@@ -1298,11 +1243,9 @@ L_rq_zero:;
   }
 L_rq_next:;
   {  // addq.l #1,d0
-    const u32 r = add(kL, d(0), 1u);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? add_x(kL, d(0), 1u) : add(kL, d(0), 1u);
+    set_d(0, kL, r);
     if (!fits) charge(8);
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));
@@ -1366,10 +1309,8 @@ void remove_platform() {
   {  // move.l PlatformCount,d1
     const u32 v = rd(ram::PlatformCount, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // moveq #PlatformRoom,d2
       set_d(2, kL, 0x28u);
@@ -1394,10 +1335,8 @@ void remove_platform() {
 L_rl_loop:;
   {  // move.l d0,d2
     set_d(2, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(98);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(4);
     {  // mulu.w #52,d2
       d(2) = mulu(d(2), 0x34u);
@@ -1422,10 +1361,9 @@ L_rl_loop:;
     }
   }
   {  // moveq #PlatformRoom-1,d2
-    move_d(2, kL, 0x27u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(2, kL, 0x27u);
+    if (!fits) tst(0x27u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d0
       cmp(kL, d(0), d(2));
@@ -1454,10 +1392,8 @@ L_rl_copy:;
     a(1) += 4;
     wr(a(0), kL, v);
     a(0) += 4;
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(34);
+    if (!fits) tst(v, kL);
     if (!fits) charge(20);
     {  // subq.w #1,d2
       const u32 r = sub(kW, d16(2), 1u);
@@ -1481,10 +1417,9 @@ L_rl_last:;
     if (t) goto L_rl_next;
   }
   {  // moveq #PlatformRoom,d2
-    move_d(2, kL, 0x28u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(2, kL, 0x28u);
+    if (!fits) tst(0x28u, kL);
     if (!fits) charge(4);
     {  // cmp.l d2,d1
       cmp(kL, d(1), d(2));
@@ -1505,10 +1440,8 @@ L_rl_zero:;
   {  // clr.l (a0)+
     wr(a(0), kL, 0u);
     a(0) += 4;
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(34);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(20);
     {  // subq.w #1,d2
       const u32 r = sub(kW, d16(2), 1u);
@@ -1523,11 +1456,9 @@ L_rl_zero:;
   }
 L_rl_next:;
   {  // addq.l #1,d0
-    const u32 r = add(kL, d(0), 1u);
-    set_d(0, kL, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? add_x(kL, d(0), 1u) : add(kL, d(0), 1u);
+    set_d(0, kL, r);
     if (!fits) charge(8);
     {  // cmp.l d1,d0
       cmp(kL, d(0), d(1));

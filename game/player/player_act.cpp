@@ -60,10 +60,8 @@ L_pa_change_shrink:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -132,10 +130,8 @@ L_pa_change_run:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -166,10 +162,8 @@ L_pa_change_run:;
   }
   {  // clr.l 104(a0)
     wr(a(0) + 104u, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -232,10 +226,8 @@ L_pa_change_count:;
   {  // move.l 128(a0),d0
     const u32 v = rd(a(0) + 128u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #6,d0
       const u32 r = fits ? sub_x(kL, d(0), 6u) : sub(kL, d(0), 6u);
@@ -266,10 +258,8 @@ L_pa_change_f2:;
   {  // move.l 128(a0),d0
     const u32 v = rd(a(0) + 128u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #10,d1
       set_d(1, kL, 0xAu);
@@ -297,11 +287,9 @@ L_pa_change_f2:;
     }
   }
   {  // addq.l #8,d2
-    const u32 r = add(kL, d(2), 8u);
-    set_d(2, kL, r);
-  }
-  {
     const bool fits = charges_fit(36);
+    const u32 r = fits ? add_x(kL, d(2), 8u) : add(kL, d(2), 8u);
+    set_d(2, kL, r);
     if (!fits) charge(8);
     {  // movea.w #3,a1
       set_a16(1, 3u);
@@ -324,10 +312,8 @@ L_pa_change_f3:;
   {  // move.l 128(a0),d0
     const u32 v = rd(a(0) + 128u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #15,d1
       set_d(1, kL, 0xFu);
@@ -379,10 +365,8 @@ L_pa_change_end:;
   }
   {  // clr.l 128(a0)
     wr(a(0) + 128u, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(24);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -421,10 +405,8 @@ L_pa_change_draw:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(90);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -466,11 +448,9 @@ L_pa_change_draw:;
   {  // move.l d0,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(0));
-    tst(d(0), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(72);
+    if (!fits) tst(d(0), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // move.l a1,d0
       set_d(0, kL, a(1));
@@ -522,11 +502,9 @@ L_pa_change_draw:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(28);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w a2,d0
       const u32 r = fits ? plain_sub(kW, d16(0), a(2) & 0xFFFFu) : sub(kW, d16(0), a(2) & 0xFFFFu);
@@ -561,11 +539,9 @@ L_pa_change_draw:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w a3,d0
       const u32 r = fits ? plain_sub(kW, d16(0), a(3) & 0xFFFFu) : sub(kW, d16(0), a(3) & 0xFFFFu);
@@ -614,10 +590,8 @@ L_pa_at_00568C:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -667,10 +641,8 @@ L_pa_at_00568C:;
   {  // move.l 8(a0),d0
     const u32 v = rd(a(0) + 8u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #19,d1
       set_d(1, kL, 0x13u);
@@ -685,10 +657,8 @@ L_pa_at_00568C:;
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #3,d0
       move_d(0, kL, 0x3u);
@@ -711,10 +681,8 @@ L_pa_shot2_left:;
   {  // move.l 8(a0),8(a2)
     const u32 v = rd(a(0) + 8u, kL);
     wr(a(2) + 8u, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kL);
     if (!fits) charge(28);
     {  // moveq #-3,d0
       move_d(0, kL, 0xFFFFFFFDu);
@@ -730,10 +698,8 @@ L_pa_shot2_y:;
   {  // move.l 12(a0),d0
     const u32 v = rd(a(0) + 12u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // addq.l #8,d0
       const u32 r = add(kL, d(0), 8u);
@@ -743,10 +709,8 @@ L_pa_shot2_y:;
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -755,10 +719,8 @@ L_pa_shot2_y:;
   }
   {  // move.l d0,36(a2)
     wr(a(2) + 36u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -785,10 +747,8 @@ L_pa_shot3:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(74);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -871,10 +831,8 @@ L_pa_shot3:;
   {  // move.l PlayerShotCountW:w,d0
     const u32 v = rd(ram::PlayerShotCount, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(72);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -928,10 +886,8 @@ L_pa_at_005758:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -981,10 +937,8 @@ L_pa_at_005758:;
   {  // move.l 8(a0),d0
     const u32 v = rd(a(0) + 8u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #19,d1
       set_d(1, kL, 0x13u);
@@ -999,10 +953,8 @@ L_pa_at_005758:;
   }
   {  // move.l d0,8(a2)
     wr(a(2) + 8u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #3,d0
       move_d(0, kL, 0x3u);
@@ -1025,10 +977,8 @@ L_pa_shot3_left:;
   {  // move.l 8(a0),8(a2)
     const u32 v = rd(a(0) + 8u, kL);
     wr(a(2) + 8u, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kL);
     if (!fits) charge(28);
     {  // moveq #-3,d0
       move_d(0, kL, 0xFFFFFFFDu);
@@ -1053,10 +1003,8 @@ L_pa_shot3_y:;
   {  // move.l 12(a0),d0
     const u32 v = rd(a(0) + 12u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // addq.l #8,d0
       const u32 r = add(kL, d(0), 8u);
@@ -1066,10 +1014,8 @@ L_pa_shot3_y:;
   }
   {  // move.l d0,12(a2)
     wr(a(2) + 12u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #1,d0
       move_d(0, kL, 0x1u);
@@ -1078,10 +1024,8 @@ L_pa_shot3_y:;
   }
   {  // move.l d0,36(a2)
     wr(a(2) + 36u, kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(16);
     {  // moveq #2,d0
       move_d(0, kL, 0x2u);
@@ -1107,10 +1051,8 @@ L_pa_body:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1168,10 +1110,8 @@ L_pa_body:;
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #50,d1
       set_d(1, kL, 0x32u);
@@ -1233,10 +1173,8 @@ L_pa_counter:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1300,10 +1238,8 @@ L_pa_counter_1:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1404,10 +1340,8 @@ L_pa_counter_2:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1452,10 +1386,8 @@ L_pa_counter_2:;
   {  // move.l 68(a0),d0
     const u32 v = rd(a(0) + 68u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #13,d1
       set_d(1, kL, 0xDu);
@@ -1507,10 +1439,8 @@ L_pa_counter_3:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1555,10 +1485,8 @@ L_pa_counter_3:;
   {  // move.l 68(a0),d0
     const u32 v = rd(a(0) + 68u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #26,d1
       set_d(1, kL, 0x1Au);
@@ -1610,10 +1538,8 @@ L_pa_counter_4:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1697,10 +1623,8 @@ L_pa_counter_5:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1784,10 +1708,8 @@ L_pa_frames:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -1893,10 +1815,8 @@ L_pa_frames_change:;
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #50,d1
       set_d(1, kL, 0x32u);
@@ -2047,10 +1967,8 @@ L_pa_frames_walk:;
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #1,d0
       const u32 r = fits ? sub_x(kL, d(0), 1u) : sub(kL, d(0), 1u);
@@ -2080,10 +1998,8 @@ L_pa_frames_w1:;
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #9,d1
       set_d(1, kL, 0x9u);
@@ -2118,10 +2034,8 @@ L_pa_frames_w2:;
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #18,d1
       set_d(1, kL, 0x12u);
@@ -2156,10 +2070,8 @@ L_pa_frames_w3:;
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #27,d1
       set_d(1, kL, 0x1Bu);
@@ -2194,10 +2106,8 @@ L_pa_form2:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -2416,10 +2326,8 @@ L_pa_form2_act:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -2468,11 +2376,9 @@ L_pa_form2_act:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w a1,d0
       const u32 r = fits ? plain_sub(kW, d16(0), a(1) & 0xFFFFu) : sub(kW, d16(0), a(1) & 0xFFFFu);
@@ -2507,11 +2413,9 @@ L_pa_form2_act:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(20);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // addq.w #2,d0
       const u32 r = add(kW, d16(0), 2u);
@@ -2582,10 +2486,8 @@ L_pa_form2_act_left:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -2634,11 +2536,9 @@ L_pa_form2_act_left:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w a1,d0
       const u32 r = fits ? plain_sub(kW, d16(0), a(1) & 0xFFFFu) : sub(kW, d16(0), a(1) & 0xFFFFu);
@@ -2673,11 +2573,9 @@ L_pa_form2_act_left:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // addi.w #22,d0
       const u32 r = add(kW, d16(0), 0x16u);
@@ -2831,10 +2729,8 @@ L_pa_form2_walk:;
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #1,d0
       const u32 r = fits ? sub_x(kL, d(0), 1u) : sub(kL, d(0), 1u);
@@ -2909,10 +2805,8 @@ L_pa_skip_6:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -2961,11 +2855,9 @@ L_pa_skip_6:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // addi.w #20,d0
       const u32 r = add(kW, d16(0), 0x14u);
@@ -2995,11 +2887,9 @@ L_pa_skip_6:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // subi.w #16,d0
       const u32 r = sub(kW, d16(0), 0x10u);
@@ -3086,10 +2976,8 @@ L_pa_form2_walk_2l:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -3138,11 +3026,9 @@ L_pa_form2_walk_2l:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // addi.w #20,d0
       const u32 r = add(kW, d16(0), 0x14u);
@@ -3172,11 +3058,9 @@ L_pa_form2_walk_2l:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // addi.w #32,d0
       const u32 r = add(kW, d16(0), 0x20u);
@@ -3209,10 +3093,8 @@ L_pa_form2_walk_3:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -3271,10 +3153,8 @@ L_pa_form3:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -3539,10 +3419,8 @@ L_pa_form3_walk:;
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #10,d1
       set_d(1, kL, 0xAu);
@@ -3602,10 +3480,9 @@ L_pa_form3_walk_1:;
   }
 L_pa_defaults:;
   {  // moveq #0,d4
-    move_d(4, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(4, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // moveq #0,d3
       set_d(3, kL, 0x0u);
@@ -3624,10 +3501,8 @@ L_pa_defaults:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -3675,10 +3550,8 @@ L_pa_defaults:;
   }
   {  // move.b #4,d6
     set_d(6, kB, 4u);
-    tst(4u, kB);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(4u, kB);
     if (!fits) charge(8);
     {  // moveq #4,d0
       move_d(0, kL, 0x4u);
@@ -3701,10 +3574,8 @@ L_pa_defaults:;
   {  // move.l 104(a0),d3
     const u32 v = rd(a(0) + 104u, kL);
     set_d(3, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #4,d3
       const u32 r = fits ? sub_x(kL, d(3), 4u) : sub(kL, d(3), 4u);
@@ -3734,10 +3605,8 @@ L_pa_defaults_3:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -3791,10 +3660,8 @@ L_pa_lost:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -3890,10 +3757,8 @@ L_pa_lost_late:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -3978,10 +3843,8 @@ L_pa_action0:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -4118,10 +3981,8 @@ L_pa_action0_frame:;
   {  // move.l 104(a0),d0
     const u32 v = rd(a(0) + 104u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #4,d0
       const u32 r = fits ? sub_x(kL, d(0), 4u) : sub(kL, d(0), 4u);
@@ -4158,10 +4019,8 @@ L_pa_action0_f1:;
   {  // move.l 104(a0),d0
     const u32 v = rd(a(0) + 104u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #7,d0
       const u32 r = fits ? sub_x(kL, d(0), 7u) : sub(kL, d(0), 7u);
@@ -4198,10 +4057,8 @@ L_pa_action0_f2:;
   {  // move.l 104(a0),d0
     const u32 v = rd(a(0) + 104u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #10,d1
       set_d(1, kL, 0xAu);
@@ -4243,10 +4100,8 @@ L_pa_action0_f3:;
   {  // move.l 104(a0),d0
     const u32 v = rd(a(0) + 104u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #13,d1
       set_d(1, kL, 0xDu);
@@ -4303,10 +4158,9 @@ L_pa_action0_f4:;
     }
   }
   {  // moveq #8,d7
-    move_d(7, kL, 0x8u);
-  }
-  {
     const bool fits = charges_fit(24);
+    set_d(7, kL, 0x8u);
+    if (!fits) tst(0x8u, kL);
     if (!fits) charge(4);
     {  // cmpa.w #0x43A,a2
       cmp(kL, a(2), u32(s32(s16(u16(0x43Au)))));
@@ -4370,10 +4224,8 @@ L_pa_action0_draw:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(70);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -4405,10 +4257,8 @@ L_pa_action0_draw:;
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(68);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #11,d1
       set_d(1, kL, 0xBu);
@@ -4443,11 +4293,9 @@ L_pa_action0_draw:;
   {  // move.l d0,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(0));
-    tst(d(0), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(68);
+    if (!fits) tst(d(0), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // move.l a1,d0
       set_d(0, kL, a(1));
@@ -4499,11 +4347,9 @@ L_pa_action0_draw:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
@@ -4538,11 +4384,9 @@ L_pa_action0_draw:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(28);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
@@ -4637,10 +4481,9 @@ L_pa_at_006396:;
   }
 L_pa_burst_spread:;
   {  // moveq #0,d7
-    move_d(7, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(16);
+    set_d(7, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // suba.l a6,a6
       a(6) -= a(6);
@@ -4666,10 +4509,8 @@ L_pa_burst_spread:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -4701,10 +4542,8 @@ L_pa_burst_spread:;
   {  // move.l 104(a0),d0
     const u32 v = rd(a(0) + 104u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #9,d1
       set_d(1, kL, 0x9u);
@@ -4732,10 +4571,9 @@ L_pa_burst_spread:;
     }
   }
   {  // moveq #8,d7
-    move_d(7, kL, 0x8u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(7, kL, 0x8u);
+    if (!fits) tst(0x8u, kL);
     if (!fits) charge(4);
     {  // moveq #8,d5
       set_d(5, kL, 0x8u);
@@ -4775,10 +4613,9 @@ L_pa_burst_open:;
     }
   }
   {  // moveq #16,d7
-    move_d(7, kL, 0x10u);
-  }
-  {
     const bool fits = charges_fit(20);
+    set_d(7, kL, 0x10u);
+    if (!fits) tst(0x10u, kL);
     if (!fits) charge(4);
     {  // moveq #8,d5
       set_d(5, kL, 0x8u);
@@ -4815,10 +4652,8 @@ L_pa_burst_pick:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(74);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -4891,10 +4726,8 @@ L_pa_burst_pick:;
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(68);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #11,d1
       set_d(1, kL, 0xBu);
@@ -4943,11 +4776,9 @@ L_pa_burst_pick:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(28);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
@@ -4982,11 +4813,9 @@ L_pa_burst_pick:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
@@ -5054,10 +4883,8 @@ L_pa_at_00648E:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(70);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -5089,10 +4916,8 @@ L_pa_at_00648E:;
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(68);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #11,d1
       set_d(1, kL, 0xBu);
@@ -5141,11 +4966,9 @@ L_pa_at_00648E:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(28);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
@@ -5180,11 +5003,9 @@ L_pa_at_00648E:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(28);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
@@ -5253,10 +5074,8 @@ L_pa_at_00648E:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(70);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -5288,10 +5107,8 @@ L_pa_at_00648E:;
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(68);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #11,d1
       set_d(1, kL, 0xBu);
@@ -5340,11 +5157,9 @@ L_pa_at_00648E:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
@@ -5379,11 +5194,9 @@ L_pa_at_00648E:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
@@ -5445,10 +5258,8 @@ L_pa_at_00648E:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(70);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -5480,10 +5291,8 @@ L_pa_at_00648E:;
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(68);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #11,d1
       set_d(1, kL, 0xBu);
@@ -5532,11 +5341,9 @@ L_pa_at_00648E:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(28);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
@@ -5571,11 +5378,9 @@ L_pa_at_00648E:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
@@ -5653,10 +5458,8 @@ L_pa_burst_late:;
   {  // move.l CurrentSlotW:w,d1
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(70);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
@@ -5684,10 +5487,8 @@ L_pa_burst_late:;
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(68);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #11,d1
       set_d(1, kL, 0xBu);
@@ -5736,11 +5537,9 @@ L_pa_burst_late:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(32);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
@@ -5785,11 +5584,9 @@ L_pa_burst_late:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
@@ -5852,10 +5649,8 @@ L_pa_burst_late:;
   {  // move.l CurrentSlotW:w,d1
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(70);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
@@ -5883,10 +5678,8 @@ L_pa_burst_late:;
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(68);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #11,d1
       set_d(1, kL, 0xBu);
@@ -5935,11 +5728,9 @@ L_pa_burst_late:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(28);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
@@ -5979,11 +5770,9 @@ L_pa_burst_late:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(28);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
@@ -6057,10 +5846,8 @@ L_pa_burst_late:;
   {  // move.l CurrentSlotW:w,d1
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(70);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
@@ -6088,10 +5875,8 @@ L_pa_burst_late:;
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(68);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #11,d1
       set_d(1, kL, 0xBu);
@@ -6140,11 +5925,9 @@ L_pa_burst_late:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(28);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
@@ -6179,11 +5962,9 @@ L_pa_burst_late:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(28);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
@@ -6250,10 +6031,8 @@ L_pa_burst_late:;
   {  // move.l CurrentSlotW:w,d1
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(70);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
@@ -6281,10 +6060,8 @@ L_pa_burst_late:;
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(68);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #11,d1
       set_d(1, kL, 0xBu);
@@ -6333,11 +6110,9 @@ L_pa_burst_late:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(28);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
@@ -6377,11 +6152,9 @@ L_pa_burst_late:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(32);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
@@ -6455,10 +6228,8 @@ L_pa_burst_late:;
   {  // move.l CurrentSlotW:w,d1
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(70);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
@@ -6486,10 +6257,8 @@ L_pa_burst_late:;
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(68);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #11,d1
       set_d(1, kL, 0xBu);
@@ -6538,11 +6307,9 @@ L_pa_burst_late:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(28);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
@@ -6577,11 +6344,9 @@ L_pa_burst_late:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(32);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
@@ -6648,10 +6413,8 @@ L_pa_burst_late:;
   {  // move.l CurrentSlotW:w,d1
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(70);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
@@ -6679,10 +6442,8 @@ L_pa_burst_late:;
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(68);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #11,d1
       set_d(1, kL, 0xBu);
@@ -6731,11 +6492,9 @@ L_pa_burst_late:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(20);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = sub(kW, d16(0), d16(3));
@@ -6745,11 +6504,9 @@ L_pa_burst_late:;
   }
   {  // add.w 78(sp),d0
     const u32 s = rd(a(7) + 78u, kW);
-    const u32 r = add(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(20);
+    const u32 r = fits ? plain_add(kW, d16(0), s) : add(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(12);
     {  // addi.w #18,d0
       const u32 r = add(kW, d16(0), 0x12u);
@@ -6779,11 +6536,9 @@ L_pa_burst_late:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(28);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
@@ -6857,10 +6612,8 @@ L_pa_burst_late:;
   {  // move.l CurrentSlotW:w,d1
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(70);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d1,d0
       set_d(0, kL, d(1));
@@ -6888,10 +6641,8 @@ L_pa_burst_late:;
   {  // move.l 52(a2),d0
     const u32 v = rd(a(2) + 52u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(68);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #11,d1
       set_d(1, kL, 0xBu);
@@ -6940,11 +6691,9 @@ L_pa_burst_late:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(20);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = sub(kW, d16(0), d16(3));
@@ -6954,11 +6703,9 @@ L_pa_burst_late:;
   }
   {  // add.w 58(sp),d0
     const u32 s = rd(a(7) + 58u, kW);
-    const u32 r = add(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(20);
+    const u32 r = fits ? plain_add(kW, d16(0), s) : add(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(12);
     {  // addi.w #18,d0
       const u32 r = add(kW, d16(0), 0x12u);
@@ -6988,11 +6735,9 @@ L_pa_burst_late:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(32);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
@@ -7065,10 +6810,8 @@ L_pa_extra3:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(74);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -7227,10 +6970,8 @@ L_pa_extra3_draw:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(70);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -7262,10 +7003,8 @@ L_pa_extra3_draw:;
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(68);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #11,d1
       set_d(1, kL, 0xBu);
@@ -7317,11 +7056,9 @@ L_pa_extra3_draw:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(28);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
@@ -7356,11 +7093,9 @@ L_pa_extra3_draw:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(20);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = sub(kW, d16(0), d16(4));
@@ -7420,10 +7155,8 @@ L_pa_far_0:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -7468,10 +7201,8 @@ L_pa_far_0:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -7601,10 +7332,8 @@ L_pa_fall_screen:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -7649,10 +7378,8 @@ L_pa_fall_world:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -7702,10 +7429,8 @@ L_pa_far_2:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -7756,10 +7481,8 @@ L_pa_timer:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -7806,10 +7529,8 @@ L_pa_change:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -7902,10 +7623,8 @@ L_pa_shot2:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(74);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -8003,10 +7722,8 @@ L_pa_skip_4:;
   {  // move.l PlayerShotCountW:w,d0
     const u32 v = rd(ram::PlayerShotCount, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(72);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -8089,10 +7806,8 @@ L_pa_form2_walk_1l:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -8141,11 +7856,9 @@ L_pa_form2_walk_1l:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // addi.w #20,d0
       const u32 r = add(kW, d16(0), 0x14u);
@@ -8175,11 +7888,9 @@ L_pa_form2_walk_1l:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // addi.w #40,d0
       const u32 r = add(kW, d16(0), 0x28u);
@@ -8214,10 +7925,8 @@ L_pa_form2_walk_2:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -8249,10 +7958,8 @@ L_pa_form2_walk_2:;
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #7,d0
       const u32 r = fits ? sub_x(kL, d(0), 7u) : sub(kL, d(0), 7u);
@@ -8327,10 +8034,8 @@ L_pa_skip_8:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -8379,11 +8084,9 @@ L_pa_skip_8:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // addi.w #20,d0
       const u32 r = add(kW, d16(0), 0x14u);
@@ -8413,11 +8116,9 @@ L_pa_skip_8:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(20);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // subq.w #8,d0
       const u32 r = sub(kW, d16(0), 8u);
@@ -8453,10 +8154,8 @@ L_pa_lost_count:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -8616,10 +8315,8 @@ L_pa_skip_10:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -8651,10 +8348,8 @@ L_pa_skip_10:;
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(68);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #11,d1
       set_d(1, kL, 0xBu);
@@ -8701,11 +8396,9 @@ L_pa_skip_10:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(28);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w a1,d0
       const u32 r = fits ? plain_sub(kW, d16(0), a(1) & 0xFFFFu) : sub(kW, d16(0), a(1) & 0xFFFFu);
@@ -8740,11 +8433,9 @@ L_pa_skip_10:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(20);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // addq.w #4,d0
       const u32 r = add(kW, d16(0), 4u);
@@ -8790,10 +8481,8 @@ L_pa_far_16:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(70);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -8861,10 +8550,8 @@ L_pa_far_16:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(70);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -8926,11 +8613,9 @@ L_pa_far_16:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
@@ -8965,11 +8650,9 @@ L_pa_far_16:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(32);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
@@ -9014,10 +8697,8 @@ L_pa_action0_left:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -9089,10 +8770,8 @@ L_pa_action0_left:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -9154,11 +8833,9 @@ L_pa_action0_left:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
@@ -9193,11 +8870,9 @@ L_pa_action0_left:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(28);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
@@ -9242,10 +8917,8 @@ L_pa_burst:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -9358,10 +9031,8 @@ L_pa_burst_tail:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -9439,10 +9110,8 @@ L_pa_burst_body:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -9474,10 +9143,8 @@ L_pa_burst_body:;
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(60);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #11,d1
       set_d(1, kL, 0xBu);
@@ -9525,11 +9192,9 @@ L_pa_burst_body:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
@@ -9564,11 +9229,9 @@ L_pa_burst_body:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(20);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = sub(kW, d16(0), d16(4));
@@ -9603,10 +9266,8 @@ L_pa_refresh:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -9671,10 +9332,8 @@ L_pa_refresh:;
   }
   {  // move.l d0,(a0)
     wr(a(0), kL, d(0));
-    tst(d(0), kL);
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(d(0), kL);
     if (!fits) charge(12);
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
@@ -9684,10 +9343,8 @@ L_pa_refresh:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -9785,10 +9442,8 @@ L_pa_crouch:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -9820,10 +9475,8 @@ L_pa_crouch:;
   {  // move.l 64(a0),d0
     const u32 v = rd(a(0) + 64u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(48);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #50,d1
       set_d(1, kL, 0x32u);
@@ -9878,10 +9531,8 @@ L_pa_lost_shape:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -9930,10 +9581,8 @@ L_pa_lost_shape:;
   {  // move.l 88(a0),d0
     const u32 v = rd(a(0) + 88u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // subq.l #2,d0
       const u32 r = fits ? sub_x(kL, d(0), 2u) : sub(kL, d(0), 2u);
@@ -9987,10 +9636,8 @@ L_pa_visible:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -10109,10 +9756,8 @@ L_pa_main:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(70);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -10144,10 +9789,8 @@ L_pa_main:;
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(68);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #11,d1
       set_d(1, kL, 0xBu);
@@ -10182,11 +9825,9 @@ L_pa_main:;
   {  // move.l d0,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(0));
-    tst(d(0), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(72);
+    if (!fits) tst(d(0), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // move.l d6,d0
       set_d(0, kL, d(6));
@@ -10238,11 +9879,9 @@ L_pa_main:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
@@ -10277,11 +9916,9 @@ L_pa_main:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(20);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = sub(kW, d16(0), d16(4));
@@ -10322,10 +9959,8 @@ L_pa_far_32:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(74);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -10437,10 +10072,8 @@ L_pa_skip_16:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(70);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -10472,10 +10105,8 @@ L_pa_skip_16:;
   {  // move.l 52(a0),d0
     const u32 v = rd(a(0) + 52u, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(60);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // moveq #11,d1
       set_d(1, kL, 0xBu);
@@ -10534,11 +10165,9 @@ L_pa_skip_16:;
   }
   {  // sub.w ScreenOffsetY:l,d0
     const u32 s = rd(ram::ScreenOffsetY, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d3,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(3)) : sub(kW, d16(0), d16(3));
@@ -10573,11 +10202,9 @@ L_pa_skip_16:;
   }
   {  // sub.w ScreenOffsetX:l,d0
     const u32 s = rd(ram::ScreenOffsetX, kW);
-    const u32 r = sub(kW, d16(0), s);
-    set_d(0, kW, r);
-  }
-  {
     const bool fits = charges_fit(24);
+    const u32 r = fits ? plain_sub(kW, d16(0), s) : sub(kW, d16(0), s);
+    set_d(0, kW, r);
     if (!fits) charge(16);
     {  // sub.w d4,d0
       const u32 r = fits ? plain_sub(kW, d16(0), d16(4)) : sub(kW, d16(0), d16(4));
@@ -10617,10 +10244,8 @@ L_pa_fallout:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -10669,10 +10294,8 @@ L_pa_fallout:;
   {  // move.l CameraYW:w,d0
     const u32 v = rd(ram::CameraY, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // addi.l #250,d0
       const u32 r = add(kL, d(0), 0xFAu);
@@ -10732,10 +10355,8 @@ L_pa_drop:;
   {  // move.l CurrentSlotW:w,d0
     const u32 v = rd(ram::CurrentSlot, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(78);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // move.l d0,d1
       set_d(1, kL, d(0));
@@ -10767,10 +10388,8 @@ L_pa_drop:;
   {  // move.l CameraYW:w,d0
     const u32 v = rd(ram::CameraY, kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // addi.l #230,d0
       const u32 r = add(kL, d(0), 0xE6u);

@@ -187,10 +187,8 @@ void music_tick() {
   }
   {  // clr.w 44(sp)
     wr(a(7) + 44u, kW, 0u);
-    tst(0u, kW);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(0u, kW);
     if (!fits) charge(16);
     {  // lea 44(sp),a5
       a(5) = a(7) + 44u;
@@ -204,10 +202,8 @@ void music_tick() {
 L_mt_channel:;
   {  // clr.l d0
     set_d(0, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(96);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -235,10 +231,8 @@ L_mt_channel:;
   {  // move.w 2(a3),d0
     const u32 v = rd(a(3) + 2u, kW);
     set_d(0, kW, v);
-    tst(v, kW);
-  }
-  {
     const bool fits = charges_fit(30);
+    if (!fits) tst(v, kW);
     if (!fits) charge(12);
     {  // cmpi.w #254,d0
       cmp(kW, d16(0), 0xFEu);
@@ -281,10 +275,9 @@ L_mt_process:;
     }
   }
   {  // moveq #0,d3
-    move_d(3, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(26);
+    set_d(3, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // move.w d2,d4
       set_d(4, kW, d16(2));
@@ -307,10 +300,9 @@ L_mt_process:;
   }
 L_mt_part1:;
   {  // moveq #1,d3
-    move_d(3, kL, 0x1u);
-  }
-  {
     const bool fits = charges_fit(32);
+    set_d(3, kL, 0x1u);
+    if (!fits) tst(0x1u, kL);
     if (!fits) charge(4);
     {  // move.w d2,d4
       set_d(4, kW, d16(2));
@@ -339,10 +331,8 @@ L_mt_part1:;
 L_mt_mapped:;
   {  // move.w #32,d7
     set_d(7, kW, 0x20u);
-    tst(0x20u, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0x20u, kW);
     if (!fits) charge(8);
     {  // moveq #0,d6
       move_d(6, kL, 0x0u);
@@ -369,10 +359,8 @@ L_mt_mapped:;
   }
   {  // clr.l d0
     set_d(0, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(96);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -413,10 +401,8 @@ L_mt_mapped:;
   }
   {  // clr.l d0
     set_d(0, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(88);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -571,10 +557,9 @@ L_mt_command:;
     }
   }
   {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(98);
+    set_d(0, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -606,10 +591,8 @@ L_mt_command:;
   {  // move.w (a3),d6
     const u32 v = rd(a(3), kW);
     set_d(6, kW, v);
-    tst(v, kW);
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(v, kW);
     if (!fits) charge(8);
     {  // moveq #0,d5
       set_d(5, kL, 0x0u);
@@ -636,10 +619,9 @@ L_mt_command:;
   }
 L_mt_reread:;
   {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(96);
+    set_d(0, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -666,10 +648,8 @@ L_mt_reread:;
 L_mt_timed:;
   {  // clr.l d0
     set_d(0, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(96);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -732,10 +712,8 @@ L_mt_timed:;
   {  // move.w (a5),10(a3)
     const u32 v = rd(a(5), kW);
     wr(a(3) + 10u, kW, v);
-    tst(v, kW);
-  }
-  {
     const bool fits = charges_fit(112);
+    if (!fits) tst(v, kW);
     if (!fits) charge(16);
     {  // clr.l d0
       set_d(0, kL, 0u);
@@ -780,10 +758,8 @@ L_mt_timed:;
   {  // move.w (a3),d0
     const u32 v = rd(a(3), kW);
     set_d(0, kW, v);
-    tst(v, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(v, kW);
     if (!fits) charge(8);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
@@ -901,10 +877,8 @@ L_mt_timed:;
 L_mt_wait:;
   {  // clr.l d0
     set_d(0, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(116);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -964,10 +938,8 @@ L_mt_wait:;
 L_mt_far:;
   {  // clr.l d0
     set_d(0, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(178);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -1030,10 +1002,8 @@ L_mt_far:;
   {  // move.w (a3),d0
     const u32 v = rd(a(3), kW);
     set_d(0, kW, v);
-    tst(v, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(v, kW);
     if (!fits) charge(8);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
@@ -1105,10 +1075,8 @@ L_mt_far:;
 L_mt_near:;
   {  // clr.l d0
     set_d(0, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(184);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -1175,10 +1143,8 @@ L_mt_near:;
   {  // move.w (a3),d0
     const u32 v = rd(a(3), kW);
     set_d(0, kW, v);
-    tst(v, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(v, kW);
     if (!fits) charge(8);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
@@ -1237,10 +1203,8 @@ L_mt_referenced:;
   {  // move.b 0(a1,d0.l),d5
     const u32 v = rd(a(1) + 0u + d(0), kB);
     set_d(5, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(26);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // moveq #0,d6
       set_d(6, kL, 0x0u);
@@ -1273,10 +1237,8 @@ L_mt_event_test:;
   }
   {  // move.b d5,d0
     set_d(0, kB, d8(5));
-    tst(d8(5), kB);
-  }
-  {
     const bool fits = charges_fit(22);
+    if (!fits) tst(d8(5), kB);
     if (!fits) charge(4);
     {  // andi.b #0xC0,d0
       const u32 r = logic(kB, d8(0) & 0xC0u);
@@ -1292,11 +1254,9 @@ L_mt_event_test:;
   {  // clr.l -(sp)
     a(7) -= 4;
     wr(a(7), kL, 0u);
-    tst(0u, kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(0u, kL);
+    carry += -4;
     if (!fits) charge(22);
     {  // clr.l d0
       set_d(0, kL, 0u);
@@ -1338,10 +1298,8 @@ L_mt_no_key_off:;
   }
   {  // clr.l d0
     set_d(0, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(170);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -1400,10 +1358,8 @@ L_mt_no_key_off:;
   {  // move.b 0(a1,d0.l),d1
     const u32 v = rd(a(1) + 0u + d(0), kB);
     set_d(1, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // lsl.w #8,d1
       set_d(1, kW, fits ? plain_shift(kShiftLsl, kW, d16(1), 8u) : shift(kShiftLsl, kW, d16(1), 8u));
@@ -1418,10 +1374,8 @@ L_mt_no_key_off:;
   {  // move.b 0(a1,d0.l),d1
     const u32 v = rd(a(1) + 0u + d(0), kB);
     set_d(1, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(18);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // addq.w #2,d6
       const u32 r = add(kW, d16(6), 2u);
@@ -1437,11 +1391,9 @@ L_mt_no_key_off:;
   {  // move.l d3,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(3));
-    tst(d(3), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(d(3), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
@@ -1457,11 +1409,9 @@ L_mt_no_key_off:;
   {  // move.l d0,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(0));
-    tst(d(0), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(d(0), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // moveq #0,d0
       set_d(0, kL, 0x0u);
@@ -1496,10 +1446,8 @@ L_mt_no_key_off:;
 L_mt_no_frequency:;
   {  // move.b d5,d0
     set_d(0, kB, d8(5));
-    tst(d8(5), kB);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(d8(5), kB);
     if (!fits) charge(4);
     {  // lsr.b #1,d0
       set_d(0, kB, shift(kShiftLsr, kB, d8(0), 1u));
@@ -1525,10 +1473,9 @@ L_mt_no_frequency:;
     }
   }
   {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(0, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
@@ -1557,11 +1504,9 @@ L_mt_pair:;
   {  // move.l d3,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(3));
-    tst(d(3), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(d(3), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
@@ -1571,10 +1516,8 @@ L_mt_pair:;
   {  // move.b 1(a1,d0.l),d1
     const u32 v = rd(a(1) + 1u + d(0), kB);
     set_d(1, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(22);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // andi.w #0xFF,d1
       const u32 r = logic(kW, d16(1) & 0xFFu);
@@ -1585,11 +1528,9 @@ L_mt_pair:;
   {  // move.l d1,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(1));
-    tst(d(1), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(d(1), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
@@ -1693,11 +1634,9 @@ L_mt_step_calls:;
   {  // move.l d3,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(3));
-    tst(d(3), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(d(3), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
@@ -1707,10 +1646,8 @@ L_mt_step_calls:;
   {  // move.b 5(a3),d1
     const u32 v = rd(a(3) + 5u, kB);
     set_d(1, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(v, kB);
     if (!fits) charge(12);
     {  // andi.l #0xFF,d1
       const u32 r = logic(kL, d(1) & 0xFFu);
@@ -1721,11 +1658,9 @@ L_mt_step_calls:;
   {  // move.l d1,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(1));
-    tst(d(1), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(d(1), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // moveq #0,d0
       set_d(0, kL, 0x0u);
@@ -1782,10 +1717,8 @@ L_mt_key_off_call:;
 L_mt_step:;
   {  // clr.l d0
     set_d(0, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(192);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -1840,10 +1773,8 @@ L_mt_step:;
   {  // move.w 4(a3),d0
     const u32 v = rd(a(3) + 4u, kW);
     set_d(0, kW, v);
-    tst(v, kW);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(v, kW);
     if (!fits) charge(12);
     {  // add.b d1,d0
       const u32 r = fits ? plain_add(kB, d8(0), d8(1)) : add(kB, d8(0), d8(1));
@@ -1864,11 +1795,9 @@ L_mt_step:;
   {  // move.l d3,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(3));
-    tst(d(3), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(d(3), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
@@ -1878,10 +1807,8 @@ L_mt_step:;
   {  // move.b 4(a3),d1
     const u32 v = rd(a(3) + 4u, kB);
     set_d(1, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(v, kB);
     if (!fits) charge(12);
     {  // andi.l #0xFF,d1
       const u32 r = logic(kL, d(1) & 0xFFu);
@@ -1892,11 +1819,9 @@ L_mt_step:;
   {  // move.l d1,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(1));
-    tst(d(1), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(d(1), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // moveq #0,d0
       set_d(0, kL, 0x0u);
@@ -1935,11 +1860,9 @@ L_mt_frequency_calls:;
   {  // move.l d3,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(3));
-    tst(d(3), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(d(3), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // moveq #0,d0
       move_d(0, kL, 0x0u);
@@ -1949,10 +1872,8 @@ L_mt_frequency_calls:;
   {  // move.b 5(a3),d0
     const u32 v = rd(a(3) + 5u, kB);
     set_d(0, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(v, kB);
     if (!fits) charge(12);
     {  // andi.l #0xFF,d0
       const u32 r = logic(kL, d(0) & 0xFFu);
@@ -1963,11 +1884,9 @@ L_mt_frequency_calls:;
   {  // move.l d0,-(sp)
     a(7) -= 4;
     wr(a(7), kL, d(0));
-    tst(d(0), kL);
-    carry += -4;
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(d(0), kL);
+    carry += -4;
     if (!fits) charge(12);
     {  // moveq #0,d0
       set_d(0, kL, 0x0u);
@@ -2009,10 +1928,8 @@ L_mt_frequency_calls:;
 L_mt_loop_mark:;
   {  // clr.l d0
     set_d(0, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(80);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -2044,10 +1961,8 @@ L_mt_loop_mark:;
 L_mt_loop_jump:;
   {  // clr.l d0
     set_d(0, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(6);
     {  // move.w d2,d0
       set_d(0, kW, d16(2));
@@ -2099,10 +2014,8 @@ L_mt_pair_call:;
 L_mt_update:;
   {  // move.w d2,d0
     set_d(0, kW, d16(2));
-    tst(d16(2), kW);
-  }
-  {
     const bool fits = charges_fit(38);
+    if (!fits) tst(d16(2), kW);
     if (!fits) charge(4);
     {  // lsl.w #2,d0
       set_d(0, kW, fits ? plain_shift(kShiftLsl, kW, d16(0), 2u) : shift(kShiftLsl, kW, d16(0), 2u));
@@ -2178,11 +2091,9 @@ L_mt_event_done:;
   }
 L_mt_channel_next:;
   {  // addq.w #1,d2
-    const u32 r = add(kW, d16(2), 1u);
-    set_d(2, kW, r);
-  }
-  {
     const bool fits = charges_fit(22);
+    const u32 r = fits ? add_x(kW, d16(2), 1u) : add(kW, d16(2), 1u);
+    set_d(2, kW, r);
     if (!fits) charge(4);
     {  // cmpi.w #5,d2
       cmp(kW, d16(2), 5u);
@@ -3098,11 +3009,9 @@ L_mi_ssg:;
     }
   }
   {  // addq.l #1,d2
-    const u32 r = add(kL, d(2), 1u);
-    set_d(2, kL, r);
-  }
-  {
     const bool fits = charges_fit(28);
+    const u32 r = fits ? add_x(kL, d(2), 1u) : add(kL, d(2), 1u);
+    set_d(2, kL, r);
     if (!fits) charge(8);
     {  // moveq #1,d0
       set_d(0, kL, 0x1u);
@@ -3159,10 +3068,8 @@ L_mi_record:;
   {  // move.b 10(a0,d0.l),d1
     const u32 v = rd(a(0) + 10u + d(0), kB);
     set_d(1, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(18);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // moveq #0,d3
       move_d(3, kL, 0x0u);
@@ -3172,10 +3079,8 @@ L_mi_record:;
   {  // move.b 11(a0,d0.l),d3
     const u32 v = rd(a(0) + 11u + d(0), kB);
     set_d(3, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(86);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // lsl.w #8,d3
       set_d(3, kW, fits ? plain_shift(kShiftLsl, kW, d16(3), 8u) : shift(kShiftLsl, kW, d16(3), 8u));
@@ -3236,10 +3141,8 @@ L_mi_record:;
   }
   {  // clr.w 10(a1)
     wr(a(1) + 10u, kW, 0u);
-    tst(0u, kW);
-  }
-  {
     const bool fits = charges_fit(38);
+    if (!fits) tst(0u, kW);
     if (!fits) charge(16);
     {  // addq.w #1,d2
       const u32 r = fits ? add_x(kW, d16(2), 1u) : add(kW, d16(2), 1u);

@@ -71,10 +71,8 @@ void sfx_init() {
   {  // move.b (a0),d1
     const u32 v = rd(a(0), kB);
     set_d(1, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(30);
+    if (!fits) tst(v, kB);
     if (!fits) charge(8);
     {  // lsl.w #8,d1
       set_d(1, kW, shift(kShiftLsl, kW, d16(1), 8u));
@@ -94,10 +92,8 @@ void sfx_init() {
   }
   {  // move.w d1,SfxCount
     wr(ram::SfxCount, kW, d16(1));
-    tst(d16(1), kW);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(d16(1), kW);
     if (!fits) charge(16);
     {  // lea SfxChannels,a2
       a(2) = ram::SfxChannels;
@@ -116,10 +112,8 @@ L_si_channel:;
 L_si_slot:;
   {  // move.l d2,d0
     set_d(0, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(92);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // lsl.w #2,d0
       set_d(0, kW, fits ? plain_shift(kShiftLsl, kW, d16(0), 2u) : shift(kShiftLsl, kW, d16(0), 2u));
@@ -141,10 +135,8 @@ L_si_slot:;
   }
   {  // move.w #-1,(a0)
     wr(a(0), kW, 0xFFFFu);
-    tst(0xFFFFu, kW);
-  }
-  {
     const bool fits = charges_fit(104);
+    if (!fits) tst(0xFFFFu, kW);
     if (!fits) charge(12);
     {  // move.l d2,d0
       set_d(0, kL, d(2));
@@ -171,10 +163,8 @@ L_si_slot:;
   }
   {  // clr.w 2(a0)
     wr(a(0) + 2u, kW, 0u);
-    tst(0u, kW);
-  }
-  {
     const bool fits = charges_fit(38);
+    if (!fits) tst(0u, kW);
     if (!fits) charge(16);
     {  // addq.w #1,d3
       const u32 r = fits ? add_x(kW, d16(3), 1u) : add(kW, d16(3), 1u);
@@ -192,11 +182,9 @@ L_si_slot:;
     }
   }
   {  // addq.w #1,d2
-    const u32 r = add(kW, d16(2), 1u);
-    set_d(2, kW, r);
-  }
-  {
     const bool fits = charges_fit(22);
+    const u32 r = fits ? add_x(kW, d16(2), 1u) : add(kW, d16(2), 1u);
+    set_d(2, kW, r);
     if (!fits) charge(4);
     {  // cmpi.w #3,d2
       cmp(kW, d16(2), 3u);
@@ -215,10 +203,8 @@ L_si_slot:;
   {  // move.w SfxCount,d0
     const u32 v = rd(ram::SfxCount, kW);
     set_d(0, kW, v);
-    tst(v, kW);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kW);
     if (!fits) charge(16);
     {  // andi.l #0xFFFF,d0
       const u32 r = logic(kL, d(0) & 0xFFFFu);
@@ -267,10 +253,8 @@ void sfx_tick() {
   }
   {  // clr.w 46(sp)
     wr(a(7) + 46u, kW, 0u);
-    tst(0u, kW);
-  }
-  {
     const bool fits = charges_fit(56);
+    if (!fits) tst(0u, kW);
     if (!fits) charge(16);
     {  // lea SfxChannels,a2
       a(2) = ram::SfxChannels;
@@ -296,10 +280,9 @@ void sfx_tick() {
   }
 L_st_channel:;
   {  // moveq #0,d3
-    move_d(3, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(58);
+    set_d(3, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // move.l d2,d0
       set_d(0, kL, d(2));
@@ -332,10 +315,8 @@ L_st_channel:;
 L_st_voice:;
   {  // move.l d2,d4
     set_d(4, kL, d(2));
-    tst(d(2), kL);
-  }
-  {
     const bool fits = charges_fit(66);
+    if (!fits) tst(d(2), kL);
     if (!fits) charge(4);
     {  // lsl.w #2,d4
       set_d(4, kW, fits ? plain_shift(kShiftLsl, kW, d16(4), 2u) : shift(kShiftLsl, kW, d16(4), 2u));
@@ -540,10 +521,8 @@ L_st_read:;
   }
   {  // move.w d3,d4
     set_d(4, kW, d16(3));
-    tst(d16(3), kW);
-  }
-  {
     const bool fits = charges_fit(82);
+    if (!fits) tst(d16(3), kW);
     if (!fits) charge(4);
     {  // ext.l d4
       d(4) = u32(s32(s16(u16(d(4)))));
@@ -673,10 +652,9 @@ L_st_low:;
     }
   }
   {  // moveq #0,d4
-    move_d(4, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(46);
+    set_d(4, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // move.w d3,d4
       set_d(4, kW, d16(3));
@@ -727,10 +705,8 @@ L_st_low:;
 L_st_wait:;
   {  // move.w d3,d4
     set_d(4, kW, d16(3));
-    tst(d16(3), kW);
-  }
-  {
     const bool fits = charges_fit(62);
+    if (!fits) tst(d16(3), kW);
     if (!fits) charge(4);
     {  // ext.l d4
       d(4) = u32(s32(s16(u16(d(4)))));
@@ -773,10 +749,8 @@ L_st_wait:;
   }
   {  // move.w d0,(a5)
     wr(a(5), kW, d16(0));
-    tst(d16(0), kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(d16(0), kW);
     if (!fits) charge(8);
     {  // subq.w #1,d0
       const u32 r = sub(kW, d16(0), 1u);
@@ -817,10 +791,8 @@ L_st_attenuation:;
 L_st_tone:;
   {  // move.w d3,d4
     set_d(4, kW, d16(3));
-    tst(d16(3), kW);
-  }
-  {
     const bool fits = charges_fit(56);
+    if (!fits) tst(d16(3), kW);
     if (!fits) charge(4);
     {  // ext.l d4
       d(4) = u32(s32(s16(u16(d(4)))));
@@ -916,11 +888,9 @@ L_st_tone:;
   }
 L_st_next:;
   {  // addq.w #1,d3
-    const u32 r = add(kW, d16(3), 1u);
-    set_d(3, kW, r);
-  }
-  {
     const bool fits = charges_fit(22);
+    const u32 r = fits ? add_x(kW, d16(3), 1u) : add(kW, d16(3), 1u);
+    set_d(3, kW, r);
     if (!fits) charge(4);
     {  // cmpi.w #3,d3
       cmp(kW, d16(3), 3u);
@@ -934,10 +904,8 @@ L_st_next:;
   }
   {  // move.w #-1,d6
     set_d(6, kW, 0xFFFFu);
-    tst(0xFFFFu, kW);
-  }
-  {
     const bool fits = charges_fit(90);
+    if (!fits) tst(0xFFFFu, kW);
     if (!fits) charge(8);
     {  // ext.l d6
       d(6) = u32(s32(s16(u16(d(6)))));
@@ -995,10 +963,8 @@ L_st_next:;
 L_st_select:;
   {  // move.w d3,d0
     set_d(0, kW, d16(3));
-    tst(d16(3), kW);
-  }
-  {
     const bool fits = charges_fit(56);
+    if (!fits) tst(d16(3), kW);
     if (!fits) charge(4);
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
@@ -1048,10 +1014,8 @@ L_st_select:;
   {  // move.b 8(a0),d0
     const u32 v = rd(a(0) + 8u, kB);
     set_d(0, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(v, kB);
     if (!fits) charge(12);
     {  // cmp.l d7,d0
       cmp(kL, d(0), d(7));
@@ -1065,10 +1029,8 @@ L_st_select:;
   }
   {  // move.w d0,d7
     set_d(7, kW, d16(0));
-    tst(d16(0), kW);
-  }
-  {
     const bool fits = charges_fit(8);
+    if (!fits) tst(d16(0), kW);
     if (!fits) charge(4);
     {  // move.w d3,d6
       set_d(6, kW, d16(3));
@@ -1078,11 +1040,9 @@ L_st_select:;
   }
 L_st_select_next:;
   {  // addq.w #1,d3
-    const u32 r = add(kW, d16(3), 1u);
-    set_d(3, kW, r);
-  }
-  {
     const bool fits = charges_fit(22);
+    const u32 r = fits ? add_x(kW, d16(3), 1u) : add(kW, d16(3), 1u);
+    set_d(3, kW, r);
     if (!fits) charge(4);
     {  // cmpi.w #3,d3
       cmp(kW, d16(3), 3u);
@@ -1108,10 +1068,8 @@ L_st_select_next:;
   }
   {  // move.w d6,d3
     set_d(3, kW, d16(6));
-    tst(d16(6), kW);
-  }
-  {
     const bool fits = charges_fit(106);
+    if (!fits) tst(d16(6), kW);
     if (!fits) charge(4);
     {  // move.l d2,d4
       set_d(4, kL, d(2));
@@ -1171,10 +1129,8 @@ L_st_select_next:;
   {  // move.w 6(a0),d4
     const u32 v = rd(a(0) + 6u, kW);
     set_d(4, kW, v);
-    tst(v, kW);
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(v, kW);
     if (!fits) charge(12);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
@@ -1184,10 +1140,8 @@ L_st_select_next:;
   {  // move.b 8(a0),d1
     const u32 v = rd(a(0) + 8u, kB);
     set_d(1, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(v, kB);
     if (!fits) charge(12);
     {  // or.b d7,d1
       const u32 r = fits ? plain_logic(kB, d8(1) | d8(7)) : logic(kB, d8(1) | d8(7));
@@ -1202,10 +1156,8 @@ L_st_select_next:;
   }
   {  // move.b d1,(a4)
     wr(a(4), kB, d8(1));
-    tst(d8(1), kB);
-  }
-  {
     const bool fits = charges_fit(14);
+    if (!fits) tst(d8(1), kB);
     if (!fits) charge(8);
     {  // clr.l d1
       set_d(1, kL, 0u);
@@ -1216,10 +1168,8 @@ L_st_select_next:;
   {  // move.w 6(a0),d1
     const u32 v = rd(a(0) + 6u, kW);
     set_d(1, kW, v);
-    tst(v, kW);
-  }
-  {
     const bool fits = charges_fit(32);
+    if (!fits) tst(v, kW);
     if (!fits) charge(12);
     {  // andi.b #0x0F,d1
       const u32 r = fits ? plain_logic(kB, d8(1) & 0xFu) : logic(kB, d8(1) & 0xFu);
@@ -1239,10 +1189,8 @@ L_st_select_next:;
   }
   {  // move.b d1,(a4)
     wr(a(4), kB, d8(1));
-    tst(d8(1), kB);
-  }
-  {
     const bool fits = charges_fit(22);
+    if (!fits) tst(d8(1), kB);
     if (!fits) charge(8);
     {  // lsr.w #4,d4
       set_d(4, kW, shift(kShiftLsr, kW, d16(4), 4u));
@@ -1256,11 +1204,9 @@ L_st_select_next:;
   }
 L_st_channel_next:;
   {  // addq.w #1,d2
-    const u32 r = add(kW, d16(2), 1u);
-    set_d(2, kW, r);
-  }
-  {
     const bool fits = charges_fit(22);
+    const u32 r = fits ? add_x(kW, d16(2), 1u) : add(kW, d16(2), 1u);
+    set_d(2, kW, r);
     if (!fits) charge(4);
     {  // cmpi.w #3,d2
       cmp(kW, d16(2), 3u);
@@ -1305,10 +1251,8 @@ void sfx_channel_set() {
   {  // move.l 28(sp),d2
     const u32 v = rd(a(7) + 28u, kL);
     set_d(2, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(50);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // andi.l #0xFFFF,d2
       const u32 r = fits ? plain_logic(kL, d(2) & 0xFFFFu) : logic(kL, d(2) & 0xFFFFu);
@@ -1339,10 +1283,8 @@ void sfx_channel_set() {
   }
   {  // move.w #4,d4
     set_d(4, kW, 4u);
-    tst(4u, kW);
-  }
-  {
     const bool fits = charges_fit(38);
+    if (!fits) tst(4u, kW);
     if (!fits) charge(8);
     {  // move.w d2,d5
       set_d(5, kW, d16(2));
@@ -1367,10 +1309,8 @@ void sfx_channel_set() {
 L_cs_group:;
   {  // clr.l d7
     set_d(7, kL, 0u);
-    tst(0u, kL);
-  }
-  {
     const bool fits = charges_fit(26);
+    if (!fits) tst(0u, kL);
     if (!fits) charge(6);
     {  // moveq #0,d1
       set_d(1, kL, 0x0u);
@@ -1390,10 +1330,8 @@ L_cs_group:;
 L_cs_count:;
   {  // move.w d1,d0
     set_d(0, kW, d16(1));
-    tst(d16(1), kW);
-  }
-  {
     const bool fits = charges_fit(62);
+    if (!fits) tst(d16(1), kW);
     if (!fits) charge(4);
     {  // mulu.w #10,d0
       d(0) = mulu(d(0), 0xAu);
@@ -1420,11 +1358,9 @@ L_cs_count:;
   }
 L_cs_count_next:;
   {  // addq.w #1,d1
-    const u32 r = add(kW, d16(1), 1u);
-    set_d(1, kW, r);
-  }
-  {
     const bool fits = charges_fit(18);
+    const u32 r = fits ? add_x(kW, d16(1), 1u) : add(kW, d16(1), 1u);
+    set_d(1, kW, r);
     if (!fits) charge(4);
     {  // cmp.w d3,d1
       cmp(kW, d16(1), d16(3));
@@ -1462,10 +1398,8 @@ L_cs_count_next:;
   }
   {  // move.w d7,d4
     set_d(4, kW, d16(7));
-    tst(d16(7), kW);
-  }
-  {
     const bool fits = charges_fit(8);
+    if (!fits) tst(d16(7), kW);
     if (!fits) charge(4);
     {  // move.w d6,d5
       set_d(5, kW, d16(6));
@@ -1489,10 +1423,9 @@ L_cs_group_next:;
   }
 L_cs_chosen:;
   {  // moveq #0,d6
-    move_d(6, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(8);
+    set_d(6, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
@@ -1502,10 +1435,8 @@ L_cs_chosen:;
 L_cs_idle:;
   {  // move.w d5,d0
     set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-  }
-  {
     const bool fits = charges_fit(92);
+    if (!fits) tst(d16(5), kW);
     if (!fits) charge(4);
     {  // lsl.w #2,d0
       set_d(0, kW, fits ? plain_shift(kShiftLsl, kW, d16(0), 2u) : shift(kShiftLsl, kW, d16(0), 2u));
@@ -1544,11 +1475,9 @@ L_cs_idle:;
     }
   }
   {  // addq.w #1,d1
-    const u32 r = add(kW, d16(1), 1u);
-    set_d(1, kW, r);
-  }
-  {
     const bool fits = charges_fit(22);
+    const u32 r = fits ? add_x(kW, d16(1), 1u) : add(kW, d16(1), 1u);
+    set_d(1, kW, r);
     if (!fits) charge(4);
     {  // cmpi.w #3,d1
       cmp(kW, d16(1), 3u);
@@ -1562,10 +1491,8 @@ L_cs_idle:;
   }
   {  // move.w #-1,d7
     set_d(7, kW, 0xFFFFu);
-    tst(0xFFFFu, kW);
-  }
-  {
     const bool fits = charges_fit(12);
+    if (!fits) tst(0xFFFFu, kW);
     if (!fits) charge(8);
     {  // moveq #0,d1
       move_d(1, kL, 0x0u);
@@ -1574,10 +1501,9 @@ L_cs_idle:;
   }
 L_cs_oldest:;
   {  // moveq #0,d0
-    move_d(0, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(96);
+    set_d(0, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
@@ -1610,10 +1536,8 @@ L_cs_oldest:;
   {  // move.w 4(a1,d0.l),d0
     const u32 v = rd(a(1) + 4u + d(0), kW);
     set_d(0, kW, v);
-    tst(v, kW);
-  }
-  {
     const bool fits = charges_fit(28);
+    if (!fits) tst(v, kW);
     if (!fits) charge(14);
     {  // cmp.w d7,d0
       cmp(kW, d16(0), d16(7));
@@ -1627,10 +1551,8 @@ L_cs_oldest:;
   }
   {  // move.w d0,d7
     set_d(7, kW, d16(0));
-    tst(d16(0), kW);
-  }
-  {
     const bool fits = charges_fit(8);
+    if (!fits) tst(d16(0), kW);
     if (!fits) charge(4);
     {  // move.w d1,d6
       set_d(6, kW, d16(1));
@@ -1640,11 +1562,9 @@ L_cs_oldest:;
   }
 L_cs_oldest_next:;
   {  // addq.w #1,d1
-    const u32 r = add(kW, d16(1), 1u);
-    set_d(1, kW, r);
-  }
-  {
     const bool fits = charges_fit(22);
+    const u32 r = fits ? add_x(kW, d16(1), 1u) : add(kW, d16(1), 1u);
+    set_d(1, kW, r);
     if (!fits) charge(4);
     {  // cmpi.w #3,d1
       cmp(kW, d16(1), 3u);
@@ -1659,10 +1579,8 @@ L_cs_oldest_next:;
 L_cs_start:;
   {  // move.w d5,d0
     set_d(0, kW, d16(5));
-    tst(d16(5), kW);
-  }
-  {
     const bool fits = charges_fit(104);
+    if (!fits) tst(d16(5), kW);
     if (!fits) charge(4);
     {  // lsl.w #2,d0
       set_d(0, kW, fits ? plain_shift(kShiftLsl, kW, d16(0), 2u) : shift(kShiftLsl, kW, d16(0), 2u));
@@ -1694,10 +1612,8 @@ L_cs_start:;
   {  // move.w 34(sp),(a0)
     const u32 v = rd(a(7) + 34u, kW);
     wr(a(0), kW, v);
-    tst(v, kW);
-  }
-  {
     const bool fits = charges_fit(120);
+    if (!fits) tst(v, kW);
     if (!fits) charge(16);
     {  // move.w d5,d0
       set_d(0, kW, d16(5));
@@ -1813,10 +1729,8 @@ void sfx_play() {
   {  // move.w 30(sp),d2
     const u32 v = rd(a(7) + 30u, kW);
     set_d(2, kW, v);
-    tst(v, kW);
-  }
-  {
     const bool fits = charges_fit(16);
+    if (!fits) tst(v, kW);
     if (!fits) charge(12);
     {  // move.l d2,d3
       set_d(3, kL, d(2));
@@ -1827,10 +1741,8 @@ void sfx_play() {
   {  // move.w SfxCount,d0
     const u32 v = rd(ram::SfxCount, kW);
     set_d(0, kW, v);
-    tst(v, kW);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(v, kW);
     if (!fits) charge(16);
     {  // ext.l d0
       d(0) = u32(s32(s16(u16(d(0)))));
@@ -1881,10 +1793,8 @@ void sfx_play() {
   {  // move.b 2(a2,d3.l),d4
     const u32 v = rd(a(2) + 2u + d(3), kB);
     set_d(4, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // lsl.w #8,d4
       set_d(4, kW, shift(kShiftLsl, kW, d16(4), 8u));
@@ -1894,10 +1804,8 @@ void sfx_play() {
   {  // move.b 3(a2,d3.l),d4
     const u32 v = rd(a(2) + 3u + d(3), kB);
     set_d(4, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(18);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // ext.l d4
       d(4) = u32(s32(s16(u16(d(4)))));
@@ -1920,10 +1828,8 @@ void sfx_play() {
   {  // move.b 0(a0,d4.w),d5
     const u32 v = rd(a(0) + 0u + u32(s32(s16(u16(d(4))))), kB);
     set_d(5, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(40);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // andi.l #0xFF,d5
       const u32 r = logic(kL, d(5) & 0xFFu);
@@ -1937,10 +1843,9 @@ void sfx_play() {
     }
   }
   {  // moveq #0,d6
-    move_d(6, kL, 0x0u);
-  }
-  {
     const bool fits = charges_fit(12);
+    set_d(6, kL, 0x0u);
+    if (!fits) tst(0x0u, kL);
     if (!fits) charge(4);
     {  // addq.l #1,d4
       const u32 r = add(kL, d(4), 1u);
@@ -1951,10 +1856,8 @@ void sfx_play() {
 L_sp_part:;
   {  // move.l d6,d0
     set_d(0, kL, d(6));
-    tst(d(6), kL);
-  }
-  {
     const bool fits = charges_fit(24);
+    if (!fits) tst(d(6), kL);
     if (!fits) charge(4);
     {  // add.l d0,d0
       const u32 r = fits ? plain_add(kL, d(0), d(0)) : add(kL, d(0), d(0));
@@ -1974,10 +1877,8 @@ L_sp_part:;
   {  // move.b 0(a2,d0.l),d2
     const u32 v = rd(a(2) + 0u + d(0), kB);
     set_d(2, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(36);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // lsl.w #8,d2
       set_d(2, kW, shift(kShiftLsl, kW, d16(2), 8u));
@@ -1987,10 +1888,8 @@ L_sp_part:;
   {  // move.b 1(a2,d0.l),d2
     const u32 v = rd(a(2) + 1u + d(0), kB);
     set_d(2, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(20);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // clr.l d3
       set_d(3, kL, 0u);
@@ -2001,10 +1900,8 @@ L_sp_part:;
   {  // move.b 0(a2,d2.w),d3
     const u32 v = rd(a(2) + 0u + u32(s32(s16(u16(d(2))))), kB);
     set_d(3, kB, v);
-    tst(v, kB);
-  }
-  {
     const bool fits = charges_fit(50);
+    if (!fits) tst(v, kB);
     if (!fits) charge(14);
     {  // andi.w #0xFF,d3
       const u32 r = fits ? plain_logic(kW, d16(3) & 0xFFu) : logic(kW, d16(3) & 0xFFu);

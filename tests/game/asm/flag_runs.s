@@ -9,7 +9,7 @@
 |@ routine flag_runs
         entry   0x0CF400
 flag_runs:
-        move.l  (a0),d0
+        move.l  (a0),d0                 | set again by the MOVE below
         move.l  d0,d3                   | flags set again by the LSL
         lsl.l   #3,d3                   | all set again by the ADD
         add.l   d0,d3                   | all set again by the LSL

@@ -22,10 +22,8 @@ void flag_runs() {
   {  // move.l (a0),d0
     const u32 v = rd(a(0), kL);
     set_d(0, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(54);
+    if (!fits) tst(v, kL);
     if (!fits) charge(12);
     {  // move.l d0,d3
       set_d(3, kL, d(0));
@@ -49,10 +47,8 @@ void flag_runs() {
   {  // move.l 4(a0),d1
     const u32 v = rd(a(0) + 4u, kL);
     set_d(1, kL, v);
-    tst(v, kL);
-  }
-  {
     const bool fits = charges_fit(44);
+    if (!fits) tst(v, kL);
     if (!fits) charge(16);
     {  // sub.l d0,d1
       const u32 r = fits ? sub_x(kL, d(1), d(0)) : sub(kL, d(1), d(0));
@@ -88,10 +84,8 @@ void flag_runs() {
   }
   {  // move.l d1,d4
     set_d(4, kL, d(1));
-    tst(d(1), kL);
-  }
-  {
     const bool fits = charges_fit(52);
+    if (!fits) tst(d(1), kL);
     if (!fits) charge(4);
     {  // neg.l d4
       const u32 r = fits ? neg_x(kL, d(4)) : neg(kL, d(4));
@@ -123,11 +117,9 @@ void flag_runs() {
   }
 L_fr_big:;
   {  // and.l d0,d3
-    const u32 r = logic(kL, d(3) & d(0));
-    set_d(3, kL, r);
-  }
-  {
     const bool fits = charges_fit(56);
+    const u32 r = fits ? plain_logic(kL, d(3) & d(0)) : logic(kL, d(3) & d(0));
+    set_d(3, kL, r);
     if (!fits) charge(8);
     {  // cmp.l d3,d0
       cmp(kL, d(0), d(3));
