@@ -96,6 +96,18 @@ void run_lines(u32 first, bool slice_done, int first_due,
                void (*scanline)(void*, int, const u32*, int), void* context) {
   VdpState* vdp = &g_machine.vdp;
   int visible = vdp_active_height(vdp);
+  // Where the lines' pixels go: straight into the target's rows when the
+  // target (in force as the frame's lines start) belongs to this scanline
+  // function, otherwise through the line buffer.
+  const LineTarget target = scanline && scanline == s_line_target.owner ? s_line_target : LineTarget{};
+  const auto emit = [&](int out_line) {
+    const int width = vdp_render_line(vdp, out_line, s_index_line);
+    u32* argb = s_argb_line;
+    if (out_line < target.rows && width <= target.stride)
+      argb = target.base + std::size_t(out_line) * std::size_t(target.stride);
+    palette_map_line(s_index_line, argb, width);
+    scanline(context, out_line, argb, width);
+  };
   for (u32 i = first; i < kLinesPerFrame; ++i) {
     const int flags = slice_done ? first_due : vdp_line_timing(vdp, int(i));
     s_line_due = flags;
@@ -115,20 +127,15 @@ void run_lines(u32 first, bool slice_done, int first_due,
       raise_interrupt(6, vdp);
     }
     if (int(i) < visible) {
-      int n = 1 + vdp_interlace2(vdp);
-      for (int k = 0; k < n; ++k) {
-        int out_line = int(i) * n + k;
-        if (!scanline) {
-          vdp_sprite_pass(vdp, out_line);
-        } else {
-          int width = vdp_render_line(vdp, out_line, s_index_line);
-          u32* argb = s_argb_line;
-          const LineTarget& t = s_line_target;
-          if (scanline == t.owner && out_line < t.rows && width <= t.stride)
-            argb = t.base + std::size_t(out_line) * std::size_t(t.stride);
-          palette_map_line(s_index_line, argb, width);
-          scanline(context, out_line, argb, width);
-        }
+      // Interlace mode 2 makes two output lines of each.
+      const bool two = vdp_interlace2(vdp);
+      const int out_line = two ? int(i) * 2 : int(i);
+      if (!scanline) {
+        vdp_sprite_pass(vdp, out_line);
+        if (two) vdp_sprite_pass(vdp, out_line + 1);
+      } else {
+        emit(out_line);
+        if (two) emit(out_line + 1);
       }
     }
     g_machine.z80.line_clock += kMasterClocksPerLine;

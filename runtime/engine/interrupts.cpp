@@ -99,7 +99,6 @@ bool quick_hblank() {
 // the game's registers, tail-stack carry and interrupt-stack bytes are put
 // back afterwards, and the handler's cycles become debt for later slices.
 void scheduler_run_handler(int level, VdpState* vdp) {
-  if (level == 4 && quick_hblank()) return;
   SchedulerState& s = g_sched;
   M68kRegisterFile saved_regs = g_regs;
   s32 saved_carry = s.tail_stack_carry;
@@ -173,7 +172,7 @@ void raise_interrupt(int level, VdpState* vdp) {
     run_vblank_handler(vdp);
   } else if (level == 4) {
     if (s.interleave_active || mask >= 4) return;  // HBlank is never kept pending
-    scheduler_run_handler(4, vdp);
+    if (!quick_hblank()) scheduler_run_handler(4, vdp);
   }
 }
 
