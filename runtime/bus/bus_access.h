@@ -96,11 +96,25 @@ inline void bus_ring_put_repeated(u32 address, u8 kind, u32 n) {
   const u64 entry = u64(address) | u64(kind) << 32;
   // Two slots a store, in at most two runs: up to the ring's end, then from
   // its start.
+  // Up to 16 slots (a waiting line's reads) as straight stores entered at
+  // the right one, more in a loop.
   const auto fill = [entry](BusRingEntry* p, u32 count) {
     const __m128i two = _mm_set1_epi64x(s64(entry));
-    u32 i = 0;
-    for (; i + 2 <= count; i += 2) _mm_storeu_si128(reinterpret_cast<__m128i*>(&p[i]), two);
-    if (i < count) std::memcpy(&p[i], &entry, sizeof entry);
+    const auto pair = [p, two](u32 i) { _mm_storeu_si128(reinterpret_cast<__m128i*>(&p[i]), two); };
+    if (count & 1) std::memcpy(&p[count - 1], &entry, sizeof entry);
+    switch (count >> 1) {
+      case 8: pair(14); [[fallthrough]];
+      case 7: pair(12); [[fallthrough]];
+      case 6: pair(10); [[fallthrough]];
+      case 5: pair(8); [[fallthrough]];
+      case 4: pair(6); [[fallthrough]];
+      case 3: pair(4); [[fallthrough]];
+      case 2: pair(2); [[fallthrough]];
+      case 1: pair(0); [[fallthrough]];
+      case 0: break;
+      default:
+        for (u32 i = 0; i + 2 <= count; i += 2) pair(i);
+    }
   };
   const u32 kept = n >= 64 ? 64 : n;
   const u32 from = (g_bus_ring.cursor + n - kept) & 63;

@@ -59,6 +59,32 @@ TEST_F(BusAccess, EveryEntryPointLeavesOneRingEntryAndTenBusCycles) {
   EXPECT_EQ(g_sched.bus_watchdog_count, 7u);
 }
 
+// A run of n like accesses stored at once leaves the ring as n entries put
+// one by one, from every cursor position, short runs and ones that wrap or
+// go round the ring more than once.
+TEST_F(BusAccess, RepeatedEntriesLeaveTheRingAsOneByOne) {
+  for (u32 n : {0u, 1u, 2u, 3u, 14u, 15u, 16u, 17u, 18u, 31u, 33u, 63u, 64u, 65u, 130u}) {
+    for (u32 start = 0; start < 64; ++start) {
+      BusRing one{};
+      for (u32 i = 0; i < 64; ++i) one.entries[i] = {0xAB0000u + i, u8(i % 6)};
+      one.cursor = start + 128;
+      one.total = 1000 + start;
+      g_bus_ring = one;
+      for (u32 i = 0; i < n; ++i) bus_inline::ring_put(0xC00004, kBusR16);
+      const BusRing expected = g_bus_ring;
+      g_bus_ring = one;
+      bus_ring_put_repeated(0xC00004, kBusR16, n);
+      SCOPED_TRACE(std::to_string(n) + " entries from slot " + std::to_string(start));
+      ASSERT_EQ(g_bus_ring.cursor, expected.cursor);
+      ASSERT_EQ(g_bus_ring.total, expected.total);
+      for (u32 i = 0; i < 64; ++i) {
+        ASSERT_EQ(g_bus_ring.entries[i].address, expected.entries[i].address) << "slot " << i;
+        ASSERT_EQ(g_bus_ring.entries[i].kind, expected.entries[i].kind) << "slot " << i;
+      }
+    }
+  }
+}
+
 TEST_F(BusAccess, RingDumpShowsTheLast64OldestFirst) {
   for (u32 i = 0; i < 70; ++i) m68k_read16(0xFF0000 + 2 * i);
   m68k_write8(0xA10003, 0x40);
