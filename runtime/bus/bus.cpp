@@ -139,6 +139,18 @@ u8 bus_peek8(BusRecord* bus, u32 a) {
 
 void bus_write16(BusRecord* bus, u32 a, u16 v) {
   a &= 0xFFFFFF;
+  // The VDP's data and control ports first: most writes that come here are
+  // theirs (work RAM has its own inline path). Only the SRAM window, when
+  // mapped, could lie over them.
+  if (a - 0xC00000u <= 7u && !bus->sram_enabled) {
+    if (a <= 0xC00003)
+      vdp_data_write(bus->vdp, v);
+    else
+      vdp_control_write(bus->vdp, v);
+    const u32 stall = vdp_dma_stall_take();
+    if (stall) add_wait_cycles(stall);
+    return;
+  }
   if (a >= 0xFF0000) {
     g_work_ram.bytes[a & 0xFFFF] = u8(v >> 8);
     g_work_ram.bytes[(a + 1) & 0xFFFF] = u8(v);

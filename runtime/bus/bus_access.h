@@ -354,8 +354,20 @@ inline void m68k_push_return(u32 r) { m68k_push_return_any(r); }
 inline void bus_note_handler_accesses(const BusRingEntry* accesses, u32 n) {
   using namespace bus_inline;
   SchedulerState& s = g_sched;
+  // In one stretch of the ring where the entries fit before its end.
+  const u32 at = g_bus_ring.cursor & 63;
+  if (at + n <= 64) {
+    BusRingEntry* const stretch = &g_bus_ring.entries[at];
+    for (u32 i = 0; i < n; ++i) {
+      stretch[i].address = accesses[i].address & 0xFFFFFF;
+      stretch[i].kind = accesses[i].kind;
+    }
+    g_bus_ring.cursor += n;
+    g_bus_ring.total += n;
+  } else {
+    for (u32 i = 0; i < n; ++i) ring_put(accesses[i].address & 0xFFFFFF, accesses[i].kind);
+  }
   for (u32 i = 0; i < n; ++i) {
-    ring_put(accesses[i].address & 0xFFFFFF, accesses[i].kind);
     if (accesses[i].kind == kBusR8) {
       s.poll_address = 0;
       s.poll_count = 0;

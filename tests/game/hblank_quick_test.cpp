@@ -42,6 +42,7 @@ struct Case {
   u32 watchdog;   // bus accesses since the last yield
   u64 insns;      // instructions since the slice started
   bool observer;
+  u32 ring_cursor = 61;  // the handler's 12 entries go round the ring's end
 };
 
 // One machine, the same for every run of a case.
@@ -77,7 +78,7 @@ void setup(const Case& c, int (*quick)(u32), const DispatchEntry* table = kDispa
   g_native_resume_kind = kResumeAtRead;
   g_native_resume_pc = 0x001212;
   for (u32 i = 0; i < 64; ++i) g_bus_ring.entries[i] = {0xFF8000 + i, u8(i % 6)};
-  g_bus_ring.cursor = 61;
+  g_bus_ring.cursor = c.ring_cursor;
   g_bus_ring.total = 1000;
   g_observed.clear();
   bus_set_write_observer(c.observer ? &test_writes::record : nullptr);
@@ -161,6 +162,9 @@ TEST(HblankQuick, LeavesExactlyWhatTheFullHandlerLeaves) {
        100, false},
       {"instruction watchdog one short of its limit at the end", 0, kPast, 0,
        kInstructionWatchdogLimit - 8, false},
+      {"the entries in one stretch of the ring", 0xFFF800, kPast, 0, 5000, false, 10},
+      {"the entries up to the ring's last slot", 0xFFF800, kPast, 0, 5000, false, 64 + 52},
+      {"the last entry in the ring's first slot", 0xFFF800, kPast, 0, 5000, false, 53},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
