@@ -120,7 +120,7 @@ inline void bus_ring_put_repeated(u32 address, u8 kind, u32 n) {
   const u32 from = (g_bus_ring.cursor + n - kept) & 63;
   const u32 head = kept < 64 - from ? kept : 64 - from;
   fill(&g_bus_ring.entries[from], head);
-  fill(&g_bus_ring.entries[0], kept - head);
+  if (kept > head) fill(&g_bus_ring.entries[0], kept - head);
   g_bus_ring.cursor += n;
   g_bus_ring.total += n;
 }

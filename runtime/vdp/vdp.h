@@ -94,12 +94,16 @@ inline u16 vdp_status_read_n(VdpState* v, u32 n, u16* before_last = nullptr) {
   v->cmd_pending = 0;
   v->vint_occurred = 0;
   v->hblank_flag = u8(toggle ^ (n & 1));
-  const auto word = [&](u32 k) {  // the k-th read's word, k >= 2
-    const bool set = u8(toggle ^ ((k - 1) & 1)) != 0;
-    return u16((first & ~(kVdpStatusVint | kVdpStatusBlank)) | (set ? kVdpStatusBlank : 0));
-  };
-  if (before_last && n >= 2) *before_last = n == 2 ? first : word(n - 1);
-  return n <= 1 ? first : word(n);
+  if (n <= 1) return first;
+  // The n-th read's word: the first's without the VBlank flag, the blanking
+  // bit as the toggle stands then. The read before it (from the second on)
+  // has the other blanking bit, unless the toggle holds more than its low
+  // bit (a loaded record may), which keeps the bit set.
+  const bool set = u8(toggle ^ ((n - 1) & 1)) != 0;
+  const u16 last = u16((first & ~(kVdpStatusVint | kVdpStatusBlank)) | (set ? kVdpStatusBlank : 0));
+  if (before_last)
+    *before_last = n == 2 ? first : u16(last ^ (toggle <= 1 ? kVdpStatusBlank : 0));
+  return last;
 }
 u16 vdp_hv_counter(const VdpState* v);
 
