@@ -11,10 +11,13 @@
 u32 computed_jump_count = 0;
 const NativeChargeRules* const g_native_charge_rules = &kNativeChargeRules;
 
+const DispatchEntry* g_dispatch_table = kDispatchTable;
+u32 g_dispatch_count = kDispatchEntryCount;
+
 namespace {
 
-const DispatchEntry* s_table = kDispatchTable;
-u32 s_count = kDispatchEntryCount;
+const DispatchEntry*& s_table = g_dispatch_table;
+u32& s_count = g_dispatch_count;
 DispatchFrame* s_head = nullptr;
 
 // Lower bound over the sorted table: the first entry whose address is not
@@ -78,17 +81,7 @@ NativeRoutine dispatch_lookup(u32 address) {
   return i < s_count && s_table[i].address == (address & 0xFFFFFF) ? s_table[i].routine : nullptr;
 }
 
-NativeRoutine dispatch_lookup_hinted(u32 address, u32* hint) {
-  const u32 t = address & 0xFFFFFF;
-  u32 i = *hint;
-  // The entry at the hint is the one the search would find when it holds the
-  // address and the one before it lies below (the table is sorted).
-  if (!(i < s_count && s_table[i].address == t && (i == 0 || s_table[i - 1].address < t))) {
-    i = lower_bound(t);
-    *hint = i;
-  }
-  return i < s_count && s_table[i].address == t ? s_table[i].routine : nullptr;
-}
+u32 dispatch_lower_bound(u32 address) { return lower_bound(address & 0xFFFFFF); }
 
 void call_by_address(u32 address) {
   DispatchFrame frame{0, address & 0xFFFFFF, s_head};

@@ -41,9 +41,26 @@ u32 brief_index_value(u16 extension, u32 data_value, u32 address_value);
 void dispatch_install_table(const DispatchEntry* entries, u32 count);
 // The routine at exactly this address, or null.
 NativeRoutine dispatch_lookup(u32 address);
-// The same with a remembered table index: *hint is tried first and set to
-// where the search found the address.
-NativeRoutine dispatch_lookup_hinted(u32 address, u32* hint);
+// The table in use and its entry count (the terminator not counted).
+extern const DispatchEntry* g_dispatch_table;
+extern u32 g_dispatch_count;
+// The first entry whose address is not below the (masked) address.
+u32 dispatch_lower_bound(u32 address);
+// dispatch_lookup with a remembered table index: *hint is tried first and
+// set to where the search found the address.
+inline NativeRoutine dispatch_lookup_hinted(u32 address, u32* hint) {
+  const u32 t = address & 0xFFFFFF;
+  const DispatchEntry* const table = g_dispatch_table;
+  const u32 count = g_dispatch_count;
+  u32 i = *hint;
+  // The entry at the hint is the one the search would find when it holds the
+  // address and the one before it lies below (the table is sorted).
+  if (!(i < count && table[i].address == t && (i == 0 || table[i - 1].address < t))) {
+    i = dispatch_lower_bound(t);
+    *hint = i;
+  }
+  return i < count && table[i].address == t ? table[i].routine : nullptr;
+}
 
 extern u32 computed_jump_count;
 
