@@ -20,8 +20,7 @@ using namespace gen;
 void object_map_collision() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d7/a2-a6,-(sp)
-    static constexpr u8 kRegs[] = {14, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2};
-    movem_push(kRegs);
+    movem_push<14, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2>();
     carry += -44;
     charge(96);
   }
@@ -1500,8 +1499,7 @@ L_om_face_right:;
   }
 L_om_done:;
   {  // movem.l (sp)+,d2-d7/a2-a6
-    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14};
-    movem_pop(kRegs);
+    movem_pop<2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14>();
     carry += 44;
     charge(100);
   }

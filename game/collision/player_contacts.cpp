@@ -23,13 +23,15 @@ void player_pickup_check() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // lea -12(sp),sp
     a(7) = a(7) + u32(-12);
-    charge(8);
   }
-  {  // movem.l d2-d7/a2-a6,-(sp)
-    static constexpr u8 kRegs[] = {14, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2};
-    movem_push(kRegs);
-    carry += -44;
-    charge(96);
+  {
+    const bool fits = charges_fit(104);
+    if (!fits) charge(8);
+    {  // movem.l d2-d7/a2-a6,-(sp)
+      movem_push<14, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2>();
+      carry += -44;
+      if (fits) charge_run(2, 104); else charge(96);
+    }
   }
   {  // move.l CurrentSlot,d0
     const u32 v = rd(ram::CurrentSlot, kL);
@@ -3231,8 +3233,7 @@ L_pk_ptest:;
   }
 L_pk_return:;
   {  // movem.l (sp)+,d2-d7/a2-a6
-    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14};
-    movem_pop(kRegs);
+    movem_pop<2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14>();
     carry += 44;
   }
   {

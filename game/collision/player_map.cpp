@@ -22,19 +22,18 @@ void player_map_collision() {
   {  // suba.w #40,sp
     a(7) -= u32(s32(s16(u16(0x28u))));
     carry += -40;
-    charge(12);
-  }
-  {  // movem.l d2-d7/a2-a6,-(sp)
-    static constexpr u8 kRegs[] = {14, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2};
-    movem_push(kRegs);
-    carry += -44;
   }
   {
-    const bool fits = charges_fit(100);
-    if (!fits) charge(96);
+    const bool fits = charges_fit(112);
+    if (!fits) charge(12);
+    {  // movem.l d2-d7/a2-a6,-(sp)
+      movem_push<14, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2>();
+      carry += -44;
+      if (!fits) charge(96);
+    }
     {  // moveq #0,d6
       move_d(6, kL, 0x0u);
-      if (fits) charge_run(2, 100); else charge(4);
+      if (fits) charge_run(3, 112); else charge(4);
     }
   }
   {  // tst.l CurrentSlot
@@ -3651,20 +3650,19 @@ L_pm_exit:;
   {  // move.l d0,20(a0)
     wr(a(0) + 20u, kL, d(0));
     tst(d(0), kL);
-    charge(16);
-  }
-  {  // movem.l (sp)+,d2-d7/a2-a6
-    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14};
-    movem_pop(kRegs);
-    carry += 44;
   }
   {
-    const bool fits = charges_fit(112);
-    if (!fits) charge(100);
+    const bool fits = charges_fit(128);
+    if (!fits) charge(16);
+    {  // movem.l (sp)+,d2-d7/a2-a6
+      movem_pop<2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14>();
+      carry += 44;
+      if (!fits) charge(100);
+    }
     {  // adda.w #40,sp
       a(7) += u32(s32(s16(u16(0x28u))));
       carry += 40;
-      if (fits) charge_run(2, 112); else charge(12);
+      if (fits) charge_run(3, 128); else charge(12);
     }
   }
   {  // rts

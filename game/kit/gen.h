@@ -169,14 +169,47 @@ inline u32 pop32() {
 }
 
 // MOVEM.L list,-(A7) and MOVEM.L (A7)+,list: the registers (0-7 D0-D7,
-// 8-14 A0-A6) in the order the instruction stores or loads them.
-template <u32 N>
-inline void movem_push(const u8 (&regs)[N]) {
-  m68k_movem_push(regs, N);
+// 8-14 A0-A6) in the order the instruction stores or loads them. Where the
+// run's accesses only count, its longs are stored or loaded here, register
+// by register; elsewhere the bus layer makes them one by one.
+template <u8 R>
+inline u32& reg() {
+  static_assert(R < 15, "MOVEM runs leave A7 out");
+  if constexpr (R < 8)
+    return g_regs.d[R];
+  else
+    return g_regs.a[R - 8];
 }
-template <u32 N>
-inline void movem_pop(const u8 (&regs)[N]) {
-  m68k_movem_pop(regs, N);
+template <u8... R>
+inline void movem_push() {
+  constexpr u32 n = sizeof...(R);
+  const u32 low = m68k_movem_push_low(n);
+  if (low == 0) {
+    static constexpr u8 kRegs[] = {R...};
+    m68k_movem_push(kRegs, n);
+    return;
+  }
+  // The first register at the highest address, the last at the lowest.
+  u8* const bytes = &g_work_ram.bytes[low & 0xFFFF];
+  u32 k = n;
+  ((bus_inline::store_be32(bytes + 4 * --k, reg<R>())), ...);
+  bus_note_movem(low + 4 * (n - 1), -4, n, kBusW32);
+  g_regs.a[7] -= 4 * n;
+}
+template <u8... R>
+inline void movem_pop() {
+  constexpr u32 n = sizeof...(R);
+  const u32 low = m68k_movem_pop_low(n);
+  if (low == 0) {
+    static constexpr u8 kRegs[] = {R...};
+    m68k_movem_pop(kRegs, n);
+    return;
+  }
+  const u8* const bytes = bus_inline::plain_bytes(low);
+  u32 k = 0;
+  ((reg<R>() = bus_inline::load_be32(bytes + 4 * k++)), ...);
+  bus_note_movem(low, 4, n, kBusR32);
+  g_regs.a[7] += 4 * n;
 }
 
 // Argument n (0-based) of the game's calling convention, relative to A7 at

@@ -23,13 +23,15 @@ void play_level() {
   {  // subq.l #8,sp
     a(7) -= 8u;
     carry += -8;
-    charge(8);
   }
-  {  // movem.l d2-d4/a2,-(sp)
-    static constexpr u8 kRegs[] = {10, 4, 3, 2};
-    movem_push(kRegs);
-    carry += -16;
-    charge(40);
+  {
+    const bool fits = charges_fit(48);
+    if (!fits) charge(8);
+    {  // movem.l d2-d4/a2,-(sp)
+      movem_push<10, 4, 3, 2>();
+      carry += -16;
+      if (fits) charge_run(2, 48); else charge(40);
+    }
   }
   {  // jsr 0x00DC18:l
     GEN_CALL(0x003888, 0x00388E, 0x00DC18, nullptr, 20);
@@ -2301,20 +2303,19 @@ L_pl_unhook:;
   {  // addq.l #4,sp
     a(7) += 4u;
     carry += 4;
-    charge(8);
-  }
-  {  // movem.l (sp)+,d2-d4/a2
-    static constexpr u8 kRegs[] = {2, 3, 4, 10};
-    movem_pop(kRegs);
-    carry += 16;
   }
   {
-    const bool fits = charges_fit(52);
-    if (!fits) charge(44);
+    const bool fits = charges_fit(60);
+    if (!fits) charge(8);
+    {  // movem.l (sp)+,d2-d4/a2
+      movem_pop<2, 3, 4, 10>();
+      carry += 16;
+      if (!fits) charge(44);
+    }
     {  // addq.l #8,sp
       a(7) += 8u;
       carry += 8;
-      if (fits) charge_run(2, 52); else charge(8);
+      if (fits) charge_run(3, 60); else charge(8);
     }
   }
   {  // rts

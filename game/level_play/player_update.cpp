@@ -21,8 +21,7 @@ using namespace gen;
 void player_update() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d5/a2,-(sp)
-    static constexpr u8 kRegs[] = {10, 5, 4, 3, 2};
-    movem_push(kRegs);
+    movem_push<10, 5, 4, 3, 2>();
     carry += -20;
     charge(48);
   }
@@ -2549,13 +2548,15 @@ L_pu_exit:;
   {  // move.l d0,StartLatch:l
     wr(ram::StartLatch, kL, d(0));
     tst(d(0), kL);
-    charge(20);
   }
-  {  // movem.l (sp)+,d2-d5/a2
-    static constexpr u8 kRegs[] = {2, 3, 4, 5, 10};
-    movem_pop(kRegs);
-    carry += 20;
-    charge(52);
+  {
+    const bool fits = charges_fit(72);
+    if (!fits) charge(20);
+    {  // movem.l (sp)+,d2-d5/a2
+      movem_pop<2, 3, 4, 5, 10>();
+      carry += 20;
+      if (fits) charge_run(2, 72); else charge(52);
+    }
   }
   {  // rts
     rts(carry);

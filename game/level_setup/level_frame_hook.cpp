@@ -22,8 +22,7 @@ using namespace gen;
 void level_frame_hook() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d3/a2,-(sp)
-    static constexpr u8 kRegs[] = {10, 3, 2};
-    movem_push(kRegs);
+    movem_push<10, 3, 2>();
     carry += -12;
     charge(32);
   }
@@ -3830,8 +3829,7 @@ L_rf_row:;
   }
 L_lfh_exit:;
   {  // movem.l (sp)+,d2-d3/a2
-    static constexpr u8 kRegs[] = {2, 3, 10};
-    movem_pop(kRegs);
+    movem_pop<2, 3, 10>();
     carry += 12;
     charge(36);
   }

@@ -23,23 +23,22 @@ void expand_block_area() {
   {  // subq.l #8,sp
     a(7) -= 8u;
     carry += -8;
-    charge(8);
-  }
-  {  // movem.l d2-d7/a2-a6,-(sp)
-    static constexpr u8 kRegs[] = {14, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2};
-    movem_push(kRegs);
-    carry += -44;
   }
   {
-    const bool fits = charges_fit(112);
-    if (!fits) charge(96);
+    const bool fits = charges_fit(120);
+    if (!fits) charge(8);
+    {  // movem.l d2-d7/a2-a6,-(sp)
+      movem_push<14, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2>();
+      carry += -44;
+      if (!fits) charge(96);
+    }
     {  // moveq #0,d2
       move_d(2, kL, 0x0u);
       if (!fits) charge(4);
     }
     {  // lea PlaneTileBuffer,a2
       a(2) = ram::PlaneTileBuffer;
-      if (fits) charge_run(3, 112); else charge(12);
+      if (fits) charge_run(4, 120); else charge(12);
     }
   }
   {  // move.l PlaneBufferWidthRom,48(sp)
@@ -308,8 +307,7 @@ L_eba_next_row:;
   }
 L_eba_done:;
   {  // movem.l (sp)+,d2-d7/a2-a6
-    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14};
-    movem_pop(kRegs);
+    movem_pop<2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14>();
     carry += 44;
   }
   {

@@ -22,19 +22,18 @@ void spawn_map_objects() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // lea -20(sp),sp
     a(7) = a(7) + u32(-20);
-    charge(8);
-  }
-  {  // movem.l d2-d7/a2-a6,-(sp)
-    static constexpr u8 kRegs[] = {14, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2};
-    movem_push(kRegs);
-    carry += -44;
   }
   {
-    const bool fits = charges_fit(100);
-    if (!fits) charge(96);
+    const bool fits = charges_fit(108);
+    if (!fits) charge(8);
+    {  // movem.l d2-d7/a2-a6,-(sp)
+      movem_push<14, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2>();
+      carry += -44;
+      if (!fits) charge(96);
+    }
     {  // moveq #23,d0
       move_d(0, kL, 0x17u);
-      if (fits) charge_run(2, 100); else charge(4);
+      if (fits) charge_run(3, 108); else charge(4);
     }
   }
   {  // move.l d0,58(sp)
@@ -8755,8 +8754,7 @@ void spawn_next_row() {
 void spawn_return() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l (sp)+,d2-d7/a2-a6
-    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14};
-    movem_pop(kRegs);
+    movem_pop<2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14>();
     carry += 44;
   }
   {

@@ -21,8 +21,7 @@ using namespace gen;
 void update_enemies() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d6/a2,-(sp)
-    static constexpr u8 kRegs[] = {10, 6, 5, 4, 3, 2};
-    movem_push(kRegs);
+    movem_push<10, 6, 5, 4, 3, 2>();
     carry += -24;
     charge(56);
   }
@@ -2529,8 +2528,7 @@ L_ue_next:;
   }
 L_ue_return:;
   {  // movem.l (sp)+,d2-d6/a2
-    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 10};
-    movem_pop(kRegs);
+    movem_pop<2, 3, 4, 5, 6, 10>();
     carry += 24;
     charge(60);
   }

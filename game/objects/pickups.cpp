@@ -21,8 +21,7 @@ using namespace gen;
 void update_pickups() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d6/a2-a5,-(sp)
-    static constexpr u8 kRegs[] = {13, 12, 11, 10, 6, 5, 4, 3, 2};
-    movem_push(kRegs);
+    movem_push<13, 12, 11, 10, 6, 5, 4, 3, 2>();
     carry += -36;
     charge(80);
   }
@@ -1381,8 +1380,7 @@ L_up_next:;
   }
 L_up_return:;
   {  // movem.l (sp)+,d2-d6/a2-a5
-    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 10, 11, 12, 13};
-    movem_pop(kRegs);
+    movem_pop<2, 3, 4, 5, 6, 10, 11, 12, 13>();
     carry += 36;
     charge(84);
   }

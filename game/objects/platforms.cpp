@@ -20,8 +20,7 @@ using namespace gen;
 void update_platforms() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d6/a2,-(sp)
-    static constexpr u8 kRegs[] = {10, 6, 5, 4, 3, 2};
-    movem_push(kRegs);
+    movem_push<10, 6, 5, 4, 3, 2>();
     carry += -24;
     charge(56);
   }
@@ -1699,8 +1698,7 @@ L_pl_next:;
   }
 L_pl_return:;
   {  // movem.l (sp)+,d2-d6/a2
-    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 10};
-    movem_pop(kRegs);
+    movem_pop<2, 3, 4, 5, 6, 10>();
     carry += 24;
     charge(60);
   }

@@ -20,8 +20,7 @@ using namespace gen;
 void update_player_shots() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d7/a2,-(sp)
-    static constexpr u8 kRegs[] = {10, 7, 6, 5, 4, 3, 2};
-    movem_push(kRegs);
+    movem_push<10, 7, 6, 5, 4, 3, 2>();
     carry += -28;
   }
   {
@@ -1014,8 +1013,7 @@ L_ps_next:;
   }
 L_ps_return:;
   {  // movem.l (sp)+,d2-d7/a2
-    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 7, 10};
-    movem_pop(kRegs);
+    movem_pop<2, 3, 4, 5, 6, 7, 10>();
     carry += 28;
     charge(68);
   }

@@ -1014,8 +1014,7 @@ L_rs_done:;
 void remove_player_shot() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d3/a2,-(sp)
-    static constexpr u8 kRegs[] = {10, 3, 2};
-    movem_push(kRegs);
+    movem_push<10, 3, 2>();
     carry += -12;
     charge(32);
   }
@@ -1259,8 +1258,7 @@ L_rq_next:;
   }
 L_rq_done:;
   {  // movem.l (sp)+,d2-d3/a2
-    static constexpr u8 kRegs[] = {2, 3, 10};
-    movem_pop(kRegs);
+    movem_pop<2, 3, 10>();
     carry += 12;
     charge(36);
   }
@@ -1274,8 +1272,7 @@ L_rq_done:;
 void remove_platform() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d3/a2,-(sp)
-    static constexpr u8 kRegs[] = {10, 3, 2};
-    movem_push(kRegs);
+    movem_push<10, 3, 2>();
     carry += -12;
     charge(32);
   }
@@ -1472,8 +1469,7 @@ L_rl_next:;
   }
 L_rl_done:;
   {  // movem.l (sp)+,d2-d3/a2
-    static constexpr u8 kRegs[] = {2, 3, 10};
-    movem_pop(kRegs);
+    movem_pop<2, 3, 10>();
     carry += 12;
     charge(36);
   }

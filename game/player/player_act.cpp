@@ -24,13 +24,15 @@ void player_act_and_draw() {
   {  // subq.l #8,sp
     a(7) -= 8u;
     carry += -8;
-    charge(8);
   }
-  {  // movem.l d2-d7/a2-a6,-(sp)
-    static constexpr u8 kRegs[] = {14, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2};
-    movem_push(kRegs);
-    carry += -44;
-    charge(96);
+  {
+    const bool fits = charges_fit(104);
+    if (!fits) charge(8);
+    {  // movem.l d2-d7/a2-a6,-(sp)
+      movem_push<14, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2>();
+      carry += -44;
+      if (fits) charge_run(2, 104); else charge(96);
+    }
   }
   {  // jmp pa_far_0:l
     charge(12);
@@ -7134,8 +7136,7 @@ L_pa_at_006C12:;
   }
 L_pa_at_006C98:;
   {  // movem.l (sp)+,d2-d7/a2-a6
-    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14};
-    movem_pop(kRegs);
+    movem_pop<2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14>();
     carry += 44;
   }
   {

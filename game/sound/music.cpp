@@ -155,13 +155,15 @@ void music_tick() {
   {  // subq.l #4,sp
     a(7) -= 4u;
     carry += -4;
-    charge(8);
   }
-  {  // movem.l d2-d7/a2-a6,-(sp)
-    static constexpr u8 kRegs[] = {14, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2};
-    movem_push(kRegs);
-    carry += -44;
-    charge(96);
+  {
+    const bool fits = charges_fit(104);
+    if (!fits) charge(8);
+    {  // movem.l d2-d7/a2-a6,-(sp)
+      movem_push<14, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2>();
+      carry += -44;
+      if (fits) charge_run(2, 104); else charge(96);
+    }
   }
   {  // tst.w MusicPlayFlag
     const u32 v = rd(ram::MusicPlayFlag, kW);
@@ -2107,8 +2109,7 @@ L_mt_channel_next:;
   }
 L_mt_exit:;
   {  // movem.l (sp)+,d2-d7/a2-a6
-    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14};
-    movem_pop(kRegs);
+    movem_pop<2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14>();
     carry += 44;
   }
   {
@@ -2138,8 +2139,7 @@ L_mt_runaway:;
 void music_init() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d7/a2,-(sp)
-    static constexpr u8 kRegs[] = {10, 7, 6, 5, 4, 3, 2};
-    movem_push(kRegs);
+    movem_push<10, 7, 6, 5, 4, 3, 2>();
     carry += -28;
     charge(64);
   }
@@ -3161,8 +3161,7 @@ L_mi_record:;
   }
 L_mi_return:;
   {  // movem.l (sp)+,d2-d7/a2
-    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 7, 10};
-    movem_pop(kRegs);
+    movem_pop<2, 3, 4, 5, 6, 7, 10>();
     carry += 28;
     charge(68);
   }

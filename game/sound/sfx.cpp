@@ -20,8 +20,7 @@ using namespace gen;
 void sfx_init() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d7,-(sp)
-    static constexpr u8 kRegs[] = {7, 6, 5, 4, 3, 2};
-    movem_push(kRegs);
+    movem_push<7, 6, 5, 4, 3, 2>();
     carry += -24;
     charge(56);
   }
@@ -203,20 +202,19 @@ L_si_slot:;
   {  // move.w SfxCount,d0
     const u32 v = rd(ram::SfxCount, kW);
     set_d(0, kW, v);
-    const bool fits = charges_fit(32);
+    const bool fits = charges_fit(92);
     if (!fits) tst(v, kW);
     if (!fits) charge(16);
     {  // andi.l #0xFFFF,d0
       const u32 r = logic(kL, d(0) & 0xFFFFu);
       set_d(0, kL, r);
-      if (fits) charge_run(2, 32); else charge(16);
+      if (!fits) charge(16);
     }
-  }
-  {  // movem.l (sp)+,d2-d7
-    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 7};
-    movem_pop(kRegs);
-    carry += 24;
-    charge(60);
+    {  // movem.l (sp)+,d2-d7
+      movem_pop<2, 3, 4, 5, 6, 7>();
+      carry += 24;
+      if (fits) charge_run(3, 92); else charge(60);
+    }
   }
   {  // rts
     rts(carry);
@@ -230,13 +228,15 @@ void sfx_tick() {
   {  // subq.l #4,sp
     a(7) -= 4u;
     carry += -4;
-    charge(8);
   }
-  {  // movem.l d2-d7/a2-a6,-(sp)
-    static constexpr u8 kRegs[] = {14, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2};
-    movem_push(kRegs);
-    carry += -44;
-    charge(96);
+  {
+    const bool fits = charges_fit(104);
+    if (!fits) charge(8);
+    {  // movem.l d2-d7/a2-a6,-(sp)
+      movem_push<14, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2>();
+      carry += -44;
+      if (fits) charge_run(2, 104); else charge(96);
+    }
   }
   {  // tst.l SfxTable
     const u32 v = rd(ram::SfxTable, kL);
@@ -1220,8 +1220,7 @@ L_st_channel_next:;
   }
 L_st_exit:;
   {  // movem.l (sp)+,d2-d7/a2-a6
-    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14};
-    movem_pop(kRegs);
+    movem_pop<2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14>();
     carry += 44;
   }
   {
@@ -1243,8 +1242,7 @@ L_st_exit:;
 void sfx_channel_set() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d7,-(sp)
-    static constexpr u8 kRegs[] = {7, 6, 5, 4, 3, 2};
-    movem_push(kRegs);
+    movem_push<7, 6, 5, 4, 3, 2>();
     carry += -24;
     charge(56);
   }
@@ -1659,8 +1657,7 @@ L_cs_start:;
   }
 L_cs_return:;
   {  // movem.l (sp)+,d2-d7
-    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 7};
-    movem_pop(kRegs);
+    movem_pop<2, 3, 4, 5, 6, 7>();
     carry += 24;
     charge(60);
   }
@@ -1713,8 +1710,7 @@ L_cs_idle_found:;
 void sfx_play() {
   s32 carry = 0;  // stack bytes moved since entry
   {  // movem.l d2-d6/a2,-(sp)
-    static constexpr u8 kRegs[] = {10, 6, 5, 4, 3, 2};
-    movem_push(kRegs);
+    movem_push<10, 6, 5, 4, 3, 2>();
     carry += -24;
   }
   {
@@ -1970,8 +1966,7 @@ L_sp_part:;
   }
 L_sp_return:;
   {  // movem.l (sp)+,d2-d6/a2
-    static constexpr u8 kRegs[] = {2, 3, 4, 5, 6, 10};
-    movem_pop(kRegs);
+    movem_pop<2, 3, 4, 5, 6, 10>();
     carry += 24;
     charge(60);
   }

@@ -305,53 +305,27 @@ namespace {
 
 inline u32& reg(u8 r) { return r < 8 ? g_regs.d[r] : g_regs.a[r & 7]; }
 
-// Nothing an access of a MOVEM's stack run does beyond counting: no
-// observer, no budget test that can do more than return, and the watchdog
-// short of its limit after all n accesses.
-inline bool movem_only_counts(u32 n) {
-  const SchedulerState& s = g_sched;
-  const bool tests = !g_access_tests_deferred && s.in_slice && !s.vblank_service;
-  return !tests && s.bus_watchdog_count + n < kBusWatchdogLimit;
-}
-
 }  // namespace
 
 void m68k_movem_push(const u8* regs, u32 n) {
-  const u32 top = g_regs.a[7];
-  const u32 low = mask24(top - 4 * n);
-  const u32 high = mask24(top - 4);
-  if (n == 0 || g_bus_write_observer || low < 0xFF0000 || high > 0xFFFFFC || low > high ||
-      !movem_only_counts(n)) {
+  const u32 low = m68k_movem_push_low(n);
+  if (low == 0) {
     for (u32 i = 0; i < n; ++i) {
       g_regs.a[7] -= 4;
       m68k_write32(g_regs.a[7], reg(regs[i]));
     }
     return;
   }
-  u32 cursor = g_bus_ring.cursor;
-  for (u32 i = 0; i < n; ++i) {
-    const u32 a = high - 4 * i;
-    BusRingEntry& e = g_bus_ring.entries[cursor++ & 63];
-    e.address = a;
-    e.kind = kBusW32;
-    bus_inline::store_be32(&g_work_ram.bytes[a & 0xFFFF], reg(regs[i]));
-  }
-  g_bus_ring.cursor = cursor;
-  g_bus_ring.total += n;
-  g_sched.bus_watchdog_count += n;
-  g_sched.bus_cycles += n * kBusCyclesPerAccess;
-  g_regs.a[7] = top - 4 * n;
+  const u32 high = low + 4 * (n - 1);
+  for (u32 i = 0; i < n; ++i)
+    bus_inline::store_be32(&g_work_ram.bytes[(high - 4 * i) & 0xFFFF], reg(regs[i]));
+  bus_note_movem(high, -4, n, kBusW32);
+  g_regs.a[7] -= 4 * n;
 }
 
 void m68k_movem_pop(const u8* regs, u32 n) {
-  SchedulerState& s = g_sched;
-  const u32 top = g_regs.a[7];
-  const u32 low = mask24(top);
-  // The spin detector: in a handler every read clears it; elsewhere the run's
-  // addresses all differ, so only a first read at the watched address counts
-  // on (and may end the slice).
-  if (n == 0 || !bus_inline::plain_read(low, 4 * n) || !movem_only_counts(n) ||
-      (!s.vblank_service && low == s.spin_address)) {
+  const u32 low = m68k_movem_pop_low(n);
+  if (low == 0) {
     for (u32 i = 0; i < n; ++i) {
       const u32 v = m68k_read32(g_regs.a[7]);
       g_regs.a[7] += 4;
@@ -360,20 +334,9 @@ void m68k_movem_pop(const u8* regs, u32 n) {
     return;
   }
   const u8* bytes = bus_inline::plain_bytes(low);
-  u32 cursor = g_bus_ring.cursor;
-  for (u32 i = 0; i < n; ++i) {
-    BusRingEntry& e = g_bus_ring.entries[cursor++ & 63];
-    e.address = low + 4 * i;
-    e.kind = kBusR32;
-    reg(regs[i]) = bus_inline::load_be32(bytes + 4 * i);
-  }
-  g_bus_ring.cursor = cursor;
-  g_bus_ring.total += n;
-  s.bus_watchdog_count += n;
-  s.bus_cycles += n * kBusCyclesPerAccess;
-  s.spin_address = s.vblank_service ? 0 : low + 4 * (n - 1);
-  s.spin_count = s.vblank_service ? 0 : 1;
-  g_regs.a[7] = top + 4 * n;
+  for (u32 i = 0; i < n; ++i) reg(regs[i]) = bus_inline::load_be32(bytes + 4 * i);
+  bus_note_movem(low, 4, n, kBusR32);
+  g_regs.a[7] += 4 * n;
 }
 
 const char* bus_access_kind_name(u32 kind) {

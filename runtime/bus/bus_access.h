@@ -13,6 +13,7 @@
 #include "runtime/bus/machine_record.h"
 #include "runtime/bus/memory.h"
 #include "runtime/common/types.h"
+#include "runtime/engine/registers.h"
 #include "runtime/engine/scheduler.h"
 
 // Entry points. Addresses are masked to 24 bits; values are in 68000 order
@@ -39,6 +40,13 @@ void m68k_push_return_any(u32 return_address);
 // where one of them can suspend the game fiber.
 void m68k_movem_push(const u8* regs, u32 n);
 void m68k_movem_pop(const u8* regs, u32 n);
+// The one-call forms' common case, for callers that make the stores or loads
+// themselves (below): m68k_movem_push_low / m68k_movem_pop_low give the
+// masked address of the run's lowest long where every access of it would
+// only count, else 0; bus_note_movem then makes the accesses' bookkeeping.
+inline u32 m68k_movem_push_low(u32 n);
+inline u32 m68k_movem_pop_low(u32 n);
+inline void bus_note_movem(u32 first, s32 step, u32 n, u8 kind);
 
 // A wait loop on the VDP status port, many passes at a time. Each pass of
 // the loop reads the word at address ($C00004-$C00007) with m68k_read16 and
@@ -343,6 +351,65 @@ inline void m68k_write8(u32 a, u8 b) {
 }
 
 inline void m68k_push_return(u32 r) { m68k_push_return_any(r); }
+
+namespace bus_inline {
+// Nothing an access of a MOVEM's stack run does beyond counting: no
+// observer, no budget test that can do more than return, and the watchdog
+// short of its limit after all n accesses.
+inline bool movem_only_counts(u32 n) {
+  const SchedulerState& s = g_sched;
+  const bool tests = !g_access_tests_deferred && s.in_slice && !s.vblank_service;
+  return !g_bus_write_observer && !tests && s.bus_watchdog_count + n < kBusWatchdogLimit;
+}
+}  // namespace bus_inline
+
+// Pushed: from A7-4 down, all in work RAM.
+inline u32 m68k_movem_push_low(u32 n) {
+  const u32 top = g_regs.a[7];
+  const u32 low = (top - 4 * n) & 0xFFFFFF;
+  const u32 high = (top - 4) & 0xFFFFFF;
+  if (n == 0 || low < 0xFF0000 || high > 0xFFFFFC || low > high || !bus_inline::movem_only_counts(n))
+    return 0;
+  return low;
+}
+// Popped: from A7 up, inside ROM or work RAM. The spin detector: in a handler
+// every read clears it; elsewhere the run's addresses all differ, so only a
+// first read at the watched address would count on (and may end the slice).
+inline u32 m68k_movem_pop_low(u32 n) {
+  const u32 low = g_regs.a[7] & 0xFFFFFF;
+  if (n == 0 || !bus_inline::plain_read(low, 4 * n) || !bus_inline::movem_only_counts(n) ||
+      (!g_sched.vblank_service && low == g_sched.spin_address))
+    return 0;
+  return low;
+}
+// n accesses of one kind at first, first + step, ...: their ring entries (in
+// one stretch of the ring where they fit before its end), watchdog steps and
+// bus cycles, and for reads the spin detector as they leave it.
+inline void bus_note_movem(u32 first, s32 step, u32 n, u8 kind) {
+  SchedulerState& s = g_sched;
+  const u32 at = g_bus_ring.cursor & 63;
+  if (at + n <= 64) {
+    BusRingEntry* const stretch = &g_bus_ring.entries[at];
+    for (u32 i = 0; i < n; ++i) {
+      stretch[i].address = first + u32(step) * i;
+      stretch[i].kind = kind;
+    }
+  } else {
+    for (u32 i = 0; i < n; ++i) {
+      BusRingEntry& e = g_bus_ring.entries[(at + i) & 63];
+      e.address = first + u32(step) * i;
+      e.kind = kind;
+    }
+  }
+  g_bus_ring.cursor += n;
+  g_bus_ring.total += n;
+  s.bus_watchdog_count += n;
+  s.bus_cycles += n * bus_inline::kBusCyclesPerAccess;
+  if (kind < kBusW8) {
+    s.spin_address = s.vblank_service ? 0 : first + u32(step) * (n - 1);
+    s.spin_count = s.vblank_service ? 0 : 1;
+  }
+}
 
 // The bookkeeping of accesses made in handler mode (vblank_service set) to
 // work RAM and ROM, with the SRAM window unmapped and no write observer:

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/kit/gen.h"
 #include "tests/bus/bus_fixture.h"
 
 namespace {
@@ -32,6 +33,10 @@ void pop_one_by_one(const u8* regs, u32 n) {
     reg(regs[i]) = v;
   }
 }
+
+// The routines' own inline forms of the same runs (the generated code's).
+void push_inline(const u8*, u32) { gen::movem_push<14, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2>(); }
+void pop_inline(const u8*, u32) { gen::movem_pop<2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14>(); }
 
 // What a run can change, taken whole.
 struct Machine {
@@ -109,6 +114,10 @@ void tests_deferred_in_slice() {
   g_access_tests_deferred = 1;
 }
 void watchdog_near() { g_sched.bus_watchdog_count = kBusWatchdogLimit - kCount - 1; }
+// The run's ring entries go round the ring's end.
+void ring_near_its_end() { g_bus_ring.cursor = 64 * 3 + 58; }
+void ring_end_reached() { g_bus_ring.cursor = 64 - kCount; }
+void ring_end_passed() { g_bus_ring.cursor = 64 - kCount + 1; }
 
 const Situation kSituations[] = {
     {"stack in work RAM", 0xFFFE00, nothing},
@@ -124,6 +133,9 @@ const Situation kSituations[] = {
     {"access tests owed", 0xFFFE00, tests_owed},
     {"access tests joined to charges", 0xFFFE00, tests_deferred_in_slice},
     {"watchdog short of its limit", 0xFFFE00, watchdog_near},
+    {"ring entries round the ring's end", 0xFFFE00, ring_near_its_end},
+    {"ring entries up to the ring's last slot", 0xFFFE00, ring_end_reached},
+    {"ring entries one past the ring's last slot", 0xFFFE00, ring_end_passed},
 };
 
 class Movem : public ::testing::Test {
@@ -161,10 +173,12 @@ class Movem : public ::testing::Test {
 
 TEST_F(Movem, PushAndPopLeaveWhatTheLongsOneByOneLeave) {
   for (const Situation& s : kSituations) {
-    expect_same(run(s, push_one_by_one, kPushOrder, false), run(s, m68k_movem_push, kPushOrder, false),
-                s.name);
-    expect_same(run(s, pop_one_by_one, kPopOrder, true), run(s, m68k_movem_pop, kPopOrder, true),
-                s.name);
+    const Machine pushed = run(s, push_one_by_one, kPushOrder, false);
+    expect_same(pushed, run(s, m68k_movem_push, kPushOrder, false), s.name);
+    expect_same(pushed, run(s, push_inline, kPushOrder, false), s.name);
+    const Machine popped = run(s, pop_one_by_one, kPopOrder, true);
+    expect_same(popped, run(s, m68k_movem_pop, kPopOrder, true), s.name);
+    expect_same(popped, run(s, pop_inline, kPopOrder, true), s.name);
   }
 }
 
