@@ -186,7 +186,7 @@ inline void movem_push() {
   const u32 low = m68k_movem_push_low(n);
   if (low == 0) {
     static constexpr u8 kRegs[] = {R...};
-    m68k_movem_push(kRegs, n);
+    m68k_movem_push_each(kRegs, n);
     return;
   }
   // The first register at the highest address, the last at the lowest.
@@ -202,7 +202,7 @@ inline void movem_pop() {
   const u32 low = m68k_movem_pop_low(n);
   if (low == 0) {
     static constexpr u8 kRegs[] = {R...};
-    m68k_movem_pop(kRegs, n);
+    m68k_movem_pop_each(kRegs, n);
     return;
   }
   const u8* const bytes = bus_inline::plain_bytes(low);

@@ -307,36 +307,19 @@ inline u32& reg(u8 r) { return r < 8 ? g_regs.d[r] : g_regs.a[r & 7]; }
 
 }  // namespace
 
-void m68k_movem_push(const u8* regs, u32 n) {
-  const u32 low = m68k_movem_push_low(n);
-  if (low == 0) {
-    for (u32 i = 0; i < n; ++i) {
-      g_regs.a[7] -= 4;
-      m68k_write32(g_regs.a[7], reg(regs[i]));
-    }
-    return;
+void m68k_movem_push_each(const u8* regs, u32 n) {
+  for (u32 i = 0; i < n; ++i) {
+    g_regs.a[7] -= 4;
+    m68k_write32(g_regs.a[7], reg(regs[i]));
   }
-  const u32 high = low + 4 * (n - 1);
-  for (u32 i = 0; i < n; ++i)
-    bus_inline::store_be32(&g_work_ram.bytes[(high - 4 * i) & 0xFFFF], reg(regs[i]));
-  bus_note_movem(high, -4, n, kBusW32);
-  g_regs.a[7] -= 4 * n;
 }
 
-void m68k_movem_pop(const u8* regs, u32 n) {
-  const u32 low = m68k_movem_pop_low(n);
-  if (low == 0) {
-    for (u32 i = 0; i < n; ++i) {
-      const u32 v = m68k_read32(g_regs.a[7]);
-      g_regs.a[7] += 4;
-      reg(regs[i]) = v;
-    }
-    return;
+void m68k_movem_pop_each(const u8* regs, u32 n) {
+  for (u32 i = 0; i < n; ++i) {
+    const u32 v = m68k_read32(g_regs.a[7]);
+    g_regs.a[7] += 4;
+    reg(regs[i]) = v;
   }
-  const u8* bytes = bus_inline::plain_bytes(low);
-  for (u32 i = 0; i < n; ++i) reg(regs[i]) = bus_inline::load_be32(bytes + 4 * i);
-  bus_note_movem(low, 4, n, kBusR32);
-  g_regs.a[7] += 4 * n;
 }
 
 const char* bus_access_kind_name(u32 kind) {

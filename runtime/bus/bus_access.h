@@ -35,15 +35,15 @@ void m68k_push_return_any(u32 return_address);
 // the instruction lists it (0-7 D0-D7, 8-14 A0-A6; never A7). Push stores
 // regs[0] at A7-4, regs[1] below it and so on, with A7 decremented before
 // each store; pop loads regs[0] from A7, regs[1] from A7+4 and so on, with
-// A7 incremented after each load. Both leave exactly what that many
-// m68k_write32/m68k_read32 calls in that order leave, register by register
-// where one of them can suspend the game fiber.
-void m68k_movem_push(const u8* regs, u32 n);
-void m68k_movem_pop(const u8* regs, u32 n);
-// The one-call forms' common case, for callers that make the stores or loads
-// themselves (below): m68k_movem_push_low / m68k_movem_pop_low give the
-// masked address of the run's lowest long where every access of it would
-// only count, else 0; bus_note_movem then makes the accesses' bookkeeping.
+// A7 incremented after each load: one long at a time through
+// m68k_write32/m68k_read32, so that any of them may suspend the game fiber.
+void m68k_movem_push_each(const u8* regs, u32 n);
+void m68k_movem_pop_each(const u8* regs, u32 n);
+// The common case of such a run, for callers that make the stores or loads
+// themselves (the routines' kit): m68k_movem_push_low / m68k_movem_pop_low
+// give the masked address of the run's lowest long where every access of it
+// would only count, else 0 (the run then goes one long at a time);
+// bus_note_movem then makes the accesses' bookkeeping.
 inline u32 m68k_movem_push_low(u32 n);
 inline u32 m68k_movem_pop_low(u32 n);
 inline void bus_note_movem(u32 first, s32 step, u32 n, u8 kind);
@@ -103,9 +103,8 @@ inline void bus_ring_put_repeated(u32 address, u8 kind, u32 n) {
                 std::endian::native == std::endian::little);
   const u64 entry = u64(address) | u64(kind) << 32;
   // Two slots a store, in at most two runs: up to the ring's end, then from
-  // its start.
-  // Up to 16 slots (a waiting line's reads) as straight stores entered at
-  // the right one, more in a loop.
+  // its start. Up to 16 slots (a waiting line's reads) as straight stores
+  // entered at the right one, more in a loop.
   const auto fill = [entry](BusRingEntry* p, u32 count) {
     const __m128i two = _mm_set1_epi64x(s64(entry));
     const auto pair = [p, two](u32 i) { _mm_storeu_si128(reinterpret_cast<__m128i*>(&p[i]), two); };
@@ -382,27 +381,36 @@ inline u32 m68k_movem_pop_low(u32 n) {
     return 0;
   return low;
 }
-// n accesses of one kind at first, first + step, ...: their ring entries (in
-// one stretch of the ring where they fit before its end), watchdog steps and
-// bus cycles, and for reads the spin detector as they leave it.
-inline void bus_note_movem(u32 first, s32 step, u32 n, u8 kind) {
-  SchedulerState& s = g_sched;
+// n ring entries in order, entry i being {address_of(i), kind_of(i)}, as n
+// ring_put calls leave the ring: in one stretch of it where they fit before
+// its end.
+template <class AddressOf, class KindOf>
+inline void bus_ring_put_each(u32 n, AddressOf address_of, KindOf kind_of) {
   const u32 at = g_bus_ring.cursor & 63;
   if (at + n <= 64) {
     BusRingEntry* const stretch = &g_bus_ring.entries[at];
     for (u32 i = 0; i < n; ++i) {
-      stretch[i].address = first + u32(step) * i;
-      stretch[i].kind = kind;
+      stretch[i].address = address_of(i);
+      stretch[i].kind = kind_of(i);
     }
   } else {
     for (u32 i = 0; i < n; ++i) {
       BusRingEntry& e = g_bus_ring.entries[(at + i) & 63];
-      e.address = first + u32(step) * i;
-      e.kind = kind;
+      e.address = address_of(i);
+      e.kind = kind_of(i);
     }
   }
   g_bus_ring.cursor += n;
   g_bus_ring.total += n;
+}
+
+// n accesses of one kind at first, first + step, ...: their ring entries,
+// watchdog steps and bus cycles, and for reads the spin detector as they
+// leave it.
+inline void bus_note_movem(u32 first, s32 step, u32 n, u8 kind) {
+  SchedulerState& s = g_sched;
+  bus_ring_put_each(
+      n, [first, step](u32 i) { return first + u32(step) * i; }, [kind](u32) { return kind; });
   s.bus_watchdog_count += n;
   s.bus_cycles += n * bus_inline::kBusCyclesPerAccess;
   if (kind < kBusW8) {
@@ -421,19 +429,9 @@ inline void bus_note_movem(u32 first, s32 step, u32 n, u8 kind) {
 inline void bus_note_handler_accesses(const BusRingEntry* accesses, u32 n) {
   using namespace bus_inline;
   SchedulerState& s = g_sched;
-  // In one stretch of the ring where the entries fit before its end.
-  const u32 at = g_bus_ring.cursor & 63;
-  if (at + n <= 64) {
-    BusRingEntry* const stretch = &g_bus_ring.entries[at];
-    for (u32 i = 0; i < n; ++i) {
-      stretch[i].address = accesses[i].address & 0xFFFFFF;
-      stretch[i].kind = accesses[i].kind;
-    }
-    g_bus_ring.cursor += n;
-    g_bus_ring.total += n;
-  } else {
-    for (u32 i = 0; i < n; ++i) ring_put(accesses[i].address & 0xFFFFFF, accesses[i].kind);
-  }
+  bus_ring_put_each(
+      n, [accesses](u32 i) { return accesses[i].address & 0xFFFFFF; },
+      [accesses](u32 i) { return accesses[i].kind; });
   for (u32 i = 0; i < n; ++i) {
     if (accesses[i].kind == kBusR8) {
       s.poll_address = 0;

@@ -1,5 +1,6 @@
-// MOVEM.L stack runs in one call against the same registers pushed or popped
-// one long at a time with m68k_write32/m68k_read32: every situation must
+// MOVEM.L stack runs as the routines make them (at once where their accesses
+// only count) and the bus layer's one-long-at-a-time form against the same
+// registers pushed or popped with m68k_write32/m68k_read32: every situation must
 // leave the same machine, and a run the budget or the spin detector cuts
 // short must stop at the same access with the same registers written.
 #include <gtest/gtest.h>
@@ -174,10 +175,10 @@ class Movem : public ::testing::Test {
 TEST_F(Movem, PushAndPopLeaveWhatTheLongsOneByOneLeave) {
   for (const Situation& s : kSituations) {
     const Machine pushed = run(s, push_one_by_one, kPushOrder, false);
-    expect_same(pushed, run(s, m68k_movem_push, kPushOrder, false), s.name);
+    expect_same(pushed, run(s, m68k_movem_push_each, kPushOrder, false), s.name);
     expect_same(pushed, run(s, push_inline, kPushOrder, false), s.name);
     const Machine popped = run(s, pop_one_by_one, kPopOrder, true);
-    expect_same(popped, run(s, m68k_movem_pop, kPopOrder, true), s.name);
+    expect_same(popped, run(s, m68k_movem_pop_each, kPopOrder, true), s.name);
     expect_same(popped, run(s, pop_inline, kPopOrder, true), s.name);
   }
 }
@@ -185,7 +186,7 @@ TEST_F(Movem, PushAndPopLeaveWhatTheLongsOneByOneLeave) {
 TEST_F(Movem, WorkRamRunsStoreAndLoadThe68000Order) {
   start(kSituations[0]);
   const M68kRegisterFile before = g_regs;
-  m68k_movem_push(kPushOrder, kCount);
+  push_inline(kPushOrder, kCount);
   EXPECT_EQ(g_regs.a[7], 0xFFFE00u - 4 * kCount);
   // D2 is stored last, at the lowest address, high byte first.
   const u32 d2 = before.d[2];
@@ -196,7 +197,7 @@ TEST_F(Movem, WorkRamRunsStoreAndLoadThe68000Order) {
   EXPECT_EQ(g_bus_ring.entries[(g_bus_ring.cursor - 1) & 63].kind, kBusW32);
   EXPECT_EQ(g_bus_ring.entries[(g_bus_ring.cursor - kCount) & 63].address, 0xFFFDFCu);
   for (u8 r : kPopOrder) reg(r) = 0;
-  m68k_movem_pop(kPopOrder, kCount);
+  pop_inline(kPopOrder, kCount);
   EXPECT_EQ(0, std::memcmp(&before, &g_regs, sizeof g_regs));
   EXPECT_EQ(g_sched.spin_address, 0xFFFDFCu);
   EXPECT_EQ(g_sched.spin_count, 1u);
@@ -264,8 +265,8 @@ TEST_F(MovemOnFiber, ARunCutShortStopsAtTheSameAccess) {
         // can end it.
         if (pop) g_access_tests_deferred = 1;
         else g_sched.frame_cycles += 1000;
-        if (pop) (whole ? m68k_movem_pop : pop_one_by_one)(kPopOrder, kCount);
-        else (whole ? m68k_movem_push : push_one_by_one)(kPushOrder, kCount);
+        if (pop) (whole ? pop_inline : pop_one_by_one)(kPopOrder, kCount);
+        else (whole ? push_inline : push_one_by_one)(kPushOrder, kCount);
       }));
       bus_set_write_observer(nullptr);
     }
