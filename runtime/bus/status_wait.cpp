@@ -217,6 +217,15 @@ inline PassUnderWay pass_under_way(const StatusWaitRecord& w) {
   }
 }
 
+// Whether a (masked) is the VDP's status port with nothing else mapped over
+// it: its reads then show the tested bit as it stands, which only the
+// scheduler's side changes, between slices.
+inline bool status_port_alone(u32 a) {
+  const BusRecord& bus = g_machine.bus;
+  return a >= 0xC00004 && a <= 0xC00007 &&
+         !(bus.sram_enabled && bus.sram_present && a >= bus.sram_start && a <= bus.sram_end);
+}
+
 // Cycles of a pass's charges before each place (and the whole pass).
 constexpr u32 kBefore[5] = {0, 8, 12, 22, 32};
 constexpr u32 kPassCycles = kBefore[4];
@@ -268,15 +277,12 @@ bool whole_slice(StatusWaitRecord& w, u32 n) {
   const PassUnderWay under_way = pass_under_way(w);
   const u32 first = under_way.place;
   if (first == kNoPlace) return false;
-  // The status port, with nothing else mapped over it: every read of the
-  // slice sees the bit as it is now (only the scheduler's side changes it),
-  // so neither they nor the pass under way may end the loop.
+  // Every read of the slice sees the bit as it is now, so neither they nor
+  // the pass under way may end the loop.
   const u32 a = g_regs.a[0] & 0xFFFFFF;
-  const BusRecord& bus = g_machine.bus;
-  if (under_way.bit != w.again || a < 0xC00004 || a > 0xC00007 ||
-      (bus.sram_enabled && bus.sram_present && a >= bus.sram_start && a <= bus.sram_end))
+  if (under_way.bit != w.again || !status_port_alone(a) ||
+      vdp_status_bit(&g_machine.vdp, w.bit) != w.again)
     return false;
-  if (vdp_status_bit(&g_machine.vdp, w.bit) != w.again) return false;
 
   // Where the budget runs out: in the rest of the pass under way, or after
   // whole passes in the steps of the last one.
@@ -395,15 +401,11 @@ int status_wait_take_slice() {
   if (s.in_slice != 1 || s.vblank_service != 0 || s.interleave_active != 0 || s.cycle_divisor > 1 ||
       g_yields_stay)
     return 0;
-  // The status port, with nothing else mapped over it: every read of the
-  // slice sees the bit as it is now (only the scheduler's side changes it),
-  // so neither they nor the pass under way may end the loop.
+  // Every read of the slice sees the bit as it is now, so neither they nor
+  // the pass under way may end the loop.
   const u32 a = g_regs.a[0] & 0xFFFFFF;
-  const BusRecord& bus = g_machine.bus;
-  if (a < 0xC00004 || a > 0xC00007 ||
-      (bus.sram_enabled && bus.sram_present && a >= bus.sram_start && a <= bus.sram_end))
-    return 0;
-  if (vdp_status_bit(&g_machine.vdp, w->bit) != w->again || pass_under_way(*w).bit != w->again)
+  if (!status_port_alone(a) || vdp_status_bit(&g_machine.vdp, w->bit) != w->again ||
+      pass_under_way(*w).bit != w->again)
     return 0;
   const u64 before = g_game_fiber_yields;
   g_yields_stay = 1;

@@ -40,12 +40,7 @@ u32 lower_bound(u32 t) {
 // before it lies below), so a stale or shared slot costs one search.
 u32 s_pass_hints[64];
 
-u32 pass_index(u32 t) {
-  u32& hint = s_pass_hints[(t * 0x9E3779B1u) >> 26];
-  const u32 i = hint;
-  if (i < s_count && s_table[i].address == t && (i == 0 || s_table[i - 1].address < t)) return i;
-  return hint = lower_bound(t);
-}
+u32 pass_index(u32 t) { return dispatch_index_hinted(t, s_pass_hints[(t * 0x9E3779B1u) >> 26]); }
 
 void dispatch_pass(u32 t) {
   t = ram_stub_resolve(t);

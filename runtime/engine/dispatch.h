@@ -46,20 +46,24 @@ extern const DispatchEntry* g_dispatch_table;
 extern u32 g_dispatch_count;
 // The first entry whose address is not below the (masked) address.
 u32 dispatch_lower_bound(u32 address);
+// dispatch_lower_bound of a masked address t with a remembered index: the
+// hint is taken when the table shows it is the search's answer (the entry
+// holds t and the one before it lies below; the table is sorted), otherwise
+// the search's answer replaces it.
+inline u32 dispatch_index_hinted(u32 t, u32& hint) {
+  const DispatchEntry* const table = g_dispatch_table;
+  const u32 i = hint;
+  if (i < g_dispatch_count && table[i].address == t && (i == 0 || table[i - 1].address < t))
+    return i;
+  return hint = dispatch_lower_bound(t);
+}
 // dispatch_lookup with a remembered table index: *hint is tried first and
 // set to where the search found the address.
 inline NativeRoutine dispatch_lookup_hinted(u32 address, u32* hint) {
   const u32 t = address & 0xFFFFFF;
-  const DispatchEntry* const table = g_dispatch_table;
-  const u32 count = g_dispatch_count;
-  u32 i = *hint;
-  // The entry at the hint is the one the search would find when it holds the
-  // address and the one before it lies below (the table is sorted).
-  if (!(i < count && table[i].address == t && (i == 0 || table[i - 1].address < t))) {
-    i = dispatch_lower_bound(t);
-    *hint = i;
-  }
-  return i < count && table[i].address == t ? table[i].routine : nullptr;
+  const u32 i = dispatch_index_hinted(t, *hint);
+  return i < g_dispatch_count && g_dispatch_table[i].address == t ? g_dispatch_table[i].routine
+                                                                   : nullptr;
 }
 
 extern u32 computed_jump_count;
