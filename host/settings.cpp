@@ -8,6 +8,7 @@
 
 #include "host/ini_line.h"
 #include "host/options.h"
+#include "persist/rewind.h"
 #include "runtime/common/output_file.h"
 
 SettingsBlock g_settings;
@@ -96,7 +97,8 @@ const IntKey kIntKeys[] = {
     // Only exactly 1 turns the mod on, so 2 would read as off.
     {kSecWsMod, "enabled", &SettingsBlock::ws_mod_enabled, kRange, 0, 1},
     {kSecRewind, "enabled", &SettingsBlock::rewind_enabled, kFlag, 0, 0},
-    {kSecRewind, "depth", &SettingsBlock::rewind_depth, kRange, 4, 240},
+    // The ring's own limits (rewind_init clamps to them without a word).
+    {kSecRewind, "depth", &SettingsBlock::rewind_depth, kRange, 4, kRewindDepthMax},
     {kSecRewind, "interval", &SettingsBlock::rewind_interval, kRange, 1, 60},
 };
 
@@ -217,7 +219,7 @@ void settings_read(FILE* f, SettingsBlock* s, FILE* report, const char* file) {
   char buf[512];
   Section sec = kSecNone;
   char section[512] = "";
-  bool section_known = false;  // a header was read (known or not)
+  bool section_seen = false;  // a header was read (known or not)
   int player = -1;
   bool at_start = true;
   Report r{report, file ? file : "settings.ini", 0, section};
@@ -236,7 +238,7 @@ void settings_read(FILE* f, SettingsBlock* s, FILE* report, const char* file) {
       *close = '\0';
       const char* name = line + 1;
       std::snprintf(section, sizeof section, "%s", name);
-      section_known = true;
+      section_seen = true;
       player = -1;
       if (!std::strcmp(name, "video")) sec = kSecVideo;
       else if (!std::strcmp(name, "audio")) sec = kSecAudio;
@@ -268,7 +270,7 @@ void settings_read(FILE* f, SettingsBlock* s, FILE* report, const char* file) {
     const char* value = trim(eq + 1);
     if (sec == kSecNone) {
       // Keys of an unknown section were named with its header.
-      if (!section_known && report)
+      if (!section_seen && report)
         std::fprintf(report, "[settings] %s line %d: %s comes before any section; ignored\n", r.file,
                      r.line, key);
       continue;
