@@ -690,6 +690,13 @@ int host_main(int argc, char** argv) {
   }
   if (o.fresh_evidence) evidence_request_fresh();
   if (o.audio_backend_seen) std::fprintf(stderr, "[audio] --audio-backend is obsolete (one backend)\n");
+  // Options this game record gives nothing to act on would run without effect.
+  if (o.hash_on_mode && !(g_spec && g_spec->game_mode_addr))
+    std::fprintf(stderr, "[options] --hash-on-mode needs the game-mode address, which this game does "
+                         "not name; no mode hashes\n");
+  if (o.snd_dump_vint && !(g_spec && g_spec->vblank_counter_addr))
+    std::fprintf(stderr, "[options] --snd-dump-vint needs the VBlank counter address, which this game "
+                         "does not name; no dump\n");
   g_script_start = o.script_start;
   g_script_right = o.script_right;
   app.frame_limit = options_frame_limit(o);
@@ -740,6 +747,13 @@ int host_main(int argc, char** argv) {
     std::free(rom);
     return 1;
   }
+  {
+    // The size alone lets any 1 MiB file through; one that cannot be the
+    // game would play a black screen without a word.
+    char vector_msg[700];
+    if (!rom_reset_vector_check(rom, rom_size, rom_path, vector_msg, sizeof(vector_msg)))
+      std::fputs(vector_msg, stderr);
+  }
   // 6.-7. Input script and symbols.
   // A script that does not load would leave a run with a frame limit ending
   // in success having tested nothing; the loader has said why.
@@ -755,6 +769,13 @@ int host_main(int argc, char** argv) {
   // 8.-13. SDL, window, renderer, texture.
   if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
+    return startup_fail(1);
+  }
+  // Without a display SDL settles on a driver that draws nowhere, and the
+  // run would go on unseen until killed, ending "successfully".
+  if (video_driver_unseen(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+    std::fprintf(stderr, kNoDisplayMessage, SDL_GetCurrentVideoDriver());
+    SDL_Quit();
     return startup_fail(1);
   }
   gamepads_open(int(g_spec->player_count));
