@@ -804,8 +804,9 @@ int host_main(int argc, char** argv) {
       std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
       return startup_fail(1);
     }
-    std::fprintf(stderr, "[VIDEO] window %dx%d (%s)\n", wp.w, wp.h,
-                 g_settings.aspect ? aspect_name(g_settings.aspect) : "4:3");
+    // Native is square pixels (a 10:7 picture), not 4:3: the line names the
+    // aspect the window was sized for.
+    std::fprintf(stderr, "[VIDEO] window %dx%d (%s)\n", wp.w, wp.h, aspect_name(g_settings.aspect));
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, g_settings.linear_filter ? "1" : "0");
   const bool want_vsync = !app.benchmarking && !o.runtime_uncapped;

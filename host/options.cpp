@@ -609,7 +609,7 @@ void options_print_help(FILE* out, const char* program) {
       {"--yield-log", "log the game fiber's yields"},
       {"--snd-dump-frame N", "dump the sound chips' rings at frame N"},
       {"--mem-write-log A-B,...@FRAMES", "log writes to the given address ranges"},
-      {"--widescreen off", "4:3 picture (fit, stage and W:H need a custom renderer: status 2)"},
+      {"--widescreen off", "accepted; the picture is the one settings.ini's aspect chooses (fit, stage and W:H need a custom renderer: status 2)"},
       {"--help", "this list"},
   };
   std::fprintf(out, "Usage: %s [options] <rom.bin>\n", program ? program : "quarvel");

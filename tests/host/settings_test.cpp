@@ -117,11 +117,11 @@ TEST(Settings, FixtureCoversTheDialect) {
   settings_defaults_fill(&s);
   const std::string report = read_reporting(kSettingsFixture, &s);
   EXPECT_EQ(s.window_scale, 3);
-  EXPECT_EQ(s.fullscreen, 0);  // 7 is no mode: the default stays
+  EXPECT_EQ(s.fullscreen, 2);  // clamped on reading
   EXPECT_EQ(s.linear_filter, 1);
   EXPECT_EQ(s.aspect, 3);      // trimmed "16:9"
   EXPECT_EQ(s.hud_stretch, 1);
-  EXPECT_EQ(s.hud_rows, 40);   // -4 is outside 0..224: the default stays
+  EXPECT_EQ(s.hud_rows, -4);   // kept; the presentation clamps it
   EXPECT_EQ(s.mouse_menus, 0);
   EXPECT_EQ(s.widescreen_cells, 12);
   EXPECT_EQ(s.volume, 80);
@@ -144,36 +144,39 @@ TEST(Settings, FixtureCoversTheDialect) {
   EXPECT_EQ(p1.pad[kBtnStart].index, 9);
   EXPECT_EQ(p1.key[kBtnStart], 40);
   EXPECT_EQ(p1.pad_type, 1);
-  EXPECT_EQ(p1.deadzone, 25);  // 150 is outside 0..100: the default stays
+  EXPECT_EQ(p1.deadzone, 150);  // kept; clamped to 100 where it is used
   EXPECT_EQ(s.player[1].device, 1);
   EXPECT_EQ(s.player[2].device, 2);  // [input.p7] did not leak anywhere
 
-  // Every line that did not count is named once, with its line number; the
-  // keys of an unknown section are named with its header only.
+  // Every line that does not count as written is named once, with its line
+  // number and what is used instead; the keys of an unknown section are
+  // named with its header only.
   const char* kSections =
       " is not a section (video, audio, launcher, mods.widescreen, rewind, input.p1 to input.p6); "
       "its keys are ignored\n";
   EXPECT_EQ(report,
             "[settings] settings.ini line 1: window_scale comes before any section; ignored\n"
             "[settings] settings.ini line 2: [Video]" + std::string(kSections) +
-            "[settings] settings.ini line 6: [video] fullscreen=7 is outside 0..2; ignored\n"
-            "[settings] settings.ini line 10: [video] hud_rows=-4 is outside 0..224; ignored\n"
+            "[settings] settings.ini line 6: [video] fullscreen=7 is outside 0..2; 2 is used\n"
+            "[settings] settings.ini line 10: [video] hud_rows=-4 is outside 0..224; 0 is used\n"
             "[settings] settings.ini line 14: \"no equals sign here\" is neither [section] nor "
             "key=value; ignored\n"
             "[settings] settings.ini line 15: [video] has no key unknown_key; ignored\n"
             "[settings] settings.ini line 16: \"[video\" has no ']'; ignored\n"
-            "[settings] settings.ini line 23: [mods.widescreen] enabled=2 is outside 0..1; ignored\n"
+            "[settings] settings.ini line 23: [mods.widescreen] enabled=2 is not 0 or 1; off\n"
             "[settings] settings.ini line 35: [input.p1] has no key key.start; ignored\n"
             "[settings] settings.ini line 37: [input.p1] has no key key.Bogus; ignored\n"
-            "[settings] settings.ini line 39: [input.p1] deadzone=150 is outside 0..100; ignored\n"
+            "[settings] settings.ini line 39: [input.p1] deadzone=150 is outside 0..100; 100 is used\n"
             "[settings] settings.ini line 42: [input.p7]" + kSections +
             "[settings] settings.ini line 44: [somewhere]" + kSections);
 }
 
-// A value that is no number of its key, or lies outside the key's range, or
-// names no aspect or binding, is named in one line and leaves the key as it
-// was; the values a key takes keep working.
-TEST(Settings, BadValuesAreNamedAndLeaveTheKeyAsItWas) {
+// A value that is no number of its key, lies outside the key's range, or
+// names no aspect or binding, is named in one line that says what is used
+// instead; the file keeps the meaning it always had (a value that is no
+// number reads as its leading number, or 0; ranges are clamped), and the
+// values a key takes are taken without a word.
+TEST(Settings, BadValuesAreNamedWithWhatIsUsed) {
   using Field = s32 (*)(const SettingsBlock&);
   const Field scale = [](const SettingsBlock& s) { return s.window_scale; };
   const Field full = [](const SettingsBlock& s) { return s.fullscreen; };
@@ -195,63 +198,79 @@ TEST(Settings, BadValuesAreNamedAndLeaveTheKeyAsItWas) {
   };
   struct Case {
     const char* text;
-    const char* problem;  // after "[settings] settings.ini line 2: "; "" when accepted
+    const char* line;  // after "[settings] settings.ini line 2: "; "" when taken as written
     Field field;
     s32 value;
   };
+  const char* kNoBinding = "is not a binding (button:N, axis:N, axis:N:-, none)";
+  const std::string nb = kNoBinding;
+  const std::string a_bad_binding[] = {
+      "[input.p1] pad.A=btn:3 " + nb + "; the button is unbound",
+      "[input.p1] pad.A=button:abc " + nb + "; read as button:0",
+      "[input.p1] pad.A=button:99 " + nb + "; read as button:99",
+      "[input.p1] pad.A=axis:9 " + nb + "; read as axis:9",
+      "[input.p1] pad.A=axis:1:x " + nb + "; read as axis:1",
+  };
   const Case cases[] = {
-      {"[video]\nwindow_scale=abc\n", "[video] window_scale=abc is not a whole number", scale, 2},
-      {"[video]\nwindow_scale=1.5\n", "[video] window_scale=1.5 is not a whole number", scale, 2},
-      {"[video]\nwindow_scale=0\n", "[video] window_scale=0 is outside 1..8", scale, 2},
-      {"[video]\nwindow_scale=12\n", "[video] window_scale=12 is outside 1..8", scale, 2},
+      {"[video]\nwindow_scale=abc\n", "[video] window_scale=abc is not a whole number (1..8); 1 is used",
+       scale, 0},
+      {"[video]\nwindow_scale=1.5\n", "[video] window_scale=1.5 is not a whole number (1..8); 1 is used",
+       scale, 1},
+      {"[video]\nwindow_scale=0\n", "[video] window_scale=0 is outside 1..8; 1 is used", scale, 0},
+      {"[video]\nwindow_scale=12\n", "[video] window_scale=12 is outside 1..8; 8 is used", scale, 12},
       {"[video]\nwindow_scale=8\n", "", scale, 8},
-      {"[video]\nwindow_scale=99999999999\n", "[video] window_scale=99999999999 is not a whole number",
-       scale, 2},
-      {"[video]\nfullscreen=7\n", "[video] fullscreen=7 is outside 0..2", full, 0},
-      {"[video]\nfullscreen=-1\n", "[video] fullscreen=-1 is outside 0..2", full, 0},
+      {"[video]\nwindow_scale=99999999999\n",
+       "[video] window_scale=99999999999 is not a whole number (1..8); 8 is used", scale, 2147483647},
+      {"[video]\nfullscreen=7\n", "[video] fullscreen=7 is outside 0..2; 2 is used", full, 2},
+      {"[video]\nfullscreen=-1\n", "[video] fullscreen=-1 is outside 0..2; 0 is used", full, 0},
       {"[video]\nfullscreen=1\n", "", full, 1},
-      {"[video]\nlinear_filter=yes\n", "[video] linear_filter=yes is not a whole number (0 off, 1 on)",
-       filter, 0},
+      {"[video]\nlinear_filter=yes\n",
+       "[video] linear_filter=yes is not a whole number (0 off, 1 on); read as 0: off", filter, 0},
       {"[video]\nlinear_filter=2\n", "", filter, 1},  // non-zero is on
       {"[video]\naspect=16x9\n",
-       "[video] aspect=16x9 is not an aspect (native, 4:3, 16:10, 16:9, 21:9, 32:9)", aspect, 0},
+       "[video] aspect=16x9 is not an aspect (native, 4:3, 16:10, 16:9, 21:9, 32:9); native is used",
+       aspect, 0},
       {"[video]\naspect=Native\n",
-       "[video] aspect=Native is not an aspect (native, 4:3, 16:10, 16:9, 21:9, 32:9)", aspect, 0},
+       "[video] aspect=Native is not an aspect (native, 4:3, 16:10, 16:9, 21:9, 32:9); native is used",
+       aspect, 0},
       {"[video]\naspect=4x3\n", "", aspect, 1},
       {"[video]\naspect=\n", "", aspect, 0},
-      {"[audio]\nvolume=500\n", "[audio] volume=500 is outside 0..100", volume, 100},
-      {"[audio]\nvolume=-1\n", "[audio] volume=-1 is outside 0..100", volume, 100},
-      {"[audio]\nvolume=80%\n", "[audio] volume=80% is not a whole number", volume, 100},
-      {"[audio]\nvolume=\n", "[audio] volume= is not a whole number", volume, 100},
+      {"[audio]\nvolume=500\n", "[audio] volume=500 is outside 0..100; 100 is used", volume, 500},
+      {"[audio]\nvolume=-1\n", "[audio] volume=-1 is outside 0..100; 0 is used", volume, -1},
+      {"[audio]\nvolume=80%\n", "[audio] volume=80% is not a whole number (0..100); 80 is used",
+       volume, 80},
+      {"[audio]\nvolume=\n", "[audio] volume= is not a whole number (0..100); 0 is used", volume, 0},
       {"[audio]\nvolume=0\n", "", volume, 0},
       {"[audio]\nvolume=+40 ; remark\n", "", volume, 40},
       {"[mods.widescreen]\naspect=wide\n",
-       "[mods.widescreen] aspect=wide is not a widescreen mode (adaptive, fit, 16:9, 21:9, 32:9)",
+       "[mods.widescreen] aspect=wide is not a widescreen mode (adaptive, fit, 16:9, 21:9, 32:9); fit "
+       "is used",
        ws_aspect, 0},
       {"[mods.widescreen]\naspect=32:9\n", "", ws_aspect, 3},
-      {"[rewind]\ndepth=2\n", "[rewind] depth=2 is outside 4..240", depth, 60},
+      {"[rewind]\ndepth=2\n", "[rewind] depth=2 is outside 4..240; 4 is used", depth, 2},
       {"[rewind]\ndepth=240\n", "", depth, 240},
-      {"[rewind]\ninterval=0\n", "[rewind] interval=0 is outside 1..60", interval, 6},
-      {"[rewind]\ninterval=61\n", "[rewind] interval=61 is outside 1..60", interval, 6},
-      {"[rewind]\nenabled=off\n", "[rewind] enabled=off is not a whole number (0 off, 1 on)", rewind, 1},
+      {"[rewind]\ninterval=0\n", "[rewind] interval=0 is outside 1..60; 1 is used", interval, 0},
+      {"[rewind]\ninterval=61\n", "[rewind] interval=61 is outside 1..60; 60 is used", interval, 61},
+      {"[rewind]\nenabled=off\n",
+       "[rewind] enabled=off is not a whole number (0 off, 1 on); read as 0: off", rewind, 0},
       {"[rewind]\nenabled=0\n", "", rewind, 0},
-      {"[input.p1]\ndevice=4\n", "[input.p1] device=4 is outside 0..3", device, 3},
+      {"[input.p1]\ndevice=4\n", "[input.p1] device=4 is outside 0..3; read as 4: no device", device, 4},
+      {"[input.p1]\ndevice=one\n",
+       "[input.p1] device=one is not a whole number (0..3); read as 0: no device", device, 0},
       {"[input.p1]\ndevice=1\n", "", device, 1},
-      {"[input.p1]\npad_type=2\n", "[input.p1] pad_type=2 is outside 0..1", pad_type, 0},
-      {"[input.p1]\ndeadzone=-1\n", "[input.p1] deadzone=-1 is outside 0..100", dead, 25},
-      {"[input.p1]\nkey.Up=600\n", "[input.p1] key.Up=600 is outside 0..511", key_up, 82},
-      {"[input.p1]\nkey.Up=abc\n", "[input.p1] key.Up=abc is not a whole number", key_up, 82},
+      {"[input.p1]\npad_type=2\n", "[input.p1] pad_type=2 is outside 0..1; read as 2: three buttons",
+       pad_type, 2},
+      {"[input.p1]\ndeadzone=-1\n", "[input.p1] deadzone=-1 is outside 0..100; 0 is used", dead, -1},
+      {"[input.p1]\nkey.Up=600\n", "[input.p1] key.Up=600 is outside 0..511; the button has no key",
+       key_up, 600},
+      {"[input.p1]\nkey.Up=abc\n",
+       "[input.p1] key.Up=abc is not a whole number (0..511); the button has no key", key_up, 0},
       {"[input.p1]\nkey.Up=0\n", "", key_up, 0},  // no key
-      {"[input.p1]\npad.A=btn:3\n",
-       "[input.p1] pad.A=btn:3 is not a binding (button:N, axis:N, axis:N:-, none)", pad_a, 1010},
-      {"[input.p1]\npad.A=button:abc\n",
-       "[input.p1] pad.A=button:abc is not a binding (button:N, axis:N, axis:N:-, none)", pad_a, 1010},
-      {"[input.p1]\npad.A=button:99\n",
-       "[input.p1] pad.A=button:99 is not a binding (button:N, axis:N, axis:N:-, none)", pad_a, 1010},
-      {"[input.p1]\npad.A=axis:9\n",
-       "[input.p1] pad.A=axis:9 is not a binding (button:N, axis:N, axis:N:-, none)", pad_a, 1010},
-      {"[input.p1]\npad.A=axis:1:x\n",
-       "[input.p1] pad.A=axis:1:x is not a binding (button:N, axis:N, axis:N:-, none)", pad_a, 1010},
+      {"[input.p1]\npad.A=btn:3\n", a_bad_binding[0].c_str(), pad_a, 0},
+      {"[input.p1]\npad.A=button:abc\n", a_bad_binding[1].c_str(), pad_a, 1000},
+      {"[input.p1]\npad.A=button:99\n", a_bad_binding[2].c_str(), pad_a, 1990},
+      {"[input.p1]\npad.A=axis:9\n", a_bad_binding[3].c_str(), pad_a, 2090},
+      {"[input.p1]\npad.A=axis:1:x\n", a_bad_binding[4].c_str(), pad_a, 2010},
       {"[input.p1]\npad.A=button:3\n", "", pad_a, 1030},
       {"[input.p1]\npad.A=axis:5:+\n", "", pad_a, 2050},
       {"[input.p1]\npad.A=axis:2:-\n", "", pad_a, 2021},
@@ -264,8 +283,8 @@ TEST(Settings, BadValuesAreNamedAndLeaveTheKeyAsItWas) {
     input_defaults_fill(&s);
     settings_defaults_fill(&s);
     const std::string report = read_reporting(c.text, &s);
-    EXPECT_EQ(report, *c.problem ? "[settings] settings.ini line 2: " + std::string(c.problem) + "; ignored\n"
-                                 : std::string());
+    EXPECT_EQ(report, *c.line ? "[settings] settings.ini line 2: " + std::string(c.line) + "\n"
+                              : std::string());
     EXPECT_EQ(c.field(s), c.value);
   }
 }

@@ -67,7 +67,7 @@ TEST_F(StartupRun, WithoutADisplayStartUpEndsWithOne) {
 }
 
 TEST_F(StartupRun, BadOptionAndSettingsValuesAreNamedAndTheRunGoesOn) {
-  write("settings.ini", "[video]\nwindow_scale=abc\nfullscreen=7\n[audio]\nvolume=500\n");
+  write("settings.ini", "[video]\nwindow_scale=3x\nfullscreen=-1\n[audio]\nvolume=500\n");
   EXPECT_EQ(run(kHeadless, "--port 0 --script-start abc --hash-frames abc --hash-on-mode --max-frames 3 rom.bin"), 0)
       << err_;
   for (const char* line : {
@@ -76,13 +76,15 @@ TEST_F(StartupRun, BadOptionAndSettingsValuesAreNamedAndTheRunGoesOn) {
            "[options] --hash-frames abc is not a frame interval; ignored\n",
            "[options] --hash-on-mode needs the game-mode address, which this game does not name; no "
            "mode hashes\n",
-           "[settings] settings.ini line 2: [video] window_scale=abc is not a whole number; ignored\n",
-           "[settings] settings.ini line 3: [video] fullscreen=7 is outside 0..2; ignored\n",
-           "[settings] settings.ini line 5: [audio] volume=500 is outside 0..100; ignored\n",
+           "[settings] settings.ini line 2: [video] window_scale=3x is not a whole number (1..8); 3 is "
+           "used\n",
+           "[settings] settings.ini line 3: [video] fullscreen=-1 is outside 0..2; 0 is used\n",
+           "[settings] settings.ini line 5: [audio] volume=500 is outside 0..100; 100 is used\n",
        })
     EXPECT_TRUE(has(line)) << line << err_;
-  // The values counted as not given: the default scale 2, windowed.
-  EXPECT_TRUE(has("[VIDEO] window 640x448 (4:3)\n")) << err_;
+  // The values as they are used: scale 3 (the number the value starts
+  // with), windowed.
+  EXPECT_TRUE(has("[VIDEO] window 960x672 (native)\n")) << err_;
   EXPECT_FALSE(has("[FBHASH]")) << err_;
   EXPECT_TRUE(has("[DONE] 3 frames completed\n")) << err_;
 }
