@@ -317,13 +317,14 @@ std::vector<FigureSprite> figure_sprites() {
 }
 
 // The rows of the shown picture that hold a pixel of the cursor figure's
-// palette line (2) in the columns [x0, x1).
+// palette line (2; its colour 0 is the empty plane B's) in the columns
+// [x0, x1).
 std::vector<int> figure_rows(int x0, int x1) {
   std::vector<int> rows;
   const auto lines = fg::runner_index_lines();
   for (int y = 0; y < int(lines.size()); ++y)
     for (int x = x0; x < x1 && x < int(lines[y].size()); ++x)
-      if (lines[y][x] >= 32 && lines[y][x] < 48 && lines[y][x] != 32) {
+      if (lines[y][x] > 32 && lines[y][x] < 48) {
         rows.push_back(y);
         break;
       }
