@@ -130,10 +130,10 @@ void pre_frame_replay(void*) {
 }
 
 void scanline_to_framebuffer(void*, int line, const u32* argb, int width) {
-  g_present.frame_w = g_custom_width ? g_custom_width : width;
   if (line < 0 || line >= kFbRows) return;
   int n = width < g_present.fb_stride ? width : g_present.fb_stride;
   if (n <= 0) return;
+  present_line_written(line, n);
   u32* row = g_present.raw_fb + std::size_t(line) * std::size_t(g_present.fb_stride);
   // The frame loop maps lines straight into the framebuffer (see
   // frame_set_line_target); only lines it could not place are copied.
@@ -141,7 +141,23 @@ void scanline_to_framebuffer(void*, int line, const u32* argb, int width) {
   std::memcpy(row, argb, std::size_t(n) * sizeof(u32));
 }
 
+namespace {
+
+// The frame's size comes from the lines it wrote (a mode switch after its
+// last line does not change what it shows), and nothing of an earlier frame
+// stays inside it. Runs first in the post-frame callbacks: a screenshot
+// taken there shows the finished frame.
+void framebuffer_finish() {
+  int w = 0, h = 0;
+  if (!present_frame_finish(g_present.raw_fb, g_present.fb_stride, kFbRows, &w, &h)) return;
+  g_present.frame_w = g_custom_width ? g_custom_width : w;
+  g_present.frame_h = h;
+}
+
+}  // namespace
+
 int post_frame_drain_audio(void*) {
+  framebuffer_finish();
   if (!g_predrc_checked) {
     g_predrc_checked = true;
     const char* base = env_value("QUARVEL_AUDIO_PREDRC");
@@ -165,7 +181,10 @@ int post_frame_drain_audio(void*) {
   return 1;
 }
 
-int post_frame_discard(void*) { return 1; }
+int post_frame_discard(void*) {
+  framebuffer_finish();
+  return 1;
+}
 
 namespace {
 
@@ -500,8 +519,6 @@ LoopEnd frame_loop(u32* frames_out, int* running_out) {
       if (g_app.digest_every && g_host_services.rb_state_digest) g_host_services.rb_state_digest();
     }
     const u64 t_sim = SDL_GetPerformanceCounter();
-    g_present.frame_w = g_custom_width ? g_custom_width : vdp_output_width(&g_machine.vdp);
-    g_present.frame_h = vdp_output_height(&g_machine.vdp);
     const u64 t_layout = SDL_GetPerformanceCounter();
     u32 index = frame;
     if (!ok) {

@@ -10,11 +10,14 @@
 #include "host/settings.h"
 #include "runtime/bus/machine_record.h"
 #include "runtime/common/env.h"
+#include "runtime/vdp/palette.h"
 #include "runtime/vdp/vdp.h"
 
 namespace {
 u32 g_raw_fb_static[kFbStride * kFbRows];
 u32 g_display_fb_static[kFbStride * kFbRows];
+// Width of each row written since the last finish (0: not written).
+s16 g_line_width[kFbRows];
 SDL_Renderer* g_last_logical_renderer = nullptr;
 int g_last_logical_w = 0;
 int g_last_logical_h = 0;
@@ -256,6 +259,35 @@ int widescreen_flag_set(int flag) {
 int widescreen_custom_mode_set(const char*, int, int) {
   // Needs a custom widescreen renderer, which this game does not have.
   return 0;
+}
+
+void present_line_written(int line, int width) {
+  if (line < 0 || line >= kFbRows || width <= 0) return;
+  if (width > kFbStride) width = kFbStride;
+  g_line_width[line] = s16(width);
+}
+
+int present_frame_finish(u32* fb, int stride, int rows, int* w, int* h) {
+  if (rows > kFbRows) rows = kFbRows;
+  int fw = 0, fh = 0;
+  for (int y = 0; y < rows; ++y) {
+    if (g_line_width[y] == 0) continue;
+    if (g_line_width[y] > fw) fw = g_line_width[y];
+    fh = y + 1;
+  }
+  const bool any = fw > 0;
+  if (fw > stride) fw = stride;
+  if (any && fb) {
+    for (int y = 0; y < fh; ++y) {
+      u32* row = fb + std::size_t(y) * std::size_t(stride);
+      for (int x = g_line_width[y]; x < fw; ++x) row[x] = kPaletteOpaqueBlack;
+    }
+  }
+  std::memset(g_line_width, 0, sizeof g_line_width);
+  if (!any) return 0;
+  *w = fw;
+  *h = fh;
+  return 1;
 }
 
 WindowPlan window_plan(int setting_scale, int aspect, bool check_desktop, int usable_w,
