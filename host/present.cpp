@@ -8,7 +8,6 @@
 
 #include "game/spec.h"
 #include "host/settings.h"
-#include "runtime/bus/machine_record.h"
 #include "runtime/common/env.h"
 #include "runtime/vdp/palette.h"
 #include "runtime/vdp/vdp.h"
@@ -219,7 +218,10 @@ void present_copy_fitted(SDL_Renderer* r, SDL_Texture* t, PresentRect src, int a
 PresentInputs present_inputs_now() {
   PresentInputs in{};
   in.aspect = g_settings.aspect;
-  in.active_width = vdp_active_width(&g_machine.vdp);
+  // The width of the frame being shown, from its own lines: the VDP may
+  // have switched modes after its last line. (No extra or minimum width is
+  // set in this build, so a frame's width is its active width.)
+  in.active_width = g_present.frame_w;
   // The tick may have left or entered a menu screen since the pre-frame
   // callback asked; the picture being shown is the one after the tick.
   in.menu = (g_spec && g_spec->menu_screen_active) ? g_spec->menu_screen_active() : 0;

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "game/spec.h"
 #include "host/color_model.h"
 #include "host/settings.h"
+#include "runtime/bus/machine_record.h"
 
 namespace {
 
@@ -190,6 +192,21 @@ TEST(Present, MenuPredicateIsAskedWhenTheFrameIsPresented) {
   g_fake_menu = 1;
   EXPECT_EQ(present_inputs_now().menu, 0);
   g_spec = &kGameSpec;
+}
+
+// The plan follows the frame being shown: a frame drawn 32 cells wide is
+// laid out as one, although the VDP switched to 40 cells after its last
+// line, and the other way round.
+TEST(Present, ActiveWidthIsTheShownFrames) {
+  const int frame_w_before = g_present.frame_w;
+  for (const auto& c : {std::pair<int, u8>{256, 0x81}, std::pair<int, u8>{320, 0x00}}) {
+    g_machine.vdp.reg[12] = c.second;
+    g_present.frame_w = c.first;
+    EXPECT_EQ(present_inputs_now().active_width, c.first) << c.first;
+    EXPECT_EQ(present_inputs_now().frame_w, c.first) << c.first;
+  }
+  g_machine.vdp.reg[12] = 0;
+  g_present.frame_w = frame_w_before;
 }
 
 TEST(ColorModel, ListedEntries) {
