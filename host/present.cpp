@@ -8,6 +8,7 @@
 
 #include "game/spec.h"
 #include "host/settings.h"
+#include "runtime/bus/machine_record.h"
 #include "runtime/common/env.h"
 #include "runtime/vdp/palette.h"
 #include "runtime/vdp/vdp.h"
@@ -17,6 +18,8 @@ u32 g_raw_fb_static[kFbStride * kFbRows];
 u32 g_display_fb_static[kFbStride * kFbRows];
 // Width of each row written since the last finish (0: not written).
 s16 g_line_width[kFbRows];
+// Width of the last frame finished (0: none yet).
+int g_finished_width = 0;
 SDL_Renderer* g_last_logical_renderer = nullptr;
 int g_last_logical_w = 0;
 int g_last_logical_h = 0;
@@ -220,8 +223,10 @@ PresentInputs present_inputs_now() {
   in.aspect = g_settings.aspect;
   // The width of the frame being shown, from its own lines: the VDP may
   // have switched modes after its last line. (No extra or minimum width is
-  // set in this build, so a frame's width is its active width.)
-  in.active_width = g_present.frame_w;
+  // set in this build, so a frame's width is its active width.) Before the
+  // host has finished any frame (ticks run without its frame loop), the
+  // VDP's mode is all there is.
+  in.active_width = g_finished_width > 0 ? g_finished_width : vdp_active_width(&g_machine.vdp);
   // The tick may have left or entered a menu screen since the pre-frame
   // callback asked; the picture being shown is the one after the tick.
   in.menu = (g_spec && g_spec->menu_screen_active) ? g_spec->menu_screen_active() : 0;
@@ -287,6 +292,7 @@ int present_frame_finish(u32* fb, int stride, int rows, int* w, int* h) {
   }
   std::memset(g_line_width, 0, sizeof g_line_width);
   if (!any) return 0;
+  g_finished_width = fw;
   *w = fw;
   *h = fh;
   return 1;

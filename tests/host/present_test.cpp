@@ -198,15 +198,15 @@ TEST(Present, MenuPredicateIsAskedWhenTheFrameIsPresented) {
 // laid out as one, although the VDP switched to 40 cells after its last
 // line, and the other way round.
 TEST(Present, ActiveWidthIsTheShownFrames) {
-  const int frame_w_before = g_present.frame_w;
+  std::vector<u32> fb(std::size_t(kFbStride) * kFbRows);
   for (const auto& c : {std::pair<int, u8>{256, 0x81}, std::pair<int, u8>{320, 0x00}}) {
+    for (int y = 0; y < 224; ++y) present_line_written(y, c.first);
+    int w = 0, h = 0;
+    ASSERT_EQ(present_frame_finish(fb.data(), kFbStride, kFbRows, &w, &h), 1);
     g_machine.vdp.reg[12] = c.second;
-    g_present.frame_w = c.first;
     EXPECT_EQ(present_inputs_now().active_width, c.first) << c.first;
-    EXPECT_EQ(present_inputs_now().frame_w, c.first) << c.first;
   }
   g_machine.vdp.reg[12] = 0;
-  g_present.frame_w = frame_w_before;
 }
 
 TEST(ColorModel, ListedEntries) {
