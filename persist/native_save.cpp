@@ -37,6 +37,9 @@ static_assert(kNativeSaveHeaderSize + kMachineAt == 65837);
 constexpr size_t kMaxFileSize = 1u << 20;
 // A run at 60 frames a second needs 18,000 years to count this far.
 constexpr u64 kFrameCountLimit = u64(1) << 45;
+// Bytes a call needs below the stack pointer: its return address and the
+// fifteen registers a routine may save.
+constexpr u32 kStackRoom = 4 + 15 * 4;
 // The line field of a file taken between two frames.
 constexpr u32 kBetweenFrames = 0xFFFFFFFFu;
 
@@ -316,6 +319,15 @@ const char* implausible(const u8* body) {
   if (sr & ~(kSrT | kSrS | kSrIntMask | kSrX | kSrN | kSrZ | kSrV | kSrC))
     return "SR holds bits the 68000 does not have";
   if (le_load32(cpu + 28 + 32) & 1) return "odd A7";
+  // The resumed routines go on calling: below the stack pointer there must
+  // be work RAM for a call's return address and saved registers. A 68000
+  // holds any value, but one at the very bottom of work RAM (or outside it)
+  // makes the game's next calls write their return addresses out of it and
+  // over the interrupt hooks the game keeps there, so that a handler runs
+  // main-program code that waits for a blank which cannot come inside it.
+  const u32 sp = le_load32(cpu + 28 + 32) & 0xFFFFFF;
+  const u32 room = sp == 0 ? 0x10000 : (sp > 0xFF0000 ? sp - 0xFF0000 : 0);
+  if (room < kStackRoom) return "a stack pointer without room for a call in work RAM";
   if (le_load16(cpu + 66) != 0) return "CPU block padding is not zero";
   if (le_load32(cpu + 68) & 1) return "odd PC";
   const u64 frames = le_load64(cpu + 76);
