@@ -67,8 +67,8 @@ int native_save(const char* path);
 // that finished waiting saves), after one "[LOAD]" line: a missing, empty,
 // foreign, old-layout, truncated or damaged file (checksum), values no 68000
 // can hold, a position this process cannot resume (another game image), a
-// stack that does not lie in work RAM, are refused before anything is
-// touched.
+// stack pointer without room below it in work RAM for a call, are refused
+// before anything is touched.
 int native_load(const char* path);
 
 // What a successful load does to the rewind history (it belongs to the

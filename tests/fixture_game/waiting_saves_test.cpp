@@ -76,6 +76,24 @@ std::vector<u8> digest_bytes() {
   return out;
 }
 
+// Whether the menu's overlay shows text at (x, y) in colour: every pixel
+// of the text's glyphs has it.
+bool drawn(const char* text, int x, int y, u32 colour) {
+  const u32* pixels = nullptr;
+  int w = 0, h = 0;
+  if (!state_menu_render(&pixels, &w, &h)) return false;
+  static u32 mask[kOverlayWidth * kOverlayHeight];
+  std::memset(mask, 0, sizeof mask);
+  overlay_text(mask, w, h, x, y, text, 1, 1);
+  int set = 0;
+  for (int i = 0; i < w * h; ++i) {
+    if (!mask[i]) continue;
+    ++set;
+    if (pixels[i] != colour) return false;
+  }
+  return set > 0;
+}
+
 timespec mtime(const std::string& path) {
   struct stat st {};
   stat(path.c_str(), &st);
@@ -163,6 +181,11 @@ TEST_F(WaitingSaves, TheMenuSaysSavingUntilTheFileExists) {
   EXPECT_FALSE(pf::exists(slot));
   EXPECT_FALSE(pf::exists(slot + ".thumb"));  // no picture for a file that is not there
   EXPECT_EQ(g_state_menu.slot_exists[1], 0);
+  // What the menu shows: "SAVING" on slot 2's card (the second card of the
+  // first row) and the foot line.
+  EXPECT_TRUE(drawn("SAVING", 20 + 207 + 39, 68 + 44, 0xFFF2F1EAu));
+  EXPECT_TRUE(drawn("SLOT 2 SAVING...", 22, 421, 0xFFF6C66Bu));
+  EXPECT_FALSE(drawn("EMPTY", 20 + 207 + 43, 68 + 44, 0xFFF2F1EAu));
   // The menu's pass lets one frame run: the save is taken in it.
   EXPECT_EQ(native_save_settle(1), 1u);
   const std::string err = testing::internal::GetCapturedStderr();
@@ -173,6 +196,8 @@ TEST_F(WaitingSaves, TheMenuSaysSavingUntilTheFileExists) {
   EXPECT_EQ(g_state_menu.slot_exists[1], 1);
   ASSERT_EQ(g_state_menu.slot_thumb_valid[1], 1);
   EXPECT_EQ(g_state_menu.slot_thumbs[1][45 * 128 + 64], 0xFF3366CCu);  // the frame's picture
+  EXPECT_TRUE(drawn("SLOT 2 SAVED", 22, 421, 0xFFF6C66Bu));
+  EXPECT_FALSE(drawn("SAVING", 20 + 207 + 39, 68 + 44, 0xFFF2F1EAu));
   const timespec s = mtime(slot), t = mtime(slot + ".thumb");
   EXPECT_TRUE(t.tv_sec > s.tv_sec || (t.tv_sec == s.tv_sec && t.tv_nsec >= s.tv_nsec));
   state_menu_close();
