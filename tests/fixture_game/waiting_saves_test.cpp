@@ -203,6 +203,33 @@ TEST_F(WaitingSaves, TheMenuSaysSavingUntilTheFileExists) {
   state_menu_close();
 }
 
+// Shift+F2 then Shift+F3 before the next frame (the keys' path: the save,
+// then the slot's thumbnail): both slots are written, and neither thumbnail
+// exists before its save file does.
+TEST_F(WaitingSaves, TwoSlotKeysInOneFrameWriteBothSlotsAndTheirPictures) {
+  into_level();
+  for (u32& p : g_frame_pixels) p = 0xFF55AA11u;
+  until_a_save_waits();
+  testing::internal::CaptureStderr();
+  for (int slot : {2, 3}) {
+    ASSERT_EQ(native_save(("native_save_" + std::to_string(slot) + ".bin").c_str()), 2);
+    slot_thumbnail_write(slot);
+  }
+  for (int slot : {2, 3}) {
+    EXPECT_FALSE(pf::exists(dir_ / ("native_save_" + std::to_string(slot) + ".bin.thumb")));
+    EXPECT_EQ(slot_saving(slot), 1);
+  }
+  ASSERT_TRUE(fg::runner_frames(1, kPadRight));
+  const std::string err = testing::internal::GetCapturedStderr();
+  for (int slot : {2, 3}) {
+    const std::string path = dir_ / ("native_save_" + std::to_string(slot) + ".bin");
+    EXPECT_TRUE(pf::exists(path)) << err;
+    const std::vector<u8> thumb = pf::read_file(path + ".thumb");
+    ASSERT_EQ(thumb.size(), size_t(kSlotThumbSize)) << err;
+    EXPECT_EQ(le_load32(&thumb[8 + 4 * (45 * 128 + 64)]), 0xFF55AA11u);
+  }
+}
+
 // S on slot 2 and Return on slot 1 in one visit: slot 2 is written, with
 // its thumbnail, before slot 1 is loaded.
 TEST_F(WaitingSaves, SaveThenLoadInOneMenuVisit) {
