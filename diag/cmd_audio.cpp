@@ -10,6 +10,7 @@
 #include "diag/fm_trace.h"
 #include "diag/mem_write_log.h"
 #include "diag/trace_stubs.h"
+#include "runtime/common/output_file.h"
 #include "runtime/sound/audio_output.h"
 #include "runtime/sound/wav_capture.h"
 
@@ -39,6 +40,12 @@ void cmd_audio_delivery_dump(const CmdContext& c) {
     std::snprintf(path, sizeof(path), "audio_delivery_ring.txt");
   if (!cmd_bare_file_name(path)) {
     cmd_reply_error(c.id, "path must be a plain file name");
+    return;
+  }
+  // A name that may not be written is refused here, in its one line: the
+  // writer would add a line of its own with whatever errno the refusal left.
+  if (!output_check("audio", path)) {
+    cmd_reply_error(c.id, "refusing to write that file");
     return;
   }
   if (audio_delivery_dump_write(path) != 0) {

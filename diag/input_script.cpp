@@ -19,7 +19,6 @@ namespace {
 constexpr int kKeywordChars = 63;
 constexpr int kOperandChars = 259;
 constexpr int kAssertReasonSize = 160;
-constexpr u32 kExitStatusMax = 255;
 
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -36,16 +35,16 @@ struct Number {
   bool negative;
   bool too_large;  // the magnitude does not fit in 32 bits
   bool digits;     // at least one digit was read
+  bool whole;      // the digits run to the end of the text
   u64 magnitude;
 };
 
-// Reads a number the way the script language defines it: leading white
-// space and a sign, then digits up to the first one that does not fit the
-// base; no digit at all reads as 0 (the parser refuses such an operand).
-// base 0 picks hexadecimal after "0x",
-// octal after a leading "0", else decimal; base 16 takes an optional "0x".
+// Reads a number the way the script language writes it: a sign, then
+// digits of the base; base 0 picks hexadecimal after "0x", octal after a
+// leading "0", else decimal; base 16 takes an optional "0x". The parser
+// takes an operand only when the digits make up the whole of it.
 Number read_number(const char* s, int base) {
-  Number n{false, false, false, 0};
+  Number n{false, false, false, false, 0};
   while (is_space(*s)) ++s;
   if (*s == '+' || *s == '-') n.negative = *s++ == '-';
   const bool hex_prefix = s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && digit_value(s[2]) < 16;
@@ -59,28 +58,86 @@ Number read_number(const char* s, int base) {
       n.magnitude = 0x100000000ull;  // keeps the product small; the value is settled
     }
   }
+  n.whole = n.digits && *s == 0;
   return n;
 }
 
-// Unsigned 32-bit operand: a value too large reads as $FFFFFFFF, a negative
-// one wraps modulo 2^32.
-u32 read_unsigned(const char* s, int base) {
-  const Number n = read_number(s, base);
-  if (n.too_large) return 0xFFFFFFFFu;
-  return n.negative ? u32(0u - u32(n.magnitude)) : u32(n.magnitude);
-}
+// What an operand stands for, and so which numbers it takes.
+enum OperandRule : int {
+  kOpNone = 0,   // not a number (button, path, word)
+  kOpCount,      // frames: 0 .. $FFFFFFFF
+  kOpStatus,     // EXIT status: 0 .. 255 (the process keeps 8 bits)
+  kOpSigned,     // MOUSE coordinate: the 32-bit signed range
+  kOpAddress,    // 68000 address: 0 .. $FFFFFFFF (the bus keeps 24 bits)
+  kOpValue8,     // value of a byte: 0 .. $FF, or -$80 .. -1
+  kOpValue16,    // value of a word: 0 .. $FFFF, or -$8000 .. -1
+  kOpValue32,    // value of a long: 0 .. $FFFFFFFF, or -$80000000 .. -1
+};
 
-// Signed 32-bit operand, saturating at the 32-bit limits.
-s32 read_signed(const char* s) {
-  const Number n = read_number(s, 0);
-  if (n.negative) return n.too_large || n.magnitude > 0x80000000ull ? INT32_MIN : s32(-s64(n.magnitude));
-  return n.too_large || n.magnitude > 0x7FFFFFFFull ? INT32_MAX : s32(n.magnitude);
+// Reads one numeric operand by its rule. Returns true with the value (a
+// negative value of a RAM size stored as its two's complement in that
+// size); otherwise false with the reason in why.
+bool read_operand(const char* text, int base, OperandRule rule, u32* out, char* why,
+                  std::size_t cap) {
+  const Number n = read_number(text, base);
+  if (!n.whole) {
+    // "08" and "09" are the usual slip: a leading 0 reads the rest as octal.
+    const bool octal_slip = base == 0 && text[0] == '0' && text[1] != 0 &&
+                            std::strspn(text, "0123456789") == std::strlen(text);
+    std::snprintf(why, cap,
+                  octal_slip ? "\"%s\" is not a number: a leading 0 makes it octal"
+                             : "\"%s\" is not a number",
+                  text);
+    return false;
+  }
+  const u64 m = n.magnitude;
+  const bool below_zero = n.negative && m != 0;
+  const char* problem = nullptr;
+  char buf[kOperandChars + 48];
+  switch (rule) {
+    case kOpCount:
+      if (below_zero) problem = "a frame count cannot be negative";
+      break;
+    case kOpStatus:
+      if (below_zero || m > 255) problem = "EXIT status must be 0..255";
+      break;
+    case kOpAddress:
+      if (below_zero) problem = "an address cannot be negative";
+      break;
+    case kOpSigned:
+      if (n.too_large || m > (n.negative ? 0x80000000ull : 0x7FFFFFFFull)) {
+        std::snprintf(buf, sizeof buf, "\"%s\" is outside the 32-bit signed range", text);
+        problem = buf;
+      }
+      break;
+    case kOpValue8:
+    case kOpValue16:
+    case kOpValue32: {
+      const int bits = rule == kOpValue8 ? 8 : (rule == kOpValue16 ? 16 : 32);
+      const u64 top = (1ull << bits) - 1;
+      if (n.too_large || m > (n.negative ? (top + 1) / 2 : top)) {
+        std::snprintf(buf, sizeof buf, "value %s does not fit %d bits", text, bits);
+        problem = buf;
+      } else {
+        *out = u32((n.negative ? 0 - m : m) & top);
+        return true;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  if (!problem && n.too_large) {
+    std::snprintf(buf, sizeof buf, "\"%s\" does not fit 32 bits", text);
+    problem = buf;
+  }
+  if (problem) {
+    std::snprintf(why, cap, "%s", problem);
+    return false;
+  }
+  *out = rule == kOpSigned && n.negative ? u32(0u - u32(m)) : u32(m);
+  return true;
 }
-
-// 1 when the operand starts as a number of the base (after white space, a
-// sign and, where the base allows it, "0x"): what follows the digits is
-// ignored, but an operand with no digit at all is no number.
-bool has_digits(const char* s, int base) { return read_number(s, base).digits; }
 
 // Copies the next token of at most max characters into out; a longer run
 // of non-space characters leaves its remainder for the next token.
@@ -187,7 +244,7 @@ int input_script_parse_line(char* line, int line_number) {
   std::memset(&d, 0, sizeof d);
   d.source_line = line_number;
 
-  char keyword[kKeywordChars + 1], op1[kOperandChars + 1], op2[kOperandChars + 1];
+  char keyword[kKeywordChars + 1] = "", op1[kOperandChars + 1] = "", op2[kOperandChars + 1] = "";
   const char* cursor = line;
   int tokens = 0;
   if (next_token(&cursor, keyword, kKeywordChars)) ++tokens;
@@ -205,49 +262,60 @@ int input_script_parse_line(char* line, int line_number) {
     s.driven[s.current_player] = 1;
     return 1;
   }
-  // The most operands each directive takes, and which of them are numbers
-  // (0: none, 1: the first, 2: the second, 3: both) in which base.
+  // The most operands each directive takes, and what each of them stands
+  // for, with the base of its numbers.
   struct Shape {
     const char* keyword;
     int max_operands;
-    int numbers;
+    OperandRule rule[2];
     int base;
   };
   static const Shape kShapes[] = {
-      {"WAIT", 1, 1, 0},          {"HOLD", 1, 0, 0},         {"RELEASE", 1, 0, 0},
-      {"PRESS", 2, 2, 0},         {"ASSERT_RAM8", 2, 3, 16}, {"WAIT_RAM8", 2, 3, 16},
-      {"ASSERT_RAM16", 2, 3, 16}, {"WAIT_RAM16", 2, 3, 16},  {"WRITE_RAM8", 2, 3, 16},
-      {"WRITE_RAM16", 2, 3, 16},  {"WRITE_RAM32", 2, 3, 16}, {"SCREENSHOT", 1, 0, 0},
-      {"MOUSE", 2, 3, 0},         {"CLICK", 1, 0, 0},        {"SAVE_STATE", 1, 0, 0},
-      {"LOAD_STATE", 1, 0, 0},    {"DUMP_RAM", 1, 0, 0},     {"DUMP_VRAM", 1, 0, 0},
-      {"EXIT", 1, 1, 0},
+      {"WAIT", 1, {kOpCount, kOpNone}, 0},
+      {"HOLD", 1, {kOpNone, kOpNone}, 0},
+      {"RELEASE", 1, {kOpNone, kOpNone}, 0},
+      {"PRESS", 2, {kOpNone, kOpCount}, 0},
+      {"ASSERT_RAM8", 2, {kOpAddress, kOpValue8}, 16},
+      {"WAIT_RAM8", 2, {kOpAddress, kOpValue8}, 16},
+      {"ASSERT_RAM16", 2, {kOpAddress, kOpValue16}, 16},
+      {"WAIT_RAM16", 2, {kOpAddress, kOpValue16}, 16},
+      {"WRITE_RAM8", 2, {kOpAddress, kOpValue8}, 16},
+      {"WRITE_RAM16", 2, {kOpAddress, kOpValue16}, 16},
+      {"WRITE_RAM32", 2, {kOpAddress, kOpValue32}, 16},
+      {"SCREENSHOT", 1, {kOpNone, kOpNone}, 0},
+      {"MOUSE", 2, {kOpSigned, kOpSigned}, 0},
+      {"CLICK", 1, {kOpNone, kOpNone}, 0},
+      {"SAVE_STATE", 1, {kOpNone, kOpNone}, 0},
+      {"LOAD_STATE", 1, {kOpNone, kOpNone}, 0},
+      {"DUMP_RAM", 1, {kOpNone, kOpNone}, 0},
+      {"DUMP_VRAM", 1, {kOpNone, kOpNone}, 0},
+      {"EXIT", 1, {kOpStatus, kOpNone}, 0},
   };
+  u32 number[2] = {0, 0};
   for (const Shape& shape : kShapes) {
     if (!is(shape.keyword)) continue;
     if (operands > shape.max_operands)
       return parse_error_why(line_number, line, "too many operands");
     const char* ops[2] = {op1, op2};
     for (int i = 0; i < 2; ++i) {
-      if ((shape.numbers & (1 << i)) == 0 || operands <= i) continue;
-      if (!has_digits(ops[i], shape.base)) {
-        char why[kOperandChars + 32];
-        std::snprintf(why, sizeof why, "\"%s\" is not a number", ops[i]);
+      if (shape.rule[i] == kOpNone || operands <= i) continue;
+      char why[kOperandChars + 64];
+      if (!read_operand(ops[i], shape.base, shape.rule[i], &number[i], why, sizeof why))
         return parse_error_why(line_number, line, why);
-      }
     }
   }
 
   if (is("WAIT")) {
     if (operands < 1) return parse_error(line_number, line);
     d.kind = kScriptWait;
-    d.operand1 = read_unsigned(op1, 0);
+    d.operand1 = number[0];
   } else if (is("HOLD") || is("PRESS")) {
     const bool press = is("PRESS");
     if (operands < (press ? 2 : 1) || !input_script_button(op1, &d.buttons))
       return parse_error(line_number, line);
     d.kind = press ? kScriptPress : kScriptHold;
     d.operand1 = u32(player);
-    if (press) d.operand2 = read_unsigned(op2, 0);
+    if (press) d.operand2 = number[1];
     s.driven[player] = 1;
   } else if (is("RELEASE")) {
     d.buttons = 0xFF;
@@ -264,17 +332,20 @@ int input_script_parse_line(char* line, int line_number) {
              : is("WRITE_RAM8")   ? kScriptWriteRam8
              : is("WRITE_RAM16")  ? kScriptWriteRam16
                                   : kScriptWriteRam32;
-    d.operand1 = read_unsigned(op1, 16);
-    d.operand2 = read_unsigned(op2, 16);
+    d.operand1 = number[0];
+    d.operand2 = number[1];
   } else if (is("SCREENSHOT")) {
     d.kind = kScriptScreenshot;
     copy_path(d.path, operands >= 1 ? op1 : "screenshot.png");
   } else if (is("MOUSE")) {
     if (operands < 2) return parse_error(line_number, line);
     d.kind = kScriptMouse;
-    d.operand1 = u32(read_signed(op1));
-    d.operand2 = u32(read_signed(op2));
+    d.operand1 = number[0];
+    d.operand2 = number[1];
   } else if (is("CLICK")) {
+    // Any other word would silently turn into a left click.
+    if (operands >= 1 && strcasecmp(op1, "RIGHT") != 0 && strcasecmp(op1, "LEFT") != 0)
+      return parse_error_why(line_number, line, "CLICK takes LEFT or RIGHT");
     d.kind = kScriptClick;
     d.operand1 = operands >= 1 && strcasecmp(op1, "RIGHT") == 0 ? 1 : 0;
   } else if (is("SAVE_STATE") || is("LOAD_STATE") || is("DUMP_RAM") || is("DUMP_VRAM")) {
@@ -286,13 +357,7 @@ int input_script_parse_line(char* line, int line_number) {
     copy_path(d.path, op1);
   } else if (is("EXIT")) {
     d.kind = kScriptExit;
-    d.operand1 = operands >= 1 ? read_unsigned(op1, 0) : 0;
-    // The process status keeps only 8 bits: EXIT 256 would read as success.
-    if (d.operand1 > kExitStatusMax) {
-      std::fprintf(stderr, "input_script: parse error at line %d: %s (EXIT status must be 0..255)\n",
-                   line_number, line);
-      return 0;
-    }
+    d.operand1 = number[0];  // 0 when omitted
   } else {
     return parse_error(line_number, line);
   }

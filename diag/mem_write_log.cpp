@@ -45,6 +45,8 @@ int start(const char* path, int frames) {
       std::fprintf(m.file, " 0x%06X-0x%06X", m.range_lo[i], m.range_hi[i]);
   }
   std::fputs("\n", m.file);
+  // The header goes out at once: a log is read while it is being written.
+  std::fflush(m.file);
   m.active = true;
   m.frames_logged = 0;
   m.frame_limit = frames > 0 ? frames : 0;
@@ -95,6 +97,9 @@ void mem_write_log_stop() {
 void mem_write_log_frame_end() {
   MemWriteLog& m = g_mem_write_log;
   if (!m.active) return;
+  // The frame's lines reach the file when it ends; within the frame they
+  // stay in the stream's buffer, off the game's bus accesses.
+  if (m.file) std::fflush(m.file);
   ++m.frames_logged;
   if (m.frame_limit > 0 && m.frames_logged >= m.frame_limit) {
     stop_quietly();

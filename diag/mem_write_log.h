@@ -1,6 +1,9 @@
 // Memory-write log: every 68000 write that falls into chosen address ranges,
 // one line per byte with the writer's stack context and the frame's cycle,
 // into a text file that closes itself after a number of presented frames.
+// The header is in the file as soon as the log starts and each presented
+// frame's lines by the end of that frame, so the file can be read while the
+// log runs.
 // Armed from the command line (--mem-write-log) or by the command server.
 #pragma once
 #include <cstdio>
@@ -33,7 +36,8 @@ int mem_write_log_arm(const u32* lo, const u32* hi, int count, int frames, const
 int mem_write_log_arm_addresses(const u32* addresses, int count, int frames);
 // Closes the log (if open) and prints how many frames it covered.
 void mem_write_log_stop();
-// Host, after every presented frame: counts it and closes at the limit.
+// Host, after every presented frame: hands the frame's lines to the file,
+// counts the frame and closes at the limit.
 void mem_write_log_frame_end();
 // The write observer: one call per byte written through the 68000 path.
 void mem_write_log_write_line(u32 address, u8 value, u32 cycle);

@@ -37,8 +37,14 @@ const GameSpec kGameSpec = {
     .wide_require_addr = 0,
     .wide_forbid_addr = 0,
     .wide_on_flag_addr = 0,
-    .mouse_menu_rows_320 = {146, 165},
-    .mouse_menu_rows_256 = {48, 64, 80},
+    // The pointer rows of the menu items: the middle of each item's line of
+    // text (8-pixel cell rows 20 and 22 on the title page, 8, 10 and 12 on
+    // the options page), so that the pointer on an item's words picks that
+    // item. The game puts the cursor figure's bottom strip (its third
+    // sprite) on the item's line, ending just left of the words; the
+    // figure's middle lies 16 to 18 pixels higher, over the line above.
+    .mouse_menu_rows_320 = {8 * 20 + 4, 8 * 22 + 4},
+    .mouse_menu_rows_256 = {8 * 8 + 4, 8 * 10 + 4, 8 * 12 + 4},
     .widescreen_renderer = nullptr,
     .mouse_menu_hook = &mouse_menu_poll,
     .menu_screen_active = &in_menu_screen,

@@ -132,10 +132,10 @@ void pre_frame_replay(void*) {
 }
 
 void scanline_to_framebuffer(void*, int line, const u32* argb, int width) {
-  g_present.frame_w = g_custom_width ? g_custom_width : width;
   if (line < 0 || line >= kFbRows) return;
   int n = width < g_present.fb_stride ? width : g_present.fb_stride;
   if (n <= 0) return;
+  present_line_written(line, n);
   u32* row = g_present.raw_fb + std::size_t(line) * std::size_t(g_present.fb_stride);
   // The frame loop maps lines straight into the framebuffer (see
   // frame_set_line_target); only lines it could not place are copied.
@@ -143,7 +143,23 @@ void scanline_to_framebuffer(void*, int line, const u32* argb, int width) {
   std::memcpy(row, argb, std::size_t(n) * sizeof(u32));
 }
 
+namespace {
+
+// The frame's size comes from the lines it wrote (a mode switch after its
+// last line does not change what it shows), and nothing of an earlier frame
+// stays inside it. Runs first in the post-frame callbacks: a screenshot
+// taken there shows the finished frame.
+void framebuffer_finish() {
+  int w = 0, h = 0;
+  if (!present_frame_finish(g_present.raw_fb, g_present.fb_stride, kFbRows, &w, &h)) return;
+  g_present.frame_w = g_custom_width ? g_custom_width : w;
+  g_present.frame_h = h;
+}
+
+}  // namespace
+
 int post_frame_drain_audio(void*) {
+  framebuffer_finish();
   if (!g_predrc_checked) {
     g_predrc_checked = true;
     const char* base = env_value("QUARVEL_AUDIO_PREDRC");
@@ -167,7 +183,10 @@ int post_frame_drain_audio(void*) {
   return 1;
 }
 
-int post_frame_discard(void*) { return 1; }
+int post_frame_discard(void*) {
+  framebuffer_finish();
+  return 1;
+}
 
 namespace {
 
@@ -533,8 +552,6 @@ LoopEnd frame_loop(u32* frames_out, int* running_out) {
       if (g_app.digest_every && g_host_services.rb_state_digest) g_host_services.rb_state_digest();
     }
     const u64 t_sim = SDL_GetPerformanceCounter();
-    g_present.frame_w = g_custom_width ? g_custom_width : vdp_output_width(&g_machine.vdp);
-    g_present.frame_h = vdp_output_height(&g_machine.vdp);
     const u64 t_layout = SDL_GetPerformanceCounter();
     u32 index = frame;
     if (!ok) {
@@ -723,6 +740,13 @@ int host_main(int argc, char** argv) {
   }
   if (o.fresh_evidence) evidence_request_fresh();
   if (o.audio_backend_seen) std::fprintf(stderr, "[audio] --audio-backend is obsolete (one backend)\n");
+  // Options this game record gives nothing to act on would run without effect.
+  if (o.hash_on_mode && !(g_spec && g_spec->game_mode_addr))
+    std::fprintf(stderr, "[options] --hash-on-mode needs the game-mode address, which this game does "
+                         "not name; no mode hashes\n");
+  if (o.snd_dump_vint && !(g_spec && g_spec->vblank_counter_addr))
+    std::fprintf(stderr, "[options] --snd-dump-vint needs the VBlank counter address, which this game "
+                         "does not name; no dump\n");
   g_script_start = o.script_start;
   g_script_right = o.script_right;
   app.frame_limit = options_frame_limit(o);
@@ -773,6 +797,13 @@ int host_main(int argc, char** argv) {
     std::free(rom);
     return 1;
   }
+  {
+    // The size alone lets any 1 MiB file through; one that cannot be the
+    // game would play a black screen without a word.
+    char vector_msg[700];
+    if (!rom_reset_vector_check(rom, rom_size, rom_path, vector_msg, sizeof(vector_msg)))
+      std::fputs(vector_msg, stderr);
+  }
   // 6.-7. Input script and symbols.
   // A script that does not load would leave a run with a frame limit ending
   // in success having tested nothing; the loader has said why.
@@ -788,6 +819,13 @@ int host_main(int argc, char** argv) {
   // 8.-13. SDL, window, renderer, texture.
   if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
+    return startup_fail(1);
+  }
+  // Without a display SDL settles on a driver that draws nowhere, and the
+  // run would go on unseen until killed, ending "successfully".
+  if (video_driver_unseen(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+    std::fprintf(stderr, kNoDisplayMessage, SDL_GetCurrentVideoDriver());
+    SDL_Quit();
     return startup_fail(1);
   }
   gamepads_open(int(g_spec->player_count));
@@ -816,8 +854,9 @@ int host_main(int argc, char** argv) {
       std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
       return startup_fail(1);
     }
-    std::fprintf(stderr, "[VIDEO] window %dx%d (%s)\n", wp.w, wp.h,
-                 g_settings.aspect ? aspect_name(g_settings.aspect) : "4:3");
+    // Native is square pixels (a 10:7 picture), not 4:3: the line names the
+    // aspect the window was sized for.
+    std::fprintf(stderr, "[VIDEO] window %dx%d (%s)\n", wp.w, wp.h, aspect_name(g_settings.aspect));
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, g_settings.linear_filter ? "1" : "0");
   const bool want_vsync = !app.benchmarking && !o.runtime_uncapped;

@@ -11,7 +11,8 @@
 MouseMenuState g_mouse_menu = {-1, 0, 0, 0, 0, 0, 0, 0, 0};
 
 namespace {
-constexpr u32 kPlayByte = 0xFF5FFB;
+constexpr u32 kViewLimit = 0xFF5FF8;  // CameraMaxY
+constexpr u32 kPlayByte = 0xFF5FFB;   // its low byte, shown by the debug line
 constexpr u32 kReg12Shadow = 0xFF0020;
 constexpr u32 kMenuCursor = 0xFF6017;
 constexpr u16 kPadRightBit = 0x008;
@@ -20,8 +21,9 @@ constexpr u16 kPadUpBit = 0x001;
 constexpr u16 kPadCBit = 0x020;
 constexpr u16 kPadStartBit = 0x080;
 
-const s32 kScreen1Rows[2] = {146, 165};
-const s32 kScreen2Rows[3] = {48, 64, 80};
+// The middle of each item's line of text, as in the game record.
+const s32 kScreen1Rows[2] = {164, 180};
+const s32 kScreen2Rows[3] = {68, 84, 100};
 
 // Item rows of a screen, from the game record when there is one.
 int rows_for(int screen, int rows[3]) {
@@ -51,6 +53,17 @@ int mouse_menu_mod(int a, int n) {
   return m < 0 ? m + n : m;
 }
 
+// The level set-up stores the lowest view position, 16 x map rows - 232, in
+// CameraMaxY: 200 on a main map (27 rows) and 8 in a sub-area (15 rows),
+// and never 0 whatever the row count, as 232 is no multiple of 16. The main
+// flow clears the long at the top of every pass of its level loop, so the
+// title, options, pre-game, continue, game-over and ending screens, which
+// all run between such a clear and the next set-up, read 0; the pause, the
+// level-select screen and the level-end bonus run inside the level's play
+// loop and read the map's value. Testing the low byte against 200 alone
+// would take a sub-area for a menu screen.
+bool mouse_menu_level_in_play(u32 view_limit) { return view_limit != 0; }
+
 void mouse_menu_reset(MouseMenuState* st) { *st = MouseMenuState{-1, 0, 0, 0, 0, 0, 0, 0, st->calls}; }
 
 void mouse_menu_step(MouseMenuState* st, const MouseMenuView& v, int /*x*/, int y, int left,
@@ -58,9 +71,10 @@ void mouse_menu_step(MouseMenuState* st, const MouseMenuView& v, int /*x*/, int 
   r->active = 0;
   r->pad = 0;
   int screen;
-  if (v.play_byte != 200 && v.reg12_shadow == 0x81 && v.active_width == 320) {
+  const bool play = mouse_menu_level_in_play(v.view_limit);
+  if (!play && v.reg12_shadow == 0x81 && v.active_width == 320) {
     screen = 1;
-  } else if (v.play_byte != 200 && v.reg12_shadow == 0 && v.active_width == 256) {
+  } else if (!play && v.reg12_shadow == 0 && v.active_width == 256) {
     screen = 2;
   } else {
     st->screen = -1;
@@ -150,7 +164,7 @@ void mouse_menu_step(MouseMenuState* st, const MouseMenuView& v, int /*x*/, int 
 
 void mouse_menu_update(int x, int y, int left, int right, MouseMenuResult* result) {
   MouseMenuView v;
-  v.play_byte = mem_peek8(kPlayByte);
+  v.view_limit = mem_peek32(kViewLimit);
   v.reg12_shadow = mem_peek8(kReg12Shadow);
   v.cursor = mem_peek8(kMenuCursor);
   v.active_width = vdp_active_width(&g_machine.vdp);
@@ -176,4 +190,4 @@ void mouse_menu_poll(int x, int y, int left, int right, MouseMenuResult* result)
   }
 }
 
-int in_menu_screen() { return mem_peek8(kPlayByte) != 200 ? 1 : 0; }
+int in_menu_screen() { return mouse_menu_level_in_play(mem_peek32(kViewLimit)) ? 0 : 1; }

@@ -19,7 +19,7 @@ struct MouseMenuState {
 
 // What the state machine reads of the game each tick.
 struct MouseMenuView {
-  u8 play_byte;     // $FF5FFB: 200 while a level is played
+  u32 view_limit;   // CameraMaxY ($FF5FF8): non-zero while a level is played
   u8 reg12_shadow;  // $FF0020
   u8 cursor;        // $FF6017
   int active_width; // VDP active width
@@ -33,6 +33,9 @@ void mouse_menu_step(MouseMenuState* st, const MouseMenuView& view, int x, int y
                      int right, MouseMenuResult* result);
 // C++ '%' can be negative; the cursor walk needs the mathematical modulo.
 int mouse_menu_mod(int a, int n);
+// Whether a level (a main map or a sub-area) is being played, from the
+// long at CameraMaxY; shared by the menu hook and the presentation.
+bool mouse_menu_level_in_play(u32 view_limit);
 
 void mouse_menu_update(int x, int y, int left, int right, MouseMenuResult* result);
 void mouse_menu_poll(int x, int y, int left, int right, MouseMenuResult* result);

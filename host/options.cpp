@@ -1,8 +1,10 @@
 #include "host/options.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "host/color_model.h"
 #include "host/ini_line.h"
@@ -67,12 +69,37 @@ bool starts_with(const char* s, const char* prefix) {
   return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
 }
 
-// A whole number that is not negative, as parse_int_prefix reads it: blanks,
-// an optional plus sign, then at least one digit.
-bool starts_with_count(const char* s) {
-  while (*s == ' ' || *s == '\t') ++s;
-  if (*s == '+') ++s;
-  return *s >= '0' && *s <= '9';
+// A command-line value that is a whole decimal integer: blanks, a sign,
+// digits and nothing after them, within the i32 range. "12x" is no number:
+// read as 12 it would quietly stand for something the user did not write.
+bool whole_int(const char* s, s32* out) {
+  if (!s) return false;
+  const char* p = s;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p == '+' || *p == '-') ++p;
+  if (*p < '0' || *p > '9') return false;
+  while (*p >= '0' && *p <= '9') ++p;
+  if (*p != '\0') return false;
+  const s32 v = parse_int_prefix(s);
+  // parse_int_prefix saturates; a saturated value is not what was written.
+  if ((v == INT_MAX || v == INT_MIN) && std::strtoll(s, nullptr, 10) != v) return false;
+  *out = v;
+  return true;
+}
+
+// One "[options]" line for a value that counts as not given.
+void warn_not_a(const char* option, const char* value, const char* what) {
+  std::fprintf(stderr, "[options] %s %s is not a %s; ignored\n", option, value, what);
+}
+
+// A number of --mem-write-log: automatic base (0x hex, leading-0 octal,
+// decimal), the whole text, at most 32 bits.
+bool whole_address(const char* s) {
+  if (!*s || *s == '-' || *s == '+' || *s == ' ') return false;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(s, &end, 0);
+  return errno == 0 && end != s && *end == '\0' && v <= 0xFFFFFFFFull;
 }
 
 }  // namespace
@@ -97,14 +124,19 @@ int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
       continue;
     }
     // Options whose value is the next argument; without one they are ignored.
+    // Each of these counts from 1: 0 would switch the option off without a
+    // word, and a value that is no number read as 0.
     struct IntOpt {
       const char* name;
       s32* dst;
+      const char* what;
     };
     const IntOpt int_opts[] = {
-        {"--snd-dump-frame", &o->snd_dump_frame}, {"--snd-dump-vint", &o->snd_dump_vint},
-        {"--script-start", &o->script_start},     {"--script-right", &o->script_right},
-        {"--hash-frames", &o->hash_frames},
+        {"--snd-dump-frame", &o->snd_dump_frame, "frame number"},
+        {"--snd-dump-vint", &o->snd_dump_vint, "VBlank count"},
+        {"--script-start", &o->script_start, "frame number"},
+        {"--script-right", &o->script_right, "frame number"},
+        {"--hash-frames", &o->hash_frames, "frame interval"},
     };
     struct TextOpt {
       const char* name;
@@ -123,7 +155,11 @@ int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
     for (const IntOpt& io : int_opts) {
       if (std::strcmp(a, io.name) == 0) {
         if (has_next) {
-          *io.dst = parse_int_prefix(next);
+          s32 v = 0;
+          if (whole_int(next, &v) && v >= 1)
+            *io.dst = v;
+          else
+            warn_not_a(a, next, io.what);
           ++i;
         }
         handled = true;
@@ -134,7 +170,11 @@ int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
     for (const TextOpt& to : text_opts) {
       if (std::strcmp(a, to.name) == 0) {
         if (has_next) {
-          *to.dst = next;
+          char why[96];
+          if (to.dst == &o->mem_write_log && !mem_write_log_spec_check(next, why, sizeof why))
+            std::fprintf(stderr, "[options] --mem-write-log %s: %s; ignored\n", next, why);
+          else
+            *to.dst = next;
           ++i;
         }
         handled = true;
@@ -146,18 +186,18 @@ int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
     if (std::strcmp(a, "--max-frames") == 0) {
       // "abc" would read as 0 (no limit) and "-5" as a negative count: both
       // would run on without end, so they are named and left out.
-      if (starts_with_count(next)) {
-        o->max_frames = parse_int_prefix(next);
-      } else {
-        std::fprintf(stderr, "[options] --max-frames %s is not a frame count; ignored\n", next);
-      }
+      s32 v = 0;
+      if (whole_int(next, &v) && v >= 0)
+        o->max_frames = v;
+      else
+        warn_not_a(a, next, "frame count");
       ++i;
     } else if (std::strcmp(a, "--turbo") == 0) {
       o->turbo = true;
     } else if (std::strcmp(a, "--benchmark") == 0) {
-      s32 n = has_next ? parse_int_prefix(next) : 0;
+      s32 n = 0;
       // A negative count would turn into a huge unsigned frame limit.
-      if (!has_next || n <= 0) {
+      if (!has_next || !whole_int(next, &n) || n <= 0) {
         *message = kMsgBenchmark;
         return 2;
       }
@@ -189,38 +229,48 @@ int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
       // accepted for compatibility with old shortcuts; nothing to do
     } else if (std::strcmp(a, "--port") == 0) {
       if (has_next) {
-        s32 p = parse_int_prefix(next);
-        // 0 leaves the choice to debug.ini; anything else must be a real port.
-        if (p < 0 || p > 65535) {
+        s32 p = 0;
+        // Neither "abc" nor 0 names a port: both would quietly leave the
+        // choice to debug.ini. A number beyond the port range is refused.
+        if (!whole_int(next, &p) || p == 0) {
+          warn_not_a(a, next, "port number");
+        } else if (p < 0 || p > 65535) {
           *message = kMsgPort;
           return 2;
+        } else {
+          o->port = p;
         }
-        o->port = p;
         ++i;
       }
     } else if (std::strcmp(a, "--target-fps") == 0) {
       char* end = nullptr;
-      const double parsed = has_next ? std::strtod(next, &end) : 0.0;
-      if (has_next && end == next) {
-        std::fprintf(stderr, "[options] --target-fps %s is not a frame rate; ignored\n", next);
+      const double fps = has_next ? std::strtod(next, &end) : 0.0;
+      if (has_next && (end == next || *end != '\0' || !(fps > 0.0 || fps != fps))) {
+        // No number, a number with more after it, or one that is no rate
+        // (0 or below): the choice stays with debug.ini, said in one line.
+        warn_not_a(a, next, "frame rate");
         ++i;
       } else if (has_next) {
-        const double fps = parsed;
-        // 0 or below leaves the choice to debug.ini; a rate the pacer would
-        // wait seconds (or ages) for, or spin through, is refused.
-        if (fps > 0.0 || fps != fps) {
-          if (!target_fps_in_range(fps)) {
-            *message = kMsgTargetFps;
-            return 2;
-          }
+        // A rate the pacer would wait seconds (or ages) for, or spin
+        // through, is refused.
+        if (!target_fps_in_range(fps)) {
+          *message = kMsgTargetFps;
+          return 2;
         }
         o->target_fps = fps;
         ++i;
       }
     } else if (std::strcmp(a, "--psg-vol-div") == 0) {
       if (has_next) {
-        o->psg_vol_div_given = true;
-        o->psg_vol_div = parse_int_prefix(next);
+        // The range (1..64) is the mixer's to judge and report; a value
+        // that is no number never reaches it.
+        s32 v = 0;
+        if (whole_int(next, &v)) {
+          o->psg_vol_div_given = true;
+          o->psg_vol_div = v;
+        } else {
+          warn_not_a(a, next, "divisor");
+        }
         ++i;
       }
     } else if (std::strcmp(a, "--hash-on-mode") == 0) {
@@ -302,24 +352,53 @@ void copy_text(char* dst, std::size_t cap, const char* src) {
 
 }  // namespace
 
-void debug_ini_read(FILE* f, DebugIni* ini) {
+void debug_ini_read(FILE* f, DebugIni* ini, FILE* report) {
   ini->exists = true;
   char line[256];
   bool at_start = true;
+  int number = 0;
+  auto say = [&](const char* key, const char* value, const char* problem) {
+    if (report)
+      std::fprintf(report, "[settings] debug.ini line %d: %s=%s %s; ignored\n", number, key, value,
+                   problem);
+  };
   while (ini_line_read(f, line, sizeof(line), &at_start)) {
+    ++number;
     char* eq = std::strchr(line, '=');
-    if (!eq) continue;
+    if (!eq) {
+      const char* text = trim(line);
+      if (*text && report)
+        std::fprintf(report, "[settings] debug.ini line %d: \"%s\" is not key=value; ignored\n", number,
+                     text);
+      continue;
+    }
     *eq = '\0';
     char* key = trim(line);
     char* value = trim(eq + 1);
     if (std::strcmp(key, "port") == 0) {
-      ini->port = parse_int_prefix(value);
+      // 0 or "abc" named no port and quietly left the default in force. A
+      // number beyond the port range is reported when the server starts.
+      s32 port = 0;
+      if (whole_int(value, &port) && port != 0)
+        ini->port = port;
+      else
+        say(key, value, "is not a port number");
     } else if (std::strcmp(key, "target_fps") == 0) {
-      ini->target_fps = std::strtod(value, nullptr);
+      char* end = nullptr;
+      const double fps = std::strtod(value, &end);
+      if (end != value && *end == '\0' && fps > 0.0)
+        ini->target_fps = fps;  // its range is checked where the rate is chosen
+      else
+        say(key, value, "is not a frame rate");
     } else if (std::strcmp(key, "pacing") == 0) {
       copy_text(ini->pacing, sizeof(ini->pacing), value);
     } else if (std::strcmp(key, "interlace_display") == 0) {
       copy_text(ini->interlace_display, sizeof(ini->interlace_display), value);
+    } else if (report) {
+      std::fprintf(report,
+                   "[settings] debug.ini line %d: %s is not a key (port, target_fps, pacing, "
+                   "interlace_display); ignored\n",
+                   number, key);
     }
   }
 }
@@ -417,6 +496,22 @@ int screen_model_choose(const char* value, FILE* out) {
   return kind;
 }
 
+bool video_driver_unseen(const char* driver, const char* requested) {
+  if (!driver) return false;
+  static const char* const kUnseen[] = {"offscreen", "dummy", "evdev"};
+  bool unseen = false;
+  for (const char* name : kUnseen) unseen = unseen || strcasecmp(driver, name) == 0;
+  if (!unseen) return false;
+  const std::size_t n = std::strlen(driver);
+  for (const char* p = requested; p && *p;) {
+    const char* comma = std::strchr(p, ',');
+    const std::size_t len = comma ? std::size_t(comma - p) : std::strlen(p);
+    if (len == n && strncasecmp(p, driver, n) == 0) return false;
+    p = comma ? comma + 1 : nullptr;
+  }
+  return true;
+}
+
 void mem_write_log_spec_parse(const char* spec, MemWriteLogSpec* out) {
   *out = MemWriteLogSpec{};
   char buf[256];
@@ -441,6 +536,49 @@ void mem_write_log_spec_parse(const char* spec, MemWriteLogSpec* out) {
     if (!comma) break;
     p = comma + 1;
   }
+}
+
+bool mem_write_log_spec_check(const char* spec, char* why, std::size_t cap) {
+  if (!spec || std::strlen(spec) > 255) {
+    std::snprintf(why, cap, "longer than 255 characters");
+    return false;
+  }
+  char buf[256];
+  copy_text(buf, sizeof(buf), spec);
+  if (char* at = std::strchr(buf, '@')) {
+    *at = '\0';
+    s32 frames = 0;
+    if (!whole_int(at + 1, &frames) || frames < 0) {
+      std::snprintf(why, cap, "\"%s\" after '@' is not a frame count", at + 1);
+      return false;
+    }
+  }
+  int count = 0;
+  for (char* p = buf;;) {
+    char* comma = std::strchr(p, ',');
+    if (comma) *comma = '\0';
+    if (*p) {
+      char* dash = std::strchr(p, '-');
+      if (dash) *dash = '\0';
+      if (!whole_address(p) || (dash && !whole_address(dash + 1))) {
+        if (dash) *dash = '-';
+        std::snprintf(why, cap, "\"%s\" is not an address or a range A-B", p);
+        return false;
+      }
+      ++count;
+    }
+    if (!comma) break;
+    p = comma + 1;
+  }
+  if (count == 0) {
+    std::snprintf(why, cap, "no address given");
+    return false;
+  }
+  if (count > 32) {
+    std::snprintf(why, cap, "%d ranges, more than 32", count);
+    return false;
+  }
+  return true;
 }
 
 void options_print_help(FILE* out, const char* program) {
@@ -471,7 +609,7 @@ void options_print_help(FILE* out, const char* program) {
       {"--yield-log", "log the game fiber's yields"},
       {"--snd-dump-frame N", "dump the sound chips' rings at frame N"},
       {"--mem-write-log A-B,...@FRAMES", "log writes to the given address ranges"},
-      {"--widescreen off", "4:3 picture (fit, stage and W:H need a custom renderer: status 2)"},
+      {"--widescreen off", "accepted; the picture is the one settings.ini's aspect chooses (fit, stage and W:H need a custom renderer: status 2)"},
       {"--help", "this list"},
   };
   std::fprintf(out, "Usage: %s [options] <rom.bin>\n", program ? program : "quarvel");

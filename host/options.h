@@ -1,5 +1,6 @@
 // Command line of the runner and the developer file debug.ini.
 #pragma once
+#include <cstddef>
 #include <cstdio>
 
 #include "runtime/common/types.h"
@@ -72,7 +73,10 @@ struct DebugIni {
 };
 
 // Reads debug.ini lines from an open file (pieces of at most 255 chars).
-void debug_ini_read(FILE* f, DebugIni* ini);
+// A line that does not count (no '=', an unknown key, a port or rate that
+// is no number, or 0) is named in one "[settings]" line on report (none
+// when null); the key keeps its value.
+void debug_ini_read(FILE* f, DebugIni* ini, FILE* report = stderr);
 // Opens path; a missing file leaves ini->exists false.
 void debug_ini_load(const char* path, DebugIni* ini);
 
@@ -100,6 +104,17 @@ int command_server_port(bool ini_exists, s32 option, s32 ini_value, s32* port_ou
 // name is named in one "[options]" line and is raw.
 int screen_model_choose(const char* value, FILE* out);
 
+// Whether a window on SDL's chosen video driver can be seen by nobody
+// while nobody asked for that: offscreen, dummy and evdev draw nowhere, and
+// without a display SDL falls back to offscreen by itself. requested is
+// SDL_VIDEODRIVER (a comma-separated list, any case; null when unset); a
+// driver named there was asked for (headless tests, benchmarks).
+bool video_driver_unseen(const char* driver, const char* requested);
+// The one line said before such a run is refused (status 1).
+inline constexpr const char* kNoDisplayMessage =
+    "[VIDEO] no display: SDL's %s video driver shows the window to nobody; run with a display "
+    "(DISPLAY or WAYLAND_DISPLAY), under xvfb-run, or headless with SDL_VIDEODRIVER=dummy\n";
+
 constexpr double kDefaultTargetFps = 59.94005994005994;
 // Frame rates the pacer accepts: slower rates would keep it asleep while quit
 // requests wait; faster ones leave nothing to pace.
@@ -116,3 +131,7 @@ struct MemWriteLogSpec {
   int frames;
 };
 void mem_write_log_spec_parse(const char* spec, MemWriteLogSpec* out);
+// Whether the whole argument is such a specification: 1 to 32 addresses or
+// ranges (automatic base, 32 bits at most) and an optional '@' with a frame
+// count, in at most 255 characters. False with the reason in why.
+bool mem_write_log_spec_check(const char* spec, char* why, std::size_t cap);

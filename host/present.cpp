@@ -10,11 +10,16 @@
 #include "host/settings.h"
 #include "runtime/bus/machine_record.h"
 #include "runtime/common/env.h"
+#include "runtime/vdp/palette.h"
 #include "runtime/vdp/vdp.h"
 
 namespace {
 u32 g_raw_fb_static[kFbStride * kFbRows];
 u32 g_display_fb_static[kFbStride * kFbRows];
+// Width of each row written since the last finish (0: not written).
+s16 g_line_width[kFbRows];
+// Width of the last frame finished (0: none yet).
+int g_finished_width = 0;
 SDL_Renderer* g_last_logical_renderer = nullptr;
 int g_last_logical_w = 0;
 int g_last_logical_h = 0;
@@ -216,7 +221,12 @@ void present_copy_fitted(SDL_Renderer* r, SDL_Texture* t, PresentRect src, int a
 PresentInputs present_inputs_now() {
   PresentInputs in{};
   in.aspect = g_settings.aspect;
-  in.active_width = vdp_active_width(&g_machine.vdp);
+  // The width of the frame being shown, from its own lines: the VDP may
+  // have switched modes after its last line. (No extra or minimum width is
+  // set in this build, so a frame's width is its active width.) Before the
+  // host has finished any frame (ticks run without its frame loop), the
+  // VDP's mode is all there is.
+  in.active_width = g_finished_width > 0 ? g_finished_width : vdp_active_width(&g_machine.vdp);
   // The tick may have left or entered a menu screen since the pre-frame
   // callback asked; the picture being shown is the one after the tick.
   in.menu = (g_spec && g_spec->menu_screen_active) ? g_spec->menu_screen_active() : 0;
@@ -256,6 +266,36 @@ int widescreen_flag_set(int flag) {
 int widescreen_custom_mode_set(const char*, int, int) {
   // Needs a custom widescreen renderer, which this game does not have.
   return 0;
+}
+
+void present_line_written(int line, int width) {
+  if (line < 0 || line >= kFbRows || width <= 0) return;
+  if (width > kFbStride) width = kFbStride;
+  g_line_width[line] = s16(width);
+}
+
+int present_frame_finish(u32* fb, int stride, int rows, int* w, int* h) {
+  if (rows > kFbRows) rows = kFbRows;
+  int fw = 0, fh = 0;
+  for (int y = 0; y < rows; ++y) {
+    if (g_line_width[y] == 0) continue;
+    if (g_line_width[y] > fw) fw = g_line_width[y];
+    fh = y + 1;
+  }
+  const bool any = fw > 0;
+  if (fw > stride) fw = stride;
+  if (any && fb) {
+    for (int y = 0; y < fh; ++y) {
+      u32* row = fb + std::size_t(y) * std::size_t(stride);
+      for (int x = g_line_width[y]; x < fw; ++x) row[x] = kPaletteOpaqueBlack;
+    }
+  }
+  std::memset(g_line_width, 0, sizeof g_line_width);
+  if (!any) return 0;
+  g_finished_width = fw;
+  *w = fw;
+  *h = fh;
+  return 1;
 }
 
 WindowPlan window_plan(int setting_scale, int aspect, bool check_desktop, int usable_w,

@@ -79,6 +79,17 @@ int widescreen_flag_set(int flag);
 int widescreen_custom_mode_set(const char* name, int w, int h);
 void present_forget_logical_size();
 
+// The frame's own lines. The scanline callback notes each line it writes
+// (row, width); present_frame_finish, once the frame's lines are in,
+// decides the frame's size from them alone (the widest line, the rows
+// written) and fills what they left of it: the columns right of a narrower
+// line and rows no line reached, in opaque black. Nothing of an earlier
+// frame is left inside the size, whatever the VDP's mode says after the
+// frame. Returns 0 when no line was written since the last finish (the
+// framebuffer and *w, *h are left alone); the notes start over either way.
+void present_line_written(int line, int width);
+int present_frame_finish(u32* fb, int stride, int rows, int* w, int* h);
+
 // Window size at start-up: settings scale clamped to 1..8, width from the
 // aspect, shrunk to the usable desktop when check_desktop (windowed or
 // benchmarking) and the desktop size is known (usable_w, usable_h > 0).

@@ -92,6 +92,25 @@ int rom_identity_check(const u8* bytes, long size, const char* title, u32 expect
   return 0;
 }
 
+int rom_reset_vector_check(const u8* bytes, long size, const char* path, char* out,
+                           std::size_t cap) {
+  if (cap) out[0] = '\0';
+  if (bytes && size >= 8) {
+    const u32 vector = (u32(bytes[4]) << 24) | (u32(bytes[5]) << 16) | (u32(bytes[6]) << 8) | bytes[7];
+    if (vector == kGameResetAddress) return 1;
+    std::snprintf(out, cap,
+                  "[ROM] warning: %s cannot be the game: its reset vector (the long at $000004) is "
+                  "$%08X, not the game's reset routine $%06X; running it anyway\n",
+                  path, vector, kGameResetAddress);
+  } else {
+    std::snprintf(out, cap,
+                  "[ROM] warning: %s cannot be the game: %ld bytes hold no reset vector; running "
+                  "it anyway\n",
+                  path, size);
+  }
+  return 0;
+}
+
 int run_capture(const char* const* argv, char* out, std::size_t cap) {
   if (cap == 0) return 0;
   out[0] = '\0';

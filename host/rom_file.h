@@ -15,6 +15,15 @@ int rom_read_file(const char* path, u8** bytes_out, long* size_out);
 int rom_identity_check(const u8* bytes, long size, const char* title, u32 expected_size,
                        u32 expected_crc, char* out, std::size_t cap);
 
+// The game's reset routine: every image of this game starts there, so its
+// reset vector (the long at $000004) holds this address.
+constexpr u32 kGameResetAddress = 0x000200;
+// Whether the image can be the game at all: 1 when its reset vector is
+// kGameResetAddress. Otherwise 0 with a one-line warning naming path and
+// the vector in out; the run goes on (only the size is a hard check).
+int rom_reset_vector_check(const u8* bytes, long size, const char* path, char* out,
+                           std::size_t cap);
+
 // Runs a desktop file chooser (zenity, else kdialog) without a shell.
 // Returns 1 with the chosen path in out, 0 when cancelled or no chooser ran
 // (none is started without a desktop session: DISPLAY or WAYLAND_DISPLAY).

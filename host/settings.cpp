@@ -1,9 +1,14 @@
 #include "host/settings.h"
 
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/ini_line.h"
 #include "host/options.h"
+#include "persist/rewind.h"
 #include "runtime/common/output_file.h"
 
 SettingsBlock g_settings;
@@ -38,17 +43,146 @@ char* trim(char* s) {
 
 enum Section { kSecNone, kSecVideo, kSecAudio, kSecLauncher, kSecWsMod, kSecRewind, kSecInput };
 
-void read_pad_binding(PadBinding* b, const char* value) {
-  *b = PadBinding{kBindNone, 0, 0};
-  if (std::strncmp(value, "button:", 7) == 0) {
-    b->kind = kBindButton;
-    b->index = parse_int_prefix(value + 7);
-  } else if (std::strncmp(value, "axis:", 5) == 0) {
-    b->kind = kBindAxis;
-    b->index = parse_int_prefix(value + 5);
-    const char* last_colon = std::strrchr(value, ':');
-    b->sign = (last_colon[1] == '-') ? -1 : 1;
+// Where a line that does not count is named: one "[settings]" line each.
+struct Report {
+  FILE* out;
+  const char* file;
+  int line;
+  const char* section;
+};
+
+// Names a line whose value is not what the key takes, and says what the
+// program makes of it instead (`outcome`: "ignored", "8 is used", ...).
+void report_value(const Report& r, const char* key, const char* value, const char* problem,
+                  const char* outcome) {
+  if (!r.out) return;
+  std::fprintf(r.out, "[settings] %s line %d: [%s] %s=%s %s; %s\n", r.file, r.line, r.section, key,
+               value, problem, outcome);
+}
+
+// An integer written as one: a sign and digits, then the end of the value
+// or a blank (a remark may follow it: "volume=80 quiet" reads 80).
+bool setting_int(const char* value, s32* out) {
+  const char* p = value;
+  if (*p == '+' || *p == '-') ++p;
+  if (*p < '0' || *p > '9') return false;
+  while (*p >= '0' && *p <= '9') ++p;
+  if (*p != '\0' && !is_blank(*p)) return false;
+  const s32 v = parse_int_prefix(value);
+  if ((v == INT32_MAX || v == INT32_MIN) && std::strtoll(value, nullptr, 10) != v) return false;
+  *out = v;
+  return true;
+}
+
+s32 clamp_to(s32 v, s32 lo, s32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// How a key's integer is used. The file's values keep the meaning they have
+// always had (the integer conversion reads a leading number, anything else
+// as 0; ranges are clamped); a value that is not written as such an integer,
+// or lies outside its range, is named with what is used instead.
+enum IntRule {
+  kClamped,     // clamped into lo..hi (on reading or where it is used)
+  kFlag,        // non-zero is on
+  kExactlyOne,  // only exactly 1 is on
+  kAnyInt,      // any integer
+};
+struct IntKey {
+  Section section;
+  const char* key;
+  s32 SettingsBlock::*field;
+  IntRule rule;
+  s32 lo, hi;
+  bool clamp_on_read;  // stored clamped; otherwise stored as read, clamped by its user
+};
+const IntKey kIntKeys[] = {
+    {kSecVideo, "window_scale", &SettingsBlock::window_scale, kClamped, 1, 8, false},
+    {kSecVideo, "fullscreen", &SettingsBlock::fullscreen, kClamped, 0, 2, true},
+    {kSecVideo, "linear_filter", &SettingsBlock::linear_filter, kFlag, 0, 0, false},
+    {kSecVideo, "widescreen", &SettingsBlock::widescreen, kFlag, 0, 0, false},
+    // Used only when above 0.
+    {kSecVideo, "widescreen_cells", &SettingsBlock::widescreen_cells, kAnyInt, 0, 0, false},
+    {kSecVideo, "hud_stretch", &SettingsBlock::hud_stretch, kFlag, 0, 0, false},
+    {kSecVideo, "hud_rows", &SettingsBlock::hud_rows, kClamped, 0, 224, false},
+    {kSecVideo, "mouse_menus", &SettingsBlock::mouse_menus, kFlag, 0, 0, false},
+    {kSecAudio, "volume", &SettingsBlock::volume, kClamped, 0, 100, false},
+    {kSecLauncher, "skip_launcher", &SettingsBlock::skip_launcher, kAnyInt, 0, 0, false},
+    {kSecWsMod, "enabled", &SettingsBlock::ws_mod_enabled, kExactlyOne, 0, 1, false},
+    {kSecRewind, "enabled", &SettingsBlock::rewind_enabled, kFlag, 0, 0, false},
+    // The ring's own limits, which rewind_init clamps to.
+    {kSecRewind, "depth", &SettingsBlock::rewind_depth, kClamped, 4, kRewindDepthMax, false},
+    {kSecRewind, "interval", &SettingsBlock::rewind_interval, kClamped, 1, 60, false},
+};
+
+// Reads an integer key's value into *out as its rule takes it, naming a
+// value that is no such integer or lies outside the key's range.
+void read_int_key(const Report& r, const IntKey& k, const char* value, s32* out) {
+  s32 v = 0;
+  const bool whole = setting_int(value, &v);
+  if (!whole) v = parse_int_prefix(value);
+  char problem[48];
+  char outcome[64];
+  problem[0] = outcome[0] = '\0';
+  switch (k.rule) {
+    case kClamped: {
+      const s32 used = clamp_to(v, k.lo, k.hi);
+      *out = k.clamp_on_read ? used : v;
+      if (!whole)
+        std::snprintf(problem, sizeof problem, "is not a whole number (%d..%d)", k.lo, k.hi);
+      else if (used != v)
+        std::snprintf(problem, sizeof problem, "is outside %d..%d", k.lo, k.hi);
+      std::snprintf(outcome, sizeof outcome, "%d is used", used);
+      break;
+    }
+    case kFlag:
+      *out = v != 0;
+      if (!whole) std::snprintf(problem, sizeof problem, "is not a whole number (0 off, 1 on)");
+      std::snprintf(outcome, sizeof outcome, "read as %d: %s", v, v ? "on" : "off");
+      break;
+    case kExactlyOne:
+      *out = v == 1;
+      if (!whole || (v != 0 && v != 1)) std::snprintf(problem, sizeof problem, "is not 0 or 1");
+      std::snprintf(outcome, sizeof outcome, "%s", v == 1 ? "on" : "off");
+      break;
+    case kAnyInt:
+      *out = v;
+      if (!whole) std::snprintf(problem, sizeof problem, "is not a whole number");
+      std::snprintf(outcome, sizeof outcome, "read as %d", v);
+      break;
   }
+  if (problem[0]) report_value(r, k.key, value, problem, outcome);
+}
+
+// pad.<Button> as the file format reads it: "button:N", "axis:N", "axis:N:-"
+// (its lower half); any other text leaves the button unbound.
+PadBinding pad_binding_read(const char* value) {
+  PadBinding b{kBindNone, 0, 0};
+  if (std::strncmp(value, "button:", 7) == 0) {
+    b.kind = kBindButton;
+    b.index = parse_int_prefix(value + 7);
+  } else if (std::strncmp(value, "axis:", 5) == 0) {
+    b.kind = kBindAxis;
+    b.index = parse_int_prefix(value + 5);
+    const char* last_colon = std::strrchr(value, ':');
+    b.sign = (last_colon[1] == '-') ? -1 : 1;
+  }
+  return b;
+}
+
+// Whether a binding is written the way the file format means it: "button:N"
+// or "axis:N" with N a controller's button or axis, "axis:N:-"/"axis:N:+",
+// or "none" (or nothing) to unbind.
+bool pad_binding_well_formed(const char* value) {
+  if (!*value || !std::strcmp(value, "none")) return true;
+  s32 index = 0;
+  if (!std::strncmp(value, "button:", 7))
+    return setting_int(value + 7, &index) && index >= 0 && index < SDL_CONTROLLER_BUTTON_MAX;
+  if (std::strncmp(value, "axis:", 5) != 0) return false;
+  const char* p = value + 5;
+  if (*p < '0' || *p > '9') return false;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    if (index < 100) index = index * 10 + (*p - '0');  // far past the axis count: refused below
+  if (*p == ':' && (p[1] == '-' || p[1] == '+')) p += 2;
+  return (*p == '\0' || is_blank(*p)) && index < SDL_CONTROLLER_AXIS_MAX;
 }
 
 int button_id_of(const char* name) {
@@ -57,19 +191,76 @@ int button_id_of(const char* name) {
   return -1;
 }
 
-void apply_input_key(PlayerInputRecord* p, const char* key, const char* value) {
+// An integer of an input section, kept as read (its users bound it);
+// named with what it then means when it is not written as a whole number
+// or lies outside lo..hi.
+void read_input_int(const Report& r, const char* key, const char* value, s32 lo, s32 hi,
+                    s32* out, const char* (*meaning)(s32 v, char* buf, size_t size)) {
+  s32 v = 0;
+  const bool whole = setting_int(value, &v);
+  if (!whole) v = parse_int_prefix(value);
+  *out = v;
+  if (whole && v >= lo && v <= hi) return;
+  char problem[48];
+  char outcome[80];
+  if (whole)
+    std::snprintf(problem, sizeof problem, "is outside %d..%d", lo, hi);
+  else
+    std::snprintf(problem, sizeof problem, "is not a whole number (%d..%d)", lo, hi);
+  report_value(r, key, value, problem, meaning(v, outcome, sizeof outcome));
+}
+
+const char* device_meaning(s32 v, char* buf, size_t size) {
+  const bool keys = v & 1, pad = v & 2;
+  std::snprintf(buf, size, "read as %d: %s", v,
+                keys && pad ? "keyboard and controller"
+                            : (keys ? "keyboard" : (pad ? "controller" : "no device")));
+  return buf;
+}
+const char* pad_type_meaning(s32 v, char* buf, size_t size) {
+  std::snprintf(buf, size, "read as %d: %s buttons", v, v == 1 ? "six" : "three");
+  return buf;
+}
+const char* deadzone_meaning(s32 v, char* buf, size_t size) {
+  std::snprintf(buf, size, "%d is used", clamp_to(v, 0, 100));
+  return buf;
+}
+const char* scancode_meaning(s32 v, char* buf, size_t size) {
+  if (v >= 1 && v <= 511)
+    std::snprintf(buf, size, "read as %d", v);
+  else
+    std::snprintf(buf, size, "the button has no key");
+  return buf;
+}
+
+void apply_input_key(const Report& r, PlayerInputRecord* p, const char* key, const char* value) {
+  const int id = (!std::strncmp(key, "key.", 4) || !std::strncmp(key, "pad.", 4))
+                     ? button_id_of(key + 4)
+                     : -1;
   if (!std::strcmp(key, "device")) {
-    p->device = parse_int_prefix(value);
+    read_input_int(r, key, value, 0, 3, &p->device, device_meaning);
   } else if (!std::strcmp(key, "pad_type")) {
-    p->pad_type = parse_int_prefix(value);
+    read_input_int(r, key, value, 0, 1, &p->pad_type, pad_type_meaning);
   } else if (!std::strcmp(key, "deadzone")) {
-    p->deadzone = parse_int_prefix(value);
-  } else if (!std::strncmp(key, "key.", 4)) {
-    int id = button_id_of(key + 4);
-    if (id >= 0) p->key[id] = parse_int_prefix(value);
-  } else if (!std::strncmp(key, "pad.", 4)) {
-    int id = button_id_of(key + 4);
-    if (id >= 0) read_pad_binding(&p->pad[id], value);
+    read_input_int(r, key, value, 0, 100, &p->deadzone, deadzone_meaning);
+  } else if (!std::strncmp(key, "key.", 4) && id >= 0) {
+    read_input_int(r, key, value, 0, 511, &p->key[id], scancode_meaning);
+  } else if (!std::strncmp(key, "pad.", 4) && id >= 0) {
+    const PadBinding b = pad_binding_read(value);
+    p->pad[id] = b;
+    if (!pad_binding_well_formed(value)) {
+      char outcome[48];
+      if (b.kind == kBindButton)
+        std::snprintf(outcome, sizeof outcome, "read as button:%d", b.index);
+      else if (b.kind == kBindAxis)
+        std::snprintf(outcome, sizeof outcome, "read as axis:%d%s", b.index, b.sign < 0 ? ":-" : "");
+      else
+        std::snprintf(outcome, sizeof outcome, "the button is unbound");
+      report_value(r, key, value, "is not a binding (button:N, axis:N, axis:N:-, none)", outcome);
+    }
+  } else if (r.out) {
+    std::fprintf(r.out, "[settings] %s line %d: [%s] has no key %s; ignored\n", r.file, r.line,
+                 r.section, key);
   }
 }
 
@@ -115,19 +306,30 @@ void settings_defaults_fill(SettingsBlock* s) {
 
 void settings_defaults() { settings_defaults_fill(&g_settings); }
 
-void settings_read(FILE* f, SettingsBlock* s) {
+void settings_read(FILE* f, SettingsBlock* s, FILE* report, const char* file) {
   char buf[512];
   Section sec = kSecNone;
+  char section[512] = "";
+  bool section_seen = false;  // a header was read (known or not)
   int player = -1;
   bool at_start = true;
+  Report r{report, file ? file : "settings.ini", 0, section};
   while (ini_line_read(f, buf, sizeof(buf), &at_start)) {
+    ++r.line;
     char* line = trim(buf);
     if (!*line || *line == '#' || *line == ';') continue;
-    if (*line == '[') {
-      char* close = std::strchr(line, ']');
-      if (!close) continue;  // leaves the current section as it was
+    char* close = *line == '[' ? std::strchr(line, ']') : nullptr;
+    if (*line == '[' && !close) {
+      // The section stays as it was.
+      if (report)
+        std::fprintf(report, "[settings] %s line %d: \"%s\" has no ']'; ignored\n", r.file, r.line, line);
+      continue;
+    }
+    if (close) {
       *close = '\0';
       const char* name = line + 1;
+      std::snprintf(section, sizeof section, "%s", name);
+      section_seen = true;
       player = -1;
       if (!std::strcmp(name, "video")) sec = kSecVideo;
       else if (!std::strcmp(name, "audio")) sec = kSecAudio;
@@ -139,50 +341,58 @@ void settings_read(FILE* f, SettingsBlock* s) {
         player = name[7] - '1';
       } else {
         sec = kSecNone;
+        if (report)
+          std::fprintf(report,
+                       "[settings] %s line %d: [%s] is not a section (video, audio, launcher, "
+                       "mods.widescreen, rewind, input.p1 to input.p6); its keys are ignored\n",
+                       r.file, r.line, name);
       }
       continue;
     }
     char* eq = std::strchr(line, '=');
-    if (!eq) continue;
+    if (!eq) {
+      if (report)
+        std::fprintf(report, "[settings] %s line %d: \"%s\" is neither [section] nor key=value; ignored\n",
+                     r.file, r.line, line);
+      continue;
+    }
     *eq = '\0';
     const char* key = trim(line);
     const char* value = trim(eq + 1);
-    const s32 iv = parse_int_prefix(value);
-    switch (sec) {
-      case kSecNone:
-        break;
-      case kSecVideo:
-        if (!std::strcmp(key, "window_scale")) s->window_scale = iv;
-        else if (!std::strcmp(key, "fullscreen")) s->fullscreen = iv < 0 ? 0 : (iv > 2 ? 2 : iv);
-        else if (!std::strcmp(key, "linear_filter")) s->linear_filter = iv;
-        else if (!std::strcmp(key, "widescreen")) s->widescreen = iv;
-        else if (!std::strcmp(key, "widescreen_cells")) s->widescreen_cells = iv;
-        else if (!std::strcmp(key, "aspect")) s->aspect = aspect_parse(value);
-        else if (!std::strcmp(key, "hud_stretch")) s->hud_stretch = iv != 0;
-        else if (!std::strcmp(key, "hud_rows")) s->hud_rows = iv;
-        else if (!std::strcmp(key, "mouse_menus")) s->mouse_menus = iv != 0;
-        break;
-      case kSecAudio:
-        if (!std::strcmp(key, "volume")) s->volume = iv;
-        break;
-      case kSecLauncher:
-        if (!std::strcmp(key, "skip_launcher")) s->skip_launcher = iv;
-        break;
-      case kSecWsMod:
-        if (!std::strcmp(key, "enabled")) s->ws_mod_enabled = (iv == 1);
-        else if (!std::strcmp(key, "aspect")) {
-          int m = ws_mod_parse(value);
-          s->ws_mod_aspect = m < 0 ? 0 : m;
-        }
-        break;
-      case kSecRewind:
-        if (!std::strcmp(key, "enabled")) s->rewind_enabled = iv != 0;
-        else if (!std::strcmp(key, "depth")) s->rewind_depth = iv;
-        else if (!std::strcmp(key, "interval")) s->rewind_interval = iv;
-        break;
-      case kSecInput:
-        apply_input_key(&s->player[player], key, value);
-        break;
+    if (sec == kSecNone) {
+      // Keys of an unknown section were named with its header.
+      if (!section_seen && report)
+        std::fprintf(report, "[settings] %s line %d: %s comes before any section; ignored\n", r.file,
+                     r.line, key);
+      continue;
+    }
+    if (sec == kSecInput) {
+      apply_input_key(r, &s->player[player], key, value);
+      continue;
+    }
+    bool known = false;
+    for (const IntKey& k : kIntKeys) {
+      if (k.section != sec || std::strcmp(key, k.key) != 0) continue;
+      known = true;
+      read_int_key(r, k, value, &(s->*k.field));
+    }
+    if (known) continue;
+    if (sec == kSecVideo && !std::strcmp(key, "aspect")) {
+      // Empty is native; "off" and "4x3" are 4:3.
+      const int id = aspect_parse(value);
+      s->aspect = id;
+      if (id == 0 && *value && std::strcmp(value, "native") != 0)
+        report_value(r, key, value, "is not an aspect (native, 4:3, 16:10, 16:9, 21:9, 32:9)",
+                     "native is used");
+    } else if (sec == kSecWsMod && !std::strcmp(key, "aspect")) {
+      const int m = ws_mod_parse(value);
+      s->ws_mod_aspect = m < 0 ? 0 : m;
+      if (m < 0)
+        report_value(r, key, value, "is not a widescreen mode (adaptive, fit, 16:9, 21:9, 32:9)",
+                     "fit is used");
+    } else if (report) {
+      std::fprintf(report, "[settings] %s line %d: [%s] has no key %s; ignored\n", r.file, r.line,
+                   section, key);
     }
   }
 }
@@ -192,7 +402,7 @@ int settings_load(const char* path) {
   char why[96];
   FILE* f = input_file_open(path, why, sizeof why);  // never waits on a FIFO
   if (!f) return 0;
-  settings_read(f, &g_settings);
+  settings_read(f, &g_settings, stderr, "settings.ini");
   std::fclose(f);
   return 1;
 }

@@ -66,6 +66,11 @@ void sram_load(const char* rom_path) {
   char why[96];
   FILE* f = input_file_open(g_sram_file.path, why, sizeof why);
   if (!f && errno != ENOENT) {
+    // A save file that is there but could not be read (its permissions, a
+    // read error) is as unread as a foreign one: the first flush keeps it
+    // before replacing it. What is not a regular file is never replaced.
+    struct stat st = {};
+    if (stat(g_sram_file.path, &st) == 0 && S_ISREG(st.st_mode)) g_sram_file.keep_old = true;
     std::fprintf(stderr, "[SRAM] cannot read %s (%s) \xE2\x80\x94 starting fresh\n",
                  g_sram_file.path, why);
   } else if (!f) {
@@ -95,13 +100,24 @@ void sram_load(const char* rom_path) {
 
 namespace {
 
+// What a failed flush leaves behind, said after its reason: the flush
+// replaces the file in one rename, so a file that is there was not touched.
+const char* failure_tail() {
+  struct stat st = {};
+  const bool kept = stat(g_sram_file.path, &st) == 0 && S_ISREG(st.st_mode);
+  if (g_sram_file.last_chance)
+    return kept ? "; the file was not replaced and keeps what it held" : "";
+  return kept ? "; the file was not replaced and keeps what it held; retrying quietly"
+              : "; retrying quietly";
+}
+
 // A failing flush is retried every frame: say why once, then stay quiet
 // until a write works again.
 void flush_failed(const char* step, int err) {
   if (g_sram_file.write_failed) return;
   g_sram_file.write_failed = true;
-  std::fprintf(stderr, "[SRAM] cannot save battery RAM to %s (%s: %s); retrying quietly\n",
-               g_sram_file.path, step, std::strerror(err));
+  std::fprintf(stderr, "[SRAM] cannot save battery RAM to %s (%s: %s)%s\n", g_sram_file.path,
+               step, std::strerror(err), failure_tail());
 }
 
 int (*g_link)(const char*, const char*) = link;
@@ -150,9 +166,11 @@ int copy_to_new_file(const char* from, const char* to) {
 // "<path>.bak", "<path>.bak2", "<path>.bak3" ..., as a second link to it, or
 // as a copy where the file system makes no links: the flush's rename then
 // replaces only the .srm name. Never replaces an existing backup. When no
-// backup can be written at all (a full disk), says once what the flush is
-// about to replace: the running game's saves matter more than a file that
-// could not be read. Returns 1 when nothing is left to keep.
+// backup can be written at all (a full disk), says so once and lets the
+// flush go ahead: the running game's saves matter more than a file that
+// could not be read. What that costs is said by the flush once it has
+// replaced the file (it may fail as well, and then nothing is lost). Returns
+// 1 when nothing is left to keep.
 int keep_old_file() {
   char bak[560];
   bool copying = false;
@@ -182,12 +200,8 @@ int keep_old_file() {
   }
   if (g_sram_file.backup_failed) return 0;
   g_sram_file.backup_failed = true;
-  struct stat st = {};
-  const long long len = stat(g_sram_file.path, &st) == 0 ? (long long)st.st_size : -1;
-  std::fprintf(stderr,
-               "[SRAM] could not keep the unread %s as a backup (%s); the running game's battery "
-               "RAM replaces it: its %lld bytes are lost\n",
-               g_sram_file.path, std::strerror(err), len);
+  std::fprintf(stderr, "[SRAM] could not keep the unread %s as a backup (%s)\n", g_sram_file.path,
+               std::strerror(err));
   return 0;
 }
 
@@ -202,8 +216,8 @@ void sram_flush() {
   // like any other failure, and retried quietly.
   if (const char* why = output_refusal(g_sram_file.path)) {
     if (!g_sram_file.write_failed)
-      std::fprintf(stderr, "[SRAM] refusing to write %s: %s; retrying quietly\n", g_sram_file.path,
-                   why);
+      std::fprintf(stderr, "[SRAM] refusing to write %s: %s%s\n", g_sram_file.path, why,
+                   g_sram_file.last_chance ? "" : "; retrying quietly");
     g_sram_file.write_failed = true;
     return;
   }
@@ -228,10 +242,19 @@ void sram_flush() {
     step = "sync";
   }
   if (!step) {
+    // An unread file that no backup keeps: its size now, for the line that
+    // says what the rename cost (said only once it has happened).
+    struct stat old = {};
+    const bool unkept = g_sram_file.keep_old && stat(g_sram_file.path, &old) == 0;
     if (output_replace("SRAM", tmp, g_sram_file.path) == 1) {
       g_sram_file.dirty = false;
       g_sram_file.write_failed = false;
       g_sram_file.keep_old = false;
+      if (unkept)
+        std::fprintf(stderr,
+                     "[SRAM] the unread %s was replaced without a backup: its %lld bytes are "
+                     "lost\n",
+                     g_sram_file.path, (long long)old.st_size);
       std::fprintf(stderr, "[SRAM] flushed %zu bytes to %s\n", std::size_t(size), g_sram_file.path);
       return;
     }
@@ -262,6 +285,24 @@ int sram_settle_check(u32 frame) {
   return 0;
 }
 
+namespace {
+
+// The last flush of a run: nothing retries it, and a failure is said as the
+// loss it is.
+int flush_last_chance() {
+  g_sram_file.last_chance = true;
+  sram_flush();
+  if (g_sram_file.dirty) {
+    std::fprintf(stderr,
+                 "[SRAM] battery RAM could not be saved to %s; its latest changes are lost\n",
+                 g_sram_file.path);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
 int sram_flush_on_exit() {
   g_sram_file.exit_flushed = true;
   if (!g_sram_file.present) return 0;
@@ -271,14 +312,7 @@ int sram_flush_on_exit() {
     g_sram_file.dirty = true;
   }
   if (!g_sram_file.dirty) return 0;
-  sram_flush();
-  if (g_sram_file.dirty) {
-    std::fprintf(stderr,
-                 "[SRAM] battery RAM could not be saved to %s; its latest changes are lost\n",
-                 g_sram_file.path);
-    return 0;
-  }
-  return 1;
+  return flush_last_chance();
 }
 
 namespace {
@@ -301,5 +335,5 @@ void sram_flush_on_crash() {
                  g_sram_file.path);
     return;
   }
-  if (g_sram_file.dirty) sram_flush();
+  if (g_sram_file.dirty) flush_last_chance();
 }

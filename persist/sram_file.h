@@ -14,6 +14,7 @@ struct SramFileState {
   bool exit_flushed;   // the ordinary exit flush has run
   bool crash_armed;    // crash exits flush settled contents
   bool write_failed;   // the last flush failed (its reason was printed)
+  bool last_chance;    // an exit flush: a failure is not retried
 };
 
 extern SramFileState g_sram_file;

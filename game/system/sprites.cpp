@@ -55,13 +55,15 @@ void sprite_list_add() {
   d(1) = rd32(sp() + 28);  // link
   vk::nz(d(1), 2);
   charge(16);
-  d(2) = rd32(sp() + 12);  // x
-  vk::nz(d(2), 2);
-  charge(16);
+  // Only the low words of x and y are used: MOVE.W from the argument's low
+  // half, which leaves the high words of D2 and D3 (restored below) alone.
+  set_d16(2, rd16(sp() + 14));  // x
+  vk::nz(d16(2), 1);
+  charge(12);
   load_next();
-  d(3) = rd32(sp() + 16);  // y
-  vk::nz(d(3), 2);
-  charge(16);
+  set_d16(3, rd16(sp() + 18));  // y
+  vk::nz(d16(3), 1);
+  charge(12);
 
   // The list holds 80 entries and its own write pointer follows them: an
   // add whose pointer is not on one of the 80 entries (the list is full, or
@@ -84,9 +86,9 @@ void sprite_list_add() {
     d(0) &= 0xFF00;
     vk::nz(d(0), 2);
     charge(16);
-    d(1) &= 0x00FF;
-    vk::nz(d(1), 2);
-    charge(16);
+    set_d16(1, d16(1) & 0x00FF);  // ANDI.W: the link's high word stays
+    vk::nz(d16(1), 1);
+    charge(8);
     load_next();
     set_d16(1, d16(1) | d16(0));
     vk::nz(d16(1), 1);

@@ -397,9 +397,9 @@ TEST_F(CmdServerTest, FileCommandsNeverWriteThroughLinksOrIntoSpecialFiles) {
       {"{\"id\":3,\"cmd\":\"audio_wav\",\"action\":\"start\",\"path\":\"a.wav\"}",
        "{\"id\":3,\"ok\":false,\"error\":\"cannot open wav file\"}"},
       {"{\"id\":4,\"cmd\":\"audio_delivery_dump\",\"path\":\"d.txt\"}",
-       "{\"id\":4,\"ok\":false,\"error\":\"cannot open dump file\"}"},
+       "{\"id\":4,\"ok\":false,\"error\":\"refusing to write that file\"}"},
       {"{\"id\":5,\"cmd\":\"audio_delivery_dump\",\"path\":\"f.bin\"}",
-       "{\"id\":5,\"ok\":false,\"error\":\"cannot open dump file\"}"},
+       "{\"id\":5,\"ok\":false,\"error\":\"refusing to write that file\"}"},
   };
   testing::internal::CaptureStderr();
   for (const auto& c : cases) {
@@ -419,9 +419,18 @@ TEST_F(CmdServerTest, FileCommandsNeverWriteThroughLinksOrIntoSpecialFiles) {
       << err;
   EXPECT_NE(err.find("[WAV] refusing to write a.wav: it is a symbolic link"), std::string::npos)
       << err;
-  EXPECT_NE(err.find("[audio] refusing to write f.bin: it is a FIFO, not a regular file\n"),
-            std::string::npos)
-      << err;
+  // A refused delivery dump is said in exactly one line, its reason.
+  for (const char* line : {"[audio] refusing to write d.txt: it is a symbolic link, not a regular file\n",
+                           "[audio] refusing to write f.bin: it is a FIFO, not a regular file\n"}) {
+    const std::size_t at = err.find(line);
+    EXPECT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find(line, at + 1), std::string::npos) << err;
+  }
+  std::size_t audio_lines = 0;
+  for (std::size_t at = err.find("[audio]"); at != std::string::npos; at = err.find("[audio]", at + 1))
+    ++audio_lines;
+  EXPECT_EQ(audio_lines, 2u) << err;
+  EXPECT_EQ(err.find("delivery log"), std::string::npos) << err;
   struct stat st {};
   ASSERT_EQ(lstat("fresh.bin", &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));

@@ -101,15 +101,17 @@ const ParseCase kParseCases[] = {
     {"", 1, -1, 0, 0, 0, "", ""},
     {" \t\r\v\f ", 1, -1, 0, 0, 0, "", ""},
     {"   # just a comment", 1, -1, 0, 0, 0, "", ""},
-    // Numbers: base 0 (decimal, 0x hex, leading-0 octal), saturation, wrap.
+    // Numbers: base 0 (decimal, 0x hex, leading-0 octal); the digits must
+    // make up the whole operand, and a count must fit 32 bits and not be
+    // negative.
     {"WAIT 10", 1, kScriptWait, 10, 0, 0, "", ""},
     {"wait 010", 1, kScriptWait, 8, 0, 0, "", ""},
     {"Wait 0x10", 1, kScriptWait, 16, 0, 0, "", ""},
     {"WAIT 0X1f", 1, kScriptWait, 31, 0, 0, "", ""},
-    {"WAIT 08", 1, kScriptWait, 0, 0, 0, "", ""},
-    {"WAIT 12abc", 1, kScriptWait, 12, 0, 0, "", ""},
-    // An operand with no digit at all is no number; one that starts well
-    // keeps the rule above.
+    {"WAIT 08", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: WAIT 08 (\"08\" is not a number: a leading 0 makes it octal)\n"},
+    {"WAIT 12abc", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: WAIT 12abc (\"12abc\" is not a number)\n"},
+    {"WAIT 0x", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: WAIT 0x (\"0x\" is not a number)\n"},
     {"WAIT abc", 0, -1, 0, 0, 0, "",
      "input_script: parse error at line 7: WAIT abc (\"abc\" is not a number)\n"},
     {"WAIT -", 0, -1, 0, 0, 0, "",
@@ -123,12 +125,16 @@ const ParseCase kParseCases[] = {
     {"MOUSE x 1", 0, -1, 0, 0, 0, "",
      "input_script: parse error at line 7: MOUSE x 1 (\"x\" is not a number)\n"},
     {"WAIT +7", 1, kScriptWait, 7, 0, 0, "", ""},
-    {"WAIT -1", 1, kScriptWait, 0xFFFFFFFFu, 0, 0, "", ""},
-    {"WAIT -5", 1, kScriptWait, 0xFFFFFFFBu, 0, 0, "", ""},
+    {"WAIT -0", 1, kScriptWait, 0, 0, 0, "", ""},
+    {"WAIT -1", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: WAIT -1 (a frame count cannot be negative)\n"},
+    {"WAIT -5", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: WAIT -5 (a frame count cannot be negative)\n"},
     {"WAIT 4294967295", 1, kScriptWait, 0xFFFFFFFFu, 0, 0, "", ""},
-    {"WAIT 4294967296", 1, kScriptWait, 0xFFFFFFFFu, 0, 0, "", ""},
-    {"WAIT 0x1FFFFFFFF", 1, kScriptWait, 0xFFFFFFFFu, 0, 0, "", ""},
-    {"WAIT 99999999999999999999999", 1, kScriptWait, 0xFFFFFFFFu, 0, 0, "", ""},
+    {"WAIT 4294967296", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: WAIT 4294967296 (\"4294967296\" does not fit 32 bits)\n"},
+    {"WAIT 0x1FFFFFFFF", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: WAIT 0x1FFFFFFFF (\"0x1FFFFFFFF\" does not fit 32 bits)\n"},
+    {"WAIT 99999999999999999999999", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: WAIT 99999999999999999999999 (\"99999999999999999999999\" does not fit 32 bits)\n"},
     {"WAIT 5 # five frames", 1, kScriptWait, 5, 0, 0, "", ""},
     {"WAIT", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: WAIT\n"},
     // Buttons, bound to the current player (0 here).
@@ -160,23 +166,43 @@ const ParseCase kParseCases[] = {
     {"PRESS c 0x20", 1, kScriptPress, 0, 32, 0x20, "", ""},
     {"PRESS right 0", 1, kScriptPress, 0, 0, 0x08, "", ""},
     {"PRESS B", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PRESS B\n"},
-    // Memory directives take hexadecimal operands.
-    {"ASSERT_RAM8 FF9D22 1FF", 1, kScriptAssertRam8, 0xFF9D22, 0x1FF, 0, "", ""},
+    {"PRESS B -3", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PRESS B -3 (a frame count cannot be negative)\n"},
+    {"PRESS B 5x", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PRESS B 5x (\"5x\" is not a number)\n"},
+    // Memory directives take hexadecimal operands; a value must fit the
+    // directive's size (a negative one as its two's complement there).
+    {"ASSERT_RAM8 FF9D22 FF", 1, kScriptAssertRam8, 0xFF9D22, 0xFF, 0, "", ""},
+    {"ASSERT_RAM8 FF9D22 1FF", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: ASSERT_RAM8 FF9D22 1FF (value 1FF does not fit 8 bits)\n"},
+    {"WAIT_RAM16 FF0000 10000", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: WAIT_RAM16 FF0000 10000 (value 10000 does not fit 16 bits)\n"},
+    {"WRITE_RAM8 FF0000 -80", 1, kScriptWriteRam8, 0xFF0000, 0x80, 0, "", ""},
+    {"WRITE_RAM8 FF0000 -81", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: WRITE_RAM8 FF0000 -81 (value -81 does not fit 8 bits)\n"},
+    {"WRITE_RAM16 FF0000 -1", 1, kScriptWriteRam16, 0xFF0000, 0xFFFF, 0, "", ""},
+    {"WRITE_RAM32 FF0000 -80000000", 1, kScriptWriteRam32, 0xFF0000, 0x80000000u, 0, "", ""},
+    {"WRITE_RAM32 FF0000 -80000001", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: WRITE_RAM32 FF0000 -80000001 (value -80000001 does not fit 32 bits)\n"},
+    {"WRITE_RAM32 FF0000 FFFFFFFF", 1, kScriptWriteRam32, 0xFF0000, 0xFFFFFFFFu, 0, "", ""},
+    // The bus keeps 24 address bits, so the long form of an address is one.
+    {"ASSERT_RAM8 FFFF9D22 0C", 1, kScriptAssertRam8, 0xFFFF9D22u, 0x0C, 0, "", ""},
     {"ASSERT_RAM8 $FF9D22 1", 0, -1, 0, 0, 0, "",
      "input_script: parse error at line 7: ASSERT_RAM8 $FF9D22 1 (\"$FF9D22\" is not a number)\n"},
     {"ASSERT_RAM8 FFF000 O1", 0, -1, 0, 0, 0, "",
      "input_script: parse error at line 7: ASSERT_RAM8 FFF000 O1 (\"O1\" is not a number)\n"},
     {"ASSERT_RAM16 FFF000 ZZZZ", 0, -1, 0, 0, 0, "",
      "input_script: parse error at line 7: ASSERT_RAM16 FFF000 ZZZZ (\"ZZZZ\" is not a number)\n"},
-    {"WRITE_RAM16 0xG 1", 1, kScriptWriteRam16, 0, 1, 0, "", ""},  // "0" then a stop
-    {"WAIT_RAM8 -0x10 1fz", 1, kScriptWaitRam8, 0xFFFFFFF0u, 0x1F, 0, "", ""},
-    {"wait_ram8 0xff0010 -1", 1, kScriptWaitRam8, 0xFF0010, 0xFFFFFFFFu, 0, "", ""},
+    {"WRITE_RAM16 0xG 1", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: WRITE_RAM16 0xG 1 (\"0xG\" is not a number)\n"},
+    {"WAIT_RAM8 -0x10 1f", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: WAIT_RAM8 -0x10 1f (an address cannot be negative)\n"},
+    {"WAIT_RAM8 10 1fz", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: WAIT_RAM8 10 1fz (\"1fz\" is not a number)\n"},
+    {"wait_ram8 0xff0010 -1", 1, kScriptWaitRam8, 0xFF0010, 0xFF, 0, "", ""},
     {"ASSERT_RAM16 FF0000 beef", 1, kScriptAssertRam16, 0xFF0000, 0xBEEF, 0, "", ""},
     {"WAIT_RAM16 10 20", 1, kScriptWaitRam16, 0x10, 0x20, 0, "", ""},
     {"WRITE_RAM8 FF0001 7", 1, kScriptWriteRam8, 0xFF0001, 7, 0, "", ""},
     {"WRITE_RAM16 0xFF0002 0x1234", 1, kScriptWriteRam16, 0xFF0002, 0x1234, 0, "", ""},
     {"WRITE_RAM32 FF0004 DEADBEEF", 1, kScriptWriteRam32, 0xFF0004, 0xDEADBEEF, 0, "", ""},
-    {"WRITE_RAM32 123456789 0", 1, kScriptWriteRam32, 0xFFFFFFFFu, 0, 0, "", ""},
+    {"WRITE_RAM32 123456789 0", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: WRITE_RAM32 123456789 0 (\"123456789\" does not fit 32 bits)\n"},
     {"WRITE_RAM8 FF0001", 0, -1, 0, 0, 0, "",
      "input_script: parse error at line 7: WRITE_RAM8 FF0001\n"},
     {"ASSERT_RAM16", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: ASSERT_RAM16\n"},
@@ -190,16 +216,27 @@ const ParseCase kParseCases[] = {
     {"DUMP_VRAM v.bin", 1, kScriptDumpVram, 0, 0, 0, "v.bin", ""},
     {"LOAD_STATE", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: LOAD_STATE\n"},
     {"DUMP_RAM #r.bin", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: DUMP_RAM\n"},
-    // Mouse operands are signed and saturate.
+    // Mouse operands are signed 32-bit numbers.
     {"MOUSE 10 0x20", 1, kScriptMouse, 10, 32, 0, "", ""},
     {"MOUSE -5 -0", 1, kScriptMouse, u32(-5), 0, 0, "", ""},
-    {"MOUSE 99999999999 -99999999999", 1, kScriptMouse, u32(INT_MAX), u32(INT_MIN), 0, "", ""},
-    {"MOUSE 2147483648 -2147483648", 1, kScriptMouse, u32(INT_MAX), u32(INT_MIN), 0, "", ""},
+    {"MOUSE 2147483647 -2147483648", 1, kScriptMouse, u32(INT_MAX), u32(INT_MIN), 0, "", ""},
+    {"MOUSE 99999999999 -99999999999", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: MOUSE 99999999999 -99999999999 (\"99999999999\" is outside the 32-bit signed range)\n"},
+    {"MOUSE 2147483648 0", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: MOUSE 2147483648 0 (\"2147483648\" is outside the 32-bit signed range)\n"},
+    {"MOUSE 0 -2147483649", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: MOUSE 0 -2147483649 (\"-2147483649\" is outside the 32-bit signed range)\n"},
+    {"MOUSE 10px 5", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: MOUSE 10px 5 (\"10px\" is not a number)\n"},
     {"MOUSE 1", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: MOUSE 1\n"},
     {"CLICK", 1, kScriptClick, 0, 0, 0, "", ""},
     {"CLICK left", 1, kScriptClick, 0, 0, 0, "", ""},
-    {"CLICK foo", 1, kScriptClick, 0, 0, 0, "", ""},
+    {"CLICK LEFT", 1, kScriptClick, 0, 0, 0, "", ""},
     {"click RIGHT", 1, kScriptClick, 1, 0, 0, "", ""},
+    {"click Right", 1, kScriptClick, 1, 0, 0, "", ""},
+    // Any other word is no button of the mouse.
+    {"CLICK foo", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: CLICK foo (CLICK takes LEFT or RIGHT)\n"},
+    {"CLICK middle", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: CLICK middle (CLICK takes LEFT or RIGHT)\n"},
+    {"CLICK 1", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: CLICK 1 (CLICK takes LEFT or RIGHT)\n"},
     // EXIT: 0..255 only, since the process status keeps 8 bits.
     {"EXIT", 1, kScriptExit, 0, 0, 0, "", ""},
     {"EXIT 0x7", 1, kScriptExit, 7, 0, 0, "", ""},
@@ -211,6 +248,9 @@ const ParseCase kParseCases[] = {
      "input_script: parse error at line 7: EXIT 0x100 (EXIT status must be 0..255)\n"},
     {"EXIT -1", 0, -1, 0, 0, 0, "",
      "input_script: parse error at line 7: EXIT -1 (EXIT status must be 0..255)\n"},
+    {"EXIT 99999999999", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: EXIT 99999999999 (EXIT status must be 0..255)\n"},
+    {"EXIT 1x", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: EXIT 1x (\"1x\" is not a number)\n"},
     // PLAYER takes exactly one character 1 to 6 and stores nothing.
     {"PLAYER 3", 1, -1, 0, 0, 0, "", ""},
     {"player 6", 1, -1, 0, 0, 0, "", ""},
@@ -464,13 +504,13 @@ TEST_F(InputScriptTest, PressTimingTable) {
 }
 
 TEST_F(InputScriptTest, WaitRamHoldsTheScriptUntilTheValueComes) {
-  ASSERT_EQ(load("WAIT_RAM8 FF0010 105\nWRITE_RAM8 FF0011 1\nWAIT_RAM16 FF0020 BEEF\nWRITE_RAM8 FF0012 2\n"),
+  ASSERT_EQ(load("WAIT_RAM8 FF0010 05\nWRITE_RAM8 FF0011 1\nWAIT_RAM16 FF0020 BEEF\nWRITE_RAM8 FF0012 2\n"),
             1);
   testing::internal::CaptureStderr();
   step(1);
   step(2);
   EXPECT_TRUE(g_pokes.empty());
-  g_mem[0x10] = 0x05;  // the low 8 bits of 105
+  g_mem[0x10] = 0x05;
   step(3);
   EXPECT_EQ(g_pokes, (std::vector<std::string>{"8 00FF0011 01"}));
   g_mem[0x20] = 0xBE;
@@ -486,8 +526,8 @@ TEST_F(InputScriptTest, WaitRamHoldsTheScriptUntilTheValueComes) {
 }
 
 TEST_F(InputScriptTest, WritesAssertsAndTheirLines) {
-  ASSERT_EQ(load("WRITE_RAM8 FF0001 1AB\n"
-                 "WRITE_RAM16 FF0002 1BEEF\n"
+  ASSERT_EQ(load("WRITE_RAM8 FF0001 AB\n"
+                 "WRITE_RAM16 FF0002 BEEF\n"
                  "WRITE_RAM32 FF0004 DEADBEEF\n"
                  "ASSERT_RAM8 FF0001 AB\n"
                  "ASSERT_RAM16 FF0002 BEEF\n"
@@ -515,7 +555,7 @@ TEST_F(InputScriptTest, WritesAssertsAndTheirLines) {
 }
 
 TEST_F(InputScriptTest, MissingAccessorsReadZeroAndSkipWrites) {
-  ASSERT_EQ(load("ASSERT_RAM8 FF0000 100\nASSERT_RAM16 FF0000 10000\nWRITE_RAM16 FF0000 1\nEXIT 2\n"), 1);
+  ASSERT_EQ(load("ASSERT_RAM8 FF0000 0\nASSERT_RAM16 FF0000 0\nWRITE_RAM16 FF0000 1\nEXIT 2\n"), 1);
   testing::internal::CaptureStderr();
   input_script_step(1, nullptr, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -526,7 +566,7 @@ TEST_F(InputScriptTest, MissingAccessorsReadZeroAndSkipWrites) {
 TEST_F(InputScriptTest, RequestsMouseAndClicks) {
   ASSERT_EQ(load("SCREENSHOT first.png\nSCREENSHOT second.png\nSAVE_STATE s.bin\nLOAD_STATE l.bin\n"
                  "DUMP_RAM r.bin\nDUMP_VRAM v.bin\nMOUSE 12 -3\nCLICK\nCLICK right\nWAIT 1\n"
-                 "CLICK foo\nDUMP_RAM again.bin\n"),
+                 "CLICK left\nDUMP_RAM again.bin\n"),
             1);
   int x = 99, y = 99;
   EXPECT_EQ(input_script_mouse(&x, &y), 0);  // until the first MOUSE
@@ -633,7 +673,7 @@ void run_failing_assert(const std::string& dir, const char* script, u32 frame) {
 }
 
 TEST_F(InputScriptTest, FailedAssertReportsAndExitsWithThree) {
-  EXPECT_EXIT(run_failing_assert(dir_.path(), "WAIT 2\nASSERT_RAM8 FF9D22 1FF\nEXIT 0\n", 5),
+  EXPECT_EXIT(run_failing_assert(dir_.path(), "WAIT 2\nASSERT_RAM8 FF9D22 FF\nEXIT 0\n", 5),
               testing::ExitedWithCode(3),
               "CRASH REPORT  frame=3  reason: input_script line 2: ASSERT_RAM8 \\$FF9D22 expected \\$FF got \\$00\n"
               "=+\n  Last access: READ \\$FF9D22\n");
@@ -643,7 +683,7 @@ TEST_F(InputScriptTest, FailedAssertReportsAndExitsWithThree) {
       << log;
   EXPECT_NE(log.find("\n  Registers:\n"), std::string::npos) << log;
 
-  EXPECT_EXIT(run_failing_assert(dir_.path(), "WRITE_RAM16 FF0000 1234\nASSERT_RAM16 FF0000 11234\nASSERT_RAM16 FF0000 1235\n", 1),
+  EXPECT_EXIT(run_failing_assert(dir_.path(), "WRITE_RAM16 FF0000 1234\nASSERT_RAM16 FF0000 1234\nASSERT_RAM16 FF0000 1235\n", 1),
               testing::ExitedWithCode(3),
               "reason: input_script line 3: ASSERT_RAM16 \\$FF0000 expected \\$1235 got \\$1234\n");
 }

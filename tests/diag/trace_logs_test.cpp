@@ -169,6 +169,42 @@ TEST_F(TraceLogs, CommandFormAndStop) {
   EXPECT_EQ(mem_write_log_arm_addresses(many.data(), 0, 7), 0);
 }
 
+// A running log can be read: its header is in the file as soon as it
+// starts, and a presented frame's lines by the end of that frame. (Nothing
+// here captures standard error while the log runs: taking the captured text
+// flushes every open stream, the log's too.)
+TEST_F(TraceLogs, ARunningLogCanBeReadFrameByFrame) {
+  struct Case {
+    const char* what;
+    bool command_form;
+  };
+  for (const Case& c : {Case{"command line", false}, Case{"command server", true}}) {
+    const std::string path = c.command_form ? dir_ / "mem_write_log_native.log" : log_path();
+    const u32 at = 0xFF0040;
+    if (c.command_form)
+      ASSERT_EQ(mem_write_log_arm_addresses(&at, 1, 0), 1) << c.what;
+    else
+      ASSERT_EQ(mem_write_log_arm(&at, &at, 1, 0, path.c_str()), 1) << c.what;
+    EXPECT_EQ(read_file(path), std::string(kHeader) + "\n# watching: 0xFF0040\n") << c.what;
+    g_regs.a[7] = 0xFFFE00;
+    mem_write_log_write_line(0xFF0040, 0x11, 10);
+    mem_write_log_write_line(0xFF0040, 0x22, 20);
+    mem_write_log_frame_end();
+    std::vector<std::string> lines = lines_of(read_file(path));
+    ASSERT_EQ(lines.size(), 4u) << c.what;
+    EXPECT_EQ(lines[2].substr(0, 18), "0 0 0 0xFF0040 0x1") << c.what;
+    EXPECT_EQ(lines[3].substr(0, 18), "0 0 0 0xFF0040 0x2") << c.what;
+    // The next frame's line follows at that frame's end.
+    mem_write_log_write_line(0xFF0040, 0x33, 30);
+    mem_write_log_frame_end();
+    lines = lines_of(read_file(path));
+    ASSERT_EQ(lines.size(), 5u) << c.what;
+    EXPECT_EQ(lines[4].substr(0, 18), "1 0 0 0xFF0040 0x3") << c.what;
+    EXPECT_TRUE(g_mem_write_log.active) << c.what;
+    mem_write_log_stop();
+  }
+}
+
 TEST_F(TraceLogs, LineFormatAndStackContext) {
   ASSERT_EQ(arm({0xFF0100, 0xFF0102, 0x000010}, {0xFF0103, 0xFF0102, 0x000010}, 0), 1);
   // The game's frame counter and mode bytes are read at $FF0000.

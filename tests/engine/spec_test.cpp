@@ -22,10 +22,12 @@ TEST(GameSpec, ProductionValues) {
   EXPECT_EQ(s.rom_crc32, u32(QVL_ROM_CRC32));
   EXPECT_EQ(s.floor_default, 1u);
   EXPECT_EQ(s.side_crop_columns, 8u);
-  EXPECT_EQ(s.mouse_menu_rows_320[0], 146u);
-  EXPECT_EQ(s.mouse_menu_rows_320[1], 165u);
-  EXPECT_EQ(s.mouse_menu_rows_256[0], 48u);
-  EXPECT_EQ(s.mouse_menu_rows_256[2], 80u);
+  // The middles of the menu items' lines of words.
+  EXPECT_EQ(s.mouse_menu_rows_320[0], 164u);
+  EXPECT_EQ(s.mouse_menu_rows_320[1], 180u);
+  EXPECT_EQ(s.mouse_menu_rows_256[0], 68u);
+  EXPECT_EQ(s.mouse_menu_rows_256[1], 84u);
+  EXPECT_EQ(s.mouse_menu_rows_256[2], 100u);
   // The slots this build leaves at their built-in behaviour.
   EXPECT_EQ(s.irq_stack_top, 0u);
   EXPECT_EQ(s.main_stack_top, 0u);

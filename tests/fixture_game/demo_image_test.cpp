@@ -1,19 +1,27 @@
 // The demo game image: the fixture game's code, tables, maps and songs with
-// art of its own. Every byte that differs from the fixture image lies in a
-// block of art, every block of art is the demo's own drawing (no fixture
-// tile pattern left in it), and the text font draws every character the
-// texts print, each one unlike the others.
+// art and words of its own. Every byte that differs from the fixture image
+// lies in a block of art or in the room of a text, every block of art is the
+// demo's own drawing (no fixture tile pattern left in it), the text font
+// draws every character the texts print, each one unlike the others, and
+// the screens, played, show whole words where the game's code prints them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 
+#include "game/ram.h"
+#include "runtime/bus/machine.h"
+#include "runtime/engine/tick_types.h"
 #include "tests/fixture_game/demo/art.h"
 #include "tests/fixture_game/demo/demo_game.h"
 #include "tests/fixture_game/demo/demo_image.h"
+#include "tests/fixture_game/demo/texts.h"
+#include "tests/fixture_game/image/frame_runner.h"
 #include "tests/fixture_game/image/level_data.h"
 #include "tests/fixture_game/image/screen_data.h"
 
@@ -51,16 +59,31 @@ bool in_art(u32 address) {
   return false;
 }
 
-TEST(DemoImage, DiffersFromTheFixtureOnlyInItsArt) {
+// The texts: each of the fixture's, from its address up to the next one
+// (the last up to the scroll and plane table at $0B40E4).
+bool in_text(u32 address) {
+  for (const fg::ScreenText& t : fg::kScreenTexts)
+    if (address >= t.address && address < t.address + demo::text_room(t.address)) return true;
+  return false;
+}
+
+TEST(DemoImage, DiffersFromTheFixtureOnlyInItsArtAndTexts) {
   const FixtureImage& fixture = fg::image();
   const FixtureImage& demo = demo::image_for_tests();
-  u32 differing = 0;
+  u32 differing = 0, in_texts = 0;
   for (u32 a = 0; a < FixtureImage::kSize; ++a) {
     if (fixture.get8(a) == demo.get8(a)) continue;
     ++differing;
-    ASSERT_TRUE(in_art(a)) << std::hex << "byte $" << a << " differs outside the art";
+    ASSERT_TRUE(in_art(a) || in_text(a)) << std::hex << "byte $" << a << " differs outside the art and texts";
+    in_texts += in_text(a);
   }
   EXPECT_GT(differing, 100000u);
+  EXPECT_GT(in_texts, 100u);
+  // The rooms end where the fixture's next block begins: the table after
+  // the last text is the fixture's.
+  EXPECT_EQ(demo::text_room(0x0B40D8), 12u);
+  EXPECT_EQ(demo::text_room(0x0B3F81), 4u);
+  for (u32 a = 0x0B40E4; a < 0x0B40F8; ++a) EXPECT_EQ(demo.get8(a), fixture.get8(a)) << std::hex << a;
 }
 
 TEST(DemoImage, NoFixtureTileIsLeftInTheArt) {
@@ -147,8 +170,8 @@ TEST(DemoImage, TheTextFontDrawsEveryCharacterOfTheTextsLegibly) {
     return bytes;
   };
   std::set<char> used;
-  for (const fg::ScreenText& t : fg::kScreenTexts)
-    for (const char* c = t.text; *c; ++c)
+  for (u32 i = 0; i < demo::kTextCount; ++i)
+    for (const char* c = demo::kTexts[i].text; *c; ++c)
       if (*c != '/') used.insert(*c);
   // The status bar prints numbers: every digit.
   for (char d = '0'; d <= '9'; ++d) used.insert(d);
@@ -169,6 +192,129 @@ TEST(DemoImage, TheTextFontDrawsEveryCharacterOfTheTextsLegibly) {
   EXPECT_GE(seen.size(), 30u);
 }
 
+// Every text as the image holds it, read the way the printer reads it: at
+// the fixture text's address and in its form, ended within its room, no
+// line over 39 characters, no "/" right after another, every other byte one
+// the font draws.
+TEST(DemoImage, EveryTextEndsInItsRoomAndPrintsOnlyWhatTheFontDraws) {
+  const FixtureImage& demo = demo::image_for_tests();
+  ASSERT_EQ(demo::kTextCount, std::size(fg::kScreenTexts));
+  for (u32 i = 0; i < demo::kTextCount; ++i) {
+    const fg::ScreenText& f = fg::kScreenTexts[i];
+    SCOPED_TRACE(testing::Message() << std::hex << "text $" << f.address);
+    EXPECT_EQ(demo::kTexts[i].address, f.address);
+    EXPECT_EQ(demo::kTexts[i].form, f.form);
+    const bool lines = f.form == fg::TextForm::kLines;
+    const u32 room = demo::text_room(f.address);
+    u32 line = 0, n = 0;
+    bool ended = false, after_slash = false;
+    for (; n < room && !ended; ++n) {
+      const u8 b = demo.get8(f.address + n);
+      if (b == (lines ? 0x46 : 0x00)) {
+        ended = true;
+      } else if (lines && b == '/' && !after_slash) {
+        line = 0;
+        after_slash = true;
+      } else {
+        EXPECT_GE(printer_glyph(b), 0) << "byte " << n << ": $" << int(b);
+        EXPECT_LE(++line, 39u);
+        after_slash = false;
+      }
+    }
+    EXPECT_TRUE(ended) << "no end within " << room << " bytes";
+  }
+}
+
+// The cursor figure as its three sprites show it, 40 x 40 pixels: a 4 x 4
+// cell block (tiles 0-15, in columns), a 1 x 4 cell column right of it
+// (16-19) and a 4 x 1 cell strip below it from x 8 (21-24).
+std::vector<std::vector<u8>> cursor_picture(const FixtureImage& img) {
+  constexpr u32 kFigure = 0x05A618;
+  std::vector<std::vector<u8>> px(40, std::vector<u8>(40, 0));
+  auto tile = [&](u32 t, int x0, int y0) {
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const u8 b = img.get8(kFigure + t * 32 + u32(y * 4 + x / 2));
+        px[size_t(y0 + y)][size_t(x0 + x)] = x % 2 ? b & 15 : b >> 4;
+      }
+  };
+  for (u32 cx = 0; cx < 4; ++cx)
+    for (u32 cy = 0; cy < 4; ++cy) tile(cx * 4 + cy, int(cx * 8), int(cy * 8));
+  for (u32 cy = 0; cy < 4; ++cy) tile(16 + cy, 32, int(cy * 8));
+  for (u32 cx = 0; cx < 4; ++cx) tile(21 + cx, int(8 + cx * 8), 32);
+  return px;
+}
+
+// The menus put the strip on the row of the item the figure selects, its
+// right end just left of the item's text: the figure's point is there, a
+// tip at the strip's last column, and nothing above the strip reaches as
+// far toward the text.
+TEST(DemoImage, TheCursorFigurePointsFromTheRightEndOfItsBottomStrip) {
+  const auto px = cursor_picture(demo::image_for_tests());
+  int right_above = -1, right_strip = -1;
+  std::vector<int> tip_rows;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) {
+      if (!px[size_t(y)][size_t(x)]) continue;
+      (y < 32 ? right_above : right_strip) = std::max(y < 32 ? right_above : right_strip, x);
+      if (x == 39) tip_rows.push_back(y);
+    }
+  EXPECT_EQ(right_strip, 39);
+  EXPECT_LT(right_above, 38);
+  // On the title page the figure at the second item (x 62) has the first
+  // item's text from x 88 on its rows 16-25 (the bob moves it 0-2 down):
+  // the figure leaves that text alone.
+  for (int y = 16; y < 26; ++y)
+    for (int x = 26; x < 40; ++x) EXPECT_EQ(px[size_t(y)][size_t(x)], 0) << "(" << x << ", " << y << ")";
+  ASSERT_FALSE(tip_rows.empty());
+  EXPECT_LE(tip_rows.size(), 2u);
+  EXPECT_GE(tip_rows.front(), 34);
+  EXPECT_LE(tip_rows.back(), 38);
+  // The strip is drawn along most of its length (a shaft, not a dot).
+  u32 drawn_columns = 0;
+  for (int x = 8; x < 40; ++x) {
+    bool any = false;
+    for (int y = 32; y < 40; ++y) any |= px[size_t(y)][size_t(x)] != 0;
+    drawn_columns += any;
+  }
+  EXPECT_GE(drawn_columns, 28u);
+}
+
+// The pictures narrower than the screen: where the screens' code puts them
+// (cells from column c of a 40- or 32-cell screen), their drawn part leaves
+// as much black on the left as on the right.
+TEST(DemoImage, TheFrontEndPicturesStandCentredOnTheirScreens) {
+  struct Placed {
+    const char* name;
+    u32 address, width, height;  // cells
+    int column, screen_width;
+  };
+  const Placed kPictures[] = {
+      {"continue", 0x05A958, 35, 28, 2, 320},
+      {"game over", 0x064558, 34, 28, 3, 320},
+      {"pre-game", 0x06BC78, 21, 14, 6, 256},
+      {"ending", 0x0623F8, 19, 14, 6, 256},
+  };
+  const FixtureImage& demo = demo::image_for_tests();
+  for (const Placed& p : kPictures) {
+    SCOPED_TRACE(p.name);
+    int first = -1, last = -1;
+    for (u32 cy = 0; cy < p.height; ++cy)
+      for (u32 cx = 0; cx < p.width; ++cx)
+        for (u32 i = 0; i < 32; ++i) {
+          const u8 b = demo.get8(p.address + (cy * p.width + cx) * 32 + i);
+          for (int half = 0; half < 2; ++half) {
+            if (!(half ? b & 15 : b >> 4)) continue;
+            const int x = int(cx * 8 + (i % 4) * 2) + half;
+            first = first < 0 ? x : std::min(first, x);
+            last = std::max(last, x);
+          }
+        }
+    const int left = p.column * 8 + first, right = p.screen_width - (p.column * 8 + last + 1);
+    EXPECT_EQ(left, right);
+  }
+}
+
 TEST(DemoImage, TheBuildWritesTheImageItDescribes) {
   std::ifstream in(QVL_DEMO_GAME_BIN, std::ios::binary);
   ASSERT_TRUE(in) << QVL_DEMO_GAME_BIN;
@@ -176,6 +322,206 @@ TEST(DemoImage, TheBuildWritesTheImageItDescribes) {
   ASSERT_EQ(file.size(), size_t(FixtureImage::kSize));
   const FixtureImage& demo = demo::image_for_tests();
   for (u32 a = 0; a < FixtureImage::kSize; ++a) ASSERT_EQ(u8(file[a]), demo.get8(a)) << std::hex << a;
+}
+
+
+// ---- The screens, played ----------------------------------------------------
+
+constexpr u32 kPlaneA = 0xC000, kPlaneB = 0xE000;
+
+u16 name_word(u32 plane, u32 col, u32 row) {
+  const u32 at = (plane + 2 * (row * 64 + col)) & 0xFFFF;
+  return u16(g_machine.vdp.vram[at] << 8 | g_machine.vdp.vram[at + 1]);
+}
+
+// A row of a plane's name table as it reads: a font cell as its character,
+// a blank cell as a space, any other cell '#'; without the blanks at its end.
+std::string plane_row(u32 plane, u32 row) {
+  const u32 base = fg::ram32(ram::FontTileBase) & 0x7FF;
+  std::string out;
+  for (u32 col = 0; col < 40; ++col) {
+    const u32 tile = name_word(plane, col, row) & 0x7FF;
+    out += tile == 0 ? ' ' : tile >= base && tile < base + fg::kTextFontGlyphs ? demo::text_font_char(tile - base) : '#';
+  }
+  return out.substr(0, out.find_last_not_of(' ') + 1);
+}
+
+std::string at(u32 col, const std::string& text) { return std::string(col, ' ') + text; }
+
+// The letter an 8 x 8 tile of VRAM draws, in ink of any colour but the
+// status bar's panel (15) and the shadow (1), as the demo's font would; '?'
+// when it draws none.
+char drawn_letter(u32 tile) {
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    bool same = true;
+    for (int y = 0; y < 8 && same; ++y)
+      for (int x = 0; x < 8 && same; ++x) {
+        const u8 b = g_machine.vdp.vram[(tile * 32 + u32(y * 4 + x / 2)) & 0xFFFF];
+        const u8 p = x % 2 ? b & 15 : b >> 4;
+        same = (p != 0 && p != 1 && p != 15) == demo::font_pixel(c, x - 1, y);
+      }
+    if (same) return c;
+  }
+  return '?';
+}
+
+std::string drawn_word(u32 plane, u32 col, u32 row, u32 count) {
+  std::string out;
+  for (u32 i = 0; i < count; ++i) out += drawn_letter(name_word(plane, col + i, row) & 0x7FF);
+  return out;
+}
+
+class DemoPlay {
+ public:
+  DemoPlay() { fg::runner_boot(nullptr, 0, &demo::image_for_tests()); }
+  ~DemoPlay() { fg::runner_finish(); }
+  void idle(u32 n) { ASSERT_TRUE(fg::runner_frames(n)); }
+  void press(u16 buttons, u32 held = 2, u32 after = 6) {
+    ASSERT_TRUE(fg::runner_frames(held, buttons));
+    idle(after);
+  }
+  bool until(const std::function<bool()>& done, u32 limit = 3000) {
+    for (u32 i = 0; i < limit; ++i) {
+      if (done()) return true;
+      if (!fg::runner_frames(1)) return false;
+    }
+    return done();
+  }
+};
+
+bool cells_40() { return fg::ram8(ram::VdpRegShadow + 12) == 0x81; }
+
+void expect_rows(u32 plane, const std::vector<std::pair<u32, std::string>>& rows) {
+  for (const auto& [row, text] : rows) EXPECT_EQ(plane_row(plane, row), text) << "row " << row;
+}
+
+void expect_title(DemoPlay* p) {
+  ASSERT_TRUE(p->until([] {
+    return cells_40() && fg::ram32(ram::InputHook) == 0xE870 && !plane_row(kPlaneB, 22).empty();
+  }));
+  expect_rows(kPlaneB, {{20, at(11, "START GAME")}, {22, at(13, "OPTION")}});
+}
+
+// The options page with its three values and the two button rows.
+void expect_options(const char* music, const char* sound, const char* jump, const char* shoot) {
+  expect_rows(kPlaneB, {{4, at(13, "OPTION")},
+                        {8, at(7, "MUSIC   ") + music},
+                        {10, at(7, "SOUND   ") + sound},
+                        {12, at(7, "BUTTONS")},
+                        {14, at(10, "JUMP     ") + jump},
+                        {16, at(10, "SHOOT      ") + shoot},
+                        {24, at(4, "PRESS BUTTON C TO RETURN")}});
+}
+
+// From power-on through every screen of the front end, the pause and the
+// level select, with the changes that reprint a text over another: every
+// row the code prints reads as whole words, with no letter left over.
+TEST(DemoScreens, EveryScreenReadsAsWholeWords) {
+  DemoPlay p;
+  expect_title(&p);
+  if (HasFatalFailure()) return;
+
+  // The options page; its values after each change.
+  p.press(kPadDown);
+  p.press(kPadStart);
+  ASSERT_TRUE(p.until([] { return !cells_40() && !plane_row(kPlaneB, 24).empty(); }));
+  p.idle(10);
+  expect_options("YES", "YES", "B", "A");
+  p.press(kPadRight);
+  EXPECT_EQ(fg::ram32(ram::MusicOption), 0u);
+  expect_options("NO", "YES", "B", "A");
+  p.press(kPadRight);
+  expect_options("YES", "YES", "B", "A");
+  p.press(kPadDown);
+  p.press(kPadLeft);
+  EXPECT_EQ(fg::ram32(ram::SfxOption), 0u);
+  expect_options("YES", "NO", "B", "A");
+  p.press(kPadDown);
+  p.press(kPadLeft);
+  EXPECT_EQ(fg::ram32(ram::ButtonLayoutOption), 1u);  // A jumps, B shoots
+  expect_options("YES", "NO", "A", "B");
+  p.press(kPadRight);
+  EXPECT_EQ(fg::ram32(ram::ButtonLayoutOption), 0u);
+  expect_options("YES", "NO", "B", "A");
+  // Start does nothing here, as the page's bottom line does not claim; C
+  // goes back.
+  p.press(kPadStart, 2, 20);
+  EXPECT_FALSE(cells_40());
+  p.press(kPadC);
+  expect_title(&p);
+  if (HasFatalFailure()) return;
+
+  // The pre-game picture's caption, then level 1.
+  p.press(kPadStart);
+  ASSERT_TRUE(p.until([] { return !cells_40() && !plane_row(kPlaneB, 19).empty(); }));
+  expect_rows(kPlaneB, {{17, at(11, "GET READY!")}, {19, at(12, "LEVEL 1")}});
+  p.press(kPadStart);
+  ASSERT_TRUE(p.until([] { return fg::ram32(ram::LevelTimer) == 200; }));
+  p.idle(30);
+
+  // The pause: the status bar's panel keeps its labels and says so.
+  EXPECT_EQ(drawn_word(kPlaneA, 21, 25, 4), "TIME");
+  EXPECT_EQ(drawn_word(kPlaneA, 9, 25, 5), "ITEMS");
+  p.press(kPadStart);
+  p.idle(20);
+  ASSERT_EQ(fg::ram32(ram::GamePaused), 1u);
+  EXPECT_EQ(drawn_word(kPlaneA, 21, 25, 4), "TIME");
+  EXPECT_EQ(drawn_word(kPlaneA, 9, 25, 5), "ITEMS");
+  EXPECT_EQ(drawn_word(kPlaneA, 9, 26, 6), "PAUSED");
+  EXPECT_EQ(drawn_word(kPlaneA, 2, 23, 5), "SCORE");
+
+  // C, Up, C, Up, each three times, open the level select from the pause.
+  for (u16 b : {kPadC, kPadUp, kPadC, kPadUp})
+    for (int i = 0; i < 3; ++i) p.press(b, 3, 6);
+  ASSERT_TRUE(p.until([] { return fg::ram32(ram::InputHook) == 0xE8C4; }));
+  p.idle(5);
+  expect_rows(kPlaneA, {{1, at(14, "SELECT LEVEL")},
+                        {3, at(12, "RIGHT OR UP: NEXT")},
+                        {5, at(11, "LEFT OR DOWN: BACK")},
+                        {7, at(9, "START: PLAY THIS LEVEL")},
+                        {10, at(13, "LEVEL 1")},
+                        {23, at(31, "DRAVO")}});
+  p.press(kPadRight);
+  EXPECT_EQ(plane_row(kPlaneA, 10), at(13, "LEVEL 2"));
+  while (fg::ram32(ram::LevelSelectValue) < 10 && !HasFatalFailure()) p.press(kPadUp);
+  EXPECT_EQ(plane_row(kPlaneA, 10), at(13, "LEVEL 10"));
+  p.press(kPadLeft);  // one digit over two
+  EXPECT_EQ(plane_row(kPlaneA, 10), at(13, "LEVEL 9"));
+  p.press(kPadStart);
+  ASSERT_TRUE(p.until([] { return fg::ram32(ram::LevelNumber) == 9; }));
+
+  // Out of lives: the continue screen, then giving up: game over.
+  // The attempt is under way once the play loop has set the level timer
+  // (the level before left its own there).
+  fg::set_ram32(ram::LevelTimer, 0);
+  ASSERT_TRUE(p.until([] { return fg::ram32(ram::LevelTimer) == 200; }));
+  fg::set_ram32(ram::player_slot(0, ram::slot::Counter), 0xFFFFFFFF);
+  fg::set_ram32(ram::LevelResult, 5);
+  ASSERT_TRUE(p.until([] { return fg::ram32(ram::FontTileBase) == 0x44C && !plane_row(kPlaneB, 26).empty(); }));
+  p.idle(10);
+  expect_rows(kPlaneB, {{1, at(4, "CREDITS: 2")}, {3, at(4, "CONTINUE?")}, {26, at(16, "YA    NO")}});
+  p.press(kPadRight);
+  p.press(kPadStart);
+  ASSERT_TRUE(p.until([] { return fg::ram32(ram::FontTileBase) == 0x560 && !plane_row(kPlaneB, 2).empty(); }));
+  expect_rows(kPlaneB, {{2, at(8, "GAME OVER")}});
+
+  // A new game: level 12 completed shows the ending.
+  expect_title(&p);
+  if (HasFatalFailure()) return;
+  p.press(kPadStart);
+  ASSERT_TRUE(p.until([] { return !cells_40() && !plane_row(kPlaneB, 19).empty(); }));
+  p.press(kPadStart);
+  ASSERT_TRUE(p.until([] { return fg::ram32(ram::LevelTimer) == 200; }));
+  fg::set_ram32(ram::LevelNumber, 11);
+  fg::set_ram32(ram::LevelResult, 1);
+  ASSERT_TRUE(p.until([] { return fg::ram32(ram::LevelNumber) == 12; }));
+  // The attempt is under way once the play loop has set the level timer
+  // (the level before left its own there).
+  fg::set_ram32(ram::LevelTimer, 0);
+  ASSERT_TRUE(p.until([] { return fg::ram32(ram::LevelTimer) == 200; }));
+  fg::set_ram32(ram::LevelResult, 1);
+  ASSERT_TRUE(p.until([] { return fg::ram32(ram::FontTileBase) == 0x560 && !plane_row(kPlaneB, 20).empty(); }));
+  expect_rows(kPlaneB, {{18, at(12, "THE END")}, {20, at(5, "THANK YOU FOR PLAYING!")}});
 }
 
 }  // namespace

@@ -239,15 +239,26 @@ class PlayerRun {
     EXPECT_TRUE(play(30));
     EXPECT_TRUE(play(1, kPadStart));
     EXPECT_TRUE(play(30));
+    // With the music option on, the level's start draws its song with
+    // random_word, which mixes in the HV counter: its blanking bit turns
+    // with every status read, and each mode's own timing of the front end's
+    // waits makes its own number of them. The song drawn, and the registers
+    // the drawing leaves in play_level's frame, would then follow the mode.
+    // Off, the level starts no song in either mode.
+    fg::set_ram32(ram::MusicOption, 0);
     EXPECT_TRUE(play(1, kPadStart));
     EXPECT_TRUE(until([] { return r32(ram::LevelTimer) == 200 && r32(ram::LevelTimerTally) == 20; }, 400));
     g_overruns = 0;
     // The front end's waiting loops last a number of frames and calls that
     // follow each mode's own instruction timing: the seed of the random
-    // numbers and the animated tiles' counter leave it apart. Both runs
-    // play on from the same values.
+    // numbers, the animated tiles' counter and how far the front end's song
+    // has played leave it apart. Both runs play on from the same values,
+    // the song stopped.
     poke16(ram::RandomSeed, 0x5EED);
     poke(ram::TileAnimCounter, 20);
+    poke16(ram::MusicPlayFlag, 0);
+    poke(ram::SongPointer, 0);
+    for (u32 at = ram::MusicChannels; at < ram::MusicChannels + 6 * 12; at += 4) poke(at, 0);
     // The player stands on the ground at the level's start cell.
     EXPECT_TRUE(play(20));
     ground = slot(ram::slot::WorldY);

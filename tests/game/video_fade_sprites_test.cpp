@@ -166,9 +166,10 @@ TEST(VideoSprites, AddStoresTheEntryFromItsArguments) {
   vt::load(vt::code_image());
   dh::set_ram32(kNext, kList + 8);
   dh::set_ram16(kCount, 1);
-  // x -16, y 0, size $105, tile $8123, link $1FF.
+  // x -16, y 0, size $105, tile $8123, link $1FF; the link's high word is
+  // not all zero, which only the word-sized mask leaves in D1.
   const dh::Outcome o =
-      vt::both(0x001C6C, &game::sprite_list_add, {0xFFFFFFF0, 0, 0x105, 0xABCD8123, 0x1FF});
+      vt::both(0x001C6C, &game::sprite_list_add, {0xFFFFFFF0, 0, 0x105, 0xABCD8123, 0x00A701FF});
   EXPECT_EQ(o.difference, "");
   EXPECT_EQ(dh::ram16(kList + 8), 128);
   EXPECT_EQ(dh::ram16(kList + 10), 0x05FF);
@@ -179,9 +180,12 @@ TEST(VideoSprites, AddStoresTheEntryFromItsArguments) {
   EXPECT_EQ(o.native->regs.d[2], 0x33333333u);
   EXPECT_EQ(o.native->regs.d[3], 0x44444444u);
   EXPECT_EQ(o.native->regs.a[1], 0xABCD8123u);
-  // The stated 448 counts MOVEA.L abs.L,A0 at 16 four times; the 68000
-  // takes 20.
-  EXPECT_EQ(vt::call(&game::sprite_list_add, {1, 2, 3, 4, 5}), 464u);
+  EXPECT_EQ(o.native->regs.d[0], 0x00000500u);
+  EXPECT_EQ(o.native->regs.d[1], 0x00A705FFu);
+  // x and y are read as words (12 each) and the link is masked with
+  // ANDI.W (8); the four MOVEA.L abs.L,A0 take 20 each.
+  EXPECT_EQ(vt::call(&game::sprite_list_add, {1, 2, 3, 4, 5}), 448u);
+  EXPECT_EQ(o.native_cycles, 448u);
   EXPECT_EQ(o.path_cycles, s64(o.native_cycles));
 }
 
@@ -274,7 +278,7 @@ TEST(VideoSprites, AddBeyondTheEightiethEntryWritesNothing) {
   dh::set_ram32(kNext + 4, 0xCAFEF00D);
   const WorkRam before = g_work_ram;
   const u32 sp = g_regs.a[7];
-  EXPECT_EQ(vt::call(&game::sprite_list_add, {1, 2, 3, 4, 5}), 164u);
+  EXPECT_EQ(vt::call(&game::sprite_list_add, {1, 2, 3, 4, 5}), 156u);
   vt::call(&game::sprite_list_add, {6, 7, 8, 9, 10});
   EXPECT_EQ(std::memcmp(before.bytes, g_work_ram.bytes, (sp - 64) & 0xFFFF), 0);
   EXPECT_EQ(dh::ram16(kCount), 80);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "game/ram.h"
+#include "runtime/bus/bus_access.h"
+
 namespace {
 
 constexpr u16 kUp = 0x001, kDown = 0x002, kRight = 0x008, kC = 0x020, kStart = 0x080;
@@ -9,6 +14,9 @@ constexpr u16 kUp = 0x001, kDown = 0x002, kRight = 0x008, kC = 0x020, kStart = 0
 MouseMenuView screen1(u8 cursor) { return MouseMenuView{0, 0x81, cursor, 320}; }
 MouseMenuView screen2(u8 cursor) { return MouseMenuView{0, 0x00, cursor, 256}; }
 MouseMenuView playing() { return MouseMenuView{200, 0x81, 0, 320}; }
+
+// CameraMaxY as the level set-up leaves it: 16 x map rows - 232.
+u32 view_limit(u32 rows) { return 16 * rows - 232; }
 
 // Runs ticks without input until the settle pause after recognising the
 // screen is over.
@@ -33,7 +41,7 @@ TEST(MouseMenu, ModuloIsNeverNegative) {
 }
 
 TEST(MouseMenu, CursorWalkTakesTheShorterWayForEveryPair) {
-  const int rows[3] = {48, 64, 80};
+  const int rows[3] = {68, 84, 100};
   // expected[cursor][goal]
   const u16 expected[3][3] = {{0, kDown, kUp}, {kUp, 0, kDown}, {kDown, kUp, 0}};
   for (int cursor = 0; cursor < 3; ++cursor) {
@@ -60,9 +68,10 @@ TEST(MouseMenu, HoverPicksTheNearestRowWithinTwelve) {
     int y;
     int target;  // -1: nothing hovered, target stays at the cursor (0)
   };
-  // Screen 1 rows are 146 and 165.
-  const Case cases[] = {{146, 0}, {155, 0}, {156, 1}, {165, 1}, {177, 1},
-                        {178, -1}, {134, 0}, {133, -1}};
+  // Screen 1 rows are 164 and 180; 172 is as near to both and keeps the
+  // first.
+  const Case cases[] = {{164, 0}, {172, 0}, {173, 1}, {180, 1}, {192, 1},
+                        {193, -1}, {152, 0}, {151, -1}};
   for (const Case& c : cases) {
     MouseMenuState st;
     mouse_menu_reset(&st);
@@ -78,16 +87,16 @@ TEST(MouseMenu, ClicksConfirmPerScreen) {
   MouseMenuState st;
   mouse_menu_reset(&st);
   settle(&st, screen1(0));
-  EXPECT_EQ(tick(&st, screen1(0), 146, 1), kStart);
-  EXPECT_EQ(tick(&st, screen1(0), 146), kStart);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(tick(&st, screen1(0), 146), 0) << i;
+  EXPECT_EQ(tick(&st, screen1(0), 164, 1), kStart);
+  EXPECT_EQ(tick(&st, screen1(0), 164), kStart);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(tick(&st, screen1(0), 164), 0) << i;
 
   // Screen 2: items 0 and 1 confirm with Right, item 2 presses nothing.
   const struct {
     u8 item;
     u16 pad;
   } s2[] = {{0, kRight}, {1, kRight}, {2, 0}};
-  const int rows[3] = {48, 64, 80};
+  const int rows[3] = {68, 84, 100};
   for (const auto& c : s2) {
     mouse_menu_reset(&st);
     settle(&st, screen2(c.item));
@@ -98,10 +107,10 @@ TEST(MouseMenu, ClicksConfirmPerScreen) {
   // Clicking another item walks there first, then confirms.
   mouse_menu_reset(&st);
   settle(&st, screen1(0));
-  EXPECT_EQ(tick(&st, screen1(0), 165, 1), kDown);
-  EXPECT_EQ(tick(&st, screen1(0), 165), kDown);
-  for (int i = 0; i < 5; ++i) tick(&st, screen1(0), 165);
-  EXPECT_EQ(tick(&st, screen1(1), 165), kStart);
+  EXPECT_EQ(tick(&st, screen1(0), 180, 1), kDown);
+  EXPECT_EQ(tick(&st, screen1(0), 180), kDown);
+  for (int i = 0; i < 5; ++i) tick(&st, screen1(0), 180);
+  EXPECT_EQ(tick(&st, screen1(1), 180), kStart);
 }
 
 TEST(MouseMenu, RightClickPressesCAnywhere) {
@@ -118,9 +127,9 @@ TEST(MouseMenu, InactiveDuringPlayAndUnknownScreens) {
   MouseMenuState st;
   mouse_menu_reset(&st);
   settle(&st, screen1(0));
-  tick(&st, screen1(0), 165, 1);
+  tick(&st, screen1(0), 180, 1);
   MouseMenuResult r{1, 0xFFFF};
-  mouse_menu_step(&st, playing(), 0, 146, 1, 1, &r);
+  mouse_menu_step(&st, playing(), 0, 164, 1, 1, &r);
   EXPECT_EQ(r.active, 0);
   EXPECT_EQ(r.pad, 0);
   EXPECT_EQ(st.screen, -1);
@@ -134,6 +143,67 @@ TEST(MouseMenu, InactiveDuringPlayAndUnknownScreens) {
   mouse_menu_step(&st, screen1(7), 0, -100, 0, 0, &r);
   EXPECT_EQ(r.active, 1);
   EXPECT_EQ(st.last_cursor, 0);
+}
+
+// Every pixel row of an item's line of text hovers that item: title rows 20
+// and 22, options rows 8, 10 and 12 (8-pixel cells).
+TEST(MouseMenu, AnItemsWordsHoverThatItem) {
+  const struct {
+    MouseMenuView (*view)(u8);
+    std::vector<int> text_rows;
+  } pages[] = {{screen1, {20, 22}}, {screen2, {8, 10, 12}}};
+  for (const auto& page : pages) {
+    const int items = int(page.text_rows.size());
+    for (int item = 0; item < items; ++item) {
+      for (int y = 8 * page.text_rows[item]; y < 8 * page.text_rows[item] + 8; ++y) {
+        // From the item after it, so that the hover has to move the target.
+        const u8 from = u8((item + 1) % items);
+        MouseMenuState st;
+        mouse_menu_reset(&st);
+        settle(&st, page.view(from));
+        tick(&st, page.view(from), y);
+        EXPECT_EQ(st.target, item) << "text row " << page.text_rows[item] << " y " << y;
+        EXPECT_EQ(st.move, 1);
+      }
+    }
+  }
+}
+
+TEST(MouseMenu, EveryMapIsPlayWhateverTheScreenMode) {
+  // A main map (27 rows), a sub-area (15 rows; the old test of the low byte
+  // against 200 took it for a menu), and heights no level uses, down to
+  // none at all; on both screen shapes the front end uses.
+  for (u32 rows : {27u, 15u, 1u, 14u, 15u + 16u, 0u}) {
+    SCOPED_TRACE(rows);
+    const u32 limit = view_limit(rows);
+    EXPECT_TRUE(mouse_menu_level_in_play(limit));
+    for (MouseMenuView v : {screen1(1), screen2(2)}) {
+      MouseMenuState st;
+      mouse_menu_reset(&st);
+      v.view_limit = limit;
+      // Hovering an item's row and clicking both buttons presses nothing.
+      for (int i = 0; i < 12; ++i) {
+        MouseMenuResult r{1, 0xFFFF};
+        mouse_menu_step(&st, v, 0, v.active_width == 320 ? 164 : 68, i == 3, i == 7, &r);
+        EXPECT_EQ(r.active, 0);
+        EXPECT_EQ(r.pad, 0);
+      }
+      EXPECT_EQ(st.screen, -1);
+    }
+  }
+  EXPECT_FALSE(mouse_menu_level_in_play(0));
+}
+
+TEST(MouseMenu, TheMenuPredicateReadsTheLongAtCameraMaxY) {
+  const struct {
+    u32 value;
+    int menu;
+  } cases[] = {{0, 1}, {200, 0}, {8, 0}, {0x100, 0}, {0xFFFFFF18u, 0}, {0x01000000u, 0}};
+  for (const auto& c : cases) {
+    mem_poke32(ram::CameraMaxY, c.value);
+    EXPECT_EQ(in_menu_screen(), c.menu) << std::hex << c.value;
+  }
+  mem_poke32(ram::CameraMaxY, 0);
 }
 
 TEST(MouseMenu, GameMovingTheCursorResetsTheTarget) {

@@ -55,6 +55,7 @@ TEST(Options, RejectedCommandLinesExitWithTheirMessage) {
       {{"--benchmark", "0"}, 2, "--benchmark requires a positive frame count\n"},
       {{"--benchmark", "abc"}, 2, "--benchmark requires a positive frame count\n"},
       {{"--benchmark", "-3"}, 2, "--benchmark requires a positive frame count\n"},
+      {{"--benchmark", "12abc"}, 2, "--benchmark requires a positive frame count\n"},
       {{"--runtime-uncapped"}, 2, "--runtime-uncapped requires --measure-runtime\n"},
       {{"--measure-runtime", "10", "--turbo"},
        2,
@@ -137,7 +138,7 @@ TEST(Options, AcceptedCommandLines) {
 }
 
 TEST(Options, ValuesAndPrefixForms) {
-  Parsed p = parse({"--max-frames", "12abc", "--script-start", "100", "--script-right", "x",
+  Parsed p = parse({"--max-frames", "12", "--script-start", "100", "--script-right", "7",
                     "--hash-frames", "1", "--pacing=accurate", "--interlace-display=",
                     "--target-fps", "50.5", "--port", "5000", "--psg-vol-div", "99",
                     "--audio-backend=foo", "--fresh-evidence", "--yield-log", "--wav", "out.wav",
@@ -148,7 +149,7 @@ TEST(Options, ValuesAndPrefixForms) {
   const HostOptions& o = p.opts;
   EXPECT_EQ(o.max_frames, 12);
   EXPECT_EQ(o.script_start, 100);
-  EXPECT_EQ(o.script_right, 0);  // a non-number reads as 0
+  EXPECT_EQ(o.script_right, 7);
   EXPECT_EQ(o.hash_frames, 1);
   EXPECT_STREQ(o.pacing, "accurate");
   EXPECT_STREQ(o.interlace_display, "");
@@ -283,7 +284,8 @@ TEST(Options, UnknownOptionsAndMissingValuesAreNamedOnce) {
       {{"--target-fps", "fast", "--max-frames", "9", "rom.bin"},
        "[options] --target-fps fast is not a frame rate; ignored\n",
        9},
-      {{"--target-fps", "0", "rom.bin"}, "", 0},
+      // 0 or below is no rate either: the choice stays with debug.ini.
+      {{"--target-fps", "0", "rom.bin"}, "[options] --target-fps 0 is not a frame rate; ignored\n", 0},
       // Off is the picture this build shows anyway.
       {{"--widescreen", "off", "rom.bin"}, "", 0},
   };
@@ -410,6 +412,138 @@ TEST(Options, HelpStopsParsingAndListsEveryOption) {
                            "--widescreen",
                            "--help"})
     EXPECT_NE(help.find(std::string("  ") + name + " "), std::string::npos) << name;
+}
+
+}  // namespace
+
+namespace {
+
+// Every numeric option, given a value that is no number of its kind, names
+// it in one "[options]" line and runs as if it was not given; the values
+// they take keep working.
+TEST(Options, BadValuesAreNamedAndCountAsNotGiven) {
+  using Field = long long (*)(const HostOptions&);
+  const Field port = [](const HostOptions& o) -> long long { return o.port; };
+  const Field start = [](const HostOptions& o) -> long long { return o.script_start; };
+  const Field right = [](const HostOptions& o) -> long long { return o.script_right; };
+  const Field hash = [](const HostOptions& o) -> long long { return o.hash_frames; };
+  const Field dump = [](const HostOptions& o) -> long long { return o.snd_dump_frame; };
+  const Field vint = [](const HostOptions& o) -> long long { return o.snd_dump_vint; };
+  const Field frames = [](const HostOptions& o) -> long long { return o.max_frames; };
+  const Field fps = [](const HostOptions& o) -> long long { return (long long)(o.target_fps * 10); };
+  const Field div = [](const HostOptions& o) -> long long {
+    return o.psg_vol_div_given ? o.psg_vol_div : -1000;
+  };
+  const Field mwl = [](const HostOptions& o) -> long long { return o.mem_write_log != nullptr; };
+  struct Case {
+    std::vector<std::string> args;
+    std::string warning;  // "" for none
+    Field field;
+    long long value;  // the field after parsing
+  };
+  const std::string many_ranges = [] {
+    std::string t;
+    for (int i = 0; i < 33; ++i) t += std::to_string(i) + ",";
+    return t;
+  }();
+  const Case cases[] = {
+      {{"--port", "0"}, "[options] --port 0 is not a port number; ignored\n", port, 0},
+      {{"--port", "abc"}, "[options] --port abc is not a port number; ignored\n", port, 0},
+      {{"--port", "50x"}, "[options] --port 50x is not a port number; ignored\n", port, 0},
+      {{"--port", "5000"}, "", port, 5000},
+      {{"--port", "65535"}, "", port, 65535},
+      {{"--script-start", "abc"}, "[options] --script-start abc is not a frame number; ignored\n", start, 0},
+      {{"--script-start", "0"}, "[options] --script-start 0 is not a frame number; ignored\n", start, 0},
+      {{"--script-start", "-5"}, "[options] --script-start -5 is not a frame number; ignored\n", start, 0},
+      {{"--script-start", "100"}, "", start, 100},
+      {{"--script-right", "12x"}, "[options] --script-right 12x is not a frame number; ignored\n", right, 0},
+      {{"--script-right", "1"}, "", right, 1},
+      {{"--hash-frames", "abc"}, "[options] --hash-frames abc is not a frame interval; ignored\n", hash, 0},
+      {{"--hash-frames", "0"}, "[options] --hash-frames 0 is not a frame interval; ignored\n", hash, 0},
+      {{"--hash-frames", "-1"}, "[options] --hash-frames -1 is not a frame interval; ignored\n", hash, 0},
+      {{"--hash-frames", "60"}, "", hash, 60},
+      {{"--snd-dump-frame", "x"}, "[options] --snd-dump-frame x is not a frame number; ignored\n", dump, 0},
+      {{"--snd-dump-frame", "0"}, "[options] --snd-dump-frame 0 is not a frame number; ignored\n", dump, 0},
+      {{"--snd-dump-frame", "42"}, "", dump, 42},
+      {{"--snd-dump-vint", "x"}, "[options] --snd-dump-vint x is not a VBlank count; ignored\n", vint, 0},
+      {{"--max-frames", "12abc"}, "[options] --max-frames 12abc is not a frame count; ignored\n", frames, 0},
+      {{"--max-frames", "99999999999"},
+       "[options] --max-frames 99999999999 is not a frame count; ignored\n", frames, 0},
+      {{"--max-frames", "2147483647"}, "", frames, 2147483647},
+      {{"--target-fps", "-5"}, "[options] --target-fps -5 is not a frame rate; ignored\n", fps, 0},
+      {{"--target-fps", "60fps"}, "[options] --target-fps 60fps is not a frame rate; ignored\n", fps, 0},
+      {{"--target-fps", "-inf"}, "[options] --target-fps -inf is not a frame rate; ignored\n", fps, 0},
+      {{"--target-fps", "50.5"}, "", fps, 505},
+      {{"--psg-vol-div", "abc"}, "[options] --psg-vol-div abc is not a divisor; ignored\n", div, -1000},
+      {{"--psg-vol-div", "4x"}, "[options] --psg-vol-div 4x is not a divisor; ignored\n", div, -1000},
+      // In range or not, a number goes to the mixer, which reports its verdict.
+      {{"--psg-vol-div", "99"}, "", div, 99},
+      {{"--psg-vol-div", "4"}, "", div, 4},
+      {{"--mem-write-log", "abc"},
+       "[options] --mem-write-log abc: \"abc\" is not an address or a range A-B; ignored\n", mwl, 0},
+      {{"--mem-write-log", "0xFF0000-zz"},
+       "[options] --mem-write-log 0xFF0000-zz: \"0xFF0000-zz\" is not an address or a range A-B; "
+       "ignored\n",
+       mwl, 0},
+      {{"--mem-write-log", "0xFF0000@x"},
+       "[options] --mem-write-log 0xFF0000@x: \"x\" after '@' is not a frame count; ignored\n", mwl, 0},
+      {{"--mem-write-log", "@5"}, "[options] --mem-write-log @5: no address given; ignored\n", mwl, 0},
+      {{"--mem-write-log", many_ranges},
+       "[options] --mem-write-log " + many_ranges + ": 33 ranges, more than 32; ignored\n", mwl, 0},
+      {{"--mem-write-log", "0xFF0000-0xFF0010@5"}, "", mwl, 1},
+      {{"--mem-write-log", "16,,0100"}, "", mwl, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    std::vector<std::string> args = c.args;
+    args.push_back("rom.bin");
+    testing::internal::CaptureStderr();
+    Parsed p = parse(args);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(p.status, 0) << p.message;
+    EXPECT_EQ(err, c.warning);
+    EXPECT_EQ(c.field(p.opts), c.value);
+    EXPECT_STREQ(p.opts.rom_path, "rom.bin");  // the value was taken as the option's, not as the ROM
+  }
+}
+
+TEST(Options, MemoryWriteLogSpecificationCheck) {
+  char why[96];
+  for (const char* ok : {"0xFF0000", "0xFF0000-0xFF00FF,16,,0100-0x200@25", "1@0", "0xFFFFFFFF"})
+    EXPECT_TRUE(mem_write_log_spec_check(ok, why, sizeof why)) << ok;
+  for (const char* bad : {"", ",", "0x", "1-", "-1", "1@-3", "0x100000000", "1-2-3", "1@5x"})
+    EXPECT_FALSE(mem_write_log_spec_check(bad, why, sizeof why)) << bad;
+  EXPECT_FALSE(mem_write_log_spec_check(std::string(256, '1').c_str(), why, sizeof why));
+  EXPECT_STREQ(why, "longer than 255 characters");
+}
+
+// Without a display SDL settles on a driver that draws nowhere; only a run
+// that asked for such a driver may use it.
+TEST(Options, VideoDriversThatShowNothing) {
+  struct Case {
+    const char* driver;
+    const char* requested;
+    bool unseen;
+  };
+  const Case cases[] = {
+      {"offscreen", nullptr, true},  // SDL's own fall-back without a display
+      {"offscreen", "", true},
+      {"dummy", nullptr, true},
+      {"evdev", nullptr, true},
+      {"dummy", "dummy", false},
+      {"dummy", "DUMMY", false},
+      {"offscreen", "offscreen", false},
+      {"offscreen", "x11,offscreen", false},
+      {"offscreen", "x11,wayland", true},
+      {"offscreen", "offscreenx", true},
+      {"x11", nullptr, false},
+      {"wayland", nullptr, false},
+      {"KMSDRM", nullptr, false},
+      {nullptr, nullptr, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(video_driver_unseen(c.driver, c.requested), c.unseen)
+        << (c.driver ? c.driver : "null") << " / " << (c.requested ? c.requested : "null");
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "game/spec.h"
 #include "host/color_model.h"
 #include "host/settings.h"
+#include "runtime/bus/machine_record.h"
 
 namespace {
 
@@ -190,6 +194,21 @@ TEST(Present, MenuPredicateIsAskedWhenTheFrameIsPresented) {
   g_spec = &kGameSpec;
 }
 
+// The plan follows the frame being shown: a frame drawn 32 cells wide is
+// laid out as one, although the VDP switched to 40 cells after its last
+// line, and the other way round.
+TEST(Present, ActiveWidthIsTheShownFrames) {
+  std::vector<u32> fb(std::size_t(kFbStride) * kFbRows);
+  for (const auto& c : {std::pair<int, u8>{256, 0x81}, std::pair<int, u8>{320, 0x00}}) {
+    for (int y = 0; y < 224; ++y) present_line_written(y, c.first);
+    int w = 0, h = 0;
+    ASSERT_EQ(present_frame_finish(fb.data(), kFbStride, kFbRows, &w, &h), 1);
+    g_machine.vdp.reg[12] = c.second;
+    EXPECT_EQ(present_inputs_now().active_width, c.first) << c.first;
+  }
+  g_machine.vdp.reg[12] = 0;
+}
+
 TEST(ColorModel, ListedEntries) {
   ColorModel t;
   color_model_build(&t, kColorRaw, -1);
@@ -258,6 +277,72 @@ TEST(ColorModel, MatrixHelpers) {
   EXPECT_EQ(srgb_encode8(0.0), 0);
   EXPECT_EQ(srgb_encode8(1.0), 255);
   EXPECT_EQ(srgb_encode8(2.0), 255);
+}
+
+// A frame's size comes from the lines it wrote, and whatever an earlier
+// frame left inside that size is covered: right of a narrower line and in
+// rows no line reached, opaque black.
+TEST(PresentFrameFinish, TheFrameIsMadeOfItsOwnLines) {
+  struct Band {
+    int first, last, width;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Band> bands;
+    int w, h;
+  };
+  const Case cases[] = {
+      {"all 32 cells after a 40-cell frame", {{0, 223, 256}}, 256, 224},
+      {"all 40 cells", {{0, 223, 320}}, 320, 224},
+      {"32 cells, then 40 from line 100", {{0, 99, 256}, {100, 223, 320}}, 320, 224},
+      {"40 cells, then 32 from line 100", {{0, 99, 320}, {100, 223, 256}}, 320, 224},
+      {"224 rows after a 240-row frame", {{0, 223, 320}}, 320, 224},
+      {"30 rows tall", {{0, 239, 256}}, 256, 240},
+      {"interlaced", {{0, 447, 320}}, 320, 448},
+      {"a row left out", {{0, 9, 320}, {11, 223, 320}}, 320, 224},
+  };
+  std::vector<u32> fb(std::size_t(kFbStride) * kFbRows);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // An earlier frame's pixels everywhere.
+    std::fill(fb.begin(), fb.end(), 0xFF123456u);
+    std::vector<int> width(kFbRows, 0);
+    for (const Band& b : c.bands)
+      for (int y = b.first; y <= b.last; ++y) {
+        for (int x = 0; x < b.width; ++x) fb[std::size_t(y) * kFbStride + x] = 0xFF00AA00u + u32(y);
+        present_line_written(y, b.width);
+        width[y] = b.width;
+      }
+    int w = -1, h = -1;
+    ASSERT_EQ(present_frame_finish(fb.data(), kFbStride, kFbRows, &w, &h), 1);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const u32 want = x < width[y] ? 0xFF00AA00u + u32(y) : 0xFF000000u;
+        ASSERT_EQ(fb[std::size_t(y) * kFbStride + x], want) << "x " << x << " y " << y;
+      }
+    // Outside the frame nothing is touched.
+    if (h < kFbRows) {
+      EXPECT_EQ(fb[std::size_t(h) * kFbStride], 0xFF123456u);
+    }
+    EXPECT_EQ(fb[std::size_t(0) * kFbStride + w], 0xFF123456u);
+  }
+  // A pass that wrote no line (a replay without a picture) changes nothing;
+  // the notes of one frame do not carry into the next.
+  std::fill(fb.begin(), fb.end(), 0xFF123456u);
+  int w = 7, h = 9;
+  EXPECT_EQ(present_frame_finish(fb.data(), kFbStride, kFbRows, &w, &h), 0);
+  EXPECT_EQ(w, 7);
+  EXPECT_EQ(h, 9);
+  EXPECT_EQ(fb[0], 0xFF123456u);
+  present_line_written(0, 256);
+  present_line_written(-1, 320);
+  present_line_written(kFbRows, 320);
+  present_line_written(1, 0);
+  ASSERT_EQ(present_frame_finish(fb.data(), kFbStride, kFbRows, &w, &h), 1);
+  EXPECT_EQ(w, 256);
+  EXPECT_EQ(h, 1);
 }
 
 }  // namespace

@@ -123,6 +123,54 @@ TEST(RomFile, IdentityChecks) {
   EXPECT_STREQ(msg, expect);
 }
 
+// An image of the right size that cannot be the game (all zeros, random
+// bytes) is named in one warning line; the game's own vector passes.
+TEST(RomFile, ResetVectorMustBeTheGamesResetRoutine) {
+  std::vector<u8> image(0x100000, 0);
+  std::vector<u8> noise(0x100000);
+  u32 seed = 12345;
+  for (u8& b : noise) {
+    seed = seed * 1103515245u + 12345u;
+    b = u8(seed >> 16);
+  }
+  const u32 noise_vector = (u32(noise[4]) << 24) | (u32(noise[5]) << 16) | (u32(noise[6]) << 8) | noise[7];
+  ASSERT_NE(noise_vector, kGameResetAddress);
+  char msg[400];
+  char expect[400];
+  struct Case {
+    const char* name;
+    std::vector<u8>* bytes;
+    u32 vector;  // placed at $000004 unless ~0
+    int ok;
+    u32 shown;
+  };
+  Case cases[] = {
+      {"zeros", &image, ~0u, 0, 0},
+      {"noise", &noise, ~0u, 0, noise_vector},
+      {"game", &image, 0x00000200, 1, 0},
+      {"off by one", &image, 0x00000202, 0, 0x202},
+      {"upper byte set", &image, 0xFF000200, 0, 0xFF000200},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<u8> bytes = *c.bytes;
+    if (c.vector != ~0u)
+      for (int i = 0; i < 4; ++i) bytes[4 + i] = u8(c.vector >> (24 - 8 * i));
+    EXPECT_EQ(rom_reset_vector_check(bytes.data(), long(bytes.size()), "x.bin", msg, sizeof msg), c.ok);
+    if (c.ok) {
+      EXPECT_STREQ(msg, "");
+    } else {
+      std::snprintf(expect, sizeof expect,
+                    "[ROM] warning: x.bin cannot be the game: its reset vector (the long at $000004) "
+                    "is $%08X, not the game's reset routine $000200; running it anyway\n",
+                    c.shown);
+      EXPECT_STREQ(msg, expect);
+    }
+  }
+  EXPECT_EQ(rom_reset_vector_check(image.data(), 6, "short.bin", msg, sizeof msg), 0);
+  EXPECT_STREQ(msg, "[ROM] warning: short.bin cannot be the game: 6 bytes hold no reset vector; running it anyway\n");
+}
+
 TEST(FileChooser, RunsAnArgumentVectorAndReadsAllOutput) {
   char out[64];
   const char* echo[] = {"printf", "%s\n", "/path/with spaces;and $(no shell)", nullptr};

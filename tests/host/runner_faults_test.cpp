@@ -180,7 +180,12 @@ TEST(RunnerFaults, BatteryRamThatCannotBeWrittenIsReportedOnceAndAtExit) {
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 0) << err;
   EXPECT_EQ(count_of(err, "[SRAM] cannot save battery RAM to " + box.path("rom.srm") + " ("), 1) << err;
-  EXPECT_TRUE(std::regex_search(err, std::regex(R"(\((open|rename): [^)]+\); retrying quietly\n)"))) << err;
+  // The battery RAM is first written by the exit flush, which nothing
+  // retries: its line says what stays and promises no retry.
+  EXPECT_TRUE(std::regex_search(
+      err, std::regex(R"(\((open|rename): [^)]+\); the file was not replaced and keeps what it held\n)")))
+      << err;
+  EXPECT_EQ(err.find("retrying quietly"), std::string::npos) << err;
   EXPECT_EQ(count_of(err, "[SRAM] battery RAM could not be saved to " + box.path("rom.srm") +
                               "; its latest changes are lost\n"),
             1)

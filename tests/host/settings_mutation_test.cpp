@@ -117,7 +117,7 @@ SettingsBlock read_settings(const Bytes& text) {
   input_defaults_fill(&s);
   settings_defaults_fill(&s);
   std::FILE* f = mutation::stream_of(text);
-  settings_read(f, &s);
+  settings_read(f, &s, nullptr);
   std::fclose(f);
   return s;
 }
@@ -125,7 +125,7 @@ SettingsBlock read_settings(const Bytes& text) {
 DebugIni read_debug(const Bytes& text) {
   DebugIni ini;
   std::FILE* f = mutation::stream_of(text);
-  debug_ini_read(f, &ini);
+  debug_ini_read(f, &ini, nullptr);
   std::fclose(f);
   return ini;
 }
@@ -157,7 +157,7 @@ TEST(SettingsMutation, SettingsIniReader) {
     ASSERT_TRUE(same(read_settings(text), s)) << i;
     SettingsBlock again = s;
     std::FILE* f = mutation::stream_of(text);
-    settings_read(f, &again);
+    settings_read(f, &again, nullptr);
     std::fclose(f);
     ASSERT_TRUE(same(again, s)) << i;
     // The ranges the reader itself promises.

@@ -98,19 +98,30 @@ TEST(Settings, DefaultsBeforeAnyFile) {
   }
 }
 
+std::string read_reporting(const std::string& text, SettingsBlock* s) {
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* report = open_memstream(&buf, &len);
+  FILE* f = text_file(text);
+  settings_read(f, s, report, "settings.ini");
+  std::fclose(f);
+  std::fclose(report);
+  std::string out(buf, len);
+  std::free(buf);
+  return out;
+}
+
 TEST(Settings, FixtureCoversTheDialect) {
   SettingsBlock s{};
   input_defaults_fill(&s);
   settings_defaults_fill(&s);
-  FILE* f = text_file(kSettingsFixture);
-  settings_read(f, &s);
-  std::fclose(f);
+  const std::string report = read_reporting(kSettingsFixture, &s);
   EXPECT_EQ(s.window_scale, 3);
-  EXPECT_EQ(s.fullscreen, 2);  // 7 clamps to 2
+  EXPECT_EQ(s.fullscreen, 2);  // clamped on reading
   EXPECT_EQ(s.linear_filter, 1);
   EXPECT_EQ(s.aspect, 3);      // trimmed "16:9"
   EXPECT_EQ(s.hud_stretch, 1);
-  EXPECT_EQ(s.hud_rows, -4);   // clamped later, by the presentation set-up
+  EXPECT_EQ(s.hud_rows, -4);   // kept; the presentation clamps it
   EXPECT_EQ(s.mouse_menus, 0);
   EXPECT_EQ(s.widescreen_cells, 12);
   EXPECT_EQ(s.volume, 80);
@@ -133,16 +144,156 @@ TEST(Settings, FixtureCoversTheDialect) {
   EXPECT_EQ(p1.pad[kBtnStart].index, 9);
   EXPECT_EQ(p1.key[kBtnStart], 40);
   EXPECT_EQ(p1.pad_type, 1);
-  EXPECT_EQ(p1.deadzone, 150);
+  EXPECT_EQ(p1.deadzone, 150);  // kept; clamped to 100 where it is used
   EXPECT_EQ(s.player[1].device, 1);
   EXPECT_EQ(s.player[2].device, 2);  // [input.p7] did not leak anywhere
+
+  // Every line that does not count as written is named once, with its line
+  // number and what is used instead; the keys of an unknown section are
+  // named with its header only.
+  const char* kSections =
+      " is not a section (video, audio, launcher, mods.widescreen, rewind, input.p1 to input.p6); "
+      "its keys are ignored\n";
+  EXPECT_EQ(report,
+            "[settings] settings.ini line 1: window_scale comes before any section; ignored\n"
+            "[settings] settings.ini line 2: [Video]" + std::string(kSections) +
+            "[settings] settings.ini line 6: [video] fullscreen=7 is outside 0..2; 2 is used\n"
+            "[settings] settings.ini line 10: [video] hud_rows=-4 is outside 0..224; 0 is used\n"
+            "[settings] settings.ini line 14: \"no equals sign here\" is neither [section] nor "
+            "key=value; ignored\n"
+            "[settings] settings.ini line 15: [video] has no key unknown_key; ignored\n"
+            "[settings] settings.ini line 16: \"[video\" has no ']'; ignored\n"
+            "[settings] settings.ini line 23: [mods.widescreen] enabled=2 is not 0 or 1; off\n"
+            "[settings] settings.ini line 35: [input.p1] has no key key.start; ignored\n"
+            "[settings] settings.ini line 37: [input.p1] has no key key.Bogus; ignored\n"
+            "[settings] settings.ini line 39: [input.p1] deadzone=150 is outside 0..100; 100 is used\n"
+            "[settings] settings.ini line 42: [input.p7]" + kSections +
+            "[settings] settings.ini line 44: [somewhere]" + kSections);
+}
+
+// A value that is no number of its key, lies outside the key's range, or
+// names no aspect or binding, is named in one line that says what is used
+// instead; the file keeps the meaning it always had (a value that is no
+// number reads as its leading number, or 0; ranges are clamped), and the
+// values a key takes are taken without a word.
+TEST(Settings, BadValuesAreNamedWithWhatIsUsed) {
+  using Field = s32 (*)(const SettingsBlock&);
+  const Field scale = [](const SettingsBlock& s) { return s.window_scale; };
+  const Field full = [](const SettingsBlock& s) { return s.fullscreen; };
+  const Field volume = [](const SettingsBlock& s) { return s.volume; };
+  const Field filter = [](const SettingsBlock& s) { return s.linear_filter; };
+  const Field aspect = [](const SettingsBlock& s) { return s.aspect; };
+  const Field ws_aspect = [](const SettingsBlock& s) { return s.ws_mod_aspect; };
+  const Field depth = [](const SettingsBlock& s) { return s.rewind_depth; };
+  const Field interval = [](const SettingsBlock& s) { return s.rewind_interval; };
+  const Field rewind = [](const SettingsBlock& s) { return s.rewind_enabled; };
+  const Field device = [](const SettingsBlock& s) { return s.player[0].device; };
+  const Field pad_type = [](const SettingsBlock& s) { return s.player[0].pad_type; };
+  const Field dead = [](const SettingsBlock& s) { return s.player[0].deadzone; };
+  const Field key_up = [](const SettingsBlock& s) { return s.player[0].key[kBtnUp]; };
+  // Kind, index and sign in one number: 1000 * kind + 10 * index + (sign < 0).
+  const Field pad_a = [](const SettingsBlock& s) {
+    const PadBinding& b = s.player[0].pad[kBtnA];
+    return 1000 * b.kind + 10 * b.index + (b.sign < 0 ? 1 : 0);
+  };
+  struct Case {
+    const char* text;
+    const char* line;  // after "[settings] settings.ini line 2: "; "" when taken as written
+    Field field;
+    s32 value;
+  };
+  const char* kNoBinding = "is not a binding (button:N, axis:N, axis:N:-, none)";
+  const std::string nb = kNoBinding;
+  const std::string a_bad_binding[] = {
+      "[input.p1] pad.A=btn:3 " + nb + "; the button is unbound",
+      "[input.p1] pad.A=button:abc " + nb + "; read as button:0",
+      "[input.p1] pad.A=button:99 " + nb + "; read as button:99",
+      "[input.p1] pad.A=axis:9 " + nb + "; read as axis:9",
+      "[input.p1] pad.A=axis:1:x " + nb + "; read as axis:1",
+  };
+  const Case cases[] = {
+      {"[video]\nwindow_scale=abc\n", "[video] window_scale=abc is not a whole number (1..8); 1 is used",
+       scale, 0},
+      {"[video]\nwindow_scale=1.5\n", "[video] window_scale=1.5 is not a whole number (1..8); 1 is used",
+       scale, 1},
+      {"[video]\nwindow_scale=0\n", "[video] window_scale=0 is outside 1..8; 1 is used", scale, 0},
+      {"[video]\nwindow_scale=12\n", "[video] window_scale=12 is outside 1..8; 8 is used", scale, 12},
+      {"[video]\nwindow_scale=8\n", "", scale, 8},
+      {"[video]\nwindow_scale=99999999999\n",
+       "[video] window_scale=99999999999 is not a whole number (1..8); 8 is used", scale, 2147483647},
+      {"[video]\nfullscreen=7\n", "[video] fullscreen=7 is outside 0..2; 2 is used", full, 2},
+      {"[video]\nfullscreen=-1\n", "[video] fullscreen=-1 is outside 0..2; 0 is used", full, 0},
+      {"[video]\nfullscreen=1\n", "", full, 1},
+      {"[video]\nlinear_filter=yes\n",
+       "[video] linear_filter=yes is not a whole number (0 off, 1 on); read as 0: off", filter, 0},
+      {"[video]\nlinear_filter=2\n", "", filter, 1},  // non-zero is on
+      {"[video]\naspect=16x9\n",
+       "[video] aspect=16x9 is not an aspect (native, 4:3, 16:10, 16:9, 21:9, 32:9); native is used",
+       aspect, 0},
+      {"[video]\naspect=Native\n",
+       "[video] aspect=Native is not an aspect (native, 4:3, 16:10, 16:9, 21:9, 32:9); native is used",
+       aspect, 0},
+      {"[video]\naspect=4x3\n", "", aspect, 1},
+      {"[video]\naspect=\n", "", aspect, 0},
+      {"[audio]\nvolume=500\n", "[audio] volume=500 is outside 0..100; 100 is used", volume, 500},
+      {"[audio]\nvolume=-1\n", "[audio] volume=-1 is outside 0..100; 0 is used", volume, -1},
+      {"[audio]\nvolume=80%\n", "[audio] volume=80% is not a whole number (0..100); 80 is used",
+       volume, 80},
+      {"[audio]\nvolume=\n", "[audio] volume= is not a whole number (0..100); 0 is used", volume, 0},
+      {"[audio]\nvolume=0\n", "", volume, 0},
+      {"[audio]\nvolume=+40 ; remark\n", "", volume, 40},
+      {"[mods.widescreen]\naspect=wide\n",
+       "[mods.widescreen] aspect=wide is not a widescreen mode (adaptive, fit, 16:9, 21:9, 32:9); fit "
+       "is used",
+       ws_aspect, 0},
+      {"[mods.widescreen]\naspect=32:9\n", "", ws_aspect, 3},
+      {"[rewind]\ndepth=2\n", "[rewind] depth=2 is outside 4..240; 4 is used", depth, 2},
+      {"[rewind]\ndepth=240\n", "", depth, 240},
+      {"[rewind]\ninterval=0\n", "[rewind] interval=0 is outside 1..60; 1 is used", interval, 0},
+      {"[rewind]\ninterval=61\n", "[rewind] interval=61 is outside 1..60; 60 is used", interval, 61},
+      {"[rewind]\nenabled=off\n",
+       "[rewind] enabled=off is not a whole number (0 off, 1 on); read as 0: off", rewind, 0},
+      {"[rewind]\nenabled=0\n", "", rewind, 0},
+      {"[input.p1]\ndevice=4\n", "[input.p1] device=4 is outside 0..3; read as 4: no device", device, 4},
+      {"[input.p1]\ndevice=one\n",
+       "[input.p1] device=one is not a whole number (0..3); read as 0: no device", device, 0},
+      {"[input.p1]\ndevice=1\n", "", device, 1},
+      {"[input.p1]\npad_type=2\n", "[input.p1] pad_type=2 is outside 0..1; read as 2: three buttons",
+       pad_type, 2},
+      {"[input.p1]\ndeadzone=-1\n", "[input.p1] deadzone=-1 is outside 0..100; 0 is used", dead, -1},
+      {"[input.p1]\nkey.Up=600\n", "[input.p1] key.Up=600 is outside 0..511; the button has no key",
+       key_up, 600},
+      {"[input.p1]\nkey.Up=abc\n",
+       "[input.p1] key.Up=abc is not a whole number (0..511); the button has no key", key_up, 0},
+      {"[input.p1]\nkey.Up=0\n", "", key_up, 0},  // no key
+      {"[input.p1]\npad.A=btn:3\n", a_bad_binding[0].c_str(), pad_a, 0},
+      {"[input.p1]\npad.A=button:abc\n", a_bad_binding[1].c_str(), pad_a, 1000},
+      {"[input.p1]\npad.A=button:99\n", a_bad_binding[2].c_str(), pad_a, 1990},
+      {"[input.p1]\npad.A=axis:9\n", a_bad_binding[3].c_str(), pad_a, 2090},
+      {"[input.p1]\npad.A=axis:1:x\n", a_bad_binding[4].c_str(), pad_a, 2010},
+      {"[input.p1]\npad.A=button:3\n", "", pad_a, 1030},
+      {"[input.p1]\npad.A=axis:5:+\n", "", pad_a, 2050},
+      {"[input.p1]\npad.A=axis:2:-\n", "", pad_a, 2021},
+      {"[input.p1]\npad.A=none\n", "", pad_a, 0},
+      {"[input.p1]\npad.A=\n", "", pad_a, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SettingsBlock s{};
+    input_defaults_fill(&s);
+    settings_defaults_fill(&s);
+    const std::string report = read_reporting(c.text, &s);
+    EXPECT_EQ(report, *c.line ? "[settings] settings.ini line 2: " + std::string(c.line) + "\n"
+                              : std::string());
+    EXPECT_EQ(c.field(s), c.value);
+  }
 }
 
 TEST(Settings, FullscreenClampAndMissingFile) {
   SettingsBlock s{};
   settings_defaults_fill(&s);
   FILE* f = text_file("[video]\nfullscreen=-1\n");
-  settings_read(f, &s);
+  settings_read(f, &s, nullptr);
   std::fclose(f);
   EXPECT_EQ(s.fullscreen, 0);
   EXPECT_EQ(settings_load("/nonexistent/dir/settings.ini"), 0);
@@ -208,6 +359,48 @@ TEST(DebugIni, KeysAndChoices) {
   debug_ini_read(e, &empty);
   std::fclose(e);
   EXPECT_TRUE(empty.exists);  // an empty file still turns the server on
+}
+
+// debug.ini lines that do not count are named too; the key keeps its value.
+TEST(DebugIni, BadLinesAreNamed) {
+  struct Case {
+    const char* text;
+    const char* problem;  // after "[settings] debug.ini line 3: "; "" when accepted
+    s32 port;
+    double fps;
+  };
+  const Case cases[] = {
+      {"port=0", "port=0 is not a port number", 5001, 25.0},
+      {"port=abc", "port=abc is not a port number", 5001, 25.0},
+      {"port=80x", "port=80x is not a port number", 5001, 25.0},
+      {"port=6000", "", 6000, 25.0},
+      {"target_fps=abc", "target_fps=abc is not a frame rate", 5001, 25.0},
+      {"target_fps=0", "target_fps=0 is not a frame rate", 5001, 25.0},
+      {"target_fps=-5", "target_fps=-5 is not a frame rate", 5001, 25.0},
+      {"target_fps=nan", "target_fps=nan is not a frame rate", 5001, 25.0},
+      {"target_fps=50fps", "target_fps=50fps is not a frame rate", 5001, 25.0},
+      {"target_fps=50.5", "", 5001, 50.5},
+      {"Port=1", "Port is not a key (port, target_fps, pacing, interlace_display)", 5001, 25.0},
+      {"nothing here", "\"nothing here\" is not key=value", 5001, 25.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    DebugIni ini;
+    char* buf = nullptr;
+    size_t len = 0;
+    FILE* report = open_memstream(&buf, &len);
+    FILE* f = text_file(std::string("port=5001\ntarget_fps=25\n") + c.text + "\n");
+    // The line under test is the third one.
+    debug_ini_read(f, &ini, report);
+    std::fclose(f);
+    std::fclose(report);
+    const std::string out(buf, len);
+    std::free(buf);
+    EXPECT_EQ(out, *c.problem ? "[settings] debug.ini line 3: " + std::string(c.problem) + "; ignored\n"
+                              : std::string());
+    EXPECT_EQ(ini.port, c.port);
+    EXPECT_DOUBLE_EQ(ini.target_fps, c.fps);
+  }
 }
 
 std::string run_to_text(void (*fn)(FILE*, void*), void* ctx) {

@@ -234,7 +234,7 @@ TEST(Smoke, RealWindowUnderXvfb) {
                         "--max-frames 90 --hash-frames 90 rom.bin",
                         "xvfb-run -a -s '-screen 0 1024x768x24'");
   ASSERT_EQ(res.status, 0) << res.err;
-  EXPECT_NE(res.err.find("[VIDEO] window 320x224 (4:3)"), std::string::npos) << res.err;
+  EXPECT_NE(res.err.find("[VIDEO] window 320x224 (native)"), std::string::npos) << res.err;
   EXPECT_NE(res.err.find("[VIDEO] renderer name="), std::string::npos) << res.err;
   EXPECT_NE(res.err.find("present-time color model 'crt' ENABLED"), std::string::npos) << res.err;
   EXPECT_NE(res.err.find("[session] loop ended: running=1 frame=90"), std::string::npos) << res.err;

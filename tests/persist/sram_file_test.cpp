@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -152,7 +156,7 @@ TEST_F(SramFile, TheBackupTakesTheNextFreeNameByLinkOrCopy) {
 }
 
 // No backup can be written (the disk is full): the running game's battery
-// RAM replaces the unread file after one line naming what is lost.
+// RAM replaces the unread file, and what that lost is said once it has.
 TEST_F(SramFile, WhenNoBackupCanBeWrittenTheGamesSavesWin) {
   const std::vector<u8> unread(0x800, 0x66);
   ASSERT_TRUE(pf::write_file(srm(), unread));
@@ -167,13 +171,15 @@ TEST_F(SramFile, WhenNoBackupCanBeWrittenTheGamesSavesWin) {
   }
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(count(err, "[SRAM] could not keep the unread " + srm() + " as a backup (" +
-                           std::strerror(EFBIG) +
-                           "); the running game's battery RAM replaces it: its 2048 bytes are "
-                           "lost\n"),
+                           std::strerror(EFBIG) + ")\n"),
             1)
       << err;
+  const std::string lost =
+      "[SRAM] the unread " + srm() + " was replaced without a backup: its 2048 bytes are lost\n";
+  EXPECT_EQ(count(err, lost), 1) << err;
   EXPECT_EQ(count(err, "[SRAM] flushed 1024 bytes to " + srm() + "\n"), 1) << err;
-  EXPECT_LT(err.find("could not keep"), err.find("[SRAM] flushed")) << err;
+  EXPECT_LT(err.find("could not keep"), err.find(lost)) << err;
+  EXPECT_LT(err.find(lost), err.find("[SRAM] flushed")) << err;
   EXPECT_FALSE(pf::exists(srm() + ".bak")) << "a part-written copy is removed";
   const std::vector<u8> now = pf::read_file(srm());
   ASSERT_EQ(now.size(), 0x400u);
@@ -203,7 +209,154 @@ TEST_F(SramFile, AFullDiskIsSaidOnceAndTheBackupIsTakenWhenRoomReturns) {
   EXPECT_EQ(count(err, "[SRAM] cannot save battery RAM"), 1) << err;
   EXPECT_TRUE(pf::contains(err, "kept the unread " + srm() + " as " + srm() + ".bak (a copy)\n"))
       << err;
+  EXPECT_FALSE(pf::contains(err, "lost")) << err;
   EXPECT_EQ(pf::read_file(srm() + ".bak"), unread);
+  EXPECT_EQ(pf::read_file(srm())[0], 0x42);
+}
+
+// Runs body in a child process that cannot write into the test's folder
+// (made read-only; the superuser, whom modes do not stop, runs it as
+// nobody) and returns what it printed. Empty with *skipped set when this
+// system cannot arrange it.
+std::string in_read_only_folder(const std::string& dir, void (*body)(), bool* skipped) {
+  *skipped = false;
+  const std::string out = dir + ".stderr";
+  if (chmod(dir.c_str(), 0555) != 0) return "";
+  std::fflush(stderr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+    if (access(dir.c_str(), W_OK) == 0) _exit(77);  // still writable for us
+    if (!std::freopen(out.c_str(), "w", stderr)) _exit(78);
+    body();
+    std::fflush(stderr);
+    _exit(0);
+  }
+  int status = -1;
+  waitpid(pid, &status, 0);
+  chmod(dir.c_str(), 0700);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) *skipped = true;
+  EXPECT_TRUE(*skipped || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+  std::string text;
+  for (const u8 b : pf::read_file(out)) text.push_back(char(b));
+  std::remove(out.c_str());
+  return text;
+}
+
+// In a folder where nothing can be created, an unread file is neither
+// backed up nor replaced: the lines say so, and none claims a loss that did
+// not happen.
+TEST_F(SramFile, AReadOnlyFolderLeavesTheUnreadFileAsItWas) {
+  const std::vector<u8> unread(100, 0x11);
+  ASSERT_TRUE(pf::write_file(srm(), unread));
+  bool skipped = false;
+  const std::string err = in_read_only_folder(
+      dir_.path(),
+      [] {
+        sram_load("game.bin");
+        sram_data(&g_machine.bus)[0] = 0x42;
+        for (u32 frame = 1; frame <= 40; ++frame) sram_settle_check(frame);
+        sram_flush_on_exit();
+      },
+      &skipped);
+  if (skipped) GTEST_SKIP() << "cannot make the folder read-only here";
+  const std::string denied = std::strerror(EACCES);
+  EXPECT_EQ(count(err, "[SRAM] could not keep the unread " + srm() + " as a backup (" + denied +
+                           ")\n"),
+            1)
+      << err;
+  EXPECT_EQ(count(err, "[SRAM] cannot save battery RAM to " + srm() + " (open: " + denied +
+                           "); the file was not replaced and keeps what it held; retrying "
+                           "quietly\n"),
+            1)
+      << err;
+  EXPECT_EQ(count(err, "[SRAM] battery RAM could not be saved to " + srm() +
+                           "; its latest changes are lost\n"),
+            1)
+      << err;
+  EXPECT_EQ(count(err, "bytes are lost"), 0) << err;
+  EXPECT_EQ(count(err, "[SRAM] "), 4) << err;  // with the start-up line
+  EXPECT_EQ(pf::read_file(srm()), unread);
+  EXPECT_FALSE(pf::exists(srm() + ".bak"));
+}
+
+// The exit flushes are the last: when they fail, nothing retries, and the
+// line says what stays and what is lost.
+TEST_F(SramFile, ALastFlushThatFailsPromisesNoRetry) {
+  struct Case {
+    const char* what;
+    bool crash;
+  };
+  for (const Case& c : {Case{"ordinary exit", false}, Case{"crash exit", true}}) {
+    std::remove(srm().c_str());
+    machine_init();
+    sram_set_range(&g_machine.bus, 0x200001, 0x2003FF);
+    const std::vector<u8> old(0x400, 0x21);
+    ASSERT_TRUE(pf::write_file(srm(), old));
+    sram_load("game.bin");
+    if (c.crash) sram_crash_flush_arm();
+    sram_data(&g_machine.bus)[0] = 0x99;
+    sram_settle_check(1);
+    testing::internal::CaptureStderr();
+    {
+      pf::FullDevice full;
+      if (c.crash)
+        sram_flush_on_crash();
+      else
+        EXPECT_EQ(sram_flush_on_exit(), 0) << c.what;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "[SRAM] cannot save battery RAM to " + srm() + " (sync: " +
+                       std::strerror(ENOSPC) +
+                       "); the file was not replaced and keeps what it held\n"
+                       "[SRAM] battery RAM could not be saved to " +
+                       srm() + "; its latest changes are lost\n")
+        << c.what;
+    EXPECT_EQ(pf::read_file(srm()), old) << c.what;
+    g_sram_file.crash_armed = false;
+  }
+}
+
+// A save file that is there but cannot be read is unread like a foreign
+// one: the flush keeps it first, or says what replacing it cost.
+TEST_F(SramFile, AFileThatCannotBeReadIsKeptOrItsLossSaid) {
+  const std::vector<u8> saved(0x400, 0x5A);
+  ASSERT_TRUE(pf::write_file(srm(), saved));
+  ASSERT_EQ(chmod(srm().c_str(), 0), 0);
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0777), 0);
+  std::fflush(stderr);
+  const std::string out = dir_.path() + ".stderr";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+    if (access(srm().c_str(), R_OK) == 0) _exit(77);  // readable for us after all
+    if (!std::freopen(out.c_str(), "w", stderr)) _exit(78);
+    sram_load("game.bin");
+    sram_data(&g_machine.bus)[0] = 0x42;
+    for (u32 frame = 1; frame <= 40; ++frame) sram_settle_check(frame);
+    std::fflush(stderr);
+    _exit(0);
+  }
+  int status = -1;
+  waitpid(pid, &status, 0);
+  chmod(dir_.path().c_str(), 0700);
+  std::string err;
+  for (const u8 b : pf::read_file(out)) err.push_back(char(b));
+  std::remove(out.c_str());
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "the file stays readable here";
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(pf::contains(err, "[SRAM] cannot read " + srm() + " (")) << err;
+  EXPECT_EQ(count(err, "[SRAM] flushed 1024 bytes to " + srm() + "\n"), 1) << err;
+  // Kept by a link, or (where links to another's file are not allowed) not
+  // kept, and then the loss is said.
+  const bool kept =
+      pf::contains(err, "[SRAM] kept the unread " + srm() + " as " + srm() + ".bak\n");
+  const bool lost = pf::contains(
+      err, "[SRAM] the unread " + srm() + " was replaced without a backup: its 1024 bytes are lost\n");
+  EXPECT_NE(kept, lost) << err;
+  if (kept) {
+    EXPECT_EQ(pf::read_file(srm() + ".bak"), saved);
+  }
   EXPECT_EQ(pf::read_file(srm())[0], 0x42);
 }
 
@@ -236,7 +389,9 @@ TEST_F(SramFile, AFlushThatCannotBeWrittenWholeKeepsTheOldFile) {
   const std::string err = testing::internal::GetCapturedStderr();
   // The reason once, however many attempts fail.
   EXPECT_TRUE(pf::contains(err, "[SRAM] cannot save battery RAM to " + srm() +
-                                    " (sync: " + std::strerror(ENOSPC) + "); retrying quietly\n"))
+                                    " (sync: " + std::strerror(ENOSPC) +
+                                    "); the file was not replaced and keeps what it held; "
+                                    "retrying quietly\n"))
       << err;
   EXPECT_EQ(err.find("[SRAM] cannot save"), err.rfind("[SRAM] cannot save")) << err;
   EXPECT_FALSE(pf::contains(err, "[SRAM] flushed")) << err;

@@ -20,12 +20,27 @@ void replace(fg::FixtureMap* map, u32 address, std::vector<u8> bytes) {
   std::abort();
 }
 
+void replace_resized(fg::FixtureMap* map, u32 address, std::vector<u8> bytes, u32 room) {
+  if (bytes.size() > room) {
+    std::fprintf(stderr, "[DEMO] %zu bytes at $%06X, room for %u\n", bytes.size(), address, room);
+    std::abort();
+  }
+  for (fg::Block& b : map->blocks) {
+    if (b.kind != fg::BlockKind::kData || b.address != address) continue;
+    b.bytes = std::move(bytes);
+    return;
+  }
+  std::fprintf(stderr, "[DEMO] no data block at $%06X\n", address);
+  std::abort();
+}
+
 fg::FixtureMap describe() {
   fg::FixtureMap map = fg::describe();
   art_fonts(&map);
   art_screens(&map);
   art_levels(&map);
   art_sprites(&map);
+  art_texts(&map);
   return map;
 }
 

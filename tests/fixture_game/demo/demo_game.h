@@ -1,8 +1,10 @@
-// The demo game: the fixture game's image with art of its own. Every code
-// byte, table, tile-code map, object placement and song is the fixture
-// game's; tile patterns, fonts, pictures, palettes and the block maps that
-// lay the level tiles out are drawn for the demo, each in the place and
-// size of the fixture's block it replaces.
+// The demo game: the fixture game's image with art and words of its own.
+// Every code byte, table, tile-code map, object placement and song is the
+// fixture game's; tile patterns, fonts, pictures, palettes and the block
+// maps that lay the level tiles out are drawn for the demo, each in the
+// place and size of the fixture's block it replaces, and the texts are the
+// demo's own, each at its fixture text's address within the room up to the
+// next one.
 #pragma once
 #include <vector>
 
@@ -17,10 +19,15 @@ fg::FixtureMap describe();
 // with a "[DEMO]" line when there is no such block or the length differs.
 void replace(fg::FixtureMap* map, u32 address, std::vector<u8> bytes);
 
+// The same for a block whose new bytes may be shorter or longer, up to room
+// bytes from its address (the texts); aborts with a "[DEMO]" line past it.
+void replace_resized(fg::FixtureMap* map, u32 address, std::vector<u8> bytes, u32 room);
+
 // The art, by part (each calls replace for the blocks it draws).
 void art_fonts(fg::FixtureMap* map);
 void art_screens(fg::FixtureMap* map);
 void art_levels(fg::FixtureMap* map);
 void art_sprites(fg::FixtureMap* map);
+void art_texts(fg::FixtureMap* map);
 
 }  // namespace demo

@@ -2,6 +2,7 @@
 // system font that setup_vdp loads, both in the fixture's places.
 #include "tests/fixture_game/demo/art.h"
 #include "tests/fixture_game/demo/demo_game.h"
+#include "tests/fixture_game/demo/texts.h"
 #include "tests/fixture_game/image/screen_data.h"
 
 namespace demo {

@@ -3,6 +3,7 @@
 // cursor figure and the level-select tiles. Each picture is drawn whole and
 // cut into tiles in the order the screen's tile map counts them (rows of
 // tiles, left to right).
+#include <algorithm>
 #include <string>
 
 #include "tests/fixture_game/demo/art.h"
@@ -140,30 +141,63 @@ const u16 kDuskPalette[16] = {
     rgb(2, 0, 2), rgb(6, 5, 3), rgb(3, 2, 1), rgb(7, 7, 7),
 };
 
-// Continue: a candle on a table in a dark room, the moth circling it.
+// A picture frame around (x, y, w, h): a dark rim, a gilded moulding and a
+// dark inner line, 4 pixels in all.
+void picture_frame(Canvas* c, int x, int y, int w, int h, u8 gilt, u8 gilt_light) {
+  c->frame(x, y, w, h, kInk);
+  c->frame(x + 1, y + 1, w - 2, h - 2, gilt);
+  c->frame(x + 2, y + 2, w - 4, h - 4, gilt_light);
+  c->rect(x + 2, y + 2, w - 4, 1, gilt);
+  c->frame(x + 3, y + 3, w - 6, h - 6, kInk);
+}
+
+// The front-end pictures other than the title are narrower than the screen
+// and placed by the screens' code (the caption text too), so each is drawn
+// with a frame round the part it shows and a black margin where the frame
+// would leave the screen off centre: the black the screen shows beside and
+// below it then reads as the wall the picture hangs on.
+
+// Continue: 35 x 28 cells from column 2 (screen x 16-295): its first 8
+// pixels are margin, so the frame stands 24 pixels from either side. A
+// candle on a table in a dark room, the moth circling it; the headings
+// (cells (4, 1) and (4, 3)) sit on a plaque, the answers (row 26) and the
+// pointer above them on the table.
 Canvas continue_picture() {
-  Canvas c(280, 224, kInk);
+  Canvas c(280, 224, 0);
+  Canvas in(272, 224, kInk);
   // Wall with a window at dusk.
-  c.rect(0, 0, 280, 160, kPlum);
-  c.rect(96, 48, 88, 72, kRed);
-  c.rect(96, 48, 88, 24, kSky1);
-  c.rect(96, 72, 88, 24, kSky2);
-  c.rect(96, 96, 88, 24, kSky3);
-  c.frame(94, 46, 92, 76, kInk);
-  c.rect(138, 48, 4, 72, kInk);
-  c.rect(96, 82, 88, 3, kInk);
+  in.rect(0, 0, 272, 160, kPlum);
+  for (int y = 8; y < 160; y += 12) in.rect(0, y, 272, 1, kInk);
+  in.rect(144, 44, 88, 72, kRed);
+  in.rect(144, 44, 88, 24, kSky1);
+  in.rect(144, 68, 88, 24, kSky2);
+  in.rect(144, 92, 88, 24, kSky3);
+  in.disc(206, 60, 7, kGlow);
+  in.frame(142, 42, 92, 76, kInk);
+  in.frame(141, 41, 94, 78, kBrown);
+  in.rect(186, 44, 4, 72, kInk);
+  in.rect(144, 78, 88, 3, kInk);
   // The table and the candle.
-  c.rect(0, 160, 280, 64, kBrown);
-  c.rect(0, 160, 280, 4, kTan);
-  c.rect(134, 128, 12, 32, kWhite);
-  c.rect(134, 128, 2, 32, kTan);
-  c.ellipse(140, 120, 4, 8, kGlow2);
-  c.ellipse(140, 122, 2, 5, kGlow);
-  c.ellipse(140, 162, 26, 3, kInk);
-  draw_moth(&c, 196, 100, 30, 1, kPictureMoth);
-  // Dark bands where the questions and answers are printed.
-  c.rect(0, 16, 280, 24, kInk);
-  c.rect(0, 184, 280, 40, kInk);
+  in.rect(0, 160, 272, 64, kBrown);
+  in.rect(0, 160, 272, 4, kTan);
+  for (int x = 20; x < 272; x += 48) in.line(x, 170, x + 30, 170, kInk);
+  in.ellipse(64, 162, 26, 3, kInk);
+  in.rect(58, 120, 12, 42, kWhite);
+  in.rect(58, 120, 2, 42, kTan);
+  in.ellipse(64, 112, 4, 8, kGlow2);
+  in.ellipse(64, 114, 2, 5, kGlow);
+  in.disc(64, 112, 1, kWhite);
+  // The moth circling the flame, a faint trail behind it.
+  for (int i = 0; i < 10; ++i) in.set(92 + i * 4, 86 - (i * i) / 4, kTan);
+  draw_moth(&in, 104, 92, 28, 1, kPictureMoth);
+  // The headings' plaque: the text from x 32 to 111 on rows 1 and 3.
+  in.rect(4, 4, 96, 34, kInk);
+  in.frame(5, 5, 94, 32, kTan);
+  // The answers' band on the table's front.
+  in.rect(0, 204, 272, 16, kInk);
+  in.rect(0, 203, 272, 1, kTan);
+  picture_frame(&in, 0, 0, 272, 224, kBrown, kTan);
+  c.paste(in, 8, 0);
   return c;
 }
 
@@ -173,7 +207,11 @@ const u16 kEmberPalette[16] = {
     rgb(2, 0, 1), rgb(4, 3, 2), rgb(2, 1, 0), rgb(6, 6, 6),
 };
 
-// Game over: the lamp has gone out and the moth lies in the grass.
+// Game over: 34 x 28 cells from column 3 of the 40-cell screen (x 24-295),
+// centred. The lamp has gone out and the moth lies in the grass. The
+// caption starts at a fixed cell and cannot be centred; it hangs on a sign
+// over the meadow (screen x 60-131 on row 2: plane B is scrolled 4 pixels
+// left).
 Canvas game_over_picture() {
   Canvas c(272, 224);
   night_sky(&c, 160, 19);
@@ -182,39 +220,56 @@ Canvas game_over_picture() {
   lamp(&c, 136, 164, 96, false);
   // The fallen moth: wings folded, on its side in the grass.
   draw_moth(&c, 176, 176, 26, 2, kPictureMoth);
-  c.rect(0, 8, 272, 24, kInk);  // the band for "GAME OVER"
+  // The sign: a board on two ropes from the top of the picture.
+  c.line(44, 0, 44, 10, kTan);
+  c.line(100, 0, 100, 10, kTan);
+  c.rect(28, 10, 88, 20, kInk);
+  c.frame(28, 10, 88, 20, kBrown);
+  c.frame(29, 11, 86, 18, kTan);
+  c.rect(30, 12, 84, 1, kBrown);
+  c.rect(30, 27, 84, 1, kBrown);
+  picture_frame(&c, 0, 0, 272, 224, kBrown, kTan);
   return c;
 }
 
-// Pre-game: a path over the hills under the first stars, the moth setting
-// off.
+// Pre-game: 21 x 14 cells from column 6 of the 32-cell screen (x 48-215, y
+// 0-111): its last column of cells and its first row are margin, so the
+// frame stands 48 pixels from either side. A path over the hills under
+// the first stars, the moth setting off. The caption prints below it.
 Canvas pre_game_picture() {
   Canvas c(168, 112);
-  night_sky(&c, 70, 23);
-  c.disc(138, 22, 10, kGlow);
-  hills(&c, 70, 20, 84, kHill, 0);
-  meadow(&c, 76, 9);
-  for (int y = 76; y < 112; ++y) {
-    const int half = 4 + (y - 76) / 2;
-    c.rect(84 - half, y, 2 * half, 1, kTan);
+  Canvas in(160, 104);
+  night_sky(&in, 62, 23);
+  in.disc(130, 22, 10, kGlow);
+  hills(&in, 62, 20, 84, kHill, 0);
+  meadow(&in, 68, 9);
+  for (int y = 68; y < 104; ++y) {
+    const int half = 4 + (y - 68) / 2;
+    in.rect(80 - half, y, 2 * half, 1, kTan);
   }
-  lamp(&c, 30, 84, 44, true);
-  draw_moth(&c, 96, 48, 22, 0, kPictureMoth);
-  c.frame(0, 0, 168, 112, kInk);
+  lamp(&in, 28, 78, 44, true);
+  draw_moth(&in, 92, 42, 22, 0, kPictureMoth);
+  picture_frame(&in, 0, 0, 160, 104, kBrown, kTan);
+  c.paste(in, 0, 8);
   return c;
 }
 
-// Ending: dawn over the hills, the moth flying into the sunrise.
+// Ending: 19 x 14 cells from column 6 of the 32-cell screen (x 48-199, y
+// 0-111): its first column and row of cells are margin, so the frame
+// stands 56 pixels from either side. Dawn over the hills, the moth flying
+// into the sunrise. The caption prints below it.
 Canvas ending_picture() {
   Canvas c(152, 112);
-  for (int y = 0; y < 112; ++y) c.rect(0, y, 152, 1, y < 30 ? kSky2 : y < 55 ? kRed : kGlow2);
-  c.disc(76, 78, 24, kGlow);
-  c.disc(76, 78, 18, kWhite);
-  hills(&c, 82, 18, 76, kPlum, 20);
-  meadow(&c, 92, 13);
-  draw_moth(&c, 52, 36, 20, 0, kPictureMoth);
-  draw_moth(&c, 104, 28, 14, 1, kPictureMoth);
-  c.frame(0, 0, 152, 112, kInk);
+  Canvas in(144, 104);
+  for (int y = 0; y < 104; ++y) in.rect(0, y, 144, 1, y < 26 ? kSky2 : y < 50 ? kRed : kGlow2);
+  in.disc(72, 72, 24, kGlow);
+  in.disc(72, 72, 18, kWhite);
+  hills(&in, 76, 18, 76, kPlum, 20);
+  meadow(&in, 86, 13);
+  draw_moth(&in, 48, 34, 20, 0, kPictureMoth);
+  draw_moth(&in, 100, 26, 14, 1, kPictureMoth);
+  picture_frame(&in, 0, 0, 144, 104, kBrown, kTan);
+  c.paste(in, 8, 8);
   return c;
 }
 
@@ -224,12 +279,48 @@ const u16 kDawnPalette[16] = {
     rgb(4, 1, 3), rgb(6, 5, 3), rgb(3, 2, 1), rgb(7, 7, 7),
 };
 
-// The cursor figure: three sprites that make one 40 x 40 moth, a 4 x 4
-// cell body at (0, 0), a 1 x 4 cell strip right of it and a 4 x 1 cell strip
-// below it from x 8; tile 16 between the two strips is unused.
+// The cursor figure: three sprites that make one 40 x 40 picture, a 4 x 4
+// cell block at (0, 0), a 1 x 4 cell column right of it and a 4 x 1 cell
+// strip below it from x 8; tile 16 between the two is unused. The menus put
+// the strip on the row of the item it selects, ending just left of the
+// item's text, so the strip holds the pointing part: an arrow whose tip is
+// its right end. The moth above rides the arrow, head up, wings raised:
+// nothing above the strip points anywhere.
+enum Cursor : u8 {
+  kCOutline = 1,
+  kCBrown = 2,
+  kCCream = 3,
+  kCOrange = 4,
+  kCBrownMid = 5,
+  kCShaft = 6,
+  kCHead = 7,
+  kCHeadLight = 8,
+  kCFeather = 9,
+};
+
 std::vector<u8> cursor_figure() {
   Canvas c(40, 40);
-  draw_moth(&c, 20, 21, 36, 0, {1, 2, 3, 4, 5});
+  // The arrow: shaft from x 9, rows 36-37 (the middle of a menu item's text
+  // row on the title page), the head from x 31 to its tip at x 39,
+  // outlined so it reads on a dark and on a light ground.
+  c.rect(9, 35, 23, 4, kCOutline);
+  c.rect(10, 36, 22, 2, kCShaft);
+  for (int x = 31; x <= 39; ++x) {
+    const int half = std::min((39 - x) / 2, 3);
+    c.rect(x, 36 - half, 1, 2 * half + 2, kCOutline);
+    if (x > 31 && half > 0) c.rect(x, 37 - half, 1, 2 * half, x < 35 ? kCHead : kCHeadLight);
+  }
+  // The fletching at the tail, swept back.
+  for (int i = 0; i < 4; ++i) {
+    c.line(9 + i, 35, 12 + i, 33, kCFeather);
+    c.line(9 + i, 38, 11 + i, 39, kCFeather);
+  }
+  // The moth rides the back of the shaft, its legs holding on. It keeps
+  // left of x 26 on rows 16-25: on the title page the figure at the second
+  // item has the first item's text there.
+  c.line(11, 28, 10, 35, kCOutline);
+  c.line(15, 28, 17, 35, kCOutline);
+  draw_moth(&c, 13, 18, 28, 1, {kCOutline, kCBrown, kCCream, kCOrange, kCBrownMid});
   std::vector<u8> out;
   Canvas body(32, 32), right(8, 32), below(32, 8);
   body.paste(c, 0, 0);
@@ -246,7 +337,7 @@ std::vector<u8> cursor_figure() {
 
 const u16 kCursorPalette[16] = {
     rgb(0, 0, 0), rgb(1, 0, 0), rgb(4, 2, 1), rgb(7, 6, 4), rgb(7, 4, 0), rgb(5, 3, 2),
-    rgb(0, 0, 0), rgb(0, 0, 0), rgb(0, 0, 0), rgb(0, 0, 0), rgb(0, 0, 0), rgb(0, 0, 0),
+    rgb(6, 6, 6), rgb(7, 5, 0), rgb(7, 7, 3), rgb(6, 2, 2), rgb(0, 0, 0), rgb(0, 0, 0),
     rgb(0, 0, 0), rgb(0, 0, 0), rgb(0, 0, 0), rgb(7, 7, 7),
 };
 

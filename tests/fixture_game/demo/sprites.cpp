@@ -270,8 +270,8 @@ std::vector<u8> common3() {
 }
 
 // Common tiles 4: the status bar's frame (corners, edges, fill), its labels
-// and the digits, the portrait, the item icon and the black of the edge
-// columns.
+// and the digits, the pause mark, the panel's pictures as play and as the
+// pause shows them, the item icon and the black of the edge columns.
 std::vector<u8> common4() {
   Sheet s(90);
   auto cell = [&](u32 k, const std::function<void(Canvas*)>& draw) {
@@ -301,39 +301,55 @@ std::vector<u8> common4() {
     }
   };
   letters(9, "TOPSCORE", kYellow);  // 9-11 "TOP", 12-16 "SCORE"
-  letters(17, "  ", kYellow);
+  // 17-18: the pause mark, two cells that the pause draws twice on the row
+  // between the numbers.
+  Canvas mark(16, 8, kPanel);
+  mark.rect(5, 1, 2, 6, kOutline), mark.rect(9, 1, 2, 6, kOutline);
+  mark.rect(4, 0, 2, 6, kYellow), mark.rect(8, 0, 2, 6, kYellow);
+  s.rows(17, mark);
   letters(19, "x", kWhite);
   letters(20, "0123456789", kWhite);  // the digits the status bar prints
   letters(30, ":", kWhite);
-  letters(31, "TIME", kYellow);
-  letters(35, "ITEMS ", kYellow);
-  // Under the label a line of small lights; beside it a 2 x 2 lantern.
-  for (u32 i = 0; i < 6; ++i)
-    cell(41 + i, [](Canvas* t) {
-      t->set(3, 2, kOrange);
-      t->rect(0, 5, 8, 1, kGrey);
-    });
-  Canvas lantern(16, 16, kPanel);
-  lantern.rect(5, 1, 6, 2, kGrey);
-  lantern.disc(8, 9, 5, kOrange);
-  lantern.disc(8, 9, 3, kYellow);
-  lantern.set(8, 8, kWhite);
-  s.rows(47, [&] {
-    Canvas top(16, 8);
-    top.paste(lantern, 0, 0);
-    return top;
-  }());
-  s.rows(49, [&] {
-    Canvas bottom(16, 8);
-    bottom.paste(lantern, 0, -8);
-    return bottom;
-  }());
-  // 51-59: the player's portrait, 3 x 3 cells in rows.
-  Canvas portrait(24, 24, kPanel);
-  portrait.frame(0, 0, 24, 24, kGrey);
-  draw_moth(&portrait, 12, 13, 20, 0, kForm0);
-  s.rows(51, portrait);
-  for (u32 k = 60; k < 89; ++k) cell(k, [](Canvas*) {});
+  // The panel's four pictures, drawn from 31 on and again, for the pause,
+  // from 60 on (the same places 29 tiles further): the labels stay, the
+  // lantern is out, the moth rests with folded wings and the row under
+  // "ITEMS" says so.
+  for (const bool paused : {false, true}) {
+    const u32 at = paused ? 29 : 0;
+    letters(31 + at, "TIME", kYellow);
+    letters(35 + at, "ITEMS ", kYellow);
+    if (paused) {
+      letters(41 + at, "PAUSED", kWhite);
+    } else {
+      // Under the label a line of small lights.
+      for (u32 i = 0; i < 6; ++i)
+        cell(41 + i, [](Canvas* t) {
+          t->set(3, 2, kOrange);
+          t->rect(0, 5, 8, 1, kGrey);
+        });
+    }
+    // Beside it a 2 x 2 lantern.
+    Canvas lantern(16, 16, kPanel);
+    lantern.rect(5, 1, 6, 2, kGrey);
+    lantern.disc(8, 9, 5, paused ? kGrey : kOrange);
+    lantern.disc(8, 9, 3, paused ? kOutline : kYellow);
+    if (!paused) lantern.set(8, 8, kWhite);
+    s.rows(47 + at, [&] {
+      Canvas top(16, 8);
+      top.paste(lantern, 0, 0);
+      return top;
+    }());
+    s.rows(49 + at, [&] {
+      Canvas bottom(16, 8);
+      bottom.paste(lantern, 0, -8);
+      return bottom;
+    }());
+    // The player's portrait, 3 x 3 cells in rows.
+    Canvas portrait(24, 24, kPanel);
+    portrait.frame(0, 0, 24, 24, kGrey);
+    draw_moth(&portrait, 12, 13, 20, paused ? 2 : 0, kForm0);
+    s.rows(51 + at, portrait);
+  }
   cell(89, [](Canvas* t) { t->rect(0, 0, 8, 8, kOutline); });
   return s.bytes;
 }

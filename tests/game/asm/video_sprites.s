@@ -16,15 +16,15 @@ sprite_list_add:
         move.l  20(sp),d0
         movea.l 24(sp),a1
         move.l  28(sp),d1
-        move.l  12(sp),d2
+        move.w  14(sp),d2               | x, low word
         movea.l 0xFF05DA,a0
-        move.l  16(sp),d3
+        move.w  18(sp),d3               | y, low word
         addi.w  #128,d3
         move.w  d3,(a0)
         addq.l  #2,0xFF05DA
         lsl.l   #8,d0
         andi.l  #0xFF00,d0
-        andi.l  #0xFF,d1
+        andi.w  #0xFF,d1
         movea.l 0xFF05DA,a0
         or.w    d0,d1
         move.w  d1,(a0)
