@@ -8,6 +8,7 @@
 #include "diag/cmd_json.h"
 #include "diag/cmd_server.h"
 #include "runtime/bus/memory.h"
+#include "runtime/engine/resume.h"
 
 namespace {
 
@@ -26,7 +27,11 @@ void file_command(const CmdContext& c, const char* cmd, const char* fallback, Fi
     return;
   }
   if (!fn) std::fprintf(stderr, "[cmd] %s is not available in this build\n", cmd);
-  cmd_reply_file(c.id, cmd, path, fn ? fn(path) : 0);
+  const int r = fn ? fn(path) : 0;
+  // Only a save can wait (2): the reply says so, a notice tells the end.
+  const bool waiting = r == 2 && std::strcmp(cmd, "save_state") == 0;
+  cmd_reply_file(c.id, cmd, path, waiting ? 2 : r != 0);
+  if (waiting) cmd_save_wait(deferred_save_last(), c.id, path);
 }
 
 void cmd_save_state(const CmdContext& c) {

@@ -17,6 +17,7 @@
 #include "diag/cmd_json.h"
 #include "diag/frame_ring.h"
 #include "runtime/bus/memory.h"
+#include "runtime/engine/resume.h"
 #include "runtime/interp/evidence.h"
 
 CommandServer g_cmd_server = {-1, -1, {}, 0, false, -1, {}, 0, nullptr, 0, 0, 0, false};
@@ -142,6 +143,44 @@ void serve_lines(CommandPollResult* out) {
 
 }  // namespace
 
+namespace {
+
+// The save_state requests of the current client whose saves wait.
+struct WaitingSaveReply {
+  u32 number;
+  int id;
+  char path[256];
+};
+WaitingSaveReply* g_save_waits = nullptr;
+size_t g_save_wait_count = 0;
+size_t g_save_wait_capacity = 0;
+
+void save_waits_forget() { g_save_wait_count = 0; }
+
+void save_wait_ended(u32 number, int written) {
+  for (size_t k = 0; k < g_save_wait_count; ++k) {
+    const WaitingSaveReply w = g_save_waits[k];
+    if (w.number != number) continue;
+    std::memmove(&g_save_waits[k], &g_save_waits[k + 1], (g_save_wait_count - k - 1) * sizeof w);
+    --g_save_wait_count;
+    char escaped[512];
+    json_escape(escaped, sizeof(escaped), w.path);
+    char line[640];
+    if (written)
+      std::snprintf(line, sizeof(line), "{\"save_state\":{\"id\":%d,\"ok\":true,\"path\":\"%s\"}}", w.id,
+                    escaped);
+    else
+      std::snprintf(line, sizeof(line),
+                    "{\"save_state\":{\"id\":%d,\"ok\":false,\"path\":\"%s\",\"error\":\"save_state "
+                    "failed\"}}",
+                    w.id, escaped);
+    cmd_send_line(line);
+    return;
+  }
+}
+
+}  // namespace
+
 void cmd_drop_client(const char* reason) {
   if (S.client_socket < 0) return;
   std::fprintf(stderr, "[cmd] Client dropped: %s\n", reason);
@@ -161,6 +200,7 @@ void cmd_drop_client(const char* reason) {
   S.line_buffer[0] = '\0';
   S.out_length = S.out_sent = 0;
   S.client_dropped = true;
+  save_waits_forget();
 }
 
 void cmd_server_start(int port) {
@@ -223,6 +263,7 @@ void cmd_server_poll(CommandPollResult* out) {
       flush_output();
       std::fprintf(stderr, "[cmd] Client disconnected\n");
       close_fd(&S.client_socket);
+      save_waits_forget();
       S.line_fill = 0;
       S.out_length = S.out_sent = 0;
       return;
@@ -266,6 +307,8 @@ void cmd_server_stop() {
   }
   close_fd(&S.client_socket);
   close_fd(&S.listen_socket);
+  save_waits_forget();
+  deferred_save_unlisten(save_wait_ended);
   std::free(S.out_data);
   S.out_data = nullptr;
   S.out_length = S.out_sent = S.out_capacity = 0;
@@ -280,6 +323,8 @@ void cmd_server_stop() {
 void cmd_server_reset() {
   close_fd(&S.client_socket);
   close_fd(&S.listen_socket);
+  save_waits_forget();
+  deferred_save_unlisten(save_wait_ended);
   std::free(S.out_data);
   S = CommandServer{-1, -1, {}, 0, false, -1, {}, 0, nullptr, 0, 0, 0, false};
 }
@@ -325,8 +370,30 @@ void cmd_reply_file(int id, const char* cmd, const char* path, int ok) {
   }
   char escaped[512];
   json_escape(escaped, sizeof(escaped), path);
-  char line[640];
-  std::snprintf(line, sizeof(line), "{\"id\":%d,\"ok\":true,\"cmd\":\"%s\",\"path\":\"%s\"}", id,
-                cmd, escaped);
+  char line[660];
+  std::snprintf(line, sizeof(line), "{\"id\":%d,\"ok\":true,\"cmd\":\"%s\",\"path\":\"%s\"%s}",
+                id, cmd, escaped, ok == 2 ? ",\"pending\":true" : "");
   cmd_send_line(line);
+}
+
+
+void cmd_save_wait(u32 number, int id, const char* path) {
+  if (S.client_socket < 0) return;
+  if (g_save_wait_count == g_save_wait_capacity) {
+    const size_t cap = g_save_wait_capacity ? g_save_wait_capacity * 2 : 16;
+    auto* grown = static_cast<WaitingSaveReply*>(std::realloc(g_save_waits, cap * sizeof(WaitingSaveReply)));
+    if (!grown) {
+      // Never an answer that cannot come: without room the client is told
+      // nothing more in order, so it is let go.
+      cmd_drop_client("out of memory for its waiting saves");
+      return;
+    }
+    g_save_waits = grown;
+    g_save_wait_capacity = cap;
+  }
+  WaitingSaveReply& w = g_save_waits[g_save_wait_count++];
+  w.number = number;
+  w.id = id;
+  std::snprintf(w.path, sizeof w.path, "%s", path);
+  deferred_save_listen(save_wait_ended);
 }

@@ -62,7 +62,16 @@ inline int cmd_send_raw(const char* text) { return cmd_send_line(text); }
 void cmd_reply_ok(int id);
 // message is escaped before it is sent.
 void cmd_reply_error(int id, const char* message);
+// ok: 1 done, 0 failed ("<cmd> failed"), 2 accepted and waiting (the reply
+// carries "pending":true; see cmd_save_wait).
 void cmd_reply_file(int id, const char* cmd, const char* path, int ok);
+// A save_state request whose save waits for its point (number: the save's,
+// runtime/engine/resume.h). Once the save is written or given up the client
+// that asked is sent one unsolicited line, shaped like a watchpoint notice:
+// {"save_state":{"id":<id>,"ok":true,"path":"<path>"}}, or with "ok":false
+// and "error":"save_state failed". A client that goes away before that is
+// sent nothing.
+void cmd_save_wait(u32 number, int id, const char* path);
 
 // Ends the connection of the current client (logged with the reason).
 void cmd_drop_client(const char* reason);

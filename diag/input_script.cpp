@@ -491,7 +491,7 @@ void input_script_step(u32 frame_number, u8 (*peek8)(u32), u16 (*peek16)(u32), v
         std::fprintf(stderr, "[input_script] SCREENSHOT requested at frame %llu (path=%s)\n", f, d.path);
         break;
       case kScriptSaveState:
-        set_request(&s.save_request, d.path);
+        if (s.save_request_count < kScriptMaxDirectives) s.save_requests[s.save_request_count++] = s.cursor;
         std::fprintf(stderr, "[input_script] SAVE_STATE requested at frame %llu (path=%s)\n", f, d.path);
         break;
       case kScriptLoadState:
@@ -563,7 +563,15 @@ bool input_script_take_screenshot(char* out, std::size_t cap) {
   return take_request(&g_input_script.screenshot_request, out, cap);
 }
 bool input_script_take_save(char* out, std::size_t cap) {
-  return take_request(&g_input_script.save_request, out, cap);
+  InputScript& s = g_input_script;
+  if (s.save_request_next >= s.save_request_count) {
+    s.save_request_next = s.save_request_count = 0;
+    return false;
+  }
+  const ScriptDirective& d = s.directives[s.save_requests[s.save_request_next++]];
+  if (out && cap > 0) std::snprintf(out, cap, "%s", d.path);
+  if (s.save_request_next == s.save_request_count) s.save_request_next = s.save_request_count = 0;
+  return true;
 }
 bool input_script_take_load(char* out, std::size_t cap) {
   return take_request(&g_input_script.load_request, out, cap);

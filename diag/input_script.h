@@ -67,8 +67,13 @@ struct InputScript {
   u64 release_frame[kScriptPlayers][8];  // 0: no PRESS timer
   bool exit_requested;
   u32 exit_code;
-  ScriptRequest screenshot_request, save_request, load_request, ram_dump_request,
-      vram_dump_request;
+  ScriptRequest screenshot_request, load_request, ram_dump_request, vram_dump_request;
+  // The SAVE_STATE directives of the step not taken yet, in the script's
+  // order (indices into directives): every one is served, none replaces
+  // another.
+  s32 save_requests[kScriptMaxDirectives];
+  s32 save_request_count;
+  s32 save_request_next;
   s32 mouse_x, mouse_y;
   bool mouse_set;
   s32 left_click, right_click;
@@ -105,6 +110,8 @@ void input_script_take_clicks(int* left, int* right);
 
 // Each takes its pending request: false when none, else copies it into out
 // (cut to cap - 1 characters) when out is usable, empties it, returns true.
+// Saves are taken one at a time, oldest first, until none is left; the other
+// kinds keep one request each, a later one replacing an earlier one.
 bool input_script_take_screenshot(char* out, std::size_t cap);
 bool input_script_take_save(char* out, std::size_t cap);
 bool input_script_take_load(char* out, std::size_t cap);

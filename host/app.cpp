@@ -18,6 +18,7 @@
 #include "host/rom_file.h"
 #include "host/services.h"
 #include "host/settings.h"
+#include "persist/native_save.h"
 #include "persist/sram_file.h"
 #include "runtime/bus/bus.h"
 #include "runtime/bus/bus_access.h"
@@ -30,6 +31,7 @@
 #include "runtime/engine/dispatch.h"
 #include "runtime/engine/frame.h"
 #include "runtime/engine/interrupts.h"
+#include "runtime/engine/resume.h"
 #include "runtime/engine/scheduler.h"
 #include "runtime/interp/evidence.h"
 #include "runtime/interp/floor.h"
@@ -314,6 +316,36 @@ void cmd_poll(CommandPollResult* r) {
   if (g_app.command_server && g_host_services.cmd_server_poll) g_host_services.cmd_server_poll(r);
 }
 
+// The script's saves: each must be written, else the scripted run ends with
+// a failure status. Those that wait are followed by their numbers.
+struct ScriptSaves {
+  u32 waiting[4096];  // a script holds at most 4,096 directives
+  u32 count;
+  bool lost;  // a save the script asked for was not written
+};
+ScriptSaves g_script_saves{};
+
+void script_save_ended(u32 number, int written) {
+  ScriptSaves& s = g_script_saves;
+  for (u32 i = 0; i < s.count; ++i) {
+    if (s.waiting[i] != number) continue;
+    s.waiting[i] = s.waiting[--s.count];
+    if (!written) s.lost = true;
+    return;
+  }
+}
+
+void script_save(const char* path) {
+  const int r = host_native_save(path);
+  if (r == 0) {
+    g_script_saves.lost = true;
+  } else if (r == 2) {
+    ScriptSaves& s = g_script_saves;
+    if (s.count < sizeof s.waiting / sizeof s.waiting[0]) s.waiting[s.count++] = deferred_save_last();
+    deferred_save_listen(script_save_ended);
+  }
+}
+
 // Input script requests and EXIT after each pass. Returns true on EXIT.
 bool script_step(u32 frame_counter) {
   if (!host_input_script_active() || !g_host_services.input_script_step) return false;
@@ -321,7 +353,8 @@ bool script_step(u32 frame_counter) {
                                     mem_poke32);
   char path[260];
   const HostServices& s = g_host_services;
-  if (s.input_script_take_save && s.input_script_take_save(path, sizeof(path))) host_native_save(path);
+  // Every save of the step, in the script's order, each under its own path.
+  while (s.input_script_take_save && s.input_script_take_save(path, sizeof(path))) script_save(path);
   if (s.input_script_take_load && s.input_script_take_load(path, sizeof(path))) host_native_load(path);
   if (s.input_script_take_ram_dump && s.input_script_take_ram_dump(path, sizeof(path)) && s.ram_dump_write)
     s.ram_dump_write(path);
@@ -977,7 +1010,22 @@ int host_main(int argc, char** argv) {
 
   u32 frames = 0;
   int running = 1;
+  native_set_settle_ticks(&kReplay);
+  g_script_saves = ScriptSaves{};
   const LoopEnd end = frame_loop(&frames, &running);
+  // However the run ends, the saves still waiting for their point are
+  // written first: the game goes on, unseen and unheard, until each one is
+  // written or given up (within the deferral's bound).
+  native_save_finish();
+  deferred_save_unlisten(script_save_ended);
+  // A scripted run whose save was not written has failed, whatever else
+  // ends it.
+  auto script_status = [&](int code) {
+    if (!g_script_saves.lost || code != 0) return code;
+    std::fprintf(stderr,
+                 "[input_script] a save the script asked for was not written; exit status 3\n");
+    return 3;
+  };
 
   // The run's closing records, also after a script's EXIT: a scripted run
   // is checked by its digest and the rollback probe's summary too.
@@ -999,7 +1047,7 @@ int host_main(int argc, char** argv) {
     if (!app.benchmarking) sram_flush_on_exit();
     if (wav_capture_active()) wav_capture_stop();
     frame_log_close();
-    return code;
+    return script_status(code);
   }
   switch (end) {
     case kEndUserQuit:
@@ -1049,5 +1097,5 @@ int host_main(int argc, char** argv) {
   if (app.window) SDL_DestroyWindow(app.window);
   SDL_Quit();
   if (o.measure_frames && frames != o.measure_frames) return 2;
-  return 0;
+  return script_status(0);
 }

@@ -4,6 +4,7 @@
 
 #include "host/input.h"
 #include "host/present.h"
+#include "persist/native_save.h"
 #include "persist/state_menu.h"
 #include "runtime/sound/audio_output.h"
 
@@ -151,6 +152,10 @@ void state_menu_run(SDL_Renderer* renderer, SDL_Texture* game_texture, int* runn
       const u32 dirs = buttons & kPadDirs;
       if (menu_repeat_due(&repeat, dirs, now_ms())) move_held(dirs);
     }
+    // A save waits for a point the game can be resumed from: the game runs,
+    // unseen and unheard behind the frozen picture, one frame a pass until
+    // the save is written or given up, while its card says "SAVING".
+    if (native_save_waiting_count() > 0) native_save_settle(1);
     const u32* pixels = nullptr;
     int w = 0, h = 0;
     if (!state_menu_render(&pixels, &w, &h)) break;

@@ -27,6 +27,12 @@ int dump_bytes(const char* tag, const char* path, const char* resolved, const u8
 
 void screenshot_set_source(void (*source)(ScreenshotFrame* out)) { g_frame_source = source; }
 
+int screenshot_frame(ScreenshotFrame* out) {
+  *out = ScreenshotFrame{nullptr, 0, 0, 0};
+  if (g_frame_source) g_frame_source(out);
+  return out->pixels && out->width > 0 && out->height > 0 && out->stride >= out->width;
+}
+
 int screenshot_write(const char* path) {
   char resolved[kSavePathSize];
   save_path_resolve(path, resolved);

@@ -17,6 +17,10 @@ struct ScreenshotFrame {
 // screenshot fails.
 void screenshot_set_source(void (*source)(ScreenshotFrame* out));
 
+// The last rendered frame as the installed source describes it; 0 without a
+// source or a usable frame.
+int screenshot_frame(ScreenshotFrame* out);
+
 // PNG of the last rendered frame: "[SCREENSHOT] wrote %s" or
 // "[SCREENSHOT] failed to write %s".
 int screenshot_write(const char* path);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "persist/rb_probe.h"
 #include "persist/rollback.h"
 #include "persist/save_file.h"
 #include "runtime/bus/bus_access.h"
@@ -36,19 +37,37 @@ static_assert(kNativeSaveHeaderSize + kMachineAt == 65837);
 constexpr size_t kMaxFileSize = 1u << 20;
 // A run at 60 frames a second needs 18,000 years to count this far.
 constexpr u64 kFrameCountLimit = u64(1) << 45;
+// Bytes a call needs below the stack pointer: its return address and the
+// fifteen registers a routine may save.
+constexpr u32 kStackRoom = 4 + 15 * 4;
 // The line field of a file taken between two frames.
 constexpr u32 kBetweenFrames = 0xFFFFFFFFu;
 
 void (*g_history_clear)() = nullptr;
+const TickCallbacks* g_settle_ticks = nullptr;
 
-struct PendingSave {
-  int active;
-  u32 frames;
+// One save that waits for a position.
+struct WaitingSave {
+  u32 number;  // deferred_save_begin's
+  u32 frames;  // frame ends waited so far
+  void (*done)(int arg, int written);
+  int arg;
   char path[kSavePathSize];
-  u8* body;  // taken inside a frame, written at its end
-  size_t length;
 };
-PendingSave g_pending{};
+
+// The saves that wait, oldest first: a plain array grown as needed (the
+// hooks below run on the scheduler fiber, between slices).
+struct WaitingList {
+  WaitingSave* items;
+  size_t count;
+  size_t capacity;
+  // The body every waiting save takes, once the frame reached a point the
+  // game can be resumed from; written at the frame's end.
+  u8* capture;
+  size_t capture_length;
+  bool captured;
+};
+WaitingList g_waiting{};
 
 void resume_store(const ResumePoint& p, u32 line, u8* out) {
   le_store32(out + 0, p.kind);
@@ -94,8 +113,8 @@ u8* body_build(const ResumePoint& p, u32 line, size_t* length) {
   return reinterpret_cast<u8*>(buffer);
 }
 
-// Writes header and body; takes the body over.
-int write_body(const char* resolved, u8* body, size_t length) {
+// Writes header and body (null: a block writer failed).
+int write_body(const char* resolved, const u8* body, size_t length) {
   if (!body) {
     std::fprintf(stderr, "[SAVE] failed while writing %s\n", resolved);
     return 0;
@@ -107,13 +126,11 @@ int write_body(const char* resolved, u8* body, size_t length) {
   PendingFile file;
   const int opened = pending_file_open(&file, resolved, "SAVE");
   if (opened != 1) {
-    std::free(body);
     if (opened == 0) std::fprintf(stderr, "[SAVE] failed to open %s\n", resolved);
     return 0;
   }
   int ok = pending_file_write(&file, header, sizeof header);
   ok = ok && pending_file_write(&file, body, length);
-  std::free(body);
   if (!pending_file_commit(&file, ok)) {
     std::fprintf(stderr, "[SAVE] failed while writing %s\n", resolved);
     return 0;
@@ -125,50 +142,145 @@ int write_body(const char* resolved, u8* body, size_t length) {
 int write_now(const char* resolved, const ResumePoint& p) {
   size_t length = 0;
   u8* body = body_build(p, kBetweenFrames, &length);
-  return write_body(resolved, body, length);
+  const int ok = write_body(resolved, body, length);
+  std::free(body);
+  return ok;
 }
 
-void pending_drop() {
-  std::free(g_pending.body);
-  g_pending.body = nullptr;
-  g_pending.active = 0;
-  g_slice_end_hook = nullptr;
+void pending_slice_end(u32 line);
+void pending_tick_end();
+
+// The engine's hooks are set only while saves wait (and the slice hook only
+// until the frame's capture is taken).
+void hooks_set() {
+  const bool waiting = g_waiting.count > 0;
+  g_tick_end_hook = waiting ? &pending_tick_end : nullptr;
+  g_slice_end_hook = waiting && !g_waiting.captured ? &pending_slice_end : nullptr;
+}
+
+// The end of the oldest waiting save k = 0 .. count - 1 kept in order: its
+// owner and the listeners are told, and it leaves the list.
+void waiting_end(size_t k, int written) {
+  const WaitingSave w = g_waiting.items[k];
+  std::memmove(&g_waiting.items[k], &g_waiting.items[k + 1],
+               (g_waiting.count - k - 1) * sizeof(WaitingSave));
+  --g_waiting.count;
+  if (w.done) w.done(w.arg, written);
+  deferred_save_end(w.number, written);
+}
+
+// Writes every waiting save from one body, oldest first.
+void write_all(const u8* body, size_t length) {
+  while (g_waiting.count > 0) {
+    const int ok = write_body(g_waiting.items[0].path, body, length);
+    waiting_end(0, ok);
+  }
+}
+
+void capture_drop() {
+  std::free(g_waiting.capture);
+  g_waiting.capture = nullptr;
+  g_waiting.capture_length = 0;
+  g_waiting.captured = false;
+}
+
+// Between frames: when the game stands at a known position, the waiting
+// saves are written now. 1 when none waits afterwards.
+int serve_between_frames() {
+  if (g_waiting.count == 0) return 1;
+  ResumePoint p;
+  const char* why = "";
+  if (!resume_point_find(&p, &why)) return 0;
+  size_t length = 0;
+  u8* body = body_build(p, kBetweenFrames, &length);
+  write_all(body, length);
+  std::free(body);
+  hooks_set();
+  return 1;
 }
 
 // Inside a frame: the first slice end where the game can be resumed takes
 // the body; the tick's end writes it.
 void pending_slice_end(u32 line) {
-  if (!g_pending.active || g_pending.body) return;
+  if (g_waiting.count == 0 || g_waiting.captured) return;
   ResumePoint p;
   const char* why = "";
   if (!resume_point_find(&p, &why)) return;
-  g_pending.body = body_build(p, line, &g_pending.length);
+  g_waiting.capture = body_build(p, line, &g_waiting.capture_length);
+  g_waiting.captured = true;  // a failed build fails every waiting save
   g_slice_end_hook = nullptr;
 }
 
 void pending_tick_end() {
-  if (!g_pending.active) return;
-  if (g_pending.body) {
-    u8* body = g_pending.body;
-    g_pending.body = nullptr;
-    g_pending.active = 0;
-    write_body(g_pending.path, body, g_pending.length);
+  if (g_waiting.count == 0) {
+    hooks_set();
     return;
   }
+  if (g_waiting.captured) {
+    write_all(g_waiting.capture, g_waiting.capture_length);
+    capture_drop();
+    hooks_set();
+    return;
+  }
+  if (serve_between_frames()) return;
   ResumePoint p;
   const char* why = "";
-  if (resume_point_find(&p, &why)) {
-    pending_drop();
-    write_now(g_pending.path, p);
-    return;
-  }
-  if (++g_pending.frames >= kNativeSaveDeferFrames) {
-    pending_drop();
+  resume_point_find(&p, &why);
+  for (size_t k = 0; k < g_waiting.count;) {
+    WaitingSave& w = g_waiting.items[k];
+    if (++w.frames < kNativeSaveDeferFrames) {
+      ++k;
+      continue;
+    }
     std::fprintf(stderr,
                  "[SAVE] refused %s: the game reached no point a load can resume from within %u "
                  "frames (%s)\n",
-                 g_pending.path, unsigned(kNativeSaveDeferFrames), why);
+                 w.path, unsigned(kNativeSaveDeferFrames), why);
+    waiting_end(k, 0);
   }
+  hooks_set();
+}
+
+// A save that can wait no longer (the run ends, the engine stopped): given
+// up with its line.
+void give_up_all(const char* why) {
+  capture_drop();
+  while (g_waiting.count > 0) {
+    std::fprintf(stderr, "[SAVE] refused %s: %s\n", g_waiting.items[0].path, why);
+    waiting_end(0, 0);
+  }
+  hooks_set();
+}
+
+int waiting_add(const char* resolved, const char* why) {
+  if (g_waiting.count == g_waiting.capacity) {
+    const size_t cap = g_waiting.capacity ? g_waiting.capacity * 2 : 8;
+    auto* grown = static_cast<WaitingSave*>(std::realloc(g_waiting.items, cap * sizeof(WaitingSave)));
+    if (!grown) {
+      std::fprintf(stderr, "[SAVE] refused %s: no memory to keep it waiting\n", resolved);
+      return 0;
+    }
+    g_waiting.items = grown;
+    g_waiting.capacity = cap;
+  }
+  WaitingSave& w = g_waiting.items[g_waiting.count++];
+  w.number = deferred_save_begin();
+  w.frames = 0;
+  w.done = nullptr;
+  w.arg = 0;
+  std::memcpy(w.path, resolved, sizeof w.path);
+  hooks_set();
+  if (g_waiting.count > 1)
+    std::fprintf(stderr,
+                 "[SAVE] deferred %s: %zu earlier save(s) wait; it is taken with them (within %u "
+                 "frames)\n",
+                 resolved, g_waiting.count - 1, unsigned(kNativeSaveDeferFrames));
+  else
+    std::fprintf(stderr,
+                 "[SAVE] deferred %s: %s; it is taken at the next point where the game can be "
+                 "resumed (within %u frames)\n",
+                 resolved, why, unsigned(kNativeSaveDeferFrames));
+  return 2;
 }
 
 // Reads the whole file; null with a "[LOAD]" line when it cannot.
@@ -207,6 +319,15 @@ const char* implausible(const u8* body) {
   if (sr & ~(kSrT | kSrS | kSrIntMask | kSrX | kSrN | kSrZ | kSrV | kSrC))
     return "SR holds bits the 68000 does not have";
   if (le_load32(cpu + 28 + 32) & 1) return "odd A7";
+  // The resumed routines go on calling: below the stack pointer there must
+  // be work RAM for a call's return address and saved registers. A 68000
+  // holds any value, but one at the very bottom of work RAM (or outside it)
+  // makes the game's next calls write their return addresses out of it and
+  // over the interrupt hooks the game keeps there, so that a handler runs
+  // main-program code that waits for a blank which cannot come inside it.
+  const u32 sp = le_load32(cpu + 28 + 32) & 0xFFFFFF;
+  const u32 room = sp == 0 ? 0x10000 : (sp > 0xFF0000 ? sp - 0xFF0000 : 0);
+  if (room < kStackRoom) return "a stack pointer without room for a call in work RAM";
   if (le_load16(cpu + 66) != 0) return "CPU block padding is not zero";
   if (le_load32(cpu + 68) & 1) return "odd PC";
   const u64 frames = le_load64(cpu + 76);
@@ -241,7 +362,51 @@ const char* implausible(const u8* body) {
 
 void native_set_history_clear(void (*clear)()) { g_history_clear = clear; }
 
-const char* native_save_pending() { return g_pending.active ? g_pending.path : nullptr; }
+const char* native_save_pending() { return g_waiting.count ? g_waiting.items[0].path : nullptr; }
+
+u32 native_save_waiting_count() { return u32(g_waiting.count); }
+
+int native_save_waiting(const char* path) {
+  char resolved[kSavePathSize];
+  if (!save_path_resolve(path, resolved)) return 0;
+  for (size_t k = 0; k < g_waiting.count; ++k)
+    if (std::strcmp(g_waiting.items[k].path, resolved) == 0) return 1;
+  return 0;
+}
+
+int native_save_on_done(const char* path, void (*done)(int, int), int arg) {
+  char resolved[kSavePathSize];
+  if (!save_path_resolve(path, resolved)) return 0;
+  for (size_t k = g_waiting.count; k-- > 0;) {
+    WaitingSave& w = g_waiting.items[k];
+    if (std::strcmp(w.path, resolved) != 0) continue;
+    w.done = done;
+    w.arg = arg;
+    return 1;
+  }
+  return 0;
+}
+
+void native_set_settle_ticks(const TickCallbacks* callbacks) { g_settle_ticks = callbacks; }
+
+u32 native_save_settle(u32 max_frames) {
+  if (g_waiting.count == 0 || max_frames == 0) return 0;
+  // Frames the probe does not record would make its replay diverge.
+  rb_probe_cancel();
+  u32 ran = 0;
+  while (g_waiting.count > 0 && ran < max_frames) {
+    if (!gameplay_tick(nullptr, nullptr, g_settle_ticks)) break;
+    ++ran;
+  }
+  return ran;
+}
+
+void native_save_finish() {
+  if (g_waiting.count == 0) return;
+  serve_between_frames();
+  native_save_settle(kNativeSaveDeferFrames + 1);
+  if (g_waiting.count > 0) give_up_all("the run stopped before the game reached a point a load can resume from");
+}
 
 int native_save(const char* path) {
   char resolved[kSavePathSize];
@@ -251,25 +416,16 @@ int native_save(const char* path) {
   }
   // A path that may not be written is refused now, not after a deferral.
   if (!output_check("SAVE", resolved)) return 0;
+  serve_between_frames();
   ResumePoint p;
   const char* why = "";
-  if (resume_point_find(&p, &why)) return write_now(resolved, p);
-  if (g_pending.active && std::strcmp(g_pending.path, resolved) != 0)
-    std::fprintf(stderr, "[SAVE] deferred save of %s replaced by %s\n", g_pending.path, resolved);
-  pending_drop();
-  g_pending.active = 1;
-  g_pending.frames = 0;
-  std::memcpy(g_pending.path, resolved, sizeof g_pending.path);
-  g_tick_end_hook = &pending_tick_end;
-  g_slice_end_hook = &pending_slice_end;
-  std::fprintf(stderr,
-               "[SAVE] deferred %s: %s; it is taken at the next point where the game can be "
-               "resumed (within %u frames)\n",
-               resolved, why, unsigned(kNativeSaveDeferFrames));
-  return 2;
+  if (g_waiting.count == 0 && resume_point_find(&p, &why)) return write_now(resolved, p);
+  return waiting_add(resolved, why);
 }
 
 int native_load(const char* path) {
+  // The saves asked for before this load hold the timeline it leaves.
+  native_save_finish();
   char resolved[kSavePathSize];
   if (!save_path_resolve(path, resolved)) {
     std::fprintf(stderr, "[LOAD] empty/missing %s\n", save_path_shown(resolved, path));
@@ -345,11 +501,6 @@ int native_load(const char* path) {
   }
   std::free(safety);
   std::free(data);
-  if (g_pending.active) {
-    pending_drop();
-    std::fprintf(stderr, "[SAVE] deferred save of %s dropped: a state was loaded\n",
-                 g_pending.path);
-  }
   if (line != kBetweenFrames) gameplay_tick_finish_from(line, int(due));
   std::fprintf(stderr, "[LOAD] loaded %s\n", resolved);
   if (g_history_clear) g_history_clear();

@@ -158,6 +158,12 @@ void run_pass() {
     ++g_probe.asymmetric;
   }
   bool diverged = false;
+  // The replay plays frames of the past again: a save that waits for its
+  // point must not be taken from them, nor count them.
+  void (*const tick_end)() = g_tick_end_hook;
+  void (*const slice_end)(u32) = g_slice_end_hook;
+  g_tick_end_hook = nullptr;
+  g_slice_end_hook = nullptr;
   for (int i = 0; i < g_probe.depth; ++i) {
     t0 = now_ms();
     gameplay_tick(&g_probe.inputs[i], nullptr, g_probe.replay);
@@ -172,6 +178,8 @@ void run_pass() {
                    static_cast<unsigned long long>(d.combined));
     }
   }
+  g_tick_end_hook = tick_end;
+  g_slice_end_hook = slice_end;
   if (diverged) ++g_probe.divergences;
   else std::fprintf(stderr, "rb_probe: pass=%u tick=%u depth=%d OK\n", g_probe.passes, tick, g_probe.depth);
 }

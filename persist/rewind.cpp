@@ -44,7 +44,7 @@ int thumb_groups_fit(int width, int lo[8], int hi[8]) {
 
 __attribute__((target("avx2"))) void thumb_rows_avx2(const u32* pixels, int stride, int width,
                                                      int height, const int lo_off[8],
-                                                     const int hi_off[8]) {
+                                                     const int hi_off[8], u32* out) {
   const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo_off));
   const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hi_off));
   const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
@@ -52,7 +52,7 @@ __attribute__((target("avx2"))) void thumb_rows_avx2(const u32* pixels, int stri
   const int second = thumb_source_x(4, width);
   for (int y = 0; y < kThumbHeight; ++y) {
     const u32* src = pixels + size_t(thumb_source_y(y, height)) * size_t(stride);
-    u32* dst = g_rewind.thumbnail + y * kThumbWidth;
+    u32* dst = out + y * kThumbWidth;
     for (int g = 0; g < kThumbWidth / 8; ++g, src += step) {
       const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
       const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + second));
@@ -215,33 +215,32 @@ void rewind_init(const char* dir, int enabled, int depth, int interval) {
                g_rewind.interval, g_rewind.interval * g_rewind.depth / 60.0);
 }
 
+void thumbnail_make(const u32* pixels, int stride, int width, int height, u32* out) {
+  // The usual widths take 8 pixels a step with two loads and two shuffles;
+  // the others work the column of each thumbnail pixel out once per call,
+  // not once per row.
+#if defined(__x86_64__)
+  int lo[8], hi[8];
+  if (g_thumb_avx2 && thumb_groups_fit(width, lo, hi)) {
+    thumb_rows_avx2(pixels, stride, width, height, lo, hi, out);
+    return;
+  }
+#endif
+  int column[kThumbWidth];
+  for (int x = 0; x < kThumbWidth; ++x) column[x] = thumb_source_x(x, width);
+  for (int y = 0; y < kThumbHeight; ++y) {
+    const u32* src = pixels + size_t(thumb_source_y(y, height)) * size_t(stride);
+    u32* dst = out + y * kThumbWidth;
+    for (int x = 0; x < kThumbWidth; ++x) dst[x] = src[column[x]] | 0xFF000000u;
+  }
+}
+
 const u32* rewind_thumbnail() {
   const u32* pixels = g_rewind.thumb_source;
   if (!pixels) return g_rewind.thumbnail;
   g_rewind.thumb_source = nullptr;
-  const int stride = g_rewind.thumb_stride;
-  const int width = g_rewind.thumb_width;
-  const int height = g_rewind.thumb_height;
-  // The usual widths take 8 pixels a step with two loads and two shuffles;
-  // the others work the column of each thumbnail pixel out once per call,
-  // not once per row.
-  bool done = false;
-#if defined(__x86_64__)
-  int lo[8], hi[8];
-  if (g_thumb_avx2 && thumb_groups_fit(width, lo, hi)) {
-    thumb_rows_avx2(pixels, stride, width, height, lo, hi);
-    done = true;
-  }
-#endif
-  if (!done) {
-    int column[kThumbWidth];
-    for (int x = 0; x < kThumbWidth; ++x) column[x] = thumb_source_x(x, width);
-    for (int y = 0; y < kThumbHeight; ++y) {
-      const u32* src = pixels + size_t(thumb_source_y(y, height)) * size_t(stride);
-      u32* dst = g_rewind.thumbnail + y * kThumbWidth;
-      for (int x = 0; x < kThumbWidth; ++x) dst[x] = src[column[x]] | 0xFF000000u;
-    }
-  }
+  thumbnail_make(pixels, g_rewind.thumb_stride, g_rewind.thumb_width, g_rewind.thumb_height,
+                 g_rewind.thumbnail);
   return g_rewind.thumbnail;
 }
 

@@ -61,6 +61,9 @@ void rewind_capture(const u32* pixels, int stride, int width, int height);
 // The current thumbnail: the last presented frame scaled to 128 x 90,
 // opaque (all zero before the first frame).
 const u32* rewind_thumbnail();
+// Scales a frame (width x height pixels, rows stride pixels apart) into a
+// 128 x 90 opaque thumbnail, nearest neighbour as below.
+void thumbnail_make(const u32* pixels, int stride, int width, int height, u32* out);
 // After a successful native load: the history is gone.
 void rewind_clear();
 // 1 when the rewind strip is now open (needs rewind on and two captures).

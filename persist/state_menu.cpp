@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "persist/dumps.h"
 #include "persist/native_save.h"
 #include "runtime/common/atomic_file.h"
 #include "runtime/common/output_file.h"
@@ -113,7 +114,10 @@ void render_slots() {
     overlay_fill(o, W, H, x, y, 194, 107, 0xFF23324Cu);
     overlay_frame(o, W, H, x, y, 194, 107, selected ? kAccent : 0xFF556481u);
     const bool exists = g_state_menu.slot_exists[j] != 0;
-    if (exists && g_state_menu.slot_thumb_valid[j]) {
+    if (slot_saving(j + 1)) {
+      overlay_fill(o, W, H, x + 6, y + 5, 120, 84, 0xFF17243Cu);
+      overlay_text(o, W, H, x + 39, y + 44, "SAVING", kText, 1);
+    } else if (exists && g_state_menu.slot_thumb_valid[j]) {
       draw_thumb(g_state_menu.slot_thumbs[j], x + 6, y + 5, 120, 84);
     } else {
       overlay_fill(o, W, H, x + 6, y + 5, 120, 84, 0xFF17243Cu);
@@ -245,6 +249,12 @@ void state_menu_move(int delta) {
 }
 
 int state_menu_activate() {
+  // Saves asked for before (from this menu, or by a key just before it
+  // opened) are written first, on the timeline they were asked on.
+  if (native_save_waiting_count() > 0) {
+    native_save_finish();
+    slot_menu_rescan();
+  }
   if (g_state_menu.mode == kStateMenuRewind) {
     if (!rewind_restore(g_state_menu.selection)) return 0;
     state_menu_close();
@@ -262,13 +272,13 @@ int state_menu_activate() {
   return 0;
 }
 
-void slot_thumbnail_write(int slot) {
-  if (slot < 1 || slot > kSlotCount) return;
+namespace {
+
+void thumbnail_file_write(int slot, const u32* thumbnail) {
   char path[640];
   if (!slot_file_path(slot, true, path, sizeof path)) return;
   static u8 file[kSlotThumbSize];
   std::memcpy(file, kThumbMagic, 8);
-  const u32* thumbnail = rewind_thumbnail();
   for (int i = 0; i < kThumbPixels; ++i) {
     const u32 p = thumbnail[i];
     u8* d = file + 8 + 4 * i;
@@ -279,22 +289,66 @@ void slot_thumbnail_write(int slot) {
   }
   // Through a temporary file: a failed write keeps the previous thumbnail.
   atomic_file_write(path, file, sizeof file);
+}
+
+// The foot text of a slot whose save waits, and of its end.
+void saving_status(char* out, size_t cap, int slot) { std::snprintf(out, cap, "SLOT %d SAVING...", slot); }
+
+// A waiting save of a slot has ended. Its thumbnail is the picture of the
+// frame it was written at (the last rendered frame: the save is taken in it,
+// or at its end), when the host describes that frame.
+void slot_save_done(int slot, int written) {
+  if (written) {
+    ScreenshotFrame f;
+    static u32 thumbnail[kThumbPixels];
+    if (screenshot_frame(&f)) {
+      thumbnail_make(f.pixels, f.stride, f.width, f.height, thumbnail);
+      thumbnail_file_write(slot, thumbnail);
+    } else {
+      thumbnail_file_write(slot, rewind_thumbnail());
+    }
+  }
   slot_menu_rescan();
+  char saving[32];
+  saving_status(saving, sizeof saving, slot);
+  if (std::strcmp(g_state_menu.status, saving) != 0) return;
+  if (written) std::snprintf(g_state_menu.status, sizeof g_state_menu.status, "SLOT %d SAVED", slot);
+  else set_status("SAVE FAILED");
+}
+
+}  // namespace
+
+void slot_thumbnail_write(int slot) {
+  if (slot < 1 || slot > kSlotCount) return;
+  char path[640];
+  if (!slot_file_path(slot, false, path, sizeof path)) return;
+  // The slot's save still waits: its thumbnail comes with its file.
+  if (native_save_on_done(path, slot_save_done, slot)) return;
+  thumbnail_file_write(slot, rewind_thumbnail());
+  slot_menu_rescan();
+}
+
+int slot_saving(int slot) {
+  char path[640];
+  return slot >= 1 && slot <= kSlotCount && slot_file_path(slot, false, path, sizeof path) &&
+         native_save_waiting(path);
 }
 
 int slot_menu_save() {
   if (g_state_menu.mode != kStateMenuSlots) return 0;
   const int n = g_state_menu.selection + 1;
   char path[640];
-  if (!slot_file_path(n, false, path, sizeof path) || !native_save(path)) {
+  const int r = slot_file_path(n, false, path, sizeof path) ? native_save(path) : 0;
+  if (r == 0) {
     set_status("SAVE FAILED");
     return 0;
   }
-  slot_thumbnail_write(n);
   char line[32];
-  std::snprintf(line, sizeof line, "SLOT %d SAVED", n);
+  if (r == 2) saving_status(line, sizeof line, n);
+  else std::snprintf(line, sizeof line, "SLOT %d SAVED", n);
   set_status(line);
-  return 1;
+  slot_thumbnail_write(n);
+  return r;
 }
 
 int state_menu_render(const u32** pixels, int* width, int* height) {

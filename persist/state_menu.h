@@ -38,8 +38,17 @@ void state_menu_close();
 void state_menu_move(int delta);
 // 1 when the menu closed because of it (a restore or load that worked).
 int state_menu_activate();
+// Saves the selected slot. 1 written ("SLOT n SAVED"); 2 waiting for its
+// point ("SLOT n SAVING...", the card shows "SAVING" until the file is
+// written, then "SLOT n SAVED", or "SAVE FAILED" when it is given up); 0
+// failed ("SAVE FAILED").
 int slot_menu_save();
+// The thumbnail of the save of a slot just asked for: written now when that
+// save is written, else right after its file is written (nothing when it is
+// given up), from the picture of the frame it was taken at. Rescans.
 void slot_thumbnail_write(int slot);
+// 1 while a save of the slot waits for its point.
+int slot_saving(int slot);
 void slot_menu_rescan();
 // Draws the current mode; 0 when the menu is closed.
 int state_menu_render(const u32** pixels, int* width, int* height);

@@ -203,3 +203,34 @@ void resume_marks_forget() {
   g_native_resume_kind = kResumeNone;
   g_interp_step_mark = InterpStepMark{};
 }
+
+namespace {
+constexpr int kDeferredSaveListeners = 4;
+void (*s_save_listeners[kDeferredSaveListeners])(u32, int) = {};
+u32 s_save_last = 0;
+}  // namespace
+
+u32 deferred_save_last() { return s_save_last; }
+
+void deferred_save_listen(void (*listener)(u32, int)) {
+  if (!listener) return;
+  for (auto* l : s_save_listeners)
+    if (l == listener) return;
+  for (auto*& l : s_save_listeners) {
+    if (l) continue;
+    l = listener;
+    return;
+  }
+}
+
+void deferred_save_unlisten(void (*listener)(u32, int)) {
+  for (auto*& l : s_save_listeners)
+    if (l == listener) l = nullptr;
+}
+
+u32 deferred_save_begin() { return ++s_save_last; }
+
+void deferred_save_end(u32 number, int written) {
+  for (auto* l : s_save_listeners)
+    if (l) l(number, written);
+}

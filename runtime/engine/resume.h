@@ -81,3 +81,19 @@ void resume_restart_forget();
 void resume_marks_forget();
 // The CRC-32 of the loaded game image (computed once per image).
 u32 resume_rom_crc32();
+
+// Saves that wait for a position (persist/native_save.h) are numbered from 1
+// as they begin to wait; whoever asked for one can learn its number at once
+// and is told, through a listener, when it is written or given up. Main
+// thread only.
+// The number of the save that began to wait last (0 before the first).
+u32 deferred_save_last();
+// Up to four listeners, each called once per waiting save with its number
+// and 1 (the file is written) or 0 (given up, nothing written). Adding one
+// already there, or removing one not there, does nothing.
+void deferred_save_listen(void (*listener)(u32 number, int written));
+void deferred_save_unlisten(void (*listener)(u32 number, int written));
+// The saver's side: a new number for a save that begins to wait, and the end
+// of that wait.
+u32 deferred_save_begin();
+void deferred_save_end(u32 number, int written);

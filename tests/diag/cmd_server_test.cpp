@@ -23,6 +23,7 @@
 #include "runtime/bus/machine.h"
 #include "runtime/bus/memory.h"
 #include "runtime/engine/registers.h"
+#include "runtime/engine/resume.h"
 #include "runtime/interp/floor.h"
 #include "runtime/vdp/vdp.h"
 #include "tests/support/json_check.h"
@@ -469,6 +470,54 @@ TEST_F(CmdServerTest, HostHooksCarryFilesAndSwitches) {
   EXPECT_EQ(r[0],
             "{\"id\":7,\"ok\":true,\"cmd\":\"screenshot\",\"path\":\"a\\\"b\\\\c\\u0001.png\"}");
   expect_all_parse(r);
+}
+
+// A save that has to wait for its point: the reply says "pending", and one
+// notice per request, shaped like a watchpoint's, says when it was written
+// or given up; a client that left is told nothing, nor is the next one.
+TEST_F(CmdServerTest, AWaitingSaveIsAnsweredPendingThenNoticed) {
+  static std::vector<u32> numbers;
+  numbers.clear();
+  g_cmd_host_hooks.native_save = [](const char*) {
+    numbers.push_back(deferred_save_begin());  // what the saver does when a save waits
+    return 2;
+  };
+  g_cmd_host_hooks.native_load = [](const char*) { return 2; };  // only a save can wait
+  ASSERT_TRUE(client_.send_all("{\"id\":1,\"cmd\":\"save_state\",\"path\":\"a.bin\"}\n"
+                               "{\"id\":2,\"cmd\":\"save_state\",\"path\":\"b q.bin\"}\n"
+                               "{\"id\":3,\"cmd\":\"load_state\",\"path\":\"a.bin\"}\n"));
+  auto r = client_.await_lines(3, pumper());
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0], "{\"id\":1,\"ok\":true,\"cmd\":\"save_state\",\"path\":\"a.bin\",\"pending\":true}");
+  EXPECT_EQ(r[1],
+            "{\"id\":2,\"ok\":true,\"cmd\":\"save_state\",\"path\":\"b q.bin\",\"pending\":true}");
+  EXPECT_EQ(r[2], "{\"id\":3,\"ok\":true,\"cmd\":\"load_state\",\"path\":\"a.bin\"}");
+  ASSERT_EQ(numbers.size(), 2u);
+  deferred_save_end(numbers[1] + 100, 1);  // someone else's save: no line
+  deferred_save_end(numbers[1], 0);
+  deferred_save_end(numbers[0], 1);
+  deferred_save_end(numbers[0], 1);  // told once only
+  r = client_.await_lines(3, pumper(), 50);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0],
+            "{\"save_state\":{\"id\":2,\"ok\":false,\"path\":\"b q.bin\",\"error\":\"save_state "
+            "failed\"}}");
+  EXPECT_EQ(r[1], "{\"save_state\":{\"id\":1,\"ok\":true,\"path\":\"a.bin\"}}");
+  expect_all_parse(r);
+  // Asked, then the client goes: the next client hears nothing of it.
+  r = ask("{\"id\":4,\"cmd\":\"save_state\",\"path\":\"c.bin\"}");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0], "{\"id\":4,\"ok\":true,\"cmd\":\"save_state\",\"path\":\"c.bin\",\"pending\":true}");
+  client_.close_now();
+  for (int i = 0; i < 100 && g_cmd_server.client_socket >= 0; ++i) {
+    pump();
+    usleep(1000);
+  }
+  TcpClient next;
+  ASSERT_TRUE(next.connect_to(port_));
+  pump();
+  deferred_save_end(numbers[2], 1);
+  EXPECT_TRUE(next.await_lines(1, pumper(), 30).empty());
 }
 
 TEST_F(CmdServerTest, BatchesRunInOrderAndFold) {

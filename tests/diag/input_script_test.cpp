@@ -625,6 +625,30 @@ TEST_F(InputScriptTest, RequestsMouseAndClicks) {
   EXPECT_STREQ(out, "again.bin");
 }
 
+// Every save of a step is kept, each under its own path, in the script's
+// order (no later one replaces an earlier one); saves not taken yet come
+// before those of a later step.
+TEST_F(InputScriptTest, EverySaveIsKeptInOrder) {
+  ASSERT_EQ(load("SAVE_STATE a.bin\nSAVE_STATE b.bin\nLOAD_STATE l.bin\nSAVE_STATE a.bin\nWAIT 1\n"
+                 "SAVE_STATE c.bin\nWAIT 1\nSAVE_STATE d.bin\n"),
+            1);
+  char out[260];
+  std::vector<std::string> taken;
+  testing::internal::CaptureStderr();
+  step(1);
+  ASSERT_TRUE(input_script_take_save(out, sizeof out));
+  taken.push_back(out);
+  step(2);
+  while (input_script_take_save(out, sizeof out)) taken.push_back(out);
+  step(3);
+  while (input_script_take_save(out, sizeof out)) taken.push_back(out);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(taken, (std::vector<std::string>{"a.bin", "b.bin", "a.bin", "c.bin", "d.bin"}));
+  EXPECT_FALSE(input_script_take_save(out, sizeof out));
+  ASSERT_TRUE(input_script_take_load(out, sizeof out));
+  EXPECT_STREQ(out, "l.bin");
+}
+
 TEST_F(InputScriptTest, InactiveScriptAnswersNothing) {
   g_input_script.mouse_set = true;  // as a failed load could leave behind
   g_input_script.held[0] = 0xFF;

@@ -15,6 +15,7 @@
 #include "tests/support/fixture_image.h"
 
 QVL_FIXTURE_BLOB(host_pads);
+QVL_FIXTURE_BLOB(host_parked);
 
 namespace {
 
@@ -28,12 +29,13 @@ class ScriptRun : public ::testing::Test {
 
   // Runs the runner in its directory with the script s.txt; returns the
   // exit status, standard error in err_.
-  int run(const std::string& script, const std::string& extra = "--max-frames 600") {
+  int run(const std::string& script, const std::string& extra = "--max-frames 600",
+          const char* rom = "rom.bin") {
     std::ofstream(dir_ + "/s.txt", std::ios::binary) << script;
     const std::string cmd = "cd '" + dir_ +
                             "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QUARVEL_FORCE_INTERP=1 "
                             "./quarvel --turbo " +
-                            extra + " --input-script s.txt rom.bin >/dev/null 2>stderr.txt </dev/null";
+                            extra + " --input-script s.txt " + rom + " >/dev/null 2>stderr.txt </dev/null";
     const int raw = std::system(cmd.c_str());
     err_ = sandbox_read_file(dir_ + "/stderr.txt");
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -111,6 +113,50 @@ TEST_F(ScriptRun, FailedAssertEndsWithThreeAndItsReport) {
   const std::string report = log.substr(log.find("==========\n") + 11);
   EXPECT_NE(err_.find(report), std::string::npos) << log;
   EXPECT_NE(report.find(reason), std::string::npos) << report;
+}
+
+// A save the script asked for that is never written makes the scripted run
+// fail, however it ends. On this cartridge the game stops for good at once
+// (only its VBlank handler runs on), so no load could ever resume it: each
+// save waits out its bound, at the latest while the run ends, and is refused
+// with one line.
+TEST_F(ScriptRun, ASaveThatIsNeverWrittenFailsTheRun) {
+  FixtureImage parked;
+  parked.put_blob(fixture_host_parked, fixture_host_parked_size);
+  ASSERT_TRUE(parked.save(dir_ + "/parked.bin"));
+  const struct {
+    const char* script;
+    const char* extra;
+    const char* rom;
+    int status;
+    int refused;  // "[SAVE] refused" lines
+  } cases[] = {
+      {"SAVE_STATE never.bin\nEXIT 0\n", "--max-frames 600", "parked.bin", 3, 1},
+      {"SAVE_STATE never.bin\nSAVE_STATE never2.bin\nWAIT 3\nEXIT 0\n", "--max-frames 600", "parked.bin", 3, 2},
+      {"SAVE_STATE never.bin\nEXIT 5\n", "--max-frames 600", "parked.bin", 5, 1},  // its own status stays
+      {"SAVE_STATE never.bin\nWAIT 1000\n", "--max-frames 10", "parked.bin", 3, 1},
+      {"WAIT 200\nSAVE_STATE never.bin\nWAIT 200\nEXIT 0\n", "--max-frames 600", "parked.bin", 3, 1},
+      {"SAVE_STATE written.bin\nWAIT 3\nEXIT 0\n", "--max-frames 600", "rom.bin", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::remove((dir_ + "/never.bin").c_str());
+    EXPECT_EQ(run(c.script, c.extra, c.rom), c.status) << err_;
+    int refused = 0;
+    for (size_t p = err_.find("[SAVE] refused "); p != std::string::npos;
+         p = err_.find("[SAVE] refused ", p + 1))
+      ++refused;
+    EXPECT_EQ(refused, c.refused) << err_;
+    if (c.refused) {
+      EXPECT_TRUE(has("[SAVE] refused " + dir_ + "/never.bin: the game reached no point a load can "
+                      "resume from within 120 frames"))
+          << err_;
+      EXPECT_NE(access((dir_ + "/never.bin").c_str(), F_OK), 0);
+    }
+    EXPECT_EQ(has("[input_script] a save the script asked for was not written; exit status 3\n"),
+              c.status == 3)
+        << err_;
+  }
 }
 
 TEST_F(ScriptRun, ScriptsThatDoNotLoadEndStartUpWithTwo) {

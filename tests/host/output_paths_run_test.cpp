@@ -83,8 +83,11 @@ TEST_F(OutputPaths, ScriptOutputsReplaceOnlyTheirOwnRegularFiles) {
   std::string script;
   for (const Case& c : cases) script += std::string(c.directive) + " " + c.name + "\nWAIT 1\n";
   script += "SCREENSHOT fine.png\nWAIT 1\nEXIT 0\n";
-  // A refused output is reported and the run goes on.
-  ASSERT_EQ(run(script), 0) << err_;
+  // A refused output is reported and the run goes on; the saves the script
+  // asked for were not written, so the run ends with a failure status.
+  ASSERT_EQ(run(script), 3) << err_;
+  EXPECT_TRUE(has("[input_script] a save the script asked for was not written; exit status 3\n"))
+      << err_;
   for (const Case& c : cases) {
     EXPECT_TRUE(
         has(std::string("[") + c.tag + "] refusing to write " + p(c.name) + ": " + c.why + "\n"))

@@ -4,9 +4,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "persist/rb_probe.h"
 #include "persist/save_file.h"
+#include "runtime/engine/resume.h"
 #include "runtime/common/le.h"
 #include "runtime/sound/ym2612.h"
 #include "tests/persist/persist_files.h"
@@ -61,6 +64,108 @@ TEST_F(NativeSave, ASaveWithoutAPositionIsDeferredThenRefused) {
   EXPECT_EQ(native_save_pending(), nullptr);
   EXPECT_FALSE(pf::exists(path));
   EXPECT_FALSE(pf::exists(path + ".tmp"));
+}
+
+std::vector<std::pair<u32, int>> g_ended;
+void note_end(u32 number, int written) { g_ended.push_back({number, written}); }
+std::vector<std::pair<int, int>> g_done;
+void note_done(int arg, int written) { g_done.push_back({arg, written}); }
+
+// Several saves wait at once, each under its own path, in order; each one is
+// given up with its own line after its own bound, and whoever asked is told
+// (its owner, then the listeners) exactly once. None replaces another.
+TEST_F(NativeSave, SeveralSavesWaitAndEachEndsWithItsLine) {
+  g_ended.clear();
+  g_done.clear();
+  deferred_save_listen(note_end);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(native_save("a.bin"), 2);
+  const u32 a = deferred_save_last();
+  ASSERT_EQ(native_save("b.bin"), 2);
+  const u32 b = deferred_save_last();
+  EXPECT_EQ(native_save_on_done("b.bin", note_done, 7), 1);
+  EXPECT_EQ(native_save_on_done("c.bin", note_done, 8), 0);  // no such save waits
+  for (u32 i = 0; i < 30; ++i) ASSERT_TRUE(ph::tick(6 + i));
+  ASSERT_EQ(native_save("a.bin"), 2);  // the same path again: a save of its own
+  const u32 a2 = deferred_save_last();
+  EXPECT_EQ(native_save_waiting_count(), 3u);
+  EXPECT_EQ(native_save_waiting("b.bin"), 1);
+  EXPECT_EQ(native_save_waiting("c.bin"), 0);
+  EXPECT_EQ(std::string(native_save_pending()), dir_ / "a.bin");
+  for (u32 i = 30; i < kNativeSaveDeferFrames - 1; ++i) ASSERT_TRUE(ph::tick(6 + i));
+  EXPECT_TRUE(g_ended.empty());
+  ASSERT_TRUE(ph::tick(6 + kNativeSaveDeferFrames));
+  // The first two reached their bound together; the third waits on.
+  EXPECT_EQ(g_ended, (std::vector<std::pair<u32, int>>{{a, 0}, {b, 0}}));
+  EXPECT_EQ(g_done, (std::vector<std::pair<int, int>>{{7, 0}}));
+  EXPECT_EQ(native_save_waiting_count(), 1u);
+  for (u32 i = 0; i < 30; ++i) ASSERT_TRUE(ph::tick(200 + i));
+  const std::string err = testing::internal::GetCapturedStderr();
+  deferred_save_unlisten(note_end);
+  EXPECT_EQ(g_ended, (std::vector<std::pair<u32, int>>{{a, 0}, {b, 0}, {a2, 0}}));
+  EXPECT_EQ(native_save_waiting_count(), 0u);
+  EXPECT_TRUE(pf::contains(err, "[SAVE] deferred " + (dir_ / "b.bin") + ": 1 earlier save(s) wait"))
+      << err;
+  const std::string refused_a = "[SAVE] refused " + (dir_ / "a.bin") + ": ";
+  const size_t first = err.find(refused_a);
+  ASSERT_NE(first, std::string::npos) << err;
+  EXPECT_NE(err.find(refused_a, first + 1), std::string::npos) << err;  // once per save
+  EXPECT_LT(first, err.find("[SAVE] refused " + (dir_ / "b.bin") + ": "));
+  EXPECT_FALSE(pf::contains(err, "replaced")) << err;
+  EXPECT_FALSE(pf::exists(dir_ / "a.bin"));
+  EXPECT_FALSE(pf::exists(dir_ / "b.bin"));
+}
+
+// A load asked for while saves wait lets the game run until each of them is
+// written or given up, and only then loads: no save is dropped by it.
+TEST_F(NativeSave, ALoadFinishesTheWaitingSavesFirst) {
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(native_save("a.bin"), 2);
+  ASSERT_EQ(native_save("b.bin"), 2);
+  const u32 before = tick_counter_get();
+  EXPECT_EQ(native_load("missing.bin"), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(native_save_waiting_count(), 0u);
+  // The harness's game never stands at a known point: the bound ran out.
+  EXPECT_EQ(tick_counter_get() - before, kNativeSaveDeferFrames);
+  const size_t a = err.find("[SAVE] refused " + (dir_ / "a.bin") + ": ");
+  const size_t b = err.find("[SAVE] refused " + (dir_ / "b.bin") + ": ");
+  const size_t load = err.find("[LOAD] empty/missing " + (dir_ / "missing.bin"));
+  ASSERT_NE(a, std::string::npos) << err;
+  ASSERT_NE(b, std::string::npos) << err;
+  ASSERT_NE(load, std::string::npos) << err;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, load);
+  // Nothing waits: a load runs no frame.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(native_load("missing.bin"), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(tick_counter_get() - before, kNativeSaveDeferFrames);
+}
+
+// The rollback probe plays frames of the past again: a waiting save must
+// neither be taken from them nor count them towards its bound.
+TEST_F(NativeSave, TheProbesReplayIsNoFrameOfAWaitingSave) {
+  setenv("QUARVEL_RB_PROBE", "10:8", 1);
+  rb_probe_reset_for_test();
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(native_save("p.bin"), 2);
+  u32 live = 0;
+  for (; live < kNativeSaveDeferFrames - 1; ++live) {
+    rb_probe_arm();
+    ASSERT_TRUE(ph::tick(6 + live));
+    rb_probe();
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("QUARVEL_RB_PROBE");
+  EXPECT_GT(rb_probe_counters().passes, 5u);
+  EXPECT_EQ(rb_probe_counters().divergences, 0u);
+  EXPECT_EQ(native_save_waiting_count(), 1u) << err;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(ph::tick(6 + live));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(native_save_waiting_count(), 0u);
+  rb_probe_reset_for_test();
 }
 
 // Files of the earlier layouts (one could not say where the game stood, the
