@@ -1,9 +1,10 @@
-// The demo game image: the fixture game's code, tables, maps and songs with
-// art and words of its own. Every byte that differs from the fixture image
-// lies in a block of art or in the room of a text, every block of art is the
-// demo's own drawing (no fixture tile pattern left in it), the text font
-// draws every character the texts print, each one unlike the others, and
-// the screens, played, show whole words where the game's code prints them.
+// The demo game image: the fixture game's code, tables and maps with art,
+// words, songs and sound effects of its own. Every byte that differs from
+// the fixture image lies in a block of art, in the room of a text or in a
+// block of sound, every block of art is the demo's own drawing (no fixture
+// tile pattern left in it), the text font draws every character the texts
+// print, each one unlike the others, and the screens, played, show whole
+// words where the game's code prints them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "tests/fixture_game/image/frame_runner.h"
 #include "tests/fixture_game/image/level_data.h"
 #include "tests/fixture_game/image/screen_data.h"
+#include "tests/fixture_game/image/sound_data.h"
 
 namespace {
 
@@ -67,23 +69,73 @@ bool in_text(u32 address) {
   return false;
 }
 
-TEST(DemoImage, DiffersFromTheFixtureOnlyInItsArtAndTexts) {
+// The blocks of sound the demo writes: each song and the effect table, in
+// the fixture's block at its address and the block that carries it on
+// right after it, in bytes the fixture leaves free.
+std::vector<ArtBlock> sound_blocks() {
+  static const fg::FixtureMap map = demo::describe();
+  std::vector<u32> starts(std::begin(fg::kSongs), std::end(fg::kSongs));
+  starts.push_back(fg::kEffectTable);
+  std::vector<ArtBlock> list;
+  for (u32 a : starts) {
+    const fg::Block* b = fg::block_at(map, a);
+    if (!b || b->address != a) continue;
+    u32 end = a + u32(b->bytes.size());
+    const fg::Block* rest = fg::block_at(map, end);
+    const std::string suffix = ", continued";
+    if (rest && rest->address == end && rest->name.size() > suffix.size() &&
+        rest->name.compare(rest->name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      end += u32(rest->bytes.size());
+    list.push_back({a, end - a, false});
+  }
+  return list;
+}
+
+bool in_sound(u32 address) {
+  for (const ArtBlock& b : sound_blocks())
+    if (address >= b.address && address < b.address + b.size) return true;
+  return false;
+}
+
+TEST(DemoImage, DiffersFromTheFixtureOnlyInItsArtTextsAndSound) {
   const FixtureImage& fixture = fg::image();
   const FixtureImage& demo = demo::image_for_tests();
-  u32 differing = 0, in_texts = 0;
+  u32 differing = 0, in_texts = 0, sound = 0;
   for (u32 a = 0; a < FixtureImage::kSize; ++a) {
     if (fixture.get8(a) == demo.get8(a)) continue;
     ++differing;
-    ASSERT_TRUE(in_art(a) || in_text(a)) << std::hex << "byte $" << a << " differs outside the art and texts";
+    ASSERT_TRUE(in_art(a) || in_text(a) || in_sound(a))
+        << std::hex << "byte $" << a << " differs outside the art, texts and sound";
     in_texts += in_text(a);
+    sound += in_sound(a);
   }
   EXPECT_GT(differing, 100000u);
   EXPECT_GT(in_texts, 100u);
+  EXPECT_GT(sound, 10000u);
   // The rooms end where the fixture's next block begins: the table after
   // the last text is the fixture's.
   EXPECT_EQ(demo::text_room(0x0B40D8), 12u);
   EXPECT_EQ(demo::text_room(0x0B3F81), 4u);
   for (u32 a = 0x0B40E4; a < 0x0B40F8; ++a) EXPECT_EQ(demo.get8(a), fixture.get8(a)) << std::hex << a;
+}
+
+// Every song and the effect table start where the fixture's do, the part
+// past the fixture's block lies where the fixture image holds nothing, and
+// no song's data reaches past the 64 KiB its stream offsets can address.
+TEST(DemoImage, SoundBlocksStayInTheFixturesFreeSpace) {
+  const fg::FixtureMap fixture_map = fg::describe();
+  const FixtureImage& fixture = fg::image();
+  const std::vector<ArtBlock> blocks = sound_blocks();
+  ASSERT_EQ(blocks.size(), std::size(fg::kSongs) + 1);
+  for (const ArtBlock& b : blocks) {
+    const fg::Block* own = fg::block_at(fixture_map, b.address);
+    ASSERT_TRUE(own && own->address == b.address) << std::hex << "$" << b.address;
+    for (u32 a = b.address + u32(own->bytes.size()); a < b.address + b.size; ++a) {
+      ASSERT_EQ(fg::block_at(fixture_map, a), nullptr) << std::hex << "$" << a;
+      ASSERT_EQ(fixture.get8(a), 0) << std::hex << "$" << a;
+    }
+    EXPECT_LE(b.size, 0x10000u) << std::hex << "$" << b.address;
+  }
 }
 
 TEST(DemoImage, NoFixtureTileIsLeftInTheArt) {

@@ -1,4 +1,5 @@
 #include "tests/fixture_game/demo/demo_game.h"
+#include "tests/fixture_game/demo/songs.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,7 @@ fg::FixtureMap describe() {
   art_levels(&map);
   art_sprites(&map);
   art_texts(&map);
+  sound_songs(&map);
   return map;
 }
 

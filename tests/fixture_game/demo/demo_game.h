@@ -1,10 +1,14 @@
-// The demo game: the fixture game's image with art and words of its own.
-// Every code byte, table, tile-code map, object placement and song is the
+// The demo game: the fixture game's image with art, words and sound of its
+// own. Every code byte, table, tile-code map and object placement is the
 // fixture game's; tile patterns, fonts, pictures, palettes and the block
 // maps that lay the level tiles out are drawn for the demo, each in the
-// place and size of the fixture's block it replaces, and the texts are the
+// place and size of the fixture's block it replaces, the texts are the
 // demo's own, each at its fixture text's address within the room up to the
-// next one.
+// next one, and the songs and the effect table are the demo's own, each
+// starting at its fixture block's address and going on into the free space
+// after it. The sound driver's work per frame differs with the music, so the
+// demo does not keep the fixture's timing: its plays follow timelines of
+// their own.
 #pragma once
 #include <vector>
 
@@ -12,7 +16,7 @@
 
 namespace demo {
 
-// The fixture game's data map with the demo's art in place.
+// The fixture game's data map with the demo's art, texts and sound in place.
 fg::FixtureMap describe();
 
 // Replaces the bytes of the data block at address (same length); aborts
