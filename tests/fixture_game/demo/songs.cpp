@@ -33,7 +33,7 @@ using snd::Voice;
 
 // Every song's carriers go this many TL steps (0.75 dB each) below the
 // voices' own levels, leaving the effects room above the music.
-constexpr int kMusicDown = 6;
+constexpr int kMusicDown = 8;
 
 // ---- Voices ---------------------------------------------------------------------
 
@@ -412,16 +412,16 @@ std::vector<std::vector<EffectPart>> effects() {
   e[5] = {{0, notes({"b5", "e6"}, 4, 0)}, {0, notes({"g+5", "b5"}, 4, 0)}, {0, notes({"e5", "g+5"}, 4, 1)}};
   // 6 and 11: the attack, in the first and second form: a swish of noise
   // over a falling tone and its fifth.
-  e[6] = {{3, noise(5, {1, 0, 0, 2, 4, 7, 10})},
-          {0, glide(psg("g5"), psg("g4"), 6, {0, 0, 1, 2, 4, 7})},
-          {0, glide(psg("c5"), psg("c4"), 6, {0, 0, 1, 2, 4, 7})}};
-  e[11] = {{3, noise(5, {1, 0, 0, 2, 4, 7, 10})},
-           {0, glide(psg("c6"), psg("c5"), 6, {0, 0, 1, 2, 4, 7})},
-           {0, glide(psg("f5"), psg("f4"), 6, {0, 0, 1, 2, 4, 7})}};
+  e[6] = {{3, noise(5, {0, 0, 0, 1, 3, 6, 10})},
+          {0, glide(psg("g5"), psg("g4"), 8, {0, 0, 0, 0, 1, 2, 4, 7})},
+          {0, glide(psg("c5"), psg("c4"), 8, {0, 0, 0, 0, 1, 2, 4, 7})}};
+  e[11] = {{3, noise(5, {0, 0, 0, 1, 3, 6, 10})},
+           {0, glide(psg("c6"), psg("c5"), 8, {0, 0, 0, 0, 1, 2, 4, 7})},
+           {0, glide(psg("f5"), psg("f4"), 8, {0, 0, 0, 0, 1, 2, 4, 7})}};
   // 7: a jump: a rising boing with its fifth and octave.
-  e[7] = {{0, glide(psg("g4"), psg("g5"), 9, {0, 0, 0, 0, 1, 2, 3, 5, 8})},
-          {0, glide(psg("d5"), psg("d6"), 9, {0, 0, 0, 0, 1, 2, 3, 5, 8})},
-          {0, glide(psg("g3"), psg("g4"), 9, {0, 0, 0, 0, 1, 2, 3, 5, 8})}};
+  e[7] = {{0, glide(psg("g4"), psg("g5"), 10, {0, 0, 0, 0, 0, 0, 1, 2, 4, 7})},
+          {0, glide(psg("d5"), psg("d6"), 10, {0, 0, 0, 0, 0, 0, 1, 2, 4, 7})},
+          {0, glide(psg("g3"), psg("g4"), 10, {0, 0, 0, 0, 0, 0, 1, 2, 4, 7})}};
   // 10: a step of the pause's button sequence: a short blip.
   e[10] = {{0, notes({"a5"}, 3, 0)}, {3, noise(4, {6, 9})}};
   // 14: caught: a long wavering fall in a minor third.
