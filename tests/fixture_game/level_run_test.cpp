@@ -1,22 +1,29 @@
-// Level 1 of the fixture game played frame by frame from power-on, by pad
-// input alone: over the wall and onto the ledge, through the door into the
-// sub-area and out again, across the first checkpoint line, a pickup
-// collected, enemies beaten, a life lost to an enemy and the restart at the
-// checkpoint; and a second play out of the sub-area's other exit, into the
-// pit and back at the third checkpoint. RAM and the rendered picture are
-// checked at every step, and every frame of play for cells of the playfield
-// that the level's map did not write. Each play runs natively and then forced through
-// the interpreter, which runs the image's 68000 versions of the routines:
-// both must reach every step at the same frame with the same picture and
-// the same values. The first play's pad words are also fed natively to the
-// demo image (same code, tile codes and placements, its own block maps and
-// art), which must reach every step with the same values and show no cell
-// its own maps did not write.
+// Level 1 played frame by frame from power-on, by pad input alone: over
+// the wall and onto the ledge, through the door into the sub-area and out
+// again, across the first checkpoint line, a pickup collected, enemies
+// beaten, a life lost to an enemy and the restart at the checkpoint; and a
+// second play out of the sub-area's other exit, into the pit and back at the
+// third checkpoint. RAM and the rendered picture are checked at every step,
+// and every frame of play for cells of the playfield that the level's map
+// did not write.
+//
+// On the fixture image each play runs natively and then forced through the
+// interpreter, which runs the image's 68000 versions of the routines: both
+// must reach every step at the same frame with the same picture and the
+// same values. The demo image (the same code, tile codes and placements
+// with block maps, art, texts and music of its own) gets the same plays
+// natively. Its music gives the sound driver other work in the frame's
+// blank, so its passes fall on other frames than the fixture's and the
+// level's song is another draw: the plays follow the game, not a fixed pad
+// timeline, and reach the same steps with the same checks at frames of the
+// demo's own.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -33,6 +40,7 @@
 #include "tests/fixture_game/image/frame_runner.h"
 #include "tests/fixture_game/image/level_data.h"
 #include "tests/fixture_game/image/playfield.h"
+#include "tests/fixture_game/image/screen_data.h"
 
 namespace {
 
@@ -75,24 +83,46 @@ struct Seen {
   bool steady;
 };
 
+// The image being played: the picture checks read its art.
+const FixtureImage* g_played = nullptr;
+bool g_demo_art = false;
+
+// The images the plays run on: the fixture game, and the demo game with the
+// timeline written into a folder of its own.
+struct Image {
+  const char* label;
+  const FixtureImage* image;  // null: the fixture image
+  const char* timeline_folder;  // under QVL_LEVEL_RUN_TIMELINE, "" for its top
+};
+const Image kFixture{"fixture image", nullptr, ""};
+Image demo_image() { return {"demo image", &demo::image_for_tests(), "demo"}; }
+
 // One play: a fresh machine, natively or with the interpreter driving the
 // whole game. Every pad word given is kept, so the two runs can be shown to
 // have had the same input.
 //
 // With QVL_LEVEL_RUN_TIMELINE=<directory> the native play also writes its
-// timeline there, for re-timing the runner scripts that replay it
-// (tests/e2e/scripts/level1*.txt): <play>.pads holds the pad word of every
-// frame, one a line; <play>.marks a line "frame steady step" per step; and
-// <play>.<n>.ram the work RAM at step n.
+// timeline there (the demo image's into <directory>/demo), for re-timing the
+// runner scripts that replay it (tests/e2e/scripts/level1*.txt and
+// tests/e2e/scripts/demo/level1*.txt): <play>.pads holds the pad word of
+// every frame, one a line; <play>.marks a line "frame steady step" per step;
+// and <play>.<n>.ram the work RAM at step n.
 class Play {
  public:
-  explicit Play(bool interpreted, const char* name = "", const FixtureImage* image = nullptr)
-      : name_(name) {
+  explicit Play(bool interpreted, const Image& image, const char* name = "") : name_(name) {
     if (interpreted) setenv("QUARVEL_FORCE_INTERP", "1", 1);
     else unsetenv("QUARVEL_FORCE_INTERP");
     const char* dir = getenv("QVL_LEVEL_RUN_TIMELINE");
-    if (!interpreted && dir && *dir && *name) dir_ = dir;
-    fg::runner_boot(nullptr, 0, image);
+    if (!interpreted && dir && *dir && *name) {
+      dir_ = dir;
+      if (*image.timeline_folder) {
+        dir_ += std::string("/") + image.timeline_folder;
+        mkdir(dir_.c_str(), 0777);  // may exist already
+      }
+    }
+    fg::runner_boot(nullptr, 0, image.image);
+    g_played = image.image ? image.image : &fg::image();
+    g_demo_art = image.image == &demo::image_for_tests();
   }
   ~Play() {
     if (!dir_.empty()) write_timeline();
@@ -153,11 +183,11 @@ class Play {
  private:
   void write_timeline() const {
     FILE* f = fopen((dir_ + "/" + name_ + ".pads").c_str(), "w");
-    if (!f) return;
+    ASSERT_NE(f, nullptr) << dir_;
     for (u16 pad : pads) fprintf(f, "%u\n", pad);
     fclose(f);
     f = fopen((dir_ + "/" + name_ + ".marks").c_str(), "w");
-    if (!f) return;
+    ASSERT_NE(f, nullptr) << dir_;
     for (const Seen& m : seen) fprintf(f, "%u %d %s\n", m.frame, m.steady ? 1 : 0, m.step.c_str());
     fclose(f);
   }
@@ -260,11 +290,37 @@ void expect_player_drawn(const char* where) {
   EXPECT_GE(shown * 10, opaque * 9) << shown << " of " << opaque;
 }
 
-// The tile sources that the picture's plane B cells come from, counted over
-// the cells of a band of the picture (rows y0.. y0 + 8 x rows): each cell is
-// read back from the rendered lines at plane B's scroll and identified by
-// its pattern (colour 0 shows the backdrop there).
-std::map<u32, int> plane_b_sources(int y0, int rows) {
+using Pattern = std::array<u8, 32>;
+// The tile sources of the demo image's art that hold each pattern (an empty
+// cell says nothing about where it came from and is left out). The demo
+// draws one background for every level and shares a few tiles between its
+// pictures, so a pattern can name several sources.
+const std::map<Pattern, std::vector<u32>>& demo_patterns() {
+  static const std::map<Pattern, std::vector<u32>> table = [] {
+    std::map<Pattern, std::vector<u32>> t;
+    const FixtureImage& img = demo::image_for_tests();
+    auto add = [&](const fg::TileSource& src) {
+      for (u32 k = 0; k < src.count; ++k) {
+        Pattern p{};
+        for (u32 i = 0; i < 32; ++i) p[i] = img.get8(src.address + k * 32 + i);
+        if (p == Pattern{}) continue;
+        std::vector<u32>& at = t[p];
+        if (std::find(at.begin(), at.end(), src.address) == at.end()) at.push_back(src.address);
+      }
+    };
+    for (const fg::TileSource& src : fg::kTileSources) add(src);
+    for (const fg::TileSource& src : fg::kScreenTiles) add(src);
+    return t;
+  }();
+  return table;
+}
+
+// The tile sources each plane B cell of a band of the picture (rows y0 ..
+// y0 + 8 x rows) can come from: each cell is read back from the rendered
+// lines at plane B's scroll and identified by its pattern (colour 0 shows
+// the backdrop there); on the fixture image every pattern names its one
+// source (fg::tile_identify). Cells that match nothing are left out.
+std::vector<std::vector<u32>> plane_b_sources(int y0, int rows) {
   const VdpState& v = g_machine.vdp;
   const u32 hscroll = u32(v.reg[13] & 0x3F) << 10;
   const int h = s16(u16(v.vram[hscroll + 2] << 8 | v.vram[hscroll + 3]));
@@ -272,44 +328,85 @@ std::map<u32, int> plane_b_sources(int y0, int rows) {
   const int backdrop = v.reg[7] & 0x3F;
   const std::vector<std::vector<u8>> lines = fg::runner_index_lines();
   const int width = int(lines[0].size());
-  std::map<u32, int> count;
+  std::vector<std::vector<u32>> cells;
   const int x_first = ((h % 8) + 8) % 8, y_first = ((8 - ((y0 + vs) % 8)) % 8 + y0);
   for (int cy = y_first; cy + 8 <= y0 + 8 * rows && cy + 8 <= int(lines.size()); cy += 8)
     for (int cx = x_first; cx + 8 <= width; cx += 8) {
-      u8 tile[32];
+      Pattern tile{};
       for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; c += 2) {
           auto nibble = [&](int xx) {
             const int i = lines[size_t(cy + r)][size_t(cx + xx)];
             return i == backdrop ? 0 : i & 15;
           };
-          tile[r * 4 + c / 2] = u8(nibble(c) << 4 | nibble(c + 1));
+          tile[size_t(r * 4 + c / 2)] = u8(nibble(c) << 4 | nibble(c + 1));
         }
+      if (g_demo_art) {
+        const auto it = demo_patterns().find(tile);
+        if (it != demo_patterns().end()) cells.push_back(it->second);
+        continue;
+      }
       u32 source = 0, k = 0;
-      if (fg::tile_identify(tile, &source, &k)) ++count[source];
+      if (fg::tile_identify(tile.data(), &source, &k)) cells.push_back({source});
     }
-  return count;
+  return cells;
 }
 
-// Cells of sources other than the given background: the level's animated
-// tiles replace some of its background tiles in VRAM now and then, so their
-// pictures count as the background's.
-int cells_not_of(const std::map<u32, int>& cells, std::initializer_list<u32> backgrounds) {
+bool is_animation_picture(u32 source) {
+  for (const fg::TileSource& t : fg::kTileSources)
+    if (t.address == source && std::string(t.name).rfind("animation picture", 0) == 0) return true;
+  return false;
+}
+
+// Cells that may come from one of the given sources.
+int cells_of(const std::vector<std::vector<u32>>& cells, std::initializer_list<u32> sources) {
+  int n = 0;
+  for (const std::vector<u32>& from : cells)
+    n += std::find_first_of(from.begin(), from.end(), sources.begin(), sources.end()) != from.end();
+  return n;
+}
+
+// Cells that can come from no source but the given backgrounds: the
+// level's animated tiles replace some of its background tiles in VRAM now
+// and then, so their pictures count as the background's.
+int cells_not_of(const std::vector<std::vector<u32>>& cells, std::initializer_list<u32> backgrounds) {
   int other = 0;
-  for (const auto& [source, n] : cells) {
-    bool ok = std::find(backgrounds.begin(), backgrounds.end(), source) != backgrounds.end();
-    for (const fg::TileSource& t : fg::kTileSources)
-      if (t.address == source && std::string(t.name).rfind("animation picture", 0) == 0) ok = true;
-    if (!ok) other += n;
+  for (const std::vector<u32>& from : cells) {
+    bool ok = false;
+    for (u32 source : from)
+      ok |= std::find(backgrounds.begin(), backgrounds.end(), source) != backgrounds.end() ||
+            is_animation_picture(source);
+    other += !ok;
   }
   return other;
 }
 
+// Plane B's band above the player (picture rows 16-79) shows the tiles of
+// the given backgrounds in more than 200 cells. On the fixture image, where
+// every pattern names its source, no cell shows another source's tile, and
+// own (when given) shows in at least one. The demo's drawings repeat (one
+// sky for every level, flat cells its pictures share, the sub-area's room
+// built mostly from the level's set), so there a pattern only says which
+// sets hold it, and a flat cell with a few pixels of plane A or a sprite
+// over it can match another picture's tile: the band must still show the
+// backgrounds' tiles, and which tile words the cells hold is the playfield
+// check's, every frame.
+void expect_plane_b_of(std::initializer_list<u32> backgrounds, u32 own = 0) {
+  const std::vector<std::vector<u32>> cells = plane_b_sources(16, 8);
+  EXPECT_GT(cells_of(cells, backgrounds), 200);
+  if (g_demo_art) return;
+  EXPECT_EQ(cells_not_of(cells, backgrounds), 0);
+  if (own) {
+    EXPECT_GT(cells_of(cells, {own}), 0);
+  }
+}
+
 u16 cram(int i) { return g_machine.vdp.cram[i]; }
-// Colour line 0 holds the palette at address (as the VDP keeps it).
+// Colour line 0 holds the palette at address in the image played (as the
+// VDP keeps it).
 bool line0_is(u32 address) {
   for (int i = 1; i < 16; ++i)
-    if (cram(i) != (fg::palette_colour(address, i) & 0x0EEE)) return false;
+    if (cram(i) != (g_played->get16(address + u32(2 * i)) & 0x0EEE)) return false;
   return true;
 }
 
@@ -336,9 +433,7 @@ void first_play(Play* p) {
   expect_player_drawn("start");
   // Plane B shows level 1's background tiles, and nothing else, above the
   // player.
-  std::map<u32, int> cells = plane_b_sources(16, 8);
-  EXPECT_EQ(cells_not_of(cells, {kLevel1Background}), 0);
-  EXPECT_GT(cells[kLevel1Background], 200);
+  expect_plane_b_of({kLevel1Background});
   p->mark("level 1");
 
   // The wall at column 30 stops the walk; a jump with Right held clears it.
@@ -392,10 +487,7 @@ void first_play(Play* p) {
   EXPECT_LE(y(), kSubAreaGround + 3);
   expect_player_drawn("in the sub-area");
   // The sub-area's blocks draw its own background tiles among level 1's.
-  cells = plane_b_sources(16, 8);
-  EXPECT_GT(cells[kSubAreaBackground], 0);
-  EXPECT_GT(cells[kSubAreaBackground] + cells[kLevel1Background], 200);
-  EXPECT_EQ(cells_not_of(cells, {kSubAreaBackground, kLevel1Background}), 0);
+  expect_plane_b_of({kSubAreaBackground, kLevel1Background}, kSubAreaBackground);
   p->mark("sub-area");
 
   // The exit at columns 15-16 lies right of x 208: the play loop turns the
@@ -419,9 +511,7 @@ void first_play(Play* p) {
   EXPECT_EQ(var(ram::CameraX), -152);
   EXPECT_TRUE(line0_is(kLevel1Palette));
   expect_player_drawn("back from the sub-area");
-  cells = plane_b_sources(16, 8);
-  EXPECT_EQ(cells_not_of(cells, {kLevel1Background}), 0);
-  EXPECT_GT(cells[kLevel1Background], 200);
+  expect_plane_b_of({kLevel1Background});
   p->mark("back from the sub-area");
 
   // Over the wall and the ledge again to the door: with the mark at 2 the
@@ -618,30 +708,32 @@ void second_play(Play* p) {
   p->mark("restart at checkpoint 3");
 }
 
-// The demo game has the fixture's code, tile codes and object placements
-// with block maps and art of its own: the same pad words, fed to it
-// natively, play the same level, step for step, and its picture must show
-// no cell that its own maps did not write either.
-void demo_replay(const std::vector<u16>& pads, const std::vector<Seen>& native) {
-  SCOPED_TRACE("demo image");
-  Play p(false, "", &demo::image_for_tests());
-  size_t next = 0;
-  for (size_t f = 0; f < pads.size() && !::testing::Test::HasFatalFailure(); ++f) {
-    p.frame(pads[f]);
-    while (next < native.size() && native[next].frame == f + 1) {
-      const Seen& n = native[next++];
-      SCOPED_TRACE(n.step);
-      if (n.steady) {
-        EXPECT_EQ(outcome(), n.outcome);
-      }
-      EXPECT_EQ(position(), n.position);
-    }
-  }
-  EXPECT_EQ(next, native.size());
+// The steps each play marks, in order.
+const std::map<std::string, std::vector<std::string>> kSteps = {
+    {"level1",
+     {"level 1", "at the wall", "over the wall", "on the ledge", "sub-area", "back from the sub-area",
+      "door closed", "checkpoint 1", "pickup", "caught", "life lost", "restart at checkpoint 1",
+      "past the restart line"}},
+    {"level1_pit", {"level 1", "sub-area", "returned", "fallen", "restart at checkpoint 3"}},
+};
+
+// One play natively on an image, with the checks of every frame of play:
+// its steps and pad words.
+void native_play(const char* name, const std::function<void(Play*)>& play, const Image& image,
+                 std::vector<Seen>* seen, std::vector<u16>* pads) {
+  SCOPED_TRACE(image.label);
+  SCOPED_TRACE("native");
+  Play p(false, image, name);
+  play(&p);
+  *seen = p.seen;
+  *pads = p.pads;
+  std::vector<std::string> steps;
+  for (const Seen& m : p.seen) steps.push_back(m.step);
+  EXPECT_EQ(steps, kSteps.at(name)) << "steps reached";
   EXPECT_GT(p.play_frames, 1000u);
   EXPECT_EQ(p.hole_frames, 0u) << p.first_hole;
   EXPECT_LE(p.unwrapped_frames * 100, p.play_frames);
-  std::printf("[level_run] demo image: %u frames of play, %u with an unwrapped scroll\n",
+  std::printf("[level_run] %s, native: %u frames of play, %u with an unwrapped scroll\n", image.label,
               p.play_frames, p.unwrapped_frames);
 }
 
@@ -694,27 +786,13 @@ void demo_replay(const std::vector<u16>& pads, const std::vector<Seen>& native) 
 // in what the game does, and its size is the native against interpreted
 // charge of the frame's head. Neither side is wrong: the native charges
 // are the 68000's, the interpreter's are its own documented table.
-void native_and_interpreted(const char* name, const std::function<void(Play*)>& play,
-                            bool on_demo = false) {
+void native_and_interpreted(const char* name, const std::function<void(Play*)>& play) {
   std::vector<Seen> native;
   std::vector<u16> pads;
-  {
-    SCOPED_TRACE("native");
-    Play p(false, name);
-    play(&p);
-    native = p.seen;
-    pads = p.pads;
-    EXPECT_GT(p.play_frames, 1000u);
-    EXPECT_EQ(p.hole_frames, 0u) << p.first_hole;
-    EXPECT_LE(p.unwrapped_frames * 100, p.play_frames);
-    std::printf("[level_run] native: %u frames of play, %u with an unwrapped scroll\n", p.play_frames,
-                p.unwrapped_frames);
-  }
-  if (::testing::Test::HasFailure()) return;
-  if (on_demo) demo_replay(pads, native);
+  native_play(name, play, kFixture, &native, &pads);
   if (::testing::Test::HasFailure()) return;
   SCOPED_TRACE("interpreter");
-  Play p(true);
+  Play p(true, kFixture);
   size_t next = 0;
   u32 same_passes = 0;
   std::vector<std::vector<s32>> recent;  // the interpreted play's last outcomes
@@ -752,11 +830,26 @@ void native_and_interpreted(const char* name, const std::function<void(Play*)>& 
 }
 
 TEST(LevelOneRun, WallLedgeSubAreaCheckpointPickupFightLifeLostAndRestart) {
-  native_and_interpreted("level1", &first_play, true);
+  native_and_interpreted("level1", &first_play);
 }
 
 TEST(LevelOneRun, SubAreaLeftExitPitAndRestartAtTheThirdCheckpoint) {
   native_and_interpreted("level1_pit", &second_play);
+}
+
+// The demo image runs the fixture's code: the interpreter is held against
+// the native routines on the fixture's plays. Its plays are the same plan
+// natively, on the demo's own timing.
+TEST(LevelOneRun, DemoImageWallLedgeSubAreaCheckpointPickupFightLifeLostAndRestart) {
+  std::vector<Seen> seen;
+  std::vector<u16> pads;
+  native_play("level1", &first_play, demo_image(), &seen, &pads);
+}
+
+TEST(LevelOneRun, DemoImageSubAreaLeftExitPitAndRestartAtTheThirdCheckpoint) {
+  std::vector<Seen> seen;
+  std::vector<u16> pads;
+  native_play("level1_pit", &second_play, demo_image(), &seen, &pads);
 }
 
 }  // namespace
