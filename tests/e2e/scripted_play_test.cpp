@@ -1,12 +1,14 @@
-// The fixture game and the demo game (the same image with art of its own)
-// played end to end by the real runner, driven by the input scripts of
-// tests/e2e/scripts/: on both images every script's RAM checks hold and it ends
-// with its EXIT; its frame hashes match the golden ones; a run repeated
-// (also paced, with the sound on) gives the same hashes and final digest;
-// the rollback probe over the whole run finds no divergence and the
-// self-test passes at several ticks; the forced interpreter passes the same
-// checks and shows the same pictures within a few frames; a failed check or
-// a script that does not load fails the run.
+// The fixture game and the demo game (the same code with art, texts and
+// music of its own) played end to end by the real runner, driven by the
+// input scripts of tests/e2e/scripts/ (the demo's level-1 plays by those of
+// scripts/demo/, timed to its own frames): on both images every script's
+// RAM checks hold and it ends with its EXIT; its frame hashes match the
+// golden ones; a run repeated (also paced, with the sound on) gives the
+// same hashes and final digest; the rollback probe over the whole run finds
+// no divergence and the self-test passes at several ticks; on the fixture
+// game the forced interpreter passes the same checks and shows the same
+// pictures within a few frames; a failed check or a script that does not
+// load fails the run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,25 +24,33 @@ namespace {
 
 // A play: a script on an image. The golden hashes of the fixture game's
 // plays are in golden/, the demo game's in golden/demo/; scripts/e2e-golden
-// records both with the same options as these runs.
+// records both with the same options as these runs. The front-end plays
+// only pass through their levels (they end each attempt by writing its
+// result) and serve both images; the level-1 plays go by the pad alone on a
+// button timeline fixed frame by frame, and the demo's passes fall on
+// frames of their own (its music gives the sound driver other work), so the
+// demo plays its own copies of them, re-timed from its in-process play.
 struct Play {
   const char* image;  // the image file
   const char* golden;  // the folder of its golden hashes, under golden/
+  const char* scripts;  // the folder of the script, under scripts/
   const char* script;
 };
-#define QVL_PLAYS(image, golden)                                                            \
-  {image, golden, "game_over"}, {image, golden, "ending"}, {image, golden, "level1"}, { \
-    image, golden, "level1_pit"                                                         \
-  }
-const Play kFixturePlays[] = {QVL_PLAYS(QVL_FIXTURE_GAME_BIN, "")};
-const Play kDemoPlays[] = {QVL_PLAYS(QVL_DEMO_GAME_BIN, "demo/")};
-#undef QVL_PLAYS
+const Play kFixturePlays[] = {{QVL_FIXTURE_GAME_BIN, "", "", "game_over"},
+                              {QVL_FIXTURE_GAME_BIN, "", "", "ending"},
+                              {QVL_FIXTURE_GAME_BIN, "", "", "level1"},
+                              {QVL_FIXTURE_GAME_BIN, "", "", "level1_pit"}};
+const Play kDemoPlays[] = {{QVL_DEMO_GAME_BIN, "demo/", "", "game_over"},
+                           {QVL_DEMO_GAME_BIN, "demo/", "", "ending"},
+                           {QVL_DEMO_GAME_BIN, "demo/", "demo/", "level1"},
+                           {QVL_DEMO_GAME_BIN, "demo/", "demo/", "level1_pit"}};
 constexpr const char* kGoldenArgs = "--turbo --hash-frames 30 --max-frames 6000";
 constexpr const char* kEnv = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ";
 
 std::string script_path(const std::string& name) {
   return std::string(QVL_E2E_DIR) + "/scripts/" + name + ".txt";
 }
+std::string script_path(const Play& p) { return script_path(std::string(p.scripts) + p.script); }
 std::string golden_path(const Play& p) {
   return std::string(QVL_E2E_DIR) + "/golden/" + p.golden + p.script + ".fbhash";
 }
@@ -106,7 +116,7 @@ class ScriptedPlay : public ::testing::TestWithParam<Play> {
 
 TEST_P(ScriptedPlay, ChecksHoldAndFrameHashesMatchTheGoldenOnes) {
   const Play& play = GetParam();
-  expect_played(run(script_path(play.script), "", kGoldenArgs));
+  expect_played(run(script_path(play), "", kGoldenArgs));
   const std::vector<std::string> got = hash_lines(err_);
   ASSERT_GT(got.size(), 10u);
   std::vector<std::string> golden;
@@ -121,7 +131,7 @@ TEST_P(ScriptedPlay, ChecksHoldAndFrameHashesMatchTheGoldenOnes) {
 }
 
 TEST_P(ScriptedPlay, RepeatedRunsGiveTheSameHashesAndDigest) {
-  const std::string script = script_path(GetParam().script);
+  const std::string script = script_path(GetParam());
   // Unpaced, then paced at 1,000 frames a second with the sound device fed:
   // neither host time nor the audio thread may reach the emulation.
   expect_played(run(script, "QUARVEL_RUN_DONE=1", "--turbo --hash-frames 1 --max-frames 6000"));
@@ -135,7 +145,7 @@ TEST_P(ScriptedPlay, RepeatedRunsGiveTheSameHashesAndDigest) {
 }
 
 TEST_P(ScriptedPlay, RollbackProbeOverTheWholeRunFindsNoDivergence) {
-  const std::string script = script_path(GetParam().script);
+  const std::string script = script_path(GetParam());
   expect_played(run(script, "QUARVEL_RB_PROBE=20:8", "--turbo --max-frames 6000"));
   static const std::regex re(R"(rb_probe: summary passes=(\d+) divergences=(\d+) asymmetric=(\d+) )");
   std::smatch m;
@@ -158,7 +168,7 @@ TEST_P(ScriptedPlay, RollbackProbeOverTheWholeRunFindsNoDivergence) {
 class ScriptedPlayBothModes : public ScriptedPlay {};
 
 TEST_P(ScriptedPlayBothModes, ForcedInterpreterPassesTheSameChecksAndShowsTheSamePictures) {
-  const std::string script = script_path(GetParam().script);
+  const std::string script = script_path(GetParam());
   expect_played(run(script, "", "--turbo --hash-frames 1 --max-frames 6000"));
   const std::map<u32, std::string> native = hashes_by_frame(err_);
   expect_played(run(script, "QUARVEL_FORCE_INTERP=1", "--turbo --hash-frames 1 --max-frames 6000"));
@@ -229,6 +239,34 @@ std::string play_name(const ::testing::TestParamInfo<Play>& i) {
 INSTANTIATE_TEST_SUITE_P(Fixture, ScriptedPlay, ::testing::ValuesIn(kFixturePlays), play_name);
 INSTANTIATE_TEST_SUITE_P(Demo, ScriptedPlay, ::testing::ValuesIn(kDemoPlays), play_name);
 INSTANTIATE_TEST_SUITE_P(Fixture, ScriptedPlayBothModes, ::testing::ValuesIn(kFixturePlays), play_name);
+
+// The demo's level-1 scripts are the fixture's re-timed: the same checks on
+// the same addresses, in the same order, after the same button presses
+// (how long each is held, the values checked and the comments may differ).
+TEST(ScriptedPlayScripts, TheDemosLevelOneScriptsCheckWhatTheFixturesCheck) {
+  for (const char* name : {"level1", "level1_pit"}) {
+    SCOPED_TRACE(name);
+    auto shape = [](const std::string& path) {
+      std::vector<std::string> out;
+      static const std::regex check(R"((ASSERT_RAM(8|16) [0-9A-F]+) [0-9A-F]+(.*))");
+      bool header = true;
+      for (const std::string& l : sandbox_lines_of(sandbox_read_file(path))) {
+        header = header && (l.empty() || l[0] == '#');
+        if (header) continue;
+        std::smatch m;
+        if (std::regex_match(l, m, check)) out.push_back(m[1].str() + m[3].str());
+        else if (!l.empty() && l[0] != '#' && l.rfind("WAIT ", 0) != 0) out.push_back(l);
+      }
+      return out;
+    };
+    const std::vector<std::string> fixture = shape(script_path(name));
+    const std::vector<std::string> demo = shape(script_path(std::string("demo/") + name));
+    EXPECT_GT(std::count_if(fixture.begin(), fixture.end(),
+                            [](const std::string& l) { return l.rfind("ASSERT_RAM", 0) == 0; }),
+              40);
+    EXPECT_EQ(demo, fixture);
+  }
+}
 
 // A failed check, a script that does not load and a script that is missing
 // must each fail the run with its status.
