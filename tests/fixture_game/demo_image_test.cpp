@@ -433,11 +433,7 @@ class DemoPlay {
     idle(after);
   }
   bool until(const std::function<bool()>& done, u32 limit = 3000) {
-    for (u32 i = 0; i < limit; ++i) {
-      if (done()) return true;
-      if (!fg::runner_frames(1)) return false;
-    }
-    return done();
+    return fg::runner_until(done, limit);
   }
 };
 

@@ -63,14 +63,8 @@ void setup_level_counted() {
 // The production table with the play loop's native stand-in and the
 // counted setup_level.
 const DispatchEntry* table_with_pause(u32* count) {
-  static DispatchEntry table[kDispatchEntryCount + 1];
-  for (u32 i = 0; i <= kDispatchEntryCount; ++i) {
-    table[i] = kDispatchTable[i];
-    if (table[i].address == 0x003882) table[i].routine = &play_level_with_pause;
-    if (table[i].address == 0x00CC0E) table[i].routine = &setup_level_counted;
-  }
-  *count = kDispatchEntryCount;
-  return table;
+  return fg::runner_table_replacing(
+      {{0x003882, &play_level_with_pause}, {0x00CC0E, &setup_level_counted}}, count);
 }
 
 // What a step saw: for comparing two runs of one branch.
@@ -103,11 +97,7 @@ class Play {
   // Runs frames with nothing held until the condition holds (at most limit
   // frames); false when it never did.
   bool until(const std::function<bool()>& done, u32 limit = 2000) {
-    for (u32 i = 0; i < limit; ++i) {
-      if (done()) return true;
-      if (!fg::runner_frames(1)) return false;
-    }
-    return done();
+    return fg::runner_until(done, limit);
   }
   void mark(const std::string& step) {
     seen.push_back({step, fg::runner_frame_count(), fg::runner_frame_hash(), fg::runner_state_digest()});

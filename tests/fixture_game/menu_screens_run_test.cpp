@@ -59,13 +59,7 @@ void add_score_bonus_observed() {
 }
 
 const DispatchEntry* table_observing_the_bonus(u32* count) {
-  static DispatchEntry table[kDispatchEntryCount + 1];
-  for (u32 i = 0; i <= kDispatchEntryCount; ++i) {
-    table[i] = kDispatchTable[i];
-    if (table[i].address == 0x00B076) table[i].routine = &add_score_bonus_observed;
-  }
-  *count = kDispatchEntryCount;
-  return table;
+  return fg::runner_table_replacing({{0x00B076, &add_score_bonus_observed}}, count);
 }
 
 class MenuRun {

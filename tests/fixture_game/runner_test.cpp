@@ -106,13 +106,7 @@ TEST(FixtureRunner, PadInputDrivesThePlayerOnLevelOne) {
 // reaches is native now. The image the table goes with leaves the effect
 // sequencer out, so the entry holds the stand-in.
 const DispatchEntry* table_with_sfx_tick_stand_in(u32* count) {
-  static DispatchEntry table[kDispatchEntryCount + 1];
-  for (u32 i = 0; i <= kDispatchEntryCount; ++i) {
-    table[i] = kDispatchTable[i];
-    if (table[i].address == 0x00325E) table[i].routine = nullptr;
-  }
-  *count = kDispatchEntryCount;
-  return table;
+  return fg::runner_table_replacing({{0x00325E, nullptr}}, count);
 }
 
 TEST(FixtureRunner, PadsReachWorkRamAndTheRunIsRepeatable) {

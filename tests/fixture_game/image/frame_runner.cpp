@@ -154,6 +154,25 @@ bool runner_inputs(const std::vector<u16>& pad1_per_frame) {
   return true;
 }
 
+const DispatchEntry* runner_table_replacing(std::initializer_list<RoutineSwap> swaps, u32* count) {
+  static DispatchEntry table[kDispatchEntryCount + 1];
+  for (u32 i = 0; i <= kDispatchEntryCount; ++i) {
+    table[i] = kDispatchTable[i];
+    for (const RoutineSwap& s : swaps)
+      if (table[i].address == s.address) table[i].routine = s.routine;
+  }
+  *count = kDispatchEntryCount;
+  return table;
+}
+
+bool runner_until(const std::function<bool()>& done, u32 limit) {
+  for (u32 i = 0; i < limit; ++i) {
+    if (done()) return true;
+    if (!runner_frames(1)) return false;
+  }
+  return done();
+}
+
 u32 runner_frame_count() { return g_frames; }
 
 void runner_finish() {

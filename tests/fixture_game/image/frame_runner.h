@@ -11,6 +11,8 @@
 // One machine per process, as everywhere in the runtime: a second boot
 // starts over.
 #pragma once
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,18 @@ bool runner_frames(u32 n, u16 pad1 = 0, u16 pad2 = 0);
 bool runner_inputs(const std::vector<u16>& pad1_per_frame);
 // Frames run since the boot.
 u32 runner_frame_count();
+// The production table with the routines at the given addresses replaced
+// (a null routine leaves the address to the floor), for runner_boot; one
+// table per process, rebuilt by every call. *count receives its length.
+struct RoutineSwap {
+  u32 address;
+  NativeRoutine routine;
+};
+const DispatchEntry* runner_table_replacing(std::initializer_list<RoutineSwap> swaps, u32* count);
+// Runs frames with nothing held until done() holds, testing before each
+// frame (at most limit frames); false when it never did or the engine
+// ended the run.
+bool runner_until(const std::function<bool()>& done, u32 limit);
 // Puts the production table and game spec back (call at the end of a test
 // that booted with its own table).
 void runner_finish();
