@@ -131,7 +131,7 @@ struct MemWriteLogSpec {
   int frames;
 };
 void mem_write_log_spec_parse(const char* spec, MemWriteLogSpec* out);
-// Whether the whole argument is such a specification: 1 to 32 addresses or
+// Whether the whole argument is such a list: 1 to 32 addresses or
 // ranges (automatic base, 32 bits at most) and an optional '@' with a frame
 // count, in at most 255 characters. False with the reason in why.
 bool mem_write_log_spec_check(const char* spec, char* why, std::size_t cap);
