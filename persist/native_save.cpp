@@ -50,8 +50,6 @@ const TickCallbacks* g_settle_ticks = nullptr;
 struct WaitingSave {
   u32 number;  // deferred_save_begin's
   u32 frames;  // frame ends waited so far
-  void (*done)(int arg, int written);
-  int arg;
   char path[kSavePathSize];
 };
 
@@ -158,14 +156,13 @@ void hooks_set() {
   g_slice_end_hook = waiting && !g_waiting.captured ? &pending_slice_end : nullptr;
 }
 
-// The end of the oldest waiting save k = 0 .. count - 1 kept in order: its
-// owner and the listeners are told, and it leaves the list.
+// The end of waiting save k (0 .. count - 1, kept in order): it leaves the
+// list and the listeners are told.
 void waiting_end(size_t k, int written) {
   const WaitingSave w = g_waiting.items[k];
   std::memmove(&g_waiting.items[k], &g_waiting.items[k + 1],
                (g_waiting.count - k - 1) * sizeof(WaitingSave));
   --g_waiting.count;
-  if (w.done) w.done(w.arg, written);
   deferred_save_end(w.number, written);
 }
 
@@ -185,12 +182,12 @@ void capture_drop() {
 }
 
 // Between frames: when the game stands at a known position, the waiting
-// saves are written now. 1 when none waits afterwards.
-int serve_between_frames() {
+// saves are written now. 1 when none waits afterwards; 0 with why the
+// position is not known.
+int serve_between_frames(const char** why) {
   if (g_waiting.count == 0) return 1;
   ResumePoint p;
-  const char* why = "";
-  if (!resume_point_find(&p, &why)) return 0;
+  if (!resume_point_find(&p, why)) return 0;
   size_t length = 0;
   u8* body = body_build(p, kBetweenFrames, &length);
   write_all(body, length);
@@ -222,10 +219,8 @@ void pending_tick_end() {
     hooks_set();
     return;
   }
-  if (serve_between_frames()) return;
-  ResumePoint p;
   const char* why = "";
-  resume_point_find(&p, &why);
+  if (serve_between_frames(&why)) return;
   for (size_t k = 0; k < g_waiting.count;) {
     WaitingSave& w = g_waiting.items[k];
     if (++w.frames < kNativeSaveDeferFrames) {
@@ -266,8 +261,6 @@ int waiting_add(const char* resolved, const char* why) {
   WaitingSave& w = g_waiting.items[g_waiting.count++];
   w.number = deferred_save_begin();
   w.frames = 0;
-  w.done = nullptr;
-  w.arg = 0;
   std::memcpy(w.path, resolved, sizeof w.path);
   hooks_set();
   if (g_waiting.count > 1)
@@ -374,19 +367,6 @@ int native_save_waiting(const char* path) {
   return 0;
 }
 
-int native_save_on_done(const char* path, void (*done)(int, int), int arg) {
-  char resolved[kSavePathSize];
-  if (!save_path_resolve(path, resolved)) return 0;
-  for (size_t k = g_waiting.count; k-- > 0;) {
-    WaitingSave& w = g_waiting.items[k];
-    if (std::strcmp(w.path, resolved) != 0) continue;
-    w.done = done;
-    w.arg = arg;
-    return 1;
-  }
-  return 0;
-}
-
 void native_set_settle_ticks(const TickCallbacks* callbacks) { g_settle_ticks = callbacks; }
 
 u32 native_save_settle(u32 max_frames) {
@@ -403,7 +383,8 @@ u32 native_save_settle(u32 max_frames) {
 
 void native_save_finish() {
   if (g_waiting.count == 0) return;
-  serve_between_frames();
+  const char* why_not = "";
+  serve_between_frames(&why_not);
   native_save_settle(kNativeSaveDeferFrames + 1);
   if (g_waiting.count > 0) give_up_all("the run stopped before the game reached a point a load can resume from");
 }
@@ -416,10 +397,13 @@ int native_save(const char* path) {
   }
   // A path that may not be written is refused now, not after a deferral.
   if (!output_check("SAVE", resolved)) return 0;
-  serve_between_frames();
-  ResumePoint p;
+  // Saves asked for earlier go first; only when none waits any more can this
+  // one be written at once.
   const char* why = "";
-  if (g_waiting.count == 0 && resume_point_find(&p, &why)) return write_now(resolved, p);
+  if (serve_between_frames(&why)) {
+    ResumePoint p;
+    if (resume_point_find(&p, &why)) return write_now(resolved, p);
+  }
   return waiting_add(resolved, why);
 }
 

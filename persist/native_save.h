@@ -81,10 +81,6 @@ const char* native_save_pending();
 u32 native_save_waiting_count();
 // Whether a save of this path (resolved by the path rule) waits.
 int native_save_waiting(const char* path);
-// Calls done(arg, written) once the newest waiting save of this path is
-// written (1) or given up (0), right after its file is committed. 1 when
-// there is such a save, 0 (nothing attached) when none of the path waits.
-int native_save_on_done(const char* path, void (*done)(int arg, int written), int arg);
 
 // The frames that finish waiting saves run through gameplay_tick with these
 // callbacks (the host's: they render the picture but present nothing and

@@ -5,6 +5,7 @@
 
 #include "persist/dumps.h"
 #include "persist/native_save.h"
+#include "runtime/engine/resume.h"
 #include "runtime/common/atomic_file.h"
 #include "runtime/common/output_file.h"
 
@@ -316,14 +317,31 @@ void slot_save_done(int slot, int written) {
   else set_status("SAVE FAILED");
 }
 
+// The number of each slot's waiting save (0: none), for the thumbnail and
+// the foot text that come when it ends.
+u32 g_slot_wait[kSlotCount + 1];
+
+void slot_save_ended(u32 number, int written) {
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    if (g_slot_wait[slot] != number) continue;
+    g_slot_wait[slot] = 0;
+    slot_save_done(slot, written);
+  }
+}
+
 }  // namespace
 
 void slot_thumbnail_write(int slot) {
   if (slot < 1 || slot > kSlotCount) return;
   char path[640];
   if (!slot_file_path(slot, false, path, sizeof path)) return;
-  // The slot's save still waits: its thumbnail comes with its file.
-  if (native_save_on_done(path, slot_save_done, slot)) return;
+  // The slot's save still waits (it is the save asked for last, just
+  // before this call): its thumbnail comes with its file.
+  if (native_save_waiting(path)) {
+    g_slot_wait[slot] = deferred_save_last();
+    deferred_save_listen(slot_save_ended);
+    return;
+  }
   thumbnail_file_write(slot, rewind_thumbnail());
   slot_menu_rescan();
 }

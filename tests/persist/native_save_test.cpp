@@ -68,23 +68,18 @@ TEST_F(NativeSave, ASaveWithoutAPositionIsDeferredThenRefused) {
 
 std::vector<std::pair<u32, int>> g_ended;
 void note_end(u32 number, int written) { g_ended.push_back({number, written}); }
-std::vector<std::pair<int, int>> g_done;
-void note_done(int arg, int written) { g_done.push_back({arg, written}); }
 
 // Several saves wait at once, each under its own path, in order; each one is
-// given up with its own line after its own bound, and whoever asked is told
-// (its owner, then the listeners) exactly once. None replaces another.
+// given up with its own line after its own bound, and the listeners are told
+// exactly once. None replaces another.
 TEST_F(NativeSave, SeveralSavesWaitAndEachEndsWithItsLine) {
   g_ended.clear();
-  g_done.clear();
   deferred_save_listen(note_end);
   testing::internal::CaptureStderr();
   ASSERT_EQ(native_save("a.bin"), 2);
   const u32 a = deferred_save_last();
   ASSERT_EQ(native_save("b.bin"), 2);
   const u32 b = deferred_save_last();
-  EXPECT_EQ(native_save_on_done("b.bin", note_done, 7), 1);
-  EXPECT_EQ(native_save_on_done("c.bin", note_done, 8), 0);  // no such save waits
   for (u32 i = 0; i < 30; ++i) ASSERT_TRUE(ph::tick(6 + i));
   ASSERT_EQ(native_save("a.bin"), 2);  // the same path again: a save of its own
   const u32 a2 = deferred_save_last();
@@ -97,7 +92,6 @@ TEST_F(NativeSave, SeveralSavesWaitAndEachEndsWithItsLine) {
   ASSERT_TRUE(ph::tick(6 + kNativeSaveDeferFrames));
   // The first two reached their bound together; the third waits on.
   EXPECT_EQ(g_ended, (std::vector<std::pair<u32, int>>{{a, 0}, {b, 0}}));
-  EXPECT_EQ(g_done, (std::vector<std::pair<int, int>>{{7, 0}}));
   EXPECT_EQ(native_save_waiting_count(), 1u);
   for (u32 i = 0; i < 30; ++i) ASSERT_TRUE(ph::tick(200 + i));
   const std::string err = testing::internal::GetCapturedStderr();
