@@ -88,7 +88,7 @@ void BM_MouseMenuStep(benchmark::State& state) {
   MouseMenuResult r;
   int y = 0;
   for (auto _ : state) {
-    mouse_menu_step(&st, MouseMenuView{0, 0, 1, 256}, 0, 40 + (y++ & 63), 0, 0, &r);
+    mouse_menu_step(&st, MouseMenuView{0, 0, 1, 256, 0x0036F8, 0x00E862}, 0, 40 + (y++ & 63), 0, 0, &r);
     benchmark::DoNotOptimize(r);
   }
 }

@@ -8,13 +8,20 @@
 #include "runtime/bus/machine_record.h"
 #include "runtime/vdp/vdp.h"
 
-MouseMenuState g_mouse_menu = {-1, 0, 0, 0, 0, 0, 0, 0, 0};
+MouseMenuState g_mouse_menu = {-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 namespace {
 constexpr u32 kViewLimit = 0xFF5FF8;  // CameraMaxY
 constexpr u32 kPlayByte = 0xFF5FFB;   // its low byte, shown by the debug line
 constexpr u32 kReg12Shadow = 0xFF0020;
 constexpr u32 kMenuCursor = 0xFF6017;
+constexpr u32 kFlowReturn = 0xFFFFF8;
+constexpr u32 kFrameHook = 0xFF0000;
+// The return address of the main flow's one call of the title routine
+// (BSR at $0036F4), and the frame hook that routine installs once its page
+// is drawn.
+constexpr u32 kTitleCallReturn = 0x0036F8;
+constexpr u32 kTitleFrameHook = 0x00E862;
 constexpr u16 kPadRightBit = 0x008;
 constexpr u16 kPadDownBit = 0x002;
 constexpr u16 kPadUpBit = 0x001;
@@ -64,17 +71,39 @@ int mouse_menu_mod(int a, int n) {
 // would take a sub-area for a menu screen.
 bool mouse_menu_level_in_play(u32 view_limit) { return view_limit != 0; }
 
-void mouse_menu_reset(MouseMenuState* st) { *st = MouseMenuState{-1, 0, 0, 0, 0, 0, 0, 0, st->calls}; }
+// The reset code leaves A7 at 0 and the start-up calls the main flow from
+// $00054A, so the flow runs with A7 = $FFFFFFFC and the return address of
+// each screen it calls lands in the long at $FFFFF8, where nothing deeper
+// in that screen writes. The title and options pages are one routine, called
+// only from $0036F4: while it runs the long holds $0036F8. The pre-game
+// picture (called next, $0036FC), the ending ($003860) and the play loop
+// overwrite it with their own return address or arguments, and the continue
+// screen and the game-over picture with the frame count pushed before their
+// call (75, 50). The routine's first frames still show the previous screen's
+// mode while it blanks and redraws; the music frame hook it sets after
+// drawing marks its page as shown (the game-over and ending pictures clear
+// the hook as they end, and power-on starts without one).
+bool mouse_menu_title_running(const MouseMenuView& v) {
+  return v.flow_return == kTitleCallReturn && v.frame_hook == kTitleFrameHook;
+}
 
-void mouse_menu_step(MouseMenuState* st, const MouseMenuView& v, int /*x*/, int y, int left,
+void mouse_menu_reset(MouseMenuState* st) {
+  *st = MouseMenuState{-1, 0, 0, 0, 0, 0, 0, 0, st->calls, 0, 0, 0};
+}
+
+void mouse_menu_step(MouseMenuState* st, const MouseMenuView& v, int x, int y, int left,
                      int right, MouseMenuResult* r) {
   r->active = 0;
   r->pad = 0;
+  const bool moved = !st->pointer_seen || x != st->last_x || y != st->last_y;
+  st->pointer_seen = 1;
+  st->last_x = x;
+  st->last_y = y;
   int screen;
-  const bool play = mouse_menu_level_in_play(v.view_limit);
-  if (!play && v.reg12_shadow == 0x81 && v.active_width == 320) {
+  const bool menu = !mouse_menu_level_in_play(v.view_limit) && mouse_menu_title_running(v);
+  if (menu && v.reg12_shadow == 0x81 && v.active_width == 320) {
     screen = 1;
-  } else if (!play && v.reg12_shadow == 0 && v.active_width == 256) {
+  } else if (menu && v.reg12_shadow == 0 && v.active_width == 256) {
     screen = 2;
   } else {
     st->screen = -1;
@@ -88,7 +117,8 @@ void mouse_menu_step(MouseMenuState* st, const MouseMenuView& v, int /*x*/, int 
   r->active = 1;
   int cursor = v.cursor < count ? v.cursor : 0;
 
-  if (screen != st->screen) {
+  const bool fresh = screen != st->screen;
+  if (fresh) {
     st->screen = screen;
     st->target = cursor;
     st->last_cursor = cursor;
@@ -121,12 +151,15 @@ void mouse_menu_step(MouseMenuState* st, const MouseMenuView& v, int /*x*/, int 
       hover = i;
     }
   }
+  // A click always acts on the item under the pointer; hovering moves the
+  // target only when the pointer has moved (or the page has just come up),
+  // so the keys keep the cursor they chose while the pointer rests.
   if (hover >= 0) {
     if (left) {
       st->click = 1;
       if (hover != st->target) st->move = 1;
       st->target = hover;
-    } else if (hover != st->target) {
+    } else if ((moved || fresh) && hover != st->target) {
       st->move = 1;
       st->click = 0;
       st->target = hover;
@@ -168,6 +201,8 @@ void mouse_menu_update(int x, int y, int left, int right, MouseMenuResult* resul
   v.reg12_shadow = mem_peek8(kReg12Shadow);
   v.cursor = mem_peek8(kMenuCursor);
   v.active_width = vdp_active_width(&g_machine.vdp);
+  v.flow_return = mem_peek32(kFlowReturn);
+  v.frame_hook = mem_peek32(kFrameHook);
   mouse_menu_step(&g_mouse_menu, v, x, y, left, right, result);
 }
 

@@ -6,6 +6,9 @@
 //   menus; a level's main map, its sub-area, the pause, the level-select
 //   screen and the level-end bonus are play, for the presentation and the
 //   mouse hook alike, and the hook presses nothing during play;
+// - the mouse works the title and options pages only: on the pre-game,
+//   continue, game-over and ending screens, and while the title page is
+//   being set up, the hook is inactive and presses nothing;
 // - the cursor figure and the items' words are drawn where the game puts
 //   them (no scroll, sprite positions as written), and the pointer over an
 //   item's words, driven through the hook as the runner drives it, selects
@@ -26,6 +29,7 @@
 #include "runtime/engine/tick_types.h"
 #include "runtime/vdp/vdp.h"
 #include "tests/fixture_game/demo/demo_image.h"
+#include "tests/fixture_game/demo/texts.h"
 #include "tests/fixture_game/image/frame_runner.h"
 
 namespace {
@@ -171,13 +175,67 @@ void expect_menu(MenuRun* r, bool menu, const char* screen) {
   }
 }
 
+// The pointer moving over every item row of both menu pages on a screen
+// that is neither page, with clicks of both buttons: the hook stays
+// inactive (the pointer hidden) and presses nothing.
+void expect_mouse_idle(MenuRun* r, const char* screen) {
+  SCOPED_TRACE(screen);
+  const int rows[5] = {8 * kTitleLines[0] + 4, 8 * kTitleLines[1] + 4, 8 * kOptionsLines[0] + 4,
+                       8 * kOptionsLines[1] + 4, 8 * kOptionsLines[2] + 4};
+  for (int i = 0; i < 30; ++i) {
+    const MouseMenuResult m = r->pointer(rows[i % 5] + i / 5, i % 7 == 3, i % 11 == 5);
+    EXPECT_EQ(m.active, 0) << i;
+    EXPECT_EQ(m.pad, 0) << i;
+  }
+  EXPECT_EQ(g_mouse_menu.screen, -1);
+}
+
+// count cells of plane B's name table from (col, row) on, each font cell
+// read as the character the text printer put there ('#' for any other
+// cell): the printer's tile codes are the same on both images, whatever
+// their art.
+std::string plane_b_text(u32 col, u32 row, u32 count) {
+  const u32 base = fg::ram32(ram::FontTileBase) & 0x7FF;
+  std::string out;
+  for (u32 i = 0; i < count; ++i) {
+    const u32 at = (0xE000 + 2 * (row * 64 + col + i)) & 0xFFFF;
+    const u32 tile = u32(g_machine.vdp.vram[at] << 8 | g_machine.vdp.vram[at + 1]) & 0x7FF;
+    out += tile >= base && tile < base + fg::kTextFontGlyphs ? demo::text_font_char(tile - base) : '#';
+  }
+  return out;
+}
+
+bool title_page_shown() {
+  return is_40_cells() && plane_b_text(11, 20, 10) == "START GAME" &&
+         fg::ram32(ram::InputHook) == kScreenInputHook;
+}
+
+// From a screen that leads to the title page, frame by frame with the
+// pointer moving over the options page's rows and clicking: the title
+// routine starts in the previous screen's 32-cell mode, where its set-up
+// would pass for the options page, and the hook must not act before the
+// title page is shown. Returns once the hook has recognised the page.
+void pointer_until_title(MenuRun* r, const char* from) {
+  SCOPED_TRACE(from);
+  for (int i = 0; i < 1200; ++i) {
+    const MouseMenuResult m = r->pointer(8 * kOptionsLines[i % 3] + 2 + i % 5, i % 4 == 1, i % 13 == 7);
+    if (m.active) {
+      EXPECT_TRUE(title_page_shown()) << i;
+      return;
+    }
+    EXPECT_EQ(m.pad, 0) << i;
+  }
+  ADD_FAILURE() << "the title page was not recognised";
+}
+
 // Every screen of the game, in the order a player meets them.
 void every_screen(const FixtureImage* image) {
   MenuRun run(image);
   MenuRun* r = &run;
 
   // Title page, options page, title again.
-  ASSERT_TRUE(r->until([] { return is_40_cells() && fg::ram32(ram::InputHook) == kScreenInputHook; }));
+  pointer_until_title(r, "power-on");
+  ASSERT_TRUE(r->until(title_page_shown));
   r->idle(10);
   expect_menu(r, true, "title");
   MouseMenuResult m = r->pointer(-100);
@@ -200,6 +258,7 @@ void every_screen(const FixtureImage* image) {
   ASSERT_TRUE(r->until([] { return !is_40_cells(); }));
   r->idle(30);
   expect_menu(r, true, "pre-game");
+  expect_mouse_idle(r, "pre-game");
   EXPECT_EQ(fg::ram32(ram::CameraMaxY), 0u);
   r->press(kPadStart);
   ASSERT_TRUE(r->until([] { return fg::ram32(ram::LevelResult) == 0 && fg::ram32(ram::LevelTimer) == 200; }));
@@ -261,19 +320,24 @@ void every_screen(const FixtureImage* image) {
   ASSERT_TRUE(r->until([] { return fg::ram32(ram::FontTileBase) == 0x44C; }));
   r->idle(10);
   expect_menu(r, true, "continue");
-  // The second answer gives up: the game-over picture.
+  expect_mouse_idle(r, "continue, first answer");
+  // The second answer gives up: the game-over picture. A click there used
+  // to confirm it.
   for (int i = 0; i < 3 && fg::ram32(ram::MenuValue) != 1; ++i) r->press(kPadRight);
   ASSERT_EQ(fg::ram32(ram::MenuValue), 1u);
+  expect_mouse_idle(r, "continue, second answer");
+  ASSERT_EQ(fg::ram32(ram::FontTileBase), 0x44Cu);
   r->press(kPadStart);
   ASSERT_TRUE(r->until([] { return fg::ram32(ram::FontTileBase) == 0x560; }));
   r->idle(30);
   expect_menu(r, true, "game over");
+  expect_mouse_idle(r, "game over");
+  ASSERT_TRUE(is_40_cells());
   r->press(kPadStart);
 
   // A new game; level 12 completed leads to the ending.
-  ASSERT_TRUE(r->until([] {
-    return fg::ram32(ram::ContinuesLeft) == 2 && is_40_cells() && fg::ram32(ram::InputHook) == kScreenInputHook;
-  }));
+  pointer_until_title(r, "game over");
+  ASSERT_TRUE(r->until([] { return fg::ram32(ram::ContinuesLeft) == 2 && title_page_shown(); }));
   r->idle(10);
   expect_menu(r, true, "title after the game over");
   r->press(kPadStart);
@@ -288,6 +352,10 @@ void every_screen(const FixtureImage* image) {
   r->idle(60);
   EXPECT_FALSE(is_40_cells());
   expect_menu(r, true, "ending");
+  expect_mouse_idle(r, "ending");
+  ASSERT_EQ(fg::ram32(ram::LevelNumber), 13u);
+  r->press(kPadStart);
+  pointer_until_title(r, "ending");
 
   EXPECT_GT(r->play_frames, 300u);
   EXPECT_EQ(r->play_frames_as_menu, 0u);

@@ -1,11 +1,15 @@
 // The mouse control of the menus in the real runner on the demo image, driven
 // by an input script's MOUSE and CLICK: the pointer on an item's words picks
-// that item on the title and options pages and a click acts on it; in a
-// level's sub-area (and on its main map) the mouse presses nothing.
+// that item on the title and options pages and a click acts on it, while a
+// pointer at rest leaves the keys' choice alone; on the other front-end
+// screens and in a level's sub-area (and on its main map) the mouse presses
+// nothing.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/host/support/runner_sandbox.h"
 
@@ -134,6 +138,216 @@ TEST(MouseMenuRun, ThePointerOnAnItemsWordsPicksItAndTheMouseLeavesPlayAlone) {
   EXPECT_GT(main_map, 30);
   EXPECT_GT(sub_area, 60);
   EXPECT_GT(menus, 100);
+}
+
+// The pointer parked on START GAME's words: Down moves the cursor to OPTION
+// and it stays there, so Start opens the options page; moving the pointer
+// back onto START GAME walks the cursor there again.
+constexpr const char* kRestingPointer = R"(WAIT_RAM16 FF55E8 E870
+WAIT 10
+MOUSE 160 164
+WAIT 20
+PRESS DOWN 2
+WAIT 20
+ASSERT_RAM8 FF6017 01
+WAIT 60
+ASSERT_RAM8 FF6017 01
+MOUSE 160 165
+WAIT 16
+ASSERT_RAM8 FF6017 00
+PRESS DOWN 2
+WAIT 20
+ASSERT_RAM8 FF6017 01
+PRESS START 2
+WAIT_RAM8 FF0020 00
+WAIT 10
+ASSERT_RAM16 FF73AE 0560
+ASSERT_RAM8 FF6007 00
+MOUSE 160 68
+WAIT 16
+PRESS DOWN 2
+WAIT 30
+ASSERT_RAM8 FF6017 01
+EXIT 0
+)";
+
+TEST(MouseMenuRun, APointerAtRestLeavesTheKeysChoiceAlone) {
+  RunnerSandbox box("qvl_mouse_rest");
+  ASSERT_EQ(std::system(("cp '" QVL_DEMO_GAME_BIN "' '" + box.path("demo.bin") + "'").c_str()), 0);
+  std::ofstream(box.path("s.txt"), std::ios::binary) << kRestingPointer;
+  const int status = box.run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy",
+                             "--turbo --max-frames 3000 --input-script s.txt demo.bin");
+  const std::string err = box.err();
+  EXPECT_EQ(status, 0) << err.substr(err.size() > 3000 ? err.size() - 3000 : 0);
+  EXPECT_NE(err.find("[input_script] EXIT 0 at frame"), std::string::npos);
+}
+
+// The front end's other screens with the pointer over the title's and the
+// options page's rows and clicks of both buttons, against the same play
+// without the mouse: every frame is the same. Marked lines ("#M") are the
+// mouse's; the plain run leaves them out. The play: the pre-game picture,
+// level 1, the continue screen on each answer (YES, then NO after a second
+// attempt), the game-over picture, a new game to level 12, the ending.
+// Work RAM (longs): FontTileBase FF73AC ($44C on the continue screen, $560
+// elsewhere), MenuValue FF73B0 (the answer), ContinuesLeft FF6044,
+// LevelNumber FF9D12, LevelTimer FF87AE, LevelResult FF601C, lives FF8802,
+// ScreenExitCode FF87AA.
+constexpr const char* kFrontEnd = R"(WAIT_RAM16 FF55E8 E870
+WAIT 10
+PRESS START 2
+WAIT_RAM8 FF0020 00
+WAIT 30
+#M MOUSE 160 164
+WAIT 5
+#M CLICK
+WAIT 10
+#M MOUSE 100 68
+WAIT 5
+#M CLICK
+WAIT 10
+#M MOUSE 100 100
+#M CLICK RIGHT
+WAIT 10
+#M MOUSE 100 84
+WAIT 5
+#M CLICK
+WAIT 10
+ASSERT_RAM16 FF87AC 0000
+PRESS START 2
+WAIT_RAM16 FF87B0 00C8
+WRITE_RAM32 FF8802 FFFFFFFF
+WRITE_RAM32 FF601C 5
+WAIT_RAM16 FF87AC 0000
+WAIT_RAM16 FF73AE 044C
+WAIT 30
+ASSERT_RAM16 FF73B2 0000
+#M MOUSE 160 164
+WAIT 5
+#M CLICK
+WAIT 10
+#M MOUSE 160 180
+WAIT 5
+#M CLICK
+WAIT 10
+#M MOUSE 100 84
+#M CLICK RIGHT
+WAIT 10
+ASSERT_RAM16 FF73AE 044C
+ASSERT_RAM16 FF73B2 0000
+PRESS START 2
+WAIT_RAM16 FF6046 0001
+WAIT 120
+WRITE_RAM32 FF8802 FFFFFFFF
+WRITE_RAM32 FF601C 5
+WAIT_RAM16 FF87AC 0000
+WAIT_RAM16 FF73AE 044C
+WAIT 30
+PRESS RIGHT 2
+WAIT 10
+ASSERT_RAM16 FF73B2 0001
+#M MOUSE 160 164
+WAIT 5
+#M CLICK
+WAIT 10
+#M MOUSE 160 180
+WAIT 5
+#M CLICK
+WAIT 10
+#M CLICK RIGHT
+WAIT 10
+ASSERT_RAM16 FF73AE 044C
+PRESS START 2
+WAIT_RAM16 FF6046 FFFF
+WAIT_RAM16 FF73AE 0560
+WAIT 30
+#M MOUSE 160 164
+WAIT 5
+#M CLICK
+WAIT 10
+#M MOUSE 160 180
+WAIT 5
+#M CLICK
+WAIT 10
+#M CLICK RIGHT
+WAIT 10
+#M MOUSE 100 20
+ASSERT_RAM16 FF87AC 0000
+PRESS START 2
+WAIT_RAM8 FF0020 81
+WAIT_RAM16 FF55E8 E870
+WAIT 10
+ASSERT_RAM16 FF6016 0000
+PRESS START 2
+WAIT_RAM8 FF0020 00
+WAIT 30
+PRESS START 2
+WAIT_RAM16 FF87B0 00C8
+WRITE_RAM32 FF9D12 B
+WRITE_RAM32 FF601C 1
+WAIT_RAM16 FF9D14 000C
+WAIT_RAM16 FF87B0 00C8
+WRITE_RAM32 FF601C 1
+WAIT_RAM16 FF9D14 000D
+WAIT_RAM16 FF87AC 0000
+WAIT 30
+#M MOUSE 100 68
+WAIT 5
+#M CLICK
+WAIT 10
+#M MOUSE 100 84
+WAIT 5
+#M CLICK
+WAIT 10
+#M MOUSE 160 164
+#M CLICK RIGHT
+WAIT 10
+#M MOUSE 100 20
+ASSERT_RAM8 FF0020 00
+ASSERT_RAM16 FF87AC 0000
+ASSERT_RAM16 FF9D14 000D
+EXIT 0
+)";
+
+// The script with the mouse's lines, or without them.
+std::string front_end_script(bool mouse) {
+  std::istringstream in(kFrontEnd);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("#M ", 0) == 0) {
+      if (!mouse) continue;
+      line = line.substr(3);
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+std::vector<std::string> frame_hashes(const std::string& text) {
+  std::vector<std::string> out;
+  for (const std::string& l : sandbox_lines_of(text))
+    if (l.rfind("[FBHASH] ", 0) == 0) out.push_back(l);
+  return out;
+}
+
+TEST(MouseMenuRun, TheMouseChangesNoFrameOnTheOtherFrontEndScreens) {
+  std::vector<std::string> hashes[2];
+  for (int mouse = 0; mouse < 2; ++mouse) {
+    SCOPED_TRACE(mouse ? "with the mouse" : "without the mouse");
+    RunnerSandbox box("qvl_mouse_front_end");
+    ASSERT_EQ(std::system(("cp '" QVL_DEMO_GAME_BIN "' '" + box.path("demo.bin") + "'").c_str()), 0);
+    std::ofstream(box.path("s.txt"), std::ios::binary) << front_end_script(mouse != 0);
+    const int status = box.run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy",
+                               "--turbo --max-frames 12000 --hash-frames 1 --input-script s.txt demo.bin");
+    const std::string err = box.err();
+    ASSERT_EQ(status, 0) << err.substr(err.size() > 3000 ? err.size() - 3000 : 0);
+    if (mouse) {
+      EXPECT_NE(err.find("[input_script] CLICK"), std::string::npos) << "no click was made";
+    }
+    hashes[mouse] = frame_hashes(box.out() + box.err());
+    ASSERT_GT(hashes[mouse].size(), 1500u);
+  }
+  ASSERT_EQ(hashes[0].size(), hashes[1].size());
+  for (size_t i = 0; i < hashes[0].size(); ++i) ASSERT_EQ(hashes[0][i], hashes[1][i]) << "frame " << i + 1;
 }
 
 }  // namespace

@@ -11,9 +11,14 @@ namespace {
 
 constexpr u16 kUp = 0x001, kDown = 0x002, kRight = 0x008, kC = 0x020, kStart = 0x080;
 
-MouseMenuView screen1(u8 cursor) { return MouseMenuView{0, 0x81, cursor, 320}; }
-MouseMenuView screen2(u8 cursor) { return MouseMenuView{0, 0x00, cursor, 256}; }
-MouseMenuView playing() { return MouseMenuView{200, 0x81, 0, 320}; }
+// What the game's RAM holds while its title routine runs: the main flow's
+// call slot at $FFFFF8 holds the return address $0036F8 of the title's call,
+// and the frame hook the routine sets once its page is drawn is $00E862.
+constexpr u32 kTitleReturn = 0x0036F8, kTitleHook = 0x00E862;
+
+MouseMenuView screen1(u8 cursor) { return MouseMenuView{0, 0x81, cursor, 320, kTitleReturn, kTitleHook}; }
+MouseMenuView screen2(u8 cursor) { return MouseMenuView{0, 0x00, cursor, 256, kTitleReturn, kTitleHook}; }
+MouseMenuView playing() { return MouseMenuView{200, 0x81, 0, 320, 0, 0x00DDB4}; }
 
 // CameraMaxY as the level set-up leaves it: 16 x map rows - 232.
 u32 view_limit(u32 rows) { return 16 * rows - 232; }
@@ -137,7 +142,7 @@ TEST(MouseMenu, InactiveDuringPlayAndUnknownScreens) {
   EXPECT_EQ(st.click, 0);
   EXPECT_EQ(st.move, 0);
   // A 40-column shadow with a 256-wide display is no known screen either.
-  mouse_menu_step(&st, MouseMenuView{0, 0x81, 0, 256}, 0, 146, 0, 0, &r);
+  mouse_menu_step(&st, MouseMenuView{0, 0x81, 0, 256, kTitleReturn, kTitleHook}, 0, 146, 0, 0, &r);
   EXPECT_EQ(r.active, 0);
   // A cursor byte beyond the item count reads as item 0.
   mouse_menu_step(&st, screen1(7), 0, -100, 0, 0, &r);
@@ -213,6 +218,107 @@ TEST(MouseMenu, GameMovingTheCursorResetsTheTarget) {
   tick(&st, screen2(2), -100);  // the keyboard moved the cursor to 2
   EXPECT_EQ(st.target, 2);
   EXPECT_EQ(st.last_cursor, 2);
+}
+
+// The keys choose while the pointer rests over an item; hovering takes over
+// again only once the pointer moves, and a click still acts on the item
+// under it.
+TEST(MouseMenu, ARestingPointerLeavesTheKeysChoiceAlone) {
+  for (const bool title : {true, false}) {
+    SCOPED_TRACE(title ? "title page" : "options page");
+    MouseMenuView (*page)(u8) = title ? screen1 : screen2;
+    const int rows[3] = {title ? 164 : 68, title ? 180 : 84, 100};
+    // From item 1 to item 0: on two items both ways are one step and the tie
+    // goes Down; on three, Up is the shorter.
+    const u16 back = title ? kDown : kUp;
+    MouseMenuState st;
+    mouse_menu_reset(&st);
+    // The pointer parked on item 0's words since the page came up.
+    for (int i = 0; i < 3; ++i) tick(&st, page(0), rows[0]);
+    ASSERT_EQ(st.cool, 0);
+    // The keyboard moves the cursor to item 1: no press walks it back, for
+    // as long as the pointer rests.
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(tick(&st, page(1), rows[0]), 0) << i;
+    EXPECT_EQ(st.target, 1);
+    EXPECT_EQ(st.move, 0);
+    // A pixel of movement within item 0's words: the hover walks back.
+    EXPECT_EQ(tick(&st, page(1), rows[0] + 1), back);
+    EXPECT_EQ(st.target, 0);
+    for (int i = 0; i < 6; ++i) tick(&st, page(1), rows[0] + 1);
+    EXPECT_EQ(tick(&st, page(0), rows[0] + 1), 0);
+    EXPECT_EQ(st.move, 0);
+    // Keys again, then a click with the pointer still resting on item 0:
+    // the click walks to item 0 and confirms there.
+    tick(&st, page(1), rows[0] + 1);
+    EXPECT_EQ(tick(&st, page(1), rows[0] + 1), 0);
+    EXPECT_EQ(tick(&st, page(1), rows[0] + 1, 1), back);
+    for (int i = 0; i < 6; ++i) tick(&st, page(1), rows[0] + 1);
+    EXPECT_EQ(tick(&st, page(0), rows[0] + 1), title ? kStart : kRight);
+  }
+}
+
+TEST(MouseMenu, MovingOntoAnotherItemStillMovesTheCursor) {
+  MouseMenuState st;
+  mouse_menu_reset(&st);
+  settle(&st, screen1(0));
+  // Resting on START GAME changes nothing; moving onto OPTION walks there.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(tick(&st, screen1(0), 164), 0);
+  EXPECT_EQ(tick(&st, screen1(0), 178), kDown);
+  EXPECT_EQ(st.target, 1);
+  EXPECT_EQ(st.click, 0);
+}
+
+// A page just recognised takes the item under a resting pointer, as the
+// pointer may have been put there while another screen was shown.
+TEST(MouseMenu, APageThatComesUpTakesTheRestingPointersItem) {
+  MouseMenuState st;
+  mouse_menu_reset(&st);
+  MouseMenuResult r{};
+  for (int i = 0; i < 5; ++i) mouse_menu_step(&st, playing(), 0, 180, 0, 0, &r);
+  EXPECT_EQ(tick(&st, screen1(0), 180), 0);  // the settle pause
+  EXPECT_EQ(st.target, 1);
+  EXPECT_EQ(st.move, 1);
+  tick(&st, screen1(0), 180);
+  EXPECT_EQ(tick(&st, screen1(0), 180), kDown);
+}
+
+// Each front-end screen as its RAM and display read (the main flow's call
+// slot, the frame hook, the mode shadow and the width): only the title
+// routine's two pages, once drawn, are menus.
+TEST(MouseMenu, OnlyTheTitleRoutinesPagesAreMenus) {
+  const struct {
+    const char* screen;
+    MouseMenuView view;
+    int recognised;
+  } cases[] = {
+      {"title page", {0, 0x81, 0, 320, kTitleReturn, kTitleHook}, 1},
+      {"options page", {0, 0x00, 0, 256, kTitleReturn, kTitleHook}, 2},
+      {"power-on", {0, 0x00, 0, 256, 0, 0}, -1},
+      {"title setting up after a game over", {0, 0x00, 0, 256, kTitleReturn, 0}, -1},
+      {"title setting up after power-on", {0, 0x81, 0, 320, kTitleReturn, 0}, -1},
+      {"pre-game picture", {0, 0x00, 0, 256, 0x0036FC, kTitleHook}, -1},
+      {"continue screen", {0, 0x81, 0, 320, 75, 0x00EA94}, -1},
+      {"game-over picture", {0, 0x81, 0, 320, 50, 0x00EA94}, -1},
+      {"ending picture", {0, 0x00, 0, 256, 0x003860, kTitleHook}, -1},
+      {"ending with the title's slot left", {0, 0x00, 0, 256, kTitleReturn, 0x00EA94}, -1},
+  };
+  for (const auto& c : cases) {
+    MouseMenuState st;
+    mouse_menu_reset(&st);
+    bool any_press = false, active = false;
+    for (int i = 0; i < 20; ++i) {
+      MouseMenuResult r{1, 0xFFFF};
+      // The pointer moving over the title's and the options page's rows,
+      // with clicks of both buttons.
+      mouse_menu_step(&st, c.view, 100, (i & 1) ? 164 : 68, i == 4, i == 12, &r);
+      any_press |= r.pad != 0;
+      active |= r.active != 0;
+    }
+    EXPECT_EQ(st.screen, c.recognised) << c.screen;
+    EXPECT_EQ(active, c.recognised > 0) << c.screen;
+    if (c.recognised < 0) EXPECT_FALSE(any_press) << c.screen;
+    else EXPECT_TRUE(any_press) << c.screen;
+  }
 }
 
 }  // namespace
