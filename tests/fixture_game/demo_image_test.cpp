@@ -423,6 +423,15 @@ std::string drawn_word(u32 plane, u32 col, u32 row, u32 count) {
   return out;
 }
 
+// What a cell of a plane shows: its palette line, flips and the pixels of
+// its tile, whichever tile number carries them.
+std::string drawn_cell(u32 plane, u32 col, u32 row) {
+  const u16 word = name_word(plane, col, row);
+  std::string out(1, char(word >> 11 & 0x1F));
+  for (u32 i = 0; i < 32; ++i) out += char(g_machine.vdp.vram[((word & 0x7FFu) * 32 + i) & 0xFFFF]);
+  return out;
+}
+
 class DemoPlay {
  public:
   DemoPlay() { fg::runner_boot(nullptr, 0, &demo::image_for_tests()); }
@@ -507,12 +516,22 @@ TEST(DemoScreens, EveryScreenReadsAsWholeWords) {
   ASSERT_TRUE(p.until([] { return fg::ram32(ram::LevelTimer) == 200; }));
   p.idle(30);
 
-  // The pause: the status bar's panel keeps its labels and says so.
+  // The pause: the status bar's panel keeps its labels and says so; the
+  // cells it writes on the row between the numbers (above the lives and
+  // the lantern) show the panel as play does, no mark left loose there.
   EXPECT_EQ(drawn_word(kPlaneA, 21, 25, 4), "TIME");
   EXPECT_EQ(drawn_word(kPlaneA, 9, 25, 5), "ITEMS");
+  const u32 kMarkColumns[] = {5, 6, 14, 15};
+  std::vector<std::pair<u16, std::string>> row_in_play;
+  for (u32 col : kMarkColumns) row_in_play.push_back({name_word(kPlaneA, col, 24), drawn_cell(kPlaneA, col, 24)});
   p.press(kPadStart);
   p.idle(20);
   ASSERT_EQ(fg::ram32(ram::GamePaused), 1u);
+  for (u32 i = 0; i < std::size(kMarkColumns); ++i) {
+    SCOPED_TRACE(testing::Message() << "column " << kMarkColumns[i]);
+    EXPECT_NE(name_word(kPlaneA, kMarkColumns[i], 24), row_in_play[i].first);  // the pause's own cell
+    EXPECT_EQ(drawn_cell(kPlaneA, kMarkColumns[i], 24), row_in_play[i].second);
+  }
   EXPECT_EQ(drawn_word(kPlaneA, 21, 25, 4), "TIME");
   EXPECT_EQ(drawn_word(kPlaneA, 9, 25, 5), "ITEMS");
   EXPECT_EQ(drawn_word(kPlaneA, 9, 26, 6), "PAUSED");

@@ -302,11 +302,12 @@ std::vector<u8> common4() {
   };
   letters(9, "TOPSCORE", kYellow);  // 9-11 "TOP", 12-16 "SCORE"
   // 17-18: the pause mark, two cells that the pause draws twice on the row
-  // between the numbers.
-  Canvas mark(16, 8, kPanel);
-  mark.rect(5, 1, 2, 6, kOutline), mark.rect(9, 1, 2, 6, kOutline);
-  mark.rect(4, 0, 2, 6, kYellow), mark.rect(8, 0, 2, 6, kYellow);
-  s.rows(17, mark);
+  // between the numbers, above the lives and the lantern's corner. Anything
+  // drawn there floats loose between the labels, so they are the panel's
+  // plain fill, as resuming writes back: the paused panel below already
+  // says so.
+  cell(17, [](Canvas*) {});
+  cell(18, [](Canvas*) {});
   letters(19, "x", kWhite);
   letters(20, "0123456789", kWhite);  // the digits the status bar prints
   letters(30, ":", kWhite);
