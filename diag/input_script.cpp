@@ -19,6 +19,9 @@ namespace {
 constexpr int kKeywordChars = 63;
 constexpr int kOperandChars = 259;
 constexpr int kAssertReasonSize = 160;
+// How much of an over-long line its message shows: the whole of it would
+// bury the reason.
+constexpr int kLineStartChars = 40;
 
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -172,25 +175,35 @@ bool take_request(ScriptRequest* r, char* out, std::size_t cap) {
 
 void set_request(ScriptRequest* r, const char* path) { copy_path(r->path, path); }
 
-// Reads one piece of the file: the rest of a line up to 255 characters,
-// without its line feed. A line of exactly 255 characters is one piece; a
-// longer one leaves its remainder as the next piece. Returns false at the
-// end of the file. *nul tells whether the piece holds a NUL byte (which
-// would otherwise end the line early, unseen).
-bool read_piece(std::FILE* f, char* buf, bool* nul) {
-  int n = 0, c = 0;
-  *nul = false;
-  while (n < kScriptPieceChars && (c = std::getc(f)) != EOF && c != '\n') {
-    if (c == 0) *nul = true;
-    buf[n++] = char(c);
+struct ScriptLine {
+  char text[kScriptLineChars + 1];  // the first 255 characters
+  bool nul;                         // a NUL byte anywhere in the line
+  bool too_long;                    // more than 255 characters
+};
+
+// Reads one whole line of the file, so that every line has one number
+// however long it is. Keeps its first 255 characters and reads past the
+// rest; the line end (a line feed, a CR before it, or the end of the file)
+// is not counted. Returns false at the end of the file. *offset counts the
+// bytes read, and reading stops once it passes the size limit, so a file
+// that grows while it is read cannot keep the loader reading.
+bool read_line(std::FILE* f, ScriptLine* line, long* offset) {
+  int kept = 0, c = 0;
+  long length = 0;
+  bool read_any = false, ends_in_cr = false;
+  line->nul = false;
+  while (*offset <= kScriptMaxBytes && (c = std::getc(f)) != EOF) {
+    ++*offset;
+    read_any = true;
+    if (c == '\n') break;
+    if (c == 0) line->nul = true;
+    if (kept < kScriptLineChars) line->text[kept++] = char(c);
+    ++length;
+    ends_in_cr = c == '\r';
   }
-  buf[n] = 0;
-  if (c == EOF && n == 0) return false;
-  if (n == kScriptPieceChars) {
-    c = std::getc(f);
-    if (c != '\n' && c != EOF) std::ungetc(c, f);
-  }
-  return true;
+  line->text[kept] = 0;
+  line->too_long = length - (ends_in_cr ? 1 : 0) > kScriptLineChars;
+  return read_any;
 }
 
 [[noreturn]] void assertion_failed(const ScriptDirective& d, u32 got, u64 frame) {
@@ -406,24 +419,41 @@ int input_script_load(const char* path) {
   unsigned char bom[3] = {0, 0, 0};
   if (std::fread(bom, 1, 3, f) != 3 || bom[0] != 0xEF || bom[1] != 0xBB || bom[2] != 0xBF)
     std::rewind(f);
-  char piece[kScriptPieceChars + 1];
+  ScriptLine line;
+  long offset = std::ftell(f);
   int line_number = 0;
-  bool nul = false;
-  while (read_piece(f, piece, &nul)) {
+  while (read_line(f, &line, &offset)) {
     ++line_number;
-    if (std::ftell(f) > kScriptMaxBytes) {  // grew since it was measured
+    if (offset > kScriptMaxBytes) {  // grew since it was measured
       std::fprintf(stderr,
                    "input_script: cannot use '%s': more than a script may hold (%ld bytes)\n", path,
                    kScriptMaxBytes);
       std::fclose(f);
       return 0;
     }
-    if (nul) {
-      parse_error(line_number, piece, "NUL byte in the line");
+    char start[kLineStartChars + 4];
+    const char* shown = line.text;
+    if (line.too_long) {
+      const char* first = line.text;
+      while (is_space(*first)) ++first;
+      std::snprintf(start, sizeof start, "%.*s...", kLineStartChars, first);
+      shown = start;
+    }
+    if (line.nul) {
+      parse_error(line_number, shown, "NUL byte in the line");
       std::fclose(f);
       return 0;
     }
-    if (!input_script_parse_line(piece, line_number)) {
+    // Past 255 characters only a comment may go on, and it is dropped
+    // unread; anything else would be taken cut short.
+    if (line.too_long && !std::strchr(line.text, '#')) {
+      char why[64];
+      std::snprintf(why, sizeof why, "line longer than %d characters", kScriptLineChars);
+      parse_error(line_number, shown, why);
+      std::fclose(f);
+      return 0;
+    }
+    if (!input_script_parse_line(line.text, line_number)) {
       std::fclose(f);
       return 0;
     }

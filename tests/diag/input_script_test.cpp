@@ -1,5 +1,5 @@
 // Input scripts: the parser's accepted and refused lines, loading whole
-// files (pieces, limits, failures), and the per-frame player driven with
+// files (long lines, limits, failures), and the per-frame player driven with
 // stand-in memory accessors.
 #include <gtest/gtest.h>
 
@@ -432,35 +432,65 @@ TEST_F(InputScriptTest, AtMost4096Directives) {
   EXPECT_EQ(input_script_active(), 0);
 }
 
-TEST_F(InputScriptTest, LongLinesAreReadInPiecesOf255Characters) {
-  // 300 characters: "WAIT 1" padded to 255, then "EXIT 4" padded to 45.
-  const std::string first = "WAIT 1" + std::string(249, ' ');
-  const std::string second = "EXIT 4" + std::string(39, ' ');
-  ASSERT_EQ(first.size(), 255u);
-  // A line of exactly 255 characters is one piece.
-  const std::string exact = "DUMP_RAM " + std::string(246, 'r');
-  std::string err;
-  ASSERT_EQ(load(first + second + "\n" + exact + "\nJUMP\n", &err), 0);
-  // The bad line is the third of the file but the fourth piece.
-  EXPECT_EQ(err, "input_script: parse error at line 4: JUMP (unknown directive JUMP)\n");
-  ASSERT_EQ(g_input_script.count, 3);
-  EXPECT_EQ(g_input_script.directives[0].kind, kScriptWait);
-  EXPECT_EQ(g_input_script.directives[1].kind, kScriptExit);
-  EXPECT_EQ(g_input_script.directives[1].operand1, 4u);
-  EXPECT_EQ(g_input_script.directives[1].source_line, 2);
-  EXPECT_EQ(g_input_script.directives[2].source_line, 3);
-  EXPECT_EQ(std::string(g_input_script.directives[2].path), std::string(246, 'r'));
-
-  // A path that runs past the piece is cut there, and its tail is a line of
-  // its own (here a bad one).
-  const std::string long_path = "SCREENSHOT " + std::string(250, 'p');
-  EXPECT_EQ(load(long_path + "\n", &err), 0);
-  EXPECT_EQ(err, "input_script: parse error at line 2: pppppp (unknown directive pppppp)\n");
-  EXPECT_EQ(std::string(g_input_script.directives[0].path), std::string(244, 'p'));
-
-  // No line feed at the end of the file, and CR LF line ends.
-  EXPECT_EQ(load("WAIT 1\r\nEXIT 3", &err), 1);
-  EXPECT_EQ(g_input_script.count, 2);
+// A line may hold 255 characters, its line end not counted. A longer one is
+// refused, named by its start, unless its first 255 characters hold a '#':
+// then the rest is comment. Each line of the file has one number however
+// long it is.
+TEST_F(InputScriptTest, LinesOfMoreThan255CharactersAndTheirNumbers) {
+  const std::string r246(246, 'r');
+  const std::string too_long = " (line longer than 255 characters)\n";
+  const std::string at = "input_script: parse error at line ";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string error;   // empty: the script loads
+    int count;           // directives stored, loaded or not
+    int last_line;       // source line of the last one stored
+  } cases[] = {
+      {"exactly 255", "DUMP_RAM " + r246 + "\nEXIT 1\n", "", 2, 2},
+      {"exactly 255, CR LF", "DUMP_RAM " + r246 + "\r\nEXIT 1\r\n", "", 2, 2},
+      {"exactly 255, no line end", "WAIT 1\nDUMP_RAM " + r246, "", 2, 2},
+      {"256", "WAIT 1\nDUMP_RAM " + r246 + "r\nEXIT 1\n",
+       at + "2: DUMP_RAM " + std::string(31, 'r') + "..." + too_long, 1, 1},
+      {"256, CR LF", "DUMP_RAM " + r246 + "r\r\n", at + "1: DUMP_RAM " + std::string(31, 'r') + "..." + too_long,
+       0, 0},
+      {"256, no line end", std::string(256, 'x'), at + "1: " + std::string(40, 'x') + "..." + too_long, 0, 0},
+      // Its two 255-character halves would each have been a good line.
+      {"tail that would parse", "WAIT 1" + std::string(249, ' ') + "EXIT 4\n",
+       at + "1: WAIT 1" + std::string(34, ' ') + "..." + too_long, 0, 0},
+      {"path past 255", "WAIT 1\n\t SCREENSHOT " + std::string(250, 'p') + "\n",
+       at + "2: SCREENSHOT " + std::string(29, 'p') + "..." + too_long, 1, 1},
+      // Comments: the tail of a long one is never a directive.
+      {"long comment", "# " + std::string(253, ' ') + "EXIT 4\nWAIT 1 # " + std::string(600, 'c') + "\nEXIT 2\n",
+       "", 2, 3},
+      {"'#' as the 255th character", "WAIT 1" + std::string(248, ' ') + "#" + std::string(45, 'c') + "\n", "", 1,
+       1},
+      {"'#' as the 256th character", "WAIT 1" + std::string(249, ' ') + "#" + std::string(44, 'c') + "\n",
+       at + "1: WAIT 1" + std::string(34, ' ') + "..." + too_long, 0, 0},
+      {"lines after long comments", "#" + std::string(1000, 'c') + "\n\n# " + std::string(300, '-') +
+                                        "\nWAIT 2\nJUMP\n",
+       at + "5: JUMP (unknown directive JUMP)\n", 1, 4},
+      // A NUL byte is an error also in the comment that follows.
+      {"NUL in a long comment", "# " + std::string(300, 'c') + std::string(1, '\0') + "\n",
+       at + "1: # " + std::string(38, 'c') + "... (NUL byte in the line)\n", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string err;
+    const int ok = load(c.text, &err);
+    EXPECT_EQ(ok, c.error.empty() ? 1 : 0);
+    EXPECT_EQ(input_script_active(), ok);
+    EXPECT_EQ(err, c.error.empty() ? "input_script: loaded " + std::to_string(c.count) + " directives from " +
+                                         (dir_ / "s.txt") + "\n"
+                                   : c.error);
+    EXPECT_EQ(g_input_script.count, c.count);
+    if (c.count > 0 && g_input_script.count == c.count) {
+      EXPECT_EQ(g_input_script.directives[c.count - 1].source_line, c.last_line);
+    }
+  }
+  // All 255 characters of a line are read.
+  ASSERT_EQ(load("DUMP_RAM " + r246 + "\r\n"), 1);
+  EXPECT_EQ(std::string(g_input_script.directives[0].path), r246);
 }
 
 // ---------------------------------------------------------------------------
