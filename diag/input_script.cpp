@@ -19,6 +19,9 @@ namespace {
 constexpr int kKeywordChars = 63;
 constexpr int kOperandChars = 259;
 constexpr int kAssertReasonSize = 160;
+// How much of an over-long line its message shows: the whole of it would
+// bury the reason.
+constexpr int kLineStartChars = 40;
 
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -156,12 +159,9 @@ void copy_path(char* out, const char* text) {
   std::snprintf(out, kScriptPathSize, "%s", text);
 }
 
-int parse_error(int line_number, const char* line) {
-  std::fprintf(stderr, "input_script: parse error at line %d: %s\n", line_number, line);
-  return 0;
-}
-
-int parse_error_why(int line_number, const char* line, const char* why) {
+// The one way a line is refused, and always with its reason: a bare "parse
+// error" leaves the writer of the script guessing.
+int parse_error(int line_number, const char* line, const char* why) {
   std::fprintf(stderr, "input_script: parse error at line %d: %s (%s)\n", line_number, line, why);
   return 0;
 }
@@ -175,25 +175,35 @@ bool take_request(ScriptRequest* r, char* out, std::size_t cap) {
 
 void set_request(ScriptRequest* r, const char* path) { copy_path(r->path, path); }
 
-// Reads one piece of the file: the rest of a line up to 255 characters,
-// without its line feed. A line of exactly 255 characters is one piece; a
-// longer one leaves its remainder as the next piece. Returns false at the
-// end of the file. *nul tells whether the piece holds a NUL byte (which
-// would otherwise end the line early, unseen).
-bool read_piece(std::FILE* f, char* buf, bool* nul) {
-  int n = 0, c = 0;
-  *nul = false;
-  while (n < kScriptPieceChars && (c = std::getc(f)) != EOF && c != '\n') {
-    if (c == 0) *nul = true;
-    buf[n++] = char(c);
+struct ScriptLine {
+  char text[kScriptLineChars + 1];  // the first 255 characters
+  bool nul;                         // a NUL byte anywhere in the line
+  bool too_long;                    // more than 255 characters
+};
+
+// Reads one whole line of the file, so that every line has one number
+// however long it is. Keeps its first 255 characters and reads past the
+// rest; the line end (a line feed, a CR before it, or the end of the file)
+// is not counted. Returns false at the end of the file. *offset counts the
+// bytes read, and reading stops once it passes the size limit, so a file
+// that grows while it is read cannot keep the loader reading.
+bool read_line(std::FILE* f, ScriptLine* line, long* offset) {
+  int kept = 0, c = 0;
+  long length = 0;
+  bool read_any = false, ends_in_cr = false;
+  line->nul = false;
+  while (*offset <= kScriptMaxBytes && (c = std::getc(f)) != EOF) {
+    ++*offset;
+    read_any = true;
+    if (c == '\n') break;
+    if (c == 0) line->nul = true;
+    if (kept < kScriptLineChars) line->text[kept++] = char(c);
+    ++length;
+    ends_in_cr = c == '\r';
   }
-  buf[n] = 0;
-  if (c == EOF && n == 0) return false;
-  if (n == kScriptPieceChars) {
-    c = std::getc(f);
-    if (c != '\n' && c != EOF) std::ungetc(c, f);
-  }
-  return true;
+  line->text[kept] = 0;
+  line->too_long = length - (ends_in_cr ? 1 : 0) > kScriptLineChars;
+  return read_any;
 }
 
 [[noreturn]] void assertion_failed(const ScriptDirective& d, u32 got, u64 frame) {
@@ -257,74 +267,96 @@ int input_script_parse_line(char* line, int line_number) {
   const int player = s.current_player;
 
   if (is("PLAYER")) {
-    if (operands != 1 || op1[1] != 0 || op1[0] < '1' || op1[0] > '6') return parse_error(line_number, line);
+    if (operands == 0) return parse_error(line_number, line, "PLAYER needs a player number");
+    if (operands > 1) return parse_error(line_number, line, "too many operands");
+    if (op1[1] != 0 || op1[0] < '1' || op1[0] > '6')
+      return parse_error(line_number, line, "PLAYER takes 1 to 6");
     s.current_player = op1[0] - '1';
     s.driven[s.current_player] = 1;
     return 1;
   }
-  // The most operands each directive takes, and what each of them stands
-  // for, with the base of its numbers.
+  // The fewest and the most operands each directive takes, what the
+  // required ones are, and what each operand stands for, with the base of
+  // its numbers.
   struct Shape {
     const char* keyword;
-    int max_operands;
+    int min_operands, max_operands;
+    const char* needs;
     OperandRule rule[2];
     int base;
   };
   static const Shape kShapes[] = {
-      {"WAIT", 1, {kOpCount, kOpNone}, 0},
-      {"HOLD", 1, {kOpNone, kOpNone}, 0},
-      {"RELEASE", 1, {kOpNone, kOpNone}, 0},
-      {"PRESS", 2, {kOpNone, kOpCount}, 0},
-      {"ASSERT_RAM8", 2, {kOpAddress, kOpValue8}, 16},
-      {"WAIT_RAM8", 2, {kOpAddress, kOpValue8}, 16},
-      {"ASSERT_RAM16", 2, {kOpAddress, kOpValue16}, 16},
-      {"WAIT_RAM16", 2, {kOpAddress, kOpValue16}, 16},
-      {"WRITE_RAM8", 2, {kOpAddress, kOpValue8}, 16},
-      {"WRITE_RAM16", 2, {kOpAddress, kOpValue16}, 16},
-      {"WRITE_RAM32", 2, {kOpAddress, kOpValue32}, 16},
-      {"SCREENSHOT", 1, {kOpNone, kOpNone}, 0},
-      {"MOUSE", 2, {kOpSigned, kOpSigned}, 0},
-      {"CLICK", 1, {kOpNone, kOpNone}, 0},
-      {"SAVE_STATE", 1, {kOpNone, kOpNone}, 0},
-      {"LOAD_STATE", 1, {kOpNone, kOpNone}, 0},
-      {"DUMP_RAM", 1, {kOpNone, kOpNone}, 0},
-      {"DUMP_VRAM", 1, {kOpNone, kOpNone}, 0},
-      {"EXIT", 1, {kOpStatus, kOpNone}, 0},
+      {"WAIT", 1, 1, "a number of frames", {kOpCount, kOpNone}, 0},
+      {"HOLD", 1, 1, "a button", {kOpNone, kOpNone}, 0},
+      {"RELEASE", 0, 1, "", {kOpNone, kOpNone}, 0},
+      {"PRESS", 2, 2, "a button and a number of frames", {kOpNone, kOpCount}, 0},
+      {"ASSERT_RAM8", 2, 2, "an address and a value", {kOpAddress, kOpValue8}, 16},
+      {"WAIT_RAM8", 2, 2, "an address and a value", {kOpAddress, kOpValue8}, 16},
+      {"ASSERT_RAM16", 2, 2, "an address and a value", {kOpAddress, kOpValue16}, 16},
+      {"WAIT_RAM16", 2, 2, "an address and a value", {kOpAddress, kOpValue16}, 16},
+      {"WRITE_RAM8", 2, 2, "an address and a value", {kOpAddress, kOpValue8}, 16},
+      {"WRITE_RAM16", 2, 2, "an address and a value", {kOpAddress, kOpValue16}, 16},
+      {"WRITE_RAM32", 2, 2, "an address and a value", {kOpAddress, kOpValue32}, 16},
+      {"SCREENSHOT", 0, 1, "", {kOpNone, kOpNone}, 0},
+      {"MOUSE", 2, 2, "x and y", {kOpSigned, kOpSigned}, 0},
+      {"CLICK", 0, 1, "", {kOpNone, kOpNone}, 0},
+      {"SAVE_STATE", 1, 1, "a path", {kOpNone, kOpNone}, 0},
+      {"LOAD_STATE", 1, 1, "a path", {kOpNone, kOpNone}, 0},
+      {"DUMP_RAM", 1, 1, "a path", {kOpNone, kOpNone}, 0},
+      {"DUMP_VRAM", 1, 1, "a path", {kOpNone, kOpNone}, 0},
+      {"EXIT", 0, 1, "", {kOpStatus, kOpNone}, 0},
   };
-  u32 number[2] = {0, 0};
-  for (const Shape& shape : kShapes) {
-    if (!is(shape.keyword)) continue;
-    if (operands > shape.max_operands)
-      return parse_error_why(line_number, line, "too many operands");
-    const char* ops[2] = {op1, op2};
-    for (int i = 0; i < 2; ++i) {
-      if (shape.rule[i] == kOpNone || operands <= i) continue;
-      char why[kOperandChars + 64];
-      if (!read_operand(ops[i], shape.base, shape.rule[i], &number[i], why, sizeof why))
-        return parse_error_why(line_number, line, why);
+  const Shape* shape = nullptr;
+  for (const Shape& candidate : kShapes) {
+    if (is(candidate.keyword)) {
+      shape = &candidate;
+      break;
     }
   }
+  char why[kOperandChars + 96];
+  if (!shape) {
+    // The whole first word, also when it is longer than a keyword token.
+    std::snprintf(why, sizeof why, "unknown directive %.*s", int(std::strcspn(line, " \t\n\r\v\f")),
+                  line);
+    return parse_error(line_number, line, why);
+  }
+  if (operands > shape->max_operands) return parse_error(line_number, line, "too many operands");
+  if (operands < shape->min_operands) {
+    std::snprintf(why, sizeof why, "%s needs %s", shape->keyword, shape->needs);
+    return parse_error(line_number, line, why);
+  }
+  u32 number[2] = {0, 0};
+  const char* ops[2] = {op1, op2};
+  for (int i = 0; i < 2; ++i) {
+    if (shape->rule[i] == kOpNone || operands <= i) continue;
+    if (!read_operand(ops[i], shape->base, shape->rule[i], &number[i], why, sizeof why))
+      return parse_error(line_number, line, why);
+  }
+  // Names the word and every button there is, so that the message alone
+  // shows the fix.
+  auto bad_button = [&]() {
+    std::snprintf(why, sizeof why, "\"%s\" is not a button: UP, DOWN, LEFT, RIGHT, A, B, C or START",
+                  op1);
+    return parse_error(line_number, line, why);
+  };
 
   if (is("WAIT")) {
-    if (operands < 1) return parse_error(line_number, line);
     d.kind = kScriptWait;
     d.operand1 = number[0];
   } else if (is("HOLD") || is("PRESS")) {
     const bool press = is("PRESS");
-    if (operands < (press ? 2 : 1) || !input_script_button(op1, &d.buttons))
-      return parse_error(line_number, line);
+    if (!input_script_button(op1, &d.buttons)) return bad_button();
     d.kind = press ? kScriptPress : kScriptHold;
     d.operand1 = u32(player);
     if (press) d.operand2 = number[1];
     s.driven[player] = 1;
   } else if (is("RELEASE")) {
     d.buttons = 0xFF;
-    if (operands >= 1 && !input_script_button(op1, &d.buttons)) return parse_error(line_number, line);
+    if (operands >= 1 && !input_script_button(op1, &d.buttons)) return bad_button();
     d.kind = kScriptRelease;
     d.operand1 = u32(player);
   } else if (is("ASSERT_RAM8") || is("WAIT_RAM8") || is("ASSERT_RAM16") || is("WAIT_RAM16") ||
              is("WRITE_RAM8") || is("WRITE_RAM16") || is("WRITE_RAM32")) {
-    if (operands < 2) return parse_error(line_number, line);
     d.kind = is("ASSERT_RAM8")    ? kScriptAssertRam8
              : is("WAIT_RAM8")    ? kScriptWaitRam8
              : is("ASSERT_RAM16") ? kScriptAssertRam16
@@ -338,28 +370,24 @@ int input_script_parse_line(char* line, int line_number) {
     d.kind = kScriptScreenshot;
     copy_path(d.path, operands >= 1 ? op1 : "screenshot.png");
   } else if (is("MOUSE")) {
-    if (operands < 2) return parse_error(line_number, line);
     d.kind = kScriptMouse;
     d.operand1 = number[0];
     d.operand2 = number[1];
   } else if (is("CLICK")) {
     // Any other word would silently turn into a left click.
     if (operands >= 1 && strcasecmp(op1, "RIGHT") != 0 && strcasecmp(op1, "LEFT") != 0)
-      return parse_error_why(line_number, line, "CLICK takes LEFT or RIGHT");
+      return parse_error(line_number, line, "CLICK takes LEFT or RIGHT");
     d.kind = kScriptClick;
     d.operand1 = operands >= 1 && strcasecmp(op1, "RIGHT") == 0 ? 1 : 0;
   } else if (is("SAVE_STATE") || is("LOAD_STATE") || is("DUMP_RAM") || is("DUMP_VRAM")) {
-    if (operands < 1) return parse_error(line_number, line);
     d.kind = is("SAVE_STATE")   ? kScriptSaveState
              : is("LOAD_STATE") ? kScriptLoadState
              : is("DUMP_RAM")   ? kScriptDumpRam
                                 : kScriptDumpVram;
     copy_path(d.path, op1);
-  } else if (is("EXIT")) {
+  } else {  // EXIT, the last of the shapes
     d.kind = kScriptExit;
     d.operand1 = number[0];  // 0 when omitted
-  } else {
-    return parse_error(line_number, line);
   }
   ++s.count;
   return 1;
@@ -391,24 +419,41 @@ int input_script_load(const char* path) {
   unsigned char bom[3] = {0, 0, 0};
   if (std::fread(bom, 1, 3, f) != 3 || bom[0] != 0xEF || bom[1] != 0xBB || bom[2] != 0xBF)
     std::rewind(f);
-  char piece[kScriptPieceChars + 1];
+  ScriptLine line;
+  long offset = std::ftell(f);
   int line_number = 0;
-  bool nul = false;
-  while (read_piece(f, piece, &nul)) {
+  while (read_line(f, &line, &offset)) {
     ++line_number;
-    if (std::ftell(f) > kScriptMaxBytes) {  // grew since it was measured
+    if (offset > kScriptMaxBytes) {  // grew since it was measured
       std::fprintf(stderr,
                    "input_script: cannot use '%s': more than a script may hold (%ld bytes)\n", path,
                    kScriptMaxBytes);
       std::fclose(f);
       return 0;
     }
-    if (nul) {
-      parse_error_why(line_number, piece, "NUL byte in the line");
+    char start[kLineStartChars + 4];
+    const char* shown = line.text;
+    if (line.too_long) {
+      const char* first = line.text;
+      while (is_space(*first)) ++first;
+      std::snprintf(start, sizeof start, "%.*s...", kLineStartChars, first);
+      shown = start;
+    }
+    if (line.nul) {
+      parse_error(line_number, shown, "NUL byte in the line");
       std::fclose(f);
       return 0;
     }
-    if (!input_script_parse_line(piece, line_number)) {
+    // Past 255 characters only a comment may go on, and it is dropped
+    // unread; anything else would be taken cut short.
+    if (line.too_long && !std::strchr(line.text, '#')) {
+      char why[64];
+      std::snprintf(why, sizeof why, "line longer than %d characters", kScriptLineChars);
+      parse_error(line_number, shown, why);
+      std::fclose(f);
+      return 0;
+    }
+    if (!input_script_parse_line(line.text, line_number)) {
       std::fclose(f);
       return 0;
     }

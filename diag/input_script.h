@@ -13,8 +13,9 @@
 constexpr int kScriptMaxDirectives = 4096;
 constexpr int kScriptPathSize = 260;
 constexpr int kScriptPlayers = 6;
-// Lines are parsed in pieces of at most this many characters.
-constexpr int kScriptPieceChars = 255;
+// The longest line a script may have, line end not counted; a longer one
+// is an error unless its first this many characters hold a '#'.
+constexpr int kScriptLineChars = 255;
 // The largest script file accepted, 1 MiB: a full script of 4,096
 // directives fits in it even with every line 255 characters long.
 constexpr long kScriptMaxBytes = 1024 * 1024;
@@ -46,7 +47,7 @@ struct ScriptDirective {
   u32 operand1;  // frames, player index, address, x, right-button flag or exit status
   u32 operand2;  // frames (PRESS), value, y
   u8 buttons;
-  s32 source_line;  // counted from 1, one per 255-character piece
+  s32 source_line;  // the file's line, counted from 1
   char path[kScriptPathSize];
 };
 

@@ -1,5 +1,5 @@
 // Input scripts: the parser's accepted and refused lines, loading whole
-// files (pieces, limits, failures), and the per-frame player driven with
+// files (long lines, limits, failures), and the per-frame player driven with
 // stand-in memory accessors.
 #include <gtest/gtest.h>
 
@@ -136,7 +136,6 @@ const ParseCase kParseCases[] = {
     {"WAIT 99999999999999999999999", 0, -1, 0, 0, 0, "",
      "input_script: parse error at line 7: WAIT 99999999999999999999999 (\"99999999999999999999999\" does not fit 32 bits)\n"},
     {"WAIT 5 # five frames", 1, kScriptWait, 5, 0, 0, "", ""},
-    {"WAIT", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: WAIT\n"},
     // Buttons, bound to the current player (0 here).
     {"HOLD a", 1, kScriptHold, 0, 0, 0x40, "", ""},
     {"hold Start", 1, kScriptHold, 0, 0, 0x80, "", ""},
@@ -155,17 +154,20 @@ const ParseCase kParseCases[] = {
      "input_script: parse error at line 7: CLICK RIGHT now (too many operands)\n"},
     {"WRITE_RAM8 FF0000 1 2 3", 0, -1, 0, 0, 0, "",
      "input_script: parse error at line 7: WRITE_RAM8 FF0000 1 2 3 (too many operands)\n"},
-    {"HOLD X", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: HOLD X\n"},
+    // A word that is no button is named, with the names there are.
+    {"HOLD X", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: HOLD X (\"X\" is not a button: UP, DOWN, LEFT, RIGHT, A, B, C or START)\n"},
     {"  HOLD mode   # six-button only", 0, -1, 0, 0, 0, "",
-     "input_script: parse error at line 7: HOLD mode\n"},
-    {"HOLD", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: HOLD\n"},
+     "input_script: parse error at line 7: HOLD mode (\"mode\" is not a button: UP, DOWN, LEFT, RIGHT, A, B, C or START)\n"},
+    {"PRESS Q 5", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: PRESS Q 5 (\"Q\" is not a button: UP, DOWN, LEFT, RIGHT, A, B, C or START)\n"},
     {"RELEASE", 1, kScriptRelease, 0, 0, 0xFF, "", ""},
     {"release Down", 1, kScriptRelease, 0, 0, 0x02, "", ""},
-    {"RELEASE foo", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: RELEASE foo\n"},
+    {"RELEASE foo", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: RELEASE foo (\"foo\" is not a button: UP, DOWN, LEFT, RIGHT, A, B, C or START)\n"},
     {"PRESS B 5", 1, kScriptPress, 0, 5, 0x10, "", ""},
     {"PRESS c 0x20", 1, kScriptPress, 0, 32, 0x20, "", ""},
     {"PRESS right 0", 1, kScriptPress, 0, 0, 0x08, "", ""},
-    {"PRESS B", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PRESS B\n"},
     {"PRESS B -3", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PRESS B -3 (a frame count cannot be negative)\n"},
     {"PRESS B 5x", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PRESS B 5x (\"5x\" is not a number)\n"},
     // Memory directives take hexadecimal operands; a value must fit the
@@ -203,9 +205,6 @@ const ParseCase kParseCases[] = {
     {"WRITE_RAM32 FF0004 DEADBEEF", 1, kScriptWriteRam32, 0xFF0004, 0xDEADBEEF, 0, "", ""},
     {"WRITE_RAM32 123456789 0", 0, -1, 0, 0, 0, "",
      "input_script: parse error at line 7: WRITE_RAM32 123456789 0 (\"123456789\" does not fit 32 bits)\n"},
-    {"WRITE_RAM8 FF0001", 0, -1, 0, 0, 0, "",
-     "input_script: parse error at line 7: WRITE_RAM8 FF0001\n"},
-    {"ASSERT_RAM16", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: ASSERT_RAM16\n"},
     // Paths stay as written, cut at a comment.
     {"SCREENSHOT", 1, kScriptScreenshot, 0, 0, 0, "screenshot.png", ""},
     {"screenshot Shots/One.PNG", 1, kScriptScreenshot, 0, 0, 0, "Shots/One.PNG", ""},
@@ -214,8 +213,8 @@ const ParseCase kParseCases[] = {
     {"LOAD_STATE /tmp/l.bin", 1, kScriptLoadState, 0, 0, 0, "/tmp/l.bin", ""},
     {"DUMP_RAM r.bin", 1, kScriptDumpRam, 0, 0, 0, "r.bin", ""},
     {"DUMP_VRAM v.bin", 1, kScriptDumpVram, 0, 0, 0, "v.bin", ""},
-    {"LOAD_STATE", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: LOAD_STATE\n"},
-    {"DUMP_RAM #r.bin", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: DUMP_RAM\n"},
+    {"DUMP_RAM #r.bin", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: DUMP_RAM (DUMP_RAM needs a path)\n"},
     // Mouse operands are signed 32-bit numbers.
     {"MOUSE 10 0x20", 1, kScriptMouse, 10, 32, 0, "", ""},
     {"MOUSE -5 -0", 1, kScriptMouse, u32(-5), 0, 0, "", ""},
@@ -227,7 +226,6 @@ const ParseCase kParseCases[] = {
     {"MOUSE 0 -2147483649", 0, -1, 0, 0, 0, "",
      "input_script: parse error at line 7: MOUSE 0 -2147483649 (\"-2147483649\" is outside the 32-bit signed range)\n"},
     {"MOUSE 10px 5", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: MOUSE 10px 5 (\"10px\" is not a number)\n"},
-    {"MOUSE 1", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: MOUSE 1\n"},
     {"CLICK", 1, kScriptClick, 0, 0, 0, "", ""},
     {"CLICK left", 1, kScriptClick, 0, 0, 0, "", ""},
     {"CLICK LEFT", 1, kScriptClick, 0, 0, 0, "", ""},
@@ -254,17 +252,51 @@ const ParseCase kParseCases[] = {
     // PLAYER takes exactly one character 1 to 6 and stores nothing.
     {"PLAYER 3", 1, -1, 0, 0, 0, "", ""},
     {"player 6", 1, -1, 0, 0, 0, "", ""},
-    {"PLAYER 7", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PLAYER 7\n"},
-    {"PLAYER 0", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PLAYER 0\n"},
-    {"PLAYER 01", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PLAYER 01\n"},
-    {"PLAYER 1 2", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PLAYER 1 2\n"},
-    {"PLAYER", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PLAYER\n"},
-    // Unknown keywords, including one cut at 63 characters.
-    {"JUMP 1", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: JUMP 1\n"},
+    {"PLAYER 7", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PLAYER 7 (PLAYER takes 1 to 6)\n"},
+    {"PLAYER 0", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PLAYER 0 (PLAYER takes 1 to 6)\n"},
+    {"PLAYER 01", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PLAYER 01 (PLAYER takes 1 to 6)\n"},
+    {"PLAYER two", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PLAYER two (PLAYER takes 1 to 6)\n"},
+    {"PLAYER 1 2", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PLAYER 1 2 (too many operands)\n"},
+    // A missing operand names what the directive needs; RELEASE,
+    // SCREENSHOT, CLICK and EXIT need none (above).
+    {"PLAYER", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: PLAYER (PLAYER needs a player number)\n"},
+    {"WAIT", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: WAIT (WAIT needs a number of frames)\n"},
+    {"hold", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: hold (HOLD needs a button)\n"},
+    {"PRESS", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: PRESS (PRESS needs a button and a number of frames)\n"},
+    {"PRESS B", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: PRESS B (PRESS needs a button and a number of frames)\n"},
+    {"ASSERT_RAM8 FF0000", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: ASSERT_RAM8 FF0000 (ASSERT_RAM8 needs an address and a value)\n"},
+    {"WAIT_RAM8", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: WAIT_RAM8 (WAIT_RAM8 needs an address and a value)\n"},
+    {"ASSERT_RAM16", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: ASSERT_RAM16 (ASSERT_RAM16 needs an address and a value)\n"},
+    {"WAIT_RAM16 FF0000", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: WAIT_RAM16 FF0000 (WAIT_RAM16 needs an address and a value)\n"},
+    {"WRITE_RAM8 FF0001", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: WRITE_RAM8 FF0001 (WRITE_RAM8 needs an address and a value)\n"},
+    {"WRITE_RAM16", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: WRITE_RAM16 (WRITE_RAM16 needs an address and a value)\n"},
+    {"WRITE_RAM32 FF0000", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: WRITE_RAM32 FF0000 (WRITE_RAM32 needs an address and a value)\n"},
+    {"MOUSE", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: MOUSE (MOUSE needs x and y)\n"},
+    {"MOUSE 1", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: MOUSE 1 (MOUSE needs x and y)\n"},
+    {"SAVE_STATE", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: SAVE_STATE (SAVE_STATE needs a path)\n"},
+    {"LOAD_STATE", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: LOAD_STATE (LOAD_STATE needs a path)\n"},
+    {"DUMP_RAM", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: DUMP_RAM (DUMP_RAM needs a path)\n"},
+    {"DUMP_VRAM # none", 0, -1, 0, 0, 0, "",
+     "input_script: parse error at line 7: DUMP_VRAM (DUMP_VRAM needs a path)\n"},
+    // Unknown keywords are named as written, also one longer than the 63
+    // characters a keyword is read to.
+    {"FOO 1", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: FOO 1 (unknown directive FOO)\n"},
+    {"jump", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: jump (unknown directive jump)\n"},
+    {"WAIT1 5", 0, -1, 0, 0, 0, "", "input_script: parse error at line 7: WAIT1 5 (unknown directive WAIT1)\n"},
     {"\tHOLDXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX A \r\n", 0, -1, 0, 0, 0,
      "",
      "input_script: parse error at line 7: "
-     "HOLDXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX A\n"},
+     "HOLDXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX A (unknown directive "
+     "HOLDXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX)\n"},
 };
 
 TEST_F(InputScriptTest, ParseTable) {
@@ -353,7 +385,7 @@ TEST_F(InputScriptTest, LoadFailuresLeaveTheScriptInactive) {
   // A bad third line: the two before it are stored but never run.
   std::string err;
   EXPECT_EQ(load("PLAYER 2\nHOLD A\nHOLD Q\nEXIT 1\n", &err), 0);
-  EXPECT_EQ(err, "input_script: parse error at line 3: HOLD Q\n");
+  EXPECT_EQ(err, "input_script: parse error at line 3: HOLD Q (\"Q\" is not a button: UP, DOWN, LEFT, RIGHT, A, B, C or START)\n");
   EXPECT_EQ(g_input_script.count, 1);
   EXPECT_EQ(input_script_active(), 0);
   EXPECT_EQ(input_script_drives_player(1), 0);
@@ -382,7 +414,8 @@ TEST_F(InputScriptTest, NulBytesAndTheByteOrderMark) {
             0);
   EXPECT_EQ(err,
             "input_script: parse error at line 2: \xEF\xBB\xBF"
-            "EXIT 3\n");
+            "EXIT 3 (unknown directive \xEF\xBB\xBF"
+            "EXIT)\n");
   // A file of only the mark is an empty script.
   ASSERT_EQ(load("\xEF\xBB\xBF", &err), 1) << err;
   EXPECT_EQ(g_input_script.count, 0);
@@ -399,35 +432,65 @@ TEST_F(InputScriptTest, AtMost4096Directives) {
   EXPECT_EQ(input_script_active(), 0);
 }
 
-TEST_F(InputScriptTest, LongLinesAreReadInPiecesOf255Characters) {
-  // 300 characters: "WAIT 1" padded to 255, then "EXIT 4" padded to 45.
-  const std::string first = "WAIT 1" + std::string(249, ' ');
-  const std::string second = "EXIT 4" + std::string(39, ' ');
-  ASSERT_EQ(first.size(), 255u);
-  // A line of exactly 255 characters is one piece.
-  const std::string exact = "DUMP_RAM " + std::string(246, 'r');
-  std::string err;
-  ASSERT_EQ(load(first + second + "\n" + exact + "\nJUMP\n", &err), 0);
-  // The bad line is the third of the file but the fourth piece.
-  EXPECT_EQ(err, "input_script: parse error at line 4: JUMP\n");
-  ASSERT_EQ(g_input_script.count, 3);
-  EXPECT_EQ(g_input_script.directives[0].kind, kScriptWait);
-  EXPECT_EQ(g_input_script.directives[1].kind, kScriptExit);
-  EXPECT_EQ(g_input_script.directives[1].operand1, 4u);
-  EXPECT_EQ(g_input_script.directives[1].source_line, 2);
-  EXPECT_EQ(g_input_script.directives[2].source_line, 3);
-  EXPECT_EQ(std::string(g_input_script.directives[2].path), std::string(246, 'r'));
-
-  // A path that runs past the piece is cut there, and its tail is a line of
-  // its own (here a bad one).
-  const std::string long_path = "SCREENSHOT " + std::string(250, 'p');
-  EXPECT_EQ(load(long_path + "\n", &err), 0);
-  EXPECT_EQ(err, "input_script: parse error at line 2: pppppp\n");
-  EXPECT_EQ(std::string(g_input_script.directives[0].path), std::string(244, 'p'));
-
-  // No line feed at the end of the file, and CR LF line ends.
-  EXPECT_EQ(load("WAIT 1\r\nEXIT 3", &err), 1);
-  EXPECT_EQ(g_input_script.count, 2);
+// A line may hold 255 characters, its line end not counted. A longer one is
+// refused, named by its start, unless its first 255 characters hold a '#':
+// then the rest is comment. Each line of the file has one number however
+// long it is.
+TEST_F(InputScriptTest, LinesOfMoreThan255CharactersAndTheirNumbers) {
+  const std::string r246(246, 'r');
+  const std::string too_long = " (line longer than 255 characters)\n";
+  const std::string at = "input_script: parse error at line ";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string error;   // empty: the script loads
+    int count;           // directives stored, loaded or not
+    int last_line;       // source line of the last one stored
+  } cases[] = {
+      {"exactly 255", "DUMP_RAM " + r246 + "\nEXIT 1\n", "", 2, 2},
+      {"exactly 255, CR LF", "DUMP_RAM " + r246 + "\r\nEXIT 1\r\n", "", 2, 2},
+      {"exactly 255, no line end", "WAIT 1\nDUMP_RAM " + r246, "", 2, 2},
+      {"256", "WAIT 1\nDUMP_RAM " + r246 + "r\nEXIT 1\n",
+       at + "2: DUMP_RAM " + std::string(31, 'r') + "..." + too_long, 1, 1},
+      {"256, CR LF", "DUMP_RAM " + r246 + "r\r\n", at + "1: DUMP_RAM " + std::string(31, 'r') + "..." + too_long,
+       0, 0},
+      {"256, no line end", std::string(256, 'x'), at + "1: " + std::string(40, 'x') + "..." + too_long, 0, 0},
+      // Its two 255-character halves would each have been a good line.
+      {"tail that would parse", "WAIT 1" + std::string(249, ' ') + "EXIT 4\n",
+       at + "1: WAIT 1" + std::string(34, ' ') + "..." + too_long, 0, 0},
+      {"path past 255", "WAIT 1\n\t SCREENSHOT " + std::string(250, 'p') + "\n",
+       at + "2: SCREENSHOT " + std::string(29, 'p') + "..." + too_long, 1, 1},
+      // Comments: the tail of a long one is never a directive.
+      {"long comment", "# " + std::string(253, ' ') + "EXIT 4\nWAIT 1 # " + std::string(600, 'c') + "\nEXIT 2\n",
+       "", 2, 3},
+      {"'#' as the 255th character", "WAIT 1" + std::string(248, ' ') + "#" + std::string(45, 'c') + "\n", "", 1,
+       1},
+      {"'#' as the 256th character", "WAIT 1" + std::string(249, ' ') + "#" + std::string(44, 'c') + "\n",
+       at + "1: WAIT 1" + std::string(34, ' ') + "..." + too_long, 0, 0},
+      {"lines after long comments", "#" + std::string(1000, 'c') + "\n\n# " + std::string(300, '-') +
+                                        "\nWAIT 2\nJUMP\n",
+       at + "5: JUMP (unknown directive JUMP)\n", 1, 4},
+      // A NUL byte is an error also in the comment that follows.
+      {"NUL in a long comment", "# " + std::string(300, 'c') + std::string(1, '\0') + "\n",
+       at + "1: # " + std::string(38, 'c') + "... (NUL byte in the line)\n", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string err;
+    const int ok = load(c.text, &err);
+    EXPECT_EQ(ok, c.error.empty() ? 1 : 0);
+    EXPECT_EQ(input_script_active(), ok);
+    EXPECT_EQ(err, c.error.empty() ? "input_script: loaded " + std::to_string(c.count) + " directives from " +
+                                         (dir_ / "s.txt") + "\n"
+                                   : c.error);
+    EXPECT_EQ(g_input_script.count, c.count);
+    if (c.count > 0 && g_input_script.count == c.count) {
+      EXPECT_EQ(g_input_script.directives[c.count - 1].source_line, c.last_line);
+    }
+  }
+  // All 255 characters of a line are read.
+  ASSERT_EQ(load("DUMP_RAM " + r246 + "\r\n"), 1);
+  EXPECT_EQ(std::string(g_input_script.directives[0].path), r246);
 }
 
 // ---------------------------------------------------------------------------
