@@ -59,7 +59,15 @@ def share_of(name):
 def main():
     if len(sys.argv) < 3:
         sys.exit("usage: frame_split.py <callgrind.out> <frames> [-v]")
-    path, frames = sys.argv[1], int(sys.argv[2])
+    path = sys.argv[1]
+    # A failure is one line and status 1, and prints no share: a profile
+    # without costs would otherwise come out as a frame of 0.0k everywhere.
+    try:
+        frames = int(sys.argv[2])
+    except ValueError:
+        frames = 0
+    if frames <= 0:
+        sys.exit(f"[frame_split] frames must be a whole number above 0, not {sys.argv[2]!r}")
     names = {}
     self_cost = defaultdict(int)
     calls = defaultdict(lambda: defaultdict(int))  # callee -> caller -> inclusive
@@ -75,7 +83,11 @@ def main():
             names[m.group(1)] = m.group(2)
         return names.get(m.group(1), text)
 
-    with open(path, errors="replace") as f:
+    try:
+        f = open(path, errors="replace")
+    except OSError as e:
+        sys.exit(f"[frame_split] cannot read {path}: {e.strerror}")
+    with f:
         for line in f:
             line = line.rstrip("\n")
             if not line:
@@ -118,6 +130,8 @@ def main():
     for func, cost in self_cost.items():
         attribute(func, cost)
     whole = sum(totals.values())
+    if whole <= 0:
+        sys.exit(f"[frame_split] {path} holds no costs")
     for share in ORDER:
         print(f"{share:8} {totals[share] / frames / 1000:10.1f}k host instructions a frame")
     print(f"{'whole':8} {whole / frames / 1000:10.1f}k")
