@@ -110,14 +110,24 @@ ASSERT_RAM16 FF87D0 0050
 EXIT 0
 )";
 
+// Runs the script on a copy of the demo image in the sandbox, headless and
+// unpaced; the runner's exit status (-2 when the image could not be copied).
+int run_on_demo(const RunnerSandbox& box, const std::string& script, const std::string& env,
+                const std::string& options) {
+  if (std::system(("cp '" QVL_DEMO_GAME_BIN "' '" + box.path("demo.bin") + "'").c_str()) != 0) return -2;
+  std::ofstream(box.path("s.txt"), std::ios::binary) << script;
+  return box.run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy" + env,
+                 "--turbo " + options + " --input-script s.txt demo.bin");
+}
+
+// The end of what the runner printed, for a failure's message.
+std::string last_lines(const std::string& err) { return err.substr(err.size() > 3000 ? err.size() - 3000 : 0); }
+
 TEST(MouseMenuRun, ThePointerOnAnItemsWordsPicksItAndTheMouseLeavesPlayAlone) {
   RunnerSandbox box("qvl_mouse_menu");
-  ASSERT_EQ(std::system(("cp '" QVL_DEMO_GAME_BIN "' '" + box.path("demo.bin") + "'").c_str()), 0);
-  std::ofstream(box.path("s.txt"), std::ios::binary) << kScript;
-  const int status = box.run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QUARVEL_MM_DEBUG=1",
-                             "--turbo --max-frames 3000 --input-script s.txt demo.bin");
+  const int status = run_on_demo(box, kScript, " QUARVEL_MM_DEBUG=1", "--max-frames 3000");
   const std::string err = box.err();
-  EXPECT_EQ(status, 0) << err.substr(err.size() > 3000 ? err.size() - 3000 : 0);
+  EXPECT_EQ(status, 0) << last_lines(err);
   EXPECT_NE(err.find("[input_script] EXIT 0 at frame"), std::string::npos);
   EXPECT_EQ(err.find("input_script line"), std::string::npos);  // a failed check
 
@@ -173,20 +183,16 @@ EXIT 0
 
 TEST(MouseMenuRun, APointerAtRestLeavesTheKeysChoiceAlone) {
   RunnerSandbox box("qvl_mouse_rest");
-  ASSERT_EQ(std::system(("cp '" QVL_DEMO_GAME_BIN "' '" + box.path("demo.bin") + "'").c_str()), 0);
-  std::ofstream(box.path("s.txt"), std::ios::binary) << kRestingPointer;
-  const int status = box.run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy",
-                             "--turbo --max-frames 3000 --input-script s.txt demo.bin");
+  const int status = run_on_demo(box, kRestingPointer, "", "--max-frames 3000");
   const std::string err = box.err();
-  EXPECT_EQ(status, 0) << err.substr(err.size() > 3000 ? err.size() - 3000 : 0);
+  EXPECT_EQ(status, 0) << last_lines(err);
   EXPECT_NE(err.find("[input_script] EXIT 0 at frame"), std::string::npos);
 }
 
 // The front end's other screens with the pointer over the title's and the
 // options page's rows and clicks of both buttons, against the same play
-// without the mouse: every frame is the same. Marked lines ("#M") are the
-// mouse's; the plain run leaves them out. The play: the pre-game picture,
-// level 1, the continue screen on each answer (YES, then NO after a second
+// without the mouse: every frame is the same. The play: the pre-game picture,
+// level 1, the continue screen on each answer (the first, then the second
 // attempt), the game-over picture, a new game to level 12, the ending.
 // Work RAM (longs): FontTileBase FF73AC ($44C on the continue screen, $560
 // elsewhere), MenuValue FF73B0 (the answer), ContinuesLeft FF6044,
@@ -197,21 +203,7 @@ WAIT 10
 PRESS START 2
 WAIT_RAM8 FF0020 00
 WAIT 30
-#M MOUSE 160 164
-WAIT 5
-#M CLICK
-WAIT 10
-#M MOUSE 100 68
-WAIT 5
-#M CLICK
-WAIT 10
-#M MOUSE 100 100
-#M CLICK RIGHT
-WAIT 10
-#M MOUSE 100 84
-WAIT 5
-#M CLICK
-WAIT 10
+#SWEEP
 ASSERT_RAM16 FF87AC 0000
 PRESS START 2
 WAIT_RAM16 FF87B0 00C8
@@ -221,17 +213,7 @@ WAIT_RAM16 FF87AC 0000
 WAIT_RAM16 FF73AE 044C
 WAIT 30
 ASSERT_RAM16 FF73B2 0000
-#M MOUSE 160 164
-WAIT 5
-#M CLICK
-WAIT 10
-#M MOUSE 160 180
-WAIT 5
-#M CLICK
-WAIT 10
-#M MOUSE 100 84
-#M CLICK RIGHT
-WAIT 10
+#SWEEP
 ASSERT_RAM16 FF73AE 044C
 ASSERT_RAM16 FF73B2 0000
 PRESS START 2
@@ -245,32 +227,13 @@ WAIT 30
 PRESS RIGHT 2
 WAIT 10
 ASSERT_RAM16 FF73B2 0001
-#M MOUSE 160 164
-WAIT 5
-#M CLICK
-WAIT 10
-#M MOUSE 160 180
-WAIT 5
-#M CLICK
-WAIT 10
-#M CLICK RIGHT
-WAIT 10
+#SWEEP
 ASSERT_RAM16 FF73AE 044C
 PRESS START 2
 WAIT_RAM16 FF6046 FFFF
 WAIT_RAM16 FF73AE 0560
 WAIT 30
-#M MOUSE 160 164
-WAIT 5
-#M CLICK
-WAIT 10
-#M MOUSE 160 180
-WAIT 5
-#M CLICK
-WAIT 10
-#M CLICK RIGHT
-WAIT 10
-#M MOUSE 100 20
+#SWEEP
 ASSERT_RAM16 FF87AC 0000
 PRESS START 2
 WAIT_RAM8 FF0020 81
@@ -290,34 +253,33 @@ WRITE_RAM32 FF601C 1
 WAIT_RAM16 FF9D14 000D
 WAIT_RAM16 FF87AC 0000
 WAIT 30
-#M MOUSE 100 68
-WAIT 5
-#M CLICK
-WAIT 10
-#M MOUSE 100 84
-WAIT 5
-#M CLICK
-WAIT 10
-#M MOUSE 160 164
-#M CLICK RIGHT
-WAIT 10
-#M MOUSE 100 20
+#SWEEP
 ASSERT_RAM8 FF0020 00
 ASSERT_RAM16 FF87AC 0000
 ASSERT_RAM16 FF9D14 000D
 EXIT 0
 )";
 
-// The script with the mouse's lines, or without them.
+// The script with each "#SWEEP" line made a sweep of the pointer: onto each
+// item row of both menu pages with a left click there, a right click, and
+// the pointer parked away from every item; without the mouse, the same
+// waits alone.
 std::string front_end_script(bool mouse) {
   std::istringstream in(kFrontEnd);
   std::string out;
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("#M ", 0) == 0) {
-      if (!mouse) continue;
-      line = line.substr(3);
+    if (line != "#SWEEP") {
+      out += line + "\n";
+      continue;
     }
-    out += line + "\n";
+    for (int y : {164, 180, 68, 84, 100}) {
+      if (mouse) out += "MOUSE " + std::to_string(y > 120 ? 160 : 100) + " " + std::to_string(y) + "\n";
+      out += "WAIT 5\n";
+      if (mouse) out += "CLICK\n";
+      out += "WAIT 10\n";
+    }
+    if (mouse) out += "CLICK RIGHT\nMOUSE 100 20\n";
+    out += "WAIT 10\n";
   }
   return out;
 }
@@ -334,12 +296,9 @@ TEST(MouseMenuRun, TheMouseChangesNoFrameOnTheOtherFrontEndScreens) {
   for (int mouse = 0; mouse < 2; ++mouse) {
     SCOPED_TRACE(mouse ? "with the mouse" : "without the mouse");
     RunnerSandbox box("qvl_mouse_front_end");
-    ASSERT_EQ(std::system(("cp '" QVL_DEMO_GAME_BIN "' '" + box.path("demo.bin") + "'").c_str()), 0);
-    std::ofstream(box.path("s.txt"), std::ios::binary) << front_end_script(mouse != 0);
-    const int status = box.run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy",
-                               "--turbo --max-frames 12000 --hash-frames 1 --input-script s.txt demo.bin");
+    const int status = run_on_demo(box, front_end_script(mouse != 0), "", "--max-frames 12000 --hash-frames 1");
     const std::string err = box.err();
-    ASSERT_EQ(status, 0) << err.substr(err.size() > 3000 ? err.size() - 3000 : 0);
+    ASSERT_EQ(status, 0) << last_lines(err);
     if (mouse) {
       EXPECT_NE(err.find("[input_script] CLICK"), std::string::npos) << "no click was made";
     }
