@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/ram.h"
 #include "game/spec.h"
 #include "runtime/bus/bus_access.h"
 #include "runtime/bus/machine_record.h"
@@ -11,12 +12,11 @@
 MouseMenuState g_mouse_menu = {-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 namespace {
-constexpr u32 kViewLimit = 0xFF5FF8;  // CameraMaxY
-constexpr u32 kPlayByte = 0xFF5FFB;   // its low byte, shown by the debug line
-constexpr u32 kReg12Shadow = 0xFF0020;
-constexpr u32 kMenuCursor = 0xFF6017;
-constexpr u32 kFlowReturn = 0xFFFFF8;
-constexpr u32 kFrameHook = 0xFF0000;
+constexpr u32 kViewLimit = ram::CameraMaxY;
+constexpr u32 kPlayByte = ram::CameraMaxYLow;  // shown by the debug line
+constexpr u32 kReg12Shadow = ram::VdpRegShadow + 12;
+constexpr u32 kMenuCursor = ram::MenuCursor + 3;  // the low byte of the long
+constexpr u32 kFlowReturn = 0xFFFFF8;  // the main flow's call slot (see mouse_menu_title_running)
 // The return address of the main flow's one call of the title routine
 // (BSR at $0036F4), and the frame hook that routine installs once its page
 // is drawn.
@@ -202,7 +202,7 @@ void mouse_menu_update(int x, int y, int left, int right, MouseMenuResult* resul
   v.cursor = mem_peek8(kMenuCursor);
   v.active_width = vdp_active_width(&g_machine.vdp);
   v.flow_return = mem_peek32(kFlowReturn);
-  v.frame_hook = mem_peek32(kFrameHook);
+  v.frame_hook = mem_peek32(ram::FrameHook);
   mouse_menu_step(&g_mouse_menu, v, x, y, left, right, result);
 }
 
