@@ -29,7 +29,7 @@
 #include "runtime/engine/tick_types.h"
 #include "runtime/vdp/vdp.h"
 #include "tests/fixture_game/demo/demo_image.h"
-#include "tests/fixture_game/demo/texts.h"
+#include "tests/fixture_game/demo/plane_text.h"
 #include "tests/fixture_game/image/frame_runner.h"
 
 namespace {
@@ -190,23 +190,8 @@ void expect_mouse_idle(MenuRun* r, const char* screen) {
   EXPECT_EQ(g_mouse_menu.screen, -1);
 }
 
-// count cells of plane B's name table from (col, row) on, each font cell
-// read as the character the text printer put there ('#' for any other
-// cell): the printer's tile codes are the same on both images, whatever
-// their art.
-std::string plane_b_text(u32 col, u32 row, u32 count) {
-  const u32 base = fg::ram32(ram::FontTileBase) & 0x7FF;
-  std::string out;
-  for (u32 i = 0; i < count; ++i) {
-    const u32 at = (0xE000 + 2 * (row * 64 + col + i)) & 0xFFFF;
-    const u32 tile = u32(g_machine.vdp.vram[at] << 8 | g_machine.vdp.vram[at + 1]) & 0x7FF;
-    out += tile >= base && tile < base + fg::kTextFontGlyphs ? demo::text_font_char(tile - base) : '#';
-  }
-  return out;
-}
-
 bool title_page_shown() {
-  return is_40_cells() && plane_b_text(11, 20, 10) == "START GAME" &&
+  return is_40_cells() && demo::plane_row(demo::kPlaneB, 20) == std::string(11, ' ') + "START GAME" &&
          fg::ram32(ram::InputHook) == kScreenInputHook;
 }
 
