@@ -95,7 +95,8 @@ void mouse_menu_step(MouseMenuState* st, const MouseMenuView& v, int x, int y, i
                      int right, MouseMenuResult* r) {
   r->active = 0;
   r->pad = 0;
-  const bool moved = !st->pointer_seen || x != st->last_x || y != st->last_y;
+  // The first position ever seen is where the pointer rests, not a move.
+  const bool moved = st->pointer_seen && (x != st->last_x || y != st->last_y);
   st->pointer_seen = 1;
   st->last_x = x;
   st->last_y = y;
@@ -143,23 +144,27 @@ void mouse_menu_step(MouseMenuState* st, const MouseMenuView& v, int x, int y, i
   }
 
   int hover = -1;
-  int best = 13;
+  long long best = 13;
   for (int i = 0; i < count; ++i) {
-    int d = std::abs(y - rows[i]);
+    // In 64 bits: a script may put the pointer anywhere in the 32-bit range.
+    long long d = static_cast<long long>(y) - rows[i];
+    if (d < 0) d = -d;
     if (d < best) {
       best = d;
       hover = i;
     }
   }
   // A click always acts on the item under the pointer; hovering moves the
-  // target only when the pointer has moved (or the page has just come up),
-  // so the keys keep the cursor they chose while the pointer rests.
+  // target only when the pointer has moved on this page, so the keys keep
+  // the cursor they chose while the pointer rests. A page that comes up
+  // keeps the cursor the game gave it, wherever the pointer was left: the
+  // position on the tick the page is recognised counts as resting.
   if (hover >= 0) {
     if (left) {
       st->click = 1;
       if (hover != st->target) st->move = 1;
       st->target = hover;
-    } else if ((moved || fresh) && hover != st->target) {
+    } else if (moved && !fresh && hover != st->target) {
       st->move = 1;
       st->click = 0;
       st->target = hover;

@@ -189,6 +189,38 @@ TEST(MouseMenuRun, APointerAtRestLeavesTheKeysChoiceAlone) {
   EXPECT_NE(err.find("[input_script] EXIT 0 at frame"), std::string::npos);
 }
 
+// The pointer left in OPTION's band before power-on: the title page comes up
+// on START GAME as the game puts it, and so does the title page the options
+// page's C returns to; the pointer picks nothing until it moves.
+constexpr const char* kPointerParkedOnOption = R"(MOUSE 160 180
+WAIT_RAM16 FF55E8 E870
+WAIT 30
+ASSERT_RAM8 FF6017 00
+PRESS DOWN 2
+WAIT 20
+ASSERT_RAM8 FF6017 01
+PRESS START 2
+WAIT_RAM8 FF0020 00
+WAIT 30
+ASSERT_RAM16 FF73AE 0560
+PRESS C 2
+WAIT_RAM8 FF0020 81
+WAIT 60
+ASSERT_RAM8 FF6017 00
+MOUSE 160 181
+WAIT 16
+ASSERT_RAM8 FF6017 01
+EXIT 0
+)";
+
+TEST(MouseMenuRun, APageThatComesUpUnderARestingPointerKeepsTheGamesCursor) {
+  RunnerSandbox box("qvl_mouse_parked");
+  const int status = run_on_demo(box, kPointerParkedOnOption, "", "--max-frames 3000");
+  const std::string err = box.err();
+  EXPECT_EQ(status, 0) << last_lines(err);
+  EXPECT_NE(err.find("[input_script] EXIT 0 at frame"), std::string::npos);
+}
+
 // The front end's other screens with the pointer over the title's and the
 // options page's rows and clicks of both buttons, against the same play
 // without the mouse: every frame is the same. The play: the pre-game picture,

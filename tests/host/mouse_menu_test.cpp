@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "game/ram.h"
@@ -75,8 +76,11 @@ TEST(MouseMenu, HoverPicksTheNearestRowWithinTwelve) {
   };
   // Screen 1 rows are 164 and 180; 172 is as near to both and keeps the
   // first.
-  const Case cases[] = {{164, 0}, {172, 0}, {173, 1}, {180, 1}, {192, 1},
-                        {193, -1}, {152, 0}, {151, -1}};
+  // The ends of the 32-bit range (a script's MOUSE takes them) are far
+  // from every row.
+  const Case cases[] = {{164, 0},  {172, 0},  {173, 1},         {180, 1},        {192, 1},
+                        {193, -1}, {152, 0},  {151, -1},        {INT32_MIN, -1}, {INT32_MAX, -1},
+                        {INT32_MIN + 1, -1}};
   for (const Case& c : cases) {
     MouseMenuState st;
     mouse_menu_reset(&st);
@@ -268,18 +272,44 @@ TEST(MouseMenu, MovingOntoAnotherItemStillMovesTheCursor) {
   EXPECT_EQ(st.click, 0);
 }
 
-// A page just recognised takes the item under a resting pointer, as the
-// pointer may have been put there while another screen was shown.
-TEST(MouseMenu, APageThatComesUpTakesTheRestingPointersItem) {
+// A page that comes up keeps the cursor the game gave it, wherever the
+// pointer rests: left there on the screen before, since power-on, or since
+// the other page. The pointer acts from its first move or click on the page.
+TEST(MouseMenu, APageThatComesUpKeepsTheGamesCursorUnderARestingPointer) {
+  const struct {
+    const char* before;
+    bool seen;            // ticks ran on another screen before the page
+    MouseMenuView other;  // that screen
+  } befores[] = {{"play", true, playing()},
+                 {"power-on", true, MouseMenuView{0, 0x00, 0, 256, 0, 0}},
+                 {"the options page", true, screen2(0)},
+                 {"nothing (the page is the first tick the hook sees)", false, playing()}};
+  for (const auto& b : befores) {
+    SCOPED_TRACE(b.before);
+    MouseMenuState st;
+    mouse_menu_reset(&st);
+    MouseMenuResult r{};
+    // Resting in OPTION's band (and item 1's on the options page).
+    for (int i = 0; b.seen && i < 5; ++i) mouse_menu_step(&st, b.other, 0, 180, 0, 0, &r);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(tick(&st, screen1(0), 180), 0) << i;
+    EXPECT_EQ(st.target, 0);
+    EXPECT_EQ(st.move, 0);
+    // The first pixel of movement on the page takes the item under it.
+    EXPECT_EQ(tick(&st, screen1(0), 181), kDown);
+    EXPECT_EQ(st.target, 1);
+  }
+  // A click on the very tick the page is recognised acts, after the settle
+  // pause: to OPTION, then Start there.
   MouseMenuState st;
   mouse_menu_reset(&st);
   MouseMenuResult r{};
   for (int i = 0; i < 5; ++i) mouse_menu_step(&st, playing(), 0, 180, 0, 0, &r);
-  EXPECT_EQ(tick(&st, screen1(0), 180), 0);  // the settle pause
-  EXPECT_EQ(st.target, 1);
-  EXPECT_EQ(st.move, 1);
-  tick(&st, screen1(0), 180);
+  EXPECT_EQ(tick(&st, screen1(0), 180, 1), 0);
+  EXPECT_EQ(tick(&st, screen1(0), 180), 0);
   EXPECT_EQ(tick(&st, screen1(0), 180), kDown);
+  EXPECT_EQ(tick(&st, screen1(0), 180), kDown);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(tick(&st, screen1(0), 180), 0) << i;
+  EXPECT_EQ(tick(&st, screen1(1), 180), kStart);
 }
 
 // Each front-end screen as its RAM and display read (the main flow's call
