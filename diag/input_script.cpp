@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "diag/crash_report.h"
 #include "runtime/common/output_file.h"
@@ -22,6 +23,89 @@ constexpr int kAssertReasonSize = 160;
 // How much of an over-long line its message shows: the whole of it would
 // bury the reason.
 constexpr int kLineStartChars = 40;
+
+// How many bytes the character at text takes: a whole UTF-8 sequence (no
+// overlong form, no surrogate, nothing past U+10FFFF), else 1. The text is
+// NUL-terminated, and a NUL is never a continuation byte, so the look-ahead
+// stops at its end.
+int char_bytes(const char* text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  if (p[0] < 0xC2 || p[0] > 0xF4) return 1;
+  const int n = p[0] < 0xE0 ? 2 : (p[0] < 0xF0 ? 3 : 4);
+  const unsigned lo = p[0] == 0xE0 ? 0xA0 : (p[0] == 0xF0 ? 0x90 : 0x80);
+  const unsigned hi = p[0] == 0xED ? 0x9F : (p[0] == 0xF4 ? 0x8F : 0xBF);
+  if (p[1] < lo || p[1] > hi) return 1;
+  for (int i = 2; i < n; ++i) {
+    if (p[i] < 0x80 || p[i] > 0xBF) return 1;
+  }
+  return n;
+}
+
+void append_escaped_byte(std::string* out, unsigned char b) {
+  switch (b) {
+    case '\\':
+      *out += "\\\\";
+      return;
+    case '\t':
+      *out += "\\t";
+      return;
+    case '\r':
+      *out += "\\r";
+      return;
+    case '\n':
+      *out += "\\n";
+      return;
+    default:
+      break;
+  }
+  if (b >= 0x20 && b < 0x7F) {
+    *out += char(b);
+    return;
+  }
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "\\x%02x", unsigned(b));
+  *out += hex;
+}
+
+// Text from the script or the command line as a message shows it. A script
+// may hold any byte, and a carriage return or an escape sequence printed
+// raw would rewrite the line on the terminal, or retitle or clear it. Valid
+// UTF-8 stays as it is, so that names in any language read as written;
+// control characters, DEL, the C1 controls (U+0080-U+009F, which some
+// terminals obey) and bytes that start no UTF-8 character become \xNN (tab,
+// CR and LF \t, \r and \n), and a backslash \\, so that every escape stands
+// for the one byte it names.
+std::string shown(const char* text, std::size_t bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes;) {
+    const std::size_t n = std::size_t(char_bytes(text + i));
+    const bool c1 = n == 2 && static_cast<unsigned char>(text[i]) == 0xC2 &&
+                    static_cast<unsigned char>(text[i + 1]) < 0xA0;
+    if (n > 1 && !c1 && i + n <= bytes) {
+      out.append(text + i, n);
+      i += n;
+      continue;
+    }
+    // Byte by byte: a C1 control's two, a sequence cut by the end, or one
+    // byte that starts no character (what follows it is looked at afresh).
+    for (const std::size_t end = i + n < bytes ? i + n : bytes; i < end; ++i)
+      append_escaped_byte(&out, static_cast<unsigned char>(text[i]));
+  }
+  return out;
+}
+
+std::string shown(const char* text) { return shown(text, std::strlen(text)); }
+
+// What the message of an over-long line shows of it: its first
+// kLineStartChars characters after any leading blanks, counted as UTF-8
+// characters so that none is cut in half, then "...".
+std::string line_start(const char* text) {
+  const char* first = text + std::strspn(text, " \t");
+  std::size_t bytes = 0;
+  for (int chars = 0; chars < kLineStartChars && first[bytes]; ++chars)
+    bytes += std::size_t(char_bytes(first + bytes));
+  return shown(first, bytes) + "...";
+}
 
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -160,9 +244,12 @@ void copy_path(char* out, const char* text) {
 }
 
 // The one way a line is refused, and always with its reason: a bare "parse
-// error" leaves the writer of the script guessing.
-int parse_error(int line_number, const char* line, const char* why) {
-  std::fprintf(stderr, "input_script: parse error at line %d: %s (%s)\n", line_number, line, why);
+// error" leaves the writer of the script guessing. The line is shown whole,
+// or by its start when it is over-long; the reason quotes the line's words,
+// so it is escaped too.
+int parse_error(int line_number, const char* line, const char* why, bool over_long = false) {
+  std::fprintf(stderr, "input_script: parse error at line %d: %s (%s)\n", line_number,
+               (over_long ? line_start(line) : shown(line)).c_str(), shown(why).c_str());
   return 0;
 }
 
@@ -175,34 +262,46 @@ bool take_request(ScriptRequest* r, char* out, std::size_t cap) {
 
 void set_request(ScriptRequest* r, const char* path) { copy_path(r->path, path); }
 
+void say_requested(const char* what, unsigned long long frame, const char* path) {
+  std::fprintf(stderr, "[input_script] %s requested at frame %llu (path=%s)\n", what, frame,
+               shown(path).c_str());
+}
+
 struct ScriptLine {
-  char text[kScriptLineChars + 1];  // the first 255 characters
+  char text[kScriptLineChars + 1];  // the first 255 characters, line end not kept
   bool nul;                         // a NUL byte anywhere in the line
+  bool inner_cr;                    // a CR anywhere in the line but at its end
   bool too_long;                    // more than 255 characters
 };
 
 // Reads one whole line of the file, so that every line has one number
 // however long it is. Keeps its first 255 characters and reads past the
 // rest; the line end (a line feed, a CR before it, or the end of the file)
-// is not counted. Returns false at the end of the file. *offset counts the
-// bytes read, and reading stops once it passes the size limit, so a file
-// that grows while it is read cannot keep the loader reading.
+// is neither kept nor counted. Returns false at the end of the file.
+// *offset counts the bytes read, and reading stops once it passes the size
+// limit, so a file that grows while it is read cannot keep the loader
+// reading.
 bool read_line(std::FILE* f, ScriptLine* line, long* offset) {
   int kept = 0, c = 0;
   long length = 0;
   bool read_any = false, ends_in_cr = false;
-  line->nul = false;
+  line->nul = line->inner_cr = false;
   while (*offset <= kScriptMaxBytes && (c = std::getc(f)) != EOF) {
     ++*offset;
     read_any = true;
     if (c == '\n') break;
+    if (ends_in_cr) line->inner_cr = true;  // the CR before this byte ended nothing
     if (c == 0) line->nul = true;
     if (kept < kScriptLineChars) line->text[kept++] = char(c);
     ++length;
     ends_in_cr = c == '\r';
   }
+  if (ends_in_cr) {
+    --length;
+    if (kept > length) kept = int(length);
+  }
   line->text[kept] = 0;
-  line->too_long = length - (ends_in_cr ? 1 : 0) > kScriptLineChars;
+  line->too_long = length > kScriptLineChars;
   return read_any;
 }
 
@@ -239,7 +338,9 @@ int input_script_button(const char* name, u8* mask) {
   return 0;
 }
 
-int input_script_parse_line(char* line, int line_number) {
+// The loader's parser: path names the file in the one message that is about
+// the whole script rather than the line; nullptr when there is no file.
+static int parse_line(char* line, int line_number, const char* path) {
   InputScript& s = g_input_script;
   if (char* hash = std::strchr(line, '#')) *hash = 0;
   std::size_t len = std::strlen(line);
@@ -247,7 +348,12 @@ int input_script_parse_line(char* line, int line_number) {
   while (is_space(*line)) ++line;
   if (!*line) return 1;
   if (s.count >= kScriptMaxDirectives) {
-    std::fprintf(stderr, "input_script: too many directives (>%d)\n", kScriptMaxDirectives);
+    if (path)
+      std::fprintf(stderr, "input_script: too many directives at line %d of '%s' (at most %d)\n",
+                   line_number, shown(path).c_str(), kScriptMaxDirectives);
+    else
+      std::fprintf(stderr, "input_script: too many directives at line %d (at most %d)\n",
+                   line_number, kScriptMaxDirectives);
     return 0;
   }
   ScriptDirective& d = s.directives[s.count];
@@ -393,6 +499,10 @@ int input_script_parse_line(char* line, int line_number) {
   return 1;
 }
 
+int input_script_parse_line(char* line, int line_number) {
+  return parse_line(line, line_number, nullptr);
+}
+
 int input_script_load(const char* path) {
   std::memset(&g_input_script, 0, sizeof g_input_script);
   if (!path) return 0;
@@ -401,17 +511,17 @@ int input_script_load(const char* path) {
   char why[96];
   long long size = 0;
   std::FILE* f = input_file_open(path, why, sizeof why, &size);
+  const bool not_regular = !f && errno == EINVAL;
+  const std::string name = shown(path);
   if (!f) {
-    if (errno == EINVAL)
-      std::fprintf(stderr, "input_script: cannot use '%s': %s\n", path, why);
-    else
-      std::fprintf(stderr, "input_script: cannot open '%s'\n", path);
+    std::fprintf(stderr, "input_script: cannot %s '%s': %s\n", not_regular ? "use" : "open",
+                 name.c_str(), why);
     return 0;
   }
   if (size > kScriptMaxBytes) {
     std::fprintf(stderr,
                  "input_script: cannot use '%s': %lld bytes, more than a script may hold (%ld)\n",
-                 path, size, kScriptMaxBytes);
+                 name.c_str(), size, kScriptMaxBytes);
     std::fclose(f);
     return 0;
   }
@@ -426,41 +536,39 @@ int input_script_load(const char* path) {
     ++line_number;
     if (offset > kScriptMaxBytes) {  // grew since it was measured
       std::fprintf(stderr,
-                   "input_script: cannot use '%s': more than a script may hold (%ld bytes)\n", path,
-                   kScriptMaxBytes);
+                   "input_script: cannot use '%s': more than a script may hold (%ld bytes)\n",
+                   name.c_str(), kScriptMaxBytes);
       std::fclose(f);
       return 0;
     }
-    char start[kLineStartChars + 4];
-    const char* shown = line.text;
-    if (line.too_long) {
-      const char* first = line.text;
-      while (is_space(*first)) ++first;
-      std::snprintf(start, sizeof start, "%.*s...", kLineStartChars, first);
-      shown = start;
-    }
-    if (line.nul) {
-      parse_error(line_number, shown, "NUL byte in the line");
-      std::fclose(f);
-      return 0;
-    }
+    // A CR inside a line is refused, comment or not: it is no white space
+    // the writer meant, and a file of CR line ends read as one line would
+    // otherwise be taken as one comment, or as one line of too many
+    // operands.
+    const char* refusal = line.nul        ? "NUL byte in the line"
+                          : line.inner_cr ? "carriage return inside the line"
+                                          : nullptr;
     // Past 255 characters only a comment may go on, and it is dropped
     // unread; anything else would be taken cut short.
-    if (line.too_long && !std::strchr(line.text, '#')) {
-      char why[64];
-      std::snprintf(why, sizeof why, "line longer than %d characters", kScriptLineChars);
-      parse_error(line_number, shown, why);
+    char too_long[64];
+    if (!refusal && line.too_long && !std::strchr(line.text, '#')) {
+      std::snprintf(too_long, sizeof too_long, "line longer than %d characters", kScriptLineChars);
+      refusal = too_long;
+    }
+    if (refusal) {
+      parse_error(line_number, line.text, refusal, line.too_long);
       std::fclose(f);
       return 0;
     }
-    if (!input_script_parse_line(line.text, line_number)) {
+    if (!parse_line(line.text, line_number, path)) {
       std::fclose(f);
       return 0;
     }
   }
   std::fclose(f);
   g_input_script.active = true;
-  std::fprintf(stderr, "input_script: loaded %d directives from %s\n", int(g_input_script.count), path);
+  std::fprintf(stderr, "input_script: loaded %d directives from %s\n", int(g_input_script.count),
+               name.c_str());
   return 1;
 }
 
@@ -533,23 +641,23 @@ void input_script_step(u32 frame_number, u8 (*peek8)(u32), u16 (*peek16)(u32), v
         break;
       case kScriptScreenshot:
         set_request(&s.screenshot_request, d.path);
-        std::fprintf(stderr, "[input_script] SCREENSHOT requested at frame %llu (path=%s)\n", f, d.path);
+        say_requested("SCREENSHOT", f, d.path);
         break;
       case kScriptSaveState:
         if (s.save_request_count < kScriptMaxDirectives) s.save_requests[s.save_request_count++] = s.cursor;
-        std::fprintf(stderr, "[input_script] SAVE_STATE requested at frame %llu (path=%s)\n", f, d.path);
+        say_requested("SAVE_STATE", f, d.path);
         break;
       case kScriptLoadState:
         set_request(&s.load_request, d.path);
-        std::fprintf(stderr, "[input_script] LOAD_STATE requested at frame %llu (path=%s)\n", f, d.path);
+        say_requested("LOAD_STATE", f, d.path);
         break;
       case kScriptDumpRam:
         set_request(&s.ram_dump_request, d.path);
-        std::fprintf(stderr, "[input_script] DUMP_RAM requested at frame %llu (path=%s)\n", f, d.path);
+        say_requested("DUMP_RAM", f, d.path);
         break;
       case kScriptDumpVram:
         set_request(&s.vram_dump_request, d.path);
-        std::fprintf(stderr, "[input_script] DUMP_VRAM requested at frame %llu (path=%s)\n", f, d.path);
+        say_requested("DUMP_VRAM", f, d.path);
         break;
       case kScriptMouse:
         s.mouse_x = s32(d.operand1);

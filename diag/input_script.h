@@ -16,8 +16,12 @@ constexpr int kScriptPlayers = 6;
 // The longest line a script may have, line end not counted; a longer one
 // is an error unless its first this many characters hold a '#'.
 constexpr int kScriptLineChars = 255;
-// The largest script file accepted, 1 MiB: a full script of 4,096
-// directives fits in it even with every line 255 characters long.
+// The largest script file accepted, 1 MiB (1,048,576 bytes): 4,096 lines
+// of 255 characters with LF line ends and no byte-order mark, to the byte.
+// With CR LF line ends the same lines take 1,052,672 bytes and are refused;
+// 4,096 directive lines with CR LF ends fit only when they hold at most
+// 1,040,384 characters in all, 254 a line on average (3 fewer in all after
+// a byte-order mark, and fewer still with comment or blank lines between).
 constexpr long kScriptMaxBytes = 1024 * 1024;
 
 enum ScriptKind : s32 {
@@ -83,12 +87,17 @@ struct InputScript {
 extern InputScript g_input_script;
 
 // Resets the whole script and loads the file. 1 when loaded (the script is
-// then active), 0 for a null path, a file that cannot be opened, a bad line
-// or too many directives, each with its "input_script:" message.
+// then active), 0 for a null path, a file that cannot be opened (with the
+// reason), a bad line (a NUL byte or a carriage return inside it among
+// them) or too many directives (naming the file and the line), each with
+// its "input_script:" message. Every message and "[input_script]" line
+// shows the script's text and paths with control bytes escaped.
 int input_script_load(const char* path);
 
-// Parses one line (modified in place) into the next directive. 1 when the
-// line is accepted or empty, 0 with its message on an error.
+// Parses one line (modified in place, line end already removed) into the
+// next directive. 1 when the line is accepted or empty, 0 with its message
+// on an error. Without a file to name, the message for too many directives
+// names only the line.
 int input_script_parse_line(char* line, int line_number);
 
 // 1 and the mask for a button name (any case), 0 for any other word.

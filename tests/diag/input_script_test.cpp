@@ -3,8 +3,10 @@
 // stand-in memory accessors.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -375,7 +377,8 @@ TEST_F(InputScriptTest, LoadFailuresLeaveTheScriptInactive) {
   const std::string missing = dir_ / "nope.txt";
   testing::internal::CaptureStderr();
   EXPECT_EQ(input_script_load(missing.c_str()), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "input_script: cannot open '" + missing + "'\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "input_script: cannot open '" + missing + "': " + std::strerror(ENOENT) + "\n");
   EXPECT_EQ(input_script_active(), 0);
 
   testing::internal::CaptureStderr();
@@ -421,15 +424,129 @@ TEST_F(InputScriptTest, NulBytesAndTheByteOrderMark) {
   EXPECT_EQ(g_input_script.count, 0);
 }
 
+// Whatever bytes a line holds, its message shows none of them raw: a CR or
+// an escape sequence would rewrite, retitle or clear the terminal. Control
+// bytes, DEL, C1 controls and bytes of no UTF-8 character are shown as \xNN
+// (\t, \r, \n by name), a backslash as \\; valid UTF-8 stays readable, and
+// the start of an over-long line never ends inside a character.
+TEST_F(InputScriptTest, MessagesShowNoControlByteRaw) {
+  const std::string at = "input_script: parse error at line ";
+  const std::string not_button = " is not a button: UP, DOWN, LEFT, RIGHT, A, B, C or START)\n";
+  const std::string too_long = " (line longer than 255 characters)\n";
+  std::string e_acute, euro;
+  for (int i = 0; i < 120; ++i) e_acute += "\xC3\xA9";
+  for (int i = 0; i < 100; ++i) euro += "\xE2\x82\xAC";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string error;  // empty: the script loads
+  } cases[] = {
+      // A CR is a line end only right before the LF (or the end of the file).
+      {"CR inside a line", "WAIT 5\rEXIT 3\n",
+       at + "1: WAIT 5\\rEXIT 3 (carriage return inside the line)\n"},
+      {"CR before a CR LF", "WAIT 1\r\nWAIT 5\r\r\n",
+       at + "2: WAIT 5\\r (carriage return inside the line)\n"},
+      // A file of CR line ends is one line: without the rule its first
+      // comment would swallow the whole script.
+      {"CR line ends", "# setup\rWAIT 5\rEXIT 3\r",
+       at + "1: # setup\\rWAIT 5\\rEXIT 3 (carriage return inside the line)\n"},
+      {"CR in a long comment", "WAIT 1 #" + std::string(300, 'c') + "\rEXIT 3\n",
+       at + "1: WAIT 1 #" + std::string(32, 'c') + "... (carriage return inside the line)\n"},
+      {"CR LF and a CR at the end of the file", "WAIT 2\r\nEXIT 1\r", ""},
+      {"escape sequences", "\x1b]0;title\x07\x1b[2J FOO\n",
+       at + "1: \\x1b]0;title\\x07\\x1b[2J FOO (unknown directive \\x1b]0;title\\x07\\x1b[2J)\n"},
+      {"DEL", "WAIT 5\x7f\n", at + "1: WAIT 5\\x7f (\"5\\x7f\" is not a number)\n"},
+      {"backslash", "HOLD \\e[2J\n", at + "1: HOLD \\\\e[2J (\"\\\\e[2J\"" + not_button},
+      {"vertical tab inside a word", "HOLD A\x0b\x0c" "B\x01\n",
+       at + "1: HOLD A\\x0b\\x0cB\\x01 (too many operands)\n"},
+      {"UTF-8 kept, a stray byte escaped", "HOLD Gr\xC3\xBC\xC3\x9F" "e\xFF\n",
+       at + "1: HOLD Gr\xC3\xBC\xC3\x9F" "e\\xff (\"Gr\xC3\xBC\xC3\x9F" "e\\xff\"" + not_button},
+      {"C1 control, overlong and surrogate forms", "HOLD \xC2\x9B" "2J\xC0\xAF\xED\xA0\x80\xF0\x9F\x8E\xAE\n",
+       at + "1: HOLD \\xc2\\x9b2J\\xc0\\xaf\\xed\\xa0\\x80\xF0\x9F\x8E\xAE (\"\\xc2\\x9b2J\\xc0\\xaf"
+            "\\xed\\xa0\\x80\xF0\x9F\x8E\xAE\"" + not_button},
+      // The start of an over-long line: 40 characters, whole ones.
+      {"cut after a 2-byte character", "DUMP_RAM " + std::string(30, 'r') + e_acute + "\n",
+       at + "1: DUMP_RAM " + std::string(30, 'r') + "\xC3\xA9..." + too_long},
+      {"cut after a 3-byte character", "SCREENSHOT " + euro + "\n",
+       at + "1: SCREENSHOT " + euro.substr(0, 29 * 3) + "..." + too_long},
+      {"escape sequence in a long line", "\x1b[2J" + std::string(300, 'x') + "\n",
+       at + "1: \\x1b[2J" + std::string(36, 'x') + "..." + too_long},
+      {"CR in a long line", "WAIT 1\r" + std::string(300, 'x') + "\n",
+       at + "1: WAIT 1\\r" + std::string(33, 'x') + "... (carriage return inside the line)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string err;
+    const int ok = load(c.text, &err);
+    EXPECT_EQ(ok, c.error.empty() ? 1 : 0);
+    EXPECT_EQ(err, c.error.empty() ? "input_script: loaded 2 directives from " + (dir_ / "s.txt") + "\n"
+                                   : c.error);
+  }
+}
+
+// Paths from the command line reach the messages escaped, and so does the
+// reason a file cannot be opened.
+TEST_F(InputScriptTest, PathsAndReasonsOfFilesThatDoNotLoad) {
+  ASSERT_NE(write("plain.txt", "WAIT 1\n"), "");
+  ASSERT_EQ(symlink("loop", (dir_ / "loop").c_str()), 0);
+  ASSERT_EQ(mkdir((dir_ / "d\x07").c_str(), 0700), 0);
+  write("ok\x1b[2J.txt", "WAIT 1\n");
+  write("Gr\xC3\xBC\xC3\x9F" "e\\x.txt", "WAIT 1\nWAIT 2\n");
+  write("big\t.txt", std::string(kScriptMaxBytes + 1, '#'));
+  const std::string d = dir_.path();
+  const struct {
+    std::string path;
+    std::string message;
+    int loaded;
+  } cases[] = {
+      {d + "/plain.txt/s.txt", "input_script: cannot open '" + d + "/plain.txt/s.txt': " +
+                                   std::strerror(ENOTDIR) + "\n", 0},
+      {d + "/loop", "input_script: cannot open '" + d + "/loop': " + std::strerror(ELOOP) + "\n", 0},
+      {d + "/" + std::string(300, 'n'),
+       "input_script: cannot open '" + d + "/" + std::string(300, 'n') + "': " + std::strerror(ENAMETOOLONG) +
+           "\n", 0},
+      {d + "/gone\x1b[2J\r.txt",
+       "input_script: cannot open '" + d + "/gone\\x1b[2J\\r.txt': " + std::strerror(ENOENT) + "\n", 0},
+      {d + "/d\x07", "input_script: cannot use '" + d + "/d\\x07': it is a directory, not a regular file\n", 0},
+      {d + "/big\t.txt", "input_script: cannot use '" + d + "/big\\t.txt': 1048577 bytes, more than a script "
+                         "may hold (1048576)\n", 0},
+      {d + "/ok\x1b[2J.txt", "input_script: loaded 1 directives from " + d + "/ok\\x1b[2J.txt\n", 1},
+      {d + "/Gr\xC3\xBC\xC3\x9F" "e\\x.txt",
+       "input_script: loaded 2 directives from " + d + "/Gr\xC3\xBC\xC3\x9F" "e\\\\x.txt\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(input_script_load(c.path.c_str()), c.loaded);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    EXPECT_EQ(input_script_active(), c.loaded);
+  }
+}
+
 TEST_F(InputScriptTest, AtMost4096Directives) {
   std::string text;
   for (int i = 0; i < 4096; ++i) text += (i % 2 ? "WAIT 0\n" : "HOLD A\n");
   std::string err;
   ASSERT_EQ(load(text + "\n# trailing comment\n", &err), 1);
   EXPECT_EQ(err, "input_script: loaded 4096 directives from " + (dir_ / "s.txt") + "\n");
+  // The message names the file and the line of the file (comments and
+  // blank lines counted), the file's name escaped like every script text.
   EXPECT_EQ(load(text + "PLAYER 2\n", &err), 0);
-  EXPECT_EQ(err, "input_script: too many directives (>4096)\n");
+  EXPECT_EQ(err, "input_script: too many directives at line 4097 of '" + (dir_ / "s.txt") +
+                     "' (at most 4096)\n");
   EXPECT_EQ(input_script_active(), 0);
+  const std::string odd = write("many\x1b[2J.txt", text + "\n# one more?\nEXIT 1\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(input_script_load(odd.c_str()), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "input_script: too many directives at line 4099 of '" + (dir_ / "many\\x1b[2J.txt") +
+                "' (at most 4096)\n");
+  // Called without a file, the parser names the line alone.
+  char line[] = "WAIT 1";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(input_script_parse_line(line, 5000), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "input_script: too many directives at line 5000 (at most 4096)\n");
 }
 
 // A line may hold 255 characters, its line end not counted. A longer one is
@@ -686,6 +803,28 @@ TEST_F(InputScriptTest, RequestsMouseAndClicks) {
   EXPECT_EQ(right, 0);
   ASSERT_TRUE(input_script_take_ram_dump(out, sizeof out));
   EXPECT_STREQ(out, "again.bin");
+}
+
+// The request lines show a path escaped; the host still gets its bytes.
+TEST_F(InputScriptTest, RequestLinesShowPathsEscaped) {
+  ASSERT_EQ(load("SCREENSHOT a\x1b[2Jb.png\nSAVE_STATE s\x07.bin\nLOAD_STATE l\\x.bin\n"
+                 "DUMP_RAM r\x7f.bin\nDUMP_VRAM v\xC3\xA9\xC2\x85.bin\n"),
+            1);
+  testing::internal::CaptureStderr();
+  step(3);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[input_script] SCREENSHOT requested at frame 3 (path=a\\x1b[2Jb.png)\n"
+            "[input_script] SAVE_STATE requested at frame 3 (path=s\\x07.bin)\n"
+            "[input_script] LOAD_STATE requested at frame 3 (path=l\\\\x.bin)\n"
+            "[input_script] DUMP_RAM requested at frame 3 (path=r\\x7f.bin)\n"
+            "[input_script] DUMP_VRAM requested at frame 3 (path=v\xC3\xA9\\xc2\\x85.bin)\n");
+  char out[260];
+  ASSERT_TRUE(input_script_take_screenshot(out, sizeof out));
+  EXPECT_STREQ(out, "a\x1b[2Jb.png");
+  ASSERT_TRUE(input_script_take_save(out, sizeof out));
+  EXPECT_STREQ(out, "s\x07.bin");
+  ASSERT_TRUE(input_script_take_vram_dump(out, sizeof out));
+  EXPECT_STREQ(out, "v\xC3\xA9\xC2\x85.bin");
 }
 
 // Every save of a step is kept, each under its own path, in the script's

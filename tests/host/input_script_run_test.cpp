@@ -164,7 +164,7 @@ TEST_F(ScriptRun, ScriptsThatDoNotLoadEndStartUpWithTwo) {
     const char* script;  // null: no file at all
     const char* message;
   } cases[] = {
-      {nullptr, "input_script: cannot open 's.txt'\n"},
+      {nullptr, "input_script: cannot open 's.txt': No such file or directory\n"},
       {"WAIT 1\nPLAYER 7\nEXIT 0\n", "input_script: parse error at line 2: PLAYER 7 (PLAYER takes 1 to 6)\n"},
       {"HOLD A\nEXIT 256\n", "input_script: parse error at line 2: EXIT 256 (EXIT status must be 0..255)\n"},
   };
