@@ -41,30 +41,29 @@ int char_bytes(const char* text) {
   return n;
 }
 
-void append_escaped_byte(std::string* out, unsigned char b) {
-  switch (b) {
-    case '\\':
-      *out += "\\\\";
-      return;
-    case '\t':
-      *out += "\\t";
-      return;
-    case '\r':
-      *out += "\\r";
-      return;
-    case '\n':
-      *out += "\\n";
-      return;
-    default:
-      break;
+// A byte at most takes four (\xNN): an escaped text of n bytes needs
+// 4 n + 1 with its NUL.
+constexpr std::size_t kEscapedBytesPerByte = 4;
+
+// Appends one byte as messages show it; *len counts what out holds.
+void put_escaped_byte(char* out, std::size_t* len, unsigned char b) {
+  const char* named = b == '\\'   ? "\\\\"
+                      : b == '\t' ? "\\t"
+                      : b == '\r' ? "\\r"
+                      : b == '\n' ? "\\n"
+                                  : nullptr;
+  if (named) {
+    std::memcpy(out + *len, named, 2);
+    *len += 2;
+  } else if (b >= 0x20 && b < 0x7F) {
+    out[(*len)++] = char(b);
+  } else {
+    static const char kHex[] = "0123456789abcdef";
+    out[(*len)++] = '\\';
+    out[(*len)++] = 'x';
+    out[(*len)++] = kHex[b >> 4];
+    out[(*len)++] = kHex[b & 15];
   }
-  if (b >= 0x20 && b < 0x7F) {
-    *out += char(b);
-    return;
-  }
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "\\x%02x", unsigned(b));
-  *out += hex;
 }
 
 // Text from the script or the command line as a message shows it. A script
@@ -74,23 +73,33 @@ void append_escaped_byte(std::string* out, unsigned char b) {
 // control characters, DEL, the C1 controls (U+0080-U+009F, which some
 // terminals obey) and bytes that start no UTF-8 character become \xNN (tab,
 // CR and LF \t, \r and \n), and a backslash \\, so that every escape stands
-// for the one byte it names.
-std::string shown(const char* text, std::size_t bytes) {
-  std::string out;
+// for the one byte it names. out must hold kEscapedBytesPerByte x bytes + 1;
+// nothing is allocated, as the step prints through it too.
+void escape_into(char* out, const char* text, std::size_t bytes) {
+  std::size_t len = 0;
   for (std::size_t i = 0; i < bytes;) {
     const std::size_t n = std::size_t(char_bytes(text + i));
     const bool c1 = n == 2 && static_cast<unsigned char>(text[i]) == 0xC2 &&
                     static_cast<unsigned char>(text[i + 1]) < 0xA0;
     if (n > 1 && !c1 && i + n <= bytes) {
-      out.append(text + i, n);
+      std::memcpy(out + len, text + i, n);
+      len += n;
       i += n;
       continue;
     }
     // Byte by byte: a C1 control's two, a sequence cut by the end, or one
     // byte that starts no character (what follows it is looked at afresh).
     for (const std::size_t end = i + n < bytes ? i + n : bytes; i < end; ++i)
-      append_escaped_byte(&out, static_cast<unsigned char>(text[i]));
+      put_escaped_byte(out, &len, static_cast<unsigned char>(text[i]));
   }
+  out[len] = 0;
+}
+
+// The same for the loader's messages, which may allocate.
+std::string shown(const char* text, std::size_t bytes) {
+  std::string out(kEscapedBytesPerByte * bytes + 1, '\0');
+  escape_into(&out[0], text, bytes);
+  out.resize(std::strlen(out.c_str()));
   return out;
 }
 
@@ -151,14 +160,14 @@ Number read_number(const char* s, int base) {
 
 // What an operand stands for, and so which numbers it takes.
 enum OperandRule : int {
-  kOpNone = 0,   // not a number (button, path, word)
-  kOpCount,      // frames: 0 .. $FFFFFFFF
-  kOpStatus,     // EXIT status: 0 .. 255 (the process keeps 8 bits)
-  kOpSigned,     // MOUSE coordinate: the 32-bit signed range
-  kOpAddress,    // 68000 address: 0 .. $FFFFFFFF (the bus keeps 24 bits)
-  kOpValue8,     // value of a byte: 0 .. $FF, or -$80 .. -1
-  kOpValue16,    // value of a word: 0 .. $FFFF, or -$8000 .. -1
-  kOpValue32,    // value of a long: 0 .. $FFFFFFFF, or -$80000000 .. -1
+  kOpNone = 0,  // not a number (button, path, word)
+  kOpCount,     // frames: 0 .. $FFFFFFFF
+  kOpStatus,    // EXIT status: 0 .. 255 (the process keeps 8 bits)
+  kOpSigned,    // MOUSE coordinate: the 32-bit signed range
+  kOpAddress,   // 68000 address: 0 .. $FFFFFFFF (the bus keeps 24 bits)
+  kOpValue8,    // value of a byte: 0 .. $FF, or -$80 .. -1
+  kOpValue16,   // value of a word: 0 .. $FFFF, or -$8000 .. -1
+  kOpValue32,   // value of a long: 0 .. $FFFFFFFF, or -$80000000 .. -1
 };
 
 // Reads one numeric operand by its rule. Returns true with the value (a
@@ -239,9 +248,7 @@ bool next_token(const char** s, char* out, int max) {
   return true;
 }
 
-void copy_path(char* out, const char* text) {
-  std::snprintf(out, kScriptPathSize, "%s", text);
-}
+void copy_path(char* out, const char* text) { std::snprintf(out, kScriptPathSize, "%s", text); }
 
 // The one way a line is refused, and always with its reason: a bare "parse
 // error" leaves the writer of the script guessing. The line is shown whole,
@@ -263,8 +270,10 @@ bool take_request(ScriptRequest* r, char* out, std::size_t cap) {
 void set_request(ScriptRequest* r, const char* path) { copy_path(r->path, path); }
 
 void say_requested(const char* what, unsigned long long frame, const char* path) {
+  char escaped[kEscapedBytesPerByte * kScriptPathSize + 1];
+  escape_into(escaped, path, strnlen(path, kScriptPathSize - 1));
   std::fprintf(stderr, "[input_script] %s requested at frame %llu (path=%s)\n", what, frame,
-               shown(path).c_str());
+               escaped);
 }
 
 struct ScriptLine {
@@ -308,12 +317,13 @@ bool read_line(std::FILE* f, ScriptLine* line, long* offset) {
 [[noreturn]] void assertion_failed(const ScriptDirective& d, u32 got, u64 frame) {
   char reason[kAssertReasonSize];
   if (d.kind == kScriptAssertRam8)
-    std::snprintf(reason, sizeof reason, "input_script line %d: ASSERT_RAM8 $%06X expected $%02X got $%02X",
-                  d.source_line, d.operand1, d.operand2 & 0xFF, got);
+    std::snprintf(reason, sizeof reason,
+                  "input_script line %d: ASSERT_RAM8 $%06X expected $%02X got $%02X", d.source_line,
+                  d.operand1, d.operand2 & 0xFF, got);
   else
     std::snprintf(reason, sizeof reason,
-                  "input_script line %d: ASSERT_RAM16 $%06X expected $%04X got $%04X", d.source_line,
-                  d.operand1, d.operand2 & 0xFFFF, got);
+                  "input_script line %d: ASSERT_RAM16 $%06X expected $%04X got $%04X",
+                  d.source_line, d.operand1, d.operand2 & 0xFFFF, got);
   crash_report(reason, &g_regs, d.operand1, 0, frame);
   // Nothing else of the run may happen (no request, no SRAM flush, no
   // shutdown), but what trace files hold so far reaches the disk.
@@ -441,8 +451,8 @@ static int parse_line(char* line, int line_number, const char* path) {
   // Names the word and every button there is, so that the message alone
   // shows the fix.
   auto bad_button = [&]() {
-    std::snprintf(why, sizeof why, "\"%s\" is not a button: UP, DOWN, LEFT, RIGHT, A, B, C or START",
-                  op1);
+    std::snprintf(why, sizeof why,
+                  "\"%s\" is not a button: UP, DOWN, LEFT, RIGHT, A, B, C or START", op1);
     return parse_error(line_number, line, why);
   };
 
@@ -572,8 +582,8 @@ int input_script_load(const char* path) {
   return 1;
 }
 
-void input_script_step(u32 frame_number, u8 (*peek8)(u32), u16 (*peek16)(u32), void (*poke8)(u32, u8),
-                       void (*poke16)(u32, u16), void (*poke32)(u32, u32)) {
+void input_script_step(u32 frame_number, u8 (*peek8)(u32), u16 (*peek16)(u32),
+                       void (*poke8)(u32, u8), void (*poke16)(u32, u16), void (*poke32)(u32, u32)) {
   InputScript& s = g_input_script;
   if (!s.active) return;
   const u64 frame = frame_number;
@@ -626,25 +636,26 @@ void input_script_step(u32 frame_number, u8 (*peek8)(u32), u16 (*peek16)(u32), v
       }
       case kScriptWriteRam8:
         if (poke8) poke8(d.operand1, u8(d.operand2));
-        std::fprintf(stderr, "[input_script] WRITE_RAM8 at frame %llu ($%06X=$%02X)\n", f, d.operand1,
-                     d.operand2 & 0xFF);
+        std::fprintf(stderr, "[input_script] WRITE_RAM8 at frame %llu ($%06X=$%02X)\n", f,
+                     d.operand1, d.operand2 & 0xFF);
         break;
       case kScriptWriteRam16:
         if (poke16) poke16(d.operand1, u16(d.operand2));
-        std::fprintf(stderr, "[input_script] WRITE_RAM16 at frame %llu ($%06X=$%04X)\n", f, d.operand1,
-                     d.operand2 & 0xFFFF);
+        std::fprintf(stderr, "[input_script] WRITE_RAM16 at frame %llu ($%06X=$%04X)\n", f,
+                     d.operand1, d.operand2 & 0xFFFF);
         break;
       case kScriptWriteRam32:
         if (poke32) poke32(d.operand1, d.operand2);
-        std::fprintf(stderr, "[input_script] WRITE_RAM32 at frame %llu ($%06X=$%08X)\n", f, d.operand1,
-                     d.operand2);
+        std::fprintf(stderr, "[input_script] WRITE_RAM32 at frame %llu ($%06X=$%08X)\n", f,
+                     d.operand1, d.operand2);
         break;
       case kScriptScreenshot:
         set_request(&s.screenshot_request, d.path);
         say_requested("SCREENSHOT", f, d.path);
         break;
       case kScriptSaveState:
-        if (s.save_request_count < kScriptMaxDirectives) s.save_requests[s.save_request_count++] = s.cursor;
+        if (s.save_request_count < kScriptMaxDirectives)
+          s.save_requests[s.save_request_count++] = s.cursor;
         say_requested("SAVE_STATE", f, d.path);
         break;
       case kScriptLoadState:
@@ -670,8 +681,8 @@ void input_script_step(u32 frame_number, u8 (*peek8)(u32), u16 (*peek16)(u32), v
           s.right_click = 1;
         else
           s.left_click = 1;
-        std::fprintf(stderr, "[input_script] CLICK %s at frame %llu\n", d.operand1 == 1 ? "RIGHT" : "LEFT",
-                     f);
+        std::fprintf(stderr, "[input_script] CLICK %s at frame %llu\n",
+                     d.operand1 == 1 ? "RIGHT" : "LEFT", f);
         break;
       case kScriptExit:
         s.exit_code = d.operand1;

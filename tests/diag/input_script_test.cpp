@@ -12,12 +12,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "diag/input_script.h"
 #include "tests/support/temp_dir.h"
+
+// Every allocation of the test program is counted, so that a test can tell
+// whether the step made any.
+static long g_allocations = 0;
+void* operator new(std::size_t n) {
+  ++g_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -825,6 +837,24 @@ TEST_F(InputScriptTest, RequestLinesShowPathsEscaped) {
   EXPECT_STREQ(out, "s\x07.bin");
   ASSERT_TRUE(input_script_take_vram_dump(out, sizeof out));
   EXPECT_STREQ(out, "v\xC3\xA9\xC2\x85.bin");
+}
+
+// The step allocates nothing, also when it prints a request line whose path
+// grows many times over as it is escaped, or moves and clicks the mouse.
+TEST_F(InputScriptTest, TheStepAllocatesNothing) {
+  const std::string path(200, '\x1b');
+  ASSERT_EQ(load("SCREENSHOT " + path + "\nSAVE_STATE " + path + "\nDUMP_RAM d\xC3\xA9" + path +
+                 "\nMOUSE 3 4\nCLICK RIGHT\nPRESS A 2\nWAIT 1\nEXIT 4\n"),
+            1);
+  testing::internal::CaptureStderr();
+  const long before = g_allocations;
+  step(1);
+  step(2);
+  const long during = g_allocations - before;
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(during, 0);
+  EXPECT_NE(err.find("(path=\\x1b\\x1b"), std::string::npos) << err;
+  EXPECT_TRUE(input_script_exit_requested());
 }
 
 // Every save of a step is kept, each under its own path, in the script's
