@@ -181,12 +181,18 @@ ASSERT_RAM8 FF6017 01
 EXIT 0
 )";
 
-TEST(MouseMenuRun, APointerAtRestLeavesTheKeysChoiceAlone) {
-  RunnerSandbox box("qvl_mouse_rest");
-  const int status = run_on_demo(box, kRestingPointer, "", "--max-frames 3000");
+// Plays a script of checks that ends in EXIT 0: every check passed when the
+// run gets there.
+void expect_checks_pass(const char* sandbox, const char* script) {
+  RunnerSandbox box(sandbox);
+  const int status = run_on_demo(box, script, "", "--max-frames 3000");
   const std::string err = box.err();
   EXPECT_EQ(status, 0) << last_lines(err);
   EXPECT_NE(err.find("[input_script] EXIT 0 at frame"), std::string::npos);
+}
+
+TEST(MouseMenuRun, APointerAtRestLeavesTheKeysChoiceAlone) {
+  expect_checks_pass("qvl_mouse_rest", kRestingPointer);
 }
 
 // The pointer left in OPTION's band before power-on: the title page comes up
@@ -214,11 +220,7 @@ EXIT 0
 )";
 
 TEST(MouseMenuRun, APageThatComesUpUnderARestingPointerKeepsTheGamesCursor) {
-  RunnerSandbox box("qvl_mouse_parked");
-  const int status = run_on_demo(box, kPointerParkedOnOption, "", "--max-frames 3000");
-  const std::string err = box.err();
-  EXPECT_EQ(status, 0) << last_lines(err);
-  EXPECT_NE(err.find("[input_script] EXIT 0 at frame"), std::string::npos);
+  expect_checks_pass("qvl_mouse_parked", kPointerParkedOnOption);
 }
 
 // The front end's other screens with the pointer over the title's and the
