@@ -450,6 +450,9 @@ TEST(MenuScreensRun, PointingAtAnItemsWordsSelectsThatItem) {
   // Every pixel row of each item's words, the items taken in turn so that
   // each hover moves the cursor.
   auto hover_every_row = [r](const int* lines, int items) {
+    // The runner's hook sees every tick: the page comes up with the pointer
+    // resting off the items, and each hover below is a move.
+    r->pointer(-100);
     for (int row = 0; row < 8; ++row) {
       for (int k = 0; k < items; ++k) {
         const int item = (k + 1) % items;
