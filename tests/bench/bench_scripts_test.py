@@ -229,18 +229,18 @@ def fw_rows(new, ref=None):
     for k, pc in shares:
         n, i = new[0] * pc / 100 / 1000, new[1] * pc / 100 / 1000
         if ref is None:
-            rows.append("%-8s %12.1f %12.1f %8.2f" % (k, n, i, i / n))
+            rows.append("%-8s %12.1f %12.1f %19.2f" % (k, n, i, i / n))
         else:
             rn, ri = ref[0] * pc / 100 / 1000, ref[1] * pc / 100 / 1000
-            rows.append("%-8s %12.1f %12.1f %7.2fx   %12.1f %12.1f %7.2fx   %8.2f"
+            rows.append("%-8s %12.1f %12.1f %11.2fx   %12.1f %12.1f %11.2fx   %17.2f"
                         % (k, rn, n, rn / n, ri, i, ri / i, i / n))
     return rows
 
 
-FW_HEAD = "%-8s %12s %12s %8s" % ("share", "native", "interpreter", "ratio")
-FW_HEAD_REF = ("%-8s %12s %12s %8s   %12s %12s %8s   %8s"
-               % ("share", "ref native", "now native", "gain", "ref interp", "now interp", "gain",
-                  "interp/native now"))
+FW_HEAD = "%-8s %12s %12s %19s" % ("share", "native", "interpreter", "ratio interp/native")
+FW_HEAD_REF = ("%-8s %12s %12s %12s   %12s %12s %12s   %17s"
+               % ("share", "ref native", "now native", "gain ref/now", "ref interp", "now interp",
+                  "gain ref/now", "interp/native now"))
 
 
 def same_output_lines(frames, passes):
@@ -269,16 +269,16 @@ CASES = [
         r"re:fixture game in play: 80 frames a run, best of 2, one core( \(taskset -c \d+\))?",
         "native                  3000.0 frames/s (CPU time)",
         "forced interpreter      1500.0 frames/s (CPU time)",
-        "ratio                     2.00"]),
+        "ratio native/interp       2.00"]),
     ("fixture_game_fps", "{b} 80 2 {r}", runner(), runner(fps=(1500.0, 1000.0)), {}, [
         r"re:fixture game in play: 80 frames a run, best of 2, one core( \(taskset -c \d+\))?",
         "native                  3000.0 frames/s (CPU time)",
         "forced interpreter      1500.0 frames/s (CPU time)",
-        "ratio                     2.00",
+        "ratio native/interp       2.00",
         "re:reference build .*:",
         "native                  1500.0 frames/s (CPU time)",
         "forced interpreter      1000.0 frames/s (CPU time)",
-        "ratio                     1.50",
+        "ratio native/interp       1.50",
         "native speed-up           2.00x",
         "interpreter speed-up      1.50x"]),
     ("fixture_game_fps", "{b} 80 1 {r}", runner(), runner(digest=OTHER_DIGEST), {}, (FAIL, "different states")),
@@ -311,7 +311,7 @@ CASES = [
     ("picture_cost", "{b} '' 40", runner(ir=(358400, 358400)), None, {},
      ["picture: 5.00 host instructions per pixel"]),
     ("picture_cost", "{b} {r} 40", runner(ir=(358400, 358400)), runner(ir=(716800, 716800)), {},
-     ["picture: 5.00 host instructions per pixel (other build 10.00, 2.00x)"]),
+     ["picture: 5.00 host instructions per pixel (other build 10.00, other/this 2.00x)"]),
     ("picture_cost", "{b} {r} 40", runner(), runner(digest=OTHER_DIGEST), {}, (FAIL, "different states")),
     ("picture_cost", "{b} {r} 40", runner(), runner(act=("exit:3", "exit:3")), {}, (FAIL, "status 3")),
     ("picture_cost", "{b} '' 40", runner(act=("noline", "noline")), None, {}, (FAIL, "no benchmark line")),
@@ -322,9 +322,9 @@ CASES = [
     ("picture_cost", "{b} '' 40", runner(act=("crash", "ok")), None, {}, (FAIL, "status 139")),
     # bench/sound_fm_cost
     ("sound_fm_cost", "{b} 40", runner(), None, {},
-     ["%-6s %12s %12s %8s" % ("stream", "reference", "model", "ratio"),
-      "busy           90.0         15.0    6.00x",
-      "play           90.0         15.0    6.00x",
+     ["%-6s %12s %12s %15s" % ("stream", "reference", "model", "ratio ref/model"),
+      "busy           90.0         15.0           6.00x",
+      "play           90.0         15.0           6.00x",
       "(host instructions per operator-sample; 3 sound writes in the play's 40 frames)"]),
     ("sound_fm_cost", "{b} 40", runner(), None, {"sound": {"model_samples": 999}},
      (FAIL, "different sample counts")),
