@@ -140,7 +140,8 @@ bench_run_name() {
 # <command...>: starts the command in the folder as a job; sets bench_pid.
 # The job's shell waits for the command whatever signal it gets, so that the
 # job ends only once the command has; it reports a crash of the command
-# to /dev/null, and its own status is the command's.
+# to /dev/null, and its own status is the command's. It keeps none of the
+# script's output open: a caller reading it is never held by a job.
 bench_spawn() {
   local dir="$1" out="$2" err="$3"
   shift 3
@@ -151,7 +152,7 @@ bench_spawn() {
     cd "$dir" || exit 1
     if [ "$err" = - ]; then "$@" >"$out" 2>&1 </dev/null; else "$@" >"$out" 2>"$err" </dev/null; fi
     exit $?
-  ) 2>/dev/null &
+  ) >/dev/null 2>&1 &
   bench_jobs+=("$!")
   bench_pid=$!
   set +m

@@ -659,9 +659,13 @@ def run_interrupt_case(case, how, tmp):
     script, args, new, ref, opts, sleepers = case
     name, sig, group, status = how
     setup = Setup(tmp, new, ref, opts)
-    # A session of its own, as a shell makes a job its process group.
+    # A session of its own, as a shell makes a job its process group, and
+    # SIGINT as a terminal's job has it even where this test was started with
+    # it ignored (as a shell starts a job in the background): a shell cannot
+    # trap a signal ignored when it started.
     p = subprocess.Popen(setup.argv(script, args), env=setup.env, cwd=tmp, stdin=subprocess.DEVNULL,
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True)
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True,
+                         preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
     problems = []
     deadline = time.monotonic() + 60
     while sum(1 for n in setup.noted() if n[0] == "asleep") < sleepers:
