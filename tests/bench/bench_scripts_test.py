@@ -315,8 +315,8 @@ CASES = [
     ("picture_cost", "{b} {r} 40", runner(), runner(act=("exit:3", "exit:3")), {}, (FAIL, "status 3")),
     ("picture_cost", "{b} '' 40", runner(act=("noline", "noline")), None, {}, (FAIL, "no benchmark line")),
     ("picture_cost", "{b} '' 40", runner(), None, {"profile": 0}, (FAIL, "counted no instructions")),
-    ("picture_cost", "{b} {r} 40", runner(), runner(act=("stopped", "ok")), {},
-     (FAIL, "the run of build {r}", "not say the run is complete (20 of 40 frames)")),
+    ("picture_cost", "{b} '' 40", runner(act=("stopped", "ok")), None, {},
+     (FAIL, "the run of build {b}", "not say the run is complete (20 of 40 frames)")),
     ("picture_cost", "{b} '' 40", runner(act=("short", "ok")), None, {}, (FAIL, "not of 40 frames")),
     # bench/sound_fm_cost
     ("sound_fm_cost", "{b} 40", runner(), None, {},
@@ -537,7 +537,7 @@ def check_failure(script, p, out, err, pieces, setup):
         problems.append("%d lines on standard error, not one" % len(err))
     else:
         for piece in pieces:
-            piece = piece.format(r=os.path.join(setup.tmp, "ref"))
+            piece = piece.format(b=os.path.join(setup.tmp, "build"), r=os.path.join(setup.tmp, "ref"))
             if piece not in err[0]:
                 problems.append("the line on standard error does not say %r" % piece)
     # A failed build's output is kept in a log the line names.
