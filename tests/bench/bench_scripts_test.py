@@ -4,12 +4,19 @@
 A stand-in build is a directory laid out like a build whose host/quarvel
 (and bench/bench_sound_fm) are small shell scripts: each prints a benchmark
 line with a chosen state digest and figures, exits with a chosen status,
-prints no line or crashes, as a case asks. A stand-in valgrind (and cmake,
+prints no line, a line of a run that stopped early, crashes or sleeps until
+it is stopped, as a case asks. A stand-in valgrind (and cmake and ccache,
 for bench/position_cost) goes first on PATH: it runs the program, which
 tells it its instruction count through a file, and writes that count the
-way callgrind does. A script must print its figures when every run went
-well, and when one failed, diverged or printed nothing, end with one line
-on standard error naming it, a non-zero status and no figure.
+way callgrind does. Every stand-in notes its process id and the folder or
+file it was given, so that a case can check that none is left running and
+that the script removed its work folder.
+
+A script must print its figures when every run went well; when one failed,
+diverged, stopped early or printed nothing, end with one line on standard
+error naming it, a non-zero status and no figure; refuse arguments it
+cannot use with one line and its usage (status 2) before any run; and,
+interrupted, stop its runs and end with one line that says so.
 
   bench_scripts_test.py [script...]   (all scripts without one)
 QVL_BENCH_DIR points the test at other copies of the scripts (a folder
@@ -18,20 +25,28 @@ laid out like bench/, with its parent as the project root).
 import os
 import re
 import shlex
+import signal
 import stat
 import subprocess
 import sys
 import tempfile
+import time
 
 BENCH = os.environ.get("QVL_BENCH_DIR") or os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench")
 BENCH = os.path.abspath(BENCH)
 
 # The stand-in runner. A behaviour is "ok", "exit:<status>" (the benchmark
-# line, then that status), "short" (a line of one frame less than asked),
-# "noline" or "crash", chosen per mode (QUARVEL_FORCE_INTERP 0 or 1); a
-# rollback probe run exits with its own status.
+# line, then that status), "short" (a line of one frame less than asked that
+# still says complete), "stopped" (the line of a run ended early: half the
+# frames, "complete":false), "noline", "crash", "sleep" (until SIGINT or
+# SIGTERM, then the line of a stopped run and status 0, as the runner ends
+# an interrupted run) or "sleep:<frames>" (that only on a run of that many
+# frames), chosen per mode (QUARVEL_FORCE_INTERP 0 or 1). A rollback probe
+# run prints the probe's summary (its first pass after 105 frames, then one
+# every 97, unless the case sets the passes) and exits with its own status.
 RUNNER = r"""#!/usr/bin/env bash
+echo "runner $$ $PWD" >>"@LOG@"
 interp="${QUARVEL_FORCE_INTERP:-0}"
 frames=0 wav="" hashes=0
 while [ $# -gt 0 ]; do
@@ -43,9 +58,25 @@ while [ $# -gt 0 ]; do
   shift
 done
 if [ "$interp" = 1 ]; then act="@ACT1@" fps="@FPS1@" ir="@IR1@"; else act="@ACT0@" fps="@FPS0@" ir="@IR0@"; fi
+case "$act" in sleep:*) if [ "${act#sleep:}" = "$frames" ]; then act=sleep; else act=ok; fi ;; esac
+line() {
+  echo "QUARVELRECOMP_BENCHMARK {\"game\":\"fixture\",\"frames\":$1,\"seconds\":1.0,\"fps\":$fps,\"ms_per_frame\":1.0,\"cpu_seconds\":1.0,\"cpu_fps\":$fps,\"cpu_cycles\":1,\"cycles_per_frame\":1.0,\"state_fnv1a64\":\"@DIGEST@\",\"audio_state_fnv1a64\":\"00000000000000A0\",\"vdp_plane_impl\":\"x\",\"workload_scope\":\"uncapped-core\",\"requested_frames\":$frames,\"complete\":$2}"
+}
+if [ "$act" = sleep ]; then
+  trap 'kill "$nap"; wait "$nap"; line $(( frames / 2 )) false; exit 0' INT TERM
+  sleep 600 &
+  nap=$!
+  echo "sleep $nap $PWD" >>"@LOG@"
+  echo "asleep $$ $PWD" >>"@LOG@"
+  wait "$nap"
+  exit 0
+fi
 if [ -n "${QUARVEL_RB_PROBE:-}" ]; then
-  echo "rb_probe: summary passes=4 divergences=0 asymmetric=0 period=97 depth=8" >&2
-  exit @PROBE@
+  passes="@PASSES@"
+  [ "$passes" = auto ] && passes=$(( frames >= 105 ? (frames - 105) / 97 + 1 : 0 ))
+  [ @SUMMARY@ = 1 ] &&
+    echo "rb_probe: summary passes=$passes divergences=0 asymmetric=0 period=97 depth=8" >&2
+  [ @PROBE@ = 0 ] || exit @PROBE@
 fi
 [ -n "$wav" ] && printf 'RIFF stand-in %s\n' "$interp" >"$wav"
 if [ "$hashes" = 1 ]; then
@@ -58,19 +89,31 @@ fi
 case "$act" in
   crash) kill -SEGV $$ ;;
   noline) exit 0 ;;
+  stopped) line $(( frames / 2 )) false; exit 0 ;;
+  short) line $(( frames - 1 )) true; exit 0 ;;
 esac
-done=$frames
-[ "$act" = short ] && done=$(( frames - 1 ))
-echo "QUARVELRECOMP_BENCHMARK {\"game\":\"fixture\",\"frames\":$done,\"seconds\":1.0,\"fps\":$fps,\"ms_per_frame\":1.0,\"cpu_seconds\":1.0,\"cpu_fps\":$fps,\"cpu_cycles\":1,\"cycles_per_frame\":1.0,\"state_fnv1a64\":\"@DIGEST@\",\"audio_state_fnv1a64\":\"00000000000000A0\",\"vdp_plane_impl\":\"x\",\"workload_scope\":\"uncapped-core\",\"requested_frames\":$frames,\"complete\":true}"
+line "$frames" true
 case "$act" in exit:*) exit "${act#exit:}" ;; esac
 exit 0
 """
 
-# The stand-in of bench_sound_fm --count <model> <stream> [frames].
+# The stand-in of bench_sound_fm --count <model> <stream> [frames]; @ACT@ is
+# "ok", "crash" or "sleep" (until SIGINT or SIGTERM).
 SOUND_FM = r"""#!/usr/bin/env bash
+echo "sound_fm $$ $PWD" >>"@LOG@"
 [ "$1" = --count ] || exit 2
 if [ "$2" = reference ]; then samples=@REF_SAMPLES@ cost=90; else samples=@MODEL_SAMPLES@ cost=15; fi
 [ -n "${STANDIN_IR_FILE:-}" ] && echo $(( samples * 24 * cost )) >"$STANDIN_IR_FILE"
+case @ACT@ in
+  crash) kill -SEGV $$ ;;
+  sleep)
+    trap 'kill "$nap"; wait "$nap"; exit 0' INT TERM
+    sleep 600 &
+    nap=$!
+    echo "sleep $nap $PWD" >>"@LOG@"
+    echo "asleep $$ $PWD" >>"@LOG@"
+    wait "$nap" ;;
+esac
 [ @STATUS@ = 0 ] || exit @STATUS@
 echo "frames=60 writes=3 samples=$samples operator_samples=$(( samples * 24 ))"
 """
@@ -78,14 +121,18 @@ echo "frames=60 writes=3 samples=$samples operator_samples=$(( samples * 24 ))"
 # The stand-in valgrind: runs the program after the options, gives it a file
 # for its instruction count, and writes that count as a callgrind profile (in
 # shares of 40, 30, 15, 10 and 5 percent) and as callgrind's "Collected" line.
-# @PROFILE@ 0 writes neither, 2 a profile without costs and no line.
+# @PROFILE@ 0 writes neither, 2 a profile without costs and no line. Like
+# valgrind, it lives as long as the program (a signal is the program's to
+# act on) and ends by the signal that ended the program.
 VALGRIND = r"""#!/usr/bin/env bash
+echo "valgrind $$ $PWD" >>"@LOG@"
 out=""
 while [ $# -gt 0 ] && [[ $1 == --* ]]; do
   case "$1" in --callgrind-out-file=*) out="${1#*=}" ;; esac
   shift
 done
 irf="$(mktemp)"
+trap : INT TERM
 status=0
 STANDIN_IR_FILE="$irf" "$@" || status=$?
 ir="$(cat "$irf")"
@@ -103,13 +150,29 @@ if [ @PROFILE@ = 1 ] && [ -n "$ir" ]; then
 elif [ @PROFILE@ = 2 ]; then
   echo "events: Ir" >"$out"
 fi
+if [ "$status" -gt 128 ]; then
+  trap - INT TERM
+  kill -n $(( status - 128 )) $$
+fi
 exit "$status"
 """
 
-# The stand-in cmake: configuring makes build.ninja, building exits with
-# @STATUS@ and, failing, says so on standard output as the build tool does.
+# The stand-in cmake: notes its arguments (one call a line) and the log its
+# output goes to; configuring makes build.ninja; building exits with
+# @STATUS@ and, failing, says so on standard output as the build tool does,
+# or, with @SLEEP@ 1, sleeps until SIGINT or SIGTERM.
 CMAKE = r"""#!/usr/bin/env bash
+echo "cmake $$ $(readlink /proc/self/fd/1)" >>"@LOG@"
+echo "$*" >>"@ARGS@"
 if [ "$1" = --build ]; then
+  if [ @SLEEP@ = 1 ]; then
+    trap 'kill "$nap"; wait "$nap"; exit 130' INT TERM
+    sleep 600 &
+    nap=$!
+    echo "sleep $nap $PWD" >>"@LOG@"
+    echo "asleep $$ $PWD" >>"@LOG@"
+    wait "$nap"
+  fi
   [ @STATUS@ = 0 ] && exit 0
   echo "FAILED: host/quarvel"; echo "build stopped: subcommand failed."
   exit @STATUS@
@@ -121,9 +184,12 @@ DIGEST = "0123456789ABCDEF"
 OTHER_DIGEST = "FEDCBA9876543210"
 
 
-def runner(digest=DIGEST, act=("ok", "ok"), fps=(3000.0, 1500.0), ir=(1000000, 2500000), probe=0):
-    """A stand-in runner's settings: per mode (native, interpreter)."""
-    return dict(digest=digest, act=act, fps=fps, ir=ir, probe=probe)
+def runner(digest=DIGEST, act=("ok", "ok"), fps=(3000.0, 1500.0), ir=(1000000, 2500000), probe=0,
+           passes="auto", summary=True):
+    """A stand-in runner's settings: per mode (native, interpreter), and for
+    a rollback probe run its status, passes and whether it prints a
+    summary."""
+    return dict(digest=digest, act=act, fps=fps, ir=ir, probe=probe, passes=passes, summary=summary)
 
 
 def write_exe(path, text):
@@ -133,22 +199,25 @@ def write_exe(path, text):
     os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
 
 
-def make_build(path, r, sound=None):
-    text = RUNNER
-    for key, value in (("@DIGEST@", r["digest"]), ("@ACT0@", r["act"][0]), ("@ACT1@", r["act"][1]),
-                       ("@FPS0@", "%.3f" % r["fps"][0]), ("@FPS1@", "%.3f" % r["fps"][1]),
-                       ("@IR0@", str(r["ir"][0])), ("@IR1@", str(r["ir"][1])),
-                       ("@PROBE@", str(r["probe"]))):
-        text = text.replace(key, value)
-    write_exe(os.path.join(path, "host", "quarvel"), text)
+def fill(text, values):
+    for key, value in values.items():
+        text = text.replace("@%s@" % key, str(value))
+    return text
+
+
+def make_build(path, r, log, sound=None):
+    write_exe(os.path.join(path, "host", "quarvel"), fill(RUNNER, {
+        "DIGEST": r["digest"], "ACT0": r["act"][0], "ACT1": r["act"][1],
+        "FPS0": "%.3f" % r["fps"][0], "FPS1": "%.3f" % r["fps"][1], "IR0": r["ir"][0], "IR1": r["ir"][1],
+        "PROBE": r["probe"], "PASSES": r["passes"], "SUMMARY": int(r["summary"]),
+        "LOG": log}))
     os.makedirs(os.path.join(path, "tests", "fixture_game"), exist_ok=True)
     with open(os.path.join(path, "tests", "fixture_game", "fixture_game.bin"), "wb") as f:
         f.write(bytes(range(256)) * 4)
     s = sound or {}
-    write_exe(os.path.join(path, "bench", "bench_sound_fm"),
-              SOUND_FM.replace("@REF_SAMPLES@", str(s.get("ref_samples", 1000)))
-              .replace("@MODEL_SAMPLES@", str(s.get("model_samples", 1000)))
-              .replace("@STATUS@", str(s.get("status", 0))))
+    write_exe(os.path.join(path, "bench", "bench_sound_fm"), fill(SOUND_FM, {
+        "REF_SAMPLES": s.get("ref_samples", 1000), "MODEL_SAMPLES": s.get("model_samples", 1000),
+        "STATUS": s.get("status", 0), "ACT": s.get("act", "ok"), "LOG": log}))
 
 
 # A success's lines, as the scripts print them.
@@ -159,23 +228,39 @@ def fw_rows(new, ref=None):
     for k, pc in shares:
         n, i = new[0] * pc / 100 / 1000, new[1] * pc / 100 / 1000
         if ref is None:
-            rows.append("%-8s %12.1f %12.1f %8.2f" % (k, n, i, i / n))
+            rows.append("%-8s %12.1f %12.1f %19.2f" % (k, n, i, i / n))
         else:
             rn, ri = ref[0] * pc / 100 / 1000, ref[1] * pc / 100 / 1000
-            rows.append("%-8s %12.1f %12.1f %7.2fx   %12.1f %12.1f %7.2fx   %8.2f"
+            rows.append("%-8s %12.1f %12.1f %11.2fx   %12.1f %12.1f %11.2fx   %17.2f"
                         % (k, rn, n, rn / n, ri, i, ri / i, i / n))
     return rows
 
 
-FW_HEAD_REF = ("%-8s %12s %12s %8s   %12s %12s %8s   %8s"
-               % ("share", "ref native", "now native", "gain", "ref interp", "now interp", "gain",
-                  "interp/native now"))
+FW_HEAD = "%-8s %12s %12s %19s" % ("share", "native", "interpreter", "ratio interp/native")
+FW_HEAD_REF = ("%-8s %12s %12s %12s   %12s %12s %12s   %17s"
+               % ("share", "ref native", "now native", "gain ref/now", "ref interp", "now interp",
+                  "gain ref/now", "interp/native now"))
+
+
+def same_output_lines(frames, passes):
+    lines = []
+    for mode in ("native", "forced interpreter"):
+        digests = "%s 00000000000000A0" % DIGEST
+        lines += ["same  %s: %d frame hashes" % (mode, frames),
+                  "re:same  %s: WAV capture \\(\\d+ bytes\\)" % mode,
+                  "same  %s: state and audio digests after %d frames (%s)" % (mode, frames, digests)]
+        lines += ["same  %s: state and audio digests after %d frames (%s)" % (mode, frames * k // 13 + 1, digests)
+                  for k in (1, 3, 7, 11)]
+        lines += ["same  %s: rollback probe, %d passes without divergence" % (mode, passes)]
+    return lines + ["all outputs the same"]
+
 
 # Each case: script, arguments ({b} this build, {r} the reference or other
-# build), the two stand-in builds, the cmake stand-in's build status, the
-# valgrind stand-in's profile switch, and then either the lines a success
-# prints (a line starting with "re:" is a pattern) or, for a failure, a piece
-# of its one line on standard error.
+# build), the two stand-in builds, options (the cmake stand-in's build
+# status, the valgrind stand-in's profile switch, the bench_sound_fm
+# stand-in's settings), and then either the lines a success prints (a line
+# starting with "re:" is a pattern) or, for a failure, a piece of its one
+# line on standard error.
 FAIL = "fail"
 CASES = [
     # bench/fixture_game_fps
@@ -183,16 +268,16 @@ CASES = [
         r"re:fixture game in play: 80 frames a run, best of 2, one core( \(taskset -c \d+\))?",
         "native                  3000.0 frames/s (CPU time)",
         "forced interpreter      1500.0 frames/s (CPU time)",
-        "ratio                     2.00"]),
+        "ratio native/interp       2.00"]),
     ("fixture_game_fps", "{b} 80 2 {r}", runner(), runner(fps=(1500.0, 1000.0)), {}, [
         r"re:fixture game in play: 80 frames a run, best of 2, one core( \(taskset -c \d+\))?",
         "native                  3000.0 frames/s (CPU time)",
         "forced interpreter      1500.0 frames/s (CPU time)",
-        "ratio                     2.00",
+        "ratio native/interp       2.00",
         "re:reference build .*:",
         "native                  1500.0 frames/s (CPU time)",
         "forced interpreter      1000.0 frames/s (CPU time)",
-        "ratio                     1.50",
+        "ratio native/interp       1.50",
         "native speed-up           2.00x",
         "interpreter speed-up      1.50x"]),
     ("fixture_game_fps", "{b} 80 1 {r}", runner(), runner(digest=OTHER_DIGEST), {}, (FAIL, "different states")),
@@ -201,10 +286,13 @@ CASES = [
     ("fixture_game_fps", "{b} 80 1 {r}", runner(), runner(act=("noline", "noline")), {}, (FAIL, "no benchmark line")),
     ("fixture_game_fps", "{b} 80 1", runner(act=("ok", "crash")), None, {}, (FAIL, "status 139")),
     ("fixture_game_fps", "{b} 80 1", runner(act=("short", "ok")), None, {}, (FAIL, "not of 80 frames")),
+    ("fixture_game_fps", "{b} 80 1", runner(act=("stopped", "ok")), None, {},
+     (FAIL, "native run 1 of build", "does not say the run is complete (40 of 80 frames)")),
+    ("fixture_game_fps", "{b} 80 1 {r}", runner(), runner(act=("ok", "stopped")), {},
+     (FAIL, "forced interpreter run 1 of reference build", "not say the run is complete")),
     # bench/frame_work
     ("frame_work", "{b} 40", runner(), None, {},
-     ["fixture game in play: host instructions per frame (thousands), callgrind, 40 frames",
-      "%-8s %12s %12s %8s" % ("share", "native", "interpreter", "ratio")]
+     ["fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD]
      + fw_rows((1000000, 2500000))),
     ("frame_work", "{b} 40 {r}", runner(), runner(ir=(1500000, 3000000)), {},
      ["fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD_REF]
@@ -215,20 +303,26 @@ CASES = [
     ("frame_work", "{b} 40", runner(act=("ok", "crash")), None, {}, (FAIL, "status 139")),
     ("frame_work", "{b} 40", runner(), None, {"profile": 0}, (FAIL, "no profile")),
     ("frame_work", "{b} 40", runner(), None, {"profile": 2}, (FAIL, "holds no costs")),
+    ("frame_work", "{b} 40 {r}", runner(), runner(act=("ok", "stopped")), {},
+     (FAIL, "forced interpreter run of reference build", "not say the run is complete (20 of 40 frames)")),
+    ("frame_work", "{b} 40", runner(act=("short", "ok")), None, {}, (FAIL, "not of 40 frames")),
     # bench/picture_cost (every frame 320 x 224 = 71,680 pixels)
     ("picture_cost", "{b} '' 40", runner(ir=(358400, 358400)), None, {},
      ["picture: 5.00 host instructions per pixel"]),
     ("picture_cost", "{b} {r} 40", runner(ir=(358400, 358400)), runner(ir=(716800, 716800)), {},
-     ["picture: 5.00 host instructions per pixel (other build 10.00, 2.00x)"]),
+     ["picture: 5.00 host instructions per pixel (other build 10.00, other/this 2.00x)"]),
     ("picture_cost", "{b} {r} 40", runner(), runner(digest=OTHER_DIGEST), {}, (FAIL, "different states")),
     ("picture_cost", "{b} {r} 40", runner(), runner(act=("exit:3", "exit:3")), {}, (FAIL, "status 3")),
     ("picture_cost", "{b} '' 40", runner(act=("noline", "noline")), None, {}, (FAIL, "no benchmark line")),
     ("picture_cost", "{b} '' 40", runner(), None, {"profile": 0}, (FAIL, "counted no instructions")),
+    ("picture_cost", "{b} '' 40", runner(act=("stopped", "ok")), None, {},
+     (FAIL, "the run of build {b}", "not say the run is complete (20 of 40 frames)")),
+    ("picture_cost", "{b} '' 40", runner(act=("short", "ok")), None, {}, (FAIL, "not of 40 frames")),
     # bench/sound_fm_cost
     ("sound_fm_cost", "{b} 40", runner(), None, {},
-     ["%-6s %12s %12s %8s" % ("stream", "reference", "model", "ratio"),
-      "busy           90.0         15.0    6.00x",
-      "play           90.0         15.0    6.00x",
+     ["%-6s %12s %12s %15s" % ("stream", "reference", "model", "ratio ref/model"),
+      "busy           90.0         15.0           6.00x",
+      "play           90.0         15.0           6.00x",
       "(host instructions per operator-sample; 3 sound writes in the play's 40 frames)"]),
     ("sound_fm_cost", "{b} 40", runner(), None, {"sound": {"model_samples": 999}},
      (FAIL, "different sample counts")),
@@ -236,28 +330,29 @@ CASES = [
     ("sound_fm_cost", "{b} 40", runner(act=("noline", "noline")), None, {}, (FAIL, "no benchmark line")),
     ("sound_fm_cost", "{b} 40", runner(), None, {"sound": {"status": 5}}, (FAIL, "status 5")),
     ("sound_fm_cost", "{b} 40", runner(), None, {"profile": 0}, (FAIL, "counted no instructions")),
+    ("sound_fm_cost", "{b} 40", runner(act=("stopped", "ok")), None, {},
+     (FAIL, "the runner's play", "not say the run is complete (20 of 40 frames)")),
+    ("sound_fm_cost", "{b} 40", runner(act=("short", "ok")), None, {}, (FAIL, "not of 40 frames")),
+    # A crash of the runner (run alone) and of bench_sound_fm (under valgrind).
+    ("sound_fm_cost", "{b} 40", runner(act=("crash", "ok")), None, {}, (FAIL, "the runner exited with status 139")),
+    ("sound_fm_cost", "{b} 40", runner(), None, {"sound": {"act": "crash"}},
+     (FAIL, "bench_sound_fm under callgrind exited with status 139")),
     # bench/same_output (the reference first)
-    ("same_output", "{r} {b} 26", runner(), runner(), {},
-     ["same  native: 26 frame hashes",
-      "re:same  native: WAV capture \\(\\d+ bytes\\)",
-      "same  native: state and audio digests after 26 frames (%s 00000000000000A0)" % DIGEST]
-     + ["same  native: state and audio digests after %d frames (%s 00000000000000A0)" % (26 * k // 13 + 1, DIGEST)
-        for k in (1, 3, 7, 11)]
-     + ["same  native: rollback probe, 4 passes without divergence",
-        "same  forced interpreter: 26 frame hashes",
-        "re:same  forced interpreter: WAV capture \\(\\d+ bytes\\)",
-        "same  forced interpreter: state and audio digests after 26 frames (%s 00000000000000A0)" % DIGEST]
-     + ["same  forced interpreter: state and audio digests after %d frames (%s 00000000000000A0)"
-        % (26 * k // 13 + 1, DIGEST) for k in (1, 3, 7, 11)]
-     + ["same  forced interpreter: rollback probe, 4 passes without divergence",
-        "all outputs the same"]),
-    ("same_output", "{r} {b} 26", runner(), runner(digest=OTHER_DIGEST), {}, (FAIL, "DIFFERENT: native: digests")),
+    ("same_output", "{r} {b} 130", runner(), runner(), {}, same_output_lines(130, 1)),
+    ("same_output", "{r} {b} 130", runner(), runner(digest=OTHER_DIGEST), {}, (FAIL, "DIFFERENT: native: digests")),
     # Both builds fail alike: still no comparison.
-    ("same_output", "{r} {b} 26", runner(act=("ok", "exit:3")), runner(act=("ok", "exit:3")), {},
+    ("same_output", "{r} {b} 130", runner(act=("ok", "exit:3")), runner(act=("ok", "exit:3")), {},
      (FAIL, "status 3")),
-    ("same_output", "{r} {b} 26", runner(), runner(act=("noline", "noline")), {}, (FAIL, "no benchmark line")),
-    ("same_output", "{r} {b} 26", runner(probe=6), runner(), {}, (FAIL, "status 6")),
-    ("same_output", "{r} {b} 26", runner(act=("crash", "ok")), runner(), {}, (FAIL, "status 139")),
+    ("same_output", "{r} {b} 130", runner(), runner(act=("noline", "noline")), {}, (FAIL, "no benchmark line")),
+    ("same_output", "{r} {b} 130", runner(probe=6), runner(), {}, (FAIL, "status 6")),
+    ("same_output", "{r} {b} 130", runner(act=("crash", "ok")), runner(), {}, (FAIL, "status 139")),
+    ("same_output", "{r} {b} 130", runner(act=("stopped", "ok")), runner(act=("stopped", "ok")), {},
+     (FAIL, "[same_output] native run of 130 frames of reference build", "not say the run is complete")),
+    ("same_output", "{r} {b} 130", runner(act=("ok", "short")), runner(), {}, (FAIL, "not of 130 frames")),
+    # A probe that made no pass compared nothing: a failed run, no difference.
+    ("same_output", "{r} {b} 130", runner(passes=0), runner(), {},
+     (FAIL, "[same_output] native rollback probe run of build", "made no pass in 130 frames")),
+    ("same_output", "{r} {b} 130", runner(summary=False), runner(), {}, (FAIL, "[same_output]", "no rollback probe summary")),
     # bench/position_cost (the reference is the unmarked build)
     ("position_cost", "{b} 40 {r}", runner(), runner(ir=(900000, 2500000)), {},
      ["re:reference: .* \\(QVL_NO_POSITION_MARKS\\); this build: .*",
@@ -265,47 +360,213 @@ CASES = [
      + fw_rows((1000000, 2500000), (900000, 2500000))),
     ("position_cost", "{b} 40 {r}", runner(), runner(), {"cmake": 1}, (FAIL, "building the unmarked runner")),
     ("position_cost", "{b} 40 {r}", runner(), runner(digest=OTHER_DIGEST), {}, (FAIL, "different states")),
+    ("position_cost", "{b} 40 {r}", runner(act=("stopped", "ok")), runner(), {},
+     (FAIL, "not say the run is complete")),
 ]
 
-# Lines a script may print before a failure: statements complete and true
-# when printed, no figure of a failed run.
+# Lines a script may print before a failure or an interruption: statements
+# complete and true when printed, no figure of a failed run.
 BEFORE_FAILURE = {"same_output": re.compile(r"same  "), "position_cost": re.compile(r"reference: ")}
+
+# Arguments a script refuses before any run: status 2 and one line on
+# standard error naming the argument, with the script's usage line. {b} is
+# a stand-in build, {r} another, {e} an empty folder, {m} a path to nothing.
+ARG_CASES = [
+    ("fixture_game_fps", "{b} abc", "frames 'abc'"),
+    ("fixture_game_fps", "{b} 0", "frames '0'"),
+    ("fixture_game_fps", "{b} -5", "frames '-5'"),
+    ("fixture_game_fps", "{b} 1.5", "frames '1.5'"),
+    ("fixture_game_fps", "{b} ''", "frames ''"),
+    ("fixture_game_fps", "{b} 160001", "frames '160001'"),
+    ("fixture_game_fps", "{b} 80 abc", "runs 'abc'"),
+    ("fixture_game_fps", "{b} 80 0", "runs '0'"),
+    ("fixture_game_fps", "{b} 80 ''", "runs ''"),
+    ("fixture_game_fps", "{m} 80", "build directory '{m}'"),
+    ("fixture_game_fps", "{e} 80", "build directory '{e}'"),
+    ("fixture_game_fps", "{b} 80 2 200", "reference build '200'"),
+    ("fixture_game_fps", "{b} 80 2 {r} 5", "5 arguments"),
+    ("frame_work", "{b} abc", "frames 'abc'"),
+    ("frame_work", "{b} -5", "frames '-5'"),
+    ("frame_work", "{b} ''", "frames ''"),
+    ("frame_work", "{e} 40", "build '{e}'"),
+    ("frame_work", "{b} 40 200", "reference build '200'"),
+    ("picture_cost", "{b} 200", "other build '200'"),
+    ("picture_cost", "{b} {r} 1.5", "frames '1.5'"),
+    ("picture_cost", "{b} {r} 0", "frames '0'"),
+    ("picture_cost", "{m}", "build '{m}'"),
+    ("sound_fm_cost", "{b} 0", "frames '0'"),
+    ("sound_fm_cost", "{b} ''", "frames ''"),
+    ("sound_fm_cost", "{b} abc", "frames 'abc'"),
+    ("sound_fm_cost", "200", "build directory '200'"),
+    ("same_output", "", "no reference build"),
+    # The rollback probe's first pass ends with frame 105.
+    ("same_output", "{r} {b} 104", "at least 105"),
+    ("same_output", "{r} {b} 1.5", "frames '1.5'"),
+    ("same_output", "{r} {b} -5", "frames '-5'"),
+    ("same_output", "{m} {b} 130", "reference build '{m}'"),
+    ("same_output", "{r} 130", "build '130'"),
+    ("position_cost", "{b} abc {r}", "frames 'abc'"),
+    ("position_cost", "{b} 0 {r}", "frames '0'"),
+    ("position_cost", "{e} 40 {r}", "build '{e}'"),
+    ("position_cost", "{b} 40 200", "unmarked build directory '200'"),
+]
+
+# bench/position_cost's build of the unmarked runner (the folder already
+# configured): QVL_JOBS, whether ccache is on PATH, and then the compiler
+# launcher the configure step must set and the jobs the build must get, or
+# for a QVL_JOBS it refuses, None.
+NPROC = subprocess.run(["nproc"], capture_output=True, text=True, check=True).stdout.strip()
+JOBS_CASES = [
+    (None, True, "ccache", NPROC),
+    (None, False, "", NPROC),
+    ("3", True, "ccache", "3"),
+    ("", False, "", NPROC),
+    ("0", True, None, None),
+    ("abc", True, None, None),
+    ("-2", True, None, None),
+    ("1234567", True, None, None),
+]
+
+# Interruptions: script, arguments, the two stand-in builds and options as in
+# CASES, and how many stand-ins must be asleep before the signal. Each is
+# interrupted once by SIGINT to its process group, as a terminal's Ctrl-C
+# does, and once by SIGTERM to the script alone.
+INTERRUPT_CASES = [
+    ("fixture_game_fps", "{b} 80 2", runner(act=("sleep", "ok")), None, {}, 1),
+    # Four runs under valgrind at once.
+    ("frame_work", "{b} 40 {r}", runner(act=("sleep", "sleep")), runner(act=("sleep", "sleep")), {}, 4),
+    ("picture_cost", "{b} {r} 40", runner(act=("sleep", "sleep")), runner(), {}, 1),
+    ("sound_fm_cost", "{b} 40", runner(), None, {"sound": {"act": "sleep"}}, 1),
+    # The fourth run of the series, after the first comparisons are printed.
+    ("same_output", "{r} {b} 130", runner(act=("sleep:31", "ok")), runner(), {}, 1),
+    ("position_cost", "{b} 40 {r}", runner(), runner(), {"cmake_sleep": 1}, 1),
+]
+SIGNALS = [("SIGINT to the process group", signal.SIGINT, True, 130),
+           ("SIGTERM to the script", signal.SIGTERM, False, 143)]
+
+
+def path_without(name, tmp):
+    """PATH with no program of that name: a folder of PATH that holds one is
+    stood in for by a folder in tmp of links to everything else in it."""
+    dirs = []
+    for d in os.environ.get("PATH", "").split(os.pathsep):
+        if d and os.path.exists(os.path.join(d, name)):
+            shadow = tempfile.mkdtemp(dir=tmp)
+            for entry in os.listdir(d):
+                if entry != name:
+                    os.symlink(os.path.join(d, entry), os.path.join(shadow, entry))
+            d = shadow
+        dirs.append(d)
+    return os.pathsep.join(dirs)
+
+
+class Setup:
+    """The stand-in builds and tools of one case in tmp, and what they noted."""
+
+    def __init__(self, tmp, new, ref, opts, ccache=False):
+        self.tmp = tmp
+        self.log = os.path.join(tmp, "standins.log")
+        self.cmake_args = os.path.join(tmp, "cmake_args.log")
+        make_build(os.path.join(tmp, "build"), new, self.log, opts.get("sound"))
+        if ref is not None:
+            make_build(os.path.join(tmp, "ref"), ref, self.log, opts.get("sound"))
+            open(os.path.join(tmp, "ref", "build.ninja"), "w").close()
+        os.makedirs(os.path.join(tmp, "empty"))
+        bindir = os.path.join(tmp, "bin")
+        write_exe(os.path.join(bindir, "valgrind"), fill(VALGRIND, {"PROFILE": opts.get("profile", 1),
+                                                                    "LOG": self.log}))
+        write_exe(os.path.join(bindir, "cmake"), fill(CMAKE, {
+            "STATUS": opts.get("cmake", 0), "SLEEP": opts.get("cmake_sleep", 0), "LOG": self.log,
+            "ARGS": self.cmake_args}))
+        if ccache:
+            write_exe(os.path.join(bindir, "ccache"), "#!/bin/sh\nexec \"$@\"\n")
+            path = os.environ.get("PATH", "")
+        else:
+            path = path_without("ccache", tmp)
+        self.env = dict(os.environ, PATH=bindir + os.pathsep + path)
+        self.env.pop("QVL_JOBS", None)
+
+    def argv(self, script, args):
+        t = self.tmp
+        text = args.format(b=os.path.join(t, "build"), r=os.path.join(t, "ref"), e=os.path.join(t, "empty"),
+                           m=os.path.join(t, "nothing"))
+        return [os.path.join(BENCH, script)] + shlex.split(text)
+
+    def noted(self):
+        """(kind, process id, folder or file) of every stand-in started."""
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log) as f:
+            return [(w[0], int(w[1]), w[2].strip() if len(w) > 2 else "") for w in (l.split(None, 2) for l in f) if w]
+
+    def leftovers(self, kept=()):
+        """What a script left behind: stand-ins still running, and folders and
+        logs it was given that are still there (but those in kept). Stops
+        and removes them, so that a failing case leaves nothing either."""
+        problems = []
+        for kind, pid, where in self.noted():
+            if kind in ("asleep",):
+                continue
+            try:
+                with open("/proc/%d/stat" % pid) as f:
+                    state = f.read().rsplit(")", 1)[1].split()[0]
+            except OSError:
+                state = None
+            if state is not None and state != "Z":
+                problems.append("%s %d still running" % (kind, pid))
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except OSError:
+                    pass
+            mine = where == self.tmp or where.startswith(self.tmp + "/")
+            if where.startswith("/tmp/qvl_") and not mine and where not in kept and os.path.exists(where):
+                problems.append("%s left behind" % where)
+                top = os.path.join("/tmp", where.split("/")[2])
+                if os.path.isdir(top):
+                    subprocess.run(["rm", "-rf", top])
+                else:
+                    os.remove(top)
+        return problems
+
+
+def check_failure(script, p, out, err, pieces, setup):
+    problems = []
+    if p.returncode == 0:
+        problems.append("exit status 0 after a failed run")
+    if len(err) != 1:
+        problems.append("%d lines on standard error, not one" % len(err))
+    else:
+        for piece in pieces:
+            piece = piece.format(b=os.path.join(setup.tmp, "build"), r=os.path.join(setup.tmp, "ref"))
+            if piece not in err[0]:
+                problems.append("the line on standard error does not say %r" % piece)
+    # A failed build's output is kept in a log the line names.
+    log = re.search(r"\(output in (/\S+)\)", err[0]) if err else None
+    kept = ()
+    if log:
+        kept = (log.group(1),)
+        if not os.path.isfile(log.group(1)):
+            problems.append("the log %s is missing" % log.group(1))
+        else:
+            os.remove(log.group(1))
+    allowed = BEFORE_FAILURE.get(script)
+    figures = [line for line in out if not (allowed and allowed.match(line))]
+    if figures:
+        problems.append("lines printed for a failed run: %r" % figures[:3])
+    return problems, kept
 
 
 def run_case(case, tmp):
     script, args, new, ref, opts, expect = case
-    make_build(os.path.join(tmp, "build"), new, opts.get("sound"))
-    if ref is not None:
-        make_build(os.path.join(tmp, "ref"), ref, opts.get("sound"))
-        open(os.path.join(tmp, "ref", "build.ninja"), "w").close()
-    bindir = os.path.join(tmp, "bin")
-    write_exe(os.path.join(bindir, "valgrind"), VALGRIND.replace("@PROFILE@", str(opts.get("profile", 1))))
-    write_exe(os.path.join(bindir, "cmake"), CMAKE.replace("@STATUS@", str(opts.get("cmake", 0))))
-    env = dict(os.environ, PATH=bindir + os.pathsep + os.environ.get("PATH", ""))
-    argv = args.format(b=os.path.join(tmp, "build"), r=os.path.join(tmp, "ref"))
-    p = subprocess.run([os.path.join(BENCH, script)] + shlex.split(argv), env=env, cwd=tmp,
-                       stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
+    setup = Setup(tmp, new, ref, opts)
+    p = subprocess.run(setup.argv(script, args), env=setup.env, cwd=tmp, stdin=subprocess.DEVNULL,
+                       capture_output=True, text=True, timeout=120)
     out, err = p.stdout.splitlines(), p.stderr.splitlines()
-    problems = []
+    kept = ()
     if isinstance(expect, tuple):
-        if p.returncode == 0:
-            problems.append("exit status 0 after a failed run")
-        if len(err) != 1:
-            problems.append("%d lines on standard error, not one" % len(err))
-        elif expect[1] not in err[0]:
-            problems.append("the line on standard error does not say %r" % expect[1])
-        # A failed build's output is kept in a log the line names.
-        log = re.search(r"\(output in (/\S+)\)", err[0]) if err else None
-        if log:
-            if not os.path.isfile(log.group(1)):
-                problems.append("the log %s is missing" % log.group(1))
-            else:
-                os.remove(log.group(1))
-        allowed = BEFORE_FAILURE.get(script)
-        figures = [line for line in out if not (allowed and allowed.match(line))]
-        if figures:
-            problems.append("lines printed for a failed run: %r" % figures[:3])
+        problems, kept = check_failure(script, p, out, err, expect[1:], setup)
     else:
+        problems = []
         if p.returncode != 0:
             problems.append("exit status %d" % p.returncode)
         if err:
@@ -316,29 +577,144 @@ def run_case(case, tmp):
             ok = re.fullmatch(want[3:], got) if want.startswith("re:") else got == want
             if not ok:
                 problems.append("printed %r, not %r" % (got, want))
+    problems += setup.leftovers(kept)
     if problems:
         return "%s %s: %s\n    stdout: %r\n    stderr: %r" % (script, args, "; ".join(problems), out[:6], err[:4])
     return None
 
 
+def run_arg_case(case, tmp):
+    script, args, piece = case
+    setup = Setup(tmp, runner(), runner(), {})
+    argv = setup.argv(script, args)
+    p = subprocess.run(argv, env=setup.env, cwd=tmp, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                       timeout=120)
+    out, err = p.stdout.splitlines(), p.stderr.splitlines()
+    piece = piece.format(m=os.path.join(tmp, "nothing"), e=os.path.join(tmp, "empty"))
+    problems = []
+    if p.returncode != 2:
+        problems.append("exit status %d, not 2" % p.returncode)
+    if len(err) != 1:
+        problems.append("%d lines on standard error, not one" % len(err))
+    elif piece not in err[0] or ("usage: bench/%s " % script) not in err[0]:
+        problems.append("the line on standard error does not say %r and the usage" % piece)
+    if out:
+        problems.append("printed %r" % out[:3])
+    if setup.noted() or os.path.exists(setup.cmake_args):
+        problems.append("a run was started: %r" % setup.noted()[:3])
+    problems += setup.leftovers()
+    if problems:
+        return "%s %s: %s\n    stderr: %r" % (script, args, "; ".join(problems), err[:4])
+    return None
+
+
+def run_jobs_case(case, tmp):
+    jobs, ccache, launcher, want_jobs = case
+    setup = Setup(tmp, runner(), runner(), {}, ccache=ccache)
+    if jobs is not None:
+        setup.env["QVL_JOBS"] = jobs
+    p = subprocess.run(setup.argv("position_cost", "{b} 40 {r}"), env=setup.env, cwd=tmp,
+                       stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
+    out, err = p.stdout.splitlines(), p.stderr.splitlines()
+    calls = []
+    if os.path.exists(setup.cmake_args):
+        with open(setup.cmake_args) as f:
+            calls = [line.split() for line in f]
+    problems = []
+    if launcher is None:
+        want = "[position_cost] QVL_JOBS='%s' is not a number of jobs" % jobs
+        if p.returncode != 2:
+            problems.append("exit status %d, not 2" % p.returncode)
+        if len(err) != 1 or not err[0].startswith(want):
+            problems.append("standard error does not say %r alone" % want)
+        if calls or out:
+            problems.append("went on: cmake %r, printed %r" % (calls, out[:2]))
+    else:
+        if p.returncode != 0 or err:
+            problems.append("exit status %d, standard error %r" % (p.returncode, err[:2]))
+        configure = [c for c in calls if c[:1] != ["--build"]]
+        build = [c for c in calls if c[:1] == ["--build"]]
+        if len(configure) != 1:
+            problems.append("configured %d times, not once" % len(configure))
+        else:
+            for lang in ("CXX", "C"):
+                arg = "-DCMAKE_%s_COMPILER_LAUNCHER=%s" % (lang, launcher)
+                if arg not in configure[0]:
+                    problems.append("the configure step was not given %s" % arg)
+        if len(build) != 1 or build[0][1:] != [os.path.join(tmp, "ref"), "-j", want_jobs, "--target", "quarvel"]:
+            problems.append("built with %r, not -j %s" % (build, want_jobs))
+    problems += setup.leftovers()
+    if problems:
+        return "position_cost QVL_JOBS=%r ccache %s: %s" % (jobs, "on PATH" if ccache else "missing",
+                                                            "; ".join(problems))
+    return None
+
+
+def run_interrupt_case(case, how, tmp):
+    script, args, new, ref, opts, sleepers = case
+    name, sig, group, status = how
+    setup = Setup(tmp, new, ref, opts)
+    # A session of its own, as a shell makes a job its process group, and
+    # SIGINT as a terminal's job has it even where this test was started with
+    # it ignored (as a shell starts a job in the background): a shell cannot
+    # trap a signal ignored when it started.
+    p = subprocess.Popen(setup.argv(script, args), env=setup.env, cwd=tmp, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True,
+                         preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+    problems = []
+    deadline = time.monotonic() + 60
+    while sum(1 for n in setup.noted() if n[0] == "asleep") < sleepers:
+        if p.poll() is not None or time.monotonic() > deadline:
+            problems.append("the stand-ins never all slept")
+            break
+        time.sleep(0.05)
+    if not problems:
+        if group:
+            os.killpg(p.pid, sig)
+        else:
+            os.kill(p.pid, sig)
+    try:
+        stdout, stderr = p.communicate(timeout=120)
+    except subprocess.TimeoutExpired:
+        os.killpg(p.pid, signal.SIGKILL)
+        stdout, stderr = p.communicate()
+        problems.append("still running 120 s after the signal")
+    out, err = stdout.splitlines(), stderr.splitlines()
+    if p.returncode != status:
+        problems.append("exit status %d, not %d" % (p.returncode, status))
+    if len(err) != 1 or "interrupted" not in err[0]:
+        problems.append("standard error is not one line that says interrupted")
+    allowed = BEFORE_FAILURE.get(script)
+    figures = [line for line in out if not (allowed and allowed.match(line))]
+    if figures:
+        problems.append("lines printed: %r" % figures[:3])
+    problems += setup.leftovers()
+    if problems:
+        return "%s %s, %s: %s\n    stdout: %r\n    stderr: %r" % (script, args, name, "; ".join(problems),
+                                                                 out[:4], err[:4])
+    return None
+
+
 def main():
-    wanted = sys.argv[1:] or sorted({c[0] for c in CASES})
-    unknown = [w for w in wanted if w not in {c[0] for c in CASES}]
+    scripts = {c[0] for c in CASES}
+    wanted = sys.argv[1:] or sorted(scripts)
+    unknown = [w for w in wanted if w not in scripts]
     if unknown:
         sys.exit("no cases for %s" % ", ".join(unknown))
+    runs = [(run_case, (c,)) for c in CASES if c[0] in wanted]
+    runs += [(run_arg_case, (c,)) for c in ARG_CASES if c[0] in wanted]
+    if "position_cost" in wanted:
+        runs += [(run_jobs_case, (c,)) for c in JOBS_CASES]
+    runs += [(run_interrupt_case, (c, how)) for c in INTERRUPT_CASES if c[0] in wanted for how in SIGNALS]
     failures = []
-    count = 0
-    for number, case in enumerate(CASES, 1):
-        if case[0] not in wanted:
-            continue
-        count += 1
+    for number, (fn, case) in enumerate(runs, 1):
         with tempfile.TemporaryDirectory(prefix="qvl_bench_test_") as tmp:
-            problem = run_case(case, tmp)
+            problem = fn(*case, tmp)
         if problem:
             failures.append("case %d, %s" % (number, problem))
     for f in failures:
         print("FAIL " + f)
-    print("%d of %d cases passed" % (count - len(failures), count))
+    print("%d of %d cases passed" % (len(runs) - len(failures), len(runs)))
     return 1 if failures else 0
 
 
