@@ -13,6 +13,9 @@
 # went well), and so that stopping one stops whatever it started (a
 # valgrind, a build tool's compilers).
 
+# Every run is headless: the runners open no window and no sound device.
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
 bench_jobs=()
 bench_temp=()
 
