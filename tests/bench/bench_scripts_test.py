@@ -486,11 +486,22 @@ class Setup:
         self.env = dict(os.environ, PATH=bindir + os.pathsep + path)
         self.env.pop("QVL_JOBS", None)
 
-    def argv(self, script, args):
+    def paths(self, text):
+        """text with {b} (this build), {r} (the reference or other build),
+        {e} (an empty folder) and {m} (a missing one) filled in."""
         t = self.tmp
-        text = args.format(b=os.path.join(t, "build"), r=os.path.join(t, "ref"), e=os.path.join(t, "empty"),
+        return text.format(b=os.path.join(t, "build"), r=os.path.join(t, "ref"), e=os.path.join(t, "empty"),
                            m=os.path.join(t, "nothing"))
-        return [os.path.join(BENCH, script)] + shlex.split(text)
+
+    def argv(self, script, args):
+        return [os.path.join(BENCH, script)] + shlex.split(self.paths(args))
+
+    def run(self, script, args):
+        """Runs the script to its end: the process, its output lines and its
+        standard error lines."""
+        p = subprocess.run(self.argv(script, args), env=self.env, cwd=self.tmp, stdin=subprocess.DEVNULL,
+                           capture_output=True, text=True, timeout=120)
+        return p, p.stdout.splitlines(), p.stderr.splitlines()
 
     def noted(self):
         """(kind, process id, folder or file) of every stand-in started."""
@@ -537,7 +548,7 @@ def check_failure(script, p, out, err, pieces, setup):
         problems.append("%d lines on standard error, not one" % len(err))
     else:
         for piece in pieces:
-            piece = piece.format(b=os.path.join(setup.tmp, "build"), r=os.path.join(setup.tmp, "ref"))
+            piece = setup.paths(piece)
             if piece not in err[0]:
                 problems.append("the line on standard error does not say %r" % piece)
     # A failed build's output is kept in a log the line names.
@@ -549,19 +560,22 @@ def check_failure(script, p, out, err, pieces, setup):
             problems.append("the log %s is missing" % log.group(1))
         else:
             os.remove(log.group(1))
-    allowed = BEFORE_FAILURE.get(script)
-    figures = [line for line in out if not (allowed and allowed.match(line))]
-    if figures:
-        problems.append("lines printed for a failed run: %r" % figures[:3])
+    printed = figures(script, out)
+    if printed:
+        problems.append("lines printed for a failed run: %r" % printed[:3])
     return problems, kept
+
+
+def figures(script, out):
+    """What a script printed that it may not print after a failed run."""
+    allowed = BEFORE_FAILURE.get(script)
+    return [line for line in out if not (allowed and allowed.match(line))]
 
 
 def run_case(case, tmp):
     script, args, new, ref, opts, expect = case
     setup = Setup(tmp, new, ref, opts)
-    p = subprocess.run(setup.argv(script, args), env=setup.env, cwd=tmp, stdin=subprocess.DEVNULL,
-                       capture_output=True, text=True, timeout=120)
-    out, err = p.stdout.splitlines(), p.stderr.splitlines()
+    p, out, err = setup.run(script, args)
     kept = ()
     if isinstance(expect, tuple):
         problems, kept = check_failure(script, p, out, err, expect[1:], setup)
@@ -586,11 +600,8 @@ def run_case(case, tmp):
 def run_arg_case(case, tmp):
     script, args, piece = case
     setup = Setup(tmp, runner(), runner(), {})
-    argv = setup.argv(script, args)
-    p = subprocess.run(argv, env=setup.env, cwd=tmp, stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                       timeout=120)
-    out, err = p.stdout.splitlines(), p.stderr.splitlines()
-    piece = piece.format(m=os.path.join(tmp, "nothing"), e=os.path.join(tmp, "empty"))
+    p, out, err = setup.run(script, args)
+    piece = setup.paths(piece)
     problems = []
     if p.returncode != 2:
         problems.append("exit status %d, not 2" % p.returncode)
@@ -613,9 +624,7 @@ def run_jobs_case(case, tmp):
     setup = Setup(tmp, runner(), runner(), {}, ccache=ccache)
     if jobs is not None:
         setup.env["QVL_JOBS"] = jobs
-    p = subprocess.run(setup.argv("position_cost", "{b} 40 {r}"), env=setup.env, cwd=tmp,
-                       stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
-    out, err = p.stdout.splitlines(), p.stderr.splitlines()
+    p, out, err = setup.run("position_cost", "{b} 40 {r}")
     calls = []
     if os.path.exists(setup.cmake_args):
         with open(setup.cmake_args) as f:
@@ -684,10 +693,9 @@ def run_interrupt_case(case, how, tmp):
         problems.append("exit status %d, not %d" % (p.returncode, status))
     if len(err) != 1 or "interrupted" not in err[0]:
         problems.append("standard error is not one line that says interrupted")
-    allowed = BEFORE_FAILURE.get(script)
-    figures = [line for line in out if not (allowed and allowed.match(line))]
-    if figures:
-        problems.append("lines printed: %r" % figures[:3])
+    printed = figures(script, out)
+    if printed:
+        problems.append("lines printed: %r" % printed[:3])
     problems += setup.leftovers()
     if problems:
         return "%s %s, %s: %s\n    stdout: %r\n    stderr: %r" % (script, args, name, "; ".join(problems),
