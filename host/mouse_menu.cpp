@@ -9,7 +9,7 @@
 #include "runtime/bus/machine_record.h"
 #include "runtime/vdp/vdp.h"
 
-MouseMenuState g_mouse_menu = {-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+MouseMenuState g_mouse_menu = {-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 namespace {
 constexpr u32 kViewLimit = ram::CameraMaxY;
@@ -88,16 +88,16 @@ bool mouse_menu_title_running(const MouseMenuView& v) {
 }
 
 void mouse_menu_reset(MouseMenuState* st) {
-  *st = MouseMenuState{-1, 0, 0, 0, 0, 0, 0, 0, st->calls, 0, 0, 0};
+  *st = MouseMenuState{-1, 0, 0, 0, 0, 0, 0, 0, st->calls, 0, 0};
 }
 
-void mouse_menu_step(MouseMenuState* st, const MouseMenuView& v, int x, int y, int left,
-                     int right, MouseMenuResult* r) {
+void mouse_menu_step(MouseMenuState* st, const MouseMenuView& v, int x, int y, int left, int right,
+                     MouseMenuResult* r) {
   r->active = 0;
   r->pad = 0;
-  // The first position ever seen is where the pointer rests, not a move.
-  const bool moved = st->pointer_seen && (x != st->last_x || y != st->last_y);
-  st->pointer_seen = 1;
+  // Only read on a page already up (not fresh), so the first position the
+  // hook ever sees never counts as a move.
+  const bool moved = x != st->last_x || y != st->last_y;
   st->last_x = x;
   st->last_y = y;
   int screen;
@@ -194,8 +194,10 @@ void mouse_menu_step(MouseMenuState* st, const MouseMenuView& v, int x, int y, i
   if (st->click) {
     st->click = 0;
     u16 bits = 0;
-    if (screen == 1) bits = kPadStartBit;
-    else if (goal == 0 || goal == 1) bits = kPadRightBit;
+    if (screen == 1)
+      bits = kPadStartBit;
+    else if (goal == 0 || goal == 1)
+      bits = kPadRightBit;
     if (bits) start_press(st, r, bits, 6);
   }
 }
@@ -223,10 +225,11 @@ void mouse_menu_poll(int x, int y, int left, int right, MouseMenuResult* result)
     std::fprintf(stderr,
                  "[MM] f=%lu vidw=%d mode=%d play=%d x=%d y=%d l=%d r=%d screen=%d cursor=%d "
                  "target=%d move=%d cool=%d click=%d press=%d active=%d pad=0x%04X\n",
-                 (unsigned long)g_mouse_menu.calls, vdp_active_width(&g_machine.vdp), mem_peek8(kReg12Shadow),
-                 mem_peek8(kPlayByte), x, y, left, right, g_mouse_menu.screen, mem_peek8(kMenuCursor),
-                 g_mouse_menu.target, g_mouse_menu.move, g_mouse_menu.cool, g_mouse_menu.click,
-                 g_mouse_menu.press, result->active, result->pad);
+                 (unsigned long)g_mouse_menu.calls, vdp_active_width(&g_machine.vdp),
+                 mem_peek8(kReg12Shadow), mem_peek8(kPlayByte), x, y, left, right,
+                 g_mouse_menu.screen, mem_peek8(kMenuCursor), g_mouse_menu.target,
+                 g_mouse_menu.move, g_mouse_menu.cool, g_mouse_menu.click, g_mouse_menu.press,
+                 result->active, result->pad);
   }
 }
 

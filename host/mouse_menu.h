@@ -17,19 +17,18 @@ struct MouseMenuState {
   u32 calls;
   // The pointer as the last tick saw it: hovering acts only when it moves,
   // so a pointer left resting over an item does not undo the keyboard.
-  s32 pointer_seen;
   s32 last_x;
   s32 last_y;
 };
 
 // What the state machine reads of the game each tick.
 struct MouseMenuView {
-  u32 view_limit;   // CameraMaxY ($FF5FF8): non-zero while a level is played
-  u8 reg12_shadow;  // $FF0020
-  u8 cursor;        // $FF6017
-  int active_width; // VDP active width
-  u32 flow_return;  // the main flow's call slot ($FFFFF8): which screen routine runs
-  u32 frame_hook;   // FrameHook ($FF0000)
+  u32 view_limit;    // CameraMaxY ($FF5FF8): non-zero while a level is played
+  u8 reg12_shadow;   // $FF0020
+  u8 cursor;         // $FF6017
+  int active_width;  // VDP active width
+  u32 flow_return;   // the main flow's call slot ($FFFFF8): which screen routine runs
+  u32 frame_hook;    // FrameHook ($FF0000)
 };
 
 extern MouseMenuState g_mouse_menu;

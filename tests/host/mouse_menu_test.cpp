@@ -17,8 +17,12 @@ constexpr u16 kUp = 0x001, kDown = 0x002, kRight = 0x008, kC = 0x020, kStart = 0
 // and the frame hook the routine sets once its page is drawn is $00E862.
 constexpr u32 kTitleReturn = 0x0036F8, kTitleHook = 0x00E862;
 
-MouseMenuView screen1(u8 cursor) { return MouseMenuView{0, 0x81, cursor, 320, kTitleReturn, kTitleHook}; }
-MouseMenuView screen2(u8 cursor) { return MouseMenuView{0, 0x00, cursor, 256, kTitleReturn, kTitleHook}; }
+MouseMenuView screen1(u8 cursor) {
+  return MouseMenuView{0, 0x81, cursor, 320, kTitleReturn, kTitleHook};
+}
+MouseMenuView screen2(u8 cursor) {
+  return MouseMenuView{0, 0x00, cursor, 256, kTitleReturn, kTitleHook};
+}
 MouseMenuView playing() { return MouseMenuView{200, 0x81, 0, 320, 0, 0x00DDB4}; }
 
 // CameraMaxY as the level set-up leaves it: 16 x map rows - 232.
@@ -77,10 +81,22 @@ TEST(MouseMenu, HoverPicksTheNearestRowWithinTwelve) {
   // Screen 1 rows are 164 and 180; 172 is as near to both and keeps the
   // first.
   // The ends of the 32-bit range (a script's MOUSE takes them) are far
-  // from every row.
-  const Case cases[] = {{164, 0},  {172, 0},  {173, 1},         {180, 1},        {192, 1},
-                        {193, -1}, {152, 0},  {151, -1},        {INT32_MIN, -1}, {INT32_MAX, -1},
-                        {INT32_MIN + 1, -1}};
+  // from every row. INT32_MIN + row is the one place where y - row is
+  // INT32_MIN itself, whose 32-bit magnitude is negative and so would pass
+  // for the nearest row.
+  const Case cases[] = {{164, 0},
+                        {172, 0},
+                        {173, 1},
+                        {180, 1},
+                        {192, 1},
+                        {193, -1},
+                        {152, 0},
+                        {151, -1},
+                        {INT32_MIN, -1},
+                        {INT32_MAX, -1},
+                        {INT32_MIN + 1, -1},
+                        {INT32_MIN + 164, -1},
+                        {INT32_MIN + 180, -1}};
   for (const Case& c : cases) {
     MouseMenuState st;
     mouse_menu_reset(&st);
@@ -346,8 +362,10 @@ TEST(MouseMenu, OnlyTheTitleRoutinesPagesAreMenus) {
     }
     EXPECT_EQ(st.screen, c.recognised) << c.screen;
     EXPECT_EQ(active, c.recognised > 0) << c.screen;
-    if (c.recognised < 0) EXPECT_FALSE(any_press) << c.screen;
-    else EXPECT_TRUE(any_press) << c.screen;
+    if (c.recognised < 0)
+      EXPECT_FALSE(any_press) << c.screen;
+    else
+      EXPECT_TRUE(any_press) << c.screen;
   }
 }
 
