@@ -13,6 +13,7 @@
 #include "runtime/common/paths.h"
 #include "runtime/engine/frame.h"
 #include "tests/engine/engine_harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ void steady_program() {
 }
 
 TEST(Runtime, InitCopiesTheRomAndCreatesTheGameFiber) {
-  const std::string dir = ::testing::TempDir() + "qvl_runtime_test/";
-  std::string mk = "mkdir -p " + dir;
-  ASSERT_EQ(std::system(mk.c_str()), 0);
+  test_dirs::TempDir tmp("qvl_runtime_test");
+  ASSERT_FALSE(tmp.path().empty());
+  const std::string dir = tmp.path() + "/";
   ASSERT_EQ(paths_set_exe_dir_for_test(dir.c_str()), 1);
   { std::ofstream(dir + "interp_fallbacks.log") << "stale\n"; }
 
@@ -63,7 +64,8 @@ TEST(Runtime, InitCopiesTheRomAndCreatesTheGameFiber) {
 }
 
 TEST(FrameLog, OneLinePerTick) {
-  const std::string path = ::testing::TempDir() + "qvl_frame_log_test.txt";
+  test_dirs::TempDir tmp("qvl_frame_log_test");
+  const std::string path = tmp / "frame_log.txt";
   setenv("QUARVEL_FRAME_LOG", path.c_str(), 1);
   eh::start(&steady_program);
   g_sched.frame_count = 7;
@@ -80,7 +82,6 @@ TEST(FrameLog, OneLinePerTick) {
             "F007 mode=12 vbl=12 cnt=ABCD scrl=0000 plc=0000 fcnt=12000000 obj0=12/00");
   EXPECT_EQ(lines[2].substr(0, 5), "F009 ");
   EXPECT_EQ(g_sched.frame_count, 10u);
-  std::remove(path.c_str());
 }
 
 }  // namespace
