@@ -286,11 +286,12 @@ struct ScriptLine {
 // Reads one whole line of the file, so that every line has one number
 // however long it is. Keeps its first 255 characters and reads past the
 // rest; the line end (a line feed, a CR before it, or the end of the file)
-// is neither kept nor counted. Returns false at the end of the file.
-// *offset counts the bytes read, and reading stops once it passes the size
-// limit, so a file that grows while it is read cannot keep the loader
-// reading.
-bool read_line(std::FILE* f, ScriptLine* line, long* offset) {
+// is neither kept nor counted. Returns false at the end of the file, and
+// on a read error with its errno in *error: a line the error cut short is
+// not the line the file holds. *offset counts the bytes read, and reading
+// stops once it passes the size limit, so a file that grows while it is
+// read cannot keep the loader reading.
+bool read_line(std::FILE* f, ScriptLine* line, long* offset, int* error) {
   int kept = 0, c = 0;
   long length = 0;
   bool read_any = false, ends_in_cr = false;
@@ -304,6 +305,10 @@ bool read_line(std::FILE* f, ScriptLine* line, long* offset) {
     if (kept < kScriptLineChars) line->text[kept++] = char(c);
     ++length;
     ends_in_cr = c == '\r';
+  }
+  if (std::ferror(f)) {
+    *error = errno != 0 ? errno : EIO;
+    return false;
   }
   if (ends_in_cr) {
     --length;
@@ -536,13 +541,16 @@ int input_script_load(const char* path) {
     return 0;
   }
   // A UTF-8 byte-order mark at the start is no part of the first line.
+  // Should this read fail, the rewind clears the error and the lines are
+  // read from the start again, where the error shows.
   unsigned char bom[3] = {0, 0, 0};
   if (std::fread(bom, 1, 3, f) != 3 || bom[0] != 0xEF || bom[1] != 0xBB || bom[2] != 0xBF)
     std::rewind(f);
   ScriptLine line;
   long offset = std::ftell(f);
   int line_number = 0;
-  while (read_line(f, &line, &offset)) {
+  int read_error = 0;
+  while (read_line(f, &line, &offset, &read_error)) {
     ++line_number;
     if (offset > kScriptMaxBytes) {  // grew since it was measured
       std::fprintf(stderr,
@@ -574,6 +582,13 @@ int input_script_load(const char* path) {
       std::fclose(f);
       return 0;
     }
+  }
+  // Loaded up to a failed read, the script would run shorter than written.
+  if (read_error) {
+    std::fprintf(stderr, "input_script: cannot read '%s': %s\n", name.c_str(),
+                 std::strerror(read_error));
+    std::fclose(f);
+    return 0;
   }
   std::fclose(f);
   g_input_script.active = true;

@@ -497,10 +497,13 @@ TEST_F(InputScriptTest, MessagesShowNoControlByteRaw) {
 }
 
 // Paths from the command line reach the messages escaped, and so does the
-// reason a file cannot be opened.
+// reason a file cannot be opened or read. Reading /proc/self/mem from its
+// start fails (nothing is mapped at address 0); a directory is refused by
+// its type before anything is read.
 TEST_F(InputScriptTest, PathsAndReasonsOfFilesThatDoNotLoad) {
   ASSERT_NE(write("plain.txt", "WAIT 1\n"), "");
   ASSERT_EQ(symlink("loop", (dir_ / "loop").c_str()), 0);
+  ASSERT_EQ(symlink("/proc/self/mem", (dir_ / "mem\x1b[2J").c_str()), 0);
   ASSERT_EQ(mkdir((dir_ / "d\x07").c_str(), 0700), 0);
   write("ok\x1b[2J.txt", "WAIT 1\n");
   write("Gr\xC3\xBC\xC3\x9F" "e\\x.txt", "WAIT 1\nWAIT 2\n");
@@ -520,6 +523,10 @@ TEST_F(InputScriptTest, PathsAndReasonsOfFilesThatDoNotLoad) {
       {d + "/gone\x1b[2J\r.txt",
        "input_script: cannot open '" + d + "/gone\\x1b[2J\\r.txt': " + std::strerror(ENOENT) + "\n", 0},
       {d + "/d\x07", "input_script: cannot use '" + d + "/d\\x07': it is a directory, not a regular file\n", 0},
+      {"/proc/self/mem",
+       std::string("input_script: cannot read '/proc/self/mem': ") + std::strerror(EIO) + "\n", 0},
+      {d + "/mem\x1b[2J",
+       "input_script: cannot read '" + d + "/mem\\x1b[2J': " + std::strerror(EIO) + "\n", 0},
       {d + "/big\t.txt", "input_script: cannot use '" + d + "/big\\t.txt': 1048577 bytes, more than a script "
                          "may hold (1048576)\n", 0},
       {d + "/ok\x1b[2J.txt", "input_script: loaded 1 directives from " + d + "/ok\\x1b[2J.txt\n", 1},
