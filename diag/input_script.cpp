@@ -107,13 +107,14 @@ std::string shown(const char* text) { return shown(text, std::strlen(text)); }
 
 // What the message of an over-long line shows of it: its first
 // kLineStartChars characters after any leading blanks, counted as UTF-8
-// characters so that none is cut in half, then "...".
-std::string line_start(const char* text) {
-  const char* first = text + std::strspn(text, " \t");
-  std::size_t bytes = 0;
-  for (int chars = 0; chars < kLineStartChars && first[bytes]; ++chars)
-    bytes += std::size_t(char_bytes(first + bytes));
-  return shown(first, bytes) + "...";
+// characters so that none is cut in half, then "...". text holds the bytes
+// the reader kept of the line (a NUL byte among them is a character too).
+std::string line_start(const char* text, std::size_t bytes) {
+  const std::size_t first = std::strspn(text, " \t");
+  std::size_t last = first;
+  for (int chars = 0; chars < kLineStartChars && last < bytes; ++chars)
+    last += std::size_t(char_bytes(text + last));
+  return shown(text + first, last - first) + "...";
 }
 
 bool is_space(char c) {
@@ -251,13 +252,21 @@ bool next_token(const char** s, char* out, int max) {
 void copy_path(char* out, const char* text) { std::snprintf(out, kScriptPathSize, "%s", text); }
 
 // The one way a line is refused, and always with its reason: a bare "parse
-// error" leaves the writer of the script guessing. The line is shown whole,
-// or by its start when it is over-long; the reason quotes the line's words,
-// so it is escaped too.
-int parse_error(int line_number, const char* line, const char* why, bool over_long = false) {
+// error" leaves the writer of the script guessing. The line's bytes are
+// shown whole (a NUL byte among them ends nothing), or by their start when
+// the line is over-long; the reason quotes the line's words, so it is
+// escaped too.
+int parse_error(int line_number, const char* line, std::size_t bytes, const char* why,
+                bool over_long) {
   std::fprintf(stderr, "input_script: parse error at line %d: %s (%s)\n", line_number,
-               (over_long ? line_start(line) : shown(line)).c_str(), shown(why).c_str());
+               (over_long ? line_start(line, bytes) : shown(line, bytes)).c_str(),
+               shown(why).c_str());
   return 0;
+}
+
+// The parser's lines hold no NUL byte: the loader refuses those first.
+int parse_error(int line_number, const char* line, const char* why) {
+  return parse_error(line_number, line, std::strlen(line), why, false);
 }
 
 bool take_request(ScriptRequest* r, char* out, std::size_t cap) {
@@ -278,6 +287,7 @@ void say_requested(const char* what, unsigned long long frame, const char* path)
 
 struct ScriptLine {
   char text[kScriptLineChars + 1];  // the first 255 characters, line end not kept
+  int length;                       // how many of them text holds, NUL bytes counted
   bool nul;                         // a NUL byte anywhere in the line
   bool inner_cr;                    // a CR anywhere in the line but at its end
   bool too_long;                    // more than 255 characters
@@ -315,6 +325,7 @@ bool read_line(std::FILE* f, ScriptLine* line, long* offset, int* error) {
     if (kept > length) kept = int(length);
   }
   line->text[kept] = 0;
+  line->length = kept;
   line->too_long = length > kScriptLineChars;
   return read_any;
 }
@@ -574,7 +585,7 @@ int input_script_load(const char* path) {
       refusal = too_long;
     }
     if (refusal) {
-      parse_error(line_number, line.text, refusal, line.too_long);
+      parse_error(line_number, line.text, std::size_t(line.length), refusal, line.too_long);
       std::fclose(f);
       return 0;
     }

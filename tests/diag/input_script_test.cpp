@@ -410,13 +410,14 @@ TEST_F(InputScriptTest, LoadFailuresLeaveTheScriptInactive) {
 }
 
 TEST_F(InputScriptTest, NulBytesAndTheByteOrderMark) {
-  // A NUL inside a line is an error of that line, not its end.
+  // A NUL inside a line is an error of that line, not its end; the message
+  // shows it, and the rest of the line after it.
   std::string err;
   EXPECT_EQ(load(std::string("WAIT 1\nEXIT 0\0 junk\nEXIT 1\n", 21), &err), 0);
-  EXPECT_EQ(err, "input_script: parse error at line 2: EXIT 0 (NUL byte in the line)\n");
+  EXPECT_EQ(err, "input_script: parse error at line 2: EXIT 0\\x00 junk (NUL byte in the line)\n");
   EXPECT_EQ(input_script_active(), 0);
   EXPECT_EQ(load(std::string("\0\n", 2), &err), 0);
-  EXPECT_EQ(err, "input_script: parse error at line 1:  (NUL byte in the line)\n");
+  EXPECT_EQ(err, "input_script: parse error at line 1: \\x00 (NUL byte in the line)\n");
   // A UTF-8 byte-order mark before the first line is skipped; anywhere
   // else it is part of the text.
   ASSERT_EQ(load("\xEF\xBB\xBFWAIT 2\nEXIT 3\n", &err), 1) << err;
@@ -485,6 +486,11 @@ TEST_F(InputScriptTest, MessagesShowNoControlByteRaw) {
        at + "1: \\x1b[2J" + std::string(36, 'x') + "..." + too_long},
       {"CR in a long line", "WAIT 1\r" + std::string(300, 'x') + "\n",
        at + "1: WAIT 1\\r" + std::string(33, 'x') + "... (carriage return inside the line)\n"},
+      // A NUL byte is shown, and so is the rest of the line after it.
+      {"NUL inside a line", std::string("SCREENSHOT a\0b.png\n", 20),
+       at + "1: SCREENSHOT a\\x00b.png (NUL byte in the line)\n"},
+      {"NUL in a long line", std::string("WAIT 1\0", 7) + std::string(300, 'x') + "\n",
+       at + "1: WAIT 1\\x00" + std::string(33, 'x') + "... (NUL byte in the line)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
