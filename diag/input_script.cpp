@@ -105,14 +105,30 @@ std::string shown(const char* text, std::size_t bytes) {
 
 std::string shown(const char* text) { return shown(text, std::strlen(text)); }
 
+// How many of the bytes of text hold whole characters, when its end may
+// have cut the last one: the first bytes of a UTF-8 sequence left without
+// the rest of it are dropped, as the "..." after them stands for that rest.
+std::size_t uncut_length(const char* text, std::size_t bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  for (std::size_t back = 1; back <= 3 && back <= bytes; ++back) {
+    const unsigned char b = p[bytes - back];
+    if (b >= 0x80 && b <= 0xBF) continue;  // a continuation byte: its start lies further back
+    const std::size_t needs = b < 0xC2 || b > 0xF4 ? 1 : (b < 0xE0 ? 2 : (b < 0xF0 ? 3 : 4));
+    return needs > back ? bytes - back : bytes;
+  }
+  return bytes;
+}
+
 // What the message of an over-long line shows of it: its first
 // kLineStartChars characters after any leading blanks, counted as UTF-8
 // characters so that none is cut in half, then "...". text holds the bytes
-// the reader kept of the line (a NUL byte among them is a character too).
+// the reader kept of the line (a NUL byte among them is a character too),
+// and the reader's cut may have fallen inside a character.
 std::string line_start(const char* text, std::size_t bytes) {
+  const std::size_t end = uncut_length(text, bytes);
   const std::size_t first = std::strspn(text, " \t");
   std::size_t last = first;
-  for (int chars = 0; chars < kLineStartChars && last < bytes; ++chars)
+  for (int chars = 0; chars < kLineStartChars && last < end; ++chars)
     last += std::size_t(char_bytes(text + last));
   return shown(text + first, last - first) + "...";
 }

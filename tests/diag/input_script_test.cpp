@@ -446,9 +446,10 @@ TEST_F(InputScriptTest, MessagesShowNoControlByteRaw) {
   const std::string at = "input_script: parse error at line ";
   const std::string not_button = " is not a button: UP, DOWN, LEFT, RIGHT, A, B, C or START)\n";
   const std::string too_long = " (line longer than 255 characters)\n";
-  std::string e_acute, euro;
+  std::string e_acute, euro, gamepad;
   for (int i = 0; i < 120; ++i) e_acute += "\xC3\xA9";
   for (int i = 0; i < 100; ++i) euro += "\xE2\x82\xAC";
+  for (int i = 0; i < 10; ++i) gamepad += "\xF0\x9F\x8E\xAE";
   const struct {
     const char* what;
     std::string text;
@@ -491,6 +492,14 @@ TEST_F(InputScriptTest, MessagesShowNoControlByteRaw) {
        at + "1: SCREENSHOT a\\x00b.png (NUL byte in the line)\n"},
       {"NUL in a long line", std::string("WAIT 1\0", 7) + std::string(300, 'x') + "\n",
        at + "1: WAIT 1\\x00" + std::string(33, 'x') + "... (NUL byte in the line)\n"},
+      // After long blanks the reader's 255-byte cut falls inside a character
+      // (one, two or three of its bytes kept): the start ends before it.
+      {"cut after the first byte of 2", std::string(252, ' ') + e_acute.substr(0, 20) + "\n",
+       at + "1: \xC3\xA9..." + too_long},
+      {"cut after the second byte of 3", std::string(250, ' ') + euro.substr(0, 30) + "\n",
+       at + "1: \xE2\x82\xAC..." + too_long},
+      {"cut after the third byte of 4", std::string(248, ' ') + gamepad + "\n",
+       at + "1: \xF0\x9F\x8E\xAE..." + too_long},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
