@@ -363,26 +363,9 @@ bool read_line(std::FILE* f, ScriptLine* line, long* offset, int* error) {
   std::_Exit(3);
 }
 
-}  // namespace
-
-int input_script_button(const char* name, u8* mask) {
-  static const struct {
-    const char* name;
-    u8 mask;
-  } kButtons[] = {{"UP", 0x01}, {"DOWN", 0x02}, {"LEFT", 0x04}, {"RIGHT", 0x08},
-                  {"B", 0x10},  {"C", 0x20},    {"A", 0x40},    {"START", 0x80}};
-  for (const auto& b : kButtons) {
-    if (strcasecmp(name, b.name) == 0) {
-      if (mask) *mask = b.mask;
-      return 1;
-    }
-  }
-  return 0;
-}
-
 // The loader's parser: path names the file in the one message that is about
 // the whole script rather than the line; nullptr when there is no file.
-static int parse_line(char* line, int line_number, const char* path) {
+int parse_line(char* line, int line_number, const char* path) {
   InputScript& s = g_input_script;
   if (char* hash = std::strchr(line, '#')) *hash = 0;
   std::size_t len = std::strlen(line);
@@ -539,6 +522,23 @@ static int parse_line(char* line, int line_number, const char* path) {
   }
   ++s.count;
   return 1;
+}
+
+}  // namespace
+
+int input_script_button(const char* name, u8* mask) {
+  static const struct {
+    const char* name;
+    u8 mask;
+  } kButtons[] = {{"UP", 0x01}, {"DOWN", 0x02}, {"LEFT", 0x04}, {"RIGHT", 0x08},
+                  {"B", 0x10},  {"C", 0x20},    {"A", 0x40},    {"START", 0x80}};
+  for (const auto& b : kButtons) {
+    if (strcasecmp(name, b.name) == 0) {
+      if (mask) *mask = b.mask;
+      return 1;
+    }
+  }
+  return 0;
 }
 
 int input_script_parse_line(char* line, int line_number) {
