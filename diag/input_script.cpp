@@ -105,15 +105,32 @@ std::string shown(const char* text, std::size_t bytes) {
 
 std::string shown(const char* text) { return shown(text, std::strlen(text)); }
 
+// How many of the bytes of text hold whole characters, when its end may
+// have cut the last one: the first bytes of a UTF-8 sequence left without
+// the rest of it are dropped, as the "..." after them stands for that rest.
+std::size_t uncut_length(const char* text, std::size_t bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  for (std::size_t back = 1; back <= 3 && back <= bytes; ++back) {
+    const unsigned char b = p[bytes - back];
+    if (b >= 0x80 && b <= 0xBF) continue;  // a continuation byte: its start lies further back
+    const std::size_t needs = b < 0xC2 || b > 0xF4 ? 1 : (b < 0xE0 ? 2 : (b < 0xF0 ? 3 : 4));
+    return needs > back ? bytes - back : bytes;
+  }
+  return bytes;
+}
+
 // What the message of an over-long line shows of it: its first
 // kLineStartChars characters after any leading blanks, counted as UTF-8
-// characters so that none is cut in half, then "...".
-std::string line_start(const char* text) {
-  const char* first = text + std::strspn(text, " \t");
-  std::size_t bytes = 0;
-  for (int chars = 0; chars < kLineStartChars && first[bytes]; ++chars)
-    bytes += std::size_t(char_bytes(first + bytes));
-  return shown(first, bytes) + "...";
+// characters so that none is cut in half, then "...". text holds the bytes
+// the reader kept of the line (a NUL byte among them is a character too),
+// and the reader's cut may have fallen inside a character.
+std::string line_start(const char* text, std::size_t bytes) {
+  const std::size_t end = uncut_length(text, bytes);
+  const std::size_t first = std::strspn(text, " \t");
+  std::size_t last = first;
+  for (int chars = 0; chars < kLineStartChars && last < end; ++chars)
+    last += std::size_t(char_bytes(text + last));
+  return shown(text + first, last - first) + "...";
 }
 
 bool is_space(char c) {
@@ -251,13 +268,21 @@ bool next_token(const char** s, char* out, int max) {
 void copy_path(char* out, const char* text) { std::snprintf(out, kScriptPathSize, "%s", text); }
 
 // The one way a line is refused, and always with its reason: a bare "parse
-// error" leaves the writer of the script guessing. The line is shown whole,
-// or by its start when it is over-long; the reason quotes the line's words,
-// so it is escaped too.
-int parse_error(int line_number, const char* line, const char* why, bool over_long = false) {
+// error" leaves the writer of the script guessing. The line's bytes are
+// shown whole (a NUL byte among them ends nothing), or by their start when
+// the line is over-long; the reason quotes the line's words, so it is
+// escaped too.
+int parse_error(int line_number, const char* line, std::size_t bytes, const char* why,
+                bool over_long) {
   std::fprintf(stderr, "input_script: parse error at line %d: %s (%s)\n", line_number,
-               (over_long ? line_start(line) : shown(line)).c_str(), shown(why).c_str());
+               (over_long ? line_start(line, bytes) : shown(line, bytes)).c_str(),
+               shown(why).c_str());
   return 0;
+}
+
+// The parser's lines hold no NUL byte: the loader refuses those first.
+int parse_error(int line_number, const char* line, const char* why) {
+  return parse_error(line_number, line, std::strlen(line), why, false);
 }
 
 bool take_request(ScriptRequest* r, char* out, std::size_t cap) {
@@ -278,6 +303,7 @@ void say_requested(const char* what, unsigned long long frame, const char* path)
 
 struct ScriptLine {
   char text[kScriptLineChars + 1];  // the first 255 characters, line end not kept
+  int length;                       // how many of them text holds, NUL bytes counted
   bool nul;                         // a NUL byte anywhere in the line
   bool inner_cr;                    // a CR anywhere in the line but at its end
   bool too_long;                    // more than 255 characters
@@ -286,11 +312,12 @@ struct ScriptLine {
 // Reads one whole line of the file, so that every line has one number
 // however long it is. Keeps its first 255 characters and reads past the
 // rest; the line end (a line feed, a CR before it, or the end of the file)
-// is neither kept nor counted. Returns false at the end of the file.
-// *offset counts the bytes read, and reading stops once it passes the size
-// limit, so a file that grows while it is read cannot keep the loader
-// reading.
-bool read_line(std::FILE* f, ScriptLine* line, long* offset) {
+// is neither kept nor counted. Returns false at the end of the file, and
+// on a read error with its errno in *error: a line the error cut short is
+// not the line the file holds. *offset counts the bytes read, and reading
+// stops once it passes the size limit, so a file that grows while it is
+// read cannot keep the loader reading.
+bool read_line(std::FILE* f, ScriptLine* line, long* offset, int* error) {
   int kept = 0, c = 0;
   long length = 0;
   bool read_any = false, ends_in_cr = false;
@@ -305,11 +332,16 @@ bool read_line(std::FILE* f, ScriptLine* line, long* offset) {
     ++length;
     ends_in_cr = c == '\r';
   }
+  if (std::ferror(f)) {
+    *error = errno != 0 ? errno : EIO;
+    return false;
+  }
   if (ends_in_cr) {
     --length;
     if (kept > length) kept = int(length);
   }
   line->text[kept] = 0;
+  line->length = kept;
   line->too_long = length > kScriptLineChars;
   return read_any;
 }
@@ -331,26 +363,9 @@ bool read_line(std::FILE* f, ScriptLine* line, long* offset) {
   std::_Exit(3);
 }
 
-}  // namespace
-
-int input_script_button(const char* name, u8* mask) {
-  static const struct {
-    const char* name;
-    u8 mask;
-  } kButtons[] = {{"UP", 0x01}, {"DOWN", 0x02}, {"LEFT", 0x04}, {"RIGHT", 0x08},
-                  {"B", 0x10},  {"C", 0x20},    {"A", 0x40},    {"START", 0x80}};
-  for (const auto& b : kButtons) {
-    if (strcasecmp(name, b.name) == 0) {
-      if (mask) *mask = b.mask;
-      return 1;
-    }
-  }
-  return 0;
-}
-
 // The loader's parser: path names the file in the one message that is about
 // the whole script rather than the line; nullptr when there is no file.
-static int parse_line(char* line, int line_number, const char* path) {
+int parse_line(char* line, int line_number, const char* path) {
   InputScript& s = g_input_script;
   if (char* hash = std::strchr(line, '#')) *hash = 0;
   std::size_t len = std::strlen(line);
@@ -509,6 +524,23 @@ static int parse_line(char* line, int line_number, const char* path) {
   return 1;
 }
 
+}  // namespace
+
+int input_script_button(const char* name, u8* mask) {
+  static const struct {
+    const char* name;
+    u8 mask;
+  } kButtons[] = {{"UP", 0x01}, {"DOWN", 0x02}, {"LEFT", 0x04}, {"RIGHT", 0x08},
+                  {"B", 0x10},  {"C", 0x20},    {"A", 0x40},    {"START", 0x80}};
+  for (const auto& b : kButtons) {
+    if (strcasecmp(name, b.name) == 0) {
+      if (mask) *mask = b.mask;
+      return 1;
+    }
+  }
+  return 0;
+}
+
 int input_script_parse_line(char* line, int line_number) {
   return parse_line(line, line_number, nullptr);
 }
@@ -536,13 +568,16 @@ int input_script_load(const char* path) {
     return 0;
   }
   // A UTF-8 byte-order mark at the start is no part of the first line.
+  // Should this read fail, the rewind clears the error and the lines are
+  // read from the start again, where the error shows.
   unsigned char bom[3] = {0, 0, 0};
   if (std::fread(bom, 1, 3, f) != 3 || bom[0] != 0xEF || bom[1] != 0xBB || bom[2] != 0xBF)
     std::rewind(f);
   ScriptLine line;
   long offset = std::ftell(f);
   int line_number = 0;
-  while (read_line(f, &line, &offset)) {
+  int read_error = 0;
+  while (read_line(f, &line, &offset, &read_error)) {
     ++line_number;
     if (offset > kScriptMaxBytes) {  // grew since it was measured
       std::fprintf(stderr,
@@ -566,7 +601,7 @@ int input_script_load(const char* path) {
       refusal = too_long;
     }
     if (refusal) {
-      parse_error(line_number, line.text, refusal, line.too_long);
+      parse_error(line_number, line.text, std::size_t(line.length), refusal, line.too_long);
       std::fclose(f);
       return 0;
     }
@@ -574,6 +609,13 @@ int input_script_load(const char* path) {
       std::fclose(f);
       return 0;
     }
+  }
+  // Loaded up to a failed read, the script would run shorter than written.
+  if (read_error) {
+    std::fprintf(stderr, "input_script: cannot read '%s': %s\n", name.c_str(),
+                 std::strerror(read_error));
+    std::fclose(f);
+    return 0;
   }
   std::fclose(f);
   g_input_script.active = true;

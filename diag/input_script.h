@@ -87,8 +87,8 @@ struct InputScript {
 extern InputScript g_input_script;
 
 // Resets the whole script and loads the file. 1 when loaded (the script is
-// then active), 0 for a null path, a file that cannot be opened (with the
-// reason), a bad line (a NUL byte or a carriage return inside it among
+// then active), 0 for a null path, a file that cannot be opened or read (with
+// the reason), a bad line (a NUL byte or a carriage return inside it among
 // them) or too many directives (naming the file and the line), each with
 // its "input_script:" message. Every message and "[input_script]" line
 // shows the script's text and paths with control bytes escaped.

@@ -410,13 +410,14 @@ TEST_F(InputScriptTest, LoadFailuresLeaveTheScriptInactive) {
 }
 
 TEST_F(InputScriptTest, NulBytesAndTheByteOrderMark) {
-  // A NUL inside a line is an error of that line, not its end.
+  // A NUL inside a line is an error of that line, not its end; the message
+  // shows it, and the rest of the line after it.
   std::string err;
   EXPECT_EQ(load(std::string("WAIT 1\nEXIT 0\0 junk\nEXIT 1\n", 21), &err), 0);
-  EXPECT_EQ(err, "input_script: parse error at line 2: EXIT 0 (NUL byte in the line)\n");
+  EXPECT_EQ(err, "input_script: parse error at line 2: EXIT 0\\x00 junk (NUL byte in the line)\n");
   EXPECT_EQ(input_script_active(), 0);
   EXPECT_EQ(load(std::string("\0\n", 2), &err), 0);
-  EXPECT_EQ(err, "input_script: parse error at line 1:  (NUL byte in the line)\n");
+  EXPECT_EQ(err, "input_script: parse error at line 1: \\x00 (NUL byte in the line)\n");
   // A UTF-8 byte-order mark before the first line is skipped; anywhere
   // else it is part of the text.
   ASSERT_EQ(load("\xEF\xBB\xBFWAIT 2\nEXIT 3\n", &err), 1) << err;
@@ -445,9 +446,10 @@ TEST_F(InputScriptTest, MessagesShowNoControlByteRaw) {
   const std::string at = "input_script: parse error at line ";
   const std::string not_button = " is not a button: UP, DOWN, LEFT, RIGHT, A, B, C or START)\n";
   const std::string too_long = " (line longer than 255 characters)\n";
-  std::string e_acute, euro;
+  std::string e_acute, euro, gamepad;
   for (int i = 0; i < 120; ++i) e_acute += "\xC3\xA9";
   for (int i = 0; i < 100; ++i) euro += "\xE2\x82\xAC";
+  for (int i = 0; i < 10; ++i) gamepad += "\xF0\x9F\x8E\xAE";
   const struct {
     const char* what;
     std::string text;
@@ -485,6 +487,19 @@ TEST_F(InputScriptTest, MessagesShowNoControlByteRaw) {
        at + "1: \\x1b[2J" + std::string(36, 'x') + "..." + too_long},
       {"CR in a long line", "WAIT 1\r" + std::string(300, 'x') + "\n",
        at + "1: WAIT 1\\r" + std::string(33, 'x') + "... (carriage return inside the line)\n"},
+      // A NUL byte is shown, and so is the rest of the line after it.
+      {"NUL inside a line", std::string("SCREENSHOT a\0b.png\n", 20),
+       at + "1: SCREENSHOT a\\x00b.png (NUL byte in the line)\n"},
+      {"NUL in a long line", std::string("WAIT 1\0", 7) + std::string(300, 'x') + "\n",
+       at + "1: WAIT 1\\x00" + std::string(33, 'x') + "... (NUL byte in the line)\n"},
+      // After long blanks the reader's 255-byte cut falls inside a character
+      // (one, two or three of its bytes kept): the start ends before it.
+      {"cut after the first byte of 2", std::string(252, ' ') + e_acute.substr(0, 20) + "\n",
+       at + "1: \xC3\xA9..." + too_long},
+      {"cut after the second byte of 3", std::string(250, ' ') + euro.substr(0, 30) + "\n",
+       at + "1: \xE2\x82\xAC..." + too_long},
+      {"cut after the third byte of 4", std::string(248, ' ') + gamepad + "\n",
+       at + "1: \xF0\x9F\x8E\xAE..." + too_long},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -497,10 +512,13 @@ TEST_F(InputScriptTest, MessagesShowNoControlByteRaw) {
 }
 
 // Paths from the command line reach the messages escaped, and so does the
-// reason a file cannot be opened.
+// reason a file cannot be opened or read. Reading /proc/self/mem from its
+// start fails (nothing is mapped at address 0); a directory is refused by
+// its type before anything is read.
 TEST_F(InputScriptTest, PathsAndReasonsOfFilesThatDoNotLoad) {
   ASSERT_NE(write("plain.txt", "WAIT 1\n"), "");
   ASSERT_EQ(symlink("loop", (dir_ / "loop").c_str()), 0);
+  ASSERT_EQ(symlink("/proc/self/mem", (dir_ / "mem\x1b[2J").c_str()), 0);
   ASSERT_EQ(mkdir((dir_ / "d\x07").c_str(), 0700), 0);
   write("ok\x1b[2J.txt", "WAIT 1\n");
   write("Gr\xC3\xBC\xC3\x9F" "e\\x.txt", "WAIT 1\nWAIT 2\n");
@@ -520,6 +538,10 @@ TEST_F(InputScriptTest, PathsAndReasonsOfFilesThatDoNotLoad) {
       {d + "/gone\x1b[2J\r.txt",
        "input_script: cannot open '" + d + "/gone\\x1b[2J\\r.txt': " + std::strerror(ENOENT) + "\n", 0},
       {d + "/d\x07", "input_script: cannot use '" + d + "/d\\x07': it is a directory, not a regular file\n", 0},
+      {"/proc/self/mem",
+       std::string("input_script: cannot read '/proc/self/mem': ") + std::strerror(EIO) + "\n", 0},
+      {d + "/mem\x1b[2J",
+       "input_script: cannot read '" + d + "/mem\\x1b[2J': " + std::strerror(EIO) + "\n", 0},
       {d + "/big\t.txt", "input_script: cannot use '" + d + "/big\\t.txt': 1048577 bytes, more than a script "
                          "may hold (1048576)\n", 0},
       {d + "/ok\x1b[2J.txt", "input_script: loaded 1 directives from " + d + "/ok\\x1b[2J.txt\n", 1},

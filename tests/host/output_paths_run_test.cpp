@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -152,6 +154,9 @@ TEST_F(OutputPaths, ScriptFilesThatAreNoRealScriptAreRefusedWithTwo) {
        "input_script: cannot use '/dev/zero': it is a character device, not a regular file\n"},
       {"--input-script adir",
        "input_script: cannot use 'adir': it is a directory, not a regular file\n"},
+      // A regular file by its type, whose reads fail.
+      {"--input-script /proc/self/mem",
+       std::string("input_script: cannot read '/proc/self/mem': ") + std::strerror(EIO) + "\n"},
       {"--input-script big.txt",
        "input_script: cannot use 'big.txt': 1048577 bytes, more than a script may hold "
        "(1048576)\n"},
