@@ -12,6 +12,7 @@
 
 #include "runtime/common/crc32.h"
 #include "runtime/common/output_file.h"
+#include "runtime/common/text_escape.h"
 
 int rom_read_file(const char* path, u8** bytes_out, long* size_out) {
   *bytes_out = nullptr;
@@ -20,17 +21,17 @@ int rom_read_file(const char* path, u8** bytes_out, long* size_out) {
   // the type check below then refuses it before anything is read.
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    std::fprintf(stderr, "fopen: %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "fopen: %s: %s\n", EscapedText<>(path).c_str(), std::strerror(errno));
     return 1;
   }
   struct stat st {};
   if (fstat(fd, &st) != 0) {
-    std::fprintf(stderr, "fopen: %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "fopen: %s: %s\n", EscapedText<>(path).c_str(), std::strerror(errno));
     close(fd);
     return 1;
   }
   if (!S_ISREG(st.st_mode)) {
-    std::fprintf(stderr, "ROM image %s is a %s, not a regular file\n", path,
+    std::fprintf(stderr, "ROM image %s is a %s, not a regular file\n", EscapedText<>(path).c_str(),
                  file_kind_name(st.st_mode));
     close(fd);
     return 1;
@@ -39,7 +40,7 @@ int rom_read_file(const char* path, u8** bytes_out, long* size_out) {
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   FILE* f = fdopen(fd, "rb");
   if (!f) {
-    std::fprintf(stderr, "fopen: %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "fopen: %s: %s\n", EscapedText<>(path).c_str(), std::strerror(errno));
     close(fd);
     return 1;
   }
@@ -101,12 +102,12 @@ int rom_reset_vector_check(const u8* bytes, long size, const char* path, char* o
     std::snprintf(out, cap,
                   "[ROM] warning: %s cannot be the game: its reset vector (the long at $000004) is "
                   "$%08X, not the game's reset routine $%06X; running it anyway\n",
-                  path, vector, kGameResetAddress);
+                  EscapedText<>(path).c_str(), vector, kGameResetAddress);
   } else {
     std::snprintf(out, cap,
                   "[ROM] warning: %s cannot be the game: %ld bytes hold no reset vector; running "
                   "it anyway\n",
-                  path, size);
+                  EscapedText<>(path).c_str(), size);
   }
   return 0;
 }
