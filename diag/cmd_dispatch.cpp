@@ -7,12 +7,16 @@
 #include "diag/cmd_json.h"
 #include "diag/cmd_server.h"
 #include "game/spec.h"
+#include "runtime/common/text_escape.h"
 
 CmdHostHooks g_cmd_host_hooks = {};
 
 bool cmd_bare_file_name(const char* name) {
   if (!name || !*name) return false;
   if (std::strchr(name, '/') || std::strchr(name, '\\')) return false;
+  // A name holding a byte that messages escape could not be typed back,
+  // and a listing of the folder would print it raw.
+  if (text_has_control(name)) return false;
   return std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
 }
 

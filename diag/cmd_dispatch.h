@@ -34,8 +34,9 @@ struct CmdHostHooks {
 extern CmdHostHooks g_cmd_host_hooks;
 
 // True for a plain file name: not empty, no directory separator, not "." or
-// "..". Names that come from a connection may only name files in the one
-// folder their command writes to.
+// "..", and no control byte, DEL, C1 control or byte of no UTF-8 character.
+// Names that come from a connection may only name files in the one folder
+// their command writes to.
 bool cmd_bare_file_name(const char* name);
 // Reads the "addr" field (at most 31 characters) by the hex-address rule.
 // False when it is absent or not a string.

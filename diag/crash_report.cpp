@@ -10,6 +10,7 @@
 #include "runtime/bus/memory.h"
 #include "runtime/common/le.h"
 #include "runtime/common/output_file.h"
+#include "runtime/common/text_escape.h"
 #include "runtime/engine/registers.h"
 
 SymbolTable g_symbol_table;
@@ -58,7 +59,8 @@ void stack_walk(std::FILE* out, u32 a7) {
     u32 target = value & 0xFFFFFF;
     if ((value & 1) || target < 0x200 || target > 0x3FFFFF) continue;
     symbol_format(text, sizeof text, target);
-    std::fprintf(out, "    [SP+$%03X] %s\n", unsigned(offset), text);
+    std::fprintf(out, "    [SP+$%03X] %s\n", unsigned(offset),
+                 EscapedText<kAddressTextSize>(text).c_str());
     ++printed;
   }
   if (printed == 0) std::fputs("    (no plausible return addresses found in top 256 bytes)\n", out);
@@ -172,7 +174,7 @@ void crash_report_write(std::FILE* out, const char* reason, const M68kRegisterFi
     char text[kAddressTextSize];
     for (u32 i = 0; i < n; ++i) {
       symbol_format(text, sizeof text, t.entries[(t.next_index - n + i) & 63]);
-      std::fprintf(out, "    [%2u] %s\n", i, text);
+      std::fprintf(out, "    [%2u] %s\n", i, EscapedText<kAddressTextSize>(text).c_str());
     }
   }
   std::fprintf(out, "\n  Symbol table: %d entries loaded%s\n", int(g_symbol_table.count),

@@ -11,6 +11,7 @@
 
 #include "diag/crash_report.h"
 #include "runtime/common/output_file.h"
+#include "runtime/common/text_escape.h"
 #include "runtime/engine/registers.h"
 
 InputScript g_input_script;
@@ -24,81 +25,11 @@ constexpr int kAssertReasonSize = 160;
 // bury the reason.
 constexpr int kLineStartChars = 40;
 
-// How many bytes the character at text takes: a whole UTF-8 sequence (no
-// overlong form, no surrogate, nothing past U+10FFFF), else 1. The text is
-// NUL-terminated, and a NUL is never a continuation byte, so the look-ahead
-// stops at its end.
-int char_bytes(const char* text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  if (p[0] < 0xC2 || p[0] > 0xF4) return 1;
-  const int n = p[0] < 0xE0 ? 2 : (p[0] < 0xF0 ? 3 : 4);
-  const unsigned lo = p[0] == 0xE0 ? 0xA0 : (p[0] == 0xF0 ? 0x90 : 0x80);
-  const unsigned hi = p[0] == 0xED ? 0x9F : (p[0] == 0xF4 ? 0x8F : 0xBF);
-  if (p[1] < lo || p[1] > hi) return 1;
-  for (int i = 2; i < n; ++i) {
-    if (p[i] < 0x80 || p[i] > 0xBF) return 1;
-  }
-  return n;
-}
-
-// A byte at most takes four (\xNN): an escaped text of n bytes needs
-// 4 n + 1 with its NUL.
-constexpr std::size_t kEscapedBytesPerByte = 4;
-
-// Appends one byte as messages show it; *len counts what out holds.
-void put_escaped_byte(char* out, std::size_t* len, unsigned char b) {
-  const char* named = b == '\\'   ? "\\\\"
-                      : b == '\t' ? "\\t"
-                      : b == '\r' ? "\\r"
-                      : b == '\n' ? "\\n"
-                                  : nullptr;
-  if (named) {
-    std::memcpy(out + *len, named, 2);
-    *len += 2;
-  } else if (b >= 0x20 && b < 0x7F) {
-    out[(*len)++] = char(b);
-  } else {
-    static const char kHex[] = "0123456789abcdef";
-    out[(*len)++] = '\\';
-    out[(*len)++] = 'x';
-    out[(*len)++] = kHex[b >> 4];
-    out[(*len)++] = kHex[b & 15];
-  }
-}
-
-// Text from the script or the command line as a message shows it. A script
-// may hold any byte, and a carriage return or an escape sequence printed
-// raw would rewrite the line on the terminal, or retitle or clear it. Valid
-// UTF-8 stays as it is, so that names in any language read as written;
-// control characters, DEL, the C1 controls (U+0080-U+009F, which some
-// terminals obey) and bytes that start no UTF-8 character become \xNN (tab,
-// CR and LF \t, \r and \n), and a backslash \\, so that every escape stands
-// for the one byte it names. out must hold kEscapedBytesPerByte x bytes + 1;
-// nothing is allocated, as the step prints through it too.
-void escape_into(char* out, const char* text, std::size_t bytes) {
-  std::size_t len = 0;
-  for (std::size_t i = 0; i < bytes;) {
-    const std::size_t n = std::size_t(char_bytes(text + i));
-    const bool c1 = n == 2 && static_cast<unsigned char>(text[i]) == 0xC2 &&
-                    static_cast<unsigned char>(text[i + 1]) < 0xA0;
-    if (n > 1 && !c1 && i + n <= bytes) {
-      std::memcpy(out + len, text + i, n);
-      len += n;
-      i += n;
-      continue;
-    }
-    // Byte by byte: a C1 control's two, a sequence cut by the end, or one
-    // byte that starts no character (what follows it is looked at afresh).
-    for (const std::size_t end = i + n < bytes ? i + n : bytes; i < end; ++i)
-      put_escaped_byte(out, &len, static_cast<unsigned char>(text[i]));
-  }
-  out[len] = 0;
-}
-
-// The same for the loader's messages, which may allocate.
+// Text as messages show it (text_escape.h), for the loader's messages,
+// which may allocate.
 std::string shown(const char* text, std::size_t bytes) {
   std::string out(kEscapedBytesPerByte * bytes + 1, '\0');
-  escape_into(&out[0], text, bytes);
+  text_escape(&out[0], out.size(), text, bytes);
   out.resize(std::strlen(out.c_str()));
   return out;
 }
@@ -129,7 +60,7 @@ std::string line_start(const char* text, std::size_t bytes) {
   const std::size_t first = std::strspn(text, " \t");
   std::size_t last = first;
   for (int chars = 0; chars < kLineStartChars && last < end; ++chars)
-    last += std::size_t(char_bytes(text + last));
+    last += std::size_t(utf8_char_bytes(text + last));
   return shown(text + first, last - first) + "...";
 }
 
@@ -296,7 +227,7 @@ void set_request(ScriptRequest* r, const char* path) { copy_path(r->path, path);
 
 void say_requested(const char* what, unsigned long long frame, const char* path) {
   char escaped[kEscapedBytesPerByte * kScriptPathSize + 1];
-  escape_into(escaped, path, strnlen(path, kScriptPathSize - 1));
+  text_escape(escaped, sizeof escaped, path, strnlen(path, kScriptPathSize - 1));
   std::fprintf(stderr, "[input_script] %s requested at frame %llu (path=%s)\n", what, frame,
                escaped);
 }

@@ -7,6 +7,7 @@
 #include "runtime/bus/bus_access.h"
 #include "runtime/bus/memory.h"
 #include "runtime/common/output_file.h"
+#include "runtime/common/text_escape.h"
 #include "runtime/engine/registers.h"
 
 MemWriteLog g_mem_write_log;
@@ -73,7 +74,8 @@ int mem_write_log_arm(const u32* lo, const u32* hi, int count, int frames, const
     m.range_hi[i] = a < b ? b : a;
   }
   if (!start(path, frames)) return 0;
-  std::fprintf(stderr, "[MEM-WRITE-LOG] Started (CLI): %s (%d addrs, %d frames)\n", path, count, frames);
+  std::fprintf(stderr, "[MEM-WRITE-LOG] Started (CLI): %s (%d addrs, %d frames)\n",
+               EscapedText<>(path).c_str(), count, frames);
   return 1;
 }
 

@@ -28,6 +28,7 @@
 #include "runtime/common/env.h"
 #include "runtime/common/output_file.h"
 #include "runtime/common/paths.h"
+#include "runtime/common/text_escape.h"
 #include "runtime/engine/dispatch.h"
 #include "runtime/engine/frame.h"
 #include "runtime/engine/interrupts.h"
@@ -169,7 +170,8 @@ int post_frame_drain_audio(void*) {
       g_predrc_fm = output_stream_open("PREDRC", name, false);
       std::snprintf(name, sizeof(name), "%s.psg.s16", base);
       g_predrc_psg = output_stream_open("PREDRC", name, false);
-      std::fprintf(stderr, "[PREDRC] dumping pre-resample mixer output to %s.{fm,psg}.s16\n", base);
+      std::fprintf(stderr, "[PREDRC] dumping pre-resample mixer output to %s.{fm,psg}.s16\n",
+                   EscapedText<>(base).c_str());
     }
   }
   // Samples are written as the host holds them; this host is little-endian.
@@ -223,7 +225,8 @@ App g_app;
 void write_exec_coverage(const char* path) {
   FILE* f = output_stream_open("EXECCOV", path, false);
   if (!f) {
-    if (errno != EPERM) std::fprintf(stderr, "[EXECCOV] cannot open '%s' for writing\n", path);
+    if (errno != EPERM)
+      std::fprintf(stderr, "[EXECCOV] cannot open '%s' for writing\n", EscapedText<>(path).c_str());
     return;
   }
   std::fprintf(f,
@@ -239,9 +242,10 @@ void write_exec_coverage(const char* path) {
     std::fprintf(stderr,
                  "[EXECCOV] nothing was interpreted this run; '%s' has no addresses. Set "
                  "QUARVEL_FORCE_INTERP=1 to interpret the whole program.\n",
-                 path);
+                 EscapedText<>(path).c_str());
   else
-    std::fprintf(stderr, "[EXECCOV] wrote %ld executed PCs to %s\n", n, path);
+    std::fprintf(stderr, "[EXECCOV] wrote %ld executed PCs to %s\n", n,
+                 EscapedText<>(path).c_str());
 }
 
 void screenshot_at_exit() {
@@ -405,10 +409,11 @@ void present_dump_maybe(u32 frame_counter) {
   if (!pixels) return;
   if (SDL_RenderReadPixels(g_app.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, w * 4) == 0) {
     if (host_png_write(g_app.present_dump_path, pixels, w, h, w) == 0)
-      std::fprintf(stderr, "[PRESENT-DUMP] wrote %s %dx%d at frame %u\n", g_app.present_dump_path, w,
-                   h, frame_counter);
+      std::fprintf(stderr, "[PRESENT-DUMP] wrote %s %dx%d at frame %u\n",
+                   EscapedText<>(g_app.present_dump_path).c_str(), w, h, frame_counter);
     else
-      std::fprintf(stderr, "[PRESENT-DUMP] write failed: %s\n", g_app.present_dump_path);
+      std::fprintf(stderr, "[PRESENT-DUMP] write failed: %s\n",
+                   EscapedText<>(g_app.present_dump_path).c_str());
   }
   std::free(pixels);
 }
@@ -763,7 +768,7 @@ int host_main(int argc, char** argv) {
   if (!rom_path) {
     if (!file_dialog_choose_rom(g_spec->title, chosen, sizeof(chosen))) {
       std::fprintf(stderr, "Usage: %s <rom.bin>  (or install zenity/kdialog for a file picker)\n",
-                   argv[0]);
+                   EscapedText<>(argv[0]).c_str());
       std::fputs(kNoImageHint, stderr);
       return 1;
     }
@@ -784,7 +789,8 @@ int host_main(int argc, char** argv) {
     } outputs[] = {{"--framelog", o.framelog}, {"--wav", o.wav}, {"--exec-coverage-out", o.exec_coverage_out}};
     for (const auto& out : outputs) {
       if (output_is_protected(out.path)) {
-        std::fprintf(stderr, "%s %s is the ROM image; refusing to overwrite it\n", out.option, out.path);
+        std::fprintf(stderr, "%s %s is the ROM image; refusing to overwrite it\n", out.option,
+                     EscapedText<>(out.path).c_str());
         std::free(rom);
         return 2;
       }
@@ -814,7 +820,9 @@ int host_main(int argc, char** argv) {
   char sym_path[640];
   symbols_path_for_rom(rom_path, sym_path, sizeof(sym_path));
   const int symbols = host_crash_report_load_symbols(sym_path);
-  if (symbols > 0) std::fprintf(stderr, "[crash_report] loaded %d symbols from %s\n", symbols, sym_path);
+  if (symbols > 0)
+    std::fprintf(stderr, "[crash_report] loaded %d symbols from %s\n", symbols,
+                 EscapedText<>(sym_path).c_str());
 
   // 8.-13. SDL, window, renderer, texture.
   if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
@@ -917,7 +925,7 @@ int host_main(int argc, char** argv) {
       std::fprintf(stderr,
                    "[VIDEO-SCREEN] present-time color model '%s' ENABLED (present-only; raw VDP "
                    "output unchanged + still the oracle)\n",
-                   screen);
+                   EscapedText<>(screen).c_str());
     } else {
       color_model_build(&app.color_model, kColorRaw, -1.0);
     }
@@ -955,14 +963,17 @@ int host_main(int argc, char** argv) {
     mem_write_log_spec_parse(o.mem_write_log, &spec);
     if (!g_host_services.mem_write_log_arm) {
       // Not a fault in the user's ranges: the logger is simply not built in.
-      std::fprintf(stderr, "[MEM-WRITE-LOG] the memory-write log is not available in this build (spec=%s)\n",
-                   o.mem_write_log);
+      std::fprintf(
+          stderr, "[MEM-WRITE-LOG] the memory-write log is not available in this build (spec=%s)\n",
+          EscapedText<>(o.mem_write_log).c_str());
     } else if (!g_host_services.mem_write_log_arm(spec.lo, spec.hi, spec.count, spec.frames,
                                                   path_beside_exe("mem_write_log_native.log"))) {
-      std::fprintf(stderr, "[MEM-WRITE-LOG] failed to arm (spec=%s)\n", o.mem_write_log);
+      std::fprintf(stderr, "[MEM-WRITE-LOG] failed to arm (spec=%s)\n",
+                   EscapedText<>(o.mem_write_log).c_str());
     }
   }
-  if (o.wav && wav_capture_start(o.wav) != 0) std::fprintf(stderr, "[WAV] failed to open %s\n", o.wav);
+  if (o.wav && wav_capture_start(o.wav) != 0)
+    std::fprintf(stderr, "[WAV] failed to open %s\n", EscapedText<>(o.wav).c_str());
   if (o.framelog) frame_log_open(o.framelog);
   if (o.yield_log) {
     const char* env = std::getenv("QUARVEL_YIELD_LOG");
@@ -974,9 +985,9 @@ int host_main(int argc, char** argv) {
     g_yield_log = output_stream_open("yield-log", path, false);
     if (g_yield_log) {
       std::fputs("# frame cycle_acc v_vblank_count vbla_routine\n", g_yield_log);
-      std::fprintf(stderr, "[yield-log] writing %s\n", path);
+      std::fprintf(stderr, "[yield-log] writing %s\n", EscapedText<>(path).c_str());
     } else {
-      std::fprintf(stderr, "[yield-log] cannot open %s\n", path);
+      std::fprintf(stderr, "[yield-log] cannot open %s\n", EscapedText<>(path).c_str());
     }
   }
   // 21.-22. Probe and rewind.

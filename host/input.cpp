@@ -7,6 +7,7 @@
 
 #include "host/hotkeys.h"
 #include "host/services.h"
+#include "runtime/common/text_escape.h"
 
 u16 g_mouse_menu_pad = 0;
 bool g_cmd_pad_override = false;
@@ -143,7 +144,8 @@ void gamepad_open_device(int device_index) {
   g_pads.handle[slot] = gc;
   g_pads.instance[slot] = id;
   const char* name = SDL_GameControllerName(gc);
-  std::fprintf(stderr, "[gamepad] P%d: %s\n", slot + 1, name ? name : "(unnamed)");
+  std::fprintf(stderr, "[gamepad] P%d: %s\n", slot + 1,
+               EscapedText<>(name ? name : "(unnamed)").c_str());
 }
 
 void gamepads_open(int limit) {
@@ -159,7 +161,8 @@ void gamepad_handle_event(const SDL_Event* e) {
     for (int i = 0; i < kPlayerCount; ++i) {
       if (g_pads.handle[i] && g_pads.instance[i] == e->cdevice.which) {
         const char* name = SDL_GameControllerName(g_pads.handle[i]);
-        std::fprintf(stderr, "[gamepad] P%d removed: %s\n", i + 1, name ? name : "(unnamed)");
+        std::fprintf(stderr, "[gamepad] P%d removed: %s\n", i + 1,
+                     EscapedText<>(name ? name : "(unnamed)").c_str());
         SDL_GameControllerClose(g_pads.handle[i]);
         g_pads.handle[i] = nullptr;
         g_pads.instance[i] = -1;

@@ -1,14 +1,16 @@
 #include "host/options.h"
 
+#include <strings.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "host/color_model.h"
 #include "host/ini_line.h"
 #include "runtime/common/output_file.h"
+#include "runtime/common/text_escape.h"
 
 s32 parse_int_prefix(const char* text) {
   if (!text) return 0;
@@ -89,7 +91,8 @@ bool whole_int(const char* s, s32* out) {
 
 // One "[options]" line for a value that counts as not given.
 void warn_not_a(const char* option, const char* value, const char* what) {
-  std::fprintf(stderr, "[options] %s %s is not a %s; ignored\n", option, value, what);
+  std::fprintf(stderr, "[options] %s %s is not a %s; ignored\n", option,
+               EscapedText<>(value).c_str(), what);
 }
 
 // A number of --mem-write-log: automatic base (0x hex, leading-0 octal,
@@ -120,7 +123,7 @@ int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
     }
     if (!has_next && takes_value(a) && std::strcmp(a, "--benchmark") != 0 &&
         std::strcmp(a, "--measure-runtime") != 0 && std::strcmp(a, "--widescreen") != 0) {
-      std::fprintf(stderr, "[options] %s needs a value; ignored\n", a);
+      std::fprintf(stderr, "[options] %s needs a value; ignored\n", EscapedText<>(a).c_str());
       continue;
     }
     // Options whose value is the next argument; without one they are ignored.
@@ -172,7 +175,8 @@ int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
         if (has_next) {
           char why[96];
           if (to.dst == &o->mem_write_log && !mem_write_log_spec_check(next, why, sizeof why))
-            std::fprintf(stderr, "[options] --mem-write-log %s: %s; ignored\n", next, why);
+            std::fprintf(stderr, "[options] --mem-write-log %s: %s; ignored\n",
+                         EscapedText<>(next).c_str(), EscapedText<>(why).c_str());
           else
             *to.dst = next;
           ++i;
@@ -298,7 +302,8 @@ int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
     } else {
       // Ignored, so that old shortcuts still start; but a typo must not
       // silently change the run.
-      std::fprintf(stderr, "[options] unknown option %s ignored (--help lists the options)\n", a);
+      std::fprintf(stderr, "[options] unknown option %s ignored (--help lists the options)\n",
+                   EscapedText<>(a).c_str());
     }
   }
   if (o->runtime_uncapped && !measure_given) {
@@ -359,8 +364,8 @@ void debug_ini_read(FILE* f, DebugIni* ini, FILE* report) {
   int number = 0;
   auto say = [&](const char* key, const char* value, const char* problem) {
     if (report)
-      std::fprintf(report, "[settings] debug.ini line %d: %s=%s %s; ignored\n", number, key, value,
-                   problem);
+      std::fprintf(report, "[settings] debug.ini line %d: %s=%s %s; ignored\n", number,
+                   EscapedText<>(key).c_str(), EscapedText<>(value).c_str(), problem);
   };
   while (ini_line_read(f, line, sizeof(line), &at_start)) {
     ++number;
@@ -368,8 +373,8 @@ void debug_ini_read(FILE* f, DebugIni* ini, FILE* report) {
     if (!eq) {
       const char* text = trim(line);
       if (*text && report)
-        std::fprintf(report, "[settings] debug.ini line %d: \"%s\" is not key=value; ignored\n", number,
-                     text);
+        std::fprintf(report, "[settings] debug.ini line %d: \"%s\" is not key=value; ignored\n",
+                     number, EscapedText<>(text).c_str());
       continue;
     }
     *eq = '\0';
@@ -398,7 +403,7 @@ void debug_ini_read(FILE* f, DebugIni* ini, FILE* report) {
       std::fprintf(report,
                    "[settings] debug.ini line %d: %s is not a key (port, target_fps, pacing, "
                    "interlace_display); ignored\n",
-                   number, key);
+                   number, EscapedText<>(key).c_str());
     }
   }
 }
@@ -422,7 +427,8 @@ int interlace_display_choose(const char* option, const char* ini_value, int curr
     } else if (!std::strcmp(v, "raw") || !std::strcmp(v, "full") || !std::strcmp(v, "expanded")) {
       mode = kInterlaceRaw;
     } else {
-      std::fprintf(out, "[display] unknown interlace_display=%s (use tv|raw); using tv\n", v);
+      std::fprintf(out, "[display] unknown interlace_display=%s (use tv|raw); using tv\n",
+                   EscapedText<>(v).c_str());
       mode = kInterlaceTv;
     }
   }
@@ -452,7 +458,8 @@ int pacing_choose(const char* option, const char* ini_value, int current, FILE* 
     } else if (!std::strcmp(v, "fiber")) {
       mode = kPacingFiber;
     } else {
-      std::fprintf(out, "[pacing] unknown mode '%s' \xE2\x80\x94 using compiled default\n", v);
+      std::fprintf(out, "[pacing] unknown mode '%s' \xE2\x80\x94 using compiled default\n",
+                   EscapedText<>(v).c_str());
     }
   }
   std::fprintf(out, "[pacing] mode=%s\n", mode == kPacingAccurate ? "accurate" : "fiber");
@@ -490,7 +497,7 @@ int screen_model_choose(const char* value, FILE* out) {
     std::fprintf(out,
                  "[options] QUARVEL_SCREEN=%s is not a screen model (raw, crt, trinitron, "
                  "composite, linear); ignored\n",
-                 value);
+                 EscapedText<>(value).c_str());
     return kColorRaw;
   }
   return kind;
@@ -612,7 +619,8 @@ void options_print_help(FILE* out, const char* program) {
       {"--widescreen off", "accepted; the picture is the one settings.ini's aspect chooses (fit, stage and W:H need a custom renderer: status 2)"},
       {"--help", "this list"},
   };
-  std::fprintf(out, "Usage: %s [options] <rom.bin>\n", program ? program : "quarvel");
+  std::fprintf(out, "Usage: %s [options] <rom.bin>\n",
+               EscapedText<>(program ? program : "quarvel").c_str());
   std::fputs(kNoImageHint, out);
   for (const Row& r : kRows) std::fprintf(out, "  %-32s %s\n", r.option, r.effect);
 }

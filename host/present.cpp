@@ -10,6 +10,7 @@
 #include "host/settings.h"
 #include "runtime/bus/machine_record.h"
 #include "runtime/common/env.h"
+#include "runtime/common/text_escape.h"
 #include "runtime/vdp/palette.h"
 #include "runtime/vdp/vdp.h"
 
@@ -172,9 +173,10 @@ void video_env_config() {
     if (!std::strcmp(bars, "black")) g_present.black_bars = 1;
     else if (!std::strcmp(bars, "backdrop")) g_present.black_bars = 0;
     else
-      std::fprintf(stderr,
-                   "[VIDEO-WIDESCREEN] unknown QUARVEL_WS_BARS=%s (use black|backdrop); using black\n",
-                   bars);
+      std::fprintf(
+          stderr,
+          "[VIDEO-WIDESCREEN] unknown QUARVEL_WS_BARS=%s (use black|backdrop); using black\n",
+          EscapedText<>(bars).c_str());
   }
   if (g_widescreen_flag)
     std::fprintf(stderr,

@@ -18,6 +18,7 @@
 #include "runtime/common/fnv.h"
 #include "runtime/common/le.h"
 #include "runtime/common/output_file.h"
+#include "runtime/common/text_escape.h"
 
 u64 benchmark_audio_digest(u64 fm, u64 psg, u64 queue) {
   u8 bytes[24];
@@ -95,7 +96,8 @@ void frame_log_open(const char* path) {
   g_frame_log = output_stream_open("framelog", path, false);
   // The run goes on without the log; a refusal has said why.
   if (!g_frame_log && errno != EPERM)
-    std::fprintf(stderr, "[framelog] cannot open %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "[framelog] cannot open %s: %s\n", EscapedText<>(path).c_str(),
+                 std::strerror(errno));
 }
 
 void frame_log_close() {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "runtime/common/crc32.h"
 #include "runtime/common/output_file.h"
+#include "runtime/common/text_escape.h"
 
 int rom_read_file(const char* path, u8** bytes_out, long* size_out) {
   *bytes_out = nullptr;
@@ -20,17 +22,17 @@ int rom_read_file(const char* path, u8** bytes_out, long* size_out) {
   // the type check below then refuses it before anything is read.
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    std::fprintf(stderr, "fopen: %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "fopen: %s: %s\n", EscapedText<>(path).c_str(), std::strerror(errno));
     return 1;
   }
   struct stat st {};
   if (fstat(fd, &st) != 0) {
-    std::fprintf(stderr, "fopen: %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "fopen: %s: %s\n", EscapedText<>(path).c_str(), std::strerror(errno));
     close(fd);
     return 1;
   }
   if (!S_ISREG(st.st_mode)) {
-    std::fprintf(stderr, "ROM image %s is a %s, not a regular file\n", path,
+    std::fprintf(stderr, "ROM image %s is a %s, not a regular file\n", EscapedText<>(path).c_str(),
                  file_kind_name(st.st_mode));
     close(fd);
     return 1;
@@ -39,7 +41,7 @@ int rom_read_file(const char* path, u8** bytes_out, long* size_out) {
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   FILE* f = fdopen(fd, "rb");
   if (!f) {
-    std::fprintf(stderr, "fopen: %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "fopen: %s: %s\n", EscapedText<>(path).c_str(), std::strerror(errno));
     close(fd);
     return 1;
   }
@@ -95,19 +97,26 @@ int rom_identity_check(const u8* bytes, long size, const char* title, u32 expect
 int rom_reset_vector_check(const u8* bytes, long size, const char* path, char* out,
                            std::size_t cap) {
   if (cap) out[0] = '\0';
+  // What follows the path. The path takes the room left, escaped and cut
+  // between two characters when it is long, so that the line ends whole.
+  char rest[160];
   if (bytes && size >= 8) {
     const u32 vector = (u32(bytes[4]) << 24) | (u32(bytes[5]) << 16) | (u32(bytes[6]) << 8) | bytes[7];
     if (vector == kGameResetAddress) return 1;
-    std::snprintf(out, cap,
-                  "[ROM] warning: %s cannot be the game: its reset vector (the long at $000004) is "
-                  "$%08X, not the game's reset routine $%06X; running it anyway\n",
-                  path, vector, kGameResetAddress);
+    std::snprintf(rest, sizeof rest,
+                  " cannot be the game: its reset vector (the long at $000004) is $%08X, not the "
+                  "game's reset routine $%06X; running it anyway\n",
+                  vector, kGameResetAddress);
   } else {
-    std::snprintf(out, cap,
-                  "[ROM] warning: %s cannot be the game: %ld bytes hold no reset vector; running "
-                  "it anyway\n",
-                  path, size);
+    std::snprintf(rest, sizeof rest,
+                  " cannot be the game: %ld bytes hold no reset vector; running it anyway\n", size);
   }
+  static const char kHead[] = "[ROM] warning: ";
+  const std::size_t fixed = sizeof kHead - 1 + std::strlen(rest);
+  char shown[kEscapedBytesPerByte * 4096 + 1];
+  const std::size_t room = cap > fixed ? std::min(cap - fixed, sizeof shown) : 1;
+  text_escape(shown, room, path, std::strlen(path));
+  std::snprintf(out, cap, "%s%s%s", kHead, shown, rest);
   return 0;
 }
 

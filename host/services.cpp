@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "diag/crash_report.h"
+#include "runtime/common/text_escape.h"
 
 HostServices g_host_services = {};
 
@@ -20,8 +21,9 @@ bool g_said_script, g_said_shot, g_said_dump;
 
 int host_input_script_load(const char* path) {
   if (g_host_services.input_script_load) return g_host_services.input_script_load(path);
-  std::fprintf(stderr, "[input_script] input scripts are not available in this build (%s ignored)\n",
-               path ? path : "");
+  std::fprintf(stderr,
+               "[input_script] input scripts are not available in this build (%s ignored)\n",
+               EscapedText<>(path ? path : "").c_str());
   g_said_script = true;
   return 0;
 }
@@ -66,14 +68,14 @@ int host_command_server_available() {
 int host_native_save(const char* name) {
   if (g_host_services.native_save) return g_host_services.native_save(name);
   std::fprintf(stderr, "[SAVE] save states are not available in this build; %s not saved\n",
-               name ? name : "");
+               EscapedText<>(name ? name : "").c_str());
   return 0;
 }
 
 int host_native_load(const char* name) {
   if (g_host_services.native_load) return g_host_services.native_load(name);
   std::fprintf(stderr, "[LOAD] save states are not available in this build; %s not loaded\n",
-               name ? name : "");
+               EscapedText<>(name ? name : "").c_str());
   return 0;
 }
 

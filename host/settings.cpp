@@ -10,6 +10,7 @@
 #include "host/options.h"
 #include "persist/rewind.h"
 #include "runtime/common/output_file.h"
+#include "runtime/common/text_escape.h"
 
 SettingsBlock g_settings;
 
@@ -56,8 +57,9 @@ struct Report {
 void report_value(const Report& r, const char* key, const char* value, const char* problem,
                   const char* outcome) {
   if (!r.out) return;
-  std::fprintf(r.out, "[settings] %s line %d: [%s] %s=%s %s; %s\n", r.file, r.line, r.section, key,
-               value, problem, outcome);
+  std::fprintf(r.out, "[settings] %s line %d: [%s] %s=%s %s; %s\n", EscapedText<>(r.file).c_str(),
+               r.line, EscapedText<>(r.section).c_str(), EscapedText<>(key).c_str(),
+               EscapedText<>(value).c_str(), problem, outcome);
 }
 
 // An integer written as one: a sign and digits, then the end of the value
@@ -259,8 +261,9 @@ void apply_input_key(const Report& r, PlayerInputRecord* p, const char* key, con
       report_value(r, key, value, "is not a binding (button:N, axis:N, axis:N:-, none)", outcome);
     }
   } else if (r.out) {
-    std::fprintf(r.out, "[settings] %s line %d: [%s] has no key %s; ignored\n", r.file, r.line,
-                 r.section, key);
+    std::fprintf(r.out, "[settings] %s line %d: [%s] has no key %s; ignored\n",
+                 EscapedText<>(r.file).c_str(), r.line, EscapedText<>(r.section).c_str(),
+                 EscapedText<>(key).c_str());
   }
 }
 
@@ -322,7 +325,8 @@ void settings_read(FILE* f, SettingsBlock* s, FILE* report, const char* file) {
     if (*line == '[' && !close) {
       // The section stays as it was.
       if (report)
-        std::fprintf(report, "[settings] %s line %d: \"%s\" has no ']'; ignored\n", r.file, r.line, line);
+        std::fprintf(report, "[settings] %s line %d: \"%s\" has no ']'; ignored\n",
+                     EscapedText<>(r.file).c_str(), r.line, EscapedText<>(line).c_str());
       continue;
     }
     if (close) {
@@ -345,15 +349,16 @@ void settings_read(FILE* f, SettingsBlock* s, FILE* report, const char* file) {
           std::fprintf(report,
                        "[settings] %s line %d: [%s] is not a section (video, audio, launcher, "
                        "mods.widescreen, rewind, input.p1 to input.p6); its keys are ignored\n",
-                       r.file, r.line, name);
+                       EscapedText<>(r.file).c_str(), r.line, EscapedText<>(name).c_str());
       }
       continue;
     }
     char* eq = std::strchr(line, '=');
     if (!eq) {
       if (report)
-        std::fprintf(report, "[settings] %s line %d: \"%s\" is neither [section] nor key=value; ignored\n",
-                     r.file, r.line, line);
+        std::fprintf(report,
+                     "[settings] %s line %d: \"%s\" is neither [section] nor key=value; ignored\n",
+                     EscapedText<>(r.file).c_str(), r.line, EscapedText<>(line).c_str());
       continue;
     }
     *eq = '\0';
@@ -362,8 +367,8 @@ void settings_read(FILE* f, SettingsBlock* s, FILE* report, const char* file) {
     if (sec == kSecNone) {
       // Keys of an unknown section were named with its header.
       if (!section_seen && report)
-        std::fprintf(report, "[settings] %s line %d: %s comes before any section; ignored\n", r.file,
-                     r.line, key);
+        std::fprintf(report, "[settings] %s line %d: %s comes before any section; ignored\n",
+                     EscapedText<>(r.file).c_str(), r.line, EscapedText<>(key).c_str());
       continue;
     }
     if (sec == kSecInput) {
@@ -391,8 +396,9 @@ void settings_read(FILE* f, SettingsBlock* s, FILE* report, const char* file) {
         report_value(r, key, value, "is not a widescreen mode (adaptive, fit, 16:9, 21:9, 32:9)",
                      "fit is used");
     } else if (report) {
-      std::fprintf(report, "[settings] %s line %d: [%s] has no key %s; ignored\n", r.file, r.line,
-                   section, key);
+      std::fprintf(report, "[settings] %s line %d: [%s] has no key %s; ignored\n",
+                   EscapedText<>(r.file).c_str(), r.line, EscapedText<>(section).c_str(),
+                   EscapedText<>(key).c_str());
     }
   }
 }

@@ -6,6 +6,7 @@
 #include "persist/save_file.h"
 #include "runtime/bus/machine_record.h"
 #include "runtime/bus/memory.h"
+#include "runtime/common/text_escape.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ int dump_bytes(const char* tag, const char* path, const char* resolved, const u8
   const int r = resolved[0] ? pending_file_open(&file, resolved, tag) : 0;
   *opened = r == 1;
   if (r == 0)
-    std::fprintf(stderr, "[%s] failed to open %s\n", tag, save_path_shown(resolved, path));
+    std::fprintf(stderr, "[%s] failed to open %s\n", tag,
+                 EscapedText<>(save_path_shown(resolved, path)).c_str());
   if (r != 1) return 0;
   return pending_file_commit(&file, pending_file_write(&file, bytes, size));
 }
@@ -44,10 +46,11 @@ int screenshot_write(const char* path) {
   if (r != 0) {
     // A refused path has had its own line.
     if (r != -2)
-      std::fprintf(stderr, "[SCREENSHOT] failed to write %s\n", save_path_shown(resolved, path));
+      std::fprintf(stderr, "[SCREENSHOT] failed to write %s\n",
+                   EscapedText<>(save_path_shown(resolved, path)).c_str());
     return 0;
   }
-  std::fprintf(stderr, "[SCREENSHOT] wrote %s\n", resolved);
+  std::fprintf(stderr, "[SCREENSHOT] wrote %s\n", EscapedText<>(resolved).c_str());
   return 1;
 }
 
@@ -56,10 +59,11 @@ int ram_dump_write(const char* path) {
   save_path_resolve(path, resolved);
   int opened = 0;
   if (dump_bytes("RAMDUMP", path, resolved, g_work_ram.bytes, sizeof g_work_ram.bytes, &opened)) {
-    std::fprintf(stderr, "[RAMDUMP] wrote %s\n", resolved);
+    std::fprintf(stderr, "[RAMDUMP] wrote %s\n", EscapedText<>(resolved).c_str());
     return 1;
   }
-  if (opened) std::fprintf(stderr, "[RAMDUMP] failed while writing %s\n", resolved);
+  if (opened)
+    std::fprintf(stderr, "[RAMDUMP] failed while writing %s\n", EscapedText<>(resolved).c_str());
   return 0;
 }
 
@@ -69,14 +73,16 @@ int vram_dump_write(const char* path) {
   const VdpState& v = g_machine.vdp;
   int opened = 0;
   if (!dump_bytes("VRAMDUMP", path, resolved, v.vram, sizeof v.vram, &opened)) {
-    if (opened) std::fprintf(stderr, "[VRAMDUMP] failed while writing %s\n", resolved);
+    if (opened)
+      std::fprintf(stderr, "[VRAMDUMP] failed while writing %s\n", EscapedText<>(resolved).c_str());
     return 0;
   }
   std::fprintf(stderr,
                "[VRAMDUMP] wrote %s (planeA=$%04X planeB=$%04X window=$%04X sprites=$%04X "
                "hscroll=$%04X plane_size=$%02X mode=$%02X)\n",
-               resolved, unsigned(v.reg[2] & 0x38) << 10, unsigned(v.reg[4] & 0x07) << 13,
-               unsigned(v.reg[3] & 0x3E) << 10, unsigned(v.reg[5] & 0x7F) << 9,
-               unsigned(v.reg[13] & 0x3F) << 10, unsigned(v.reg[16]), unsigned(v.reg[12]));
+               EscapedText<>(resolved).c_str(), unsigned(v.reg[2] & 0x38) << 10,
+               unsigned(v.reg[4] & 0x07) << 13, unsigned(v.reg[3] & 0x3E) << 10,
+               unsigned(v.reg[5] & 0x7F) << 9, unsigned(v.reg[13] & 0x3F) << 10,
+               unsigned(v.reg[16]), unsigned(v.reg[12]));
   return 1;
 }

@@ -14,6 +14,7 @@
 #include "runtime/common/crc32.h"
 #include "runtime/common/le.h"
 #include "runtime/common/output_file.h"
+#include "runtime/common/text_escape.h"
 #include "runtime/engine/frame.h"
 #include "runtime/engine/registers.h"
 #include "runtime/engine/resume.h"
@@ -114,7 +115,7 @@ u8* body_build(const ResumePoint& p, u32 line, size_t* length) {
 // Writes header and body (null: a block writer failed).
 int write_body(const char* resolved, const u8* body, size_t length) {
   if (!body) {
-    std::fprintf(stderr, "[SAVE] failed while writing %s\n", resolved);
+    std::fprintf(stderr, "[SAVE] failed while writing %s\n", EscapedText<>(resolved).c_str());
     return 0;
   }
   u8 header[kNativeSaveHeaderSize];
@@ -124,16 +125,17 @@ int write_body(const char* resolved, const u8* body, size_t length) {
   PendingFile file;
   const int opened = pending_file_open(&file, resolved, "SAVE");
   if (opened != 1) {
-    if (opened == 0) std::fprintf(stderr, "[SAVE] failed to open %s\n", resolved);
+    if (opened == 0)
+      std::fprintf(stderr, "[SAVE] failed to open %s\n", EscapedText<>(resolved).c_str());
     return 0;
   }
   int ok = pending_file_write(&file, header, sizeof header);
   ok = ok && pending_file_write(&file, body, length);
   if (!pending_file_commit(&file, ok)) {
-    std::fprintf(stderr, "[SAVE] failed while writing %s\n", resolved);
+    std::fprintf(stderr, "[SAVE] failed while writing %s\n", EscapedText<>(resolved).c_str());
     return 0;
   }
-  std::fprintf(stderr, "[SAVE] saved %s\n", resolved);
+  std::fprintf(stderr, "[SAVE] saved %s\n", EscapedText<>(resolved).c_str());
   return 1;
 }
 
@@ -230,7 +232,7 @@ void pending_tick_end() {
     std::fprintf(stderr,
                  "[SAVE] refused %s: the game reached no point a load can resume from within %u "
                  "frames (%s)\n",
-                 w.path, unsigned(kNativeSaveDeferFrames), why);
+                 EscapedText<>(w.path).c_str(), unsigned(kNativeSaveDeferFrames), why);
     waiting_end(k, 0);
   }
   hooks_set();
@@ -241,7 +243,8 @@ void pending_tick_end() {
 void give_up_all(const char* why) {
   capture_drop();
   while (g_waiting.count > 0) {
-    std::fprintf(stderr, "[SAVE] refused %s: %s\n", g_waiting.items[0].path, why);
+    std::fprintf(stderr, "[SAVE] refused %s: %s\n", EscapedText<>(g_waiting.items[0].path).c_str(),
+                 why);
     waiting_end(0, 0);
   }
   hooks_set();
@@ -252,7 +255,8 @@ int waiting_add(const char* resolved, const char* why) {
     const size_t cap = g_waiting.capacity ? g_waiting.capacity * 2 : 8;
     auto* grown = static_cast<WaitingSave*>(std::realloc(g_waiting.items, cap * sizeof(WaitingSave)));
     if (!grown) {
-      std::fprintf(stderr, "[SAVE] refused %s: no memory to keep it waiting\n", resolved);
+      std::fprintf(stderr, "[SAVE] refused %s: no memory to keep it waiting\n",
+                   EscapedText<>(resolved).c_str());
       return 0;
     }
     g_waiting.items = grown;
@@ -267,12 +271,13 @@ int waiting_add(const char* resolved, const char* why) {
     std::fprintf(stderr,
                  "[SAVE] deferred %s: %zu earlier save(s) wait; it is taken with them (within %u "
                  "frames)\n",
-                 resolved, g_waiting.count - 1, unsigned(kNativeSaveDeferFrames));
+                 EscapedText<>(resolved).c_str(), g_waiting.count - 1,
+                 unsigned(kNativeSaveDeferFrames));
   else
     std::fprintf(stderr,
                  "[SAVE] deferred %s: %s; it is taken at the next point where the game can be "
                  "resumed (within %u frames)\n",
-                 resolved, why, unsigned(kNativeSaveDeferFrames));
+                 EscapedText<>(resolved).c_str(), why, unsigned(kNativeSaveDeferFrames));
   return 2;
 }
 
@@ -284,9 +289,9 @@ u8* read_whole(const char* resolved, const char* shown, size_t* length) {
   std::FILE* f = resolved[0] ? input_file_open(resolved, why, sizeof why) : nullptr;
   if (!f) {
     if (!resolved[0] || errno == ENOENT)
-      std::fprintf(stderr, "[LOAD] empty/missing %s\n", shown);
+      std::fprintf(stderr, "[LOAD] empty/missing %s\n", EscapedText<>(shown).c_str());
     else
-      std::fprintf(stderr, "[LOAD] cannot load %s: %s\n", shown, why);
+      std::fprintf(stderr, "[LOAD] cannot load %s: %s\n", EscapedText<>(shown).c_str(), why);
     return nullptr;
   }
   u8* data = static_cast<u8*>(std::malloc(kMaxFileSize + 1));
@@ -296,7 +301,8 @@ u8* read_whole(const char* resolved, const char* shown, size_t* length) {
   if (!data || error || n == 0 || n > kMaxFileSize) {
     std::free(data);
     std::fprintf(stderr, "[LOAD] %s %s\n",
-                 n == 0 && !error ? "empty/missing" : "unreadable or oversized", shown);
+                 n == 0 && !error ? "empty/missing" : "unreadable or oversized",
+                 EscapedText<>(shown).c_str());
     return nullptr;
   }
   *length = n;
@@ -392,7 +398,8 @@ void native_save_finish() {
 int native_save(const char* path) {
   char resolved[kSavePathSize];
   if (!save_path_resolve(path, resolved)) {
-    std::fprintf(stderr, "[SAVE] failed to open %s\n", save_path_shown(resolved, path));
+    std::fprintf(stderr, "[SAVE] failed to open %s\n",
+                 EscapedText<>(save_path_shown(resolved, path)).c_str());
     return 0;
   }
   // A path that may not be written is refused now, not after a deferral.
@@ -412,14 +419,15 @@ int native_load(const char* path) {
   native_save_finish();
   char resolved[kSavePathSize];
   if (!save_path_resolve(path, resolved)) {
-    std::fprintf(stderr, "[LOAD] empty/missing %s\n", save_path_shown(resolved, path));
+    std::fprintf(stderr, "[LOAD] empty/missing %s\n",
+                 EscapedText<>(save_path_shown(resolved, path)).c_str());
     return 0;
   }
   size_t n = 0;
   u8* data = read_whole(resolved, resolved, &n);
   if (!data) return 0;
   auto refuse = [&](const char* text) {
-    std::fprintf(stderr, "[LOAD] %s refused: %s\n", resolved, text);
+    std::fprintf(stderr, "[LOAD] %s refused: %s\n", EscapedText<>(resolved).c_str(), text);
     std::free(data);
     return 0;
   };
@@ -486,7 +494,7 @@ int native_load(const char* path) {
   std::free(safety);
   std::free(data);
   if (line != kBetweenFrames) gameplay_tick_finish_from(line, int(due));
-  std::fprintf(stderr, "[LOAD] loaded %s\n", resolved);
+  std::fprintf(stderr, "[LOAD] loaded %s\n", EscapedText<>(resolved).c_str());
   if (g_history_clear) g_history_clear();
   audio_bridge_reset();  // the output restarts from empty, after its preroll
   return 1;

@@ -11,6 +11,7 @@
 #include "runtime/bus/memory.h"
 #include "runtime/common/env.h"
 #include "runtime/common/le.h"
+#include "runtime/common/text_escape.h"
 #include "runtime/engine/frame.h"
 #include "runtime/engine/registers.h"
 #include "runtime/engine/state_blocks.h"
@@ -43,7 +44,8 @@ void negctl_read_once() {
   const char* v = env_value("QUARVEL_RB_NEGCTL_SKIP");
   if (!v) return;
   std::snprintf(g_rb.negctl, sizeof g_rb.negctl, "%s", v);
-  std::fprintf(stderr, "[rb_state] NEGATIVE CONTROL: section '%s' is not restored\n", g_rb.negctl);
+  std::fprintf(stderr, "[rb_state] NEGATIVE CONTROL: section '%s' is not restored\n",
+               EscapedText<>(g_rb.negctl).c_str());
 }
 
 bool negctl_skips(const char* name) {

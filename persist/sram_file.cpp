@@ -15,6 +15,7 @@
 #include "runtime/common/fnv.h"
 #include "runtime/common/output_file.h"
 #include "runtime/common/paths.h"
+#include "runtime/common/text_escape.h"
 
 SramFileState g_sram_file = {};
 
@@ -59,7 +60,7 @@ void sram_load(const char* rom_path) {
     std::fprintf(stderr,
                  "[SRAM] save file name for %s is too long beside the executable; "
                  "battery RAM will not be kept\n",
-                 name);
+                 EscapedText<>(name).c_str());
     return;
   }
   g_sram_file.present = true;
@@ -72,10 +73,10 @@ void sram_load(const char* rom_path) {
     struct stat st = {};
     if (stat(g_sram_file.path, &st) == 0 && S_ISREG(st.st_mode)) g_sram_file.keep_old = true;
     std::fprintf(stderr, "[SRAM] cannot read %s (%s) \xE2\x80\x94 starting fresh\n",
-                 g_sram_file.path, why);
+                 EscapedText<>(g_sram_file.path).c_str(), why);
   } else if (!f) {
     std::fprintf(stderr, "[SRAM] no save file yet (%s) \xE2\x80\x94 starting fresh\n",
-                 g_sram_file.path);
+                 EscapedText<>(g_sram_file.path).c_str());
   } else {
     long len = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) len = std::ftell(f);
@@ -84,13 +85,13 @@ void sram_load(const char* rom_path) {
       std::fprintf(stderr,
                    "[SRAM] IGNORING %s \xE2\x80\x94 file %ld B != cart SRAM %zu B "
                    "(truncated/oversized/foreign); starting fresh\n",
-                   g_sram_file.path, len, std::size_t(size));
+                   EscapedText<>(g_sram_file.path).c_str(), len, std::size_t(size));
     } else {
       std::fseek(f, 0, SEEK_SET);
       std::size_t got = std::fread(sram_data(&g_machine.bus), 1, size, f);
       if (got != size) g_sram_file.keep_old = true;
       std::fprintf(stderr, "[SRAM] loaded %zu/%zu bytes from %s\n", got, std::size_t(size),
-                   g_sram_file.path);
+                   EscapedText<>(g_sram_file.path).c_str());
     }
     std::fclose(f);
   }
@@ -116,8 +117,8 @@ const char* failure_tail() {
 void flush_failed(const char* step, int err) {
   if (g_sram_file.write_failed) return;
   g_sram_file.write_failed = true;
-  std::fprintf(stderr, "[SRAM] cannot save battery RAM to %s (%s: %s)%s\n", g_sram_file.path,
-               step, std::strerror(err), failure_tail());
+  std::fprintf(stderr, "[SRAM] cannot save battery RAM to %s (%s: %s)%s\n",
+               EscapedText<>(g_sram_file.path).c_str(), step, std::strerror(err), failure_tail());
 }
 
 int (*g_link)(const char*, const char*) = link;
@@ -182,7 +183,8 @@ int keep_old_file() {
       std::snprintf(bak, sizeof bak, "%s.bak%u", g_sram_file.path, n);
     if (!copying) {
       if (g_link(g_sram_file.path, bak) == 0) {
-        std::fprintf(stderr, "[SRAM] kept the unread %s as %s\n", g_sram_file.path, bak);
+        std::fprintf(stderr, "[SRAM] kept the unread %s as %s\n",
+                     EscapedText<>(g_sram_file.path).c_str(), EscapedText<>(bak).c_str());
         return 1;
       }
       err = errno;
@@ -192,7 +194,8 @@ int keep_old_file() {
     }
     err = copy_to_new_file(g_sram_file.path, bak);
     if (err == 0) {
-      std::fprintf(stderr, "[SRAM] kept the unread %s as %s (a copy)\n", g_sram_file.path, bak);
+      std::fprintf(stderr, "[SRAM] kept the unread %s as %s (a copy)\n",
+                   EscapedText<>(g_sram_file.path).c_str(), EscapedText<>(bak).c_str());
       return 1;
     }
     if (err == ENOENT && access(g_sram_file.path, F_OK) != 0) return 1;
@@ -200,8 +203,8 @@ int keep_old_file() {
   }
   if (g_sram_file.backup_failed) return 0;
   g_sram_file.backup_failed = true;
-  std::fprintf(stderr, "[SRAM] could not keep the unread %s as a backup (%s)\n", g_sram_file.path,
-               std::strerror(err));
+  std::fprintf(stderr, "[SRAM] could not keep the unread %s as a backup (%s)\n",
+               EscapedText<>(g_sram_file.path).c_str(), std::strerror(err));
   return 0;
 }
 
@@ -216,7 +219,8 @@ void sram_flush() {
   // like any other failure, and retried quietly.
   if (const char* why = output_refusal(g_sram_file.path)) {
     if (!g_sram_file.write_failed)
-      std::fprintf(stderr, "[SRAM] refusing to write %s: %s%s\n", g_sram_file.path, why,
+      std::fprintf(stderr, "[SRAM] refusing to write %s: %s%s\n",
+                   EscapedText<>(g_sram_file.path).c_str(), why,
                    g_sram_file.last_chance ? "" : "; retrying quietly");
     g_sram_file.write_failed = true;
     return;
@@ -254,8 +258,9 @@ void sram_flush() {
         std::fprintf(stderr,
                      "[SRAM] the unread %s was replaced without a backup: its %lld bytes are "
                      "lost\n",
-                     g_sram_file.path, (long long)old.st_size);
-      std::fprintf(stderr, "[SRAM] flushed %zu bytes to %s\n", std::size_t(size), g_sram_file.path);
+                     EscapedText<>(g_sram_file.path).c_str(), (long long)old.st_size);
+      std::fprintf(stderr, "[SRAM] flushed %zu bytes to %s\n", std::size_t(size),
+                   EscapedText<>(g_sram_file.path).c_str());
       return;
     }
     err = errno;
@@ -295,7 +300,7 @@ int flush_last_chance() {
   if (g_sram_file.dirty) {
     std::fprintf(stderr,
                  "[SRAM] battery RAM could not be saved to %s; its latest changes are lost\n",
-                 g_sram_file.path);
+                 EscapedText<>(g_sram_file.path).c_str());
     return 0;
   }
   return 1;
@@ -332,7 +337,7 @@ void sram_flush_on_crash() {
   const bool settled = sram_hash() == g_sram_file.last_hash;
   if (!settled) {
     std::fprintf(stderr, "[SRAM] battery RAM changed during the last frame; %s left as it was\n",
-                 g_sram_file.path);
+                 EscapedText<>(g_sram_file.path).c_str());
     return;
   }
   if (g_sram_file.dirty) flush_last_chance();

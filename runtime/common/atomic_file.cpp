@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "runtime/common/output_file.h"
+#include "runtime/common/text_escape.h"
 
 int atomic_file_sync_dir_of(const char* path) {
   char dir[1024];
@@ -51,8 +52,8 @@ int atomic_file_write_as(const char* tag, const char* path, const void* data, si
   char tmp[1100];
   FILE* f = output_temp_create(path, tmp, sizeof tmp);
   if (!f) {
-    std::fprintf(stderr, "[%s] cannot create a temporary file for %s: %s\n", tag, path,
-                 std::strerror(errno));
+    std::fprintf(stderr, "[%s] cannot create a temporary file for %s: %s\n", tag,
+                 EscapedText<>(path).c_str(), std::strerror(errno));
     return 0;
   }
   int ok = size == 0 || std::fwrite(data, 1, size, f) == size;
@@ -60,7 +61,8 @@ int atomic_file_write_as(const char* tag, const char* path, const void* data, si
   const int replaced = ok ? output_replace(tag, tmp, path) : 0;
   if (replaced == 1) return 1;
   if (replaced == 0)
-    std::fprintf(stderr, "[%s] cannot replace %s: %s\n", tag, path, std::strerror(errno));
+    std::fprintf(stderr, "[%s] cannot replace %s: %s\n", tag, EscapedText<>(path).c_str(),
+                 std::strerror(errno));
   std::remove(tmp);
   return 0;
 }

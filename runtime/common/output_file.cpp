@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "runtime/common/atomic_file.h"
+#include "runtime/common/text_escape.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ const char* refusal(const struct stat& st) {
 }
 
 void print_refusal(const char* tag, const char* path, const char* why) {
-  std::fprintf(stderr, "[%s] refusing to write %s: %s\n", tag, path, why);
+  std::fprintf(stderr, "[%s] refusing to write %s: %s\n", tag, EscapedText<>(path).c_str(), why);
 }
 
 std::FILE* fdopen_or_close(int fd, const char* mode) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/common/text_escape.h"
+
 namespace {
 char g_exe_dir[kPathBufferSize] = "./";
 char g_path_buf[kPathBufferSize];
@@ -85,7 +87,7 @@ const char* path_beside_exe(const char* name) {
   int n = std::snprintf(g_path_buf, sizeof(g_path_buf), "%s%s", dir, name ? name : "");
   if (n < 0 || static_cast<std::size_t>(n) >= sizeof(g_path_buf)) {
     std::fprintf(stderr, "[paths] file name too long beside the executable: %s\n",
-                 name ? name : "");
+                 EscapedText<>(name ? name : "").c_str());
     g_path_buf[0] = '\0';
   }
   return g_path_buf;

@@ -15,6 +15,7 @@
 #include "runtime/common/env.h"
 #include "runtime/common/output_file.h"
 #include "runtime/common/paths.h"
+#include "runtime/common/text_escape.h"
 
 #ifndef QVL_ENGINE_GIT_REV
 #define QVL_ENGINE_GIT_REV "unknown"
@@ -374,7 +375,8 @@ void evidence_write_set(int set) {
   // Only a regular file of our own is replaced or rewritten.
   if (const char* why = output_refusal(path)) {
     if (!g_write_failed[set])
-      std::fprintf(stderr, "[evidence] refusing to write %s: %s\n", path, why);
+      std::fprintf(stderr, "[evidence] refusing to write %s: %s\n", EscapedText<>(path).c_str(),
+                   why);
     g_write_failed[set] = true;
     return;
   }
@@ -393,7 +395,8 @@ void evidence_write_set(int set) {
   // Rewritten with every new entry: one line per file while it keeps failing.
   const int err = errno;
   if (!g_write_failed[set])
-    std::fprintf(stderr, "[evidence] cannot write %s: %s\n", path, std::strerror(err));
+    std::fprintf(stderr, "[evidence] cannot write %s: %s\n", EscapedText<>(path).c_str(),
+                 std::strerror(err));
   g_write_failed[set] = true;
 }
 
@@ -442,7 +445,8 @@ void evidence_open_set(int set) {
     if (reason) {
       if (s.count > 0 && prev[0] && atomic_file_rename(path, prev))
         std::fprintf(stderr, "[evidence] %s.toml: %s (%s); moved %d entries to %s.prev.toml\n",
-                     s.stem, reason, s.hdr_build[0] ? s.hdr_build : "unstamped", s.count,
+                     s.stem, reason,
+                     EscapedText<>(s.hdr_build[0] ? s.hdr_build : "unstamped").c_str(), s.count,
                      s.stem);
       evidence_set_clear(set);
       forget_header(s);

@@ -13,6 +13,7 @@
 #include "runtime/bus/machine_record.h"
 #include "runtime/bus/memory.h"
 #include "runtime/common/env.h"
+#include "runtime/common/text_escape.h"
 #include "runtime/engine/dispatch.h"
 #include "runtime/engine/interrupts.h"
 #include "runtime/engine/registers.h"
@@ -68,7 +69,8 @@ void read_floor_switch() {
     const bool of = o && (v[1] == 'F' || v[1] == 'f');
     const bool on = c == '1' || c == 'Y' || c == 'y' || (o && !of);
     g_floor.floor_switch = on ? 1 : 0;
-    std::fprintf(stderr, "[FLOOR] %s via QUARVEL_FLOOR=%s\n", on ? "ENABLED" : "DISABLED", v);
+    std::fprintf(stderr, "[FLOOR] %s via QUARVEL_FLOOR=%s\n", on ? "ENABLED" : "DISABLED",
+                 EscapedText<>(v).c_str());
     return;
   }
   g_floor.floor_switch = g_spec->floor_default ? 1 : 0;

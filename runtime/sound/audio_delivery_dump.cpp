@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/common/output_file.h"
+#include "runtime/common/text_escape.h"
 #include "runtime/sound/audio_output.h"
 
 void audio_delivery_dump_format(std::FILE* f, const DeliveryStats* st, const DeliveryRings* r) {
@@ -34,8 +35,8 @@ int audio_delivery_dump_write(const char* path) {
   std::FILE* f = output_stream_open("audio", path, false);
   if (f == nullptr) {
     if (errno != EPERM)
-      std::fprintf(stderr, "[audio] cannot create delivery log %s: %s\n", path,
-                   std::strerror(errno));
+      std::fprintf(stderr, "[audio] cannot create delivery log %s: %s\n",
+                   EscapedText<>(path).c_str(), std::strerror(errno));
     return -1;
   }
   DeliveryStats st;
@@ -43,7 +44,7 @@ int audio_delivery_dump_write(const char* path) {
   audio_delivery_dump_format(f, &st, audio_delivery_rings());
   const bool write_failed = std::ferror(f) != 0;
   if (std::fclose(f) != 0 || write_failed) {
-    std::fprintf(stderr, "[audio] delivery log %s: write failed\n", path);
+    std::fprintf(stderr, "[audio] delivery log %s: write failed\n", EscapedText<>(path).c_str());
     return -1;
   }
   return 0;

@@ -7,6 +7,7 @@
 
 #include "runtime/common/le.h"
 #include "runtime/common/output_file.h"
+#include "runtime/common/text_escape.h"
 #include "runtime/sound/mixer.h"
 
 namespace {
@@ -73,7 +74,7 @@ int wav_capture_start(const char* path) {
   }
   g_wav.file = f;
   g_wav.data_bytes = 0;
-  std::fprintf(stderr, "[audio] WAV capture started: %s\n", path);
+  std::fprintf(stderr, "[audio] WAV capture started: %s\n", EscapedText<>(path).c_str());
   return 0;
 }
 

@@ -81,9 +81,30 @@ TEST(CmdJson, EscaperAndNames) {
   const struct {
     const char* name;
     bool ok;
-  } names[] = {{"save.bin", true}, {"a..b", true},  {"", false},   {"..", false},
-               {".", false},       {"../x", false}, {"/x", false}, {"a/b", false},
-               {"a\\b", false},    {"x/..", false}};
+  } names[] = {{"save.bin", true},
+               {"a..b", true},
+               {"", false},
+               {"..", false},
+               {".", false},
+               {"../x", false},
+               {"/x", false},
+               {"a/b", false},
+               {"a\\b", false},
+               {"x/..", false},
+               // Bytes that messages escape: control bytes, DEL, C1 controls,
+               // bytes of no UTF-8 character; any other character is plain.
+               {"a\x1b[2J.png", false},
+               {"a\rb", false},
+               {"a\tb", false},
+               {"a\x7f", false},
+               {"a\xc2\x9b"
+                "2J",
+                false},
+               {"a\xff.bin", false},
+               {"\xc3", false},
+               {"caf\xc3\xa9.png", true},
+               {"\xc2\xa0x", true},
+               {"\xf0\x9f\x8e\xae", true}};
   for (const auto& n : names) EXPECT_EQ(cmd_bare_file_name(n.name), n.ok) << n.name;
   EXPECT_TRUE(cmd_include_has("vsram,vram", "vram"));
   EXPECT_FALSE(cmd_include_has("vram, cram", "cram"));

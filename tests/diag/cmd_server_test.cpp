@@ -3,6 +3,7 @@
 // as exact text and every one is also handed to an independent JSON parser.
 #include "diag/cmd_server.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -441,6 +442,62 @@ TEST_F(CmdServerTest, FileCommandsNeverWriteThroughLinksOrIntoSpecialFiles) {
   std::stringstream ss;
   ss << in.rdbuf();
   EXPECT_EQ(ss.str(), "keep me");
+}
+
+// A name from a connection holding a byte that messages escape (a control
+// byte, DEL, a C1 control, a byte of no UTF-8 character) is refused like
+// any name that is not plain: the host is never asked, nothing is written,
+// and nothing reaches the terminal.
+TEST_F(CmdServerTest, NamesHoldingControlBytesAreRefusedAndNothingIsWritten) {
+  static int asked;
+  asked = 0;
+  g_cmd_host_hooks.native_save = [](const char*) { return ++asked, 1; };
+  g_cmd_host_hooks.native_load = [](const char*) { return ++asked, 1; };
+  g_cmd_host_hooks.screenshot_write = [](const char*) { return ++asked, 1; };
+  const char* const bytes[] = {"\x1b[2J", "\r", "\xc2\x9b", "\xff", "\x7f"};
+  const struct {
+    const char* head;  // the request up to the name's opening quote
+    const char* error;
+  } commands[] = {
+      {"\"cmd\":\"screenshot\",\"path\":\"", "path must be a plain file name"},
+      {"\"cmd\":\"save_state\",\"path\":\"", "path must be a plain file name"},
+      {"\"cmd\":\"load_state\",\"path\":\"", "path must be a plain file name"},
+      {"\"cmd\":\"dump_vram\",\"size\":16,\"path\":\"", "path must be a plain file name"},
+      {"\"cmd\":\"audio_delivery_dump\",\"path\":\"", "path must be a plain file name"},
+      {"\"cmd\":\"audio_wav\",\"action\":\"start\",\"path\":\"", "path must be a plain file name"},
+      {"\"cmd\":\"snd_dump\",\"prefix\":\"", "prefix must be a plain file name part"},
+  };
+  testing::internal::CaptureStderr();
+  int id = 0;
+  for (const auto& c : commands) {
+    for (const char* b : bytes) {
+      ++id;
+      const std::string request =
+          "{\"id\":" + std::to_string(id) + "," + c.head + "n" + b + ".bin\"}";
+      const std::vector<std::string> r = ask(request);
+      ASSERT_EQ(r.size(), 1u) << request;
+      EXPECT_EQ(r[0],
+                "{\"id\":" + std::to_string(id) + ",\"ok\":false,\"error\":\"" + c.error + "\"}")
+          << request;
+    }
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(err, "");
+  std::vector<std::string> written;
+  if (DIR* d = opendir(".")) {
+    while (const dirent* e = readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        written.push_back(e->d_name);
+    closedir(d);
+  }
+  EXPECT_TRUE(written.empty()) << written.size() << " files, the first "
+                               << (written.empty() ? "" : written[0]);
+  // The same commands take a name in any language.
+  EXPECT_EQ(
+      ask("{\"id\":99,\"cmd\":\"save_state\",\"path\":\"caf\xc3\xa9 \xe2\x82\xac.bin\"}")[0],
+      "{\"id\":99,\"ok\":true,\"cmd\":\"save_state\",\"path\":\"caf\xc3\xa9 \xe2\x82\xac.bin\"}");
+  EXPECT_EQ(asked, 1);
 }
 
 TEST_F(CmdServerTest, HostHooksCarryFilesAndSwitches) {

@@ -169,6 +169,23 @@ TEST(RomFile, ResetVectorMustBeTheGamesResetRoutine) {
   }
   EXPECT_EQ(rom_reset_vector_check(image.data(), 6, "short.bin", msg, sizeof msg), 0);
   EXPECT_STREQ(msg, "[ROM] warning: short.bin cannot be the game: 6 bytes hold no reset vector; running it anyway\n");
+
+  // A path too long for the line is cut between two characters, escaped,
+  // and the line still ends whole.
+  std::string path = "\x1b";
+  for (int i = 0; i < 500; ++i) path += "\xC3\xA9";
+  ASSERT_EQ(rom_reset_vector_check(image.data(), long(image.size()), path.c_str(), msg, sizeof msg),
+            0);
+  const std::string line = msg;
+  const std::string tail =
+      "... cannot be the game: its reset vector (the long at $000004) is $00000000, not the game's "
+      "reset routine $000200; running it anyway\n";
+  ASSERT_GE(line.size(), tail.size());
+  EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+  EXPECT_EQ(line.rfind("[ROM] warning: \\x1b\xC3\xA9\xC3\xA9", 0), 0u) << line;
+  // Every character is whole: each lead byte of an é is followed by its second.
+  for (std::size_t i = 0; i < line.size(); ++i)
+    EXPECT_TRUE(line[i] != '\xC3' || line[i + 1] == '\xA9') << i;
 }
 
 TEST(FileChooser, RunsAnArgumentVectorAndReadsAllOutput) {
