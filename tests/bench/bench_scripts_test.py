@@ -121,7 +121,9 @@ echo "frames=60 writes=3 samples=$samples operator_samples=$(( samples * 24 ))"
 # The stand-in valgrind: runs the program after the options, gives it a file
 # for its instruction count, and writes that count as a callgrind profile (in
 # shares of 40, 30, 15, 10 and 5 percent) and as callgrind's "Collected" line.
-# @PROFILE@ 0 writes neither, 2 a profile without costs and no line. Like
+# @PROFILE@ 0 writes neither, 2 a profile without costs and no line, 3 a
+# profile with a cost that is not a number on its line 3, 4 one with a
+# cost before any function on its line 2. Like
 # valgrind, it lives as long as the program (a signal is the program's to
 # act on) and ends by the signal that ended the program.
 VALGRIND = r"""#!/usr/bin/env bash
@@ -149,6 +151,10 @@ if [ @PROFILE@ = 1 ] && [ -n "$ir" ]; then
   echo "==1== Collected : $ir" >&2
 elif [ @PROFILE@ = 2 ]; then
   echo "events: Ir" >"$out"
+elif [ @PROFILE@ = 3 ]; then
+  printf 'events: Ir\nfn=(1) main\n0 abc\n' >"$out"
+elif [ @PROFILE@ = 4 ]; then
+  printf 'events: Ir\n0 %s\nfn=(1) main\n0 5\n' "$ir" >"$out"
 fi
 if [ "$status" -gt 128 ]; then
   trap - INT TERM
@@ -306,6 +312,10 @@ CASES = [
     ("frame_work", "{b} 40 {r}", runner(), runner(act=("ok", "stopped")), {},
      (FAIL, "forced interpreter run of reference build", "not say the run is complete (20 of 40 frames)")),
     ("frame_work", "{b} 40", runner(act=("short", "ok")), None, {}, (FAIL, "not of 40 frames")),
+    # A malformed profile: the one line of frame_split.py naming its line.
+    ("frame_work", "{b} 40", runner(), None, {"profile": 3},
+     (FAIL, "native run of build {b} under callgrind: [frame_split] cg.0 line 3: the cost 'abc' is not a whole number")),
+    ("frame_work", "{b} 40", runner(), None, {"profile": 4}, (FAIL, "cg.0 line 2: a cost before any fn= line")),
     # bench/picture_cost (every frame 320 x 224 = 71,680 pixels)
     ("picture_cost", "{b} '' 40", runner(ir=(358400, 358400)), None, {},
      ["picture: 5.00 host instructions per pixel"]),
