@@ -8,15 +8,16 @@ prints no line, a line of a run that stopped early, crashes or sleeps until
 it is stopped, as a case asks. A stand-in valgrind (and cmake and ccache,
 for bench/position_cost) goes first on PATH: it runs the program, which
 tells it its instruction count through a file, and writes that count the
-way callgrind does. Every stand-in notes its process id and the folder or
-file it was given, so that a case can check that none is left running and
-that the script removed its work folder.
+way callgrind does; a case may also put a slow cp, cmp, awk or wc there.
+Every stand-in notes its process id and the folder or file it was given,
+so that a case can check that none is left running and that the script
+removed its work folder.
 
 A script must print its figures when every run went well; when one failed,
 diverged, stopped early or printed nothing, end with one line on standard
 error naming it, a non-zero status and no figure; refuse arguments it
 cannot use with one line and its usage (status 2) before any run; and,
-interrupted, stop its runs and end with one line that says so.
+interrupted, stop its runs and end with one line of its own that says so.
 
   bench_scripts_test.py [script...]   (all scripts without one)
 QVL_BENCH_DIR points the test at other copies of the scripts (a folder
@@ -25,6 +26,7 @@ laid out like bench/, with its parent as the project root).
 import os
 import re
 import shlex
+import shutil
 import signal
 import stat
 import subprocess
@@ -186,6 +188,18 @@ fi
 while [ $# -gt 0 ]; do [ "$1" = -B ] && { mkdir -p "$2"; touch "$2/build.ninja"; }; shift; done
 """
 
+# A slow tool: the real one, but when its arguments hold @MATCH@ it sleeps
+# (as that tool, in the script's process group) until a signal ends it.
+SLOW = r"""#!/usr/bin/env bash
+case " $* " in
+  *"@MATCH@"*)
+    echo "slow $$ $PWD" >>"@LOG@"
+    echo "asleep $$ $PWD" >>"@LOG@"
+    exec sleep 600 ;;
+esac
+exec "@REAL@" "$@"
+"""
+
 DIGEST = "0123456789ABCDEF"
 OTHER_DIGEST = "FEDCBA9876543210"
 
@@ -248,6 +262,14 @@ FW_HEAD_REF = ("%-8s %12s %12s %12s   %12s %12s %12s   %17s"
                   "gain ref/now", "interp/native now"))
 
 
+def fps_lines(frames, runs):
+    """bench/fixture_game_fps's lines for the stand-in runner's defaults."""
+    return [r"re:fixture game in play: %d frames a run, best of %d, one core( \(taskset -c \d+\))?" % (frames, runs),
+            "native                  3000.0 frames/s (CPU time)",
+            "forced interpreter      1500.0 frames/s (CPU time)",
+            "ratio native/interp       2.00"]
+
+
 def same_output_lines(frames, passes):
     lines = []
     for mode in ("native", "forced interpreter"):
@@ -270,11 +292,11 @@ def same_output_lines(frames, passes):
 FAIL = "fail"
 CASES = [
     # bench/fixture_game_fps
-    ("fixture_game_fps", "{b} 80 2", runner(), None, {}, [
-        r"re:fixture game in play: 80 frames a run, best of 2, one core( \(taskset -c \d+\))?",
-        "native                  3000.0 frames/s (CPU time)",
-        "forced interpreter      1500.0 frames/s (CPU time)",
-        "ratio native/interp       2.00"]),
+    ("fixture_game_fps", "{b} 80 2", runner(), None, {}, fps_lines(80, 2)),
+    # A build folder named like an option, and one that an exported CDPATH
+    # names somewhere else too.
+    ("fixture_game_fps", "-x 80 1", runner(), None, {"build": "-x"}, fps_lines(80, 1)),
+    ("fixture_game_fps", "build 80 1", runner(), None, {"cdpath": True}, fps_lines(80, 1)),
     ("fixture_game_fps", "{b} 80 2 {r}", runner(), runner(fps=(1500.0, 1000.0)), {}, [
         r"re:fixture game in play: 80 frames a run, best of 2, one core( \(taskset -c \d+\))?",
         "native                  3000.0 frames/s (CPU time)",
@@ -450,9 +472,25 @@ INTERRUPT_CASES = [
     # The fourth run of the series, after the first comparisons are printed.
     ("same_output", "{r} {b} 130", runner(act=("sleep:31", "ok")), runner(), {}, 1),
     ("position_cost", "{b} 40 {r}", runner(), runner(), {"cmake_sleep": 1}, 1),
+    # A short command in the script's process group (a stand-in that sleeps
+    # until the signal ends it; SLOW): the shell must not add a line of its
+    # own, and a report must not be begun before its last figure is made.
+    ("fixture_game_fps", "{b} 80 1", runner(), None, {"slow": ("cp", "fixture_game.bin")}, 1),
+    ("same_output", "{r} {b} 130", runner(), runner(), {"slow": ("cmp", "hashes.txt")}, 1),
+    ("fixture_game_fps", "{b} 80 1 {r}", runner(), runner(), {"slow": ("awk", "ratio native/interp")}, 1),
+    ("frame_work", "{b} 40", runner(), None, {"slow": ("awk", "%19.2f")}, 1),
+    ("sound_fm_cost", "{b} 40", runner(), None, {"slow": ("wc", "-l")}, 1),
 ]
 SIGNALS = [("SIGINT to the process group", signal.SIGINT, True, 130),
            ("SIGTERM to the script", signal.SIGTERM, False, 143)]
+# A slow tool is in the script's process group and ends by a signal to the
+# group only.
+GROUP_SIGNALS = [("SIGINT to the process group", signal.SIGINT, True, 130),
+                 ("SIGTERM to the process group", signal.SIGTERM, True, 143),
+                 ("SIGHUP to the process group", signal.SIGHUP, True, 129)]
+# How each script's lines begin.
+TAGS = {"fixture_game_fps": "[bench]", "picture_cost": "[bench]", "sound_fm_cost": "[bench]",
+        "frame_work": "[frame_work]", "same_output": "[same_output]", "position_cost": "[position_cost]"}
 
 
 def path_without(name, tmp):
@@ -471,13 +509,17 @@ def path_without(name, tmp):
 
 
 class Setup:
-    """The stand-in builds and tools of one case in tmp, and what they noted."""
+    """The stand-in builds and tools of one case in tmp, and what they noted.
+    Options beside those of the stand-ins: "build" names this build's folder
+    (build), "cdpath" exports a CDPATH in which a folder of that name is
+    somewhere else, and "slow" is a (tool, match) pair for SLOW."""
 
     def __init__(self, tmp, new, ref, opts, ccache=False):
         self.tmp = tmp
         self.log = os.path.join(tmp, "standins.log")
         self.cmake_args = os.path.join(tmp, "cmake_args.log")
-        make_build(os.path.join(tmp, "build"), new, self.log, opts.get("sound"))
+        self.build = os.path.join(tmp, opts.get("build", "build"))
+        make_build(self.build, new, self.log, opts.get("sound"))
         if ref is not None:
             make_build(os.path.join(tmp, "ref"), ref, self.log, opts.get("sound"))
             open(os.path.join(tmp, "ref", "build.ninja"), "w").close()
@@ -488,19 +530,27 @@ class Setup:
         write_exe(os.path.join(bindir, "cmake"), fill(CMAKE, {
             "STATUS": opts.get("cmake", 0), "SLEEP": opts.get("cmake_sleep", 0), "LOG": self.log,
             "ARGS": self.cmake_args}))
+        if "slow" in opts:
+            tool, match = opts["slow"]
+            write_exe(os.path.join(bindir, tool), fill(SLOW, {"MATCH": match, "REAL": shutil.which(tool),
+                                                              "LOG": self.log}))
         if ccache:
             write_exe(os.path.join(bindir, "ccache"), "#!/bin/sh\nexec \"$@\"\n")
             path = os.environ.get("PATH", "")
         else:
             path = path_without("ccache", tmp)
         self.env = dict(os.environ, PATH=bindir + os.pathsep + path)
-        self.env.pop("QVL_JOBS", None)
+        for name in ("QVL_JOBS", "CDPATH"):
+            self.env.pop(name, None)
+        if opts.get("cdpath"):
+            os.makedirs(os.path.join(tmp, "elsewhere", opts.get("build", "build")))
+            self.env["CDPATH"] = os.path.join(tmp, "elsewhere")
 
     def paths(self, text):
         """text with {b} (this build), {r} (the reference or other build),
         {e} (an empty folder) and {m} (a missing one) filled in."""
         t = self.tmp
-        return text.format(b=os.path.join(t, "build"), r=os.path.join(t, "ref"), e=os.path.join(t, "empty"),
+        return text.format(b=self.build, r=os.path.join(t, "ref"), e=os.path.join(t, "empty"),
                            m=os.path.join(t, "nothing"))
 
     def argv(self, script, args):
@@ -701,8 +751,8 @@ def run_interrupt_case(case, how, tmp):
     out, err = stdout.splitlines(), stderr.splitlines()
     if p.returncode != status:
         problems.append("exit status %d, not %d" % (p.returncode, status))
-    if len(err) != 1 or "interrupted" not in err[0]:
-        problems.append("standard error is not one line that says interrupted")
+    if len(err) != 1 or not err[0].startswith(TAGS[script] + " interrupted by "):
+        problems.append("standard error is not one line that says %s was interrupted" % TAGS[script])
     printed = figures(script, out)
     if printed:
         problems.append("lines printed: %r" % printed[:3])
@@ -723,7 +773,8 @@ def main():
     runs += [(run_arg_case, (c,)) for c in ARG_CASES if c[0] in wanted]
     if "position_cost" in wanted:
         runs += [(run_jobs_case, (c,)) for c in JOBS_CASES]
-    runs += [(run_interrupt_case, (c, how)) for c in INTERRUPT_CASES if c[0] in wanted for how in SIGNALS]
+    runs += [(run_interrupt_case, (c, how)) for c in INTERRUPT_CASES if c[0] in wanted
+             for how in (GROUP_SIGNALS if "slow" in c[4] else SIGNALS)]
     failures = []
     for number, (fn, case) in enumerate(runs, 1):
         with tempfile.TemporaryDirectory(prefix="qvl_bench_test_") as tmp:
