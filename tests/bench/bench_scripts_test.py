@@ -413,6 +413,8 @@ ARG_CASES = [
     ("fixture_game_fps", "{b} 80 abc", "runs 'abc'"),
     ("fixture_game_fps", "{b} 80 0", "runs '0'"),
     ("fixture_game_fps", "{b} 80 ''", "runs ''"),
+    ("fixture_game_fps", "{b} 80 1001", "runs '1001' is more than 1000"),
+    ("fixture_game_fps", "{b} 80 99999999999999999999", "runs '99999999999999999999' is more than 1000"),
     ("fixture_game_fps", "{m} 80", "build directory '{m}'"),
     ("fixture_game_fps", "{e} 80", "build directory '{e}'"),
     ("fixture_game_fps", "{b} 80 2 200", "reference build '200'"),
@@ -558,10 +560,17 @@ class Setup:
 
     def run(self, script, args):
         """Runs the script to its end: the process, its output lines and its
-        standard error lines."""
-        p = subprocess.run(self.argv(script, args), env=self.env, cwd=self.tmp, stdin=subprocess.DEVNULL,
-                           capture_output=True, text=True, timeout=120)
-        return p, p.stdout.splitlines(), p.stderr.splitlines()
+        standard error lines. A script still running after 120 s is killed
+        with its process group, and a last line on standard error says so."""
+        p = subprocess.Popen(self.argv(script, args), env=self.env, cwd=self.tmp, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True)
+        try:
+            stdout, stderr = p.communicate(timeout=120)
+        except subprocess.TimeoutExpired:
+            os.killpg(p.pid, signal.SIGKILL)
+            stdout, stderr = p.communicate()
+            stderr += "\n(the test killed the script, still running after 120 s)\n"
+        return p, stdout.splitlines(), stderr.splitlines()
 
     def noted(self):
         """(kind, process id, folder or file) of every stand-in started."""
