@@ -46,7 +46,9 @@ BENCH = os.path.abspath(BENCH)
 # an interrupted run) or "sleep:<frames>" (that only on a run of that many
 # frames), chosen per mode (QUARVEL_FORCE_INTERP 0 or 1). A rollback probe
 # run prints the probe's summary (its first pass after 105 frames, then one
-# every 97, unless the case sets the passes) and exits with its own status.
+# every 97, unless the case sets the passes, with the divergences and
+# asymmetric restores the case sets) and exits with its own status. With
+# --hash-frames it prints each frame's hash, unless the case turns that off.
 RUNNER = r"""#!/usr/bin/env bash
 echo "runner $$ $PWD" >>"@LOG@"
 interp="${QUARVEL_FORCE_INTERP:-0}"
@@ -77,11 +79,11 @@ if [ -n "${QUARVEL_RB_PROBE:-}" ]; then
   passes="@PASSES@"
   [ "$passes" = auto ] && passes=$(( frames >= 105 ? (frames - 105) / 97 + 1 : 0 ))
   [ @SUMMARY@ = 1 ] &&
-    echo "rb_probe: summary passes=$passes divergences=0 asymmetric=0 period=97 depth=8" >&2
+    echo "rb_probe: summary passes=$passes divergences=@DIVERGE@ asymmetric=@ASYM@ period=97 depth=8" >&2
   [ @PROBE@ = 0 ] || exit @PROBE@
 fi
 [ -n "$wav" ] && printf 'RIFF stand-in %s\n' "$interp" >"$wav"
-if [ "$hashes" = 1 ]; then
+if [ "$hashes" = 1 ] && [ @HASHES@ = 1 ]; then
   for ((i = 0; i < frames; i++)); do echo "[FBHASH] frame=$i hash=$(( i * 7 + interp ))" >&2; done
 fi
 if [ -n "${QUARVEL_AUDIO_WRITEDUMP:-}" ]; then
@@ -205,11 +207,12 @@ OTHER_DIGEST = "FEDCBA9876543210"
 
 
 def runner(digest=DIGEST, act=("ok", "ok"), fps=(3000.0, 1500.0), ir=(1000000, 2500000), probe=0,
-           passes="auto", summary=True):
-    """A stand-in runner's settings: per mode (native, interpreter), and for
-    a rollback probe run its status, passes and whether it prints a
-    summary."""
-    return dict(digest=digest, act=act, fps=fps, ir=ir, probe=probe, passes=passes, summary=summary)
+           passes="auto", diverge=0, asym=0, summary=True, hashes=True):
+    """A stand-in runner's settings: per mode (native, interpreter); for a
+    rollback probe run its status, passes, divergences, asymmetric restores
+    and whether it prints a summary; and whether it prints frame hashes."""
+    return dict(digest=digest, act=act, fps=fps, ir=ir, probe=probe, passes=passes, diverge=diverge, asym=asym,
+                summary=summary, hashes=hashes)
 
 
 def write_exe(path, text):
@@ -229,8 +232,8 @@ def make_build(path, r, log, sound=None):
     write_exe(os.path.join(path, "host", "quarvel"), fill(RUNNER, {
         "DIGEST": r["digest"], "ACT0": r["act"][0], "ACT1": r["act"][1],
         "FPS0": "%.3f" % r["fps"][0], "FPS1": "%.3f" % r["fps"][1], "IR0": r["ir"][0], "IR1": r["ir"][1],
-        "PROBE": r["probe"], "PASSES": r["passes"], "SUMMARY": int(r["summary"]),
-        "LOG": log}))
+        "PROBE": r["probe"], "PASSES": r["passes"], "DIVERGE": r["diverge"], "ASYM": r["asym"],
+        "SUMMARY": int(r["summary"]), "HASHES": int(r["hashes"]), "LOG": log}))
     os.makedirs(os.path.join(path, "tests", "fixture_game"), exist_ok=True)
     with open(os.path.join(path, "tests", "fixture_game", "fixture_game.bin"), "wb") as f:
         f.write(bytes(range(256)) * 4)
@@ -279,7 +282,7 @@ def same_output_lines(frames, passes):
                   "same  %s: state and audio digests after %d frames (%s)" % (mode, frames, digests)]
         lines += ["same  %s: state and audio digests after %d frames (%s)" % (mode, frames * k // 13 + 1, digests)
                   for k in (1, 3, 7, 11)]
-        lines += ["same  %s: rollback probe, %d passes without divergence" % (mode, passes)]
+        lines += ["same  %s: rollback probe, %d passes without divergence or asymmetric restore" % (mode, passes)]
     return lines + ["all outputs the same"]
 
 
@@ -385,6 +388,16 @@ CASES = [
     ("same_output", "{r} {b} 130", runner(passes=0), runner(), {},
      (FAIL, "[same_output] native rollback probe run of build", "made no pass in 130 frames")),
     ("same_output", "{r} {b} 130", runner(summary=False), runner(), {}, (FAIL, "[same_output]", "no rollback probe summary")),
+    # A replay that diverged and a restore that differs from the state saved.
+    ("same_output", "{r} {b} 130", runner(diverge=1), runner(), {},
+     (FAIL, "DIFFERENT: native: rollback probe (rb_probe: summary passes=1 divergences=1 asymmetric=0")),
+    ("same_output", "{r} {b} 130", runner(asym=1), runner(), {},
+     (FAIL, "DIFFERENT: native: rollback probe (rb_probe: summary passes=1 divergences=0 asymmetric=1")),
+    # A build that prints no frame hashes failed its run: nothing to compare.
+    ("same_output", "{r} {b} 130", runner(hashes=False), runner(), {},
+     (FAIL, "[same_output] native run of 130 frames of build {b}: 0 frame hashes printed for 130 frames")),
+    ("same_output", "{r} {b} 130", runner(), runner(hashes=False), {},
+     (FAIL, "[same_output] native run of 130 frames of reference build {r}: 0 frame hashes printed")),
     # bench/position_cost (the reference is the unmarked build)
     ("position_cost", "{b} 40 {r}", runner(), runner(ir=(900000, 2500000)), {},
      ["re:reference: .* \\(QVL_NO_POSITION_MARKS\\); this build: .*",
