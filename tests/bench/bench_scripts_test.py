@@ -16,8 +16,9 @@ removed its work folder.
 A script must print its figures when every run went well; when one failed,
 diverged, stopped early or printed nothing, end with one line on standard
 error naming it, a non-zero status and no figure; refuse arguments it
-cannot use with one line and its usage (status 2) before any run; and,
-interrupted, stop its runs and end with one line of its own that says so.
+cannot use with one line and its usage (status 2) before any run; run no
+runner in a build's folder; and, interrupted, stop its runs and end with
+one line of its own that says so.
 
   bench_scripts_test.py [script...]   (all scripts without one)
 QVL_BENCH_DIR points the test at other copies of the scripts (a folder
@@ -48,9 +49,12 @@ BENCH = os.path.abspath(BENCH)
 # run prints the probe's summary (its first pass after 105 frames, then one
 # every 97, unless the case sets the passes, with the divergences and
 # asymmetric restores the case sets) and exits with its own status. With
-# --hash-frames it prints each frame's hash, unless the case turns that off.
+# --hash-frames it prints each frame's size and hash (the first @WIDE@
+# frames 320 x 224, the rest 256 x 224), unless the case turns that off.
+# Like the runner, it writes a file beside itself.
 RUNNER = r"""#!/usr/bin/env bash
 echo "runner $$ $PWD" >>"@LOG@"
+: >>"${0%/*}/evidence.toml"
 interp="${QUARVEL_FORCE_INTERP:-0}"
 frames=0 wav="" hashes=0
 while [ $# -gt 0 ]; do
@@ -84,7 +88,11 @@ if [ -n "${QUARVEL_RB_PROBE:-}" ]; then
 fi
 [ -n "$wav" ] && printf 'RIFF stand-in %s\n' "$interp" >"$wav"
 if [ "$hashes" = 1 ] && [ @HASHES@ = 1 ]; then
-  for ((i = 0; i < frames; i++)); do echo "[FBHASH] frame=$i hash=$(( i * 7 + interp ))" >&2; done
+  for ((i = 1; i <= frames; i++)); do
+    w=256
+    [ "$i" -le @WIDE@ ] && w=320
+    echo "[FBHASH] frame=$i w=$w h=224 hash=$(( i * 7 + interp ))" >&2
+  done
 fi
 if [ -n "${QUARVEL_AUDIO_WRITEDUMP:-}" ]; then
   printf '1 0 28 F0\n2 0 28 00\n3 0 2B 80\n' >"$QUARVEL_AUDIO_WRITEDUMP"
@@ -207,12 +215,13 @@ OTHER_DIGEST = "FEDCBA9876543210"
 
 
 def runner(digest=DIGEST, act=("ok", "ok"), fps=(3000.0, 1500.0), ir=(1000000, 2500000), probe=0,
-           passes="auto", diverge=0, asym=0, summary=True, hashes=True):
+           passes="auto", diverge=0, asym=0, summary=True, hashes=True, wide=5):
     """A stand-in runner's settings: per mode (native, interpreter); for a
     rollback probe run its status, passes, divergences, asymmetric restores
-    and whether it prints a summary; and whether it prints frame hashes."""
+    and whether it prints a summary; whether it prints frame hashes, and
+    how many of its first frames are 320 wide."""
     return dict(digest=digest, act=act, fps=fps, ir=ir, probe=probe, passes=passes, diverge=diverge, asym=asym,
-                summary=summary, hashes=hashes)
+                summary=summary, hashes=hashes, wide=wide)
 
 
 def write_exe(path, text):
@@ -233,7 +242,7 @@ def make_build(path, r, log, sound=None):
         "DIGEST": r["digest"], "ACT0": r["act"][0], "ACT1": r["act"][1],
         "FPS0": "%.3f" % r["fps"][0], "FPS1": "%.3f" % r["fps"][1], "IR0": r["ir"][0], "IR1": r["ir"][1],
         "PROBE": r["probe"], "PASSES": r["passes"], "DIVERGE": r["diverge"], "ASYM": r["asym"],
-        "SUMMARY": int(r["summary"]), "HASHES": int(r["hashes"]), "LOG": log}))
+        "SUMMARY": int(r["summary"]), "HASHES": int(r["hashes"]), "WIDE": r["wide"], "LOG": log}))
     os.makedirs(os.path.join(path, "tests", "fixture_game"), exist_ok=True)
     with open(os.path.join(path, "tests", "fixture_game", "fixture_game.bin"), "wb") as f:
         f.write(bytes(range(256)) * 4)
@@ -341,11 +350,15 @@ CASES = [
     ("frame_work", "{b} 40", runner(), None, {"profile": 3},
      (FAIL, "native run of build {b} under callgrind: [frame_split] cg.0 line 3: the cost 'abc' is not a whole number")),
     ("frame_work", "{b} 40", runner(), None, {"profile": 4}, (FAIL, "cg.0 line 2: a cost before any fn= line")),
-    # bench/picture_cost (every frame 320 x 224 = 71,680 pixels)
-    ("picture_cost", "{b} '' 40", runner(ir=(358400, 358400)), None, {},
-     ["picture: 5.00 host instructions per pixel"]),
-    ("picture_cost", "{b} {r} 40", runner(ir=(358400, 358400)), runner(ir=(716800, 716800)), {},
-     ["picture: 5.00 host instructions per pixel (other build 10.00, other/this 2.00x)"]),
+    # bench/picture_cost (of 40 frames, 5 of 320 x 224 and 35 of 256 x 224:
+    # 2,365,440 pixels)
+    ("picture_cost", "{b} '' 40", runner(ir=(295680, 295680)), None, {},
+     ["picture: 5.00 host instructions per pixel shown (2365440 pixels in 40 frames)"]),
+    ("picture_cost", "{b} {r} 40", runner(ir=(295680, 295680)), runner(ir=(591360, 591360)), {},
+     ["picture: 5.00 host instructions per pixel shown (2365440 pixels in 40 frames; other build 10.00, "
+      "other/this 2.00x)"]),
+    ("picture_cost", "{b} {r} 40", runner(), runner(hashes=False), {},
+     (FAIL, "the run of build {r} under callgrind", "the size of 0 frames, not of 40")),
     ("picture_cost", "{b} {r} 40", runner(), runner(digest=OTHER_DIGEST), {}, (FAIL, "different states")),
     ("picture_cost", "{b} {r} 40", runner(), runner(act=("exit:3", "exit:3")), {}, (FAIL, "status 3")),
     ("picture_cost", "{b} '' 40", runner(act=("noline", "noline")), None, {}, (FAIL, "no benchmark line")),
@@ -535,8 +548,10 @@ class Setup:
         self.cmake_args = os.path.join(tmp, "cmake_args.log")
         self.build = os.path.join(tmp, opts.get("build", "build"))
         make_build(self.build, new, self.log, opts.get("sound"))
+        self.builds = [self.build]
         if ref is not None:
             make_build(os.path.join(tmp, "ref"), ref, self.log, opts.get("sound"))
+            self.builds.append(os.path.join(tmp, "ref"))
             open(os.path.join(tmp, "ref", "build.ninja"), "w").close()
         os.makedirs(os.path.join(tmp, "empty"))
         bindir = os.path.join(tmp, "bin")
@@ -593,10 +608,15 @@ class Setup:
             return [(w[0], int(w[1]), w[2].strip() if len(w) > 2 else "") for w in (l.split(None, 2) for l in f) if w]
 
     def leftovers(self, kept=()):
-        """What a script left behind: stand-ins still running, and folders and
-        logs it was given that are still there (but those in kept). Stops
-        and removes them, so that a failing case leaves nothing either."""
+        """What a script left behind: stand-ins still running, folders and
+        logs it was given that are still there (but those in kept), and
+        files a runner wrote beside itself in a build. Stops and removes
+        them, so that a failing case leaves nothing either."""
         problems = []
+        for build in self.builds:
+            written = sorted(set(os.listdir(os.path.join(build, "host"))) - {"quarvel"})
+            if written:
+                problems.append("a runner ran in %s/host and wrote %s there" % (build, ", ".join(written)))
         for kind, pid, where in self.noted():
             if kind in ("asleep",):
                 continue
