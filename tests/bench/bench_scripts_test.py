@@ -175,12 +175,13 @@ fi
 exit "$status"
 """
 
-# The stand-in cmake: notes its arguments (one call a line) and the log its
-# output goes to; configuring makes build.ninja; building exits with
+# The stand-in cmake: notes its arguments (one call a line) and the real
+# path of the log its output goes to (its own standard output, read in its
+# own shell); configuring makes build.ninja; building exits with
 # @STATUS@ and, failing, says so on standard output as the build tool does,
 # or, with @SLEEP@ 1, sleeps until SIGINT or SIGTERM.
 CMAKE = r"""#!/usr/bin/env bash
-echo "cmake $$ $(readlink /proc/self/fd/1)" >>"@LOG@"
+echo "cmake $$ $(readlink /proc/$$/fd/1)" >>"@LOG@"
 echo "$*" >>"@ARGS@"
 if [ "$1" = --build ]; then
   if [ @SLEEP@ = 1 ]; then
