@@ -122,6 +122,15 @@ bench_report() {
   printf '%s' "$1"
 }
 
+# bench_keep <file>: a file of bench_temp that stays after all.
+bench_keep() {
+  local f left=()
+  for f in "${bench_temp[@]}"; do
+    if [ "$f" != "$1" ]; then left+=("$f"); fi
+  done
+  bench_temp=(${left[@]+"${left[@]}"})
+}
+
 # bench_max_args <most> <count>
 bench_max_args() {
   [ "$2" -le "$1" ] || bench_usage_error "$2 arguments, at most $1"

@@ -177,26 +177,44 @@ exit "$status"
 
 # The stand-in cmake: notes its arguments (one call a line) and the real
 # path of the log its output goes to (its own standard output, read in its
-# own shell); configuring makes build.ninja; building exits with
-# @STATUS@ and, failing, says so on standard output as the build tool does,
-# or, with @SLEEP@ 1, sleeps until SIGINT or SIGTERM.
+# own shell); configuring makes the folder, then writes its CMakeCache.txt
+# (the -D settings, QVL_* ones as BOOL) and build.ninja; building puts
+# @TEMPLATE@ in as the folder's runner when it has none, and exits with
+# @STATUS@ and, failing, says so on standard output as the build tool does.
+# With @SLEEP@ "configure" or "build", that step first sleeps until SIGINT
+# or SIGTERM (the configure step once the folder is made).
 CMAKE = r"""#!/usr/bin/env bash
 echo "cmake $$ $(readlink /proc/$$/fd/1)" >>"@LOG@"
 echo "$*" >>"@ARGS@"
+nap() {
+  trap 'kill "$nap"; wait "$nap"; exit 130' INT TERM
+  sleep 600 &
+  nap=$!
+  echo "sleep $nap $PWD" >>"@LOG@"
+  echo "asleep $$ $PWD" >>"@LOG@"
+  wait "$nap"
+}
 if [ "$1" = --build ]; then
-  if [ @SLEEP@ = 1 ]; then
-    trap 'kill "$nap"; wait "$nap"; exit 130' INT TERM
-    sleep 600 &
-    nap=$!
-    echo "sleep $nap $PWD" >>"@LOG@"
-    echo "asleep $$ $PWD" >>"@LOG@"
-    wait "$nap"
-  fi
+  [ "@SLEEP@" = build ] && nap
+  mkdir -p -- "$2/host"
+  [ -f "$2/host/quarvel" ] || cp -- "@TEMPLATE@" "$2/host/quarvel"
   [ @STATUS@ = 0 ] && exit 0
   echo "FAILED: host/quarvel"; echo "build stopped: subcommand failed."
   exit @STATUS@
 fi
-while [ $# -gt 0 ]; do [ "$1" = -B ] && { mkdir -p "$2"; touch "$2/build.ninja"; }; shift; done
+dir="" cache=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -B) dir="$2"; shift ;;
+    -DQVL_*) kv="${1#-D}"; cache+=("${kv%%=*}:BOOL=${kv#*=}") ;;
+    -D*) kv="${1#-D}"; cache+=("${kv%%=*}:STRING=${kv#*=}") ;;
+  esac
+  shift
+done
+mkdir -p -- "$dir"
+[ "@SLEEP@" = configure ] && nap
+printf '%s\n' "${cache[@]}" >"$dir/CMakeCache.txt"
+touch "$dir/build.ninja"
 """
 
 # A slow tool: the real one, but when its arguments hold @MATCH@ it sleeps
@@ -417,6 +435,20 @@ CASES = [
      ["re:reference: .* \\(QVL_NO_POSITION_MARKS\\); this build: .*",
       "fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD_REF]
      + fw_rows((1000000, 2500000), (900000, 2500000))),
+    # A new or empty folder is made an unmarked build (a new one named like an
+    # option too).
+    ("position_cost", "{b} 40 {m}", runner(), runner(ir=(900000, 2500000)), {},
+     ["re:reference: .*/nothing \\(QVL_NO_POSITION_MARKS\\); this build: .*",
+      "fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD_REF]
+     + fw_rows((1000000, 2500000), (900000, 2500000))),
+    ("position_cost", "{b} 40 {e}", runner(), runner(ir=(900000, 2500000)), {},
+     ["re:reference: .*/empty \\(QVL_NO_POSITION_MARKS\\); this build: .*",
+      "fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD_REF]
+     + fw_rows((1000000, 2500000), (900000, 2500000))),
+    ("position_cost", "{b} 40 -x", runner(), runner(ir=(900000, 2500000)), {},
+     ["re:reference: .*/-x \\(QVL_NO_POSITION_MARKS\\); this build: .*",
+      "fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD_REF]
+     + fw_rows((1000000, 2500000), (900000, 2500000))),
     ("position_cost", "{b} 40 {r}", runner(), runner(), {"cmake": 1}, (FAIL, "building the unmarked runner")),
     ("position_cost", "{b} 40 {r}", runner(), runner(digest=OTHER_DIGEST), {}, (FAIL, "different states")),
     ("position_cost", "{b} 40 {r}", runner(act=("stopped", "ok")), runner(), {},
@@ -470,6 +502,13 @@ ARG_CASES = [
     ("position_cost", "{b} 0 {r}", "frames '0'"),
     ("position_cost", "{e} 40 {r}", "build '{e}'"),
     ("position_cost", "{b} 40 200", "unmarked build directory '200'"),
+    # The build itself, by any path, and a folder position_cost did not make.
+    ("position_cost", "{b} 40 {b}", "unmarked build directory '{b}' is the build itself"),
+    ("position_cost", "{b} 40 {b}/.", "unmarked build directory '{b}/.' is the build itself"),
+    ("position_cost", "{b} 40 {l}", "unmarked build directory '{l}' is the build itself"),
+    ("position_cost", "{b} 40 build", "unmarked build directory 'build' is the build itself"),
+    ("position_cost", "{b} 40 {k}", "unmarked build directory '{k}' is a build with the position marks"),
+    ("position_cost", "{b} 40 {n}", "unmarked build directory '{n}' is neither empty nor a configured build"),
 ]
 
 # bench/position_cost's build of the unmarked runner (the folder already
@@ -500,7 +539,11 @@ INTERRUPT_CASES = [
     ("sound_fm_cost", "{b} 40", runner(), None, {"sound": {"act": "sleep"}}, 1),
     # The fourth run of the series, after the first comparisons are printed.
     ("same_output", "{r} {b} 130", runner(act=("sleep:31", "ok")), runner(), {}, 1),
-    ("position_cost", "{b} 40 {r}", runner(), runner(), {"cmake_sleep": 1}, 1),
+    ("position_cost", "{b} 40 {r}", runner(), runner(), {"cmake_sleep": "build"}, 1),
+    # In frame_work's runs, which it counts with; and in the configure step
+    # of a folder it made, which goes with the rest.
+    ("position_cost", "{b} 40 {r}", runner(act=("sleep", "sleep")), runner(act=("sleep", "sleep")), {}, 4),
+    ("position_cost", "{b} 40 {m}", runner(), runner(), {"cmake_sleep": "configure", "gone": "{m}"}, 1),
     # A short command in the script's process group (a stand-in that sleeps
     # until the signal ends it; SLOW): the shell must not add a line of its
     # own, and a report must not be begun before its last figure is made.
@@ -553,14 +596,25 @@ class Setup:
         if ref is not None:
             make_build(os.path.join(tmp, "ref"), ref, self.log, opts.get("sound"))
             self.builds.append(os.path.join(tmp, "ref"))
+            # An unmarked build as bench/position_cost leaves it.
+            with open(os.path.join(tmp, "ref", "CMakeCache.txt"), "w") as f:
+                f.write("QVL_BUILD_TESTS:BOOL=OFF\nQVL_NO_POSITION_MARKS:BOOL=ON\n")
             open(os.path.join(tmp, "ref", "build.ninja"), "w").close()
         os.makedirs(os.path.join(tmp, "empty"))
+        # A build of one's own (the position marks in), a folder that is no
+        # build, and a link to this build.
+        os.makedirs(os.path.join(tmp, "marked"))
+        with open(os.path.join(tmp, "marked", "CMakeCache.txt"), "w") as f:
+            f.write("QVL_NO_POSITION_MARKS:BOOL=OFF\n")
+        os.makedirs(os.path.join(tmp, "notes"))
+        open(os.path.join(tmp, "notes", "todo.txt"), "w").close()
+        os.symlink(self.build, os.path.join(tmp, "link"))
         bindir = os.path.join(tmp, "bin")
         write_exe(os.path.join(bindir, "valgrind"), fill(VALGRIND, {"PROFILE": opts.get("profile", 1),
                                                                     "LOG": self.log}))
         write_exe(os.path.join(bindir, "cmake"), fill(CMAKE, {
-            "STATUS": opts.get("cmake", 0), "SLEEP": opts.get("cmake_sleep", 0), "LOG": self.log,
-            "ARGS": self.cmake_args}))
+            "STATUS": opts.get("cmake", 0), "SLEEP": opts.get("cmake_sleep", ""), "LOG": self.log,
+            "ARGS": self.cmake_args, "TEMPLATE": os.path.join(self.builds[-1], "host", "quarvel")}))
         if "slow" in opts:
             tool, match = opts["slow"]
             write_exe(os.path.join(bindir, tool), fill(SLOW, {"MATCH": match, "REAL": shutil.which(tool),
@@ -571,7 +625,7 @@ class Setup:
         else:
             path = path_without("ccache", tmp)
         self.env = dict(os.environ, PATH=bindir + os.pathsep + path)
-        for name in ("QVL_JOBS", "CDPATH"):
+        for name in ("QVL_JOBS", "QVL_BENCH_CALLER", "CDPATH"):
             self.env.pop(name, None)
         if opts.get("cdpath"):
             os.makedirs(os.path.join(tmp, "elsewhere", opts.get("build", "build")))
@@ -579,10 +633,13 @@ class Setup:
 
     def paths(self, text):
         """text with {b} (this build), {r} (the reference or other build),
-        {e} (an empty folder) and {m} (a missing one) filled in."""
+        {e} (an empty folder), {m} (a missing one), {k} (a build with the
+        position marks), {n} (a folder that holds no build) and {l} (a link
+        to this build) filled in."""
         t = self.tmp
         return text.format(b=self.build, r=os.path.join(t, "ref"), e=os.path.join(t, "empty"),
-                           m=os.path.join(t, "nothing"))
+                           m=os.path.join(t, "nothing"), k=os.path.join(t, "marked"), n=os.path.join(t, "notes"),
+                           l=os.path.join(t, "link"))
 
     def argv(self, script, args):
         return [os.path.join(BENCH, script)] + shlex.split(self.paths(args))
@@ -753,7 +810,8 @@ def run_jobs_case(case, tmp):
                 arg = "-DCMAKE_%s_COMPILER_LAUNCHER=%s" % (lang, launcher)
                 if arg not in configure[0]:
                     problems.append("the configure step was not given %s" % arg)
-        if len(build) != 1 or build[0][1:] != [os.path.join(tmp, "ref"), "-j", want_jobs, "--target", "quarvel"]:
+        if len(build) != 1 or build[0][1:] != [os.path.realpath(os.path.join(tmp, "ref")), "-j", want_jobs,
+                                               "--target", "quarvel"]:
             problems.append("built with %r, not -j %s" % (build, want_jobs))
     problems += setup.leftovers()
     if problems:
@@ -796,6 +854,8 @@ def run_interrupt_case(case, how, tmp):
         problems.append("exit status %d, not %d" % (p.returncode, status))
     if len(err) != 1 or not err[0].startswith(TAGS[script] + " interrupted by "):
         problems.append("standard error is not one line that says %s was interrupted" % TAGS[script])
+    if "gone" in opts and os.path.exists(setup.paths(opts["gone"])):
+        problems.append("%s is still there" % setup.paths(opts["gone"]))
     printed = figures(script, out)
     if printed:
         problems.append("lines printed: %r" % printed[:3])
