@@ -35,12 +35,14 @@ bench_end() {
 
 # A failed run or a missing file: one line on standard error, status 1.
 bench_fail() {
+  # shellcheck disable=SC2154 # bench_tag is the sourcing script's
   bench_end 1 "$bench_tag $*"
 }
 
 # Arguments that make no sense: one line naming the one at fault, with the
 # usage line, and status 2.
 bench_usage_error() {
+  # shellcheck disable=SC2154 # bench_tag and bench_usage are the sourcing script's
   bench_end 2 "$bench_tag $*; usage: $bench_usage"
 }
 
@@ -187,6 +189,7 @@ bench_workdir() {
 # the walk, one B press every 80 frames, for the whole run.
 bench_play() {
   local i
+  # shellcheck disable=SC2154 # root is the sourcing script's
   bench_quiet cp -- "$root/bench/fixture_game_play.txt" "$1"
   for ((i = 0; i <= $2 / 80; i++)); do printf 'PRESS B 60\nWAIT 80\n'; done >>"$1"
 }
@@ -199,7 +202,9 @@ bench_mode() {
 # bench_run_name <interp 0|1> <side new|ref> [what (run)]: names a run for a
 # message, "native run of build <dir>", from the script's build and ref.
 bench_run_name() {
+  # shellcheck disable=SC2154 # build is the sourcing script's
   local side="build $build"
+  # shellcheck disable=SC2154 # ref is the sourcing script's
   if [ "$2" = ref ]; then side="reference build $ref"; fi
   echo "$(bench_mode "$1") ${3:-run} of $side"
 }
