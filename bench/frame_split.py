@@ -83,20 +83,33 @@ def main():
             names[m.group(1)] = m.group(2)
         return names.get(m.group(1), text)
 
+    # A malformed profile is one line naming where, not a traceback:
+    # bench/frame_work passes the first line on.
+    def bad(number, what):
+        sys.exit(f"[frame_split] {path} line {number}: {what}")
+
     try:
         f = open(path, errors="replace")
     except OSError as e:
         sys.exit(f"[frame_split] cannot read {path}: {e.strerror}")
     with f:
-        for line in f:
+        for number, line in enumerate(f, 1):
             line = line.rstrip("\n")
             if not line:
                 continue
             c = line[0]
             if c.isdigit() or c in "+-*":
                 parts = line.split()
-                cost = int(parts[1]) if len(parts) > 1 else 0
+                cost = 0
+                if len(parts) > 1:
+                    if not parts[1].isdigit():
+                        bad(number, f"the cost {parts[1]!r} is not a whole number")
+                    cost = int(parts[1])
+                if fn is None:
+                    bad(number, "a cost before any fn= line")
                 if pending_call:
+                    if cfn is None:
+                        bad(number, "a call's cost before any cfn= line")
                     calls[cfn][fn] += cost
                     pending_call = False
                 else:

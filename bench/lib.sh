@@ -11,32 +11,50 @@
 # alone (the script then stops its runs itself; a runner that took the
 # signal would end its run early and with status 0, looking like a run that
 # went well), and so that stopping one stops whatever it started (a
-# valgrind, a build tool's compilers).
+# valgrind, a build tool's compilers). A short command (cp, cmp, an awk
+# that prints nothing) runs in the script's group through bench_quiet, and a
+# script composes its report and prints it at the end with bench_report.
 
 # Every run is headless: the runners open no window and no sound device.
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 bench_jobs=()
 bench_temp=()
+# While bench_defer is 1 a signal is only noted in bench_pending, and acted
+# on by bench_undefer.
+bench_defer=0
+bench_pending=""
+
+# bench_end <status> <line>: the script's last line, on standard error. A
+# signal from here on is ignored: it would add a second line.
+bench_end() {
+  trap '' INT TERM HUP
+  echo "$2" >&2
+  exit "$1"
+}
 
 # A failed run or a missing file: one line on standard error, status 1.
 bench_fail() {
-  echo "$bench_tag $*" >&2
-  exit 1
+  # shellcheck disable=SC2154 # bench_tag is the sourcing script's
+  bench_end 1 "$bench_tag $*"
 }
 
 # Arguments that make no sense: one line naming the one at fault, with the
 # usage line, and status 2.
 bench_usage_error() {
-  echo "$bench_tag $*; usage: $bench_usage" >&2
-  exit 2
+  # shellcheck disable=SC2154 # bench_tag and bench_usage are the sourcing script's
+  bench_end 2 "$bench_tag $*; usage: $bench_usage"
 }
 
+# The script is ending: nothing is left to stop, and the removal is not cut
+# short.
 bench_cleanup() {
+  trap '' INT TERM HUP
   if [ ${#bench_temp[@]} -gt 0 ]; then rm -rf -- "${bench_temp[@]}"; fi
 }
 
-# bench_interrupted <signal> <status>: the trap of SIGINT, SIGTERM and SIGHUP.
+# bench_interrupted <signal> <status>: stops every run, waits for them and
+# ends the script with its one line.
 bench_interrupted() {
   trap '' INT TERM HUP
   local pid watchdog
@@ -61,10 +79,59 @@ bench_interrupted() {
   exit "$2"
 }
 
+# bench_signal <signal> <status>: the trap of SIGINT, SIGTERM and SIGHUP.
+bench_signal() {
+  if [ "$bench_defer" = 1 ]; then
+    [ -n "$bench_pending" ] || bench_pending="$1 $2"
+    return 0
+  fi
+  bench_interrupted "$1" "$2"
+}
+
+# Ends a stretch begun with bench_defer=1: a signal noted meanwhile
+# interrupts the script now.
+bench_undefer() {
+  bench_defer=0
+  if [ -n "$bench_pending" ]; then
+    # shellcheck disable=SC2086 # "<signal> <status>"
+    bench_interrupted $bench_pending
+  fi
+}
+
 trap bench_cleanup EXIT
-trap 'bench_interrupted SIGINT 130' INT
-trap 'bench_interrupted SIGTERM 143' TERM
-trap 'bench_interrupted SIGHUP 129' HUP
+trap 'bench_signal SIGINT 130' INT
+trap 'bench_signal SIGTERM 143' TERM
+trap 'bench_signal SIGHUP 129' HUP
+
+# bench_quiet <command...>: a short command in the foreground. A signal to
+# the script's process group ends the command too, and the shell would say
+# so ("Terminated", "Hangup") before the script's own line: here the shell's
+# standard error is /dev/null (the command's is not), and the signal is
+# acted on once the command has ended.
+bench_quiet() {
+  local status=0
+  bench_defer=1
+  { "$@" 2>&3 3>&-; } 3>&2 2>/dev/null || status=$?
+  bench_undefer
+  return "$status"
+}
+
+# bench_report <text>: the figures, printed whole in one write at the end
+# of the script (every run has ended): a signal now is ignored rather than
+# cutting the report short.
+bench_report() {
+  trap '' INT TERM HUP
+  printf '%s' "$1"
+}
+
+# bench_keep <file>: a file of bench_temp that stays after all.
+bench_keep() {
+  local f left=()
+  for f in "${bench_temp[@]}"; do
+    if [ "$f" != "$1" ]; then left+=("$f"); fi
+  done
+  bench_temp=(${left[@]+"${left[@]}"})
+}
 
 # bench_max_args <most> <count>
 bench_max_args() {
@@ -94,7 +161,7 @@ bench_build() {
   [ -f "$3/host/quarvel" ] ||
     bench_usage_error "$2 '$3' has no host/quarvel (not a build directory, or not built: scripts/build)"
   local dir
-  dir="$(cd "$3" && pwd)"
+  dir="$(CDPATH='' cd -- "$3" && pwd)"
   printf -v "$1" '%s' "$dir"
 }
 
@@ -122,7 +189,8 @@ bench_workdir() {
 # the walk, one B press every 80 frames, for the whole run.
 bench_play() {
   local i
-  cp "$root/bench/fixture_game_play.txt" "$1"
+  # shellcheck disable=SC2154 # root is the sourcing script's
+  bench_quiet cp -- "$root/bench/fixture_game_play.txt" "$1"
   for ((i = 0; i <= $2 / 80; i++)); do printf 'PRESS B 60\nWAIT 80\n'; done >>"$1"
 }
 
@@ -134,7 +202,9 @@ bench_mode() {
 # bench_run_name <interp 0|1> <side new|ref> [what (run)]: names a run for a
 # message, "native run of build <dir>", from the script's build and ref.
 bench_run_name() {
+  # shellcheck disable=SC2154 # build is the sourcing script's
   local side="build $build"
+  # shellcheck disable=SC2154 # ref is the sourcing script's
   if [ "$2" = ref ]; then side="reference build $ref"; fi
   echo "$(bench_mode "$1") ${3:-run} of $side"
 }
@@ -144,21 +214,25 @@ bench_run_name() {
 # The job's shell waits for the command whatever signal it gets, so that the
 # job ends only once the command has; it reports a crash of the command
 # to /dev/null, and its own status is the command's. It keeps none of the
-# script's output open: a caller reading it is never held by a job.
+# script's output open: a caller reading it is never held by a job. A
+# signal between the start of the job and its entry in bench_jobs is acted
+# on once it is there, so that the job is stopped with the rest.
 bench_spawn() {
   local dir="$1" out="$2" err="$3"
   shift 3
+  bench_defer=1
   set -m
   (
     trap : INT TERM HUP
     set +e
-    cd "$dir" || exit 1
+    CDPATH='' cd -- "$dir" || exit 1
     if [ "$err" = - ]; then "$@" >"$out" 2>&1 </dev/null; else "$@" >"$out" 2>"$err" </dev/null; fi
     exit $?
   ) >/dev/null 2>&1 &
   bench_jobs+=("$!")
   bench_pid=$!
   set +m
+  bench_undefer
 }
 
 # bench_wait <pid>: waits for a job of bench_spawn; sets bench_status.

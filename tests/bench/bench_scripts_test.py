@@ -8,15 +8,17 @@ prints no line, a line of a run that stopped early, crashes or sleeps until
 it is stopped, as a case asks. A stand-in valgrind (and cmake and ccache,
 for bench/position_cost) goes first on PATH: it runs the program, which
 tells it its instruction count through a file, and writes that count the
-way callgrind does. Every stand-in notes its process id and the folder or
-file it was given, so that a case can check that none is left running and
-that the script removed its work folder.
+way callgrind does; a case may also put a slow cp, cmp, awk or wc there.
+Every stand-in notes its process id and the folder or file it was given,
+so that a case can check that none is left running and that the script
+removed its work folder.
 
 A script must print its figures when every run went well; when one failed,
 diverged, stopped early or printed nothing, end with one line on standard
 error naming it, a non-zero status and no figure; refuse arguments it
-cannot use with one line and its usage (status 2) before any run; and,
-interrupted, stop its runs and end with one line that says so.
+cannot use with one line and its usage (status 2) before any run; run no
+runner in a build's folder; and, interrupted, stop its runs and end with
+one line of its own that says so.
 
   bench_scripts_test.py [script...]   (all scripts without one)
 QVL_BENCH_DIR points the test at other copies of the scripts (a folder
@@ -25,6 +27,7 @@ laid out like bench/, with its parent as the project root).
 import os
 import re
 import shlex
+import shutil
 import signal
 import stat
 import subprocess
@@ -44,9 +47,14 @@ BENCH = os.path.abspath(BENCH)
 # an interrupted run) or "sleep:<frames>" (that only on a run of that many
 # frames), chosen per mode (QUARVEL_FORCE_INTERP 0 or 1). A rollback probe
 # run prints the probe's summary (its first pass after 105 frames, then one
-# every 97, unless the case sets the passes) and exits with its own status.
+# every 97, unless the case sets the passes, with the divergences and
+# asymmetric restores the case sets) and exits with its own status. With
+# --hash-frames it prints each frame's size and hash (the first @WIDE@
+# frames 320 x 224, the rest 256 x 224), unless the case turns that off.
+# Like the runner, it writes a file beside itself.
 RUNNER = r"""#!/usr/bin/env bash
 echo "runner $$ $PWD" >>"@LOG@"
+: >>"${0%/*}/evidence.toml"
 interp="${QUARVEL_FORCE_INTERP:-0}"
 frames=0 wav="" hashes=0
 while [ $# -gt 0 ]; do
@@ -75,12 +83,16 @@ if [ -n "${QUARVEL_RB_PROBE:-}" ]; then
   passes="@PASSES@"
   [ "$passes" = auto ] && passes=$(( frames >= 105 ? (frames - 105) / 97 + 1 : 0 ))
   [ @SUMMARY@ = 1 ] &&
-    echo "rb_probe: summary passes=$passes divergences=0 asymmetric=0 period=97 depth=8" >&2
+    echo "rb_probe: summary passes=$passes divergences=@DIVERGE@ asymmetric=@ASYM@ period=97 depth=8" >&2
   [ @PROBE@ = 0 ] || exit @PROBE@
 fi
 [ -n "$wav" ] && printf 'RIFF stand-in %s\n' "$interp" >"$wav"
-if [ "$hashes" = 1 ]; then
-  for ((i = 0; i < frames; i++)); do echo "[FBHASH] frame=$i hash=$(( i * 7 + interp ))" >&2; done
+if [ "$hashes" = 1 ] && [ @HASHES@ = 1 ]; then
+  for ((i = 1; i <= frames; i++)); do
+    w=256
+    [ "$i" -le @WIDE@ ] && w=320
+    echo "[FBHASH] frame=$i w=$w h=224 hash=$(( i * 7 + interp ))" >&2
+  done
 fi
 if [ -n "${QUARVEL_AUDIO_WRITEDUMP:-}" ]; then
   printf '1 0 28 F0\n2 0 28 00\n3 0 2B 80\n' >"$QUARVEL_AUDIO_WRITEDUMP"
@@ -121,7 +133,9 @@ echo "frames=60 writes=3 samples=$samples operator_samples=$(( samples * 24 ))"
 # The stand-in valgrind: runs the program after the options, gives it a file
 # for its instruction count, and writes that count as a callgrind profile (in
 # shares of 40, 30, 15, 10 and 5 percent) and as callgrind's "Collected" line.
-# @PROFILE@ 0 writes neither, 2 a profile without costs and no line. Like
+# @PROFILE@ 0 writes neither, 2 a profile without costs and no line, 3 a
+# profile with a cost that is not a number on its line 3, 4 one with a
+# cost before any function on its line 2. Like
 # valgrind, it lives as long as the program (a signal is the program's to
 # act on) and ends by the signal that ended the program.
 VALGRIND = r"""#!/usr/bin/env bash
@@ -149,6 +163,10 @@ if [ @PROFILE@ = 1 ] && [ -n "$ir" ]; then
   echo "==1== Collected : $ir" >&2
 elif [ @PROFILE@ = 2 ]; then
   echo "events: Ir" >"$out"
+elif [ @PROFILE@ = 3 ]; then
+  printf 'events: Ir\nfn=(1) main\n0 abc\n' >"$out"
+elif [ @PROFILE@ = 4 ]; then
+  printf 'events: Ir\n0 %s\nfn=(1) main\n0 5\n' "$ir" >"$out"
 fi
 if [ "$status" -gt 128 ]; then
   trap - INT TERM
@@ -157,27 +175,58 @@ fi
 exit "$status"
 """
 
-# The stand-in cmake: notes its arguments (one call a line) and the log its
-# output goes to; configuring makes build.ninja; building exits with
-# @STATUS@ and, failing, says so on standard output as the build tool does,
-# or, with @SLEEP@ 1, sleeps until SIGINT or SIGTERM.
+# The stand-in cmake: notes its arguments (one call a line) and the real
+# path of the log its output goes to (its own standard output, read in its
+# own shell); configuring makes the folder, then writes its CMakeCache.txt
+# (the -D settings, QVL_* ones as BOOL) and build.ninja; building puts
+# @TEMPLATE@ in as the folder's runner when it has none, and exits with
+# @STATUS@ and, failing, says so on standard output as the build tool does.
+# With @SLEEP@ "configure" or "build", that step first sleeps until SIGINT
+# or SIGTERM (the configure step once the folder is made).
 CMAKE = r"""#!/usr/bin/env bash
-echo "cmake $$ $(readlink /proc/self/fd/1)" >>"@LOG@"
+echo "cmake $$ $(readlink /proc/$$/fd/1)" >>"@LOG@"
 echo "$*" >>"@ARGS@"
+nap() {
+  trap 'kill "$nap"; wait "$nap"; exit 130' INT TERM
+  sleep 600 &
+  nap=$!
+  echo "sleep $nap $PWD" >>"@LOG@"
+  echo "asleep $$ $PWD" >>"@LOG@"
+  wait "$nap"
+}
 if [ "$1" = --build ]; then
-  if [ @SLEEP@ = 1 ]; then
-    trap 'kill "$nap"; wait "$nap"; exit 130' INT TERM
-    sleep 600 &
-    nap=$!
-    echo "sleep $nap $PWD" >>"@LOG@"
-    echo "asleep $$ $PWD" >>"@LOG@"
-    wait "$nap"
-  fi
+  [ "@SLEEP@" = build ] && nap
+  mkdir -p -- "$2/host"
+  [ -f "$2/host/quarvel" ] || cp -- "@TEMPLATE@" "$2/host/quarvel"
   [ @STATUS@ = 0 ] && exit 0
   echo "FAILED: host/quarvel"; echo "build stopped: subcommand failed."
   exit @STATUS@
 fi
-while [ $# -gt 0 ]; do [ "$1" = -B ] && { mkdir -p "$2"; touch "$2/build.ninja"; }; shift; done
+dir="" cache=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -B) dir="$2"; shift ;;
+    -DQVL_*) kv="${1#-D}"; cache+=("${kv%%=*}:BOOL=${kv#*=}") ;;
+    -D*) kv="${1#-D}"; cache+=("${kv%%=*}:STRING=${kv#*=}") ;;
+  esac
+  shift
+done
+mkdir -p -- "$dir"
+[ "@SLEEP@" = configure ] && nap
+printf '%s\n' "${cache[@]}" >"$dir/CMakeCache.txt"
+touch "$dir/build.ninja"
+"""
+
+# A slow tool: the real one, but when its arguments hold @MATCH@ it sleeps
+# (as that tool, in the script's process group) until a signal ends it.
+SLOW = r"""#!/usr/bin/env bash
+case " $* " in
+  *"@MATCH@"*)
+    echo "slow $$ $PWD" >>"@LOG@"
+    echo "asleep $$ $PWD" >>"@LOG@"
+    exec sleep 600 ;;
+esac
+exec "@REAL@" "$@"
 """
 
 DIGEST = "0123456789ABCDEF"
@@ -185,11 +234,13 @@ OTHER_DIGEST = "FEDCBA9876543210"
 
 
 def runner(digest=DIGEST, act=("ok", "ok"), fps=(3000.0, 1500.0), ir=(1000000, 2500000), probe=0,
-           passes="auto", summary=True):
-    """A stand-in runner's settings: per mode (native, interpreter), and for
-    a rollback probe run its status, passes and whether it prints a
-    summary."""
-    return dict(digest=digest, act=act, fps=fps, ir=ir, probe=probe, passes=passes, summary=summary)
+           passes="auto", diverge=0, asym=0, summary=True, hashes=True, wide=5):
+    """A stand-in runner's settings: per mode (native, interpreter); for a
+    rollback probe run its status, passes, divergences, asymmetric restores
+    and whether it prints a summary; whether it prints frame hashes, and
+    how many of its first frames are 320 wide."""
+    return dict(digest=digest, act=act, fps=fps, ir=ir, probe=probe, passes=passes, diverge=diverge, asym=asym,
+                summary=summary, hashes=hashes, wide=wide)
 
 
 def write_exe(path, text):
@@ -209,8 +260,8 @@ def make_build(path, r, log, sound=None):
     write_exe(os.path.join(path, "host", "quarvel"), fill(RUNNER, {
         "DIGEST": r["digest"], "ACT0": r["act"][0], "ACT1": r["act"][1],
         "FPS0": "%.3f" % r["fps"][0], "FPS1": "%.3f" % r["fps"][1], "IR0": r["ir"][0], "IR1": r["ir"][1],
-        "PROBE": r["probe"], "PASSES": r["passes"], "SUMMARY": int(r["summary"]),
-        "LOG": log}))
+        "PROBE": r["probe"], "PASSES": r["passes"], "DIVERGE": r["diverge"], "ASYM": r["asym"],
+        "SUMMARY": int(r["summary"]), "HASHES": int(r["hashes"]), "WIDE": r["wide"], "LOG": log}))
     os.makedirs(os.path.join(path, "tests", "fixture_game"), exist_ok=True)
     with open(os.path.join(path, "tests", "fixture_game", "fixture_game.bin"), "wb") as f:
         f.write(bytes(range(256)) * 4)
@@ -242,6 +293,14 @@ FW_HEAD_REF = ("%-8s %12s %12s %12s   %12s %12s %12s   %17s"
                   "gain ref/now", "interp/native now"))
 
 
+def fps_lines(frames, runs):
+    """bench/fixture_game_fps's lines for the stand-in runner's defaults."""
+    return [r"re:fixture game in play: %d frames a run, best of %d, one core( \(taskset -c \d+\))?" % (frames, runs),
+            "native                  3000.0 frames/s (CPU time)",
+            "forced interpreter      1500.0 frames/s (CPU time)",
+            "ratio native/interp       2.00"]
+
+
 def same_output_lines(frames, passes):
     lines = []
     for mode in ("native", "forced interpreter"):
@@ -251,7 +310,7 @@ def same_output_lines(frames, passes):
                   "same  %s: state and audio digests after %d frames (%s)" % (mode, frames, digests)]
         lines += ["same  %s: state and audio digests after %d frames (%s)" % (mode, frames * k // 13 + 1, digests)
                   for k in (1, 3, 7, 11)]
-        lines += ["same  %s: rollback probe, %d passes without divergence" % (mode, passes)]
+        lines += ["same  %s: rollback probe, %d passes without divergence or asymmetric restore" % (mode, passes)]
     return lines + ["all outputs the same"]
 
 
@@ -264,11 +323,11 @@ def same_output_lines(frames, passes):
 FAIL = "fail"
 CASES = [
     # bench/fixture_game_fps
-    ("fixture_game_fps", "{b} 80 2", runner(), None, {}, [
-        r"re:fixture game in play: 80 frames a run, best of 2, one core( \(taskset -c \d+\))?",
-        "native                  3000.0 frames/s (CPU time)",
-        "forced interpreter      1500.0 frames/s (CPU time)",
-        "ratio native/interp       2.00"]),
+    ("fixture_game_fps", "{b} 80 2", runner(), None, {}, fps_lines(80, 2)),
+    # A build folder named like an option, and one that an exported CDPATH
+    # names somewhere else too.
+    ("fixture_game_fps", "-x 80 1", runner(), None, {"build": "-x"}, fps_lines(80, 1)),
+    ("fixture_game_fps", "build 80 1", runner(), None, {"cdpath": True}, fps_lines(80, 1)),
     ("fixture_game_fps", "{b} 80 2 {r}", runner(), runner(fps=(1500.0, 1000.0)), {}, [
         r"re:fixture game in play: 80 frames a run, best of 2, one core( \(taskset -c \d+\))?",
         "native                  3000.0 frames/s (CPU time)",
@@ -306,11 +365,19 @@ CASES = [
     ("frame_work", "{b} 40 {r}", runner(), runner(act=("ok", "stopped")), {},
      (FAIL, "forced interpreter run of reference build", "not say the run is complete (20 of 40 frames)")),
     ("frame_work", "{b} 40", runner(act=("short", "ok")), None, {}, (FAIL, "not of 40 frames")),
-    # bench/picture_cost (every frame 320 x 224 = 71,680 pixels)
-    ("picture_cost", "{b} '' 40", runner(ir=(358400, 358400)), None, {},
-     ["picture: 5.00 host instructions per pixel"]),
-    ("picture_cost", "{b} {r} 40", runner(ir=(358400, 358400)), runner(ir=(716800, 716800)), {},
-     ["picture: 5.00 host instructions per pixel (other build 10.00, other/this 2.00x)"]),
+    # A malformed profile: the one line of frame_split.py naming its line.
+    ("frame_work", "{b} 40", runner(), None, {"profile": 3},
+     (FAIL, "native run of build {b} under callgrind: [frame_split] cg.0 line 3: the cost 'abc' is not a whole number")),
+    ("frame_work", "{b} 40", runner(), None, {"profile": 4}, (FAIL, "cg.0 line 2: a cost before any fn= line")),
+    # bench/picture_cost (of 40 frames, 5 of 320 x 224 and 35 of 256 x 224:
+    # 2,365,440 pixels)
+    ("picture_cost", "{b} '' 40", runner(ir=(295680, 295680)), None, {},
+     ["picture: 5.00 host instructions per pixel shown (2365440 pixels in 40 frames)"]),
+    ("picture_cost", "{b} {r} 40", runner(ir=(295680, 295680)), runner(ir=(591360, 591360)), {},
+     ["picture: 5.00 host instructions per pixel shown (2365440 pixels in 40 frames; other build 10.00, "
+      "other/this 2.00x)"]),
+    ("picture_cost", "{b} {r} 40", runner(), runner(hashes=False), {},
+     (FAIL, "the run of build {r} under callgrind", "the size of 0 frames, not of 40")),
     ("picture_cost", "{b} {r} 40", runner(), runner(digest=OTHER_DIGEST), {}, (FAIL, "different states")),
     ("picture_cost", "{b} {r} 40", runner(), runner(act=("exit:3", "exit:3")), {}, (FAIL, "status 3")),
     ("picture_cost", "{b} '' 40", runner(act=("noline", "noline")), None, {}, (FAIL, "no benchmark line")),
@@ -353,9 +420,33 @@ CASES = [
     ("same_output", "{r} {b} 130", runner(passes=0), runner(), {},
      (FAIL, "[same_output] native rollback probe run of build", "made no pass in 130 frames")),
     ("same_output", "{r} {b} 130", runner(summary=False), runner(), {}, (FAIL, "[same_output]", "no rollback probe summary")),
+    # A replay that diverged and a restore that differs from the state saved.
+    ("same_output", "{r} {b} 130", runner(diverge=1), runner(), {},
+     (FAIL, "DIFFERENT: native: rollback probe (rb_probe: summary passes=1 divergences=1 asymmetric=0")),
+    ("same_output", "{r} {b} 130", runner(asym=1), runner(), {},
+     (FAIL, "DIFFERENT: native: rollback probe (rb_probe: summary passes=1 divergences=0 asymmetric=1")),
+    # A build that prints no frame hashes failed its run: nothing to compare.
+    ("same_output", "{r} {b} 130", runner(hashes=False), runner(), {},
+     (FAIL, "[same_output] native run of 130 frames of build {b}: 0 frame hashes printed for 130 frames")),
+    ("same_output", "{r} {b} 130", runner(), runner(hashes=False), {},
+     (FAIL, "[same_output] native run of 130 frames of reference build {r}: 0 frame hashes printed")),
     # bench/position_cost (the reference is the unmarked build)
     ("position_cost", "{b} 40 {r}", runner(), runner(ir=(900000, 2500000)), {},
      ["re:reference: .* \\(QVL_NO_POSITION_MARKS\\); this build: .*",
+      "fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD_REF]
+     + fw_rows((1000000, 2500000), (900000, 2500000))),
+    # A new or empty folder is made an unmarked build (a new one named like an
+    # option too).
+    ("position_cost", "{b} 40 {m}", runner(), runner(ir=(900000, 2500000)), {},
+     ["re:reference: .*/nothing \\(QVL_NO_POSITION_MARKS\\); this build: .*",
+      "fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD_REF]
+     + fw_rows((1000000, 2500000), (900000, 2500000))),
+    ("position_cost", "{b} 40 {e}", runner(), runner(ir=(900000, 2500000)), {},
+     ["re:reference: .*/empty \\(QVL_NO_POSITION_MARKS\\); this build: .*",
+      "fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD_REF]
+     + fw_rows((1000000, 2500000), (900000, 2500000))),
+    ("position_cost", "{b} 40 -x", runner(), runner(ir=(900000, 2500000)), {},
+     ["re:reference: .*/-x \\(QVL_NO_POSITION_MARKS\\); this build: .*",
       "fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD_REF]
      + fw_rows((1000000, 2500000), (900000, 2500000))),
     ("position_cost", "{b} 40 {r}", runner(), runner(), {"cmake": 1}, (FAIL, "building the unmarked runner")),
@@ -381,6 +472,8 @@ ARG_CASES = [
     ("fixture_game_fps", "{b} 80 abc", "runs 'abc'"),
     ("fixture_game_fps", "{b} 80 0", "runs '0'"),
     ("fixture_game_fps", "{b} 80 ''", "runs ''"),
+    ("fixture_game_fps", "{b} 80 1001", "runs '1001' is more than 1000"),
+    ("fixture_game_fps", "{b} 80 99999999999999999999", "runs '99999999999999999999' is more than 1000"),
     ("fixture_game_fps", "{m} 80", "build directory '{m}'"),
     ("fixture_game_fps", "{e} 80", "build directory '{e}'"),
     ("fixture_game_fps", "{b} 80 2 200", "reference build '200'"),
@@ -409,6 +502,13 @@ ARG_CASES = [
     ("position_cost", "{b} 0 {r}", "frames '0'"),
     ("position_cost", "{e} 40 {r}", "build '{e}'"),
     ("position_cost", "{b} 40 200", "unmarked build directory '200'"),
+    # The build itself, by any path, and a folder position_cost did not make.
+    ("position_cost", "{b} 40 {b}", "unmarked build directory '{b}' is the build itself"),
+    ("position_cost", "{b} 40 {b}/.", "unmarked build directory '{b}/.' is the build itself"),
+    ("position_cost", "{b} 40 {l}", "unmarked build directory '{l}' is the build itself"),
+    ("position_cost", "{b} 40 build", "unmarked build directory 'build' is the build itself"),
+    ("position_cost", "{b} 40 {k}", "unmarked build directory '{k}' is a build with the position marks"),
+    ("position_cost", "{b} 40 {n}", "unmarked build directory '{n}' is neither empty nor a configured build"),
 ]
 
 # bench/position_cost's build of the unmarked runner (the folder already
@@ -439,10 +539,30 @@ INTERRUPT_CASES = [
     ("sound_fm_cost", "{b} 40", runner(), None, {"sound": {"act": "sleep"}}, 1),
     # The fourth run of the series, after the first comparisons are printed.
     ("same_output", "{r} {b} 130", runner(act=("sleep:31", "ok")), runner(), {}, 1),
-    ("position_cost", "{b} 40 {r}", runner(), runner(), {"cmake_sleep": 1}, 1),
+    ("position_cost", "{b} 40 {r}", runner(), runner(), {"cmake_sleep": "build"}, 1),
+    # In frame_work's runs, which it counts with; and in the configure step
+    # of a folder it made, which goes with the rest.
+    ("position_cost", "{b} 40 {r}", runner(act=("sleep", "sleep")), runner(act=("sleep", "sleep")), {}, 4),
+    ("position_cost", "{b} 40 {m}", runner(), runner(), {"cmake_sleep": "configure", "gone": "{m}"}, 1),
+    # A short command in the script's process group (a stand-in that sleeps
+    # until the signal ends it; SLOW): the shell must not add a line of its
+    # own, and a report must not be begun before its last figure is made.
+    ("fixture_game_fps", "{b} 80 1", runner(), None, {"slow": ("cp", "fixture_game.bin")}, 1),
+    ("same_output", "{r} {b} 130", runner(), runner(), {"slow": ("cmp", "hashes.txt")}, 1),
+    ("fixture_game_fps", "{b} 80 1 {r}", runner(), runner(), {"slow": ("awk", "ratio native/interp")}, 1),
+    ("frame_work", "{b} 40", runner(), None, {"slow": ("awk", "%19.2f")}, 1),
+    ("sound_fm_cost", "{b} 40", runner(), None, {"slow": ("wc", "-l")}, 1),
 ]
 SIGNALS = [("SIGINT to the process group", signal.SIGINT, True, 130),
            ("SIGTERM to the script", signal.SIGTERM, False, 143)]
+# A slow tool is in the script's process group and ends by a signal to the
+# group only.
+GROUP_SIGNALS = [("SIGINT to the process group", signal.SIGINT, True, 130),
+                 ("SIGTERM to the process group", signal.SIGTERM, True, 143),
+                 ("SIGHUP to the process group", signal.SIGHUP, True, 129)]
+# How each script's lines begin.
+TAGS = {"fixture_game_fps": "[bench]", "picture_cost": "[bench]", "sound_fm_cost": "[bench]",
+        "frame_work": "[frame_work]", "same_output": "[same_output]", "position_cost": "[position_cost]"}
 
 
 def path_without(name, tmp):
@@ -461,47 +581,82 @@ def path_without(name, tmp):
 
 
 class Setup:
-    """The stand-in builds and tools of one case in tmp, and what they noted."""
+    """The stand-in builds and tools of one case in tmp, and what they noted.
+    Options beside those of the stand-ins: "build" names this build's folder
+    (build), "cdpath" exports a CDPATH in which a folder of that name is
+    somewhere else, and "slow" is a (tool, match) pair for SLOW."""
 
     def __init__(self, tmp, new, ref, opts, ccache=False):
         self.tmp = tmp
         self.log = os.path.join(tmp, "standins.log")
         self.cmake_args = os.path.join(tmp, "cmake_args.log")
-        make_build(os.path.join(tmp, "build"), new, self.log, opts.get("sound"))
+        self.build = os.path.join(tmp, opts.get("build", "build"))
+        make_build(self.build, new, self.log, opts.get("sound"))
+        self.builds = [self.build]
         if ref is not None:
             make_build(os.path.join(tmp, "ref"), ref, self.log, opts.get("sound"))
+            self.builds.append(os.path.join(tmp, "ref"))
+            # An unmarked build as bench/position_cost leaves it.
+            with open(os.path.join(tmp, "ref", "CMakeCache.txt"), "w") as f:
+                f.write("QVL_BUILD_TESTS:BOOL=OFF\nQVL_NO_POSITION_MARKS:BOOL=ON\n")
             open(os.path.join(tmp, "ref", "build.ninja"), "w").close()
         os.makedirs(os.path.join(tmp, "empty"))
+        # A build of one's own (the position marks in), a folder that is no
+        # build, and a link to this build.
+        os.makedirs(os.path.join(tmp, "marked"))
+        with open(os.path.join(tmp, "marked", "CMakeCache.txt"), "w") as f:
+            f.write("QVL_NO_POSITION_MARKS:BOOL=OFF\n")
+        os.makedirs(os.path.join(tmp, "notes"))
+        open(os.path.join(tmp, "notes", "todo.txt"), "w").close()
+        os.symlink(self.build, os.path.join(tmp, "link"))
         bindir = os.path.join(tmp, "bin")
         write_exe(os.path.join(bindir, "valgrind"), fill(VALGRIND, {"PROFILE": opts.get("profile", 1),
                                                                     "LOG": self.log}))
         write_exe(os.path.join(bindir, "cmake"), fill(CMAKE, {
-            "STATUS": opts.get("cmake", 0), "SLEEP": opts.get("cmake_sleep", 0), "LOG": self.log,
-            "ARGS": self.cmake_args}))
+            "STATUS": opts.get("cmake", 0), "SLEEP": opts.get("cmake_sleep", ""), "LOG": self.log,
+            "ARGS": self.cmake_args, "TEMPLATE": os.path.join(self.builds[-1], "host", "quarvel")}))
+        if "slow" in opts:
+            tool, match = opts["slow"]
+            write_exe(os.path.join(bindir, tool), fill(SLOW, {"MATCH": match, "REAL": shutil.which(tool),
+                                                              "LOG": self.log}))
         if ccache:
             write_exe(os.path.join(bindir, "ccache"), "#!/bin/sh\nexec \"$@\"\n")
             path = os.environ.get("PATH", "")
         else:
             path = path_without("ccache", tmp)
         self.env = dict(os.environ, PATH=bindir + os.pathsep + path)
-        self.env.pop("QVL_JOBS", None)
+        for name in ("QVL_JOBS", "QVL_BENCH_CALLER", "CDPATH"):
+            self.env.pop(name, None)
+        if opts.get("cdpath"):
+            os.makedirs(os.path.join(tmp, "elsewhere", opts.get("build", "build")))
+            self.env["CDPATH"] = os.path.join(tmp, "elsewhere")
 
     def paths(self, text):
         """text with {b} (this build), {r} (the reference or other build),
-        {e} (an empty folder) and {m} (a missing one) filled in."""
+        {e} (an empty folder), {m} (a missing one), {k} (a build with the
+        position marks), {n} (a folder that holds no build) and {l} (a link
+        to this build) filled in."""
         t = self.tmp
-        return text.format(b=os.path.join(t, "build"), r=os.path.join(t, "ref"), e=os.path.join(t, "empty"),
-                           m=os.path.join(t, "nothing"))
+        return text.format(b=self.build, r=os.path.join(t, "ref"), e=os.path.join(t, "empty"),
+                           m=os.path.join(t, "nothing"), k=os.path.join(t, "marked"), n=os.path.join(t, "notes"),
+                           l=os.path.join(t, "link"))
 
     def argv(self, script, args):
         return [os.path.join(BENCH, script)] + shlex.split(self.paths(args))
 
     def run(self, script, args):
         """Runs the script to its end: the process, its output lines and its
-        standard error lines."""
-        p = subprocess.run(self.argv(script, args), env=self.env, cwd=self.tmp, stdin=subprocess.DEVNULL,
-                           capture_output=True, text=True, timeout=120)
-        return p, p.stdout.splitlines(), p.stderr.splitlines()
+        standard error lines. A script still running after 120 s is killed
+        with its process group, and a last line on standard error says so."""
+        p = subprocess.Popen(self.argv(script, args), env=self.env, cwd=self.tmp, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True)
+        try:
+            stdout, stderr = p.communicate(timeout=120)
+        except subprocess.TimeoutExpired:
+            os.killpg(p.pid, signal.SIGKILL)
+            stdout, stderr = p.communicate()
+            stderr += "\n(the test killed the script, still running after 120 s)\n"
+        return p, stdout.splitlines(), stderr.splitlines()
 
     def noted(self):
         """(kind, process id, folder or file) of every stand-in started."""
@@ -511,10 +666,15 @@ class Setup:
             return [(w[0], int(w[1]), w[2].strip() if len(w) > 2 else "") for w in (l.split(None, 2) for l in f) if w]
 
     def leftovers(self, kept=()):
-        """What a script left behind: stand-ins still running, and folders and
-        logs it was given that are still there (but those in kept). Stops
-        and removes them, so that a failing case leaves nothing either."""
+        """What a script left behind: stand-ins still running, folders and
+        logs it was given that are still there (but those in kept), and
+        files a runner wrote beside itself in a build. Stops and removes
+        them, so that a failing case leaves nothing either."""
         problems = []
+        for build in self.builds:
+            written = sorted(set(os.listdir(os.path.join(build, "host"))) - {"quarvel"})
+            if written:
+                problems.append("a runner ran in %s/host and wrote %s there" % (build, ", ".join(written)))
         for kind, pid, where in self.noted():
             if kind in ("asleep",):
                 continue
@@ -650,7 +810,8 @@ def run_jobs_case(case, tmp):
                 arg = "-DCMAKE_%s_COMPILER_LAUNCHER=%s" % (lang, launcher)
                 if arg not in configure[0]:
                     problems.append("the configure step was not given %s" % arg)
-        if len(build) != 1 or build[0][1:] != [os.path.join(tmp, "ref"), "-j", want_jobs, "--target", "quarvel"]:
+        if len(build) != 1 or build[0][1:] != [os.path.realpath(os.path.join(tmp, "ref")), "-j", want_jobs,
+                                               "--target", "quarvel"]:
             problems.append("built with %r, not -j %s" % (build, want_jobs))
     problems += setup.leftovers()
     if problems:
@@ -691,8 +852,10 @@ def run_interrupt_case(case, how, tmp):
     out, err = stdout.splitlines(), stderr.splitlines()
     if p.returncode != status:
         problems.append("exit status %d, not %d" % (p.returncode, status))
-    if len(err) != 1 or "interrupted" not in err[0]:
-        problems.append("standard error is not one line that says interrupted")
+    if len(err) != 1 or not err[0].startswith(TAGS[script] + " interrupted by "):
+        problems.append("standard error is not one line that says %s was interrupted" % TAGS[script])
+    if "gone" in opts and os.path.exists(setup.paths(opts["gone"])):
+        problems.append("%s is still there" % setup.paths(opts["gone"]))
     printed = figures(script, out)
     if printed:
         problems.append("lines printed: %r" % printed[:3])
@@ -713,7 +876,8 @@ def main():
     runs += [(run_arg_case, (c,)) for c in ARG_CASES if c[0] in wanted]
     if "position_cost" in wanted:
         runs += [(run_jobs_case, (c,)) for c in JOBS_CASES]
-    runs += [(run_interrupt_case, (c, how)) for c in INTERRUPT_CASES if c[0] in wanted for how in SIGNALS]
+    runs += [(run_interrupt_case, (c, how)) for c in INTERRUPT_CASES if c[0] in wanted
+             for how in (GROUP_SIGNALS if "slow" in c[4] else SIGNALS)]
     failures = []
     for number, (fn, case) in enumerate(runs, 1):
         with tempfile.TemporaryDirectory(prefix="qvl_bench_test_") as tmp:
