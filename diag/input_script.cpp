@@ -44,7 +44,7 @@ std::size_t uncut_length(const char* text, std::size_t bytes) {
   for (std::size_t back = 1; back <= 3 && back <= bytes; ++back) {
     const unsigned char b = p[bytes - back];
     if (b >= 0x80 && b <= 0xBF) continue;  // a continuation byte: its start lies further back
-    const std::size_t needs = b < 0xC2 || b > 0xF4 ? 1 : (b < 0xE0 ? 2 : (b < 0xF0 ? 3 : 4));
+    const std::size_t needs = std::size_t(utf8_sequence_bytes(b));
     return needs > back ? bytes - back : bytes;
   }
   return bytes;

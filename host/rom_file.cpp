@@ -113,7 +113,7 @@ int rom_reset_vector_check(const u8* bytes, long size, const char* path, char* o
   }
   static const char kHead[] = "[ROM] warning: ";
   const std::size_t fixed = sizeof kHead - 1 + std::strlen(rest);
-  char shown[kEscapedBytesPerByte * 4096 + 1];
+  char shown[kEscapedBytesPerByte * kShownPathBytes + 1];
   const std::size_t room = cap > fixed ? std::min(cap - fixed, sizeof shown) : 1;
   text_escape(shown, room, path, std::strlen(path));
   std::snprintf(out, cap, "%s%s%s", kHead, shown, rest);

@@ -5,9 +5,9 @@ namespace {
 // utf8_char_bytes for a text of which avail bytes may be looked at: a
 // sequence that runs past them is no character here.
 std::size_t char_bytes_in(const unsigned char* p, std::size_t avail) {
-  if (avail == 0 || p[0] < 0xC2 || p[0] > 0xF4) return 1;
-  const std::size_t n = p[0] < 0xE0 ? 2 : (p[0] < 0xF0 ? 3 : 4);
-  if (n > avail) return 1;
+  if (avail == 0) return 1;
+  const std::size_t n = std::size_t(utf8_sequence_bytes(p[0]));
+  if (n == 1 || n > avail) return 1;
   const unsigned lo = p[0] == 0xE0 ? 0xA0 : (p[0] == 0xF0 ? 0x90 : 0x80);
   const unsigned hi = p[0] == 0xED ? 0x9F : (p[0] == 0xF4 ? 0x8F : 0xBF);
   if (p[1] < lo || p[1] > hi) return 1;
@@ -54,6 +54,11 @@ std::size_t next_piece(const unsigned char* p, std::size_t avail, char* out, std
 }
 
 }  // namespace
+
+int utf8_sequence_bytes(unsigned char lead) {
+  if (lead < 0xC2 || lead > 0xF4) return 1;
+  return lead < 0xE0 ? 2 : (lead < 0xF0 ? 3 : 4);
+}
 
 int utf8_char_bytes(const char* text) {
   // A NUL is never a continuation byte, so no more than the text is looked at.

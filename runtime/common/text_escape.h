@@ -19,6 +19,14 @@
 // bytes needs kEscapedBytesPerByte x n + 1 with its NUL.
 constexpr std::size_t kEscapedBytesPerByte = 4;
 
+// The longest path a message shows whole: Linux's PATH_MAX.
+constexpr std::size_t kShownPathBytes = 4096;
+
+// How many bytes a UTF-8 sequence that starts with lead takes: 2 to 4 for
+// a byte that can start one ($C2-$F4), else 1. Only the lead byte is looked
+// at; whether the bytes after it complete the sequence is not.
+int utf8_sequence_bytes(unsigned char lead);
+
 // How many bytes the character at text takes: a whole UTF-8 sequence (no
 // overlong form, no surrogate, nothing past U+10FFFF), else 1. The text is
 // NUL-terminated, or at least its sequence is whole or ends in a byte that
@@ -39,9 +47,9 @@ int text_escape(char* out, std::size_t cap, const char* text, std::size_t bytes)
 
 // A text escaped into a buffer of its own, for a printf %s:
 //   std::fprintf(stderr, "[X] wrote %s\n", EscapedText<>(path).c_str());
-// MaxBytes is the longest input shown whole (PATH_MAX by default); a longer
-// one is cut as text_escape cuts it. A null text shows as empty.
-template <std::size_t MaxBytes = 4096>
+// MaxBytes is the longest input shown whole (kShownPathBytes by default); a
+// longer one is cut as text_escape cuts it. A null text shows as empty.
+template <std::size_t MaxBytes = kShownPathBytes>
 class EscapedText {
  public:
   explicit EscapedText(const char* text) {
