@@ -1,5 +1,7 @@
 #include "runtime/common/text_escape.h"
 
+#include <algorithm>
+
 namespace {
 
 // utf8_char_bytes for a text of which avail bytes may be looked at: a
@@ -92,8 +94,11 @@ int text_escape(char* out, std::size_t cap, const char* text, std::size_t bytes)
     i += used;
   }
   const bool whole = total < cap;
+  // A cut shows its mark even where no character fits before it: as many
+  // of its dots as the buffer holds.
   static const char kCut[] = "...";
-  const std::size_t room = whole ? cap - 1 : (cap > sizeof kCut ? cap - sizeof kCut : 0);
+  const std::size_t dots = whole ? 0 : std::min(cap - 1, sizeof kCut - 1);
+  const std::size_t room = cap - 1 - dots;
   std::size_t len = 0;
   for (std::size_t i = 0; i < bytes;) {
     std::size_t used = 0;
@@ -103,10 +108,8 @@ int text_escape(char* out, std::size_t cap, const char* text, std::size_t bytes)
     len += n;
     i += used;
   }
-  if (!whole && cap > sizeof kCut) {
-    std::memcpy(out + len, kCut, sizeof kCut - 1);
-    len += sizeof kCut - 1;
-  }
+  std::memcpy(out + len, kCut, dots);
+  len += dots;
   out[len] = 0;
   return whole ? 1 : 0;
 }

@@ -41,8 +41,9 @@ int text_has_control(const char* text);
 // Writes the first bytes bytes of text as messages show them into out, cap
 // bytes with the NUL (cap 0 writes nothing). Returns 1 when the whole text
 // fitted. Otherwise the text is cut between two characters (never inside a
-// character or an escape), "..." marks the cut, and 0 is returned. A cap
-// of kEscapedBytesPerByte x bytes + 1 always fits.
+// character or an escape), "..." marks the cut, and 0 is returned; a cap of
+// 2 to 4 holds the mark alone, as many of its dots as fit. A cap of
+// kEscapedBytesPerByte x bytes + 1 always fits.
 int text_escape(char* out, std::size_t cap, const char* text, std::size_t bytes);
 
 // A text escaped into a buffer of its own, for a printf %s:

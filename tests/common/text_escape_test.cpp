@@ -92,7 +92,11 @@ TEST(TextEscape, ATextTooLongIsCutBetweenCharactersAndMarked) {
        "bcdef",
        8, "a..."},
       {"escapes that fit stay whole", "\x1b\x1b\x1bxyz", 12, "\\x1b\\x1b..."},
-      {"no room for the mark", "abcdef", 4, ""},
+      // With no room for a character the mark stands alone, as much of it
+      // as fits.
+      {"room for the mark alone", "abcdef", 4, "..."},
+      {"room for two of its dots", "abcdef", 3, ".."},
+      {"room for one of its dots", "\xC3\xA9", 2, "."},
       {"one byte holds only the NUL", "abc", 1, ""},
   };
   for (const auto& c : cases) {
