@@ -806,7 +806,7 @@ int host_main(int argc, char** argv) {
   {
     // The size alone lets any 1 MiB file through; one that cannot be the
     // game would play a black screen without a word.
-    char vector_msg[700];
+    char vector_msg[kRomWarningBytes];
     if (!rom_reset_vector_check(rom, rom_size, rom_path, vector_msg, sizeof(vector_msg)))
       std::fputs(vector_msg, stderr);
   }
@@ -826,13 +826,13 @@ int host_main(int argc, char** argv) {
 
   // 8.-13. SDL, window, renderer, texture.
   if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
+    std::fprintf(stderr, "SDL_Init: %s\n", EscapedText<>(SDL_GetError()).c_str());
     return startup_fail(1);
   }
   // Without a display SDL settles on a driver that draws nowhere, and the
   // run would go on unseen until killed, ending "successfully".
   if (video_driver_unseen(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
-    std::fprintf(stderr, kNoDisplayMessage, SDL_GetCurrentVideoDriver());
+    std::fprintf(stderr, kNoDisplayMessage, EscapedText<>(SDL_GetCurrentVideoDriver()).c_str());
     SDL_Quit();
     return startup_fail(1);
   }
@@ -859,7 +859,7 @@ int host_main(int argc, char** argv) {
     }
     app.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, wp.w, wp.h, flags);
     if (!app.window) {
-      std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
+      std::fprintf(stderr, "SDL_CreateWindow: %s\n", EscapedText<>(SDL_GetError()).c_str());
       return startup_fail(1);
     }
     // Native is square pixels (a 10:7 picture), not 4:3: the line names the
@@ -875,7 +875,7 @@ int host_main(int argc, char** argv) {
   // renderer; it presents the same picture.
   if (!app.renderer) app.renderer = SDL_CreateRenderer(app.window, -1, SDL_RENDERER_SOFTWARE);
   if (!app.renderer) {
-    std::fprintf(stderr, "SDL_CreateRenderer: %s\n", SDL_GetError());
+    std::fprintf(stderr, "SDL_CreateRenderer: %s\n", EscapedText<>(SDL_GetError()).c_str());
     return startup_fail(1);
   }
   {
@@ -889,13 +889,14 @@ int host_main(int argc, char** argv) {
     app.vsync_on = vsync != 0;
     app.vsync_wanted = app.vsync_on;
     std::fprintf(stderr, "%s name=%s vsync=%d\n",
-                 app.benchmarking ? "QUARVELRECOMP_BENCHMARK_RENDERER" : "[VIDEO] renderer", name, vsync);
+                 app.benchmarking ? "QUARVELRECOMP_BENCHMARK_RENDERER" : "[VIDEO] renderer",
+                 EscapedText<>(name).c_str(), vsync);
   }
   present_logical_size(app.renderer);
   app.texture = SDL_CreateTexture(app.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   g_present.fb_stride, kFbRows);
   if (!app.texture) {
-    std::fprintf(stderr, "SDL_CreateTexture: %s\n", SDL_GetError());
+    std::fprintf(stderr, "SDL_CreateTexture: %s\n", EscapedText<>(SDL_GetError()).c_str());
     return startup_fail(1);
   }
   {

@@ -131,7 +131,8 @@ void gamepad_open_device(int device_index) {
   if (slot < 0) return;
   SDL_GameController* gc = SDL_GameControllerOpen(device_index);
   if (!gc) {
-    std::fprintf(stderr, "[gamepad] SDL_GameControllerOpen(%d): %s\n", device_index, SDL_GetError());
+    std::fprintf(stderr, "[gamepad] SDL_GameControllerOpen(%d): %s\n", device_index,
+                 EscapedText<>(SDL_GetError()).c_str());
     return;
   }
   SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));

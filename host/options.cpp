@@ -173,7 +173,7 @@ int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
     for (const TextOpt& to : text_opts) {
       if (std::strcmp(a, to.name) == 0) {
         if (has_next) {
-          char why[96];
+          char why[kMemWriteLogWhyBytes];
           if (to.dst == &o->mem_write_log && !mem_write_log_spec_check(next, why, sizeof why))
             std::fprintf(stderr, "[options] --mem-write-log %s: %s; ignored\n",
                          EscapedText<>(next).c_str(), EscapedText<>(why).c_str());

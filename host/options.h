@@ -133,5 +133,8 @@ struct MemWriteLogSpec {
 void mem_write_log_spec_parse(const char* spec, MemWriteLogSpec* out);
 // Whether the whole argument is such a list: 1 to 32 addresses or
 // ranges (automatic base, 32 bits at most) and an optional '@' with a frame
-// count, in at most 255 characters. False with the reason in why.
+// count, in at most 255 characters. False with the reason in why; a why of
+// kMemWriteLogWhyBytes holds every reason whole, with the piece of the list
+// it quotes.
+constexpr std::size_t kMemWriteLogWhyBytes = 255 + 64;
 bool mem_write_log_spec_check(const char* spec, char* why, std::size_t cap);

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 
+#include "runtime/common/text_escape.h"
 #include "runtime/common/types.h"
 
 constexpr long kRomMaxBytes = 8 * 1024 * 1024;
@@ -23,6 +24,9 @@ constexpr u32 kGameResetAddress = 0x000200;
 // the vector in out; the run goes on (only the size is a hard check).
 int rom_reset_vector_check(const u8* bytes, long size, const char* path, char* out,
                            std::size_t cap);
+// A cap for that warning which holds it whole with any path messages show
+// whole (text_escape.h).
+constexpr std::size_t kRomWarningBytes = kEscapedBytesPerByte * kShownPathBytes + 1 + 192;
 
 // Runs a desktop file chooser (zenity, else kdialog) without a shell.
 // Returns 1 with the chosen path in out, 0 when cancelled or no chooser ran

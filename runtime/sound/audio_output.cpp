@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/common/text_escape.h"
 #include "runtime/sound/mixer.h"
 #include "runtime/sound/wav_capture.h"
 
@@ -90,7 +91,8 @@ int audio_open(int internal_rate) {
   const SDL_AudioDeviceID dev =
       SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (dev == 0) {
-    std::fprintf(stderr, "audio: SDL_OpenAudioDevice failed: %s\n", SDL_GetError());
+    std::fprintf(stderr, "audio: SDL_OpenAudioDevice failed: %s\n",
+                 EscapedText<>(SDL_GetError()).c_str());
     return -1;
   }
 

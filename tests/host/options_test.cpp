@@ -446,6 +446,11 @@ TEST(Options, BadValuesAreNamedAndCountAsNotGiven) {
     for (int i = 0; i < 33; ++i) t += std::to_string(i) + ",";
     return t;
   }();
+  // Pieces as long as a list may be, of whole characters: the reason quotes
+  // each one whole and ends with its explanation.
+  const std::string smileys =
+      std::string(84, 'a') + "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80";
+  const std::string long_frames = "1@" + std::string(253, 'x');
   const Case cases[] = {
       {{"--port", "0"}, "[options] --port 0 is not a port number; ignored\n", port, 0},
       {{"--port", "abc"}, "[options] --port abc is not a port number; ignored\n", port, 0},
@@ -490,6 +495,14 @@ TEST(Options, BadValuesAreNamedAndCountAsNotGiven) {
       {{"--mem-write-log", "@5"}, "[options] --mem-write-log @5: no address given; ignored\n", mwl, 0},
       {{"--mem-write-log", many_ranges},
        "[options] --mem-write-log " + many_ranges + ": 33 ranges, more than 32; ignored\n", mwl, 0},
+      {{"--mem-write-log", "0x10," + smileys},
+       "[options] --mem-write-log 0x10," + smileys + ": \"" + smileys +
+           "\" is not an address or a range A-B; ignored\n",
+       mwl, 0},
+      {{"--mem-write-log", long_frames},
+       "[options] --mem-write-log " + long_frames + ": \"" + long_frames.substr(2) +
+           "\" after '@' is not a frame count; ignored\n",
+       mwl, 0},
       {{"--mem-write-log", "0xFF0000-0xFF0010@5"}, "", mwl, 1},
       {{"--mem-write-log", "16,,0100"}, "", mwl, 1},
   };

@@ -186,6 +186,18 @@ TEST(RomFile, ResetVectorMustBeTheGamesResetRoutine) {
   // Every character is whole: each lead byte of an é is followed by its second.
   for (std::size_t i = 0; i < line.size(); ++i)
     EXPECT_TRUE(line[i] != '\xC3' || line[i + 1] == '\xA9') << i;
+
+  // The runner's buffer holds the longest path messages show whole, each of
+  // its bytes escaped.
+  std::vector<char> whole(kRomWarningBytes);
+  const std::string longest(kShownPathBytes, '\x1b');
+  ASSERT_EQ(rom_reset_vector_check(image.data(), 6, longest.c_str(), whole.data(), whole.size()),
+            0);
+  std::string shown;
+  for (std::size_t i = 0; i < kShownPathBytes; ++i) shown += "\\x1b";
+  EXPECT_EQ(std::string(whole.data()),
+            "[ROM] warning: " + shown +
+                " cannot be the game: 6 bytes hold no reset vector; running it anyway\n");
 }
 
 TEST(FileChooser, RunsAnArgumentVectorAndReadsAllOutput) {
