@@ -18,7 +18,6 @@ ExecutionTrail g_execution_trail;
 
 namespace {
 
-constexpr int kAddressTextSize = 128;
 constexpr u32 kReportReach = 512;
 constexpr u32 kTrailReach = 256;
 constexpr int kStackScanBytes = 256;
@@ -48,19 +47,32 @@ void rule(std::FILE* out) {
   std::fputs(line, out);
 }
 
+// An address as the report names it, symbol_format's text with the name
+// shown whole (text_escape.h): a name cut to a fixed width could end inside
+// a character and would name another routine.
+void print_address(std::FILE* out, u32 address) {
+  std::fprintf(out, "$%06X", address);
+  const int i = symbol_find(address);
+  if (i < 0) return;
+  const SymbolEntry& e = g_symbol_table.entries[i];
+  const u32 distance = address - e.address;
+  if (distance > kReportReach) return;
+  std::fprintf(out, " %s", EscapedText<>(e.name).c_str());
+  if (distance != 0) std::fprintf(out, "+%u", distance);
+}
+
 void stack_walk(std::FILE* out, u32 a7) {
   u32 base = a7 & 0xFFFF;
   int printed = 0;
-  char text[kAddressTextSize];
   for (int offset = 0; offset < kStackScanBytes && printed < kStackMaxCandidates; offset += 2) {
     u32 index = base + u32(offset);
     if (index + 4 > kWorkRamSize) break;
     u32 value = be_load32(&g_work_ram.bytes[index]);
     u32 target = value & 0xFFFFFF;
     if ((value & 1) || target < 0x200 || target > 0x3FFFFF) continue;
-    symbol_format(text, sizeof text, target);
-    std::fprintf(out, "    [SP+$%03X] %s\n", unsigned(offset),
-                 EscapedText<kAddressTextSize>(text).c_str());
+    std::fprintf(out, "    [SP+$%03X] ", unsigned(offset));
+    print_address(out, target);
+    std::fputc('\n', out);
     ++printed;
   }
   if (printed == 0) std::fputs("    (no plausible return addresses found in top 256 bytes)\n", out);
@@ -171,10 +183,10 @@ void crash_report_write(std::FILE* out, const char* reason, const M68kRegisterFi
   } else {
     u32 n = t.total < 64 ? t.total : 64;
     std::fprintf(out, "\n  Recent execution trail (last %u of %u block transitions):\n", n, t.total);
-    char text[kAddressTextSize];
     for (u32 i = 0; i < n; ++i) {
-      symbol_format(text, sizeof text, t.entries[(t.next_index - n + i) & 63]);
-      std::fprintf(out, "    [%2u] %s\n", i, EscapedText<kAddressTextSize>(text).c_str());
+      std::fprintf(out, "    [%2u] ", i);
+      print_address(out, t.entries[(t.next_index - n + i) & 63]);
+      std::fputc('\n', out);
     }
   }
   std::fprintf(out, "\n  Symbol table: %d entries loaded%s\n", int(g_symbol_table.count),
@@ -215,15 +227,12 @@ int crash_report_load_symbols(const char* path) {
   if (!f) return 0;
   free_table();
   s32 capacity = 0;
-  char line[512];
-  while (std::fgets(line, sizeof line, f)) {
-    // The tail of an over-long line is no line of its own: read as one, a
-    // piece of a long name could pass for an address and become a symbol.
-    if (!std::strchr(line, '\n')) {
-      int c;
-      while ((c = std::getc(f)) != EOF && c != '\n') {
-      }
-    }
+  // Lines are read whole, however long: a line cut to a buffer would keep a
+  // name cut short, perhaps inside a character, and its tail read as a line
+  // of its own could pass for a symbol.
+  char* line = nullptr;
+  size_t line_cap = 0;
+  while (getline(&line, &line_cap, f) >= 0) {
     u32 address;
     char* name;
     if (!parse_symbol_line(line, &address, &name)) continue;
@@ -238,6 +247,7 @@ int crash_report_load_symbols(const char* path) {
     if (!copy) break;
     g_symbol_table.entries[g_symbol_table.count++] = SymbolEntry{address, copy};
   }
+  std::free(line);
   std::fclose(f);
   if (g_symbol_table.count > 1)
     std::qsort(g_symbol_table.entries, size_t(g_symbol_table.count), sizeof(SymbolEntry),

@@ -136,15 +136,18 @@ TEST_F(SymbolFileMutation, TablesAreSortedCleanRepeatableAndUsable) {
     ASSERT_EQ(crash_report_load_symbols(missing.c_str()), 0);
     ASSERT_EQ(table(), t) << i;
     // Lookups and reports over the table.
-    char small[8], wide[600];
+    char small[8];
     for (u32 a : {0u, 0x200u, 0x201u, 0x7FFu, 0x12345u, 0xFFFFFFu, 0xFFFFFFFFu}) {
-      const int full = symbol_format(wide, sizeof wide, a);
+      // Names are kept whole, as long as their lines.
+      const int full = symbol_format(nullptr, 0, a);
       ASSERT_GE(full, 7);
+      std::vector<char> wide(std::size_t(full) + 1);
+      ASSERT_EQ(symbol_format(wide.data(), wide.size(), a), full);
       ASSERT_EQ(symbol_format(small, sizeof small, a), full);
       ASSERT_EQ(std::strlen(small), sizeof small - 1);
       const char* near = symbol_lookup_near(a);
       if (near) {
-        ASSERT_NE(std::strstr(wide, near), nullptr) << wide;
+        ASSERT_NE(std::strstr(wide.data(), near), nullptr) << wide.data();
       }
     }
     std::FILE* out = std::tmpfile();

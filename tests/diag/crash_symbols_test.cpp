@@ -1,18 +1,21 @@
 // The symbol table's loader with over-long lines, and names that look like
-// format directives: a long line's tail never becomes a symbol, and names
-// are printed as written.
+// format directives or run long: a long line's tail never becomes a symbol,
+// and names are printed as written and whole.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "diag/crash_report.h"
 #include "runtime/bus/memory.h"
+#include "runtime/common/text_escape.h"
 #include "runtime/engine/registers.h"
 #include "tests/support/temp_dir.h"
 
@@ -39,26 +42,63 @@ class CrashSymbols : public ::testing::Test {
   test_dirs::TempDir dir_{"qvl_crashsym"};
 };
 
-TEST_F(CrashSymbols, TheTailOfALongLineIsDiscarded) {
-  // 511 characters fill the reader's buffer; what follows on the same line
-  // ("ABC,bogus") would read as a symbol at $ABC if it were a line.
+TEST_F(CrashSymbols, ALongLineIsReadWholeAndItsTailIsNoSymbol) {
+  // 511 characters once filled the reader's buffer; what follows on the
+  // same line ("ABC,bogus") would read as a symbol at $ABC if it were a line.
   std::string head = "500,name";
-  head += std::string(511 - head.size(), ' ');
+  const std::string blanks(511 - head.size(), ' ');
+  head += blanks;
   const struct {
     std::string csv;
     std::vector<std::pair<u32, std::string>> want;
   } cases[] = {
-      {"400,short\n" + head + "ABC,bogus\n600,after\n", {{0x400, "short"}, {0x500, "name"}, {0x600, "after"}}},
+      {"400,short\n" + head + "ABC,bogus\n600,after\n",
+       {{0x400, "short"}, {0x500, "name" + blanks + "ABC"}, {0x600, "after"}}},
       // Exactly 511 characters and its line feed: nothing is lost.
       {head + "\n700,next\n", {{0x500, "name"}, {0x700, "next"}}},
       // Several buffers' worth, and a last line without a line feed.
       {head + std::string(1500, 'x') + ",FF,tail\n800,x\n" + head + "9,end",
-       {{0x500, "name"}, {0x500, "name"}, {0x800, "x"}}},
+       {{0x500, "name" + blanks + "9"},
+        {0x500, "name" + blanks + std::string(1500, 'x')},
+        {0x800, "x"}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(load(c.csv), int(c.want.size()));
-    EXPECT_EQ(table(), c.want);
+    // Entries at one address come in no set order.
+    std::vector<std::pair<u32, std::string>> got = table();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, c.want);
   }
+}
+
+// A name is shown whole in reports, however long (up to the longest text
+// messages show whole), and never cut inside a character.
+TEST_F(CrashSymbols, LongNamesAreShownWhole) {
+  const std::string smiley = "\xF0\x9F\x98\x80";
+  const std::string name121 = std::string(117, 'n') + smiley;
+  std::string name3000;
+  while (name3000.size() < 3000) name3000 += "\xC3\xA9" + smiley + "\x1b";
+  const std::string shown3000 = EscapedText<>(name3000.c_str()).c_str();
+  ASSERT_EQ(shown3000.find("..."), std::string::npos);
+  ASSERT_EQ(load("400," + name121 + "\n600," + name3000 + ",more\n"), 2);
+  EXPECT_EQ(table(),
+            (std::vector<std::pair<u32, std::string>>{{0x400, name121}, {0x600, name3000}}));
+
+  M68kRegisterFile r{};
+  r.a[7] = 0xFF8000;
+  const u8 stack[8] = {0x00, 0x00, 0x04, 0x02, 0x00, 0x00, 0x06, 0x00};
+  std::memcpy(&g_work_ram.bytes[0x8000], stack, sizeof stack);
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* f = open_memstream(&text, &size);
+  ASSERT_NE(f, nullptr);
+  crash_report_write(f, "long names", &r, 0, 0, 1);
+  std::fclose(f);
+  const std::string report(text, size);
+  std::free(text);
+  std::memset(&g_work_ram.bytes[0x8000], 0, sizeof stack);
+  EXPECT_NE(report.find("    [SP+$000] $000402 " + name121 + "+2\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("    [SP+$004] $000600 " + shown3000 + "\n"), std::string::npos) << report;
 }
 
 TEST_F(CrashSymbols, NamesArePrintedAsWritten) {
