@@ -500,6 +500,11 @@ TEST_F(InputScriptTest, MessagesShowNoControlByteRaw) {
        at + "1: \xE2\x82\xAC..." + too_long},
       {"cut after the third byte of 4", std::string(248, ' ') + gamepad + "\n",
        at + "1: \xF0\x9F\x8E\xAE..." + too_long},
+      // A cut that falls right after a whole character keeps it.
+      {"cut after a whole character of 3", std::string(250, ' ') + "ab" + euro.substr(0, 30) + "\n",
+       at + "1: ab\xE2\x82\xAC..." + too_long},
+      {"cut after a whole character of 1", std::string(253, ' ') + "ab" + gamepad + "\n",
+       at + "1: ab..." + too_long},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

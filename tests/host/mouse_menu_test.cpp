@@ -76,14 +76,15 @@ TEST(MouseMenu, CursorWalkTakesTheShorterWayForEveryPair) {
 TEST(MouseMenu, HoverPicksTheNearestRowWithinTwelve) {
   struct Case {
     int y;
-    int target;  // -1: nothing hovered, target stays at the cursor (0)
+    int target;      // -1: nothing hovered, target stays at the cursor
+    int cursor = 0;  // where the game's cursor stands
   };
   // Screen 1 rows are 164 and 180; 172 is as near to both and keeps the
   // first.
   // The ends of the 32-bit range (a script's MOUSE takes them) are far
   // from every row. INT32_MIN + row is the one place where y - row is
   // INT32_MIN itself, whose 32-bit magnitude is negative and so would pass
-  // for the nearest row.
+  // for the nearest row: from another row's cursor it would move there.
   const Case cases[] = {{164, 0},
                         {172, 0},
                         {173, 1},
@@ -95,15 +96,15 @@ TEST(MouseMenu, HoverPicksTheNearestRowWithinTwelve) {
                         {INT32_MIN, -1},
                         {INT32_MAX, -1},
                         {INT32_MIN + 1, -1},
-                        {INT32_MIN + 164, -1},
+                        {INT32_MIN + 164, -1, 1},
                         {INT32_MIN + 180, -1}};
   for (const Case& c : cases) {
     MouseMenuState st;
     mouse_menu_reset(&st);
-    settle(&st, screen1(0));
-    tick(&st, screen1(0), c.y);
-    EXPECT_EQ(st.target, c.target < 0 ? 0 : c.target) << c.y;
-    EXPECT_EQ(st.move, c.target == 1 ? 1 : 0) << c.y;
+    settle(&st, screen1(u8(c.cursor)));
+    tick(&st, screen1(u8(c.cursor)), c.y);
+    EXPECT_EQ(st.target, c.target < 0 ? c.cursor : c.target) << c.y;
+    EXPECT_EQ(st.move, c.target >= 0 && c.target != c.cursor ? 1 : 0) << c.y;
   }
 }
 

@@ -1,8 +1,9 @@
 // Starts the built runner on the demo image with text it did not write
 // holding bytes a terminal obeys: an escape sequence, a carriage return, a
 // C1 control and a byte of no UTF-8 character, in script paths, options,
-// the ROM path, the environment and the settings file. Every line naming
-// such text shows it escaped, and no such byte reaches the output raw.
+// the ROM path, the environment, the settings files and SDL's own texts
+// (which quote the environment). Every line naming such text shows it
+// escaped, and no such byte reaches the output raw.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,10 @@
 #include <vector>
 
 #include "tests/host/support/runner_sandbox.h"
+#include "tests/support/fixture_image.h"
+
+QVL_FIXTURE_BLOB(host_demo);    // declares battery RAM
+QVL_FIXTURE_BLOB(host_parked);  // never reaches a point a load can resume from
 
 namespace {
 
@@ -62,6 +67,12 @@ class OutsideText : public ::testing::Test {
     ASSERT_EQ(std::system(copy.c_str()), 0);
   }
 
+  void write_fixture(const u8* blob, std::size_t size, const std::string& name) {
+    FixtureImage img;
+    img.put_blob(blob, size);
+    ASSERT_TRUE(img.save(box_.path(name)));
+  }
+
   void run_cases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
@@ -84,6 +95,7 @@ class OutsideText : public ::testing::Test {
 
 TEST_F(OutsideText, ScriptPaths) {
   ASSERT_EQ(mkdir(box_.path(kRawNoCr + "d").c_str(), 0700), 0);
+  write_fixture(fixture_host_parked, fixture_host_parked_size, "parked.bin");
   const std::string run = "--turbo --max-frames 200 --input-script s.txt game.bin";
   run_cases({
       {"what the directives write and read",
@@ -98,6 +110,20 @@ TEST_F(OutsideText, ScriptPaths) {
         "[RAMDUMP] wrote @/" + kShownNoCr + "r.bin\n",
         "[VRAMDUMP] wrote @/" + kShownNoCr + "v.bin (",
         "[LOAD] empty/missing @/" + kShownNoCr + "m.bin\n"}},
+      {"a save loaded back",
+       "",
+       run,
+       "WAIT 5\nSAVE_STATE " + kRawNoCr + "l.bin\nWAIT 3\nLOAD_STATE " + kRawNoCr +
+           "l.bin\nWAIT 3\nEXIT 0\n",
+       0,
+       {"[SAVE] saved @/" + kShownNoCr + "l.bin\n", "[LOAD] loaded @/" + kShownNoCr + "l.bin\n"}},
+      {"a save the run ends before the game can give",
+       "QUARVEL_FORCE_INTERP=1",
+       "--turbo --max-frames 600 --input-script s.txt parked.bin",
+       "SAVE_STATE " + kRawNoCr + "n.bin\nEXIT 0\n",
+       3,
+       {"[SAVE] refused @/" + kShownNoCr +
+        "n.bin: the game reached no point a load can resume from within 120 frames"}},
       {"an output that may not be written",
        "",
        run,
@@ -183,6 +209,20 @@ TEST_F(OutsideText, Options) {
 TEST_F(OutsideText, RomPath) {
   std::ofstream(box_.path(kRaw + "z.bin"), std::ios::binary) << std::string(0x100000, '\0');
   ASSERT_EQ(mkdir(box_.path(kRaw + "d").c_str(), 0700), 0);
+  write_fixture(fixture_host_demo, fixture_host_demo_size, kRaw + "s.bin");
+  // A path far longer than a line's usual room, though shorter than the
+  // longest shown whole: four directories of 220 bytes.
+  std::string deep, deep_shown;
+  for (int level = 0; level < 4; ++level) {
+    for (int i = 0; i < 20; ++i) {
+      deep += kRaw;
+      deep_shown += kShown;
+    }
+    ASSERT_EQ(mkdir(box_.path(deep).c_str(), 0700), 0) << level;
+    deep += "/";
+    deep_shown += "/";
+  }
+  std::ofstream(box_.path(deep + "z.bin"), std::ios::binary) << std::string(0x100000, '\0');
   run_cases({
       {"a missing image",
        "",
@@ -196,6 +236,18 @@ TEST_F(OutsideText, RomPath) {
        "",
        0,
        {"[ROM] warning: " + kShown + "z.bin cannot be the game: "}},
+      {"such an image with a long path",
+       "",
+       "--turbo --max-frames 3 " + q(deep + "z.bin"),
+       "",
+       0,
+       {"[ROM] warning: " + deep_shown + "z.bin cannot be the game: "}},
+      {"the battery RAM named after the image",
+       "QUARVEL_FORCE_INTERP=1",
+       "--turbo --max-frames 3 " + q(kRaw + "s.bin"),
+       "",
+       0,
+       {"[SRAM] no save file yet (@/" + kShown + "s.srm) \xE2\x80\x94 starting fresh\n"}},
       {"a directory",
        "",
        "--turbo --max-frames 3 " + q(kRaw + "d"),
@@ -221,15 +273,41 @@ TEST_F(OutsideText, EnvironmentAndSettings) {
        {"[SCREENSHOT] wrote @/" + kShown + ".png\n"}},
   });
   std::ofstream(box_.path("settings.ini"), std::ios::binary)
-      << "[video]\nwindow_scale=" + kRaw + "\n[" + kRaw + "]\n";
+      << "[video]\nwindow_scale=" + kRaw + "\n[" + kRaw + "]\n[video]\n" + kRaw +
+             "=1\n[input.p1]\n" + kRaw + "=2\n";
+  // A port outside the range keeps the command server from starting.
+  std::ofstream(box_.path("debug.ini"), std::ios::binary)
+      << "port=70000\ntarget_fps=" + kRaw + "\n";
   run_cases({
-      {"settings.ini",
+      {"settings.ini and debug.ini",
        "",
        "--turbo --max-frames 3 game.bin",
        "",
        0,
        {"[settings] settings.ini line 2: [video] window_scale=" + kShown + " is not a whole number",
-        "[settings] settings.ini line 3: [" + kShown + "] is not a section"}},
+        "[settings] settings.ini line 3: [" + kShown + "] is not a section",
+        "[settings] settings.ini line 5: [video] has no key " + kShown + "; ignored\n",
+        "[settings] settings.ini line 7: [input.p1] has no key " + kShown + "; ignored\n",
+        "[settings] debug.ini line 2: target_fps=" + kShown + " is not a frame rate; ignored\n"}},
+  });
+}
+
+// SDL quotes the environment in its own texts: a video driver it does not
+// know, an audio file it cannot open.
+TEST_F(OutsideText, SdlTexts) {
+  run_cases({
+      {"SDL_VIDEODRIVER",
+       "SDL_VIDEODRIVER=" + q(kRaw),
+       "--turbo --max-frames 3 game.bin",
+       "",
+       1,
+       {"SDL_Init: " + kShown + " not available\n"}},
+      {"SDL_DISKAUDIOFILE",
+       "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + q("no/" + kRaw),
+       "--turbo --max-frames 3 game.bin",
+       "",
+       0,
+       {"audio: SDL_OpenAudioDevice failed: Couldn't open no/" + kShown + "\n"}},
   });
 }
 

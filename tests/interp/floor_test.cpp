@@ -239,6 +239,9 @@ TEST_F(Floor, FloorSwitchValues) {
       {"true", 1, 0, "[FLOOR] DISABLED via QUARVEL_FLOOR=true\n"},
       {"0", 1, 0, "[FLOOR] DISABLED via QUARVEL_FLOOR=0\n"},
       {"", 1, 0, "[FLOOR] DISABLED via QUARVEL_FLOOR=\n"},
+      // The value is shown escaped: bytes a terminal obeys never reach it.
+      {"o\x1b[31m\r\xc2\x9bz\xff", 0, 1,
+       "[FLOOR] ENABLED via QUARVEL_FLOOR=o\\x1b[31m\\r\\xc2\\x9bz\\xff\n"},
       {nullptr, 1, 1, "[FLOOR] ENABLED by game spec default\n"},
       {nullptr, 0, 0, ""},
   };
