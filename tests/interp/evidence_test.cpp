@@ -291,7 +291,8 @@ TEST_F(Evidence, OverLongLinesAndIdsAreNotTakenCut) {
   const std::string padding(1019, 'p');
   write_file(path("floor_coverage.toml"), "# game:           DRAVO (x)\n# build_id:       " + id +
                                               "\nextra = [\n  #" + padding +
-                                              "  0x000def, # a piece\n  0x000abc,\n  #" +
+                                              "  0x000def, # a piece\n  0x000abc,\n  0x000fed, # " +
+                 std::string(1100, 'n') + "\n  #" +
                                               std::string(1020, 'p') + "\n  0x000bcd,\n]\n");
   const std::string long_id(70, 'O');
   const std::string cut_name = "dispatch_misses." + long_id.substr(0, 63) + ".toml";
@@ -300,6 +301,7 @@ TEST_F(Evidence, OverLongLinesAndIdsAreNotTakenCut) {
              "# game: " + long_id + " (t)\n# build_id: " + id + "\nextra = [\n  0x000111,\n]\n");
   const std::string err = launch();
   EXPECT_FALSE(evidence_has(kEvidenceFloorCoverage, 0xDEF));
+  EXPECT_FALSE(evidence_has(kEvidenceFloorCoverage, 0xFED));  // its note would be cut
   EXPECT_TRUE(evidence_has(kEvidenceFloorCoverage, 0xABC));
   EXPECT_TRUE(evidence_has(kEvidenceFloorCoverage, 0xBCD));  // after a line of exactly 1,023
   EXPECT_EQ(evidence_count(kEvidenceFloorCoverage), 2);
