@@ -289,11 +289,10 @@ TEST_F(Evidence, OverLongLinesAndIdsAreNotTakenCut) {
   const std::string id = evidence_build_id();
   evidence_reset();
   const std::string padding(1019, 'p');
-  write_file(path("floor_coverage.toml"), "# game:           DRAVO (x)\n# build_id:       " + id +
-                                              "\nextra = [\n  #" + padding +
-                                              "  0x000def, # a piece\n  0x000abc,\n  0x000fed, # " +
-                 std::string(1100, 'n') + "\n  #" +
-                                              std::string(1020, 'p') + "\n  0x000bcd,\n]\n");
+  write_file(path("floor_coverage.toml"),
+             "# game:           DRAVO (x)\n# build_id:       " + id + "\nextra = [\n  #" + padding +
+                 "  0x000def, # a piece\n  0x000abc,\n  0x000fed, # " + std::string(1100, 'n') +
+                 "\n  #" + std::string(1020, 'p') + "\n  0x000bcd,\n]\n");
   const std::string long_id(70, 'O');
   const std::string cut_name = "dispatch_misses." + long_id.substr(0, 63) + ".toml";
   write_file(path(cut_name.c_str()), "keep me\n");
