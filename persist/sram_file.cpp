@@ -20,14 +20,23 @@
 
 SramFileState g_sram_file = {};
 
-int sram_file_name_for(const char* rom_path, char* out, u32 cap) {
-  if (cap) out[0] = '\0';
+namespace {
+
+// The image's file name: what follows the last '/' or '\\' of its path.
+const char* image_name(const char* rom_path) {
   const char* base = rom_path ? rom_path : "";
   const char* slash = std::strrchr(base, '/');
   const char* back = std::strrchr(base, '\\');
   const char* cut = slash;
   if (back && (!cut || back > cut)) cut = back;
-  if (cut) base = cut + 1;
+  return cut ? cut + 1 : base;
+}
+
+}  // namespace
+
+int sram_file_name_for(const char* rom_path, char* out, u32 cap) {
+  if (cap) out[0] = '\0';
+  const char* base = image_name(rom_path);
   const char* dot = std::strrchr(base, '.');
   const std::size_t stem = dot ? std::size_t(dot - base) : std::strlen(base);
   static const char kExt[] = ".srm";
@@ -52,12 +61,10 @@ void sram_load(const char* rom_path) {
   if (size == 0) return;
   char name[kSramNameMax + 1];
   if (!sram_file_name_for(rom_path, name, sizeof(name))) {
-    const char* slash = rom_path ? std::strrchr(rom_path, '/') : nullptr;
     std::fprintf(stderr,
                  "[SRAM] save file name for %s would be longer than %u bytes (the image's name "
                  "without its extension, then .srm); battery RAM will not be kept\n",
-                 EscapedText<>(slash ? slash + 1 : (rom_path ? rom_path : "")).c_str(),
-                 unsigned(kSramNameMax));
+                 EscapedText<>(image_name(rom_path)).c_str(), unsigned(kSramNameMax));
     return;
   }
   copy_whole(g_sram_file.path, sizeof(g_sram_file.path), path_beside_exe(name));
