@@ -35,9 +35,10 @@ void cmd_audio_stats(const CmdContext& c) {
 }
 
 void cmd_audio_delivery_dump(const CmdContext& c) {
-  char path[260];
-  if (!json_get_string(c.line, "path", path, sizeof(path)))
-    std::snprintf(path, sizeof(path), "audio_delivery_ring.txt");
+  char path[256];
+  const JsonText given = cmd_get_text(c, "path", path, sizeof(path));
+  if (given == JsonText::kTooLong) return;
+  if (given == JsonText::kAbsent) std::snprintf(path, sizeof(path), "audio_delivery_ring.txt");
   if (!cmd_bare_file_name(path)) {
     cmd_reply_error(c.id, "path must be a plain file name");
     return;
@@ -61,14 +62,17 @@ void cmd_audio_delivery_dump(const CmdContext& c) {
 
 void cmd_audio_wav(const CmdContext& c) {
   char action[32];
-  if (!json_get_string(c.line, "action", action, sizeof(action))) {
+  const JsonText given = cmd_get_text(c, "action", action, sizeof(action));
+  if (given == JsonText::kTooLong) return;
+  if (given == JsonText::kAbsent) {
     cmd_reply_error(c.id, "missing action (start/stop/status)");
     return;
   }
   if (std::strcmp(action, "start") == 0) {
     char path[256];
-    if (!json_get_string(c.line, "path", path, sizeof(path)))
-      std::snprintf(path, sizeof(path), "audio_capture.wav");
+    const JsonText named = cmd_get_text(c, "path", path, sizeof(path));
+    if (named == JsonText::kTooLong) return;
+    if (named == JsonText::kAbsent) std::snprintf(path, sizeof(path), "audio_capture.wav");
     if (!cmd_bare_file_name(path)) {
       cmd_reply_error(c.id, "path must be a plain file name");
       return;
@@ -92,14 +96,15 @@ void cmd_audio_wav(const CmdContext& c) {
 
 void cmd_snd_dump(const CmdContext& c) {
   char prefix[160];
-  if (!json_get_string(c.line, "prefix", prefix, sizeof(prefix))) prefix[0] = '\0';
+  if (cmd_get_text(c, "prefix", prefix, sizeof(prefix)) == JsonText::kTooLong) return;
   // The names are files in the working directory: a prefix may not lead
   // anywhere else.
   if (prefix[0] && !cmd_bare_file_name(prefix)) {
     cmd_reply_error(c.id, "prefix must be a plain file name part");
     return;
   }
-  char chip[256], snd[256], z80[256];
+  // A prefix that fits leaves room for every suffix: the names are whole.
+  char chip[sizeof(prefix) + 16], snd[sizeof(prefix) + 16], z80[sizeof(prefix) + 16];
   std::snprintf(chip, sizeof(chip), "%schip_ring.txt", prefix);
   std::snprintf(snd, sizeof(snd), "%ssnd_ring.txt", prefix);
   std::snprintf(z80, sizeof(z80), "%sz80_ram.bin", prefix);
@@ -121,7 +126,9 @@ void cmd_snd_dump(const CmdContext& c) {
 
 void cmd_fm_trace(const CmdContext& c) {
   char action[16];
-  if (!json_get_string(c.line, "action", action, sizeof(action))) {
+  const JsonText given = cmd_get_text(c, "action", action, sizeof(action));
+  if (given == JsonText::kTooLong) return;
+  if (given == JsonText::kAbsent) {
     char line[120];
     std::snprintf(line, sizeof(line), "{\"id\":%d,\"active\":%s,\"frames\":%d}", c.id,
                   g_fm_trace.active ? "true" : "false", int(g_fm_trace.frames_traced));
@@ -204,7 +211,9 @@ int parse_addrs(const CmdContext& c, u32* out) {
 void cmd_memory_write_log(const CmdContext& c) {
   char action[16];
   const MemWriteLog& m = g_mem_write_log;
-  if (!json_get_string(c.line, "action", action, sizeof(action))) {
+  const JsonText given = cmd_get_text(c, "action", action, sizeof(action));
+  if (given == JsonText::kTooLong) return;
+  if (given == JsonText::kAbsent) {
     char line[140];
     std::snprintf(line, sizeof(line), "{\"id\":%d,\"active\":%s,\"frames\":%d,\"addrs\":%d}", c.id,
                   m.active ? "true" : "false", int(m.frames_logged), int(m.range_count));

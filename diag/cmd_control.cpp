@@ -20,8 +20,9 @@ using FileFn = int (*)(const char* path);
 // places beside the executable.
 void file_command(const CmdContext& c, const char* cmd, const char* fallback, FileFn fn) {
   char path[256];
-  if (!json_get_string(c.line, "path", path, sizeof(path)))
-    std::snprintf(path, sizeof(path), "%s", fallback);
+  const JsonText given = cmd_get_text(c, "path", path, sizeof(path));
+  if (given == JsonText::kTooLong) return;
+  if (given == JsonText::kAbsent) std::snprintf(path, sizeof(path), "%s", fallback);
   if (!cmd_bare_file_name(path)) {
     cmd_reply_error(c.id, "path must be a plain file name");
     return;
@@ -46,7 +47,7 @@ void cmd_screenshot(const CmdContext& c) {
 
 void cmd_video_configure(const CmdContext& c) {
   char mode[64];
-  if (!json_get_string(c.line, "mode", mode, sizeof(mode))) mode[0] = '\0';
+  if (cmd_get_text(c, "mode", mode, sizeof(mode)) == JsonText::kTooLong) return;
   const s32 height = json_get_int(c.line, "window_height", 0);
   const s32 width = json_get_int(c.line, "window_width", 0);
   const auto set = g_cmd_host_hooks.widescreen_custom_mode_set;
@@ -84,7 +85,9 @@ void cmd_run_frames(const CmdContext& c) {
 
 void cmd_set_input(const CmdContext& c) {
   char keys[32];
-  if (json_get_string(c.line, "keys", keys, sizeof(keys))) {
+  const JsonText given = cmd_get_text(c, "keys", keys, sizeof(keys));
+  if (given == JsonText::kTooLong) return;
+  if (given == JsonText::kWhole) {
     if (std::strcmp(keys, "off") == 0 || std::strcmp(keys, "release") == 0) {
       c.result->release = 1;
     } else {
@@ -100,10 +103,7 @@ void cmd_set_input(const CmdContext& c) {
 
 void cmd_watch(const CmdContext& c) {
   u32 addr;
-  if (!cmd_get_addr(c.line, "addr", &addr)) {
-    cmd_reply_error(c.id, "missing addr");
-    return;
-  }
+  if (!cmd_get_addr(c, "addr", &addr)) return;
   for (int i = 0; i < kCmdWatchpoints; ++i) {
     Watchpoint& w = g_cmd_server.watchpoints[i];
     if (w.active) continue;
@@ -121,10 +121,7 @@ void cmd_watch(const CmdContext& c) {
 
 void cmd_unwatch(const CmdContext& c) {
   u32 addr;
-  if (!cmd_get_addr(c.line, "addr", &addr)) {
-    cmd_reply_error(c.id, "missing addr");
-    return;
-  }
+  if (!cmd_get_addr(c, "addr", &addr)) return;
   for (Watchpoint& w : g_cmd_server.watchpoints) {
     if (!w.active || w.address != addr) continue;
     w.active = 0;

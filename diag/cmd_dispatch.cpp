@@ -20,9 +20,26 @@ bool cmd_bare_file_name(const char* name) {
   return std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
 }
 
-bool cmd_get_addr(const char* line, const char* key, u32* out) {
+JsonText cmd_get_text(const CmdContext& c, const char* key, char* out, int size) {
+  const JsonText t = json_get_string(c.line, key, out, size);
+  if (t == JsonText::kTooLong) {
+    char message[96];
+    std::snprintf(message, sizeof(message), "%s too long (at most %d bytes)", key, size - 1);
+    cmd_reply_error(c.id, message);
+  }
+  return t;
+}
+
+bool cmd_get_addr(const CmdContext& c, const char* key, u32* out) {
   char text[32];
-  if (!json_get_string(line, key, text, sizeof(text))) return false;
+  const JsonText t = cmd_get_text(c, key, text, sizeof(text));
+  if (t == JsonText::kTooLong) return false;
+  if (t == JsonText::kAbsent) {
+    char message[64];
+    std::snprintf(message, sizeof(message), "missing %s", key);
+    cmd_reply_error(c.id, message);
+    return false;
+  }
   *out = json_parse_hex_u32(text);
   return true;
 }
@@ -122,12 +139,14 @@ bool run_extension(const CmdContext& c, const char* name) {
 void cmd_dispatch(CommandPollResult* out, const char* line, u32 frame) {
   std::memset(out, 0, sizeof(*out));
   const int id = json_get_int(line, "id", 0);
+  const CmdContext c{id, line, frame, out};
   char name[64];
-  if (!json_get_string(line, "cmd", name, sizeof(name))) {
+  const JsonText t = cmd_get_text(c, "cmd", name, sizeof(name));
+  if (t == JsonText::kTooLong) return;
+  if (t == JsonText::kAbsent) {
     cmd_reply_error(id, "missing cmd");
     return;
   }
-  const CmdContext c{id, line, frame, out};
   if (run_extension(c, name)) return;
   for (const CmdGroup& g : kGroups) {
     for (int i = 0; i < *g.count; ++i) {

@@ -38,9 +38,16 @@ extern CmdHostHooks g_cmd_host_hooks;
 // Names that come from a connection may only name files in the one folder
 // their command writes to.
 bool cmd_bare_file_name(const char* name);
-// Reads the "addr" field (at most 31 characters) by the hex-address rule.
-// False when it is absent or not a string.
-bool cmd_get_addr(const char* line, const char* key, u32* out);
+// A string field of the request, whole (json_get_string). kWhole: out holds
+// it; kAbsent: out is "". kTooLong: the error reply "<key> too long (at
+// most <size - 1> bytes)" has been sent and out is "": the handler answers
+// nothing more and does nothing.
+enum class JsonText;
+JsonText cmd_get_text(const CmdContext& c, const char* key, char* out, int size);
+// Reads an address field (at most 31 characters) by the hex-address rule.
+// False after the error reply: "missing <key>" when it is absent or not a
+// string, or the one of cmd_get_text when it is too long.
+bool cmd_get_addr(const CmdContext& c, const char* key, u32* out);
 // True when name is one of the comma-separated tokens of list (whole,
 // case-sensitive, untrimmed).
 bool cmd_include_has(const char* list, const char* name);

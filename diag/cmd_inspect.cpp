@@ -91,10 +91,7 @@ void reply_hex_bytes(int id, const char* addr_format, u32 shown_addr, int size, 
 
 // addr and size of the three read commands; false after an error reply.
 bool read_args(const CmdContext& c, int fallback_size, u32* addr, int* size) {
-  if (!cmd_get_addr(c.line, "addr", addr)) {
-    cmd_reply_error(c.id, "missing addr");
-    return false;
-  }
+  if (!cmd_get_addr(c, "addr", addr)) return false;
   *size = json_get_int(c.line, "size", fallback_size);
   if (*size < 1 || *size > kMaxReadSize) {
     cmd_reply_error(c.id, "size must be 1-4096");
@@ -170,12 +167,11 @@ int hex_digit(char ch) {
 
 void cmd_write_memory(const CmdContext& c) {
   u32 addr;
-  if (!cmd_get_addr(c.line, "addr", &addr)) {
-    cmd_reply_error(c.id, "missing addr");
-    return;
-  }
+  if (!cmd_get_addr(c, "addr", &addr)) return;
   static char hex[8192];
-  if (!json_get_string(c.line, "hex", hex, sizeof(hex))) {
+  const JsonText given = cmd_get_text(c, "hex", hex, sizeof(hex));
+  if (given == JsonText::kTooLong) return;
+  if (given == JsonText::kAbsent) {
     cmd_reply_error(c.id, "missing hex data");
     return;
   }
@@ -214,7 +210,9 @@ void cmd_read_vsram(const CmdContext& c) {
 
 void cmd_dump_vram(const CmdContext& c) {
   char path[256];
-  if (!json_get_string(c.line, "path", path, sizeof(path))) std::strcpy(path, "vram_dump.bin");
+  const JsonText given = cmd_get_text(c, "path", path, sizeof(path));
+  if (given == JsonText::kTooLong) return;
+  if (given == JsonText::kAbsent) std::strcpy(path, "vram_dump.bin");
   const s32 offset = json_get_int(c.line, "offset", 0);
   const s32 size = json_get_int(c.line, "size", 65536);
   if (offset < 0 || size < 0 || s64(offset) + s64(size) > 65536) {
@@ -244,7 +242,9 @@ void cmd_dump_vram(const CmdContext& c) {
 
 void cmd_vdp_state(const CmdContext& c) {
   char include[64];
-  const char* list = json_get_string(c.line, "include", include, sizeof(include));
+  const JsonText given = cmd_get_text(c, "include", include, sizeof(include));
+  if (given == JsonText::kTooLong) return;
+  const char* list = given == JsonText::kWhole ? include : nullptr;
   static VdpSnapshot v;
   snapshot_vdp(&v);
   JsonBuffer b;

@@ -145,17 +145,18 @@ s32 json_get_int(const char* line, const char* name, s32 fallback) {
   return value > INT32_MAX ? INT32_MAX : s32(value);
 }
 
-char* json_get_string(const char* line, const char* name, char* out, int size) {
+JsonText json_get_string(const char* line, const char* name, char* out, int size) {
+  if (size < 1) return JsonText::kAbsent;
+  out[0] = '\0';
   const char* v = json_find_value(line, name);
-  if (!v || *v != '"' || size < 1) return nullptr;
+  if (!v || *v != '"') return JsonText::kAbsent;
   ++v;
-  int n = 0;
-  while (v[n] && v[n] != '"' && n < size - 1) {
-    out[n] = v[n];
-    ++n;
-  }
+  size_t n = 0;
+  while (v[n] && v[n] != '"') ++n;
+  if (n > size_t(size) - 1) return JsonText::kTooLong;
+  std::memcpy(out, v, n);
   out[n] = '\0';
-  return out;
+  return JsonText::kWhole;
 }
 
 u32 json_parse_hex_u32(const char* text) {

@@ -40,10 +40,17 @@ size_t json_escape(char* out, size_t cap, const char* text);
 // colons, then an optional '-' and digits. A value past the 32-bit range
 // saturates. Anything else (absent, quoted, true, ...) gives fallback.
 s32 json_get_int(const char* line, const char* name, s32 fallback);
-// String field: as above, then a double quote; copies up to the next quote
-// (no escape processing) and at most size - 1 characters. Null when absent
-// or not a string.
-char* json_get_string(const char* line, const char* name, char* out, int size);
+// What json_get_string found.
+enum class JsonText {
+  kAbsent,   // no such field, or not a string; out is ""
+  kWhole,    // out holds the whole value
+  kTooLong,  // longer than size - 1 characters; out is "", never a cut value
+};
+// String field: as above, then a double quote; the value runs up to the next
+// quote (no escape processing) or the end of the line. It is copied into out
+// (size bytes with its NUL) only when the whole of it fits: a cut name would
+// name another file, and a cut word could match one it is not.
+JsonText json_get_string(const char* line, const char* name, char* out, int size);
 // Position just after the first "name" and its spaces and colons, or null.
 const char* json_find_value(const char* line, const char* name);
 // The hex-address rule: optional 0x/0X, then hex digits up to the first

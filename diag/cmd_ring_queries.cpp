@@ -188,7 +188,9 @@ void cmd_frame_timeseries(const CmdContext& c) {
     return;
   }
   char field[64];
-  if (!json_get_string(c.line, "field", field, sizeof(field))) {
+  const JsonText given = cmd_get_text(c, "field", field, sizeof(field));
+  if (given == JsonText::kTooLong) return;
+  if (given == JsonText::kAbsent) {
     cmd_reply_error(c.id, "missing field");
     return;
   }
@@ -213,7 +215,9 @@ void cmd_frame_timeseries(const CmdContext& c) {
 void cmd_get_frame(const CmdContext& c) {
   const s32 frame = json_get_int(c.line, "frame", -1);
   char include[256];
-  const char* list = json_get_string(c.line, "include", include, sizeof(include));
+  const JsonText given = cmd_get_text(c, "include", include, sizeof(include));
+  if (given == JsonText::kTooLong) return;
+  const char* list = given == JsonText::kWhole ? include : nullptr;
   if (frame < 0) {
     cmd_reply_error(c.id, "missing or invalid frame");
     return;
@@ -281,10 +285,7 @@ void cmd_frame_performance(const CmdContext& c) {
 
 void cmd_addr_history(const CmdContext& c) {
   u32 addr;
-  if (!cmd_get_addr(c.line, "addr", &addr)) {
-    cmd_reply_error(c.id, "missing addr");
-    return;
-  }
+  if (!cmd_get_addr(c, "addr", &addr)) return;
   s32 start, end;
   if (!window_args(c, &start, &end)) return;
   cmd_reply_error(c.id,

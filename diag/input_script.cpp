@@ -12,6 +12,7 @@
 #include "diag/crash_report.h"
 #include "runtime/common/output_file.h"
 #include "runtime/common/text_escape.h"
+#include "runtime/common/whole_text.h"
 #include "runtime/engine/registers.h"
 
 InputScript g_input_script;
@@ -196,7 +197,9 @@ bool next_token(const char** s, char* out, int max) {
   return true;
 }
 
-void copy_path(char* out, const char* text) { std::snprintf(out, kScriptPathSize, "%s", text); }
+// A line holds no longer path: it always fits.
+static_assert(kScriptPathSize > kScriptLineChars, "a script path must fit whole");
+void copy_path(char* out, const char* text) { copy_whole(out, kScriptPathSize, text); }
 
 // The one way a line is refused, and always with its reason: a bare "parse
 // error" leaves the writer of the script guessing. The line's bytes are
@@ -216,9 +219,15 @@ int parse_error(int line_number, const char* line, const char* why) {
   return parse_error(line_number, line, std::strlen(line), why, false);
 }
 
+// Copies a request's path into out when out is given: whole, or not at all
+// (false, and the request stays), as a cut path would name another file.
+bool path_out(const char* path, char* out, std::size_t cap) {
+  if (!out || cap == 0) return true;
+  return copy_whole(out, cap, path);
+}
+
 bool take_request(ScriptRequest* r, char* out, std::size_t cap) {
-  if (r->path[0] == 0) return false;
-  if (out && cap > 0) std::snprintf(out, cap, "%s", r->path);
+  if (r->path[0] == 0 || !path_out(r->path, out, cap)) return false;
   r->path[0] = 0;
   return true;
 }
@@ -705,8 +714,9 @@ bool input_script_take_save(char* out, std::size_t cap) {
     s.save_request_next = s.save_request_count = 0;
     return false;
   }
-  const ScriptDirective& d = s.directives[s.save_requests[s.save_request_next++]];
-  if (out && cap > 0) std::snprintf(out, cap, "%s", d.path);
+  const ScriptDirective& d = s.directives[s.save_requests[s.save_request_next]];
+  if (!path_out(d.path, out, cap)) return false;
+  ++s.save_request_next;
   if (s.save_request_next == s.save_request_count) s.save_request_next = s.save_request_count = 0;
   return true;
 }

@@ -119,7 +119,9 @@ int input_script_mouse(int* x, int* y);
 void input_script_take_clicks(int* left, int* right);
 
 // Each takes its pending request: false when none, else copies it into out
-// (cut to cap - 1 characters) when out is usable, empties it, returns true.
+// when out is given (not null, cap not 0), empties it, returns true. An out
+// that cannot hold the whole path (kScriptPathSize always does) gets ""
+// and false, and the request stays: a cut path would name another file.
 // Saves are taken one at a time, oldest first, until none is left; the other
 // kinds keep one request each, a later one replacing an earlier one.
 bool input_script_take_screenshot(char* out, std::size_t cap);

@@ -19,6 +19,7 @@
 #include "host/services.h"
 #include "host/settings.h"
 #include "persist/native_save.h"
+#include "persist/save_file.h"
 #include "persist/sram_file.h"
 #include "runtime/bus/bus.h"
 #include "runtime/bus/bus_access.h"
@@ -29,6 +30,7 @@
 #include "runtime/common/output_file.h"
 #include "runtime/common/paths.h"
 #include "runtime/common/text_escape.h"
+#include "runtime/common/whole_text.h"
 #include "runtime/engine/dispatch.h"
 #include "runtime/engine/frame.h"
 #include "runtime/engine/interrupts.h"
@@ -164,12 +166,15 @@ int post_frame_drain_audio(void*) {
   if (!g_predrc_checked) {
     g_predrc_checked = true;
     const char* base = env_value("QUARVEL_AUDIO_PREDRC");
-    if (base) {
-      char name[600];
-      std::snprintf(name, sizeof(name), "%s.fm.s16", base);
-      g_predrc_fm = output_stream_open("PREDRC", name, false);
-      std::snprintf(name, sizeof(name), "%s.psg.s16", base);
-      g_predrc_psg = output_stream_open("PREDRC", name, false);
+    // Both names are made before either file is opened: neither may be cut.
+    char fm[600], psg[600];
+    if (base && (!format_whole(fm, sizeof(fm), "%s.fm.s16", base) ||
+                 !format_whole(psg, sizeof(psg), "%s.psg.s16", base))) {
+      say_too_long("PREDRC", "QUARVEL_AUDIO_PREDRC", base,
+                   sizeof(psg) - 1 - std::strlen(".psg.s16"), "no pre-resample dump");
+    } else if (base) {
+      g_predrc_fm = output_stream_open("PREDRC", fm, false);
+      g_predrc_psg = output_stream_open("PREDRC", psg, false);
       std::fprintf(stderr, "[PREDRC] dumping pre-resample mixer output to %s.{fm,psg}.s16\n",
                    EscapedText<>(base).c_str());
     }
@@ -251,9 +256,13 @@ void write_exec_coverage(const char* path) {
 void screenshot_at_exit() {
   const char* shot = env_value("QUARVEL_SCREENSHOT_AT_EXIT");
   if (!shot) return;
-  char path[600];
-  std::snprintf(path, sizeof(path), "%s", shot);
-  host_screenshot_write(path);
+  // No longer path takes the screenshot's path rule.
+  if (std::strlen(shot) > kSavePathSize - 1) {
+    say_too_long("SCREENSHOT", "QUARVEL_SCREENSHOT_AT_EXIT", shot, kSavePathSize - 1,
+                 "no screenshot at exit");
+    return;
+  }
+  host_screenshot_write(shot);
 }
 
 bool fullscreen_now(SDL_Window* w) {
@@ -818,8 +827,14 @@ int host_main(int argc, char** argv) {
     return 2;
   }
   char sym_path[640];
-  symbols_path_for_rom(rom_path, sym_path, sizeof(sym_path));
-  const int symbols = host_crash_report_load_symbols(sym_path);
+  const int symbols = symbols_path_for_rom(rom_path, sym_path, sizeof(sym_path))
+                          ? host_crash_report_load_symbols(sym_path)
+                          : 0;
+  if (!sym_path[0])
+    std::fprintf(stderr,
+                 "[crash_report] the symbol table's path beside %s would be longer than %zu "
+                 "bytes; no symbols\n",
+                 EscapedText<>(rom_path).c_str(), sizeof(sym_path) - 1);
   if (symbols > 0)
     std::fprintf(stderr, "[crash_report] loaded %d symbols from %s\n", symbols,
                  EscapedText<>(sym_path).c_str());
@@ -979,12 +994,10 @@ int host_main(int argc, char** argv) {
   if (o.yield_log) {
     const char* env = std::getenv("QUARVEL_YIELD_LOG");
     char path[512];
-    if (!env || !*env || std::strcmp(env, "1") == 0)
-      std::snprintf(path, sizeof(path), "%s", path_beside_exe("yield_log_native.log"));
-    else
-      std::snprintf(path, sizeof(path), "%s", env);
-    g_yield_log = output_stream_open("yield-log", path, false);
-    if (g_yield_log) {
+    const bool named = env && *env && std::strcmp(env, "1") != 0;
+    if (!copy_whole(path, sizeof(path), named ? env : path_beside_exe("yield_log_native.log"))) {
+      say_too_long("yield-log", "QUARVEL_YIELD_LOG", env, sizeof(path) - 1, "no yield log");
+    } else if ((g_yield_log = output_stream_open("yield-log", path, false))) {
       std::fputs("# frame cycle_acc v_vblank_count vbla_routine\n", g_yield_log);
       std::fprintf(stderr, "[yield-log] writing %s\n", EscapedText<>(path).c_str());
     } else {
@@ -1001,6 +1014,11 @@ int host_main(int argc, char** argv) {
       g_host_services.rewind_init(exe_dir(), enabled, g_settings.rewind_depth, g_settings.rewind_interval);
   }
   app.present_dump_path = env_value("QUARVEL_PRESENT_DUMP");
+  if (app.present_dump_path && std::strlen(app.present_dump_path) > kSavePathSize - 1) {
+    say_too_long("PRESENT-DUMP", "QUARVEL_PRESENT_DUMP", app.present_dump_path, kSavePathSize - 1,
+                 "no present dump");
+    app.present_dump_path = nullptr;
+  }
   {
     const char* pf = std::getenv("QUARVEL_PRESENT_FRAME");
     app.present_dump_frame = pf ? u32(std::atoi(pf)) : 0;

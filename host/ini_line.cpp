@@ -1,23 +1,44 @@
 #include "host/ini_line.h"
 
-#include <cstring>
-
-bool ini_line_read(FILE* f, char* buf, std::size_t cap, bool* at_start) {
-  if (cap < 2 || !std::fgets(buf, int(cap), f)) return false;
-  std::size_t n = std::strlen(buf);
-  const bool whole = (n > 0 && buf[n - 1] == '\n');
+bool ini_line_read(FILE* f, char* buf, std::size_t cap, bool* at_start, bool* too_long) {
+  *too_long = false;
+  if (cap < 2) return false;
+  std::size_t n = 0;
+  bool any = false;
+  bool cr_held = false;  // a CR past the room: the line end if a line feed follows
+  auto add = [&](int c) {
+    any = true;
+    if (n < cap - 1 && !cr_held)
+      buf[n++] = char(c);
+    else if (c == '\r' && !cr_held)
+      cr_held = true;
+    else
+      *too_long = true;
+  };
+  int c = 0;
+  bool ahead = false;  // c holds a byte already read
   if (*at_start) {
     *at_start = false;
     // Editors on some systems put a byte-order mark before the first section.
-    if (n >= 3 && std::memcmp(buf, "\xEF\xBB\xBF", 3) == 0) {
-      std::memmove(buf, buf + 3, n - 2);
-      n -= 3;
+    static const int kMark[3] = {0xEF, 0xBB, 0xBF};
+    int k = 0;
+    while (k < 3 && (c = std::fgetc(f)) == kMark[k]) ++k;
+    if (k < 3) {
+      for (int i = 0; i < k; ++i) add(kMark[i]);
+      ahead = true;
     }
   }
-  if (!whole) {
-    int c;
-    while ((c = std::fgetc(f)) != EOF && c != '\n') {
+  for (;;) {
+    if (!ahead) c = std::fgetc(f);
+    ahead = false;
+    if (c == EOF) break;
+    if (c == '\n') {
+      any = true;
+      break;
     }
+    add(c);
   }
-  return true;
+  if (*too_long) n = 0;
+  buf[n] = '\0';
+  return any;
 }

@@ -72,10 +72,11 @@ struct DebugIni {
   char interlace_display[32] = {};
 };
 
-// Reads debug.ini lines from an open file (pieces of at most 255 chars).
-// A line that does not count (no '=', an unknown key, a port or rate that
-// is no number, or 0) is named in one "[settings]" line on report (none
-// when null); the key keeps its value.
+// Reads debug.ini lines from an open file. A line that does not count (more
+// than 255 characters, no '=', an unknown key, a port or rate that is no
+// number, or 0, a pacing or interlace_display value of more than 31
+// characters) is named in one "[settings]" line on report (none when null);
+// the key keeps its value.
 void debug_ini_read(FILE* f, DebugIni* ini, FILE* report = stderr);
 // Opens path; a missing file leaves ini->exists false.
 void debug_ini_load(const char* path, DebugIni* ini);

@@ -206,11 +206,18 @@ int file_dialog_choose_rom(const char* title, char* out, std::size_t cap) {
   return 0;
 }
 
-void symbols_path_for_rom(const char* rom_path, char* out, std::size_t cap) {
+int symbols_path_for_rom(const char* rom_path, char* out, std::size_t cap) {
   const char* slash = std::strrchr(rom_path, '/');
   const char* back = std::strrchr(rom_path, '\\');
   const char* cut = slash;
   if (back && (!cut || back > cut)) cut = back;
-  int dir_len = cut ? int(cut - rom_path + 1) : 0;
-  std::snprintf(out, cap, "%.*sannotations_from_disasm.csv", dir_len, rom_path);
+  const std::size_t dir_len = cut ? std::size_t(cut - rom_path + 1) : 0;
+  static const char kName[] = "annotations_from_disasm.csv";
+  if (dir_len + sizeof kName > cap) {
+    if (cap) out[0] = '\0';
+    return 0;
+  }
+  std::memcpy(out, rom_path, dir_len);
+  std::memcpy(out + dir_len, kName, sizeof kName);
+  return 1;
 }

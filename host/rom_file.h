@@ -39,4 +39,6 @@ int file_dialog_choose_rom(const char* title, char* out, std::size_t cap);
 int run_capture(const char* const* argv, char* out, std::size_t cap);
 
 // Symbol table path beside the ROM: its directory part + the CSV name.
-void symbols_path_for_rom(const char* rom_path, char* out, std::size_t cap);
+// Returns 1 with the path in out (cap bytes); 0 with out empty when the
+// whole path does not fit (a cut one would name another file).
+int symbols_path_for_rom(const char* rom_path, char* out, std::size_t cap);

@@ -317,8 +317,15 @@ void settings_read(FILE* f, SettingsBlock* s, FILE* report, const char* file) {
   int player = -1;
   bool at_start = true;
   Report r{report, file ? file : "settings.ini", 0, section};
-  while (ini_line_read(f, buf, sizeof(buf), &at_start)) {
+  bool too_long = false;
+  while (ini_line_read(f, buf, sizeof(buf), &at_start, &too_long)) {
     ++r.line;
+    if (too_long) {
+      if (report)
+        std::fprintf(report, "[settings] %s line %d: longer than %zu characters; ignored\n",
+                     EscapedText<>(r.file).c_str(), r.line, sizeof(buf) - 1);
+      continue;
+    }
     char* line = trim(buf);
     if (!*line || *line == '#' || *line == ';') continue;
     char* close = *line == '[' ? std::strchr(line, ']') : nullptr;

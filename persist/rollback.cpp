@@ -12,6 +12,7 @@
 #include "runtime/common/env.h"
 #include "runtime/common/le.h"
 #include "runtime/common/text_escape.h"
+#include "runtime/common/whole_text.h"
 #include "runtime/engine/frame.h"
 #include "runtime/engine/registers.h"
 #include "runtime/engine/state_blocks.h"
@@ -43,7 +44,12 @@ void negctl_read_once() {
   g_rb.negctl_read = true;
   const char* v = env_value("QUARVEL_RB_NEGCTL_SKIP");
   if (!v) return;
-  std::snprintf(g_rb.negctl, sizeof g_rb.negctl, "%s", v);
+  // No section has a longer name, and a cut one could be another's.
+  if (!copy_whole(g_rb.negctl, sizeof g_rb.negctl, v)) {
+    say_too_long("rb_state", "QUARVEL_RB_NEGCTL_SKIP", v, sizeof g_rb.negctl - 1,
+                 "no negative control");
+    return;
+  }
   std::fprintf(stderr, "[rb_state] NEGATIVE CONTROL: section '%s' is not restored\n",
                EscapedText<>(g_rb.negctl).c_str());
 }

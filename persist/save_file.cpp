@@ -1,10 +1,13 @@
 #include "persist/save_file.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "runtime/common/atomic_file.h"
 #include "runtime/common/output_file.h"
 #include "runtime/common/paths.h"
+#include "runtime/common/text_escape.h"
+#include "runtime/common/whole_text.h"
 
 namespace {
 
@@ -34,7 +37,12 @@ int pending_file_open(PendingFile* file, const char* path, const char* tag) {
   file->stream = nullptr;
   file->tmp[0] = '\0';
   std::snprintf(file->tag, sizeof file->tag, "%s", tag);
-  std::snprintf(file->path, sizeof file->path, "%s", path);
+  // A path cut to fit would name another file.
+  if (!copy_whole(file->path, sizeof file->path, path)) {
+    std::fprintf(stderr, "[%s] refusing to write %s: the path is longer than %zu bytes\n", tag,
+                 EscapedText<>(path).c_str(), sizeof file->path - 1);
+    return -1;
+  }
   if (!output_check(tag, file->path)) return -1;
   file->stream = output_temp_create(file->path, file->tmp, sizeof file->tmp);
   return file->stream ? 1 : 0;

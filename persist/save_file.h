@@ -30,8 +30,9 @@ struct PendingFile {
 
 // Creates a new temporary file beside path for byte writing (see
 // output_file.h). 1 on success; 0 (nothing created) when it cannot be
-// created; -1 when path may not be written at all (a device, a FIFO, a
-// link, the ROM image...), after one line "[tag] refusing to write ...".
+// created; -1 when path may not be written at all (longer than
+// kSavePathSize - 1 bytes, a device, a FIFO, a link, the ROM image...),
+// after one line "[tag] refusing to write ...".
 int pending_file_open(PendingFile* file, const char* path, const char* tag);
 // Writes size bytes; 1 when all were written.
 int pending_file_write(PendingFile* file, const void* bytes, size_t size);

@@ -16,29 +16,37 @@
 #include "runtime/common/output_file.h"
 #include "runtime/common/paths.h"
 #include "runtime/common/text_escape.h"
+#include "runtime/common/whole_text.h"
 
 SramFileState g_sram_file = {};
 
-void sram_file_name_for(const char* rom_path, char* out, u32 cap) {
-  if (cap == 0) return;
+namespace {
+
+// The image's file name: what follows the last '/' or '\\' of its path.
+const char* image_name(const char* rom_path) {
   const char* base = rom_path ? rom_path : "";
   const char* slash = std::strrchr(base, '/');
   const char* back = std::strrchr(base, '\\');
   const char* cut = slash;
   if (back && (!cut || back > cut)) cut = back;
-  if (cut) base = cut + 1;
-  char name[256];
-  std::size_t n = std::strlen(base);
-  if (n > 255) n = 255;
-  std::memcpy(name, base, n);
-  name[n] = '\0';
-  char* dot = std::strrchr(name, '.');
-  if (dot) *dot = '\0';
-  n = std::strlen(name);
-  const char* ext = ".srm";
-  for (std::size_t i = 0; ext[i] && n < 255; ++i) name[n++] = ext[i];
-  name[n] = '\0';
-  std::snprintf(out, cap, "%s", name);
+  return cut ? cut + 1 : base;
+}
+
+}  // namespace
+
+int sram_file_name_for(const char* rom_path, char* out, u32 cap) {
+  if (cap) out[0] = '\0';
+  const char* base = image_name(rom_path);
+  const char* dot = std::strrchr(base, '.');
+  const std::size_t stem = dot ? std::size_t(dot - base) : std::strlen(base);
+  static const char kExt[] = ".srm";
+  const std::size_t n = stem + sizeof kExt - 1;
+  // Dropping or shortening the extension would name another file, even the
+  // image itself.
+  if (n > kSramNameMax || n >= cap) return 0;
+  std::memcpy(out, base, stem);
+  std::memcpy(out + stem, kExt, sizeof kExt);
+  return 1;
 }
 
 u64 sram_hash() {
@@ -51,9 +59,15 @@ void sram_load(const char* rom_path) {
   g_sram_file = SramFileState{};
   const u32 size = sram_size(&g_machine.bus);
   if (size == 0) return;
-  char name[256];
-  sram_file_name_for(rom_path, name, sizeof(name));
-  std::snprintf(g_sram_file.path, sizeof(g_sram_file.path), "%s", path_beside_exe(name));
+  char name[kSramNameMax + 1];
+  if (!sram_file_name_for(rom_path, name, sizeof(name))) {
+    std::fprintf(stderr,
+                 "[SRAM] save file name for %s would be longer than %u bytes (the image's name "
+                 "without its extension, then .srm); battery RAM will not be kept\n",
+                 EscapedText<>(image_name(rom_path)).c_str(), unsigned(kSramNameMax));
+    return;
+  }
+  copy_whole(g_sram_file.path, sizeof(g_sram_file.path), path_beside_exe(name));
   if (!g_sram_file.path[0]) {
     // The name did not fit beside the executable; writing anyway would put
     // the battery RAM into a file named ".tmp" in the current directory.

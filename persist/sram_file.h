@@ -21,8 +21,12 @@ extern SramFileState g_sram_file;
 
 constexpr u32 kSramSettleFrames = 30;
 
+// The longest file name the system takes (NAME_MAX).
+constexpr u32 kSramNameMax = 255;
 // The .srm file name for a ROM path: base name, last extension replaced.
-void sram_file_name_for(const char* rom_path, char* out, u32 cap);
+// Returns 1 with the name in out (cap bytes); 0 with out empty when it is
+// longer than kSramNameMax bytes or than out holds: never a shorter name.
+int sram_file_name_for(const char* rom_path, char* out, u32 cap);
 void sram_load(const char* rom_path);
 u64 sram_hash();
 void sram_flush();

@@ -58,6 +58,8 @@ const char kAdviceSeed[] =
 
 // A set whose file could not be written (its failure line was printed).
 bool g_write_failed[kEvidenceSetCount] = {};
+// A set whose file names a game id longer than any this program writes.
+bool g_game_id_too_long[kEvidenceSetCount] = {};
 
 EvidenceSet g_sets[kEvidenceSetCount] = {
     {"dispatch_misses", "dispatch_miss", "functions", "extra",
@@ -163,6 +165,7 @@ void set_path(char* out, size_t cap, const char* stem, const char* middle, const
 
 void forget_header(EvidenceSet& s) {
   s.hdr_game[0] = 0;
+  g_game_id_too_long[&s - g_sets] = false;
   s.hdr_build[0] = 0;
   s.hdr_sessions = 0;
   s.hdr_frames = 0;
@@ -282,8 +285,22 @@ int evidence_load_set(int set, const char* path) {
   char line[1024];
   bool in_array = false;
   while (std::fgets(line, sizeof(line), f)) {
-    // A line longer than the buffer is consumed in pieces; each piece is
-    // judged on its own and is most likely skipped as malformed.
+    // A line longer than the buffer is none the runner writes: it is
+    // skipped whole, as a piece of it could pass for an entry or a header.
+    if (!std::strchr(line, '\n')) {
+      int c = std::getc(f);
+      if (c != EOF && c != '\n') {
+        while ((c = std::getc(f)) != EOF && c != '\n') {
+        }
+        // Its game id, too, is longer than any this program writes.
+        char* h = trim_whitespace(line);
+        if (*h == '#') {
+          for (++h; *h == ' ' || *h == '\t';) ++h;
+          if (starts_with(h, "game:")) g_game_id_too_long[set] = true;
+        }
+        continue;
+      }
+    }
     char* t = trim_whitespace(line);
     if (t[0] == '#') {
       char* c = t + 1;
@@ -292,7 +309,10 @@ int evidence_load_set(int set, const char* path) {
         c += 5;
         while (*c == ' ' || *c == '\t') ++c;
         size_t n = 0;
-        while (c[n] && c[n] != ' ' && c[n] != '\t' && n < 63) ++n;
+        while (c[n] && c[n] != ' ' && c[n] != '\t') ++n;
+        // Cut, the id would park the file under a name it never had.
+        g_game_id_too_long[set] = n >= sizeof(s.hdr_game);
+        if (g_game_id_too_long[set]) n = 0;
         std::memcpy(s.hdr_game, c, n);
         s.hdr_game[n] = 0;
       } else if (starts_with(c, "build_id:")) {
@@ -410,11 +430,16 @@ void evidence_open_set(int set) {
   set_path(mine, sizeof(mine), s.stem, mine_mid, ".toml");
 
   bool loaded = path[0] && evidence_load_set(set, path);
-  if (loaded && s.hdr_game[0]) {
+  if (loaded && (s.hdr_game[0] || g_game_id_too_long[set])) {
     char other[64];
     filter_game_id(other, sizeof(other), s.hdr_game);
     if (std::strcmp(other, g_ev.game_id) != 0) {
-      if (other[0]) {
+      if (g_game_id_too_long[set]) {
+        std::fprintf(stderr,
+                     "[evidence] %s.toml names a game id longer than %zu characters; its entries "
+                     "are dropped\n",
+                     s.stem, sizeof(s.hdr_game) - 1);
+      } else if (other[0]) {
         char parked[600], mid[80];
         std::snprintf(mid, sizeof(mid), ".%s", other);
         set_path(parked, sizeof(parked), s.stem, mid, ".toml");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "diag/cmd_dispatch.h"
@@ -33,12 +34,29 @@ TEST(CmdJson, IntegerFields) {
 }
 
 TEST(CmdJson, StringFields) {
-  char out[8];
-  EXPECT_STREQ(json_get_string("{\"p\":\"a\\\"b\"}", "p", out, sizeof(out)), "a\\");
-  EXPECT_STREQ(json_get_string("{\"p\":\"abcdefghij\"}", "p", out, sizeof(out)), "abcdefg");
-  EXPECT_STREQ(json_get_string("{\"p\":\"open", "p", out, sizeof(out)), "open");
-  EXPECT_EQ(json_get_string("{\"p\":5}", "p", out, sizeof(out)), nullptr);
-  EXPECT_EQ(json_get_string("{}", "p", out, sizeof(out)), nullptr);
+  // Held whole or not at all: out[8] takes 7 characters, and one more makes
+  // the value too long instead of cutting it to a name it never was.
+  const struct {
+    const char* line;
+    JsonText result;
+    const char* value;
+  } cases[] = {
+      {"{\"p\":\"a\\\"b\"}", JsonText::kWhole, "a\\"},  // no escape processing
+      {"{\"p\":\"abcdefg\"}", JsonText::kWhole, "abcdefg"},
+      {"{\"p\":\"abcdefgh\"}", JsonText::kTooLong, ""},
+      {"{\"p\":\"abcdefghij\"}", JsonText::kTooLong, ""},
+      {"{\"p\":\"\"}", JsonText::kWhole, ""},
+      {"{\"p\":\"open", JsonText::kWhole, "open"},
+      {"{\"p\":\"openings", JsonText::kTooLong, ""},
+      {"{\"p\":5}", JsonText::kAbsent, ""},
+      {"{}", JsonText::kAbsent, ""},
+  };
+  for (const auto& c : cases) {
+    char out[8];
+    std::memset(out, 'Z', sizeof out);
+    EXPECT_EQ(json_get_string(c.line, "p", out, sizeof(out)), c.result) << c.line;
+    EXPECT_STREQ(out, c.value) << c.line;
+  }
 }
 
 TEST(CmdJson, HexAddressRule) {

@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "runtime/engine/registers.h"
 #include "runtime/engine/resume.h"
 #include "runtime/interp/floor.h"
+#include "runtime/sound/wav_capture.h"
 #include "runtime/vdp/vdp.h"
 #include "tests/support/json_check.h"
 #include "tests/support/tcp_client.h"
@@ -163,7 +166,7 @@ TEST_F(CmdServerTest, RequestsGetTheirExactReplies) {
        "{\"id\":3,\"ok\":false,\"error\":\"missing cmd\"}"},
       {"{\"id\":4,\"cmd\":\"Ping\"}", "{\"id\":4,\"ok\":false,\"error\":\"unknown command\"}"},
       {"{\"id\":4,\"cmd\":\"PING\"}", "{\"id\":4,\"ok\":false,\"error\":\"unknown command\"}"},
-      {t_name, "{\"id\":5,\"ok\":false,\"error\":\"unknown command\"}"},
+      {t_name, "{\"id\":5,\"ok\":false,\"error\":\"cmd too long (at most 63 bytes)\"}"},
       {"{\"id\":-2147483649,\"cmd\":\"ping\"}", "{\"id\":-2147483648,\"ok\":true,\"frame\":9}"},
       {"{\"id\":99999999999,\"cmd\":\"ping\"}", "{\"id\":2147483647,\"ok\":true,\"frame\":9}"},
       {"{\"id\":6,\"cmd\":\"pause\"}",
@@ -498,6 +501,113 @@ TEST_F(CmdServerTest, NamesHoldingControlBytesAreRefusedAndNothingIsWritten) {
       ask("{\"id\":99,\"cmd\":\"save_state\",\"path\":\"caf\xc3\xa9 \xe2\x82\xac.bin\"}")[0],
       "{\"id\":99,\"ok\":true,\"cmd\":\"save_state\",\"path\":\"caf\xc3\xa9 \xe2\x82\xac.bin\"}");
   EXPECT_EQ(asked, 1);
+}
+
+// Every string field is held whole or refused: a value one byte longer than
+// its field holds is answered with the field's limit, the host is not
+// asked, and nothing is written, least of all the file its first bytes
+// name. A value of exactly the limit is taken as it is.
+TEST_F(CmdServerTest, FieldsLongerThanTheyHoldAreRefusedWhole) {
+  static std::vector<std::string> asked;
+  asked.clear();
+  g_cmd_host_hooks.native_save = [](const char* p) { return asked.push_back(p), 1; };
+  g_cmd_host_hooks.native_load = [](const char* p) { return asked.push_back(p), 1; };
+  g_cmd_host_hooks.screenshot_write = [](const char* p) { return asked.push_back(p), 1; };
+  g_cmd_host_hooks.widescreen_custom_mode_set = [](const char* m, int, int) {
+    return asked.push_back(m), 1;
+  };
+  // Values of n bytes; a cut one would be another valid value.
+  auto name = [](size_t n) { return std::string(n - 4, 'k') + ".bin"; };
+  auto addr = [](size_t n) { return "0x" + std::string(n - 8, '0') + "FF8000"; };
+  auto keys = [](size_t n) { return "0x" + std::string(n - 4, '0') + "41"; };
+  auto word = [](size_t n) { return std::string(n - 4, ',') + "vram"; };
+  const struct {
+    const char* head;  // the request up to the value's opening quote
+    const char* key;
+    size_t limit;
+    std::function<std::string(size_t)> make;
+    // The command writes the file it names in the working directory: 1 in
+    // place, 2 through "<name>.tmp", which the file system refuses for a
+    // name of 252 bytes or more.
+    int writes_cwd;
+    bool hooked;  // the command hands the value to the host
+  } cases[] = {
+      {"\"cmd\":\"screenshot\",\"path\":\"", "path", 255, name, 0, true},
+      {"\"cmd\":\"save_state\",\"path\":\"", "path", 255, name, 0, true},
+      {"\"cmd\":\"load_state\",\"path\":\"", "path", 255, name, 0, true},
+      {"\"cmd\":\"dump_vram\",\"size\":16,\"path\":\"", "path", 255, name, 2, false},
+      {"\"cmd\":\"audio_delivery_dump\",\"path\":\"", "path", 255, name, 1, false},
+      {"\"cmd\":\"audio_wav\",\"action\":\"start\",\"path\":\"", "path", 255, name, 1, false},
+      {"\"cmd\":\"snd_dump\",\"prefix\":\"", "prefix", 159, name, 0, false},
+      {"\"cmd\":\"audio_wav\",\"action\":\"", "action", 31, word, 0, false},
+      {"\"cmd\":\"fm_trace\",\"action\":\"", "action", 15, word, 0, false},
+      {"\"cmd\":\"memory_write_log\",\"addrs\":[1],\"action\":\"", "action", 15, word, 0, false},
+      {"\"cmd\":\"video_configure\",\"mode\":\"", "mode", 63, word, 0, true},
+      {"\"cmd\":\"set_input\",\"keys\":\"", "keys", 31, keys, 0, false},
+      {"\"cmd\":\"read_memory\",\"size\":1,\"addr\":\"", "addr", 31, addr, 0, false},
+      {"\"cmd\":\"write_memory\",\"hex\":\"5A\",\"addr\":\"", "addr", 31, addr, 0, false},
+      {"\"cmd\":\"watch\",\"addr\":\"", "addr", 31, addr, 0, false},
+      {"\"cmd\":\"vdp_state\",\"include\":\"", "include", 63, word, 0, false},
+      {"\"cmd\":\"get_frame\",\"frame\":3,\"include\":\"", "include", 255, word, 0, false},
+      {"\"cmd\":\"frame_timeseries\",\"from\":1,\"to\":2,\"field\":\"", "field", 63, word, 0,
+       false},
+      {"\"cmd\":\"", "cmd", 63, word, 0, false},
+  };
+  int id = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head);
+    const std::string over = c.make(c.limit + 1);
+    const std::string cut = over.substr(0, c.limit);
+    if (c.writes_cwd) std::ofstream(cut, std::ios::binary) << "keep me\n";
+    asked.clear();
+    last_ = CommandPollResult{};
+    const u8 ram_before = g_work_ram.bytes[0x8000];
+    const int watches_before =
+        int(std::count_if(std::begin(g_cmd_server.watchpoints), std::end(g_cmd_server.watchpoints),
+                          [](const Watchpoint& w) { return w.active != 0; }));
+    ++id;
+    std::vector<std::string> r = ask("{\"id\":" + std::to_string(id) + "," + c.head + over + "\"}");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0], "{\"id\":" + std::to_string(id) + ",\"ok\":false,\"error\":\"" + c.key +
+                        " too long (at most " + std::to_string(c.limit) + " bytes)\"}");
+    EXPECT_TRUE(asked.empty()) << asked.size();
+    EXPECT_EQ(last_.set_input, 0);
+    EXPECT_EQ(g_work_ram.bytes[0x8000], ram_before);
+    EXPECT_EQ(
+        std::count_if(std::begin(g_cmd_server.watchpoints), std::end(g_cmd_server.watchpoints),
+                      [](const Watchpoint& w) { return w.active != 0; }),
+        watches_before);
+    EXPECT_EQ(wav_capture_active(), 0);
+    if (c.writes_cwd) {
+      std::ifstream in(cut, std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      EXPECT_EQ(ss.str(), "keep me\n");
+      EXPECT_NE(access(over.c_str(), F_OK), 0);
+    }
+    // Exactly the limit: taken whole, and a name is used as it is.
+    ++id;
+    const std::string exact = c.make(c.limit);
+    r = ask("{\"id\":" + std::to_string(id) + "," + c.head + exact + "\"}");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].find("too long"), std::string::npos) << r[0];
+    if (c.hooked) {
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_EQ(asked[0], exact);
+    }
+    if (c.writes_cwd == 1) {
+      EXPECT_NE(r[0].find("\"ok\":true"), std::string::npos) << r[0];
+      if (wav_capture_active()) wav_capture_stop();
+      EXPECT_EQ(access(exact.c_str(), F_OK), 0);
+    } else if (c.writes_cwd == 2) {
+      EXPECT_NE(access(exact.c_str(), F_OK), 0);
+      const std::string shorter = c.make(251);
+      r = ask("{\"id\":" + std::to_string(++id) + "," + c.head + shorter + "\"}");
+      ASSERT_EQ(r.size(), 1u);
+      EXPECT_NE(r[0].find("\"ok\":true"), std::string::npos) << r[0];
+      EXPECT_EQ(access(shorter.c_str(), F_OK), 0);
+    }
+  }
 }
 
 TEST_F(CmdServerTest, HostHooksCarryFilesAndSwitches) {

@@ -811,10 +811,14 @@ TEST_F(InputScriptTest, RequestsMouseAndClicks) {
   EXPECT_FALSE(input_script_take_screenshot(out, sizeof out));
   ASSERT_TRUE(input_script_take_save(out, sizeof out));
   EXPECT_STREQ(out, "s.bin");
-  // Cut to the buffer, and consumed even when nothing is copied.
-  char small[4];
-  ASSERT_TRUE(input_script_take_load(small, sizeof small));
-  EXPECT_STREQ(small, "l.b");
+  // Never cut to the buffer: a buffer too small takes nothing and the
+  // request stays; without a buffer it is consumed.
+  char small[5];
+  EXPECT_FALSE(input_script_take_load(small, sizeof small));
+  EXPECT_STREQ(small, "");
+  char exact[6];
+  ASSERT_TRUE(input_script_take_load(exact, sizeof exact));
+  EXPECT_STREQ(exact, "l.bin");
   EXPECT_FALSE(input_script_take_load(out, sizeof out));
   EXPECT_TRUE(input_script_take_ram_dump(nullptr, 0));
   EXPECT_FALSE(input_script_take_ram_dump(out, sizeof out));

@@ -127,13 +127,58 @@ class SramTest : public ::testing::Test {
 };
 
 TEST_F(SramTest, FileNamesFromRomPaths) {
-  char name[256];
-  sram_file_name_for("C:\\games\\Some Game.rev2.bin", name, sizeof(name));
-  EXPECT_STREQ(name, "Some Game.rev2.srm");
-  sram_file_name_for("/roms/x", name, sizeof(name));
-  EXPECT_STREQ(name, "x.srm");
-  sram_file_name_for("dir.d/plain", name, sizeof(name));
-  EXPECT_STREQ(name, "plain.srm");
+  // At most 255 bytes (the longest file name there is), else none at all:
+  // a name without its ".srm", or with part of it, is another file's, and
+  // may be the image's own.
+  const std::string a251(251, 'a'), a252(252, 'a'), a255(255, 'a');
+  const struct {
+    std::string rom;
+    unsigned cap;
+    int fits;
+    std::string name;
+  } cases[] = {
+      {"C:\\games\\Some Game.rev2.bin", 256, 1, "Some Game.rev2.srm"},
+      {"/roms/x", 256, 1, "x.srm"},
+      {"dir.d/plain", 256, 1, "plain.srm"},
+      {"/roms/" + a251 + ".bin", 256, 1, a251 + ".srm"},
+      {"/roms/" + a252 + ".b", 256, 0, ""},
+      {"/roms/" + a251 + "aaaa.bin", 256, 0, ""},
+      {"/roms/" + a255, 256, 0, ""},
+      {"x.bin", 6, 1, "x.srm"},
+      {"x.bin", 5, 0, ""},
+  };
+  for (const auto& c : cases) {
+    char name[256];
+    std::memset(name, 'Z', sizeof name);
+    EXPECT_EQ(sram_file_name_for(c.rom.c_str(), name, c.cap), c.fits) << c.rom;
+    EXPECT_EQ(std::string(name), c.name) << c.rom;
+  }
+}
+
+TEST_F(SramTest, ImageNameWithoutRoomForTheExtensionKeepsNoFile) {
+  const std::string stem(252, 'a');
+  const std::string cut = dir_ / (stem + ".sr");
+  std::FILE* f = std::fopen(cut.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("keep me\n", f);
+  std::fclose(f);
+  testing::internal::CaptureStderr();
+  sram_load(("/roms/" + stem + ".b").c_str());
+  sram_data(&g_machine.bus)[0] = 0x5A;
+  EXPECT_EQ(sram_settle_check(1), 0);
+  EXPECT_EQ(sram_flush_on_exit(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[SRAM] save file name for " + stem +
+                ".b would be longer than 255 bytes (the image's name without its extension, then "
+                ".srm); battery RAM will not be kept\n");
+  EXPECT_FALSE(g_sram_file.present);
+  f = std::fopen(cut.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char back[16] = {};
+  const size_t n = std::fread(back, 1, sizeof back, f);
+  std::fclose(f);
+  EXPECT_EQ(std::string(back, n), "keep me\n");
+  EXPECT_NE(access((cut + ".bak").c_str(), F_OK), 0);
 }
 
 TEST_F(SramTest, SettlesThirtyFramesAfterTheLastChange) {

@@ -327,6 +327,13 @@ TEST(RomFile, SymbolTableBesideTheRom) {
   EXPECT_STREQ(out, "annotations_from_disasm.csv");
   symbols_path_for_rom("C:\\roms\\dravo.bin", out, sizeof(out));
   EXPECT_STREQ(out, "C:\\roms\\annotations_from_disasm.csv");
+  // The whole path or none: a directory of 612 bytes leaves room for the
+  // name in 639, one of 613 does not.
+  const std::string dir612 = "/" + std::string(610, 'r') + "/";
+  EXPECT_EQ(symbols_path_for_rom((dir612 + "dravo.bin").c_str(), out, sizeof(out)), 1);
+  EXPECT_EQ(std::string(out), dir612 + "annotations_from_disasm.csv");
+  EXPECT_EQ(symbols_path_for_rom(("/r" + dir612 + "dravo.bin").c_str(), out, sizeof(out)), 0);
+  EXPECT_STREQ(out, "");
 }
 
 }  // namespace

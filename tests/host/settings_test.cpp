@@ -482,30 +482,74 @@ TEST(DebugIni, InterlacePacingRateAndPort) {
 
 namespace {
 
-// A line longer than the reader's buffer is one line: its tail is dropped,
-// never read as a line of its own.
-TEST(SettingsFiles, OverLongLinesAreCutNotSplit) {
+// A line longer than the reader holds (511 characters in settings.ini, 255
+// in debug.ini, line end not counted) is refused whole in one line: cut, it
+// would be read as a value the file does not hold, and its tail is never
+// read as a line of its own. A line of exactly that length is read.
+std::string report_of(FILE* report) {
+  std::rewind(report);
+  std::string text;
+  for (int c; (c = std::fgetc(report)) != EOF;) text += char(c);
+  std::fclose(report);
+  return text;
+}
+
+TEST(SettingsFiles, OverLongLinesAreRefusedWhole) {
   const std::string blanks(502, ' ');
   SettingsBlock s;
   settings_defaults_fill(&s);
-  FILE* f = text_file("[video]\nhud_rows=" + blanks + "window_scale=5\nfullscreen=1\n");
-  settings_read(f, &s);
+  FILE* report = std::tmpfile();
+  FILE* f = text_file("[video]\nhud_rows=" + blanks + "window_scale=5\nfullscreen=1\n" +
+                      "[audio]\nvolume=30" + std::string(502, ' ') + "\r\n" + "volume=40" +
+                      std::string(503, ' ') + "\n");
+  settings_read(f, &s, report);
   std::fclose(f);
+  EXPECT_EQ(s.hud_rows, 40);     // unchanged, not read from the line's start
   EXPECT_EQ(s.window_scale, 2);  // unchanged
   EXPECT_EQ(s.fullscreen, 1);    // the next line is still read
+  EXPECT_EQ(s.volume, 30);       // 511 characters and a CR LF line end: whole
+  EXPECT_EQ(report_of(report),
+            "[settings] settings.ini line 2: longer than 511 characters; ignored\n"
+            "[settings] settings.ini line 6: longer than 511 characters; ignored\n");
 
   DebugIni ini;
-  f = text_file("pacing=" + std::string(300, ' ') + "port=7777\ntarget_fps=30\n");
-  debug_ini_read(f, &ini);
+  report = std::tmpfile();
+  f = text_file("pacing=" + std::string(300, ' ') + "port=7777\ntarget_fps=30\n" + "target_fps=40" +
+                std::string(243, ' ') + "\n" + "port=12" + std::string(248, ' ') + "\n");
+  debug_ini_read(f, &ini, report);
   std::fclose(f);
-  EXPECT_EQ(ini.port, 0);
+  EXPECT_EQ(ini.port, 12);  // 255 characters: whole
   EXPECT_DOUBLE_EQ(ini.target_fps, 30.0);
-  // A long last line without a line end is read up to the buffer and ends the file.
-  f = text_file("port=6001\ninterlace_display=raw" + std::string(400, 'x'));
-  debug_ini_read(f, &ini);
+  EXPECT_EQ(report_of(report),
+            "[settings] debug.ini line 1: longer than 255 characters; ignored\n"
+            "[settings] debug.ini line 3: longer than 255 characters; ignored\n");
+  // A long last line without a line end is refused too and ends the file;
+  // the key keeps its value.
+  ini = DebugIni{};
+  report = std::tmpfile();
+  f = text_file("interlace_display=raw\nport=6001\ninterlace_display=tv" + std::string(400, 'x'));
+  debug_ini_read(f, &ini, report);
   std::fclose(f);
   EXPECT_EQ(ini.port, 6001);
-  EXPECT_EQ(std::string(ini.interlace_display).rfind("rawxxx", 0), 0u);
+  EXPECT_STREQ(ini.interlace_display, "raw");
+  EXPECT_EQ(report_of(report),
+            "[settings] debug.ini line 3: longer than 255 characters; ignored\n");
+  // A mode name of more than 31 characters is no mode: named and ignored,
+  // never kept cut.
+  ini = DebugIni{};
+  report = std::tmpfile();
+  const std::string mode31 = "accurate" + std::string(23, 'z');
+  f = text_file("pacing=" + mode31 + "\npacing=" + mode31 +
+                "z\ninterlace_display=" + std::string(32, 'r') + "\n");
+  debug_ini_read(f, &ini, report);
+  std::fclose(f);
+  EXPECT_EQ(std::string(ini.pacing), mode31);
+  EXPECT_STREQ(ini.interlace_display, "");
+  EXPECT_EQ(report_of(report), "[settings] debug.ini line 2: pacing=" + mode31 +
+                                   "z is longer than 31 characters; ignored\n"
+                                   "[settings] debug.ini line 3: interlace_display=" +
+                                   std::string(32, 'r') +
+                                   " is longer than 31 characters; ignored\n");
 }
 
 TEST(SettingsFiles, ByteOrderMarkBeforeTheFirstLineIsSkipped) {

@@ -281,6 +281,47 @@ TEST_F(Evidence, LoaderSkipsWhatItDoesNotKnow) {
   EXPECT_EQ(evidence_count(kEvidenceFloorCoverage), 2);
 }
 
+// A line longer than the loader holds (1,023 characters) is none the runner
+// writes: skipped whole, no piece of it is read as an entry. A game id
+// longer than the runner keeps (63) parks nothing under a cut name.
+TEST_F(Evidence, OverLongLinesAndIdsAreNotTakenCut) {
+  launch();
+  const std::string id = evidence_build_id();
+  evidence_reset();
+  const std::string padding(1019, 'p');
+  write_file(path("floor_coverage.toml"),
+             "# game:           DRAVO (x)\n# build_id:       " + id + "\nextra = [\n  #" + padding +
+                 "  0x000def, # a piece\n  0x000abc,\n  0x000fed, # " + std::string(1100, 'n') +
+                 "\n  #" + std::string(1020, 'p') + "\n  0x000bcd,\n]\n");
+  const std::string long_id(70, 'O');
+  const std::string cut_name = "dispatch_misses." + long_id.substr(0, 63) + ".toml";
+  write_file(path(cut_name.c_str()), "keep me\n");
+  write_file(path("dispatch_misses.toml"),
+             "# game: " + long_id + " (t)\n# build_id: " + id + "\nextra = [\n  0x000111,\n]\n");
+  const std::string err = launch();
+  EXPECT_FALSE(evidence_has(kEvidenceFloorCoverage, 0xDEF));
+  EXPECT_FALSE(evidence_has(kEvidenceFloorCoverage, 0xFED));  // its note would be cut
+  EXPECT_TRUE(evidence_has(kEvidenceFloorCoverage, 0xABC));
+  EXPECT_TRUE(evidence_has(kEvidenceFloorCoverage, 0xBCD));  // after a line of exactly 1,023
+  EXPECT_EQ(evidence_count(kEvidenceFloorCoverage), 2);
+  EXPECT_NE(err.find("[evidence] dispatch_misses.toml names a game id longer than 63 characters; "
+                     "its entries are dropped\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("parked"), std::string::npos) << err;
+  EXPECT_EQ(read_file(path(cut_name.c_str())), "keep me\n");
+  EXPECT_FALSE(evidence_has(kEvidenceDispatchMisses, 0x111));
+  // A game line too long to read at all is no line of this program either.
+  evidence_reset();
+  write_file(path("dispatch_misses.toml"), "# game: " + std::string(1100, 'O') +
+                                               " (t)\n# build_id: " + id +
+                                               "\nextra = [\n  0x000111,\n]\n");
+  EXPECT_NE(launch().find("[evidence] dispatch_misses.toml names a game id longer than 63 "
+                          "characters; its entries are dropped\n"),
+            std::string::npos);
+  EXPECT_FALSE(evidence_has(kEvidenceDispatchMisses, 0x111));
+}
+
 TEST_F(Evidence, TickFlushesEvery600FramesOnceAMinuteHasPassed) {
   launch();
   evidence_add(kEvidenceDispatchMisses, 0x3000, 1, nullptr);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,29 @@ TEST_F(Png, FailedWritesReportFailureAndKeepTheOldFile) {
   EXPECT_EQ(pf::read_file(path), (std::vector<u8>{1, 2, 3}));
   EXPECT_FALSE(pf::exists(path + ".tmp"));
   EXPECT_EQ(png_write((dir_ / "nodir/x.png").c_str(), p.pixels.data(), 64, 64, 64), -1);
+}
+
+// A path is written whole or not at all: one byte over the 511 a writer
+// keeps is refused in one line, and the file its first 511 bytes name keeps
+// what it held; at 511 bytes the picture is written.
+TEST_F(Png, PathLongerThan511BytesIsRefusedNotCut) {
+  const Picture p = make_picture(4, 4, 4, 5);
+  std::string dir = dir_ / "";
+  while (511 - dir.size() > 200) dir += std::string(150, 'd') + "/";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  const std::string exact = dir + std::string(511 - dir.size() - 4, 'p') + ".png";
+  ASSERT_EQ(exact.size(), 511u);
+  ASSERT_TRUE(pf::write_file(exact, {1, 2, 3}));
+  const std::string over = exact + "x";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(png_write(over.c_str(), p.pixels.data(), 4, 4, 4), -2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[PNG] refusing to write " + over + ": the path is longer than 511 bytes\n");
+  EXPECT_EQ(pf::read_file(exact), (std::vector<u8>{1, 2, 3}));
+  EXPECT_FALSE(pf::exists(over));
+  EXPECT_EQ(png_write(exact.c_str(), p.pixels.data(), 4, 4, 4), 0);
+  expect_decodes_to(exact, p);
 }
 
 Picture g_frame;

@@ -242,6 +242,19 @@ TEST_F(Rollback, NegativeControlSkipsTheNamedSectionAndSaysSoOnce) {
   EXPECT_EQ(rb_state_load(blob.data(), blob.size()), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr().find("NEGATIVE"), std::string::npos);
   EXPECT_TRUE(ph::same(saved, ph::digest())) << ph::differing(saved, ph::digest());
+
+  // Longer than the 63 bytes kept: refused in one line, never cut to another
+  // name, and every section is restored.
+  rb_state_shutdown();
+  ASSERT_TRUE(ph::tick(9));
+  const std::string too_long = "ram" + std::string(61, 'x');
+  setenv("QUARVEL_RB_NEGCTL_SKIP", too_long.c_str(), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(rb_state_load(blob.data(), blob.size()), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[rb_state] QUARVEL_RB_NEGCTL_SKIP is too long (64 bytes, at most 63): " + too_long +
+                "; no negative control\n");
+  EXPECT_TRUE(ph::same(saved, ph::digest())) << ph::differing(saved, ph::digest());
 }
 
 TEST_F(Rollback, SectionLoadersRefuseAnyOtherLength) {

@@ -1,0 +1,249 @@
+// Starts the built runner on the demo image with names and values one byte
+// longer than the place the runner keeps them in: a command-server request,
+// environment values, the image's own name and path, settings.ini and
+// debug.ini lines. Each is refused in one line or reply, and the file its
+// first bytes would name, written beforehand, keeps what it held. The same
+// values one byte shorter (exactly the limit) are taken whole.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/host/support/runner_sandbox.h"
+#include "tests/support/tcp_client.h"
+
+namespace {
+
+const char* kHeadless = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy";
+const char* kKept = "keep me\n";
+
+// Single-quoted for the shell; no value here holds a quote.
+std::string q(const std::string& s) { return "'" + s + "'"; }
+
+class LongNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string copy = "cp '" QVL_DEMO_GAME_BIN "' '" + box_.path("game.bin") + "'";
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+  }
+
+  // A path of exactly n bytes ending in tail, relative to the sandbox (or,
+  // absolute, starting with it), its directories made. No part of it is
+  // longer than the file system takes.
+  std::string path_of(std::size_t n, const std::string& tail, bool absolute = false) {
+    std::string p = absolute ? box_.dir() + "/" : "";
+    while (n - p.size() > 250) p += std::string(200, 'd') + "/";
+    std::error_code ec;
+    std::filesystem::create_directories(absolute ? p : box_.path(p), ec);
+    return p + std::string(n - p.size() - tail.size(), 'f') + tail;
+  }
+  std::string at(const std::string& path) const { return path[0] == '/' ? path : box_.path(path); }
+  void keep(const std::string& path) { std::ofstream(at(path), std::ios::binary) << kKept; }
+  std::string text_of(const std::string& path) const { return sandbox_read_file(at(path)); }
+  bool exists(const std::string& path) const { return access(at(path).c_str(), F_OK) == 0; }
+
+  // Runs a few frames; what it printed.
+  std::string run(const std::string& env, const std::string& args = "game.bin", int status = 0) {
+    const int got = box_.run(std::string(kHeadless) + " " + env, "--turbo --max-frames 3 " + args,
+                             "timeout -s KILL 60");
+    const std::string out = box_.out() + box_.err();
+    EXPECT_EQ(got, status) << out;
+    return out;
+  }
+
+  RunnerSandbox box_{"qvl_long"};
+};
+
+bool has(const std::string& out, const std::string& line) {
+  return out.find(line) != std::string::npos;
+}
+
+// The environment: one line naming the setting, the feature off, nothing
+// written; at the limit, the feature works under the whole name.
+TEST_F(LongNames, EnvironmentValuesAreHeldWholeOrRefused) {
+  const struct {
+    const char* setting;
+    const char* tag;
+    const char* outcome;
+    std::size_t limit;
+    bool absolute;
+    const char* extra_env;   // what else the run needs
+    const char* extra_args;  // before the image
+    const char* cut_suffix;  // what a cut made of the whole value and its suffix keeps of it
+    const char* done;        // the line of a run that used the value, before the value
+  } cases[] = {
+      {"QUARVEL_YIELD_LOG", "yield-log", "no yield log", 511, false, "", "--yield-log", "",
+       "[yield-log] writing "},
+      {"QUARVEL_AUDIO_PREDRC", "PREDRC", "no pre-resample dump", 591, false, "", "", ".psg.s1",
+       "[PREDRC] dumping pre-resample mixer output to "},
+      {"QUARVEL_SCREENSHOT_AT_EXIT", "SCREENSHOT", "no screenshot at exit", 511, true, "", "", "",
+       "[SCREENSHOT] wrote "},
+      {"QUARVEL_PRESENT_DUMP", "PRESENT-DUMP", "no present dump", 511, true,
+       "QUARVEL_PRESENT_FRAME=1", "", "", "[PRESENT-DUMP] wrote "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    // One byte over: the name a cut would make is a file already.
+    const std::string cut = path_of(c.limit, "o", c.absolute);
+    const std::string over = cut + "x";
+    const std::string kept = c.cut_suffix[0] ? over + c.cut_suffix : cut;
+    keep(kept);
+    std::string out = run(std::string(c.extra_env) + " " + c.setting + "=" + q(over),
+                          std::string(c.extra_args) + " game.bin");
+    std::string line = std::string(c.tag);
+    line.insert(0, 1, '[');
+    line += std::string("] ") + c.setting + " is too long (" + std::to_string(c.limit + 1) +
+            " bytes, at most " + std::to_string(c.limit) + "): " + over + "; " + c.outcome + "\n";
+    EXPECT_TRUE(has(out, line)) << out;
+    EXPECT_FALSE(has(out, c.done)) << out;
+    EXPECT_EQ(text_of(kept), kKept);
+    EXPECT_FALSE(exists(over));
+    EXPECT_FALSE(exists(over + ".fm.s16"));
+    // Exactly the limit.
+    const std::string exact = path_of(c.limit, "e", c.absolute);
+    out = run(std::string(c.extra_env) + " " + c.setting + "=" + q(exact),
+              std::string(c.extra_args) + " game.bin");
+    EXPECT_FALSE(has(out, "too long")) << out;
+    EXPECT_TRUE(has(out, c.done + exact)) << out;
+    if (std::string(c.setting) == "QUARVEL_AUDIO_PREDRC") {
+      EXPECT_TRUE(exists(exact + ".fm.s16"));
+      EXPECT_TRUE(exists(exact + ".psg.s16"));
+    } else {
+      EXPECT_TRUE(exists(exact));
+    }
+  }
+}
+
+// The battery-RAM file is named after the image: a name that leaves no room
+// for ".srm" within 255 bytes is refused, never shortened.
+TEST_F(LongNames, BatteryRamNameIsNeverShortened) {
+  // The demo image with a battery-RAM window in its header.
+  std::string image = sandbox_read_file(box_.path("game.bin"));
+  ASSERT_GT(image.size(), 0x1C0u);
+  const unsigned char header[12] = {'R',  'A',  0xF8, 0x20, 0x00, 0x20,
+                                    0x00, 0x01, 0x00, 0x20, 0x3F, 0xFF};
+  image.replace(0x1B0, sizeof header, reinterpret_cast<const char*>(header), sizeof header);
+  const std::string over = std::string(252, 'a') + ".b";  // "<252 a>.srm" is 256 bytes
+  const std::string exact = std::string(251, 'a') + ".bin";
+  std::ofstream(box_.path(over), std::ios::binary) << image;
+  std::ofstream(box_.path(exact), std::ios::binary) << image;
+  const std::string cut = std::string(252, 'a') + ".sr";
+  keep(cut);
+  std::string out = run("", q(over));
+  EXPECT_TRUE(has(out, "[SRAM] save file name for " + over +
+                           " would be longer than 255 bytes (the image's name without its "
+                           "extension, then .srm); battery RAM will not be kept\n"))
+      << out;
+  EXPECT_FALSE(has(out, "[SRAM] IGNORING")) << out;
+  EXPECT_EQ(text_of(cut), kKept);
+  out = run("", q(exact));
+  EXPECT_TRUE(
+      has(out, "[SRAM] no save file yet (" + box_.path(std::string(251, 'a') + ".srm") + ")"))
+      << out;
+}
+
+// The symbol table beside the image: its path is made from the image's, and
+// a path that does not fit is not cut to another file's.
+TEST_F(LongNames, SymbolTablePathIsNeverCut) {
+  const std::string image = sandbox_read_file(box_.path("game.bin"));
+  // Directories of 613 bytes (612 at the limit) with their final '/'.
+  for (const std::size_t dir_bytes : {std::size_t(613), std::size_t(612)}) {
+    SCOPED_TRACE(dir_bytes);
+    const std::string dir = path_of(dir_bytes - 1, "", false) + "/";
+    std::filesystem::create_directories(box_.path(dir));
+    std::ofstream(box_.path(dir + "game.bin"), std::ios::binary) << image;
+    const std::string csv = dir + "annotations_from_disasm.csv";
+    const std::string cut = csv.substr(0, 639);
+    std::ofstream(box_.path(cut), std::ios::binary) << "0x000200,entry_point\n";
+    const std::string out = run("", q(dir + "game.bin"));
+    if (dir_bytes == 613) {
+      EXPECT_TRUE(has(out, "[crash_report] the symbol table's path beside " + dir +
+                               "game.bin would be longer than 639 bytes; no symbols\n"))
+          << out;
+      EXPECT_FALSE(has(out, "[crash_report] loaded")) << out;
+    } else {
+      EXPECT_TRUE(has(out, "[crash_report] loaded 1 symbols from " + csv + "\n")) << out;
+    }
+  }
+}
+
+// settings.ini and debug.ini lines longer than the reader holds are
+// refused whole; a line of exactly that length is read.
+TEST_F(LongNames, SettingsLinesAreReadWholeOrRefused) {
+  const int port = tcp_free_port();
+  ASSERT_GT(port, 0);
+  for (const std::size_t pad : {std::size_t(1), std::size_t(0)}) {
+    SCOPED_TRACE(pad);
+    // 511 characters with pad 0, one more with pad 1: cut, either would
+    // read as the value before its blanks.
+    std::ofstream(box_.path("settings.ini"))
+        << "[video]\naspect=4:3" << std::string(501, ' ') << (pad ? "x" : "") << "\n";
+    std::ofstream(box_.path("debug.ini")) << "port=" << port << "\ntarget_fps=30"
+                                          << std::string(242, ' ') << (pad ? "0" : "") << "\n";
+    const std::string out = run("");
+    if (pad) {
+      EXPECT_TRUE(has(out, "[settings] settings.ini line 2: longer than 511 characters; ignored\n"))
+          << out;
+      EXPECT_TRUE(has(out, "[settings] debug.ini line 2: longer than 255 characters; ignored\n"))
+          << out;
+      EXPECT_TRUE(has(out, "(native)\n")) << out;
+      EXPECT_TRUE(has(out, "[pacer] target frame rate: 59.9401 fps\n")) << out;
+    } else {
+      EXPECT_FALSE(has(out, "longer than")) << out;
+      EXPECT_TRUE(has(out, "(4:3)\n")) << out;
+      EXPECT_TRUE(has(out, "[pacer] target frame rate: 30.0000 fps\n")) << out;
+    }
+  }
+}
+
+// The command server over TCP: a 300-byte name is refused and the file its
+// first 255 bytes name keeps what it held; a 255-byte name is written.
+TEST_F(LongNames, CommandServerRefusesANameLongerThan255Bytes) {
+  const int port = tcp_free_port();
+  ASSERT_GT(port, 0);
+  std::ofstream(box_.path("debug.ini")) << "port=" << port << "\n";
+  const std::string first = std::string(251, 'a') + ".wav";
+  const std::string name300 = first + std::string(45, 'x');
+  ASSERT_EQ(name300.size(), 300u);
+  keep(first);
+  const std::string exact = std::string(251, 'b') + ".wav";
+  std::vector<std::string> replies;
+  std::thread client([&] {
+    TcpClient c;
+    for (int i = 0; i < 60000 && !c.connect_to(port); ++i) usleep(1000);
+    auto ask = [&](int id, const std::string& body) {
+      if (!c.send_all("{\"id\":" + std::to_string(id) + "," + body + "}\n")) return;
+      const std::string tag = "{\"id\":" + std::to_string(id) + ",";
+      for (int round = 0; round < 60000; ++round) {
+        c.read_available();
+        for (const std::string& l : c.take_lines())
+          if (l.rfind(tag, 0) == 0) return replies.push_back(l);
+        if (c.closed) return;
+        usleep(1000);
+      }
+    };
+    ask(1, "\"cmd\":\"audio_wav\",\"action\":\"start\",\"path\":\"" + name300 + "\"");
+    ask(2, "\"cmd\":\"audio_wav\",\"action\":\"stop\"");
+    ask(3, "\"cmd\":\"audio_wav\",\"action\":\"start\",\"path\":\"" + exact + "\"");
+    ask(4, "\"cmd\":\"audio_wav\",\"action\":\"stop\"");
+    ask(5, "\"cmd\":\"quit\"");
+  });
+  const int status = box_.run(std::string(kHeadless), "--turbo --max-frames 200000 game.bin",
+                              "timeout -s KILL 120");
+  client.join();
+  EXPECT_EQ(status, 0) << box_.err();
+  ASSERT_EQ(replies.size(), 5u) << box_.err();
+  EXPECT_EQ(replies[0], "{\"id\":1,\"ok\":false,\"error\":\"path too long (at most 255 bytes)\"}");
+  EXPECT_EQ(replies[1], "{\"id\":2,\"ok\":true}");
+  EXPECT_EQ(replies[2], "{\"id\":3,\"ok\":true}");
+  EXPECT_EQ(text_of(first), kKept);
+  EXPECT_EQ(text_of(exact).substr(0, 4), "RIFF");
+}
+
+}  // namespace
