@@ -39,6 +39,18 @@ class CrashSymbols : public ::testing::Test {
       out.push_back({g_symbol_table.entries[i].address, g_symbol_table.entries[i].name});
     return out;
   }
+  // The crash report written for the registers r, as text.
+  static std::string report_of(const M68kRegisterFile& r, const char* reason) {
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* f = open_memstream(&text, &size);
+    if (!f) return "(no memory stream)";
+    crash_report_write(f, reason, &r, 0, 0, 1);
+    std::fclose(f);
+    std::string report(text, size);
+    std::free(text);
+    return report;
+  }
   test_dirs::TempDir dir_{"qvl_crashsym"};
 };
 
@@ -88,14 +100,7 @@ TEST_F(CrashSymbols, LongNamesAreShownWhole) {
   r.a[7] = 0xFF8000;
   const u8 stack[8] = {0x00, 0x00, 0x04, 0x02, 0x00, 0x00, 0x06, 0x00};
   std::memcpy(&g_work_ram.bytes[0x8000], stack, sizeof stack);
-  char* text = nullptr;
-  size_t size = 0;
-  std::FILE* f = open_memstream(&text, &size);
-  ASSERT_NE(f, nullptr);
-  crash_report_write(f, "long names", &r, 0, 0, 1);
-  std::fclose(f);
-  const std::string report(text, size);
-  std::free(text);
+  const std::string report = report_of(r, "long names");
   std::memset(&g_work_ram.bytes[0x8000], 0, sizeof stack);
   EXPECT_NE(report.find("    [SP+$000] $000402 " + name121 + "+2\n"), std::string::npos) << report;
   EXPECT_NE(report.find("    [SP+$004] $000600 " + shown3000 + "\n"), std::string::npos) << report;
@@ -115,14 +120,7 @@ TEST_F(CrashSymbols, NamesArePrintedAsWritten) {
   r.a[7] = 0xFF8000;
   g_work_ram.bytes[0x8002] = 0x04;
   g_work_ram.bytes[0x8003] = 0x02;
-  char* text = nullptr;
-  size_t size = 0;
-  std::FILE* f = open_memstream(&text, &size);
-  ASSERT_NE(f, nullptr);
-  crash_report_write(f, "%n%n%n", &r, 0, 0, 1);
-  std::fclose(f);
-  const std::string report(text, size);
-  std::free(text);
+  const std::string report = report_of(r, "%n%n%n");
   g_work_ram.bytes[0x8002] = g_work_ram.bytes[0x8003] = 0;
   EXPECT_NE(report.find("reason: %n%n%n\n"), std::string::npos) << report;
   EXPECT_NE(report.find("    [SP+$000] $000402 %s%n%x%%+2\n"), std::string::npos) << report;
