@@ -565,6 +565,15 @@ TAGS = {"fixture_game_fps": "[bench]", "picture_cost": "[bench]", "sound_fm_cost
         "frame_work": "[frame_work]", "same_output": "[same_output]", "position_cost": "[position_cost]"}
 
 
+def default_signals():
+    """The signals a script is stopped by, as a terminal's job has them, even
+    where this test was started with them ignored (SIGINT by a shell that
+    starts it in the background, SIGHUP by nohup): a shell cannot trap a
+    signal ignored when it started."""
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, signal.SIG_DFL)
+
+
 def path_without(name, tmp):
     """PATH with no program of that name: a folder of PATH that holds one is
     stood in for by a folder in tmp of links to everything else in it."""
@@ -649,7 +658,8 @@ class Setup:
         standard error lines. A script still running after 120 s is killed
         with its process group, and a last line on standard error says so."""
         p = subprocess.Popen(self.argv(script, args), env=self.env, cwd=self.tmp, stdin=subprocess.DEVNULL,
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True)
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True,
+                             preexec_fn=default_signals)
         try:
             stdout, stderr = p.communicate(timeout=120)
         except subprocess.TimeoutExpired:
@@ -824,13 +834,10 @@ def run_interrupt_case(case, how, tmp):
     script, args, new, ref, opts, sleepers = case
     name, sig, group, status = how
     setup = Setup(tmp, new, ref, opts)
-    # A session of its own, as a shell makes a job its process group, and
-    # SIGINT as a terminal's job has it even where this test was started with
-    # it ignored (as a shell starts a job in the background): a shell cannot
-    # trap a signal ignored when it started.
+    # A session of its own, as a shell makes a job its process group.
     p = subprocess.Popen(setup.argv(script, args), env=setup.env, cwd=tmp, stdin=subprocess.DEVNULL,
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True,
-                         preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+                         preexec_fn=default_signals)
     problems = []
     deadline = time.monotonic() + 60
     while sum(1 for n in setup.noted() if n[0] == "asleep") < sleepers:
