@@ -16,9 +16,14 @@ removed its work folder.
 A script must print its figures when every run went well; when one failed,
 diverged, stopped early or printed nothing, end with one line on standard
 error naming it, a non-zero status and no figure; refuse arguments it
-cannot use with one line and its usage (status 2) before any run; run no
-runner in a build's folder; and, interrupted, stop its runs and end with
-one line of its own that says so.
+cannot use with one line and its usage (status 2) before any run, the
+argument shown escaped; run no runner in a build's folder; and,
+interrupted, stop its runs and end with one line of its own that says so.
+Besides signals sent from outside when the stand-ins are asleep, a small
+library preloaded into every process of a script (FAULTS, built with cc)
+signals the script at moments no outside timing reaches: as it starts its
+first program, as a run's command is about to start, as it reaps a run.
+"frame_split" stands for bench/frame_split.py, given profiles of its own.
 
   bench_scripts_test.py [script...]   (all scripts without one)
 QVL_BENCH_DIR points the test at other copies of the scripts (a folder
