@@ -141,10 +141,14 @@ bench_interrupted() {
 }
 
 # bench_signal <signal> <status>: the trap of SIGINT, SIGTERM and SIGHUP.
+# The first signal is the one the script's line names.
 bench_signal() {
   [ -n "$bench_pending" ] || bench_pending="$1 $2"
   bench_stop_runs
-  if [ "$bench_defer" != 1 ]; then bench_interrupted "$1" "$2"; fi
+  if [ "$bench_defer" != 1 ]; then
+    # shellcheck disable=SC2086 # "<signal> <status>"
+    bench_interrupted $bench_pending
+  fi
 }
 
 # Ends a stretch begun with bench_defer=1: a signal noted meanwhile
