@@ -50,10 +50,11 @@ BENCH = os.path.abspath(BENCH)
 # frames, "complete":false), "noline", "crash", "sleep" (until SIGINT or
 # SIGTERM, then the line of a stopped run and status 0, as the runner ends
 # an interrupted run), "sleep:<frames>" (that only on a run of that many
-# frames) or "reap" (as "ok", but first it names its parent, the process that
-# runs it for the script, in the file QVL_TEST_SIGNAL_AT_REAP names: FAULTS
-# then signals the script as it reaps that process), chosen per mode (QUARVEL_FORCE_INTERP 0 or 1). A rollback probe
-# run prints the probe's summary (its first pass after 105 frames, then one
+# frames) or "reap" (as "ok", but first it names its parent, the process
+# that runs it for the script, in the file QVL_TEST_SIGNAL_AT_REAP names:
+# FAULTS then signals the script as it reaps that process), chosen per mode
+# (QUARVEL_FORCE_INTERP 0 or 1). A rollback probe run prints the probe's
+# summary (its first pass after 105 frames, then one
 # every 97, unless the case sets the passes, with the divergences and
 # asymmetric restores the case sets) and exits with its own status. With
 # --hash-frames it prints each frame's size and hash (the first @WIDE@
@@ -148,7 +149,7 @@ echo "frames=60 writes=3 samples=$samples operator_samples=$(( samples * 24 ))"
 # that is not a number on its line 3, 4 one with a cost before any function
 # on its line 2, 5 the whole profile cut after its second function (its
 # summary: on line 2 is of the whole), 6 one without summary: or totals:, 7
-# one whose call (to memcpy) comes before any cfn= line. Like valgrind, it
+# one with a call in main that no cfn= line names. Like valgrind, it
 # lives as long as the program (a signal is the program's to act on) and
 # ends by the signal that ended the program.
 VALGRIND = r"""#!/usr/bin/env bash
