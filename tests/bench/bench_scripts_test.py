@@ -466,6 +466,7 @@ def same_output_lines(frames, passes):
 # starting with "re:" is a pattern) or, for a failure, a piece of its one
 # line on standard error.
 FAIL = "fail"
+LAST_CPU = max(os.sched_getaffinity(0))
 CASES = [
     # bench/fixture_game_fps
     ("fixture_game_fps", "{b} 80 2", runner(), None, {}, fps_lines(80, 2)),
@@ -476,6 +477,11 @@ CASES = [
     # A build folder named "-", which cd would take for the previous folder
     # (OLDPWD, here an empty one).
     ("fixture_game_fps", "- 80 1", runner(), None, {"build": "-", "oldpwd": "{e}"}, fps_lines(80, 1)),
+    # Pinned to a core it may use: the last of them, not the machine's count
+    # less one.
+    ("fixture_game_fps", "{b} 80 1", runner(), None, {"cpus": {LAST_CPU}},
+     ["fixture game in play: 80 frames a run, best of 1, one core%s"
+      % (" (taskset -c %d)" % LAST_CPU if shutil.which("taskset") else "")] + fps_lines(80, 1)[1:]),
     # 1,000 runs are taken (the first one fails, so that they are not all made).
     ("fixture_game_fps", "{b} 80 1000", runner(act=("exit:4", "ok")), None, {},
      (FAIL, "native run 1 of build", "status 4")),
@@ -847,8 +853,8 @@ class Setup:
     Options beside those of the stand-ins: "build" names this build's folder
     (build), "cdpath" exports a CDPATH in which a folder of that name is
     somewhere else, "oldpwd" exports an OLDPWD (a path as paths() fills it
-    in), "slow" is a (tool, match) pair for SLOW and "mktemp" the match of
-    MKTEMP."""
+    in), "slow" is a (tool, match) pair for SLOW, "mktemp" the match of
+    MKTEMP and "cpus" the cores the script may use."""
 
     def __init__(self, tmp, new, ref, opts, ccache=False):
         self.tmp = tmp
@@ -892,6 +898,7 @@ class Setup:
         else:
             path = path_without("ccache", tmp)
         self.env = dict(os.environ, PATH=bindir + os.pathsep + path)
+        self.cpus = opts.get("cpus")
         for name in ("QVL_JOBS", "QVL_BENCH_CALLER", "CDPATH"):
             self.env.pop(name, None)
         if opts.get("cdpath"):
@@ -917,9 +924,13 @@ class Setup:
         """Runs the script to its end: the process, its output lines and its
         standard error lines. A script still running after 120 s is killed
         with its process group, and a last line on standard error says so."""
+        def start():
+            default_signals()
+            if self.cpus:
+                os.sched_setaffinity(0, self.cpus)
         p = subprocess.Popen(self.argv(script, args), env=self.env, cwd=self.tmp, stdin=subprocess.DEVNULL,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True,
-                             preexec_fn=default_signals)
+                             preexec_fn=start)
         try:
             stdout, stderr = p.communicate(timeout=120)
         except subprocess.TimeoutExpired:
