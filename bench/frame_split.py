@@ -17,6 +17,13 @@ A function's own instructions go to the share its name matches; library
 helpers without a share of their own (memcpy, memset, ...) are split among
 their callers in proportion to what each call cost.
   frame_split.py <callgrind.out> <frames> [-v: list what went to other]
+
+The profile is taken whole or not at all: its functions' own costs must add
+up to its summary: and totals: lines (callgrind writes the first at its top
+and the second at its end), so that a profile cut short or altered is
+refused rather than split. A refusal is one line on standard error and
+status 1, with the profile's text shown escaped (as the runner shows text
+from outside).
 """
 import re
 import sys
@@ -56,21 +63,63 @@ def share_of(name):
     return None
 
 
+# The longest text a message shows whole, and a cost's most digits (callgrind
+# counts in 64 bits).
+SHOWN_BYTES = 4096
+COST = re.compile(r"[0-9]{1,20}")
+
+
+def shown(text):
+    """The text as messages show it, by the runner's rules: valid UTF-8 as it
+    is; control bytes, DEL, the C1 controls and bytes that start no UTF-8
+    character as \\xNN (tab, CR and LF as \\t, \\r and \\n), a backslash as
+    \\\\; over 4,096 bytes, cut between two characters with "..."."""
+    data = text.encode("utf-8", "surrogateescape")
+    out = []
+    i = 0
+    while i < len(data):
+        if i >= SHOWN_BYTES:
+            out.append("...")
+            break
+        b = data[i]
+        n = 1
+        if 0xC2 <= b <= 0xF4:
+            n = 2 if b < 0xE0 else 3 if b < 0xF0 else 4
+            lo = 0xA0 if b == 0xE0 else 0x90 if b == 0xF0 else 0x80
+            hi = 0x9F if b == 0xED else 0x8F if b == 0xF4 else 0xBF
+            seq = data[i:i + n]
+            # A C1 control is valid UTF-8 that some terminals obey.
+            if (len(seq) < n or not lo <= seq[1] <= hi or any(not 0x80 <= x <= 0xBF for x in seq[2:])
+                    or (b == 0xC2 and seq[1] < 0xA0)):
+                n = 1
+        if n > 1:
+            out.append(data[i:i + n].decode("utf-8"))
+        elif b == 0x5C:
+            out.append("\\\\")
+        elif b in (9, 10, 13):
+            out.append({9: "\\t", 10: "\\n", 13: "\\r"}[b])
+        elif 0x20 <= b < 0x7F:
+            out.append(chr(b))
+        else:
+            out.append("\\x%02x" % b)
+        i += n
+    return "".join(out)
+
+
 def main():
     if len(sys.argv) < 3:
         sys.exit("usage: frame_split.py <callgrind.out> <frames> [-v]")
     path = sys.argv[1]
     # A failure is one line and status 1, and prints no share: a profile
     # without costs would otherwise come out as a frame of 0.0k everywhere.
-    try:
-        frames = int(sys.argv[2])
-    except ValueError:
-        frames = 0
-    if frames <= 0:
-        sys.exit(f"[frame_split] frames must be a whole number above 0, not {sys.argv[2]!r}")
+    if not re.fullmatch(r"[1-9][0-9]{0,8}", sys.argv[2]):
+        sys.exit(f"[frame_split] frames must be a whole number above 0, not '{shown(sys.argv[2])}'")
+    frames = int(sys.argv[2])
     names = {}
     self_cost = defaultdict(int)
     calls = defaultdict(lambda: defaultdict(int))  # callee -> caller -> inclusive
+    stated = []  # (line number, "summary" or "totals", the first event's whole cost)
+    positions = 1
     fn = None
     cfn = None
     pending_call = False
@@ -86,27 +135,31 @@ def main():
     # A malformed profile is one line naming where, not a traceback:
     # bench/frame_work passes the first line on.
     def bad(number, what):
-        sys.exit(f"[frame_split] {path} line {number}: {what}")
+        sys.exit(f"[frame_split] {shown(path)} line {number}: {what}")
+
+    def cost_of(number, text):
+        if not COST.fullmatch(text):
+            bad(number, f"the cost '{shown(text[:40])}{'...' if len(text) > 40 else ''}' is not a whole number"
+                        " (of at most 20 digits)")
+        return int(text)
 
     try:
-        f = open(path, errors="replace")
+        f = open(path, "rb")
     except OSError as e:
-        sys.exit(f"[frame_split] cannot read {path}: {e.strerror}")
+        sys.exit(f"[frame_split] cannot read {shown(path)}: {e.strerror}")
     with f:
-        for number, line in enumerate(f, 1):
-            line = line.rstrip("\n")
+        for number, raw in enumerate(f, 1):
+            line = raw.rstrip(b"\n").decode("utf-8", "surrogateescape")
             if not line:
                 continue
             c = line[0]
-            if c.isdigit() or c in "+-*":
-                parts = line.split()
-                cost = 0
-                if len(parts) > 1:
-                    if not parts[1].isdigit():
-                        bad(number, f"the cost {parts[1]!r} is not a whole number")
-                    cost = int(parts[1])
+            if c in "0123456789+-*":
                 if fn is None:
                     bad(number, "a cost before any fn= line")
+                parts = re.split(r"[ \t]+", line.strip(" \t"))
+                # The positions first (a line, or an address and a line), then
+                # the costs of the events, the first of them the instructions.
+                cost = cost_of(number, parts[positions]) if len(parts) > positions else 0
                 if pending_call:
                     if cfn is None:
                         bad(number, "a call's cost before any cfn= line")
@@ -115,14 +168,39 @@ def main():
                 else:
                     self_cost[fn] += cost
                 continue
+            if pending_call:
+                bad(number, "a calls= line without its cost line")
             if line.startswith("fn="):
                 fn = resolve(line[3:])
+                # A call names its callee after its caller's fn= line.
+                cfn = None
             elif line.startswith("cfn="):
                 cfn = resolve(line[4:])
-            elif line.startswith("cfi=") or line.startswith("cfl="):
-                pass
             elif line.startswith("calls="):
                 pending_call = True
+            elif line.startswith("positions:"):
+                positions = len(line.split()) - 1
+                if positions < 1:
+                    bad(number, "a positions: line that names no position")
+            elif line.startswith("summary:") or line.startswith("totals:"):
+                kind, _, rest = line.partition(":")
+                parts = rest.split(None)
+                if not parts:
+                    bad(number, f"a {kind}: line without a cost")
+                stated.append((number, kind, cost_of(number, parts[0])))
+        if pending_call:
+            bad(number, "the profile ends after a calls= line")
+
+    whole = sum(self_cost.values())
+    if whole <= 0:
+        sys.exit(f"[frame_split] {shown(path)} holds no costs")
+    # The profile's own figures show a cut or an altered profile.
+    if not stated:
+        sys.exit(f"[frame_split] {shown(path)} has no summary: or totals: line: not a whole callgrind profile")
+    for number, kind, value in stated:
+        if value != whole:
+            bad(number, f"its {kind}: is {value}, but the functions' costs add up to {whole}: "
+                        "not a whole profile (cut short or altered)")
 
     totals = defaultdict(float)
     unplaced = defaultdict(float)
@@ -150,7 +228,7 @@ def main():
     print(f"{'whole':8} {whole / frames / 1000:10.1f}k")
     if "-v" in sys.argv[3:]:
         for func, cost in sorted(unplaced.items(), key=lambda x: -x[1])[:25]:
-            print(f"  other {cost / frames / 1000:8.2f}k  {func[:110]}")
+            print(f"  other {cost / frames / 1000:8.2f}k  {shown(func[:110])}")
 
 
 if __name__ == "__main__":

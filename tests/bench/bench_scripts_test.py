@@ -16,9 +16,14 @@ removed its work folder.
 A script must print its figures when every run went well; when one failed,
 diverged, stopped early or printed nothing, end with one line on standard
 error naming it, a non-zero status and no figure; refuse arguments it
-cannot use with one line and its usage (status 2) before any run; run no
-runner in a build's folder; and, interrupted, stop its runs and end with
-one line of its own that says so.
+cannot use with one line and its usage (status 2) before any run, the
+argument shown escaped; run no runner in a build's folder; and,
+interrupted, stop its runs and end with one line of its own that says so.
+Besides signals sent from outside when the stand-ins are asleep, a small
+library preloaded into every process of a script (FAULTS, built with cc)
+signals the script at moments no outside timing reaches: as it starts its
+first program, as a run's command is about to start, as it reaps a run.
+"frame_split" stands for bench/frame_split.py, given profiles of its own.
 
   bench_scripts_test.py [script...]   (all scripts without one)
 QVL_BENCH_DIR points the test at other copies of the scripts (a folder
@@ -44,13 +49,17 @@ BENCH = os.path.abspath(BENCH)
 # still says complete), "stopped" (the line of a run ended early: half the
 # frames, "complete":false), "noline", "crash", "sleep" (until SIGINT or
 # SIGTERM, then the line of a stopped run and status 0, as the runner ends
-# an interrupted run) or "sleep:<frames>" (that only on a run of that many
-# frames), chosen per mode (QUARVEL_FORCE_INTERP 0 or 1). A rollback probe
-# run prints the probe's summary (its first pass after 105 frames, then one
+# an interrupted run), "sleep:<frames>" (that only on a run of that many
+# frames) or "reap" (as "ok", but first it names its parent, the process
+# that runs it for the script, in the file QVL_TEST_SIGNAL_AT_REAP names:
+# FAULTS then signals the script as it reaps that process), chosen per mode
+# (QUARVEL_FORCE_INTERP 0 or 1). A rollback probe run prints the probe's
+# summary (its first pass after 105 frames, then one
 # every 97, unless the case sets the passes, with the divergences and
 # asymmetric restores the case sets) and exits with its own status. With
 # --hash-frames it prints each frame's size and hash (the first @WIDE@
-# frames 320 x 224, the rest 256 x 224), unless the case turns that off.
+# frames 320 x 224, the rest 256 x 224 but the last @TALL@, 256 x 240),
+# unless the case turns that off.
 # Like the runner, it writes a file beside itself.
 RUNNER = r"""#!/usr/bin/env bash
 echo "runner $$ $PWD" >>"@LOG@"
@@ -67,6 +76,7 @@ while [ $# -gt 0 ]; do
 done
 if [ "$interp" = 1 ]; then act="@ACT1@" fps="@FPS1@" ir="@IR1@"; else act="@ACT0@" fps="@FPS0@" ir="@IR0@"; fi
 case "$act" in sleep:*) if [ "${act#sleep:}" = "$frames" ]; then act=sleep; else act=ok; fi ;; esac
+if [ "$act" = reap ] && [ -n "${QVL_TEST_SIGNAL_AT_REAP:-}" ]; then echo "$PPID" >"$QVL_TEST_SIGNAL_AT_REAP"; fi
 line() {
   echo "QUARVELRECOMP_BENCHMARK {\"game\":\"fixture\",\"frames\":$1,\"seconds\":1.0,\"fps\":$fps,\"ms_per_frame\":1.0,\"cpu_seconds\":1.0,\"cpu_fps\":$fps,\"cpu_cycles\":1,\"cycles_per_frame\":1.0,\"state_fnv1a64\":\"@DIGEST@\",\"audio_state_fnv1a64\":\"00000000000000A0\",\"vdp_plane_impl\":\"x\",\"workload_scope\":\"uncapped-core\",\"requested_frames\":$frames,\"complete\":$2}"
 }
@@ -89,9 +99,10 @@ fi
 [ -n "$wav" ] && printf 'RIFF stand-in %s\n' "$interp" >"$wav"
 if [ "$hashes" = 1 ] && [ @HASHES@ = 1 ]; then
   for ((i = 1; i <= frames; i++)); do
-    w=256
+    w=256 h=224
     [ "$i" -le @WIDE@ ] && w=320
-    echo "[FBHASH] frame=$i w=$w h=224 hash=$(( i * 7 + interp ))" >&2
+    [ "$i" -gt $(( frames - @TALL@ )) ] && h=240
+    echo "[FBHASH] frame=$i w=$w h=$h hash=$(( i * 7 + interp ))" >&2
   done
 fi
 if [ -n "${QUARVEL_AUDIO_WRITEDUMP:-}" ]; then
@@ -132,12 +143,15 @@ echo "frames=60 writes=3 samples=$samples operator_samples=$(( samples * 24 ))"
 
 # The stand-in valgrind: runs the program after the options, gives it a file
 # for its instruction count, and writes that count as a callgrind profile (in
-# shares of 40, 30, 15, 10 and 5 percent) and as callgrind's "Collected" line.
-# @PROFILE@ 0 writes neither, 2 a profile without costs and no line, 3 a
-# profile with a cost that is not a number on its line 3, 4 one with a
-# cost before any function on its line 2. Like
-# valgrind, it lives as long as the program (a signal is the program's to
-# act on) and ends by the signal that ended the program.
+# shares of 40, 30, 15, 10 and 5 percent, with the summary: and totals: lines
+# callgrind writes) and as callgrind's "Collected" line. @PROFILE@ 0 writes
+# neither, 2 a profile without costs and no line, 3 a profile with a cost
+# that is not a number on its line 3, 4 one with a cost before any function
+# on its line 2, 5 the whole profile cut after its second function (its
+# summary: on line 2 is of the whole), 6 one without summary: or totals:, 7
+# one with a call in main that no cfn= line names. Like valgrind, it
+# lives as long as the program (a signal is the program's to act on) and
+# ends by the signal that ended the program.
 VALGRIND = r"""#!/usr/bin/env bash
 echo "valgrind $$ $PWD" >>"@LOG@"
 out=""
@@ -151,15 +165,24 @@ status=0
 STANDIN_IR_FILE="$irf" "$@" || status=$?
 ir="$(cat "$irf")"
 rm -f "$irf"
-if [ @PROFILE@ = 1 ] && [ -n "$ir" ]; then
-  {
+if [ -n "$ir" ]; then
+  a=$(( ir * 40 / 100 )) b=$(( ir * 30 / 100 )) c=$(( ir * 15 / 100 )) d=$(( ir * 10 / 100 )) e=$(( ir * 5 / 100 ))
+  sum=$(( a + b + c + d + e ))
+  profile() {
     echo "events: Ir"
-    echo "fn=(1) game::standin_routine"; echo "0 $(( ir * 40 / 100 ))"
-    echo "fn=(2) vdp_render_line"; echo "0 $(( ir * 30 / 100 ))"
-    echo "fn=(3) ym2612_standin"; echo "0 $(( ir * 15 / 100 ))"
-    echo "fn=(4) rewind_capture"; echo "0 $(( ir * 10 / 100 ))"
-    echo "fn=(5) main"; echo "0 $(( ir * 5 / 100 ))"
-  } >"$out"
+    [ @PROFILE@ = 6 ] || echo "summary: $sum"
+    echo "fn=(1) game::standin_routine"; echo "0 $a"
+    echo "fn=(2) vdp_render_line"; echo "0 $b"
+    [ @PROFILE@ = 5 ] && return
+    echo "fn=(3) ym2612_standin"; echo "0 $c"
+    echo "fn=(4) rewind_capture"; echo "0 $d"
+    echo "fn=(5) main"; echo "0 $e"
+    [ @PROFILE@ = 7 ] && { echo "calls=1 0"; echo "0 $e"; }
+    [ @PROFILE@ = 6 ] || echo "totals: $sum"
+  }
+fi
+if [ -n "$ir" ] && { [ @PROFILE@ = 1 ] || [ @PROFILE@ -ge 5 ]; }; then
+  profile >"$out"
   echo "==1== Collected : $ir" >&2
 elif [ @PROFILE@ = 2 ]; then
   echo "events: Ir" >"$out"
@@ -229,18 +252,140 @@ esac
 exec "@REAL@" "$@"
 """
 
+# A mktemp that notes what it made and, when its arguments hold @MATCH@,
+# sends SIGTERM to the script (the leader of the session) before it prints
+# the name and ends: the signal comes as the new name is on its way to the
+# script, which must remove it with the rest.
+MKTEMP = r"""#!/usr/bin/env bash
+made="$("@REAL@" "$@")" || exit
+echo "made $$ $made" >>"@LOG@"
+case " $* " in
+  *"@MATCH@"*)
+    stat="$(</proc/$$/stat)"
+    read -r _ _ _ sid _ <<<"${stat##*) }"
+    kill -TERM "$sid" ;;
+esac
+echo "$made"
+"""
+
+# Faults injected into every process of a script under test (LD_PRELOAD),
+# each armed by the file an environment variable names and fired once, by
+# the process that removes the file, at a moment a test cannot reach by
+# timing a signal from outside:
+#   QVL_TEST_SIGNAL_AT_FIRST_EXEC  the first program a process of the script
+#     starts (the script's own shell aside) sends SIGTERM to the script;
+#   QVL_TEST_SIGNAL_AT_EXEC  the file names a program: the process about to
+#     start it sends SIGTERM to the script, then waits up to 10 s for a
+#     signal of its own; one it lives through lets the program start, as a
+#     signal that lands as a run's command is about to start;
+#   QVL_TEST_SIGNAL_AT_REAP  the file holds a process id: the process that
+#     reaps it (waitpid) sends itself SIGTERM there and then.
+# Each firing is noted in QVL_TEST_FAULT_LOG with its time (CLOCK_MONOTONIC,
+# as Python's time.monotonic).
+FAULTS = r"""
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+static int armed(const char* var, char* buf, size_t size) {
+  const char* file = getenv(var);
+  if (!file || !*file) return 0;
+  int fd = open(file, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  ssize_t n = read(fd, buf, size - 1);
+  close(fd);
+  buf[n > 0 ? n : 0] = 0;
+  buf[strcspn(buf, "\n")] = 0;
+  return 1;
+}
+
+static int disarm(const char* var) { return unlink(getenv(var)) == 0; }
+
+static void note(const char* what) {
+  const char* log = getenv("QVL_TEST_FAULT_LOG");
+  struct timespec now;
+  char line[128];
+  if (!log) return;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  int n = snprintf(line, sizeof line, "%s %d %lld.%09ld\n", what, (int)getpid(), (long long)now.tv_sec, now.tv_nsec);
+  int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  if (write(fd, line, (size_t)n) < 0) {}
+  close(fd);
+}
+
+static void before_exec(const char* path) {
+  int saved = errno;
+  char want[256];
+  pid_t script = getsid(0);
+  const char* base = strrchr(path, '/');
+  base = base ? base + 1 : path;
+  if (getpid() != script) {
+    if (armed("QVL_TEST_SIGNAL_AT_FIRST_EXEC", want, sizeof want) && disarm("QVL_TEST_SIGNAL_AT_FIRST_EXEC")) {
+      note("first_exec");
+      kill(script, SIGTERM);
+    }
+    if (armed("QVL_TEST_SIGNAL_AT_EXEC", want, sizeof want) && strcmp(base, want) == 0 &&
+        disarm("QVL_TEST_SIGNAL_AT_EXEC")) {
+      struct timespec left = {10, 0};
+      note("exec");
+      kill(script, SIGTERM);
+      nanosleep(&left, &left);
+    }
+  }
+  errno = saved;
+}
+
+int execve(const char* path, char* const argv[], char* const envp[]) {
+  static int (*real)(const char*, char* const[], char* const[]);
+  if (!real) real = (int (*)(const char*, char* const[], char* const[]))dlsym(RTLD_NEXT, "execve");
+  before_exec(path);
+  return real(path, argv, envp);
+}
+
+int execvp(const char* file, char* const argv[]) {
+  static int (*real)(const char*, char* const[]);
+  if (!real) real = (int (*)(const char*, char* const[]))dlsym(RTLD_NEXT, "execvp");
+  before_exec(file);
+  return real(file, argv);
+}
+
+pid_t waitpid(pid_t pid, int* status, int options) {
+  static pid_t (*real)(pid_t, int*, int);
+  char want[32];
+  if (!real) real = (pid_t (*)(pid_t, int*, int))dlsym(RTLD_NEXT, "waitpid");
+  pid_t reaped = real(pid, status, options);
+  if (reaped > 0 && armed("QVL_TEST_SIGNAL_AT_REAP", want, sizeof want) && atol(want) == (long)reaped &&
+      disarm("QVL_TEST_SIGNAL_AT_REAP")) {
+    note("reap");
+    kill(getpid(), SIGTERM);
+  }
+  return reaped;
+}
+"""
+
 DIGEST = "0123456789ABCDEF"
 OTHER_DIGEST = "FEDCBA9876543210"
 
 
 def runner(digest=DIGEST, act=("ok", "ok"), fps=(3000.0, 1500.0), ir=(1000000, 2500000), probe=0,
-           passes="auto", diverge=0, asym=0, summary=True, hashes=True, wide=5):
+           passes="auto", diverge=0, asym=0, summary=True, hashes=True, wide=5, tall=0):
     """A stand-in runner's settings: per mode (native, interpreter); for a
     rollback probe run its status, passes, divergences, asymmetric restores
-    and whether it prints a summary; whether it prints frame hashes, and
-    how many of its first frames are 320 wide."""
+    and whether it prints a summary; whether it prints frame hashes, how
+    many of its first frames are 320 wide and how many of its last 240
+    high."""
     return dict(digest=digest, act=act, fps=fps, ir=ir, probe=probe, passes=passes, diverge=diverge, asym=asym,
-                summary=summary, hashes=hashes, wide=wide)
+                summary=summary, hashes=hashes, wide=wide, tall=tall)
 
 
 def write_exe(path, text):
@@ -261,7 +406,7 @@ def make_build(path, r, log, sound=None):
         "DIGEST": r["digest"], "ACT0": r["act"][0], "ACT1": r["act"][1],
         "FPS0": "%.3f" % r["fps"][0], "FPS1": "%.3f" % r["fps"][1], "IR0": r["ir"][0], "IR1": r["ir"][1],
         "PROBE": r["probe"], "PASSES": r["passes"], "DIVERGE": r["diverge"], "ASYM": r["asym"],
-        "SUMMARY": int(r["summary"]), "HASHES": int(r["hashes"]), "WIDE": r["wide"], "LOG": log}))
+        "SUMMARY": int(r["summary"]), "HASHES": int(r["hashes"]), "WIDE": r["wide"], "TALL": r["tall"], "LOG": log}))
     os.makedirs(os.path.join(path, "tests", "fixture_game"), exist_ok=True)
     with open(os.path.join(path, "tests", "fixture_game", "fixture_game.bin"), "wb") as f:
         f.write(bytes(range(256)) * 4)
@@ -321,6 +466,7 @@ def same_output_lines(frames, passes):
 # starting with "re:" is a pattern) or, for a failure, a piece of its one
 # line on standard error.
 FAIL = "fail"
+LAST_CPU = max(os.sched_getaffinity(0))
 CASES = [
     # bench/fixture_game_fps
     ("fixture_game_fps", "{b} 80 2", runner(), None, {}, fps_lines(80, 2)),
@@ -328,6 +474,17 @@ CASES = [
     # names somewhere else too.
     ("fixture_game_fps", "-x 80 1", runner(), None, {"build": "-x"}, fps_lines(80, 1)),
     ("fixture_game_fps", "build 80 1", runner(), None, {"cdpath": True}, fps_lines(80, 1)),
+    # A build folder named "-", which cd would take for the previous folder
+    # (OLDPWD, here an empty one).
+    ("fixture_game_fps", "- 80 1", runner(), None, {"build": "-", "oldpwd": "{e}"}, fps_lines(80, 1)),
+    # Pinned to a core it may use: the last of them, not the machine's count
+    # less one.
+    ("fixture_game_fps", "{b} 80 1", runner(), None, {"cpus": {LAST_CPU}},
+     ["fixture game in play: 80 frames a run, best of 1, one core%s"
+      % (" (taskset -c %d)" % LAST_CPU if shutil.which("taskset") else "")] + fps_lines(80, 1)[1:]),
+    # 1,000 runs are taken (the first one fails, so that they are not all made).
+    ("fixture_game_fps", "{b} 80 1000", runner(act=("exit:4", "ok")), None, {},
+     (FAIL, "native run 1 of build", "status 4")),
     ("fixture_game_fps", "{b} 80 2 {r}", runner(), runner(fps=(1500.0, 1000.0)), {}, [
         r"re:fixture game in play: 80 frames a run, best of 2, one core( \(taskset -c \d+\))?",
         "native                  3000.0 frames/s (CPU time)",
@@ -369,10 +526,20 @@ CASES = [
     ("frame_work", "{b} 40", runner(), None, {"profile": 3},
      (FAIL, "native run of build {b} under callgrind: [frame_split] cg.0 line 3: the cost 'abc' is not a whole number")),
     ("frame_work", "{b} 40", runner(), None, {"profile": 4}, (FAIL, "cg.0 line 2: a cost before any fn= line")),
+    # A profile cut short, one without its summary: and totals: lines, and one
+    # whose call comes before the line naming its callee: none is split.
+    ("frame_work", "{b} 40", runner(), None, {"profile": 5},
+     (FAIL, "native run of build {b} under callgrind: [frame_split] cg.0 line 2: its summary: is 40000000, but the "
+      "functions' costs add up to 28000000: not a whole profile")),
+    ("frame_work", "{b} 40", runner(), None, {"profile": 6}, (FAIL, "[frame_split] cg.0 has no summary: or totals: line")),
+    ("frame_work", "{b} 40", runner(), None, {"profile": 7}, (FAIL, "cg.0 line 14: a call's cost before any cfn= line")),
     # bench/picture_cost (of 40 frames, 5 of 320 x 224 and 35 of 256 x 224:
     # 2,365,440 pixels)
     ("picture_cost", "{b} '' 40", runner(ir=(295680, 295680)), None, {},
      ["picture: 5.00 host instructions per pixel shown (2365440 pixels in 40 frames)"]),
+    # 10 of its last frames 240 high: 2,406,400 pixels.
+    ("picture_cost", "{b} '' 40", runner(ir=(300800, 300800), tall=10), None, {},
+     ["picture: 5.00 host instructions per pixel shown (2406400 pixels in 40 frames)"]),
     ("picture_cost", "{b} {r} 40", runner(ir=(295680, 295680)), runner(ir=(591360, 591360)), {},
      ["picture: 5.00 host instructions per pixel shown (2365440 pixels in 40 frames; other build 10.00, "
       "other/this 2.00x)"]),
@@ -478,6 +645,11 @@ ARG_CASES = [
     ("fixture_game_fps", "{e} 80", "build directory '{e}'"),
     ("fixture_game_fps", "{b} 80 2 200", "reference build '200'"),
     ("fixture_game_fps", "{b} 80 2 {r} 5", "5 arguments"),
+    # An argument is shown on its one line, escaped as the runner shows text.
+    ("fixture_game_fps", "{b} 'a\nb'", "frames 'a\\nb'"),
+    ("fixture_game_fps", "{b} 80 '\x1b[2J\u009b'", "runs '\\x1b[2J\\xc2\\x9b'"),
+    ("fixture_game_fps", "'{m}\nx' 80", "build directory '{m}\\nx'"),
+    ("frame_work", "{b} 'é\t'", "frames 'é\\t'"),
     ("frame_work", "{b} abc", "frames 'abc'"),
     ("frame_work", "{b} -5", "frames '-5'"),
     ("frame_work", "{b} ''", "frames ''"),
@@ -555,6 +727,93 @@ INTERRUPT_CASES = [
 ]
 SIGNALS = [("SIGINT to the process group", signal.SIGINT, True, 130),
            ("SIGTERM to the script", signal.SIGTERM, False, 143)]
+
+# SIGTERM to the script at a chosen moment (FAULTS, or MKTEMP): script,
+# arguments, the two stand-in builds and options as in CASES, and the
+# moment: ("first_exec",) as the script starts its first program, which is
+# not before its traps are set; ("exec", program, stand-in) as a run's
+# command is about to start, which must then not start (the stand-in of
+# that kind never runs); ("reap",) as the script reaps a run that has just
+# ended (a runner with the act "reap"), after which the script must end at
+# once, not once some 10 s timer has run out; ("mktemp", match) as mktemp
+# has made a work folder or log and is printing its name, which must go
+# with the rest. The script must end with its one line and status 143 and
+# leave nothing running or behind.
+TIMED_CASES = [
+    ("fixture_game_fps", "{b} 80 1", runner(), None, {}, ("first_exec",)),
+    ("frame_work", "{b} 40", runner(), None, {}, ("first_exec",)),
+    ("picture_cost", "{b} '' 40", runner(), None, {}, ("first_exec",)),
+    ("sound_fm_cost", "{b} 40", runner(), None, {}, ("first_exec",)),
+    ("same_output", "{r} {b} 130", runner(), runner(), {}, ("first_exec",)),
+    ("position_cost", "{b} 40 {r}", runner(), runner(), {}, ("first_exec",)),
+    ("fixture_game_fps", "{b} 80 2", runner(act=("sleep", "ok")), None, {}, ("exec", "env", "runner")),
+    ("position_cost", "{b} 40 {m}", runner(), runner(), {"gone": "{m}"}, ("exec", "cmake", "cmake")),
+    ("fixture_game_fps", "{b} 80 2", runner(act=("reap", "ok")), None, {}, ("reap",)),
+    ("fixture_game_fps", "{b} 80 1", runner(), None, {}, ("mktemp", "qvl_bench_fixture")),
+    ("frame_work", "{b} 40", runner(), None, {}, ("mktemp", "qvl_frame_work")),
+    ("position_cost", "{b} 40 {r}", runner(), runner(), {}, ("mktemp", "qvl_position_cost")),
+]
+# How soon after a run's end the script must have ended, though a signal
+# came as it reaped the run: well under the 10 s after which a run that
+# does not stop is killed.
+REAP_SECONDS = 5
+
+# bench/frame_split.py on profiles of its own: a profile in callgrind's
+# format (with "{big}", a cost of 5,000 digits), the frames, and then the
+# lines it must print or, refused, a piece of its one line on standard
+# error. "real" and "real half" are a callgrind profile of true, whole and
+# its first half.
+PROFILE = """events: Ir
+summary: 1000000
+fn=(1) game::routine
+0 400000
+fn=(2) vdp_render_line
+0 300000
+cfn=(3) memcpy
+calls=2 0
+0 100000
+fn=(3)
+0 100000
+fn=(4) ym2612_step
+0 150000
+fn=(5) main
+0 50000
+totals: 1000000
+"""
+SPLIT_LINES = ["68000          40.0k host instructions a frame",
+               "picture        40.0k host instructions a frame",
+               "sound          15.0k host instructions a frame",
+               "rewind          0.0k host instructions a frame",
+               "other           5.0k host instructions a frame",
+               "whole         100.0k"]
+FRAME_SPLIT_CASES = [
+    (PROFILE, "10", SPLIT_LINES),
+    # Two positions a cost line (an address and a line).
+    (PROFILE.replace("events: Ir", "positions: instr line\nevents: Ir").replace("\n0 ", "\n0x10 0 ")
+     .replace("calls=2 0", "calls=2 0x20 0"), "10", SPLIT_LINES),
+    # A profile with one of the two lines is whole too.
+    (PROFILE.replace("summary: 1000000\n", ""), "10", SPLIT_LINES),
+    (PROFILE.replace("summary: 1000000\n", "").replace("totals: 1000000\n", ""), "10",
+     (FAIL, "has no summary: or totals: line")),
+    # Cut short, or altered.
+    (PROFILE.split("fn=(4)")[0], "10",
+     (FAIL, "line 2: its summary: is 1000000, but the functions' costs add up to 800000: not a whole profile")),
+    (PROFILE.replace("totals: 1000000", "totals: 1000001"), "10", (FAIL, "line 16: its totals: is 1000001")),
+    (PROFILE.split("0 100000\nfn=(3)")[0], "10", (FAIL, "the profile ends after a calls= line")),
+    # Costs that are no whole number of callgrind's: digits int() refuses,
+    # and one too long for it.
+    (PROFILE.replace("0 150000", "0 15\u00b2"), "10", (FAIL, "line 13: the cost '15\u00b2' is not a whole number")),
+    (PROFILE.replace("0 150000", "0 {big}"), "10", (FAIL, "line 13: the cost '9999999999", "(of at most 20 digits)")),
+    (PROFILE.replace("0 150000", "0 \x1b[2J"), "10", (FAIL, "line 13: the cost '\\x1b[2J' is not a whole number")),
+    # A call's cost names its callee after its caller's fn= line.
+    (PROFILE.replace("fn=(5) main\n0 50000", "fn=(5) main\ncalls=1 0\n0 25000\n0 50000"), "10",
+     (FAIL, "line 16: a call's cost before any cfn= line")),
+    (PROFILE, "\u00b2", (FAIL, "frames must be a whole number above 0, not '\u00b2'")),
+    (PROFILE, "0", (FAIL, "frames must be a whole number above 0, not '0'")),
+    ("real", "1", ["re:%-8s +[0-9]+\\.[0-9]k host instructions a frame" % k
+                   for k in ("68000", "picture", "sound", "rewind", "other")] + ["re:whole +[0-9]+\\.[0-9]k"]),
+    ("real half", "1", (FAIL, "but the functions' costs add up to", "not a whole profile")),
+]
 # A slow tool is in the script's process group and ends by a signal to the
 # group only.
 GROUP_SIGNALS = [("SIGINT to the process group", signal.SIGINT, True, 130),
@@ -563,6 +822,15 @@ GROUP_SIGNALS = [("SIGINT to the process group", signal.SIGINT, True, 130),
 # How each script's lines begin.
 TAGS = {"fixture_game_fps": "[bench]", "picture_cost": "[bench]", "sound_fm_cost": "[bench]",
         "frame_work": "[frame_work]", "same_output": "[same_output]", "position_cost": "[position_cost]"}
+
+
+def default_signals():
+    """The signals a script is stopped by, as a terminal's job has them, even
+    where this test was started with them ignored (SIGINT by a shell that
+    starts it in the background, SIGHUP by nohup): a shell cannot trap a
+    signal ignored when it started."""
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, signal.SIG_DFL)
 
 
 def path_without(name, tmp):
@@ -584,7 +852,9 @@ class Setup:
     """The stand-in builds and tools of one case in tmp, and what they noted.
     Options beside those of the stand-ins: "build" names this build's folder
     (build), "cdpath" exports a CDPATH in which a folder of that name is
-    somewhere else, and "slow" is a (tool, match) pair for SLOW."""
+    somewhere else, "oldpwd" exports an OLDPWD (a path as paths() fills it
+    in), "slow" is a (tool, match) pair for SLOW, "mktemp" the match of
+    MKTEMP and "cpus" the cores the script may use."""
 
     def __init__(self, tmp, new, ref, opts, ccache=False):
         self.tmp = tmp
@@ -619,17 +889,23 @@ class Setup:
             tool, match = opts["slow"]
             write_exe(os.path.join(bindir, tool), fill(SLOW, {"MATCH": match, "REAL": shutil.which(tool),
                                                               "LOG": self.log}))
+        if "mktemp" in opts:
+            write_exe(os.path.join(bindir, "mktemp"), fill(MKTEMP, {"MATCH": opts["mktemp"],
+                                                                   "REAL": shutil.which("mktemp"), "LOG": self.log}))
         if ccache:
             write_exe(os.path.join(bindir, "ccache"), "#!/bin/sh\nexec \"$@\"\n")
             path = os.environ.get("PATH", "")
         else:
             path = path_without("ccache", tmp)
         self.env = dict(os.environ, PATH=bindir + os.pathsep + path)
+        self.cpus = opts.get("cpus")
         for name in ("QVL_JOBS", "QVL_BENCH_CALLER", "CDPATH"):
             self.env.pop(name, None)
         if opts.get("cdpath"):
             os.makedirs(os.path.join(tmp, "elsewhere", opts.get("build", "build")))
             self.env["CDPATH"] = os.path.join(tmp, "elsewhere")
+        if "oldpwd" in opts:
+            self.env["OLDPWD"] = self.paths(opts["oldpwd"])
 
     def paths(self, text):
         """text with {b} (this build), {r} (the reference or other build),
@@ -648,8 +924,13 @@ class Setup:
         """Runs the script to its end: the process, its output lines and its
         standard error lines. A script still running after 120 s is killed
         with its process group, and a last line on standard error says so."""
+        def start():
+            default_signals()
+            if self.cpus:
+                os.sched_setaffinity(0, self.cpus)
         p = subprocess.Popen(self.argv(script, args), env=self.env, cwd=self.tmp, stdin=subprocess.DEVNULL,
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True)
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True,
+                             preexec_fn=start)
         try:
             stdout, stderr = p.communicate(timeout=120)
         except subprocess.TimeoutExpired:
@@ -824,13 +1105,10 @@ def run_interrupt_case(case, how, tmp):
     script, args, new, ref, opts, sleepers = case
     name, sig, group, status = how
     setup = Setup(tmp, new, ref, opts)
-    # A session of its own, as a shell makes a job its process group, and
-    # SIGINT as a terminal's job has it even where this test was started with
-    # it ignored (as a shell starts a job in the background): a shell cannot
-    # trap a signal ignored when it started.
+    # A session of its own, as a shell makes a job its process group.
     p = subprocess.Popen(setup.argv(script, args), env=setup.env, cwd=tmp, stdin=subprocess.DEVNULL,
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True,
-                         preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+                         preexec_fn=default_signals)
     problems = []
     deadline = time.monotonic() + 60
     while sum(1 for n in setup.noted() if n[0] == "asleep") < sleepers:
@@ -850,6 +1128,17 @@ def run_interrupt_case(case, how, tmp):
         stdout, stderr = p.communicate()
         problems.append("still running 120 s after the signal")
     out, err = stdout.splitlines(), stderr.splitlines()
+    problems += interrupted_problems(script, p, out, err, status, opts, setup)
+    if problems:
+        return "%s %s, %s: %s\n    stdout: %r\n    stderr: %r" % (script, args, name, "; ".join(problems),
+                                                                 out[:4], err[:4])
+    return None
+
+
+def interrupted_problems(script, p, out, err, status, opts, setup):
+    """What is wrong with how an interrupted script ended: its status, its
+    one line, what it printed and what it left."""
+    problems = []
     if p.returncode != status:
         problems.append("exit status %d, not %d" % (p.returncode, status))
     if len(err) != 1 or not err[0].startswith(TAGS[script] + " interrupted by "):
@@ -859,31 +1148,160 @@ def run_interrupt_case(case, how, tmp):
     printed = figures(script, out)
     if printed:
         problems.append("lines printed: %r" % printed[:3])
-    problems += setup.leftovers()
+    return problems + setup.leftovers()
+
+
+def build_faults(tmp):
+    """FAULTS built as a library to preload, in tmp."""
+    source, library = os.path.join(tmp, "faults.c"), os.path.join(tmp, "faults.so")
+    with open(source, "w") as f:
+        f.write(FAULTS)
+    compiler = os.environ.get("CC") or "cc"
+    subprocess.run([compiler, "-shared", "-fPIC", "-O2", "-Wall", "-Wextra", "-Werror", "-o", library, source, "-ldl"],
+                   check=True)
+    return library
+
+
+def run_timed_case(case, faults, tmp):
+    script, args, new, ref, opts, moment = case
+    setup = Setup(tmp, new, ref, dict(opts, mktemp=moment[1]) if moment[0] == "mktemp" else opts)
+    env = dict(setup.env)
+    fault_log = os.path.join(tmp, "faults.log")
+    if moment[0] != "mktemp":
+        env.update(LD_PRELOAD=faults, QVL_TEST_FAULT_LOG=fault_log)
+        variable = {"first_exec": "QVL_TEST_SIGNAL_AT_FIRST_EXEC", "exec": "QVL_TEST_SIGNAL_AT_EXEC",
+                    "reap": "QVL_TEST_SIGNAL_AT_REAP"}[moment[0]]
+        env[variable] = os.path.join(tmp, "fault")
+        # The runner arms the reap with its parent's id; the others are armed now.
+        if moment[0] != "reap":
+            with open(env[variable], "w") as f:
+                f.write(moment[1] if moment[0] == "exec" else "*")
+    p = subprocess.Popen(setup.argv(script, args), env=env, cwd=tmp, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True,
+                         preexec_fn=default_signals)
+    problems = []
+    try:
+        stdout, stderr = p.communicate(timeout=120)
+    except subprocess.TimeoutExpired:
+        os.killpg(p.pid, signal.SIGKILL)
+        stdout, stderr = p.communicate()
+        problems.append("still running after 120 s")
+    ended = time.monotonic()
+    out, err = stdout.splitlines(), stderr.splitlines()
+    fired = []
+    if os.path.exists(fault_log):
+        with open(fault_log) as f:
+            fired = [line.split() for line in f if line.split()[:1] == [moment[0]]]
+    if moment[0] == "mktemp":
+        if not any(n[0] == "made" and os.path.basename(n[2]).startswith(moment[1]) for n in setup.noted()):
+            problems.append("mktemp never made a %s" % moment[1])
+    elif not fired:
+        problems.append("the fault never fired (the script ended first)")
+    elif moment[0] == "reap" and ended - float(fired[0][2]) > REAP_SECONDS:
+        problems.append("ended %.1f s after the signal" % (ended - float(fired[0][2])))
+    if moment[0] == "exec" and any(n[0] == moment[2] for n in setup.noted()):
+        problems.append("the %s started after the signal" % moment[2])
+    problems += interrupted_problems(script, p, out, err, 143, opts, setup)
     if problems:
-        return "%s %s, %s: %s\n    stdout: %r\n    stderr: %r" % (script, args, name, "; ".join(problems),
-                                                                 out[:4], err[:4])
+        return "%s %s, SIGTERM at %s: %s\n    stdout: %r\n    stderr: %r" % (
+            script, args, " ".join(moment), "; ".join(problems), out[:4], err[:4])
+    return None
+
+
+def command_substitutions(path):
+    """The lines of a bench script that hold a $(...) outside a comment."""
+    with open(path) as f:
+        return [number for number, line in enumerate(f, 1)
+                if re.search(r"\$\((?!\()", re.sub(r"(^|\s)#.*", "", line))]
+
+
+def run_static_case(script, tmp):
+    """A trap that runs while bash (5.2) parses a $(...) it is expanding is
+    parsed as part of it and fails, and the signal is lost: the scripts and
+    lib.sh take what a command prints with bench_capture."""
+    problems = ["%s line %d holds a $(...)" % (name, number) for name in (script, "lib.sh")
+                for number in command_substitutions(os.path.join(BENCH, name))]
+    return "%s: %s" % (script, "; ".join(problems)) if problems else None
+
+
+def real_profile(tmp, half):
+    """A callgrind profile of true, whole or its first half; None without
+    valgrind."""
+    if shutil.which("valgrind") is None:
+        return None
+    path = os.path.join(tmp, "cg.true")
+    subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + path, "true"],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    if half:
+        with open(path, "rb") as f:
+            data = f.read()
+        with open(path, "wb") as f:
+            f.write(data[:len(data) // 2])
+    return path
+
+
+def run_frame_split_case(case, tmp):
+    profile, frames, expect = case
+    if profile.startswith("real"):
+        path = real_profile(tmp, profile == "real half")
+        if path is None:
+            print("skipped (no valgrind): frame_split.py on a %s profile" % profile)
+            return None
+    else:
+        path = os.path.join(tmp, "cg.out")
+        with open(path, "w") as f:
+            f.write(profile.replace("{big}", "9" * 5000))
+    r = subprocess.run([sys.executable, os.path.join(BENCH, "frame_split.py"), path, frames], cwd=tmp,
+                       capture_output=True, text=True, timeout=120)
+    out, err = r.stdout.splitlines(), r.stderr.splitlines()
+    problems = []
+    if isinstance(expect, tuple):
+        if r.returncode == 0:
+            problems.append("exit status 0")
+        if len(err) != 1:
+            problems.append("%d lines on standard error, not one" % len(err))
+        elif not err[0].startswith("[frame_split] ") or any(piece not in err[0] for piece in expect[1:]):
+            problems.append("the line on standard error does not say %r" % (expect[1:],))
+        if out:
+            problems.append("printed %r" % out[:3])
+    else:
+        if r.returncode != 0 or err:
+            problems.append("exit status %d, standard error %r" % (r.returncode, err[:2]))
+        if len(out) != len(expect) or not all(
+                re.fullmatch(want[3:], got) if want.startswith("re:") else got == want for got, want in zip(out, expect)):
+            problems.append("printed %r, not %r" % (out, expect))
+    if problems:
+        return "frame_split.py on %r..., frames %r: %s\n    stderr: %r" % (profile[:60], frames, "; ".join(problems),
+                                                                         err[:2])
     return None
 
 
 def main():
-    scripts = {c[0] for c in CASES}
+    scripts = {c[0] for c in CASES} | {"frame_split"}
     wanted = sys.argv[1:] or sorted(scripts)
     unknown = [w for w in wanted if w not in scripts]
     if unknown:
         sys.exit("no cases for %s" % ", ".join(unknown))
-    runs = [(run_case, (c,)) for c in CASES if c[0] in wanted]
+    runs = [(run_static_case, (w,)) for w in wanted if w != "frame_split"]
+    runs += [(run_case, (c,)) for c in CASES if c[0] in wanted]
     runs += [(run_arg_case, (c,)) for c in ARG_CASES if c[0] in wanted]
     if "position_cost" in wanted:
         runs += [(run_jobs_case, (c,)) for c in JOBS_CASES]
     runs += [(run_interrupt_case, (c, how)) for c in INTERRUPT_CASES if c[0] in wanted
              for how in (GROUP_SIGNALS if "slow" in c[4] else SIGNALS)]
+    if "frame_split" in wanted:
+        runs += [(run_frame_split_case, (c,)) for c in FRAME_SPLIT_CASES]
     failures = []
-    for number, (fn, case) in enumerate(runs, 1):
-        with tempfile.TemporaryDirectory(prefix="qvl_bench_test_") as tmp:
-            problem = fn(*case, tmp)
-        if problem:
-            failures.append("case %d, %s" % (number, problem))
+    with tempfile.TemporaryDirectory(prefix="qvl_bench_test_") as shared:
+        timed = [c for c in TIMED_CASES if c[0] in wanted]
+        if timed:
+            faults = build_faults(shared)
+            runs += [(run_timed_case, (c, faults)) for c in timed]
+        for number, (fn, case) in enumerate(runs, 1):
+            with tempfile.TemporaryDirectory(prefix="qvl_bench_test_") as tmp:
+                problem = fn(*case, tmp)
+            if problem:
+                failures.append("case %d, %s" % (number, problem))
     for f in failures:
         print("FAIL " + f)
     print("%d of %d cases passed" % (len(runs) - len(failures), len(runs)))
