@@ -833,6 +833,19 @@ def default_signals():
         signal.signal(sig, signal.SIG_DFL)
 
 
+def finish(p):
+    """Waits for a script started in a session of its own: its output and
+    standard error, and whether it was still running after 120 s (then it is
+    killed with its process group)."""
+    try:
+        stdout, stderr = p.communicate(timeout=120)
+        return stdout, stderr, False
+    except subprocess.TimeoutExpired:
+        os.killpg(p.pid, signal.SIGKILL)
+        stdout, stderr = p.communicate()
+        return stdout, stderr, True
+
+
 def path_without(name, tmp):
     """PATH with no program of that name: a folder of PATH that holds one is
     stood in for by a folder in tmp of links to everything else in it."""
@@ -931,11 +944,8 @@ class Setup:
         p = subprocess.Popen(self.argv(script, args), env=self.env, cwd=self.tmp, stdin=subprocess.DEVNULL,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True,
                              preexec_fn=start)
-        try:
-            stdout, stderr = p.communicate(timeout=120)
-        except subprocess.TimeoutExpired:
-            os.killpg(p.pid, signal.SIGKILL)
-            stdout, stderr = p.communicate()
+        stdout, stderr, killed = finish(p)
+        if killed:
             stderr += "\n(the test killed the script, still running after 120 s)\n"
         return p, stdout.splitlines(), stderr.splitlines()
 
@@ -1121,11 +1131,8 @@ def run_interrupt_case(case, how, tmp):
             os.killpg(p.pid, sig)
         else:
             os.kill(p.pid, sig)
-    try:
-        stdout, stderr = p.communicate(timeout=120)
-    except subprocess.TimeoutExpired:
-        os.killpg(p.pid, signal.SIGKILL)
-        stdout, stderr = p.communicate()
+    stdout, stderr, killed = finish(p)
+    if killed:
         problems.append("still running 120 s after the signal")
     out, err = stdout.splitlines(), stderr.splitlines()
     problems += interrupted_problems(script, p, out, err, status, opts, setup)
@@ -1180,11 +1187,8 @@ def run_timed_case(case, faults, tmp):
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True,
                          preexec_fn=default_signals)
     problems = []
-    try:
-        stdout, stderr = p.communicate(timeout=120)
-    except subprocess.TimeoutExpired:
-        os.killpg(p.pid, signal.SIGKILL)
-        stdout, stderr = p.communicate()
+    stdout, stderr, killed = finish(p)
+    if killed:
         problems.append("still running after 120 s")
     ended = time.monotonic()
     out, err = stdout.splitlines(), stderr.splitlines()
