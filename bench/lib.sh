@@ -282,10 +282,10 @@ bench_need() {
   done
 }
 
-# bench_need_valgrind: the callgrind counts need it, and scripts/install-deps
-# does not install it.
+# bench_need_valgrind: the callgrind counts need it (scripts/install-deps
+# installs it; a machine set up otherwise may lack it).
 bench_need_valgrind() {
-  command -v valgrind >/dev/null || bench_fail "valgrind is missing (apt-get install valgrind)"
+  command -v valgrind >/dev/null || bench_fail "valgrind is missing (scripts/install-deps, or apt-get install valgrind)"
 }
 
 # bench_ignoring_signals <command...>: the command, with SIGINT, SIGTERM and
