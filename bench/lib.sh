@@ -105,11 +105,12 @@ bench_shown() {
   printf -v "$1" '%s' "$_out"
 }
 
-# bench_end <status> <line>: the script's last line, on standard error. A
-# signal from here on is ignored: it would add a second line.
+# bench_end <status> <line>: the script's last line, on standard error (fd
+# 9, which stays the script's while runs go on). A signal from here on is
+# ignored: it would add a second line.
 bench_end() {
   trap '' INT TERM HUP
-  printf '%s\n' "$2" >&2
+  printf '%s\n' "$2" >&9
   exit "$1"
 }
 
@@ -161,6 +162,12 @@ bench_undefer() {
   fi
 }
 
+# While runs go on, the shell's own standard error is /dev/null, and fd 9
+# is the script's: the shell says there that a run died of a signal (a
+# crash, the kill 10 s after a stop), at whatever moment it learns of it,
+# which may be as another command ends. bench_spawn turns it off with the
+# first run, bench_wait back on once the last has been waited for.
+exec 9>&2 # before the traps, which print there
 trap bench_cleanup EXIT
 trap 'bench_signal SIGINT 130' INT
 trap 'bench_signal SIGTERM 143' TERM
@@ -351,10 +358,11 @@ bench_spawn() {
   local dir="$1" out="$2" err="$3"
   shift 3
   bench_defer=1
+  if [ ${#bench_jobs[@]} = 0 ]; then exec 2>/dev/null; fi
   if [ "$err" = - ]; then
-    { { CDPATH='' cd -- "$dir" && exec timeout -k 10s 0 "$@"; } >"$out" 2>&1 </dev/null; } 2>/dev/null &
+    { { CDPATH='' cd -- "$dir" && exec timeout -k 10s 0 "$@"; } >"$out" 2>&1 </dev/null 9>&-; } 2>/dev/null &
   else
-    { { CDPATH='' cd -- "$dir" && exec timeout -k 10s 0 "$@"; } >"$out" 2>"$err" </dev/null; } 2>/dev/null &
+    { { CDPATH='' cd -- "$dir" && exec timeout -k 10s 0 "$@"; } >"$out" 2>"$err" </dev/null 9>&-; } 2>/dev/null &
   fi
   bench_pid=$!
   bench_jobs+=("$bench_pid")
@@ -363,7 +371,7 @@ bench_spawn() {
 
 # bench_wait <pid>: waits for a job of bench_spawn; sets bench_status (a
 # crash of the command shows as 128 and its signal; the shell's report of
-# it goes to /dev/null).
+# it goes to /dev/null, as above).
 bench_wait() {
   local pid left=()
   bench_status=0
@@ -374,6 +382,7 @@ bench_wait() {
     if [ "$pid" != "$1" ]; then left+=("$pid"); fi
   done
   bench_jobs=(${left[@]+"${left[@]}"})
+  if [ ${#bench_jobs[@]} = 0 ]; then exec 2>&9; fi
 }
 
 # bench_last_line <pattern> <file>: the last line of the file that matches
