@@ -13,7 +13,9 @@
 
 #include "runtime/common/crc32.h"
 #include "runtime/common/output_file.h"
+#include "runtime/common/paths.h"
 #include "runtime/common/text_escape.h"
+#include "runtime/common/whole_text.h"
 
 int rom_read_file(const char* path, u8** bytes_out, long* size_out) {
   *bytes_out = nullptr;
@@ -207,17 +209,7 @@ int file_dialog_choose_rom(const char* title, char* out, std::size_t cap) {
 }
 
 int symbols_path_for_rom(const char* rom_path, char* out, std::size_t cap) {
-  const char* slash = std::strrchr(rom_path, '/');
-  const char* back = std::strrchr(rom_path, '\\');
-  const char* cut = slash;
-  if (back && (!cut || back > cut)) cut = back;
-  const std::size_t dir_len = cut ? std::size_t(cut - rom_path + 1) : 0;
-  static const char kName[] = "annotations_from_disasm.csv";
-  if (dir_len + sizeof kName > cap) {
-    if (cap) out[0] = '\0';
-    return 0;
-  }
-  std::memcpy(out, rom_path, dir_len);
-  std::memcpy(out + dir_len, kName, sizeof kName);
-  return 1;
+  const char* cut = path_last_separator(rom_path);
+  const int dir_len = cut ? int(cut - rom_path + 1) : 0;
+  return format_whole(out, cap, "%.*sannotations_from_disasm.csv", dir_len, rom_path) ? 1 : 0;
 }

@@ -25,10 +25,7 @@ namespace {
 // The image's file name: what follows the last '/' or '\\' of its path.
 const char* image_name(const char* rom_path) {
   const char* base = rom_path ? rom_path : "";
-  const char* slash = std::strrchr(base, '/');
-  const char* back = std::strrchr(base, '\\');
-  const char* cut = slash;
-  if (back && (!cut || back > cut)) cut = back;
+  const char* cut = path_last_separator(base);
   return cut ? cut + 1 : base;
 }
 

@@ -14,12 +14,15 @@ bool g_filled = false;
 int g_status = 0;
 }  // namespace
 
+const char* path_last_separator(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  const char* back = std::strrchr(path, '\\');
+  return back && (!slash || back > slash) ? back : slash;
+}
+
 int paths_dir_of(const char* module_path, char* out, std::size_t cap) {
   if (cap < 3) return 0;
-  const char* slash = std::strrchr(module_path, '/');
-  const char* back = std::strrchr(module_path, '\\');
-  const char* cut = slash;
-  if (back && (!cut || back > cut)) cut = back;
+  const char* cut = path_last_separator(module_path);
   if (!cut) {
     std::memcpy(out, "./", 3);
     return 1;

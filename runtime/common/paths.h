@@ -22,6 +22,10 @@ const char* exe_dir();
 // which no open call accepts, and one line is printed.
 const char* path_beside_exe(const char* name);
 
+// The last directory separator ('/' or '\\') of path, or null when it has
+// none: the file name begins after it.
+const char* path_last_separator(const char* path);
+
 // Pure helper: the directory part (through the last '/' or '\\') of a module
 // path into out (size cap); "./" when there is no separator. Returns 0 when
 // the directory does not fit in cap bytes with its terminator.
