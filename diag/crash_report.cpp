@@ -23,10 +23,11 @@ constexpr u32 kTrailReach = 256;
 constexpr int kStackScanBytes = 256;
 constexpr int kStackMaxCandidates = 12;
 
-// Index of the last entry whose address is not above a, or -1.
-int symbol_find(u32 a) {
+// The last entry whose address is not above a, when a lies at most reach
+// bytes past it (*distance says how far); null otherwise.
+const SymbolEntry* symbol_within(u32 a, u32 reach, u32* distance) {
   int lo = 0, hi = g_symbol_table.count - 1, found = -1;
-  if (!g_symbol_table.entries) return -1;
+  if (!g_symbol_table.entries) return nullptr;
   while (lo <= hi) {
     int mid = lo + (hi - lo) / 2;
     if (g_symbol_table.entries[mid].address <= a) {
@@ -36,7 +37,10 @@ int symbol_find(u32 a) {
       hi = mid - 1;
     }
   }
-  return found;
+  if (found < 0) return nullptr;
+  const SymbolEntry& e = g_symbol_table.entries[found];
+  *distance = a - e.address;
+  return *distance <= reach ? &e : nullptr;
 }
 
 void rule(std::FILE* out) {
@@ -52,12 +56,10 @@ void rule(std::FILE* out) {
 // a character and would name another routine.
 void print_address(std::FILE* out, u32 address) {
   std::fprintf(out, "$%06X", address);
-  const int i = symbol_find(address);
-  if (i < 0) return;
-  const SymbolEntry& e = g_symbol_table.entries[i];
-  const u32 distance = address - e.address;
-  if (distance > kReportReach) return;
-  std::fprintf(out, " %s", EscapedText<>(e.name).c_str());
+  u32 distance = 0;
+  const SymbolEntry* e = symbol_within(address, kReportReach, &distance);
+  if (!e) return;
+  std::fprintf(out, " %s", EscapedText<>(e->name).c_str());
   if (distance != 0) std::fprintf(out, "+%u", distance);
 }
 
@@ -129,22 +131,17 @@ int symbol_compare(const SymbolEntry* a, const SymbolEntry* b) {
 }
 
 int symbol_format(char* out, size_t size, u32 address) {
-  int i = symbol_find(address);
-  if (i >= 0) {
-    const SymbolEntry& e = g_symbol_table.entries[i];
-    u32 distance = address - e.address;
-    if (distance == 0) return std::snprintf(out, size, "$%06X %s", address, e.name);
-    if (distance <= kReportReach)
-      return std::snprintf(out, size, "$%06X %s+%u", address, e.name, distance);
-  }
-  return std::snprintf(out, size, "$%06X", address);
+  u32 distance = 0;
+  const SymbolEntry* e = symbol_within(address, kReportReach, &distance);
+  if (!e) return std::snprintf(out, size, "$%06X", address);
+  if (distance == 0) return std::snprintf(out, size, "$%06X %s", address, e->name);
+  return std::snprintf(out, size, "$%06X %s+%u", address, e->name, distance);
 }
 
 const char* symbol_lookup_near(u32 address) {
-  int i = symbol_find(address);
-  if (i < 0) return nullptr;
-  const SymbolEntry& e = g_symbol_table.entries[i];
-  return address - e.address <= kTrailReach ? e.name : nullptr;
+  u32 distance = 0;
+  const SymbolEntry* e = symbol_within(address, kTrailReach, &distance);
+  return e ? e->name : nullptr;
 }
 
 u32 crash_trail_copy(u32* out, u32 capacity, u32* total) {
