@@ -35,10 +35,8 @@ void cmd_audio_stats(const CmdContext& c) {
 }
 
 void cmd_audio_delivery_dump(const CmdContext& c) {
-  char path[256];
-  const JsonText given = cmd_get_text(c, "path", path, sizeof(path));
-  if (given == JsonText::kTooLong) return;
-  if (given == JsonText::kAbsent) std::snprintf(path, sizeof(path), "audio_delivery_ring.txt");
+  char path[kCmdPathSize];
+  if (!cmd_get_path(c, "audio_delivery_ring.txt", path)) return;
   if (!cmd_bare_file_name(path)) {
     cmd_reply_error(c.id, "path must be a plain file name");
     return;
@@ -69,10 +67,8 @@ void cmd_audio_wav(const CmdContext& c) {
     return;
   }
   if (std::strcmp(action, "start") == 0) {
-    char path[256];
-    const JsonText named = cmd_get_text(c, "path", path, sizeof(path));
-    if (named == JsonText::kTooLong) return;
-    if (named == JsonText::kAbsent) std::snprintf(path, sizeof(path), "audio_capture.wav");
+    char path[kCmdPathSize];
+    if (!cmd_get_path(c, "audio_capture.wav", path)) return;
     if (!cmd_bare_file_name(path)) {
       cmd_reply_error(c.id, "path must be a plain file name");
       return;

@@ -19,10 +19,8 @@ using FileFn = int (*)(const char* path);
 // save_state, load_state and screenshot: a plain file name that the host
 // places beside the executable.
 void file_command(const CmdContext& c, const char* cmd, const char* fallback, FileFn fn) {
-  char path[256];
-  const JsonText given = cmd_get_text(c, "path", path, sizeof(path));
-  if (given == JsonText::kTooLong) return;
-  if (given == JsonText::kAbsent) std::snprintf(path, sizeof(path), "%s", fallback);
+  char path[kCmdPathSize];
+  if (!cmd_get_path(c, fallback, path)) return;
   if (!cmd_bare_file_name(path)) {
     cmd_reply_error(c.id, "path must be a plain file name");
     return;

@@ -30,6 +30,12 @@ JsonText cmd_get_text(const CmdContext& c, const char* key, char* out, int size)
   return t;
 }
 
+bool cmd_get_path(const CmdContext& c, const char* fallback, char* out) {
+  const JsonText t = cmd_get_text(c, "path", out, kCmdPathSize);
+  if (t == JsonText::kAbsent) std::snprintf(out, kCmdPathSize, "%s", fallback);
+  return t != JsonText::kTooLong;
+}
+
 bool cmd_get_addr(const CmdContext& c, const char* key, u32* out) {
   char text[32];
   const JsonText t = cmd_get_text(c, key, text, sizeof(text));

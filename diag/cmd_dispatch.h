@@ -44,6 +44,11 @@ bool cmd_bare_file_name(const char* name);
 // nothing more and does nothing.
 enum class JsonText;
 JsonText cmd_get_text(const CmdContext& c, const char* key, char* out, int size);
+// The "path" field of a command that writes or reads one file, whole, into
+// out (kCmdPathSize bytes), or fallback when the request has none. False
+// after the reply "path too long (at most 255 bytes)".
+constexpr int kCmdPathSize = 256;
+bool cmd_get_path(const CmdContext& c, const char* fallback, char* out);
 // Reads an address field (at most 31 characters) by the hex-address rule.
 // False after the error reply: "missing <key>" when it is absent or not a
 // string, or the one of cmd_get_text when it is too long.

@@ -209,10 +209,8 @@ void cmd_read_vsram(const CmdContext& c) {
 }
 
 void cmd_dump_vram(const CmdContext& c) {
-  char path[256];
-  const JsonText given = cmd_get_text(c, "path", path, sizeof(path));
-  if (given == JsonText::kTooLong) return;
-  if (given == JsonText::kAbsent) std::strcpy(path, "vram_dump.bin");
+  char path[kCmdPathSize];
+  if (!cmd_get_path(c, "vram_dump.bin", path)) return;
   const s32 offset = json_get_int(c.line, "offset", 0);
   const s32 size = json_get_int(c.line, "size", 65536);
   if (offset < 0 || size < 0 || s64(offset) + s64(size) > 65536) {
