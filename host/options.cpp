@@ -367,6 +367,17 @@ void debug_ini_read(FILE* f, DebugIni* ini, FILE* report) {
       std::fprintf(report, "[settings] debug.ini line %d: %s=%s %s; ignored\n", number,
                    EscapedText<>(key).c_str(), EscapedText<>(value).c_str(), problem);
   };
+  // A mode name is short; a longer value is no mode, and cut it would be
+  // named as one the file does not hold.
+  auto take_mode = [&](const char* key, const char* value, char* to, std::size_t cap) {
+    if (std::strlen(value) < cap) {
+      copy_text(to, cap, value);
+      return;
+    }
+    char problem[48];
+    std::snprintf(problem, sizeof problem, "is longer than %zu characters", cap - 1);
+    say(key, value, problem);
+  };
   bool too_long = false;
   while (ini_line_read(f, line, sizeof(line), &at_start, &too_long)) {
     ++number;
@@ -402,18 +413,10 @@ void debug_ini_read(FILE* f, DebugIni* ini, FILE* report) {
         ini->target_fps = fps;  // its range is checked where the rate is chosen
       else
         say(key, value, "is not a frame rate");
-    } else if (std::strcmp(key, "pacing") == 0 || std::strcmp(key, "interlace_display") == 0) {
-      // A mode name is short; a longer value is no mode, and cut it would
-      // be named as one the file does not hold.
-      char* to = key[0] == 'p' ? ini->pacing : ini->interlace_display;
-      const std::size_t cap = key[0] == 'p' ? sizeof(ini->pacing) : sizeof(ini->interlace_display);
-      if (std::strlen(value) < cap) {
-        copy_text(to, cap, value);
-      } else {
-        char problem[48];
-        std::snprintf(problem, sizeof problem, "is longer than %zu characters", cap - 1);
-        say(key, value, problem);
-      }
+    } else if (std::strcmp(key, "pacing") == 0) {
+      take_mode(key, value, ini->pacing, sizeof(ini->pacing));
+    } else if (std::strcmp(key, "interlace_display") == 0) {
+      take_mode(key, value, ini->interlace_display, sizeof(ini->interlace_display));
     } else if (report) {
       std::fprintf(report,
                    "[settings] debug.ini line %d: %s is not a key (port, target_fps, pacing, "
