@@ -21,24 +21,6 @@
 
 namespace {
 
-// Reads lines until one carries "id":id (watchpoint lines may come first).
-std::string reply_for(TcpClient& c, int id) {
-  const std::string tag = "{\"id\":" + std::to_string(id) + ",";
-  for (int round = 0; round < 20000; ++round) {
-    c.read_available();
-    for (const std::string& l : c.take_lines())
-      if (l.rfind(tag, 0) == 0) return l;
-    if (c.closed) return "";
-    usleep(1000);
-  }
-  return "";
-}
-
-std::string ask(TcpClient& c, int id, const std::string& body) {
-  if (!c.send_all("{\"id\":" + std::to_string(id) + "," + body + "}\n")) return "";
-  return reply_for(c, id);
-}
-
 unsigned frame_of(const std::string& ping) {
   const size_t p = ping.find("\"frame\":");
   return p == std::string::npos ? 0 : unsigned(std::strtoul(ping.c_str() + p + 8, nullptr, 10));
@@ -61,21 +43,20 @@ TEST(CommandServerTcp, ScriptDrivesTheRunningProgram) {
       replies.push_back(r);
       return r;
     };
-    const std::string p1 = keep(ask(c, 1, "\"cmd\":\"ping\""));
-    keep(ask(c, 2, "\"cmd\":\"read_memory\",\"addr\":\"FF0000\",\"size\":4"));
-    keep(ask(c, 3, "\"cmd\":\"run_frames\",\"count\":3"));
-    const std::string p2 = keep(ask(c, 4, "\"cmd\":\"ping\""));
-    keep(ask(c, 5,
-             "\"cmd\":\"get_frame\",\"frame\":" + std::to_string(frame_of(p2)) +
-                 ",\"include\":\"all\""));
-    keep(ask(c, 6, "\"cmd\":\"set_input\",\"keys\":\"80\""));
-    keep(ask(c, 7, "\"cmd\":\"write_memory\",\"addr\":\"FF8000\",\"hex\":\"C0FFEE\""));
-    keep(ask(c, 8, "\"cmd\":\"read_ram\",\"addr\":\"8000\",\"size\":3"));
-    keep(ask(c, 9, "\"cmd\":\"watch\",\"addr\":\"FF0003\""));
-    keep(ask(c, 12, "\"cmd\":\"save_state\",\"path\":\"tcp.bin\""));
-    keep(ask(c, 13, "\"cmd\":\"load_state\",\"path\":\"tcp.bin\""));
-    keep(ask(c, 14, "\"cmd\":\"load_state\",\"path\":\"missing.bin\""));
-    keep(ask(c, 15, "\"cmd\":\"screenshot\""));
+    const std::string p1 = keep(c.ask(1, "\"cmd\":\"ping\""));
+    keep(c.ask(2, "\"cmd\":\"read_memory\",\"addr\":\"FF0000\",\"size\":4"));
+    keep(c.ask(3, "\"cmd\":\"run_frames\",\"count\":3"));
+    const std::string p2 = keep(c.ask(4, "\"cmd\":\"ping\""));
+    keep(c.ask(5, "\"cmd\":\"get_frame\",\"frame\":" + std::to_string(frame_of(p2)) +
+                      ",\"include\":\"all\""));
+    keep(c.ask(6, "\"cmd\":\"set_input\",\"keys\":\"80\""));
+    keep(c.ask(7, "\"cmd\":\"write_memory\",\"addr\":\"FF8000\",\"hex\":\"C0FFEE\""));
+    keep(c.ask(8, "\"cmd\":\"read_ram\",\"addr\":\"8000\",\"size\":3"));
+    keep(c.ask(9, "\"cmd\":\"watch\",\"addr\":\"FF0003\""));
+    keep(c.ask(12, "\"cmd\":\"save_state\",\"path\":\"tcp.bin\""));
+    keep(c.ask(13, "\"cmd\":\"load_state\",\"path\":\"tcp.bin\""));
+    keep(c.ask(14, "\"cmd\":\"load_state\",\"path\":\"missing.bin\""));
+    keep(c.ask(15, "\"cmd\":\"screenshot\""));
     // A flood from a second connection that never reads: the first client is
     // served again only after it leaves, so it goes first.
     c.close_now();
@@ -91,8 +72,8 @@ TEST(CommandServerTcp, ScriptDrivesTheRunningProgram) {
     for (int i = 0; i < 20000 && !connected; ++i)
       connected = last.connect_to(port) || (usleep(1000), false);
     // Served only once the flooding client is gone.
-    const std::string p3 = keep(ask(last, 10, "\"cmd\":\"ping\""));
-    keep(ask(last, 11, "\"cmd\":\"quit\""));
+    const std::string p3 = keep(last.ask(10, "\"cmd\":\"ping\""));
+    keep(last.ask(11, "\"cmd\":\"quit\""));
     replies.push_back(std::to_string(frame_of(p1)) + " " + std::to_string(frame_of(p2)) + " " +
                       std::to_string(frame_of(p3)));
     done = true;

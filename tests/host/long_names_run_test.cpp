@@ -218,15 +218,8 @@ TEST_F(LongNames, CommandServerRefusesANameLongerThan255Bytes) {
     TcpClient c;
     for (int i = 0; i < 60000 && !c.connect_to(port); ++i) usleep(1000);
     auto ask = [&](int id, const std::string& body) {
-      if (!c.send_all("{\"id\":" + std::to_string(id) + "," + body + "}\n")) return;
-      const std::string tag = "{\"id\":" + std::to_string(id) + ",";
-      for (int round = 0; round < 60000; ++round) {
-        c.read_available();
-        for (const std::string& l : c.take_lines())
-          if (l.rfind(tag, 0) == 0) return replies.push_back(l);
-        if (c.closed) return;
-        usleep(1000);
-      }
+      const std::string reply = c.ask(id, body, 60000);
+      if (!reply.empty()) replies.push_back(reply);
     };
     ask(1, "\"cmd\":\"audio_wav\",\"action\":\"start\",\"path\":\"" + name300 + "\"");
     ask(2, "\"cmd\":\"audio_wav\",\"action\":\"stop\"");

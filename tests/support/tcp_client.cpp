@@ -76,6 +76,19 @@ std::vector<std::string> TcpClient::await_lines(size_t n, const std::function<vo
   return lines;
 }
 
+std::string TcpClient::ask(int id, const std::string& body, int max_rounds) {
+  if (!send_all("{\"id\":" + std::to_string(id) + "," + body + "}\n")) return "";
+  const std::string tag = "{\"id\":" + std::to_string(id) + ",";
+  for (int round = 0; round < max_rounds; ++round) {
+    read_available();
+    for (const std::string& l : take_lines())
+      if (l.rfind(tag, 0) == 0) return l;
+    if (closed) return "";
+    usleep(1000);
+  }
+  return "";
+}
+
 bool TcpClient::await_closed(const std::function<void()>& pump, int max_rounds) {
   for (int r = 0; r < max_rounds; ++r) {
     if (pump) pump();

@@ -21,6 +21,10 @@ struct TcpClient {
   // arrived or max_rounds passed (1 ms apart). Returns the lines.
   std::vector<std::string> await_lines(size_t n, const std::function<void()>& pump,
                                        int max_rounds = 2000);
+  // Sends the request {"id":id,<body>} and reads lines until one carries
+  // "id":id (a watchpoint's lines may come first), max_rounds 1 ms apart
+  // at most, for a server in another process. Returns that line, or "".
+  std::string ask(int id, const std::string& body, int max_rounds = 20000);
   // True when the peer has closed the connection (after pumping).
   bool await_closed(const std::function<void()>& pump, int max_rounds = 2000);
   void close_now();
