@@ -933,17 +933,23 @@ class Setup:
     def argv(self, script, args):
         return [os.path.join(BENCH, script)] + shlex.split(self.paths(args))
 
+    def start(self, script, args, env=None):
+        """Starts the script in a session of its own, as a shell makes a job
+        its process group, with its signals at their defaults, on the cores
+        the case gives and with this setup's environment or env."""
+        def prepare():
+            default_signals()
+            if self.cpus:
+                os.sched_setaffinity(0, self.cpus)
+        return subprocess.Popen(self.argv(script, args), env=env or self.env, cwd=self.tmp,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                text=True, start_new_session=True, preexec_fn=prepare)
+
     def run(self, script, args):
         """Runs the script to its end: the process, its output lines and its
         standard error lines. A script still running after 120 s is killed
         with its process group, and a last line on standard error says so."""
-        def start():
-            default_signals()
-            if self.cpus:
-                os.sched_setaffinity(0, self.cpus)
-        p = subprocess.Popen(self.argv(script, args), env=self.env, cwd=self.tmp, stdin=subprocess.DEVNULL,
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True,
-                             preexec_fn=start)
+        p = self.start(script, args)
         stdout, stderr, killed = finish(p)
         if killed:
             stderr += "\n(the test killed the script, still running after 120 s)\n"
@@ -1115,10 +1121,7 @@ def run_interrupt_case(case, how, tmp):
     script, args, new, ref, opts, sleepers = case
     name, sig, group, status = how
     setup = Setup(tmp, new, ref, opts)
-    # A session of its own, as a shell makes a job its process group.
-    p = subprocess.Popen(setup.argv(script, args), env=setup.env, cwd=tmp, stdin=subprocess.DEVNULL,
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True,
-                         preexec_fn=default_signals)
+    p = setup.start(script, args)
     problems = []
     deadline = time.monotonic() + 60
     while sum(1 for n in setup.noted() if n[0] == "asleep") < sleepers:
@@ -1183,9 +1186,7 @@ def run_timed_case(case, faults, tmp):
         if moment[0] != "reap":
             with open(env[variable], "w") as f:
                 f.write(moment[1] if moment[0] == "exec" else "*")
-    p = subprocess.Popen(setup.argv(script, args), env=env, cwd=tmp, stdin=subprocess.DEVNULL,
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True,
-                         preexec_fn=default_signals)
+    p = setup.start(script, args, env)
     problems = []
     stdout, stderr, killed = finish(p)
     if killed:
