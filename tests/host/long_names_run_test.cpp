@@ -120,15 +120,21 @@ TEST_F(LongNames, EnvironmentValuesAreHeldWholeOrRefused) {
   }
 }
 
-// The battery-RAM file is named after the image: a name that leaves no room
-// for ".srm" within 255 bytes is refused, never shortened.
-TEST_F(LongNames, BatteryRamNameIsNeverShortened) {
-  // The demo image with a battery-RAM window in its header.
-  std::string image = sandbox_read_file(box_.path("game.bin"));
-  ASSERT_GT(image.size(), 0x1C0u);
+// The demo image with a battery-RAM window in its header.
+std::string battery_image(const std::string& demo) {
+  std::string image = demo;
+  if (image.size() <= 0x1C0u) return "";
   const unsigned char header[12] = {'R',  'A',  0xF8, 0x20, 0x00, 0x20,
                                     0x00, 0x01, 0x00, 0x20, 0x3F, 0xFF};
   image.replace(0x1B0, sizeof header, reinterpret_cast<const char*>(header), sizeof header);
+  return image;
+}
+
+// The battery-RAM file is named after the image: a name that leaves no room
+// for ".srm" within 255 bytes is refused, never shortened.
+TEST_F(LongNames, BatteryRamNameIsNeverShortened) {
+  const std::string image = battery_image(sandbox_read_file(box_.path("game.bin")));
+  ASSERT_FALSE(image.empty());
   const std::string over = std::string(252, 'a') + ".b";  // "<252 a>.srm" is 256 bytes
   const std::string exact = std::string(251, 'a') + ".bin";
   std::ofstream(box_.path(over), std::ios::binary) << image;
@@ -146,6 +152,41 @@ TEST_F(LongNames, BatteryRamNameIsNeverShortened) {
   EXPECT_TRUE(
       has(out, "[SRAM] no save file yet (" + box_.path(std::string(251, 'a') + ".srm") + ")"))
       << out;
+}
+
+// An image named with 248 bytes before its extension: "<name>.srm" is 252
+// bytes, so "<name>.srm.tmp" is longer than a file name may be. The battery
+// RAM one run writes is saved whole all the same, and the next run reads it
+// back into the cartridge.
+TEST_F(LongNames, BatteryRamOfA248ByteImageNameIsKeptAcrossRuns) {
+  const std::string image = battery_image(sandbox_read_file(box_.path("game.bin")));
+  ASSERT_FALSE(image.empty());
+  const std::string stem(248, 'h');
+  std::ofstream(box_.path(stem + ".bin"), std::ios::binary) << image;
+  std::ofstream(box_.path("save.txt"))
+      << "WAIT 2\nWRITE_RAM8 A130F1 01\nWRITE_RAM8 200001 5A\nWAIT 40\nEXIT 0\n";
+  std::ofstream(box_.path("load.txt"))
+      << "WAIT 2\nWRITE_RAM8 A130F1 01\nASSERT_RAM8 200001 5A\nEXIT 0\n";
+  const std::string srm = box_.path(stem + ".srm");
+  auto run_with = [&](const std::string& script) {
+    const int status =
+        box_.run(kHeadless, "--turbo --max-frames 200 --input-script " + script + " " +
+                                q(stem + ".bin"),
+                 "timeout -s KILL 60");
+    EXPECT_EQ(status, 0) << box_.err();
+    return box_.err();
+  };
+  std::string err = run_with("save.txt");
+  EXPECT_TRUE(has(err, "[SRAM] flushed 16384 bytes to " + srm + "\n")) << err;
+  EXPECT_FALSE(has(err, "[SRAM] cannot save")) << err;
+  const std::string saved = sandbox_read_file(srm);
+  ASSERT_EQ(saved.size(), 16384u);
+  EXPECT_EQ(saved[1], '\x5A');
+  for (const auto& e : std::filesystem::directory_iterator(box_.dir()))
+    EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+  err = run_with("load.txt");
+  EXPECT_TRUE(has(err, "[SRAM] loaded 16384/16384 bytes from " + srm + "\n")) << err;
+  EXPECT_EQ(sandbox_read_file(srm), saved);
 }
 
 // The symbol table beside the image: its path is made from the image's, and
