@@ -280,4 +280,94 @@ TEST_F(LongNames, CommandServerRefusesANameLongerThan255Bytes) {
   EXPECT_EQ(text_of(exact).substr(0, 4), "RIFF");
 }
 
+// The command server's files written whole under names of 251 to 255 bytes,
+// where "<name>.tmp" is longer than a file name may be (or, at 251, is the
+// longest there is); and beside a stale "<name>.tmp", where the fallback
+// name with the runner's process id would be too long as well. A stale file
+// is left as it was, and no temporary file stays behind.
+TEST_F(LongNames, CommandServerWritesNamesOf251To255BytesWhole) {
+  const int port = tcp_free_port();
+  ASSERT_GT(port, 0);
+  std::ofstream(box_.path("debug.ini")) << "port=" << port << "\n";
+  struct Case {
+    std::size_t len;
+    bool stale;
+  };
+  std::vector<Case> cases;
+  for (const std::size_t len : {251, 252, 253, 254, 255}) cases.push_back({len, false});
+  for (const std::size_t len : {245, 251}) cases.push_back({len, true});
+  // One name per command and case: save state, screenshot, VRAM dump.
+  auto name_of = [&](const Case& c, char letter, const char* ext) {
+    return std::string(c.len - 4, c.stale ? char(letter - 'a' + 'A') : letter) + ext;
+  };
+  std::vector<std::string> stale_files;
+  for (const Case& c : cases)
+    for (const std::string& n : {name_of(c, 's', ".bin"), name_of(c, 'p', ".png"),
+                                 name_of(c, 'v', ".bin")}) {
+      ASSERT_EQ(n.size(), c.len);
+      if (c.stale) {
+        std::ofstream(box_.path(n + ".tmp")) << "stale";
+        stale_files.push_back(n + ".tmp");
+      }
+    }
+  std::vector<std::string> replies, notices;
+  std::thread client([&] {
+    TcpClient t;
+    for (int i = 0; i < 60000 && !t.connect_to(port); ++i) usleep(1000);
+    int id = 0;
+    for (const Case& c : cases) {
+      const std::string save = name_of(c, 's', ".bin");
+      std::string reply = t.ask(++id, "\"cmd\":\"save_state\",\"path\":\"" + save + "\"", 60000);
+      replies.push_back(reply);
+      if (reply.find("\"pending\":true") != std::string::npos) {
+        // The notice follows once the save has been written or given up.
+        const std::string tag = "{\"save_state\":{\"id\":" + std::to_string(id) + ",";
+        std::string notice;
+        for (int round = 0; round < 60000 && notice.empty() && !t.closed; ++round) {
+          t.read_available();
+          for (const std::string& l : t.take_lines())
+            if (l.rfind(tag, 0) == 0) notice = l;
+          if (notice.empty()) usleep(1000);
+        }
+        notices.push_back(notice);
+      }
+      replies.push_back(t.ask(++id,
+                              "\"cmd\":\"screenshot\",\"path\":\"" + name_of(c, 'p', ".png") + "\"",
+                              60000));
+      replies.push_back(t.ask(++id,
+                              "\"cmd\":\"dump_vram\",\"path\":\"" + name_of(c, 'v', ".bin") + "\"",
+                              60000));
+    }
+    t.ask(++id, "\"cmd\":\"quit\"", 60000);
+  });
+  const int status = box_.run(std::string(kHeadless), "--turbo --max-frames 200000 game.bin",
+                              "timeout -s KILL 120");
+  client.join();
+  EXPECT_EQ(status, 0) << box_.err();
+  ASSERT_EQ(replies.size(), 3 * cases.size()) << box_.err();
+  for (const std::string& r : replies) EXPECT_NE(r.find("\"ok\":true"), std::string::npos) << r;
+  for (const std::string& n : notices) EXPECT_NE(n.find("\"ok\":true"), std::string::npos) << n;
+  EXPECT_FALSE(has(box_.err(), "failed")) << box_.err();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.len) + (c.stale ? " beside a stale .tmp" : ""));
+    // A save: its header's length and the body it announces.
+    const std::string save = text_of(name_of(c, 's', ".bin"));
+    ASSERT_GE(save.size(), 16u);
+    EXPECT_EQ(save.substr(0, 7), "QROWNS4");
+    const unsigned char* h = reinterpret_cast<const unsigned char*>(save.data());
+    EXPECT_EQ(save.size(), 16u + (h[8] | h[9] << 8 | h[10] << 16 | unsigned(h[11]) << 24));
+    // A picture: from its signature to its closing chunk.
+    const std::string png = text_of(name_of(c, 'p', ".png"));
+    ASSERT_GE(png.size(), 20u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_EQ(png.substr(png.size() - 8), std::string("IEND\xAE\x42\x60\x82"));
+    EXPECT_EQ(text_of(name_of(c, 'v', ".bin")).size(), 65536u);
+  }
+  for (const std::string& f : stale_files) EXPECT_EQ(text_of(f), "stale") << f;
+  std::size_t temps = 0;
+  for (const auto& e : std::filesystem::directory_iterator(box_.dir()))
+    temps += e.path().extension() == ".tmp";
+  EXPECT_EQ(temps, stale_files.size());
+}
+
 }  // namespace
