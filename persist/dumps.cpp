@@ -1,6 +1,8 @@
 #include "persist/dumps.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "persist/png_writer.h"
 #include "persist/save_file.h"
@@ -12,17 +14,26 @@ namespace {
 
 void (*g_frame_source)(ScreenshotFrame* out) = nullptr;
 
-// 1 when the bytes reached the target whole; prints the open failure.
+// 1 when the bytes reached the target whole; otherwise prints why ("[tag]
+// failed to open ..." or "[tag] failed while writing ...") unless a
+// refusal has said it.
 int dump_bytes(const char* tag, const char* path, const char* resolved, const u8* bytes,
-               size_t size, int* opened) {
+               size_t size) {
+  if (!resolved[0]) {
+    std::fprintf(stderr, "[%s] failed to open %s: %s\n", tag,
+                 EscapedText<>(save_path_shown(resolved, path)).c_str(), save_path_too_long());
+    return 0;
+  }
   PendingFile file;
-  const int r = resolved[0] ? pending_file_open(&file, resolved, tag) : 0;
-  *opened = r == 1;
+  const int r = pending_file_open(&file, resolved, tag);
   if (r == 0)
-    std::fprintf(stderr, "[%s] failed to open %s\n", tag,
-                 EscapedText<>(save_path_shown(resolved, path)).c_str());
+    std::fprintf(stderr, "[%s] failed to open %s: %s\n", tag, EscapedText<>(resolved).c_str(),
+                 pending_file_why(&file));
   if (r != 1) return 0;
-  return pending_file_commit(&file, pending_file_write(&file, bytes, size));
+  if (pending_file_commit(&file, pending_file_write(&file, bytes, size))) return 1;
+  std::fprintf(stderr, "[%s] failed while writing %s: %s\n", tag, EscapedText<>(resolved).c_str(),
+               pending_file_why(&file));
+  return 0;
 }
 
 }  // namespace
@@ -39,15 +50,20 @@ int screenshot_write(const char* path) {
   char resolved[kSavePathSize];
   save_path_resolve(path, resolved);
   ScreenshotFrame frame{nullptr, 0, 0, 0};
-  if (g_frame_source) g_frame_source(&frame);
-  const int r = resolved[0] ? png_write_as("SCREENSHOT", resolved, frame.pixels, frame.width,
-                                           frame.height, frame.stride)
-                            : -1;
+  const char* why = nullptr;
+  if (!resolved[0])
+    why = save_path_too_long();
+  else if (!screenshot_frame(&frame))
+    why = "there is no picture to save";
+  const int r = why ? -1
+                    : png_write_as("SCREENSHOT", resolved, frame.pixels, frame.width, frame.height,
+                                   frame.stride);
   if (r != 0) {
     // A refused path has had its own line.
     if (r != -2)
-      std::fprintf(stderr, "[SCREENSHOT] failed to write %s\n",
-                   EscapedText<>(save_path_shown(resolved, path)).c_str());
+      std::fprintf(stderr, "[SCREENSHOT] failed to write %s: %s\n",
+                   EscapedText<>(save_path_shown(resolved, path)).c_str(),
+                   why ? why : std::strerror(errno));
     return 0;
   }
   std::fprintf(stderr, "[SCREENSHOT] wrote %s\n", EscapedText<>(resolved).c_str());
@@ -57,26 +73,16 @@ int screenshot_write(const char* path) {
 int ram_dump_write(const char* path) {
   char resolved[kSavePathSize];
   save_path_resolve(path, resolved);
-  int opened = 0;
-  if (dump_bytes("RAMDUMP", path, resolved, g_work_ram.bytes, sizeof g_work_ram.bytes, &opened)) {
-    std::fprintf(stderr, "[RAMDUMP] wrote %s\n", EscapedText<>(resolved).c_str());
-    return 1;
-  }
-  if (opened)
-    std::fprintf(stderr, "[RAMDUMP] failed while writing %s\n", EscapedText<>(resolved).c_str());
-  return 0;
+  if (!dump_bytes("RAMDUMP", path, resolved, g_work_ram.bytes, sizeof g_work_ram.bytes)) return 0;
+  std::fprintf(stderr, "[RAMDUMP] wrote %s\n", EscapedText<>(resolved).c_str());
+  return 1;
 }
 
 int vram_dump_write(const char* path) {
   char resolved[kSavePathSize];
   save_path_resolve(path, resolved);
   const VdpState& v = g_machine.vdp;
-  int opened = 0;
-  if (!dump_bytes("VRAMDUMP", path, resolved, v.vram, sizeof v.vram, &opened)) {
-    if (opened)
-      std::fprintf(stderr, "[VRAMDUMP] failed while writing %s\n", EscapedText<>(resolved).c_str());
-    return 0;
-  }
+  if (!dump_bytes("VRAMDUMP", path, resolved, v.vram, sizeof v.vram)) return 0;
   std::fprintf(stderr,
                "[VRAMDUMP] wrote %s (planeA=$%04X planeB=$%04X window=$%04X sprites=$%04X "
                "hscroll=$%04X plane_size=$%02X mode=$%02X)\n",

@@ -22,10 +22,11 @@ void screenshot_set_source(void (*source)(ScreenshotFrame* out));
 int screenshot_frame(ScreenshotFrame* out);
 
 // PNG of the last rendered frame: "[SCREENSHOT] wrote %s" or
-// "[SCREENSHOT] failed to write %s".
+// "[SCREENSHOT] failed to write %s: <why>".
 int screenshot_write(const char* path);
 // The 65,536 bytes of work RAM as held ($FF0000 first): "[RAMDUMP] wrote %s",
-// "[RAMDUMP] failed to open %s" or "[RAMDUMP] failed while writing %s".
+// "[RAMDUMP] failed to open %s: <why>" or "[RAMDUMP] failed while writing
+// %s: <why>".
 int ram_dump_write(const char* path);
 // The 65,536 bytes of VRAM in address order, and a line that decodes where
 // the VDP's tables lie: "[VRAMDUMP] wrote %s (planeA=$%04X planeB=$%04X

@@ -115,7 +115,9 @@ u8* body_build(const ResumePoint& p, u32 line, size_t* length) {
 // Writes header and body (null: a block writer failed).
 int write_body(const char* resolved, const u8* body, size_t length) {
   if (!body) {
-    std::fprintf(stderr, "[SAVE] failed while writing %s\n", EscapedText<>(resolved).c_str());
+    std::fprintf(stderr,
+                 "[SAVE] failed while writing %s: the state could not be put together in memory\n",
+                 EscapedText<>(resolved).c_str());
     return 0;
   }
   u8 header[kNativeSaveHeaderSize];
@@ -126,13 +128,15 @@ int write_body(const char* resolved, const u8* body, size_t length) {
   const int opened = pending_file_open(&file, resolved, "SAVE");
   if (opened != 1) {
     if (opened == 0)
-      std::fprintf(stderr, "[SAVE] failed to open %s\n", EscapedText<>(resolved).c_str());
+      std::fprintf(stderr, "[SAVE] failed to open %s: %s\n", EscapedText<>(resolved).c_str(),
+                   pending_file_why(&file));
     return 0;
   }
   int ok = pending_file_write(&file, header, sizeof header);
   ok = ok && pending_file_write(&file, body, length);
   if (!pending_file_commit(&file, ok)) {
-    std::fprintf(stderr, "[SAVE] failed while writing %s\n", EscapedText<>(resolved).c_str());
+    std::fprintf(stderr, "[SAVE] failed while writing %s: %s\n", EscapedText<>(resolved).c_str(),
+                 pending_file_why(&file));
     return 0;
   }
   std::fprintf(stderr, "[SAVE] saved %s\n", EscapedText<>(resolved).c_str());
@@ -398,8 +402,8 @@ void native_save_finish() {
 int native_save(const char* path) {
   char resolved[kSavePathSize];
   if (!save_path_resolve(path, resolved)) {
-    std::fprintf(stderr, "[SAVE] failed to open %s\n",
-                 EscapedText<>(save_path_shown(resolved, path)).c_str());
+    std::fprintf(stderr, "[SAVE] failed to open %s: %s\n",
+                 EscapedText<>(save_path_shown(resolved, path)).c_str(), save_path_too_long());
     return 0;
   }
   // A path that may not be written is refused now, not after a deferral.

@@ -53,8 +53,8 @@ constexpr u32 kNativeSaveDeferFrames = 120;
 // 1 when the whole file was written and committed ("[SAVE] saved %s"); 2
 // when the save waits ("[SAVE] deferred %s: ..."; its number is then
 // deferred_save_last(), and it is written by a later frame end or given up
-// with "[SAVE] refused %s: ..."); 0 on failure ("[SAVE] failed to open %s",
-// "[SAVE] failed while writing %s", a refused path). While other saves
+// with "[SAVE] refused %s: ..."); 0 on failure ("[SAVE] failed to open %s:
+// <why>", "[SAVE] failed while writing %s: <why>", a refused path). While other saves
 // wait, a new one waits behind them even where the position is known.
 int native_save(const char* path);
 

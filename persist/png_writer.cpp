@@ -1,5 +1,6 @@
 #include "persist/png_writer.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,13 +74,19 @@ int png_write(const char* path, const u32* pixels, int width, int height, int st
 
 int png_write_as(const char* tag, const char* path, const u32* pixels, int width, int height,
                  int stride) {
-  if (!path || !pixels || png_file_size(width, height) == 0 || stride < width) return -1;
+  if (!path || !pixels || png_file_size(width, height) == 0 || stride < width) {
+    errno = EINVAL;
+    return -1;
+  }
   const size_t raw = raw_size(width, height);
   const size_t zlen = zlib_size(raw);
   // The zlib stream is built in one pass: rows go straight into the stored
   // blocks, and the Adler-32 follows the bytes as they are placed.
   u8* z = static_cast<u8*>(std::malloc(zlen));
-  if (!z) return -1;
+  if (!z) {
+    errno = ENOMEM;
+    return -1;
+  }
   u8* out = z;
   *out++ = 0x78;
   *out++ = 0x01;
@@ -130,9 +137,12 @@ int png_write_as(const char* tag, const char* path, const u32* pixels, int width
          png_write_chunk(file.stream, "IHDR", ihdr, sizeof ihdr) &&
          png_write_chunk(file.stream, "IDAT", z, u32(zlen)) &&
          png_write_chunk(file.stream, "IEND", nullptr, 0);
+    if (!ok && !file.err) file.err = errno ? errno : EIO;
     ok = pending_file_commit(&file, ok);
   }
   std::free(z);
   if (opened < 0) return -2;
-  return ok ? 0 : -1;
+  if (ok) return 0;
+  errno = file.err;
+  return -1;
 }

@@ -23,11 +23,12 @@ constexpr u32 kPngStoredBlockMax = 65535;
 size_t png_file_size(int width, int height);
 
 // Writes pixels (32-bit ARGB, stride pixels per row) to path, used as given,
-// through a temporary file renamed over it. 0 on success; -1 (no message)
-// when a side is below 1, the stride is shorter than a row, the picture is
-// too large, a buffer cannot be allocated or any write, flush, sync, close
-// or rename fails; the target is then left as it was. -2 when path may not
-// be written at all (not a regular file, the ROM image), after one line.
+// through a temporary file renamed over it. 0 on success; -1 (no message,
+// errno set) when a side is below 1, the stride is shorter than a row
+// (EINVAL), the picture is too large, a buffer cannot be allocated or any
+// create, write, flush, sync, close or rename fails; the target is then left
+// as it was. -2 when path may not be written at all (not a regular file,
+// the ROM image), after one line.
 int png_write(const char* path, const u32* pixels, int width, int height, int stride);
 // png_write whose refusal line carries tag (e.g. "SCREENSHOT").
 int png_write_as(const char* tag, const char* path, const u32* pixels, int width, int height,

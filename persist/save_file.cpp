@@ -1,5 +1,6 @@
 #include "persist/save_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +16,11 @@ bool is_absolute(const char* p) {
   if (p[0] == '/' || p[0] == '\\') return true;
   const bool letter = (p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z');
   return letter && p[1] == ':';
+}
+
+// Keeps the first failure's errno (EIO when the step left none).
+void note_failure(PendingFile* file, int err) {
+  if (!file->err) file->err = err ? err : EIO;
 }
 
 }  // namespace
@@ -33,9 +39,15 @@ const char* save_path_shown(const char* resolved, const char* path) {
   return resolved[0] ? resolved : (path ? path : "");
 }
 
+const char* save_path_too_long() {
+  static_assert(kSavePathSize == 512, "the text names the longest path kept");
+  return "the path is longer than 511 bytes";
+}
+
 int pending_file_open(PendingFile* file, const char* path, const char* tag) {
   file->stream = nullptr;
   file->tmp[0] = '\0';
+  file->err = 0;
   std::snprintf(file->tag, sizeof file->tag, "%s", tag);
   // A path cut to fit would name another file.
   if (!copy_whole(file->path, sizeof file->path, path)) {
@@ -45,19 +57,37 @@ int pending_file_open(PendingFile* file, const char* path, const char* tag) {
   }
   if (!output_check(tag, file->path)) return -1;
   file->stream = output_temp_create(file->path, file->tmp, sizeof file->tmp);
+  if (!file->stream) note_failure(file, errno);
   return file->stream ? 1 : 0;
 }
 
 int pending_file_write(PendingFile* file, const void* bytes, size_t size) {
-  return size == 0 || std::fwrite(bytes, 1, size, file->stream) == size;
+  if (size == 0 || std::fwrite(bytes, 1, size, file->stream) == size) return 1;
+  note_failure(file, errno);
+  return 0;
 }
 
 int pending_file_commit(PendingFile* file, int ok) {
   if (!file->stream) return 0;
-  if (std::ferror(file->stream)) ok = 0;
-  if (!atomic_file_close_synced(file->stream)) ok = 0;
+  if (std::ferror(file->stream)) {
+    note_failure(file, 0);
+    ok = 0;
+  }
+  if (!atomic_file_close_synced(file->stream)) {
+    note_failure(file, errno);
+    ok = 0;
+  }
   file->stream = nullptr;
-  if (ok && output_replace(file->tag, file->tmp, file->path) == 1) return 1;
+  if (ok) {
+    const int replaced = output_replace(file->tag, file->tmp, file->path);
+    if (replaced == 1) return 1;
+    // A refusal has said why in its own line.
+    note_failure(file, replaced == 0 ? errno : EPERM);
+  }
   std::remove(file->tmp);
   return 0;
+}
+
+const char* pending_file_why(const PendingFile* file) {
+  return std::strerror(file->err ? file->err : EIO);
 }

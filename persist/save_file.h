@@ -26,6 +26,7 @@ struct PendingFile {
   char tmp[kSavePathSize + 40];
   char path[kSavePathSize];
   char tag[16];  // names the writer in a refusal line
+  int err;       // errno of the first step that failed; 0 while none has
 };
 
 // Creates a new temporary file beside path for byte writing (see
@@ -40,3 +41,8 @@ int pending_file_write(PendingFile* file, const void* bytes, size_t size);
 // closes and renames it over the target (checked once more), returning 1. Otherwise closes and
 // removes the temporary file, leaves the target alone and returns 0.
 int pending_file_commit(PendingFile* file, int ok);
+// Why the file could not be opened or written: the system's text for the
+// step that failed first.
+const char* pending_file_why(const PendingFile* file);
+// The reason given when a path does not resolve (see save_path_resolve).
+const char* save_path_too_long();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "runtime/common/atomic_file.h"
@@ -96,11 +97,51 @@ int output_check(const char* tag, const char* path) {
   return 1;
 }
 
+namespace {
+
+// The longest file name the folder that holds path takes (dir_len bytes of
+// path name it, its final '/' included); NAME_MAX when it cannot be asked.
+long folder_name_max(const char* path, std::size_t dir_len) {
+  char dir[1024];
+  if (dir_len == 0) {
+    std::strcpy(dir, ".");
+  } else if (dir_len < sizeof dir) {
+    std::memcpy(dir, path, dir_len);
+    dir[dir_len] = '\0';
+  } else {
+    return NAME_MAX;
+  }
+  errno = 0;
+  const long max = pathconf(dir, _PC_NAME_MAX);
+  if (max > 0) return max;
+  return errno == 0 ? LONG_MAX : NAME_MAX;  // -1 without an error: no limit
+}
+
+// Names the temporary file of try number attempt in tmp (cap bytes):
+// "<path>.tmp" first, then "<path>.<pid>.<n>.tmp", each only while it is a
+// name the folder takes; else (or when short is set) a short name of its own
+// beside path, "quarvel.<pid>.<n>.tmp". Returns snprintf's count.
+int temp_name(char* tmp, std::size_t cap, const char* path, std::size_t dir_len, long name_max,
+              int attempt, bool short_name) {
+  const long pid = long(getpid());
+  if (!short_name) {
+    const int n = attempt == 0 ? std::snprintf(tmp, cap, "%s.tmp", path)
+                               : std::snprintf(tmp, cap, "%s.%ld.%d.tmp", path, pid, attempt);
+    if (n < 0 || std::size_t(n) - dir_len <= std::size_t(name_max)) return n;
+  }
+  return std::snprintf(tmp, cap, "%.*squarvel.%ld.%d.tmp", int(dir_len), path, pid, attempt);
+}
+
+}  // namespace
+
 std::FILE* output_temp_create(const char* path, char* tmp, std::size_t cap) {
+  const char* slash = std::strrchr(path, '/');
+  const std::size_t dir_len = slash ? std::size_t(slash + 1 - path) : 0;
+  const long name_max = folder_name_max(path, dir_len);
+  // Set once the folder has refused a name its limit said it takes.
+  bool short_name = false;
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const int n = attempt == 0
-                      ? std::snprintf(tmp, cap, "%s.tmp", path)
-                      : std::snprintf(tmp, cap, "%s.%ld.%d.tmp", path, long(getpid()), attempt);
+    const int n = temp_name(tmp, cap, path, dir_len, name_max, attempt, short_name);
     if (n < 0 || std::size_t(n) >= cap) {
       if (cap) tmp[0] = '\0';
       errno = ENAMETOOLONG;
@@ -112,6 +153,11 @@ std::FILE* output_temp_create(const char* path, char* tmp, std::size_t cap) {
     }
     const int fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd >= 0) return fdopen_or_close(fd, "wb");
+    if (errno == ENAMETOOLONG && !short_name) {
+      short_name = true;
+      --attempt;
+      continue;
+    }
     if (errno != EEXIST) break;
   }
   const int err = errno;

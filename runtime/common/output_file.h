@@ -32,7 +32,10 @@ int output_check(const char* tag, const char* path);
 const char* output_refusal(const char* path);
 
 // Creates a new temporary file beside path for byte writing: "<path>.tmp",
-// or "<path>.<pid>.<n>.tmp" when that name is taken. Never opens an
+// or "<path>.<pid>.<n>.tmp" when that name is taken. Where such a name is
+// longer than the folder takes (a name of 252 bytes or more), the file takes
+// a short name of its own in the same folder, "quarvel.<pid>.<n>.tmp", so
+// that every name the folder takes can be replaced. Never opens an
 // existing file or follows a link. The name goes to tmp (cap bytes).
 // Returns the stream, or nullptr (errno set) with nothing created.
 std::FILE* output_temp_create(const char* path, char* tmp, std::size_t cap);

@@ -7,8 +7,10 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,46 @@ TEST_F(OutputFile, PlantedTemporaryNamesAreNeverOpened) {
   char small[8];
   EXPECT_EQ(output_temp_create(p("save.bin").c_str(), small, sizeof small), nullptr);
   EXPECT_EQ(small[0], '\0');
+}
+
+// Every name a folder takes can be replaced, also where "<name>.tmp" or its
+// fallback "<name>.<pid>.<n>.tmp" would be longer than a file name may be.
+// A stale temporary file under the first name the writer would try
+// ("<name>.tmp" where it fits, else the short "quarvel.<pid>.0.tmp") is left
+// as it was, and nothing else is left behind.
+TEST_F(OutputFile, EveryNameTheFolderTakesIsReplacedWhole) {
+  std::string content(70000, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = char(i * 7 + i / 251);
+  int folder = 0;
+  for (const std::size_t len : {240, 245, 250, 251, 252, 253, 254, 255}) {
+    for (const bool stale : {false, true}) {
+      SCOPED_TRACE(std::to_string(len) + (stale ? " beside a stale temporary file" : ""));
+      const std::string dir = p(std::to_string(++folder) + "_folder");
+      ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+      const std::string name = std::string(len - 4, 'n') + ".bin";
+      ASSERT_EQ(name.size(), len);
+      const std::string path = dir + "/" + name;
+      write_file(path, "old");
+      const std::string stale_name =
+          len + 4 <= 255 ? name + ".tmp" : "quarvel." + std::to_string(getpid()) + ".0.tmp";
+      if (stale) write_file(dir + "/" + stale_name, "stale");
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(atomic_file_write_as("T", path.c_str(), content.data(), content.size()), 1);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+      EXPECT_TRUE(read_file(path) == content);
+      std::vector<std::string> left;
+      for (const auto& e : std::filesystem::directory_iterator(dir))
+        left.push_back(e.path().filename().string());
+      std::sort(left.begin(), left.end());
+      std::vector<std::string> expected = {name};
+      if (stale) expected.push_back(stale_name);
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(left, expected);
+      if (stale) {
+        EXPECT_EQ(read_file(dir + "/" + stale_name), "stale");
+      }
+    }
+  }
 }
 
 TEST_F(OutputFile, InputsAreOpenedByTypeWithoutBlocking) {

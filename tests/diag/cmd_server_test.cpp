@@ -526,32 +526,30 @@ TEST_F(CmdServerTest, FieldsLongerThanTheyHoldAreRefusedWhole) {
     const char* key;
     size_t limit;
     std::function<std::string(size_t)> make;
-    // The command writes the file it names in the working directory: 1 in
-    // place, 2 through "<name>.tmp", which the file system refuses for a
-    // name of 252 bytes or more.
-    int writes_cwd;
+    // The command writes the file it names in the working directory.
+    bool writes_cwd;
     bool hooked;  // the command hands the value to the host
   } cases[] = {
-      {"\"cmd\":\"screenshot\",\"path\":\"", "path", 255, name, 0, true},
-      {"\"cmd\":\"save_state\",\"path\":\"", "path", 255, name, 0, true},
-      {"\"cmd\":\"load_state\",\"path\":\"", "path", 255, name, 0, true},
-      {"\"cmd\":\"dump_vram\",\"size\":16,\"path\":\"", "path", 255, name, 2, false},
-      {"\"cmd\":\"audio_delivery_dump\",\"path\":\"", "path", 255, name, 1, false},
-      {"\"cmd\":\"audio_wav\",\"action\":\"start\",\"path\":\"", "path", 255, name, 1, false},
-      {"\"cmd\":\"snd_dump\",\"prefix\":\"", "prefix", 159, name, 0, false},
-      {"\"cmd\":\"audio_wav\",\"action\":\"", "action", 31, word, 0, false},
-      {"\"cmd\":\"fm_trace\",\"action\":\"", "action", 15, word, 0, false},
-      {"\"cmd\":\"memory_write_log\",\"addrs\":[1],\"action\":\"", "action", 15, word, 0, false},
-      {"\"cmd\":\"video_configure\",\"mode\":\"", "mode", 63, word, 0, true},
-      {"\"cmd\":\"set_input\",\"keys\":\"", "keys", 31, keys, 0, false},
-      {"\"cmd\":\"read_memory\",\"size\":1,\"addr\":\"", "addr", 31, addr, 0, false},
-      {"\"cmd\":\"write_memory\",\"hex\":\"5A\",\"addr\":\"", "addr", 31, addr, 0, false},
-      {"\"cmd\":\"watch\",\"addr\":\"", "addr", 31, addr, 0, false},
-      {"\"cmd\":\"vdp_state\",\"include\":\"", "include", 63, word, 0, false},
-      {"\"cmd\":\"get_frame\",\"frame\":3,\"include\":\"", "include", 255, word, 0, false},
-      {"\"cmd\":\"frame_timeseries\",\"from\":1,\"to\":2,\"field\":\"", "field", 63, word, 0,
+      {"\"cmd\":\"screenshot\",\"path\":\"", "path", 255, name, false, true},
+      {"\"cmd\":\"save_state\",\"path\":\"", "path", 255, name, false, true},
+      {"\"cmd\":\"load_state\",\"path\":\"", "path", 255, name, false, true},
+      {"\"cmd\":\"dump_vram\",\"size\":16,\"path\":\"", "path", 255, name, true, false},
+      {"\"cmd\":\"audio_delivery_dump\",\"path\":\"", "path", 255, name, true, false},
+      {"\"cmd\":\"audio_wav\",\"action\":\"start\",\"path\":\"", "path", 255, name, true, false},
+      {"\"cmd\":\"snd_dump\",\"prefix\":\"", "prefix", 159, name, false, false},
+      {"\"cmd\":\"audio_wav\",\"action\":\"", "action", 31, word, false, false},
+      {"\"cmd\":\"fm_trace\",\"action\":\"", "action", 15, word, false, false},
+      {"\"cmd\":\"memory_write_log\",\"addrs\":[1],\"action\":\"", "action", 15, word, false, false},
+      {"\"cmd\":\"video_configure\",\"mode\":\"", "mode", 63, word, false, true},
+      {"\"cmd\":\"set_input\",\"keys\":\"", "keys", 31, keys, false, false},
+      {"\"cmd\":\"read_memory\",\"size\":1,\"addr\":\"", "addr", 31, addr, false, false},
+      {"\"cmd\":\"write_memory\",\"hex\":\"5A\",\"addr\":\"", "addr", 31, addr, false, false},
+      {"\"cmd\":\"watch\",\"addr\":\"", "addr", 31, addr, false, false},
+      {"\"cmd\":\"vdp_state\",\"include\":\"", "include", 63, word, false, false},
+      {"\"cmd\":\"get_frame\",\"frame\":3,\"include\":\"", "include", 255, word, false, false},
+      {"\"cmd\":\"frame_timeseries\",\"from\":1,\"to\":2,\"field\":\"", "field", 63, word, false,
        false},
-      {"\"cmd\":\"", "cmd", 63, word, 0, false},
+      {"\"cmd\":\"", "cmd", 63, word, false, false},
   };
   int id = 0;
   for (const auto& c : cases) {
@@ -595,17 +593,10 @@ TEST_F(CmdServerTest, FieldsLongerThanTheyHoldAreRefusedWhole) {
       ASSERT_EQ(asked.size(), 1u);
       EXPECT_EQ(asked[0], exact);
     }
-    if (c.writes_cwd == 1) {
+    if (c.writes_cwd) {
       EXPECT_NE(r[0].find("\"ok\":true"), std::string::npos) << r[0];
       if (wav_capture_active()) wav_capture_stop();
       EXPECT_EQ(access(exact.c_str(), F_OK), 0);
-    } else if (c.writes_cwd == 2) {
-      EXPECT_NE(access(exact.c_str(), F_OK), 0);
-      const std::string shorter = c.make(251);
-      r = ask("{\"id\":" + std::to_string(++id) + "," + c.head + shorter + "\"}");
-      ASSERT_EQ(r.size(), 1u);
-      EXPECT_NE(r[0].find("\"ok\":true"), std::string::npos) << r[0];
-      EXPECT_EQ(access(shorter.c_str(), F_OK), 0);
     }
   }
 }

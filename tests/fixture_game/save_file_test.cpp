@@ -5,6 +5,7 @@
 // fixed-seed mutation run.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -161,14 +162,18 @@ TEST_F(SaveFile, AFailedSaveKeepsThePreviousSlot) {
     }
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, 0) << way;
-    EXPECT_TRUE(pf::contains(err, "[SAVE] failed while writing " + path + "\n")) << err;
+    // The reason: the full device's, or the size limit's.
+    const std::string why = std::strerror(way == 0 ? ENOSPC : EFBIG);
+    EXPECT_TRUE(pf::contains(err, "[SAVE] failed while writing " + path + ": " + why + "\n"))
+        << err;
     EXPECT_EQ(pf::read_file(path), previous) << way;
     EXPECT_FALSE(pf::exists(path + ".tmp")) << way;
   }
   testing::internal::CaptureStderr();
   EXPECT_EQ(native_save("nodir/x.bin"), 0);
   EXPECT_TRUE(pf::contains(testing::internal::GetCapturedStderr(),
-                           "[SAVE] failed to open " + (dir_ / "nodir/x.bin") + "\n"));
+                           "[SAVE] failed to open " + (dir_ / "nodir/x.bin") + ": " +
+                               std::strerror(ENOENT) + "\n"));
 }
 
 TEST_F(SaveFile, RefusedFilesLeaveTheMachineUnchanged) {

@@ -120,15 +120,21 @@ TEST_F(LongNames, EnvironmentValuesAreHeldWholeOrRefused) {
   }
 }
 
-// The battery-RAM file is named after the image: a name that leaves no room
-// for ".srm" within 255 bytes is refused, never shortened.
-TEST_F(LongNames, BatteryRamNameIsNeverShortened) {
-  // The demo image with a battery-RAM window in its header.
-  std::string image = sandbox_read_file(box_.path("game.bin"));
-  ASSERT_GT(image.size(), 0x1C0u);
+// The demo image with a battery-RAM window in its header.
+std::string battery_image(const std::string& demo) {
+  std::string image = demo;
+  if (image.size() <= 0x1C0u) return "";
   const unsigned char header[12] = {'R',  'A',  0xF8, 0x20, 0x00, 0x20,
                                     0x00, 0x01, 0x00, 0x20, 0x3F, 0xFF};
   image.replace(0x1B0, sizeof header, reinterpret_cast<const char*>(header), sizeof header);
+  return image;
+}
+
+// The battery-RAM file is named after the image: a name that leaves no room
+// for ".srm" within 255 bytes is refused, never shortened.
+TEST_F(LongNames, BatteryRamNameIsNeverShortened) {
+  const std::string image = battery_image(sandbox_read_file(box_.path("game.bin")));
+  ASSERT_FALSE(image.empty());
   const std::string over = std::string(252, 'a') + ".b";  // "<252 a>.srm" is 256 bytes
   const std::string exact = std::string(251, 'a') + ".bin";
   std::ofstream(box_.path(over), std::ios::binary) << image;
@@ -146,6 +152,41 @@ TEST_F(LongNames, BatteryRamNameIsNeverShortened) {
   EXPECT_TRUE(
       has(out, "[SRAM] no save file yet (" + box_.path(std::string(251, 'a') + ".srm") + ")"))
       << out;
+}
+
+// An image named with 248 bytes before its extension: "<name>.srm" is 252
+// bytes, so "<name>.srm.tmp" is longer than a file name may be. The battery
+// RAM one run writes is saved whole all the same, and the next run reads it
+// back into the cartridge.
+TEST_F(LongNames, BatteryRamOfA248ByteImageNameIsKeptAcrossRuns) {
+  const std::string image = battery_image(sandbox_read_file(box_.path("game.bin")));
+  ASSERT_FALSE(image.empty());
+  const std::string stem(248, 'h');
+  std::ofstream(box_.path(stem + ".bin"), std::ios::binary) << image;
+  std::ofstream(box_.path("save.txt"))
+      << "WAIT 2\nWRITE_RAM8 A130F1 01\nWRITE_RAM8 200001 5A\nWAIT 40\nEXIT 0\n";
+  std::ofstream(box_.path("load.txt"))
+      << "WAIT 2\nWRITE_RAM8 A130F1 01\nASSERT_RAM8 200001 5A\nEXIT 0\n";
+  const std::string srm = box_.path(stem + ".srm");
+  auto run_with = [&](const std::string& script) {
+    const int status =
+        box_.run(kHeadless, "--turbo --max-frames 200 --input-script " + script + " " +
+                                q(stem + ".bin"),
+                 "timeout -s KILL 60");
+    EXPECT_EQ(status, 0) << box_.err();
+    return box_.err();
+  };
+  std::string err = run_with("save.txt");
+  EXPECT_TRUE(has(err, "[SRAM] flushed 16384 bytes to " + srm + "\n")) << err;
+  EXPECT_FALSE(has(err, "[SRAM] cannot save")) << err;
+  const std::string saved = sandbox_read_file(srm);
+  ASSERT_EQ(saved.size(), 16384u);
+  EXPECT_EQ(saved[1], '\x5A');
+  for (const auto& e : std::filesystem::directory_iterator(box_.dir()))
+    EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+  err = run_with("load.txt");
+  EXPECT_TRUE(has(err, "[SRAM] loaded 16384/16384 bytes from " + srm + "\n")) << err;
+  EXPECT_EQ(sandbox_read_file(srm), saved);
 }
 
 // The symbol table beside the image: its path is made from the image's, and
@@ -237,6 +278,96 @@ TEST_F(LongNames, CommandServerRefusesANameLongerThan255Bytes) {
   EXPECT_EQ(replies[2], "{\"id\":3,\"ok\":true}");
   EXPECT_EQ(text_of(first), kKept);
   EXPECT_EQ(text_of(exact).substr(0, 4), "RIFF");
+}
+
+// The command server's files written whole under names of 251 to 255 bytes,
+// where "<name>.tmp" is longer than a file name may be (or, at 251, is the
+// longest there is); and beside a stale "<name>.tmp", where the fallback
+// name with the runner's process id would be too long as well. A stale file
+// is left as it was, and no temporary file stays behind.
+TEST_F(LongNames, CommandServerWritesNamesOf251To255BytesWhole) {
+  const int port = tcp_free_port();
+  ASSERT_GT(port, 0);
+  std::ofstream(box_.path("debug.ini")) << "port=" << port << "\n";
+  struct Case {
+    std::size_t len;
+    bool stale;
+  };
+  std::vector<Case> cases;
+  for (const std::size_t len : {251, 252, 253, 254, 255}) cases.push_back({len, false});
+  for (const std::size_t len : {245, 251}) cases.push_back({len, true});
+  // One name per command and case: save state, screenshot, VRAM dump.
+  auto name_of = [&](const Case& c, char letter, const char* ext) {
+    return std::string(c.len - 4, c.stale ? char(letter - 'a' + 'A') : letter) + ext;
+  };
+  std::vector<std::string> stale_files;
+  for (const Case& c : cases)
+    for (const std::string& n : {name_of(c, 's', ".bin"), name_of(c, 'p', ".png"),
+                                 name_of(c, 'v', ".bin")}) {
+      ASSERT_EQ(n.size(), c.len);
+      if (c.stale) {
+        std::ofstream(box_.path(n + ".tmp")) << "stale";
+        stale_files.push_back(n + ".tmp");
+      }
+    }
+  std::vector<std::string> replies, notices;
+  std::thread client([&] {
+    TcpClient t;
+    for (int i = 0; i < 60000 && !t.connect_to(port); ++i) usleep(1000);
+    int id = 0;
+    for (const Case& c : cases) {
+      const std::string save = name_of(c, 's', ".bin");
+      std::string reply = t.ask(++id, "\"cmd\":\"save_state\",\"path\":\"" + save + "\"", 60000);
+      replies.push_back(reply);
+      if (reply.find("\"pending\":true") != std::string::npos) {
+        // The notice follows once the save has been written or given up.
+        const std::string tag = "{\"save_state\":{\"id\":" + std::to_string(id) + ",";
+        std::string notice;
+        for (int round = 0; round < 60000 && notice.empty() && !t.closed; ++round) {
+          t.read_available();
+          for (const std::string& l : t.take_lines())
+            if (l.rfind(tag, 0) == 0) notice = l;
+          if (notice.empty()) usleep(1000);
+        }
+        notices.push_back(notice);
+      }
+      replies.push_back(t.ask(++id,
+                              "\"cmd\":\"screenshot\",\"path\":\"" + name_of(c, 'p', ".png") + "\"",
+                              60000));
+      replies.push_back(t.ask(++id,
+                              "\"cmd\":\"dump_vram\",\"path\":\"" + name_of(c, 'v', ".bin") + "\"",
+                              60000));
+    }
+    t.ask(++id, "\"cmd\":\"quit\"", 60000);
+  });
+  const int status = box_.run(std::string(kHeadless), "--turbo --max-frames 200000 game.bin",
+                              "timeout -s KILL 120");
+  client.join();
+  EXPECT_EQ(status, 0) << box_.err();
+  ASSERT_EQ(replies.size(), 3 * cases.size()) << box_.err();
+  for (const std::string& r : replies) EXPECT_NE(r.find("\"ok\":true"), std::string::npos) << r;
+  for (const std::string& n : notices) EXPECT_NE(n.find("\"ok\":true"), std::string::npos) << n;
+  EXPECT_FALSE(has(box_.err(), "failed")) << box_.err();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.len) + (c.stale ? " beside a stale .tmp" : ""));
+    // A save: its header's length and the body it announces.
+    const std::string save = text_of(name_of(c, 's', ".bin"));
+    ASSERT_GE(save.size(), 16u);
+    EXPECT_EQ(save.substr(0, 7), "QROWNS4");
+    const unsigned char* h = reinterpret_cast<const unsigned char*>(save.data());
+    EXPECT_EQ(save.size(), 16u + (h[8] | h[9] << 8 | h[10] << 16 | unsigned(h[11]) << 24));
+    // A picture: from its signature to its closing chunk.
+    const std::string png = text_of(name_of(c, 'p', ".png"));
+    ASSERT_GE(png.size(), 20u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_EQ(png.substr(png.size() - 8), std::string("IEND\xAE\x42\x60\x82"));
+    EXPECT_EQ(text_of(name_of(c, 'v', ".bin")).size(), 65536u);
+  }
+  for (const std::string& f : stale_files) EXPECT_EQ(text_of(f), "stale") << f;
+  std::size_t temps = 0;
+  for (const auto& e : std::filesystem::directory_iterator(box_.dir()))
+    temps += e.path().extension() == ".tmp";
+  EXPECT_EQ(temps, stale_files.size());
 }
 
 }  // namespace

@@ -146,9 +146,12 @@ TEST_F(SramTest, FileNamesFromRomPaths) {
       {"/roms/" + a255, 256, 0, ""},
       {"x.bin", 6, 1, "x.srm"},
       {"x.bin", 5, 0, ""},
+      // A buffer with room to spare: the 255-byte rule, not the buffer, decides.
+      {"/roms/" + a251 + ".bin", 320, 1, a251 + ".srm"},
+      {"/roms/" + a252 + ".b", 320, 0, ""},
   };
   for (const auto& c : cases) {
-    char name[256];
+    char name[320];
     std::memset(name, 'Z', sizeof name);
     EXPECT_EQ(sram_file_name_for(c.rom.c_str(), name, c.cap), c.fits) << c.rom;
     EXPECT_EQ(std::string(name), c.name) << c.rom;

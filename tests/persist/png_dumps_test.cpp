@@ -4,12 +4,14 @@
 #include <png.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "persist/dumps.h"
+#include "persist/native_save.h"
 #include "persist/png_writer.h"
 #include "runtime/bus/machine.h"
 #include "runtime/bus/machine_record.h"
@@ -215,13 +217,16 @@ TEST_F(Png, ScreenshotOfTheLastFrame) {
   EXPECT_EQ(screenshot_write("nodir/s.png"), 0);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(pf::contains(err, "[SCREENSHOT] wrote " + (dir_ / "screenshot.png") + "\n")) << err;
-  EXPECT_TRUE(pf::contains(err, "[SCREENSHOT] failed to write " + (dir_ / "nodir/s.png") + "\n"))
+  EXPECT_TRUE(pf::contains(err, "[SCREENSHOT] failed to write " + (dir_ / "nodir/s.png") + ": " +
+                                    std::strerror(ENOENT) + "\n"))
       << err;
   expect_decodes_to(dir_ / "screenshot.png", g_frame);
   screenshot_set_source(nullptr);
   testing::internal::CaptureStderr();
   EXPECT_EQ(screenshot_write("screenshot.png"), 0);
-  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[SCREENSHOT] failed to write " +
+                                                        (dir_ / "screenshot.png") +
+                                                        ": there is no picture to save\n");
 }
 
 TEST_F(Png, MemoryDumps) {
@@ -256,9 +261,11 @@ TEST_F(Png, MemoryDumps) {
                                     " (planeA=$C000 planeB=$E000 window=$B000 sprites=$F000 "
                                     "hscroll=$FC00 plane_size=$01 mode=$81)\n"))
       << err;
-  EXPECT_TRUE(pf::contains(err, "[RAMDUMP] failed to open " + (dir_ / "missing/ram.bin") + "\n"))
+  const std::string absent = std::string(": ") + std::strerror(ENOENT) + "\n";
+  EXPECT_TRUE(pf::contains(err, "[RAMDUMP] failed to open " + (dir_ / "missing/ram.bin") + absent))
       << err;
-  EXPECT_TRUE(pf::contains(err, "[VRAMDUMP] failed to open " + (dir_ / "missing/vram.bin") + "\n"))
+  EXPECT_TRUE(
+      pf::contains(err, "[VRAMDUMP] failed to open " + (dir_ / "missing/vram.bin") + absent))
       << err;
 
   // A dump that cannot be written whole keeps the previous file.
@@ -274,14 +281,39 @@ TEST_F(Png, MemoryDumps) {
     EXPECT_EQ(vram_dump_write("dumps/vram.bin"), 0);
   }
   const std::string err2 = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(
-      pf::contains(err2, "[RAMDUMP] failed while writing " + (dir_ / "dumps/ram.bin") + "\n"))
+  EXPECT_TRUE(pf::contains(err2, "[RAMDUMP] failed while writing " + (dir_ / "dumps/ram.bin") +
+                                     ": " + std::strerror(EFBIG) + "\n"))
       << err2;
-  EXPECT_TRUE(
-      pf::contains(err2, "[VRAMDUMP] failed while writing " + (dir_ / "dumps/vram.bin") + "\n"))
+  EXPECT_TRUE(pf::contains(err2, "[VRAMDUMP] failed while writing " + (dir_ / "dumps/vram.bin") +
+                                     ": " + std::strerror(ENOSPC) + "\n"))
       << err2;
   EXPECT_EQ(pf::read_file(dir_ / "dumps/ram.bin"), before);
   EXPECT_EQ(pf::read_file(dir_ / "dumps/vram.bin"), vram);
+}
+
+// A path that does not resolve (longer than 511 bytes with the executable's
+// directory) is named with that reason by every writer of this kind.
+TEST_F(Png, AnUnresolvedPathIsNamedWithItsReason) {
+  g_frame = make_picture(4, 4, 4, 3);
+  screenshot_set_source(frame_source);
+  const std::string path = "/" + std::string(600, 'a');
+  const struct {
+    int (*write)(const char*);
+    const char* start;
+  } cases[] = {
+      {screenshot_write, "[SCREENSHOT] failed to write "},
+      {ram_dump_write, "[RAMDUMP] failed to open "},
+      {vram_dump_write, "[VRAMDUMP] failed to open "},
+      {native_save, "[SAVE] failed to open "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(c.write(path.c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              c.start + path + ": the path is longer than 511 bytes\n");
+  }
+  screenshot_set_source(nullptr);
 }
 
 }  // namespace
