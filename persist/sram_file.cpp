@@ -174,6 +174,19 @@ int copy_to_new_file(const char* from, const char* to) {
   return err;
 }
 
+// The backup's name number n: "<path>.bak", "<path>.bak2", ...; where that
+// is longer than the folder takes (a .srm name of 252 bytes or more), a
+// short one beside it, "quarvel.srm.bak", "quarvel.srm.bak2", ...
+void backup_name(char* bak, std::size_t cap, unsigned n) {
+  char number[16] = "";
+  if (n > 1) std::snprintf(number, sizeof number, "%u", n);
+  std::snprintf(bak, cap, "%s.bak%s", g_sram_file.path, number);
+  if (output_name_fits(bak)) return;
+  const char* slash = std::strrchr(g_sram_file.path, '/');
+  const int dir_len = slash ? int(slash + 1 - g_sram_file.path) : 0;
+  std::snprintf(bak, cap, "%.*squarvel.srm.bak%s", dir_len, g_sram_file.path, number);
+}
+
 // Keeps the file that start-up could not use under the first free name of
 // "<path>.bak", "<path>.bak2", "<path>.bak3" ..., as a second link to it, or
 // as a copy where the file system makes no links: the flush's rename then
@@ -188,10 +201,7 @@ int keep_old_file() {
   bool copying = false;
   int err = 0;
   for (unsigned n = 1; n != 0; ++n) {
-    if (n == 1)
-      std::snprintf(bak, sizeof bak, "%s.bak", g_sram_file.path);
-    else
-      std::snprintf(bak, sizeof bak, "%s.bak%u", g_sram_file.path, n);
+    backup_name(bak, sizeof bak, n);
     if (!copying) {
       if (g_link(g_sram_file.path, bak) == 0) {
         std::fprintf(stderr, "[SRAM] kept the unread %s as %s\n",

@@ -134,6 +134,12 @@ int temp_name(char* tmp, std::size_t cap, const char* path, std::size_t dir_len,
 
 }  // namespace
 
+int output_name_fits(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  const std::size_t dir_len = slash ? std::size_t(slash + 1 - path) : 0;
+  return std::strlen(path) - dir_len <= std::size_t(folder_name_max(path, dir_len)) ? 1 : 0;
+}
+
 std::FILE* output_temp_create(const char* path, char* tmp, std::size_t cap) {
   const char* slash = std::strrchr(path, '/');
   const std::size_t dir_len = slash ? std::size_t(slash + 1 - path) : 0;

@@ -31,6 +31,10 @@ int output_check(const char* tag, const char* path);
 // reason ("it is a FIFO, not a regular file", "it is the ROM image", ...).
 const char* output_refusal(const char* path);
 
+// 1 when the last part of path is a name its folder takes (no longer than
+// the folder's file-name limit), else 0.
+int output_name_fits(const char* path);
+
 // Creates a new temporary file beside path for byte writing: "<path>.tmp",
 // or "<path>.<pid>.<n>.tmp" when that name is taken. Where such a name is
 // longer than the folder takes (a name of 252 bytes or more), the file takes

@@ -155,6 +155,61 @@ TEST_F(SramFile, TheBackupTakesTheNextFreeNameByLinkOrCopy) {
   }
 }
 
+// An image name long enough that "<name>.srm.bak" is more than the folder
+// takes: the unread file is still kept, under a short name beside it, by
+// link or copy, and the game's battery RAM replaces it.
+TEST_F(SramFile, TheBackupOfALongSaveNameTakesAShortName) {
+  struct Case {
+    std::size_t stem;  // bytes of the image's name before ".bin"
+    bool links;
+    int taken;          // backups of that name there already
+    const char* kept_as;  // the backup's name, beside the .srm; "" for "<srm>.bak"
+  };
+  const Case cases[] = {
+      {247, true, 0, ""},  // "<251 bytes>.srm.bak" is 255 bytes: it fits
+      {248, true, 0, "quarvel.srm.bak"},
+      {251, true, 0, "quarvel.srm.bak"},
+      {251, false, 0, "quarvel.srm.bak"},
+      {250, true, 2, "quarvel.srm.bak3"},
+  };
+  const std::vector<u8> unread(999, 0x5A);
+  for (const Case& c : cases) {
+    std::system(("rm -f '" + dir_.path() + "'/*").c_str());
+    const std::string stem(c.stem, 'h');
+    const std::string srm_path = dir_ / (stem + ".srm");
+    for (int n = 1; n <= c.taken; ++n) {
+      const std::string suffix = n == 1 ? "" : std::to_string(n);
+      ASSERT_TRUE(pf::write_file(dir_ / ("quarvel.srm.bak" + suffix), {u8(n)}));
+    }
+    ASSERT_TRUE(pf::write_file(srm_path, unread));
+    machine_init();
+    sram_set_range(&g_machine.bus, 0x200001, 0x2003FF);
+    testing::internal::CaptureStderr();
+    {
+      std::unique_ptr<NoHardLinks> no_links(c.links ? nullptr : new NoHardLinks);
+      sram_load((stem + ".bin").c_str());
+      sram_data(&g_machine.bus)[0] = 0x42;
+      EXPECT_EQ(sram_flush_on_exit(), 1) << c.stem;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string bak = *c.kept_as ? std::string(dir_ / c.kept_as) : srm_path + ".bak";
+    const std::string line = "[SRAM] kept the unread " + srm_path + " as " + bak +
+                             (c.links ? "" : " (a copy)") + "\n";
+    EXPECT_EQ(count(err, line), 1) << c.stem << ": " << err;
+    EXPECT_FALSE(pf::contains(err, "could not keep")) << c.stem << ": " << err;
+    EXPECT_FALSE(pf::contains(err, "lost")) << c.stem << ": " << err;
+    EXPECT_EQ(pf::read_file(bak), unread) << c.stem;
+    for (int n = 1; n <= c.taken; ++n) {
+      const std::string suffix = n == 1 ? "" : std::to_string(n);
+      EXPECT_EQ(pf::read_file(dir_ / ("quarvel.srm.bak" + suffix)), std::vector<u8>{u8(n)})
+          << c.stem << suffix;
+    }
+    const std::vector<u8> now = pf::read_file(srm_path);
+    ASSERT_EQ(now.size(), 0x400u) << c.stem;
+    EXPECT_EQ(now[0], 0x42) << c.stem;
+  }
+}
+
 // No backup can be written (the disk is full): the running game's battery
 // RAM replaces the unread file, and what that lost is said once it has.
 TEST_F(SramFile, WhenNoBackupCanBeWrittenTheGamesSavesWin) {
