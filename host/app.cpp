@@ -231,7 +231,8 @@ void write_exec_coverage(const char* path) {
   FILE* f = output_stream_open("EXECCOV", path, false);
   if (!f) {
     if (errno != EPERM)
-      std::fprintf(stderr, "[EXECCOV] cannot open '%s' for writing\n", EscapedText<>(path).c_str());
+      std::fprintf(stderr, "[EXECCOV] cannot open '%s' for writing: %s\n",
+                   EscapedText<>(path).c_str(), std::strerror(errno));
     return;
   }
   std::fprintf(f,
@@ -988,8 +989,10 @@ int host_main(int argc, char** argv) {
                    EscapedText<>(o.mem_write_log).c_str());
     }
   }
-  if (o.wav && wav_capture_start(o.wav) != 0)
-    std::fprintf(stderr, "[WAV] failed to open %s\n", EscapedText<>(o.wav).c_str());
+  // A refusal (EPERM) has said why in its own line.
+  if (o.wav && wav_capture_start(o.wav) != 0 && errno != EPERM)
+    std::fprintf(stderr, "[WAV] failed to open %s: %s\n", EscapedText<>(o.wav).c_str(),
+                 std::strerror(errno));
   if (o.framelog) frame_log_open(o.framelog);
   if (o.yield_log) {
     const char* env = std::getenv("QUARVEL_YIELD_LOG");
@@ -1000,8 +1003,9 @@ int host_main(int argc, char** argv) {
     } else if ((g_yield_log = output_stream_open("yield-log", path, false))) {
       std::fputs("# frame cycle_acc v_vblank_count vbla_routine\n", g_yield_log);
       std::fprintf(stderr, "[yield-log] writing %s\n", EscapedText<>(path).c_str());
-    } else {
-      std::fprintf(stderr, "[yield-log] cannot open %s\n", EscapedText<>(path).c_str());
+    } else if (errno != EPERM) {
+      std::fprintf(stderr, "[yield-log] cannot open %s: %s\n", EscapedText<>(path).c_str(),
+                   std::strerror(errno));
     }
   }
   // 21.-22. Probe and rewind.

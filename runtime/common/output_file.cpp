@@ -180,7 +180,10 @@ int output_replace(const char* tag, const char* tmp, const char* path) {
 }
 
 std::FILE* output_stream_open(const char* tag, const char* path, bool append) {
-  if (!output_check(tag, path)) return nullptr;
+  if (!output_check(tag, path)) {
+    errno = EPERM;
+    return nullptr;
+  }
   // Not truncated by the open: what is there is looked at first.
   const int fd = open(
       path,

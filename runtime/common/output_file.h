@@ -56,7 +56,8 @@ int output_replace(const char* tag, const char* tmp, const char* path);
 // program runs): refused like output_check, never through a link, never
 // waiting on a FIFO, and kept only when what was opened is a regular file.
 // append keeps what the file holds; otherwise it is emptied. Returns the
-// stream or nullptr (a refusal has printed its line; otherwise errno set).
+// stream or nullptr: a refusal has printed its line and sets errno to EPERM,
+// any other failure leaves the system's errno for the caller to say.
 std::FILE* output_stream_open(const char* tag, const char* path, bool append);
 
 // Opens path for reading the way every input file is opened: by its type,

@@ -68,8 +68,11 @@ int wav_capture_start(const char* path) {
   if (f == nullptr) return -1;
   // Unbuffered, so every write reports what the file really took.
   std::setvbuf(f, nullptr, _IONBF, 0);
+  errno = 0;
   if (!wav_write_header(f, kAudioInternalRate, 0)) {
+    const int err = errno ? errno : EIO;
     std::fclose(f);
+    errno = err;
     return -1;
   }
   g_wav.file = f;
