@@ -772,10 +772,12 @@ int host_main(int argc, char** argv) {
   if (g_spec->settings_hook) g_spec->settings_hook(path_beside_exe("settings.ini"));
 
   // 3.-5. The ROM image.
-  char chosen[512];
+  char chosen[kChosenPathBytes + 1];
   const char* rom_path = o.rom_path;
   if (!rom_path) {
-    if (!file_dialog_choose_rom(g_spec->title, chosen, sizeof(chosen))) {
+    const int chose = file_dialog_choose_rom(g_spec->title, chosen, sizeof(chosen));
+    if (chose < 0) return 1;  // the chooser answered; its answer is named
+    if (chose == 0) {
       std::fprintf(stderr, "Usage: %s <rom.bin>  (or install zenity/kdialog for a file picker)\n",
                    EscapedText<>(argv[0]).c_str());
       std::fputs(kNoImageHint, stderr);

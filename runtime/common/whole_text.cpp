@@ -51,6 +51,12 @@ void say_too_long(const char* tag, const char* setting, const char* value, std::
   say_value(tag, setting, what, value, outcome);
 }
 
+void say_length_too_long(const char* tag, const char* setting, std::size_t n, std::size_t limit,
+                         const char* outcome) {
+  std::fprintf(stderr, "[%s] %s is too long (%zu bytes, at most %zu); %s\n", tag, setting, n,
+               limit, outcome);
+}
+
 bool system_path_fits(const char* tag, const char* setting, const char* path,
                       const char* outcome) {
   const char* p = path ? path : "";

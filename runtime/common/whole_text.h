@@ -22,6 +22,9 @@ bool format_whole(char* out, std::size_t cap, const char* format, ...)
 //   [tag] <setting> is too long (<n> bytes, at most <limit>); <outcome>
 void say_too_long(const char* tag, const char* setting, const char* value, std::size_t limit,
                   const char* outcome);
+// The length-only form, for a value of n bytes that was not kept.
+void say_length_too_long(const char* tag, const char* setting, std::size_t n, std::size_t limit,
+                         const char* outcome);
 
 // The longest path the system opens (PATH_MAX less its NUL) and the longest
 // name of one file or directory in it (NAME_MAX).
