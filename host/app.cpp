@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diag/input_script.h"
 #include "game/spec.h"
 #include "host/color_model.h"
 #include "host/input.h"
@@ -364,7 +365,7 @@ bool script_step(u32 frame_counter) {
   if (!host_input_script_active() || !g_host_services.input_script_step) return false;
   g_host_services.input_script_step(frame_counter, mem_peek8, mem_peek16, mem_poke8, mem_poke16,
                                     mem_poke32);
-  char path[260];
+  char path[kScriptPathSize];
   const HostServices& s = g_host_services;
   // Every save of the step, in the script's order, each under its own path.
   while (s.input_script_take_save && s.input_script_take_save(path, sizeof(path))) script_save(path);
