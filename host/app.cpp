@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diag/input_script.h"
 #include "game/spec.h"
 #include "host/color_model.h"
 #include "host/input.h"
@@ -365,7 +366,7 @@ bool script_step(u32 frame_counter) {
   if (!host_input_script_active() || !g_host_services.input_script_step) return false;
   g_host_services.input_script_step(frame_counter, mem_peek8, mem_peek16, mem_poke8, mem_poke16,
                                     mem_poke32);
-  char path[260];
+  char path[kScriptPathSize];
   const HostServices& s = g_host_services;
   // Every save of the step, in the script's order, each under its own path.
   while (s.input_script_take_save && s.input_script_take_save(path, sizeof(path))) script_save(path);
@@ -773,10 +774,12 @@ int host_main(int argc, char** argv) {
   if (g_spec->settings_hook) g_spec->settings_hook(path_beside_exe("settings.ini"));
 
   // 3.-5. The ROM image.
-  char chosen[512];
+  char chosen[kChosenPathBytes + 1];
   const char* rom_path = o.rom_path;
   if (!rom_path) {
-    if (!file_dialog_choose_rom(g_spec->title, chosen, sizeof(chosen))) {
+    const int chose = file_dialog_choose_rom(g_spec->title, chosen, sizeof(chosen));
+    if (chose < 0) return 1;  // the chooser answered; its answer is named
+    if (chose == 0) {
       std::fprintf(stderr, "Usage: %s <rom.bin>  (or install zenity/kdialog for a file picker)\n",
                    EscapedText<>(argv[0]).c_str());
       std::fputs(kNoImageHint, stderr);

@@ -34,6 +34,9 @@ bool ini_line_read(FILE* f, char* buf, std::size_t cap, bool* at_start, bool* to
     if (c == EOF) break;
     if (c == '\n') {
       any = true;
+      // The CR of a CR LF line end: the byte before the LF (one held past
+      // the room was never stored).
+      if (n > 0 && buf[n - 1] == '\r') --n;
       break;
     }
     add(c);

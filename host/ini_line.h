@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdio>
 
-// Reads the next line into buf (cap bytes, cap >= 2) without its line end
-// (a line feed, a carriage return before it, or the end of the file).
+// Reads the next line into buf (cap bytes, cap >= 2) without its line end:
+// a line feed and the carriage return right before it, if any, or the end
+// of the file ("ab\r\n" and "ab\n" give "ab"; a carriage return elsewhere,
+// even last in the file, stays in the line).
 // *at_start is true before the first call; a UTF-8 byte-order mark at the
 // start of the file is skipped. A line of more than cap - 1 characters is
 // read to its end and handed back empty with *too_long set: cut, its value

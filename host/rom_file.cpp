@@ -122,7 +122,8 @@ int rom_reset_vector_check(const u8* bytes, long size, const char* path, char* o
   return 0;
 }
 
-int run_capture(const char* const* argv, char* out, std::size_t cap) {
+int run_capture(const char* const* argv, char* out, std::size_t cap, std::size_t* answer_bytes) {
+  if (answer_bytes) *answer_bytes = 0;
   if (cap == 0) return 0;
   out[0] = '\0';
   int fds[2];
@@ -141,8 +142,11 @@ int run_capture(const char* const* argv, char* out, std::size_t cap) {
     _exit(127);  // not installed: the parent treats it as a cancel
   }
   close(fds[1]);
+  // All of it is read and counted; out keeps what fits. The line end that
+  // closes the answer is no part of it and needs no room.
+  std::size_t total = 0;
   std::size_t used = 0;
-  bool overflow = false;
+  char last = '\0';
   char chunk[512];
   for (;;) {
     ssize_t n = read(fds[0], chunk, sizeof(chunk));
@@ -150,24 +154,27 @@ int run_capture(const char* const* argv, char* out, std::size_t cap) {
     if (n <= 0) break;
     for (ssize_t i = 0; i < n; ++i) {
       if (used + 1 < cap) out[used++] = chunk[i];
-      else overflow = true;
     }
+    total += std::size_t(n);
+    last = chunk[n - 1];
   }
   close(fds[0]);
-  out[used] = '\0';
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (used > 0 && out[used - 1] == '\n') out[--used] = '\0';
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && used == 0) {
+  const std::size_t answer = total - (last == '\n' ? 1 : 0);
+  const bool exited_0 = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (answer_bytes && exited_0) *answer_bytes = answer;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && total == 0) {
     out[0] = '\0';
     return -1;
   }
-  // A cut path would name another file; refuse it like a cancel.
-  if (overflow || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || used == 0) {
+  // A cut path would name another file: an answer too long is no answer.
+  if (!exited_0 || answer == 0 || answer > cap - 1) {
     out[0] = '\0';
     return 0;
   }
+  out[answer] = '\0';
   return 1;
 }
 
@@ -175,6 +182,27 @@ namespace {
 bool env_set(const char* name) {
   const char* v = std::getenv(name);
   return v && *v;
+}
+
+
+// Runs one chooser: 1 with a file that is there in out; 0 cancelled, or an
+// answer naming nothing; -1 not installed; -2 an answer longer than cap - 1
+// bytes, named in one line.
+int ask_chooser(const char* const* argv, char* out, std::size_t cap) {
+  // Held whole up to the longest path a message shows, to name it.
+  char answer[kShownPathBytes + 1];
+  std::size_t bytes = 0;
+  const int r = run_capture(argv, answer, sizeof answer, &bytes);
+  if (r == 1 && copy_whole(out, cap, answer)) return access(out, F_OK) == 0 ? 1 : 0;
+  if (r == 1) {
+    say_too_long("ROM", "the file chooser's answer", answer, cap - 1, "no image opened");
+    return -2;
+  }
+  if (r == 0 && bytes > 0) {
+    say_length_too_long("ROM", "the file chooser's answer", bytes, cap - 1, "no image opened");
+    return -2;
+  }
+  return r;
 }
 }  // namespace
 
@@ -193,19 +221,20 @@ int file_dialog_choose_rom(const char* title, char* out, std::size_t cap) {
                           "--file-filter=Quarvel/Holvane ROM | *.bin *.hv *.qvl *.smd",
                           "--file-filter=All Files | *",
                           nullptr};
-  int r = run_capture(zenity, out, cap);
-  if (r == 1) return access(out, F_OK) == 0 ? 1 : 0;
-  if (r == 0) return 0;  // the user cancelled: do not offer a second chooser
-  const char* kdialog[] = {"kdialog",
-                           "--title",
-                           dialog_title,
-                           "--getopenfilename",
-                           ".",
-                           "*.bin *.hv *.qvl *.smd|Quarvel/Holvane ROM\n*|All Files",
-                           nullptr};
-  if (run_capture(kdialog, out, cap) == 1 && access(out, F_OK) == 0) return 1;
-  out[0] = '\0';
-  return 0;
+  int r = ask_chooser(zenity, out, cap);
+  if (r == -1) {  // not installed (a cancel offers no second chooser)
+    const char* kdialog[] = {"kdialog",
+                             "--title",
+                             dialog_title,
+                             "--getopenfilename",
+                             ".",
+                             "*.bin *.hv *.qvl *.smd|Quarvel/Holvane ROM\n*|All Files",
+                             nullptr};
+    r = ask_chooser(kdialog, out, cap);
+  }
+  if (r == 1) return 1;
+  if (cap) out[0] = '\0';
+  return r == -2 ? -1 : 0;
 }
 
 int symbols_path_for_rom(const char* rom_path, char* out, std::size_t cap) {

@@ -28,15 +28,27 @@ int rom_reset_vector_check(const u8* bytes, long size, const char* path, char* o
 // whole (text_escape.h).
 constexpr std::size_t kRomWarningBytes = kEscapedBytesPerByte * kShownPathBytes + 1 + 192;
 
+// The longest path the file chooser's answer may be, its line end not
+// counted.
+constexpr std::size_t kChosenPathBytes = 511;
+
 // Runs a desktop file chooser (zenity, else kdialog) without a shell.
-// Returns 1 with the chosen path in out, 0 when cancelled or no chooser ran
-// (none is started without a desktop session: DISPLAY or WAYLAND_DISPLAY).
+// Returns 1 with the chosen path in out (at most cap - 1 bytes), 0 when
+// cancelled, when the answer names no file or when no chooser ran (none is
+// started without a desktop session: DISPLAY or WAYLAND_DISPLAY), and -1
+// when the answer was longer than cap - 1 bytes: one line has named it,
+//   [ROM] the file chooser's answer is too long (N bytes, at most M): <path>; no image opened
+// (the path shown as say_too_long shows a value).
 int file_dialog_choose_rom(const char* title, char* out, std::size_t cap);
 // The argument-vector runner behind it: runs argv[0] found on PATH, reads
-// all its standard output (one trailing newline stripped). Returns 1 when
-// the program exited with 0 and printed something, -1 when it could not be
-// started (not installed), 0 otherwise (cancel, failure, over-long output).
-int run_capture(const char* const* argv, char* out, std::size_t cap);
+// all its standard output (one trailing newline stripped, and not counted).
+// Returns 1 when the program exited with 0 and printed something that fits
+// in cap - 1 bytes, -1 when it could not be started (not installed), 0
+// otherwise (cancel, failure, an answer too long: never cut). answer_bytes,
+// when given, receives the length of the answer of a program that exited
+// with 0, whether it fitted or not (else 0).
+int run_capture(const char* const* argv, char* out, std::size_t cap,
+                std::size_t* answer_bytes = nullptr);
 
 // Symbol table path beside the ROM: its directory part + the CSV name.
 // Returns 1 with the path in out (cap bytes); 0 with out empty when the

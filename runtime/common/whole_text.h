@@ -22,3 +22,19 @@ bool format_whole(char* out, std::size_t cap, const char* format, ...)
 //   [tag] <setting> is too long (<n> bytes, at most <limit>); <outcome>
 void say_too_long(const char* tag, const char* setting, const char* value, std::size_t limit,
                   const char* outcome);
+// The length-only form, for a value of n bytes that was not kept.
+void say_length_too_long(const char* tag, const char* setting, std::size_t n, std::size_t limit,
+                         const char* outcome);
+
+// The longest path the system opens (PATH_MAX less its NUL) and the longest
+// name of one file or directory in it (NAME_MAX).
+constexpr std::size_t kSystemPathBytes = 4095;
+constexpr std::size_t kSystemNameBytes = 255;
+
+// For a path handed to the system as it is, with no buffer of ours between:
+// true when the system can take it. Otherwise one line on stderr, with the
+// value shown as say_too_long shows it, and false:
+//   [tag] <setting> is too long (<n> bytes, at most 4095): <value>; <outcome>
+//   [tag] <setting> names a file or directory of <n> bytes (at most 255): <value>; <outcome>
+bool system_path_fits(const char* tag, const char* setting, const char* path,
+                      const char* outcome);

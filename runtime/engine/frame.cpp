@@ -10,6 +10,7 @@
 #include "runtime/common/env.h"
 #include "runtime/common/le.h"
 #include "runtime/common/output_file.h"
+#include "runtime/common/whole_text.h"
 #include "runtime/engine/interrupts.h"
 #include "runtime/engine/scheduler.h"
 #include "runtime/interp/evidence.h"
@@ -209,7 +210,9 @@ void frame_log_step() {
   g_sched.bus_cycles = 0;
   if (s_frame_log_state < 0) {
     const char* path = env_value("QUARVEL_FRAME_LOG");
-    s_frame_log = path ? output_stream_open("frame-log", path, false) : nullptr;
+    s_frame_log = path && system_path_fits("frame-log", "QUARVEL_FRAME_LOG", path, "no frame log")
+                      ? output_stream_open("frame-log", path, false)
+                      : nullptr;
     s_frame_log_state = s_frame_log ? 1 : 0;
   }
   if (s_frame_log && g_sched.frame_count <= 9999) {

@@ -60,6 +60,8 @@ const char kAdviceSeed[] =
 bool g_write_failed[kEvidenceSetCount] = {};
 // A set whose file names a game id longer than any this program writes.
 bool g_game_id_too_long[kEvidenceSetCount] = {};
+// A set whose file names a build id longer than any this program writes.
+bool g_build_id_too_long[kEvidenceSetCount] = {};
 
 EvidenceSet g_sets[kEvidenceSetCount] = {
     {"dispatch_misses", "dispatch_miss", "functions", "extra",
@@ -166,6 +168,7 @@ void set_path(char* out, size_t cap, const char* stem, const char* middle, const
 void forget_header(EvidenceSet& s) {
   s.hdr_game[0] = 0;
   g_game_id_too_long[&s - g_sets] = false;
+  g_build_id_too_long[&s - g_sets] = false;
   s.hdr_build[0] = 0;
   s.hdr_sessions = 0;
   s.hdr_frames = 0;
@@ -223,6 +226,29 @@ static void slot_place(s32* slots, s32 slot_count, u32 address, s32 index) {
 
 constexpr size_t kEvidenceNoteMax = 511;
 
+// A note is kept whole or not at all: cut, it could end inside a character.
+void say_note_too_long(int set, u32 address, size_t n) {
+  std::fprintf(stderr,
+               "[evidence] %s.toml: the note of 0x%06X is longer than %zu bytes (%zu); the entry "
+               "is kept without it\n",
+               g_sets[set].stem, address, kEvidenceNoteMax, n);
+}
+
+// A header value the loader keeps in a field of cap bytes: whole, or left
+// out (out becomes "") with one line and false.
+bool take_header_value(int set, const char* key, char* out, size_t cap, const char* value,
+                       const char* outcome) {
+  const size_t n = std::strlen(value);
+  if (n < cap) {
+    std::memcpy(out, value, n + 1);
+    return true;
+  }
+  out[0] = 0;
+  std::fprintf(stderr, "[evidence] %s.toml: %s is longer than %zu bytes (%zu); %s\n",
+               g_sets[set].stem, key, cap - 1, n, outcome);
+  return false;
+}
+
 int evidence_set_insert(int set, u32 address, const char* note) {
   EvidenceSet& s = g_sets[set];
   if (evidence_set_find(set, address) >= 0) return 0;
@@ -245,21 +271,22 @@ int evidence_set_insert(int set, u32 address, const char* note) {
       return 0;
     }
   }
-  // Notes also come from files: cleaned, trimmed and cut to the length of
+  // Notes also come from files: cleaned, trimmed and held to the length of
   // the runner's own notes, so the line written for an entry always fits the
   // loader's line buffer and reads back as the same note.
   char* copy = nullptr;
   if (note && note[0]) {
-    char text[kEvidenceNoteMax + 1];
-    size_t n = std::strlen(note);
-    if (n > kEvidenceNoteMax) n = kEvidenceNoteMax;
-    std::memcpy(text, note, n);
-    text[n] = 0;
-    evidence_clean_text(text);
-    const char* trimmed = trim_whitespace(text);
-    if (trimmed[0]) {
-      copy = strdup(trimmed);
-      if (!copy) return 0;
+    copy = strdup(note);
+    if (!copy) return 0;
+    evidence_clean_text(copy);
+    const char* trimmed = trim_whitespace(copy);
+    const size_t n = std::strlen(trimmed);
+    if (n > kEvidenceNoteMax) say_note_too_long(set, address & 0xFFFFFF, n);
+    if (n == 0 || n > kEvidenceNoteMax) {
+      std::free(copy);
+      copy = nullptr;
+    } else {
+      std::memmove(copy, trimmed, n + 1);
     }
   }
   s.entries[s.count] = {address, copy};
@@ -316,13 +343,17 @@ int evidence_load_set(int set, const char* path) {
         std::memcpy(s.hdr_game, c, n);
         s.hdr_game[n] = 0;
       } else if (starts_with(c, "build_id:")) {
-        copy_text(s.hdr_build, sizeof(s.hdr_build), trim_whitespace(c + 9));
+        // Too long, it is no build's of this program: another build's.
+        g_build_id_too_long[set] =
+            !take_header_value(set, "build_id", s.hdr_build, sizeof(s.hdr_build),
+                               trim_whitespace(c + 9), "taken for another build's");
       } else if (starts_with(c, "sessions:")) {
         s.hdr_sessions = u32(std::strtoul(c + 9, nullptr, 10));
       } else if (starts_with(c, "frames:")) {
         s.hdr_frames = u64(std::strtoull(c + 7, nullptr, 10));
       } else if (starts_with(c, "first_updated:")) {
-        copy_text(s.hdr_first, sizeof(s.hdr_first), trim_whitespace(c + 14));
+        take_header_value(set, "first_updated", s.hdr_first, sizeof(s.hdr_first),
+                          trim_whitespace(c + 14), "this launch's time is written in its place");
       }
       continue;
     }
@@ -463,16 +494,19 @@ void evidence_open_set(int set) {
     const char* reason = nullptr;
     if (g_ev.fresh_requested)
       reason = "fresh evidence requested";
+    else if (g_build_id_too_long[set])
+      reason = "written by a different build";
     else if (!s.hdr_build[0])
       reason = "no build stamp (older runner)";
     else if (std::strcmp(s.hdr_build, g_ev.build_id) != 0)
       reason = "written by a different build";
     if (reason) {
+      const char* shown = g_build_id_too_long[set] ? "a build id too long to show"
+                          : s.hdr_build[0]         ? s.hdr_build
+                                                   : "unstamped";
       if (s.count > 0 && prev[0] && atomic_file_rename(path, prev))
         std::fprintf(stderr, "[evidence] %s.toml: %s (%s); moved %d entries to %s.prev.toml\n",
-                     s.stem, reason,
-                     EscapedText<>(s.hdr_build[0] ? s.hdr_build : "unstamped").c_str(), s.count,
-                     s.stem);
+                     s.stem, reason, EscapedText<>(shown).c_str(), s.count, s.stem);
       evidence_set_clear(set);
       forget_header(s);
     }
@@ -528,9 +562,11 @@ int evidence_add(int set, u32 address, u64 frame, const char* extra_note) {
   if (evidence_set_find(set, address) >= 0) return 0;
   char note[kEvidenceNoteMax + 1];
   const bool extra = extra_note && extra_note[0];
-  std::snprintf(note, sizeof(note), "session %u frame %llu%s%s", g_sets[set].session,
-                (unsigned long long)frame, extra ? " " : "", extra ? extra_note : "");
-  if (!evidence_set_insert(set, address, note)) return 0;
+  const int n = std::snprintf(note, sizeof(note), "session %u frame %llu%s%s", g_sets[set].session,
+                              (unsigned long long)frame, extra ? " " : "", extra ? extra_note : "");
+  const bool whole = n >= 0 && size_t(n) <= kEvidenceNoteMax;
+  if (!whole && n >= 0) say_note_too_long(set, address, size_t(n));
+  if (!evidence_set_insert(set, address, whole ? note : nullptr)) return 0;
   g_sets[set].dirty = 1;
   return 1;
 }

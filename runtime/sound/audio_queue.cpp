@@ -7,6 +7,7 @@
 #include "runtime/common/fnv.h"
 #include "runtime/common/le.h"
 #include "runtime/common/output_file.h"
+#include "runtime/common/whole_text.h"
 
 namespace {
 
@@ -40,7 +41,9 @@ void dump_write(u32 stamp, u8 port, u8 value) {
   if (!g_queue.dump_checked) {
     g_queue.dump_checked = 1;
     const char* path = std::getenv("QUARVEL_AUDIO_WRITEDUMP");
-    if (path && path[0] != '\0') g_queue.dump = output_stream_open("audio-queue", path, false);
+    if (path && path[0] != '\0' &&
+        system_path_fits("audio-queue", "QUARVEL_AUDIO_WRITEDUMP", path, "no write dump"))
+      g_queue.dump = output_stream_open("audio-queue", path, false);
   }
   if (!g_queue.dump) return;
   unsigned long f = (unsigned long)sound_video_frame_count();

@@ -529,27 +529,38 @@ TEST_F(CmdServerTest, FieldsLongerThanTheyHoldAreRefusedWhole) {
     // The command writes the file it names in the working directory.
     bool writes_cwd;
     bool hooked;  // the command hands the value to the host
+    // The whole reply to the value of exactly the limit, when it names what
+    // the command made of it (nullptr: not looked at beyond "too long").
+    std::string (*reply_at_limit)(int id, const std::string& value);
   } cases[] = {
-      {"\"cmd\":\"screenshot\",\"path\":\"", "path", 255, name, false, true},
-      {"\"cmd\":\"save_state\",\"path\":\"", "path", 255, name, false, true},
-      {"\"cmd\":\"load_state\",\"path\":\"", "path", 255, name, false, true},
-      {"\"cmd\":\"dump_vram\",\"size\":16,\"path\":\"", "path", 255, name, true, false},
-      {"\"cmd\":\"audio_delivery_dump\",\"path\":\"", "path", 255, name, true, false},
-      {"\"cmd\":\"audio_wav\",\"action\":\"start\",\"path\":\"", "path", 255, name, true, false},
-      {"\"cmd\":\"snd_dump\",\"prefix\":\"", "prefix", 159, name, false, false},
-      {"\"cmd\":\"audio_wav\",\"action\":\"", "action", 31, word, false, false},
-      {"\"cmd\":\"fm_trace\",\"action\":\"", "action", 15, word, false, false},
-      {"\"cmd\":\"memory_write_log\",\"addrs\":[1],\"action\":\"", "action", 15, word, false, false},
-      {"\"cmd\":\"video_configure\",\"mode\":\"", "mode", 63, word, false, true},
-      {"\"cmd\":\"set_input\",\"keys\":\"", "keys", 31, keys, false, false},
-      {"\"cmd\":\"read_memory\",\"size\":1,\"addr\":\"", "addr", 31, addr, false, false},
-      {"\"cmd\":\"write_memory\",\"hex\":\"5A\",\"addr\":\"", "addr", 31, addr, false, false},
-      {"\"cmd\":\"watch\",\"addr\":\"", "addr", 31, addr, false, false},
-      {"\"cmd\":\"vdp_state\",\"include\":\"", "include", 63, word, false, false},
-      {"\"cmd\":\"get_frame\",\"frame\":3,\"include\":\"", "include", 255, word, false, false},
+      {"\"cmd\":\"screenshot\",\"path\":\"", "path", 255, name, false, true, nullptr},
+      {"\"cmd\":\"save_state\",\"path\":\"", "path", 255, name, false, true, nullptr},
+      {"\"cmd\":\"load_state\",\"path\":\"", "path", 255, name, false, true, nullptr},
+      {"\"cmd\":\"dump_vram\",\"size\":16,\"path\":\"", "path", 255, name, true, false, nullptr},
+      {"\"cmd\":\"audio_delivery_dump\",\"path\":\"", "path", 255, name, true, false, nullptr},
+      {"\"cmd\":\"audio_wav\",\"action\":\"start\",\"path\":\"", "path", 255, name, true, false,
+       nullptr},
+      // The names made of the prefix are whole: each suffix has its room.
+      {"\"cmd\":\"snd_dump\",\"prefix\":\"", "prefix", 159, name, false, false,
+       [](int id, const std::string& v) {
+         return "{\"id\":" + std::to_string(id) + ",\"ok\":true,\"chip_ring\":\"" + v +
+                "chip_ring.txt\",\"snd_ring\":\"" + v + "snd_ring.txt\",\"z80_ram\":\"" + v +
+                "z80_ram.bin\"}";
+       }},
+      {"\"cmd\":\"audio_wav\",\"action\":\"", "action", 31, word, false, false, nullptr},
+      {"\"cmd\":\"fm_trace\",\"action\":\"", "action", 15, word, false, false, nullptr},
+      {"\"cmd\":\"memory_write_log\",\"addrs\":[1],\"action\":\"", "action", 15, word, false, false,
+       nullptr},
+      {"\"cmd\":\"video_configure\",\"mode\":\"", "mode", 63, word, false, true, nullptr},
+      {"\"cmd\":\"set_input\",\"keys\":\"", "keys", 31, keys, false, false, nullptr},
+      {"\"cmd\":\"read_memory\",\"size\":1,\"addr\":\"", "addr", 31, addr, false, false, nullptr},
+      {"\"cmd\":\"write_memory\",\"hex\":\"5A\",\"addr\":\"", "addr", 31, addr, false, false, nullptr},
+      {"\"cmd\":\"watch\",\"addr\":\"", "addr", 31, addr, false, false, nullptr},
+      {"\"cmd\":\"vdp_state\",\"include\":\"", "include", 63, word, false, false, nullptr},
+      {"\"cmd\":\"get_frame\",\"frame\":3,\"include\":\"", "include", 255, word, false, false, nullptr},
       {"\"cmd\":\"frame_timeseries\",\"from\":1,\"to\":2,\"field\":\"", "field", 63, word, false,
-       false},
-      {"\"cmd\":\"", "cmd", 63, word, false, false},
+       false, nullptr},
+      {"\"cmd\":\"", "cmd", 63, word, false, false, nullptr},
   };
   int id = 0;
   for (const auto& c : cases) {
@@ -589,6 +600,9 @@ TEST_F(CmdServerTest, FieldsLongerThanTheyHoldAreRefusedWhole) {
     r = ask("{\"id\":" + std::to_string(id) + "," + c.head + exact + "\"}");
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].find("too long"), std::string::npos) << r[0];
+    if (c.reply_at_limit) {
+      EXPECT_EQ(r[0], c.reply_at_limit(id, exact));
+    }
     if (c.hooked) {
       ASSERT_EQ(asked.size(), 1u);
       EXPECT_EQ(asked[0], exact);

@@ -809,6 +809,10 @@ TEST_F(InputScriptTest, RequestsMouseAndClicks) {
   ASSERT_TRUE(input_script_take_screenshot(out, sizeof out));
   EXPECT_STREQ(out, "second.png");
   EXPECT_FALSE(input_script_take_screenshot(out, sizeof out));
+  // A save too long for the buffer is not taken either: it stays.
+  char small_save[5];
+  EXPECT_FALSE(input_script_take_save(small_save, sizeof small_save));
+  EXPECT_STREQ(small_save, "");
   ASSERT_TRUE(input_script_take_save(out, sizeof out));
   EXPECT_STREQ(out, "s.bin");
   // Never cut to the buffer: a buffer too small takes nothing and the

@@ -35,15 +35,25 @@ class LongNames : public ::testing::Test {
 
   // A path of exactly n bytes ending in tail, relative to the sandbox (or,
   // absolute, starting with it), its directories made. No part of it is
-  // longer than the file system takes.
+  // longer than the file system takes. A relative path that would be too
+  // long for the system with the sandbox in front of it names tail in the
+  // sandbox through "./" steps, so that the test can reach what it names.
   std::string path_of(std::size_t n, const std::string& tail, bool absolute = false) {
+    if (!absolute && box_.dir().size() + 1 + n > 4095) {
+      std::string steps;
+      while (steps.size() + 2 <= n - tail.size()) steps += "./";
+      if (steps.size() < n - tail.size()) steps.insert(1, "/");  // ".//" for an odd count
+      return steps + tail;
+    }
     std::string p = absolute ? box_.dir() + "/" : "";
     while (n - p.size() > 250) p += std::string(200, 'd') + "/";
     std::error_code ec;
     std::filesystem::create_directories(absolute ? p : box_.path(p), ec);
     return p + std::string(n - p.size() - tail.size(), 'f') + tail;
   }
-  std::string at(const std::string& path) const { return path[0] == '/' ? path : box_.path(path); }
+  std::string at(const std::string& path) const {
+    return path[0] == '/' ? path : box_.path(std::filesystem::path(path).lexically_normal());
+  }
   void keep(const std::string& path) { std::ofstream(at(path), std::ios::binary) << kKept; }
   std::string text_of(const std::string& path) const { return sandbox_read_file(at(path)); }
   bool exists(const std::string& path) const { return access(at(path).c_str(), F_OK) == 0; }
@@ -76,32 +86,44 @@ TEST_F(LongNames, EnvironmentValuesAreHeldWholeOrRefused) {
     const char* extra_env;   // what else the run needs
     const char* extra_args;  // before the image
     const char* cut_suffix;  // what a cut made of the whole value and its suffix keeps of it
-    const char* done;        // the line of a run that used the value, before the value
+    const char* done;        // the line of a run that used the value, before the value; ""
+                             // when it prints none (the file written is looked at)
+    std::size_t over;        // the bytes of the value refused (0: one more than the limit)
   } cases[] = {
       {"QUARVEL_YIELD_LOG", "yield-log", "no yield log", 511, false, "", "--yield-log", "",
-       "[yield-log] writing "},
+       "[yield-log] writing ", 0},
       {"QUARVEL_AUDIO_PREDRC", "PREDRC", "no pre-resample dump", 591, false, "", "", ".psg.s1",
-       "[PREDRC] dumping pre-resample mixer output to "},
+       "[PREDRC] dumping pre-resample mixer output to ", 0},
       {"QUARVEL_SCREENSHOT_AT_EXIT", "SCREENSHOT", "no screenshot at exit", 511, true, "", "", "",
-       "[SCREENSHOT] wrote "},
+       "[SCREENSHOT] wrote ", 0},
       {"QUARVEL_PRESENT_DUMP", "PRESENT-DUMP", "no present dump", 511, true,
-       "QUARVEL_PRESENT_FRAME=1", "", "", "[PRESENT-DUMP] wrote "},
+       "QUARVEL_PRESENT_FRAME=1", "", "", "[PRESENT-DUMP] wrote ", 0},
+      // Handed to the system as they are: its own limit. A value longer
+      // than a message shows whole (4,096 bytes) is named by its length.
+      {"QUARVEL_FRAME_LOG", "frame-log", "no frame log", 4095, false, "", "", "", "", 0},
+      {"QUARVEL_FRAME_LOG", "frame-log", "no frame log", 4095, false, "", "", "", "", 4097},
+      {"QUARVEL_AUDIO_WRITEDUMP", "audio-queue", "no write dump", 4095, false, "", "", "", "", 0},
+      {"QUARVEL_AUDIO_APPLIEDDUMP", "MIXER", "no applied-write dump", 4095, false, "", "", "", "",
+       0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.setting);
-    // One byte over: the name a cut would make is a file already.
+    SCOPED_TRACE(std::string(c.setting) + " " + std::to_string(c.over));
+    // Over the limit: the name a cut would make is a file already.
     const std::string cut = path_of(c.limit, "o", c.absolute);
-    const std::string over = cut + "x";
+    const std::string over = cut + std::string(c.over ? c.over - c.limit : 1, 'x');
     const std::string kept = c.cut_suffix[0] ? over + c.cut_suffix : cut;
     keep(kept);
     std::string out = run(std::string(c.extra_env) + " " + c.setting + "=" + q(over),
                           std::string(c.extra_args) + " game.bin");
     std::string line = std::string(c.tag);
     line.insert(0, 1, '[');
-    line += std::string("] ") + c.setting + " is too long (" + std::to_string(c.limit + 1) +
-            " bytes, at most " + std::to_string(c.limit) + "): " + over + "; " + c.outcome + "\n";
+    line += std::string("] ") + c.setting + " is too long (" + std::to_string(over.size()) +
+            " bytes, at most " + std::to_string(c.limit) + ")" +
+            (over.size() > 4096 ? "" : ": " + over) + "; " + c.outcome + "\n";
     EXPECT_TRUE(has(out, line)) << out;
-    EXPECT_FALSE(has(out, c.done)) << out;
+    if (c.done[0]) {
+      EXPECT_FALSE(has(out, c.done)) << out;
+    }
     EXPECT_EQ(text_of(kept), kKept);
     EXPECT_FALSE(exists(over));
     EXPECT_FALSE(exists(over + ".fm.s16"));
@@ -110,13 +132,56 @@ TEST_F(LongNames, EnvironmentValuesAreHeldWholeOrRefused) {
     out = run(std::string(c.extra_env) + " " + c.setting + "=" + q(exact),
               std::string(c.extra_args) + " game.bin");
     EXPECT_FALSE(has(out, "too long")) << out;
-    EXPECT_TRUE(has(out, c.done + exact)) << out;
+    if (c.done[0]) {
+      EXPECT_TRUE(has(out, c.done + exact)) << out;
+    } else {
+      EXPECT_NE(text_of(exact), "");
+    }
     if (std::string(c.setting) == "QUARVEL_AUDIO_PREDRC") {
       EXPECT_TRUE(exists(exact + ".fm.s16"));
       EXPECT_TRUE(exists(exact + ".psg.s16"));
     } else {
       EXPECT_TRUE(exists(exact));
     }
+    std::remove(at(exact).c_str());  // the next row's name may be the same file
+  }
+}
+
+// The logs and dumps opened under the value itself: a file or directory
+// name of more than 255 bytes in it is refused in one line, not left to a
+// failed open that says nothing; a name of 255 bytes is written.
+TEST_F(LongNames, LogNamesLongerThanTheSystemTakesAreNamed) {
+  const struct {
+    const char* setting;
+    const char* tag;
+    const char* outcome;
+  } cases[] = {
+      {"QUARVEL_FRAME_LOG", "frame-log", "no frame log"},
+      {"QUARVEL_AUDIO_WRITEDUMP", "audio-queue", "no write dump"},
+      {"QUARVEL_AUDIO_APPLIEDDUMP", "MIXER", "no applied-write dump"},
+  };
+  const struct {
+    std::string value;
+    std::size_t name;  // the bytes of its name that is too long
+  } values[] = {
+      {std::string(256, 'a'), 256},
+      {"d/" + std::string(300, 'b'), 300},
+      {std::string(300, 'c') + "/x", 300},
+  };
+  std::filesystem::create_directories(box_.path("d"));
+  for (const auto& c : cases) {
+    for (const auto& v : values) {
+      SCOPED_TRACE(std::string(c.setting) + " " + v.value);
+      const std::string out = run(std::string(c.setting) + "=" + q(v.value));
+      std::string line = std::string(c.tag) + "] " + c.setting + " names a file or directory of ";
+      line += std::to_string(v.name) + " bytes (at most 255): " + v.value + "; " + c.outcome;
+      EXPECT_TRUE(has(out, "[" + line + "\n")) << out;
+    }
+    const std::string exact = "d/" + std::string(255, 'e');
+    const std::string out = run(std::string(c.setting) + "=" + q(exact));
+    EXPECT_FALSE(has(out, "names a file")) << out;
+    EXPECT_NE(text_of(exact), "");
+    std::remove(at(exact).c_str());
   }
 }
 

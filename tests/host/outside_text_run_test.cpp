@@ -309,6 +309,20 @@ TEST_F(OutsideText, SdlTexts) {
        0,
        {"audio: SDL_OpenAudioDevice failed: Couldn't open no/" + kShown + "\n"}},
   });
+  // SDL's texts of failures no headless run meets: a preloaded stand-in
+  // (sdl_fail_stand_in.c) makes the named call fail with a text of its own.
+  const std::string stand_in = "LD_PRELOAD=" + q(QVL_SDL_FAIL_STAND_IN) + " QVL_SDL_FAIL=";
+  const std::string text = "stand-in " + kShown + "\n";
+  run_cases({
+      {"SDL_CreateWindow", stand_in + "SDL_CreateWindow", "--turbo --max-frames 3 game.bin", "",
+       1, {"SDL_CreateWindow: " + text}},
+      {"SDL_CreateRenderer", stand_in + "SDL_CreateRenderer", "--turbo --max-frames 3 game.bin",
+       "", 1, {"SDL_CreateRenderer: " + text}},
+      {"SDL_CreateTexture", stand_in + "SDL_CreateTexture", "--turbo --max-frames 3 game.bin", "",
+       1, {"SDL_CreateTexture: " + text}},
+      {"SDL_GameControllerOpen", stand_in + "SDL_GameControllerOpen",
+       "--turbo --max-frames 3 game.bin", "", 0, {"[gamepad] SDL_GameControllerOpen(0): " + text}},
+  });
 }
 
 }  // namespace

@@ -216,8 +216,21 @@ TEST(FileChooser, RunsAnArgumentVectorAndReadsAllOutput) {
   // Output longer than the buffer is refused, not cut.
   std::string longtext(200, 'x');
   const char* longer[] = {"printf", "%s", longtext.c_str(), nullptr};
-  EXPECT_EQ(run_capture(longer, out, sizeof(out)), 0);
+  std::size_t bytes = 0;
+  EXPECT_EQ(run_capture(longer, out, sizeof(out), &bytes), 0);
   EXPECT_STREQ(out, "");
+  EXPECT_EQ(bytes, 200u);
+  // The line end needs no room: 63 bytes and a newline fill 64 exactly.
+  const std::string fits(sizeof(out) - 1, 'y');
+  const char* at_limit[] = {"printf", "%s\n", fits.c_str(), nullptr};
+  EXPECT_EQ(run_capture(at_limit, out, sizeof(out), &bytes), 1);
+  EXPECT_EQ(std::string(out), fits);
+  EXPECT_EQ(bytes, fits.size());
+  const std::string one_more = fits + "y";
+  const char* over_limit[] = {"printf", "%s\n", one_more.c_str(), nullptr};
+  EXPECT_EQ(run_capture(over_limit, out, sizeof(out), &bytes), 0);
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(bytes, one_more.size());
 }
 
 TEST(FileChooser, MissingChoosersCountAsCancel) {
@@ -240,34 +253,70 @@ TEST(FileChooser, PicksAFileOnlyInADesktopSession) {
   const std::string& dir = tmp.path();
   const std::string rom = dir + "/picked rom.bin";
   const std::string marker = dir + "/chooser_ran";
+  const std::string answer = dir + "/answer";
   write_file(rom, 4);
   {
+    // It answers what the case put in the answer file, with its line end.
     FILE* f = std::fopen((dir + "/zenity").c_str(), "w");
     ASSERT_NE(f, nullptr);
-    std::fprintf(f, "#!/bin/sh\n: > '%s'\nprintf '%%s\\n' '%s'\n", marker.c_str(), rom.c_str());
+    std::fprintf(f, "#!/bin/sh\n: > '%s'\ncommand -p cat '%s'\n", marker.c_str(), answer.c_str());
     std::fclose(f);
     ASSERT_EQ(chmod((dir + "/zenity").c_str(), 0755), 0);
   }
+  // Files named by answers of 511 and 512 bytes (the limit and one over).
+  std::string deep = dir;
+  while (kChosenPathBytes - deep.size() > 250) {
+    deep.append("/").append(200, 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+  }
+  const std::string at_limit = deep + "/" + std::string(kChosenPathBytes - deep.size() - 1, 'f');
+  const std::string over = at_limit + "g";
+  write_file(at_limit, 4);
+  write_file(over, 4);
+  const std::string with_escape = deep + "/\x1b]0;title\a" + std::string(300, 'h');
   auto saved = [](const char* name) {
     const char* v = std::getenv(name);
     return std::pair<bool, std::string>(v != nullptr, v ? v : "");
   };
   const auto path = saved("PATH"), display = saved("DISPLAY"), wayland = saved("WAYLAND_DISPLAY");
   setenv("PATH", dir.c_str(), 1);
+  const std::string head = "[ROM] the file chooser's answer is too long (";
   struct Case {
     const char* display;
     const char* wayland;
+    std::string answer;  // what the chooser prints before its line end
     int result;
+    std::string line;  // what it says on stderr
   };
-  const Case cases[] = {{nullptr, nullptr, 0}, {"", "", 0}, {":7", nullptr, 1}, {nullptr, "wayland-0", 1}};
+  const Case cases[] = {
+      {nullptr, nullptr, rom, 0, ""},
+      {"", "", rom, 0, ""},
+      {":7", nullptr, rom, 1, ""},
+      {nullptr, "wayland-0", rom, 1, ""},
+      {":7", nullptr, at_limit, 1, ""},
+      {":7", nullptr, over, -1, head + "512 bytes, at most 511): " + over + "; no image opened\n"},
+      {":7", nullptr, with_escape, -1,
+       head + std::to_string(with_escape.size()) + " bytes, at most 511): " + deep +
+           "/\\x1b]0;title\\x07" + std::string(300, 'h') + "; no image opened\n"},
+      // Longer than a message shows whole: named by its length alone.
+      {":7", nullptr, std::string(4097, 'x'), -1, head + "4097 bytes, at most 511); no image opened\n"},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer.size());
     std::remove(marker.c_str());
+    FILE* f = std::fopen(answer.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "%s\n", c.answer.c_str());
+    std::fclose(f);
     if (c.display) setenv("DISPLAY", c.display, 1); else unsetenv("DISPLAY");
     if (c.wayland) setenv("WAYLAND_DISPLAY", c.wayland, 1); else unsetenv("WAYLAND_DISPLAY");
-    char out[512] = "junk";
+    char out[kChosenPathBytes + 1] = "junk";
+    testing::internal::CaptureStderr();
     EXPECT_EQ(file_dialog_choose_rom("Dravo", out, sizeof(out)), c.result);
-    EXPECT_EQ(std::string(out), c.result ? rom : "");
-    EXPECT_EQ(access(marker.c_str(), F_OK) == 0, c.result == 1) << "chooser started without a session";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_EQ(std::string(out), c.result == 1 ? c.answer : "");
+    const bool session = (c.display && *c.display) || (c.wayland && *c.wayland);
+    EXPECT_EQ(access(marker.c_str(), F_OK) == 0, session) << "chooser started without a session";
   }
   auto restore = [](const char* name, const std::pair<bool, std::string>& v) {
     if (v.first) setenv(name, v.second.c_str(), 1); else unsetenv(name);
@@ -329,7 +378,7 @@ TEST(RomFile, SymbolTableBesideTheRom) {
   EXPECT_STREQ(out, "C:\\roms\\annotations_from_disasm.csv");
   // The whole path or none: a directory of 612 bytes leaves room for the
   // name in 639, one of 613 does not.
-  const std::string dir612 = "/" + std::string(610, 'r') + "/";
+  const std::string dir612 = std::string("/").append(610, 'r').append("/");
   EXPECT_EQ(symbols_path_for_rom((dir612 + "dravo.bin").c_str(), out, sizeof(out)), 1);
   EXPECT_EQ(std::string(out), dir612 + "annotations_from_disasm.csv");
   EXPECT_EQ(symbols_path_for_rom(("/r" + dir612 + "dravo.bin").c_str(), out, sizeof(out)), 0);

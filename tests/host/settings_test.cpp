@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "host/ini_line.h"
 #include "host/options.h"
 
 namespace {
@@ -550,6 +552,35 @@ TEST(SettingsFiles, OverLongLinesAreRefusedWhole) {
                                    "[settings] debug.ini line 3: interlace_display=" +
                                    std::string(32, 'r') +
                                    " is longer than 31 characters; ignored\n");
+}
+
+// The reader both files share hands each line back without its line end,
+// LF or CR LF; a CR anywhere else is the line's own.
+TEST(SettingsFiles, LinesComeBackWithoutTheirLineEnd) {
+  const struct {
+    std::string text;
+    std::size_t cap;
+    std::vector<std::string> lines;  // "<long>" for a line refused as too long
+  } cases[] = {
+      {"ab\r\ncd\n", 16, {"ab", "cd"}},
+      {"ab\r\n\r\ncd", 16, {"ab", "", "cd"}},
+      {"a\rb\r\r\n", 16, {"a\rb\r"}},
+      {"ab\r", 16, {"ab\r"}},  // no line feed: no line end but the file's
+      {"abc\r\nabcd\r\n", 4, {"abc", "<long>"}},
+      {"\xEF\xBB\xBF" "ab\r\n", 16, {"ab"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    FILE* f = text_file(c.text);
+    std::vector<std::string> got;
+    std::vector<char> buf(c.cap);
+    bool at_start = true;
+    bool too_long = false;
+    while (ini_line_read(f, buf.data(), buf.size(), &at_start, &too_long))
+      got.push_back(too_long ? "<long>" : std::string(buf.data()));
+    std::fclose(f);
+    EXPECT_EQ(got, c.lines);
+  }
 }
 
 TEST(SettingsFiles, ByteOrderMarkBeforeTheFirstLineIsSkipped) {

@@ -165,6 +165,18 @@ TEST(Smoke, StartupFailuresAndTheirStatus) {
     EXPECT_EQ(res.status, c.status) << c.args << "\n" << res.err;
     EXPECT_NE(res.err.find(c.message), std::string::npos) << c.args << "\n" << res.err;
   }
+  // A chooser that answers a path too long is named for its answer, not
+  // taken for a missing chooser.
+  const std::string answer(600, 'p');
+  r.write_text("zenity", "#!/bin/sh\nprintf '%s\\n' " + answer + "\n");
+  ASSERT_EQ(chmod(r.path("zenity").c_str(), 0755), 0);
+  RunResult res = r.run(std::string(kHeadless) + " PATH='" + r.dir() + "' DISPLAY=:7", "");
+  EXPECT_EQ(res.status, 1) << res.err;
+  const std::string line = "[ROM] the file chooser's answer is too long (600 bytes, at most 511): " +
+                           answer + "; no image opened\n";
+  ASSERT_GE(res.err.size(), line.size()) << res.err;
+  EXPECT_EQ(res.err.substr(res.err.size() - line.size()), line) << res.err;
+  EXPECT_EQ(res.err.find("Usage:"), std::string::npos) << res.err;
 }
 
 TEST(Smoke, SymbolTableIsReadFromBesideTheRom) {

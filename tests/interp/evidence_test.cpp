@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime/common/paths.h"
 #include "tests/interp/interp_harness.h"
@@ -15,6 +16,16 @@
 #include "tests/support/exe_dir.h"
 
 namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return out;
+}
 
 using text_files::read_file;
 using text_files::write_file;
@@ -320,6 +331,123 @@ TEST_F(Evidence, OverLongLinesAndIdsAreNotTakenCut) {
                           "characters; its entries are dropped\n"),
             std::string::npos);
   EXPECT_FALSE(evidence_has(kEvidenceDispatchMisses, 0x111));
+  // At the boundary: 63 characters are a whole id, parked under their own
+  // name; 64 are too long, and the name of their first 63 keeps its file.
+  const struct {
+    std::size_t chars;
+    char letter;
+    bool parked;
+  } ids[] = {{63, 'R', true}, {64, 'Q', false}};
+  for (const auto& c : ids) {
+    SCOPED_TRACE(c.chars);
+    evidence_reset();
+    const std::string game(c.chars, c.letter);
+    const std::string parked = "dispatch_misses." + game.substr(0, 63) + ".toml";
+    if (!c.parked) write_file(path(parked.c_str()), "keep me\n");
+    write_file(path("dispatch_misses.toml"),
+               "# game: " + game + " (t)\n# build_id: " + id + "\nextra = [\n  0x000111,\n]\n");
+    const std::string said = launch();
+    EXPECT_EQ(said.find("[evidence] dispatch_misses.toml names a game id longer than 63 "
+                        "characters; its entries are dropped\n") == std::string::npos,
+              c.parked)
+        << said;
+    EXPECT_EQ(said.find("[evidence] dispatch_misses.toml belongs to " + game + "; parked it as " +
+                        parked + "\n") != std::string::npos,
+              c.parked)
+        << said;
+    const std::string there = read_file(path(parked.c_str()));
+    if (c.parked) {
+      EXPECT_NE(there.find("  0x000111,\n"), std::string::npos) << there;
+    } else {
+      EXPECT_EQ(there, "keep me\n");
+    }
+    EXPECT_FALSE(evidence_has(kEvidenceDispatchMisses, 0x111));
+  }
+  // A file with an id too long leaves nothing behind for the next load: a
+  // file of this build that names no game after it is taken.
+  write_file(path("dispatch_misses.toml"),
+             "# build_id: " + id + "\nextra = [\n  0x000333,\n]\n");
+  const std::string next = launch();
+  EXPECT_EQ(next.find("longer than 63"), std::string::npos) << next;
+  EXPECT_TRUE(evidence_has(kEvidenceDispatchMisses, 0x333));
+}
+
+// What a file holds is written back whole or, when it is longer than the
+// runner keeps it, left out with one line: a note (511 bytes), the first
+// time stamp (31) and the build id (63) are never cut, so never cut inside
+// a character either.
+TEST_F(Evidence, ValuesAreWrittenBackWholeOrLeftOutWithALine) {
+  launch();
+  const std::string id = evidence_build_id();
+  const std::string e = "\xC3\xA9";  // two bytes
+  const std::string now = "2023-11-14T22:13:20Z";
+  const std::string head = "[evidence] floor_coverage.toml: ";
+  const struct {
+    const char* what;
+    std::string build;
+    std::string first;
+    std::string note;
+    std::string line;  // what the launch says of it; "" for nothing
+  } cases[] = {
+      {"at the limits", id, std::string(29, 'f') + e, std::string(509, 'n') + e, ""},
+      {"a note with a character across byte 511", id, now,
+       std::string(510, 'n') + e + std::string(88, 'm'),
+       head + "the note of 0x000ABC is longer than 511 bytes (600); the entry is kept without it\n"},
+      {"a first time stamp of 40 bytes", id, std::string(38, 'f') + e, "kept",
+       head + "first_updated is longer than 31 bytes (40); this launch's time is written in its "
+              "place\n"},
+      {"a build id of 63 bytes", std::string(61, 'b') + e, now, "kept",
+       head + "written by a different build (" + std::string(61, 'b') + e +
+           "); moved 1 entries to floor_coverage.prev.toml\n"},
+      {"a build id of 64 bytes", std::string(62, 'b') + e, now, "kept",
+       head + "build_id is longer than 63 bytes (64); taken for another build's\n" + head +
+           "written by a different build (a build id too long to show); moved 1 entries to "
+           "floor_coverage.prev.toml\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    evidence_reset();
+    std::remove(path("floor_coverage.prev.toml").c_str());
+    write_file(path("floor_coverage.toml"), "# game:           DRAVO (x)\n# build_id:       " +
+                                                c.build + "\n# first_updated:  " + c.first +
+                                                "\nextra = [\n  0x000ABC, # " + c.note + "\n]\n");
+    std::string said;  // the launch's lines of floor_coverage.toml but its count of entries
+    for (const std::string& l : lines_of(launch()))
+      if (l.rfind(head, 0) == 0 && l.find(" entries from ") == std::string::npos) said += l + "\n";
+    EXPECT_EQ(said, c.line);
+    const std::string file = read_file(path("floor_coverage.toml"));
+    if (c.build != id) {
+      EXPECT_EQ(evidence_count(kEvidenceFloorCoverage), 0);
+      EXPECT_NE(read_file(path("floor_coverage.prev.toml")).find("  0x000ABC, # kept\n"),
+                std::string::npos);
+      continue;
+    }
+    const bool first_fits = c.first.size() <= 31;
+    EXPECT_NE(file.find("# first_updated:  " + (first_fits ? c.first : now) + "\n"),
+              std::string::npos)
+        << file;
+    ASSERT_TRUE(evidence_has(kEvidenceFloorCoverage, 0xABC));
+    if (c.note.size() <= 511) {
+      EXPECT_STREQ(evidence_note(kEvidenceFloorCoverage, 0xABC), c.note.c_str());
+      EXPECT_NE(file.find("  0x000ABC, # " + c.note + "\n"), std::string::npos) << file;
+    } else {
+      EXPECT_EQ(evidence_note(kEvidenceFloorCoverage, 0xABC), nullptr);
+      EXPECT_NE(file.find("  0x000ABC,\n"), std::string::npos) << file;
+    }
+  }
+  // The runner's own notes keep to the same rule: a note of 512 bytes is
+  // left out, one of 511 kept.
+  const std::string start =
+      "session " + std::to_string(evidence_session(kEvidenceDispatchMisses)) + " frame 7 ";
+  ASSERT_EQ(start.size(), 18u);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(evidence_add(kEvidenceDispatchMisses, 0x100, 7, (std::string(492, 'x') + e).c_str()), 1);
+  EXPECT_EQ(evidence_add(kEvidenceDispatchMisses, 0x102, 7, (std::string(491, 'x') + e).c_str()), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[evidence] dispatch_misses.toml: the note of 0x000100 is longer than 511 bytes (512); "
+            "the entry is kept without it\n");
+  EXPECT_EQ(evidence_note(kEvidenceDispatchMisses, 0x100), nullptr);
+  EXPECT_STREQ(evidence_note(kEvidenceDispatchMisses, 0x102), (start + std::string(491, 'x') + e).c_str());
 }
 
 TEST_F(Evidence, TickFlushesEvery600FramesOnceAMinuteHasPassed) {
