@@ -1003,12 +1003,9 @@ int host_main(int argc, char** argv) {
     const bool named = env && *env && std::strcmp(env, "1") != 0;
     if (!copy_whole(path, sizeof(path), named ? env : path_beside_exe("yield_log_native.log"))) {
       say_too_long("yield-log", "QUARVEL_YIELD_LOG", env, sizeof(path) - 1, "no yield log");
-    } else if ((g_yield_log = output_stream_open("yield-log", path, false))) {
+    } else if ((g_yield_log = output_log_open("yield-log", path, "no yield log"))) {
       std::fputs("# frame cycle_acc v_vblank_count vbla_routine\n", g_yield_log);
       std::fprintf(stderr, "[yield-log] writing %s\n", EscapedText<>(path).c_str());
-    } else if (errno != EPERM) {
-      std::fprintf(stderr, "[yield-log] cannot open %s: %s\n", EscapedText<>(path).c_str(),
-                   std::strerror(errno));
     }
   }
   // 21.-22. Probe and rewind.

@@ -220,6 +220,14 @@ std::FILE* output_stream_open(const char* tag, const char* path, bool append) {
   return fdopen_or_close(fd, append ? "ab" : "wb");
 }
 
+std::FILE* output_log_open(const char* tag, const char* path, const char* off) {
+  std::FILE* f = output_stream_open(tag, path, false);
+  if (!f && errno != EPERM)
+    std::fprintf(stderr, "[%s] cannot open %s: %s; %s\n", tag, EscapedText<>(path).c_str(),
+                 std::strerror(errno), off);
+  return f;
+}
+
 std::FILE* input_file_open(const char* path, char* why, std::size_t why_cap, long long* size_out) {
   if (why_cap) why[0] = '\0';
   if (size_out) *size_out = 0;

@@ -60,6 +60,11 @@ int output_replace(const char* tag, const char* tmp, const char* path);
 // any other failure leaves the system's errno for the caller to say.
 std::FILE* output_stream_open(const char* tag, const char* path, bool append);
 
+// output_stream_open for a log or dump that a run may go without: one that
+// cannot be opened says why in one line, "[tag] cannot open <path>: <why>;
+// <off>" (a refusal has said so in its own), and the run goes on without it.
+std::FILE* output_log_open(const char* tag, const char* path, const char* off);
+
 // Opens path for reading the way every input file is opened: by its type,
 // without blocking (a FIFO cannot hold the program) and regular files only.
 // Returns the stream; nullptr with a short reason in why (why_cap bytes):

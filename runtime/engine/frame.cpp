@@ -211,7 +211,7 @@ void frame_log_step() {
   if (s_frame_log_state < 0) {
     const char* path = env_value("QUARVEL_FRAME_LOG");
     s_frame_log = path && system_path_fits("frame-log", "QUARVEL_FRAME_LOG", path, "no frame log")
-                      ? output_stream_open("frame-log", path, false)
+                      ? output_log_open("frame-log", path, "no frame log")
                       : nullptr;
     s_frame_log_state = s_frame_log ? 1 : 0;
   }

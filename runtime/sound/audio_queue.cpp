@@ -43,7 +43,7 @@ void dump_write(u32 stamp, u8 port, u8 value) {
     const char* path = std::getenv("QUARVEL_AUDIO_WRITEDUMP");
     if (path && path[0] != '\0' &&
         system_path_fits("audio-queue", "QUARVEL_AUDIO_WRITEDUMP", path, "no write dump"))
-      g_queue.dump = output_stream_open("audio-queue", path, false);
+      g_queue.dump = output_log_open("audio-queue", path, "no write dump");
   }
   if (!g_queue.dump) return;
   unsigned long f = (unsigned long)sound_video_frame_count();

@@ -37,7 +37,7 @@ void first_call() {
   const char* path = std::getenv("QUARVEL_AUDIO_APPLIEDDUMP");
   if (path && path[0] != '\0' &&
       system_path_fits("MIXER", "QUARVEL_AUDIO_APPLIEDDUMP", path, "no applied-write dump"))
-    g_app.dump = output_stream_open("MIXER", path, false);
+    g_app.dump = output_log_open("MIXER", path, "no applied-write dump");
 }
 
 // An address write takes the stamp of the data write that completes it, so

@@ -171,35 +171,45 @@ TEST_F(OutputPaths, ScriptFilesThatAreNoRealScriptAreRefusedWithTwo) {
 
 }  // namespace
 
-// An output written as the run goes (a WAV capture, the yield log) that
-// cannot be opened says why in its one line; one refused has said so in the
+// An output written as the run goes (a WAV capture, a log, a dump) that
+// cannot be opened says why in its one line (the sound-write dump, opened
+// at the first sound write this image never makes, by the same helper); one refused has said so in the
 // refusal's line and adds no second one.
 TEST_F(OutputPaths, StreamOutputsThatCannotBeOpenedSayWhy) {
   ASSERT_EQ(mkdir(p("adir").c_str(), 0700), 0);
   struct Case {
-    const char* option;  // the run's options, with its environment before them
-    const char* line;    // the one line it must print (nullptr: none)
-    const char* refusal;
+    const char* variable;  // set to value for the run (nullptr: none)
+    const char* value;
+    const char* options;
+    const char* line;     // the line it must print
+    const char* not_said;  // a line it must not print (nullptr: none)
   };
   const Case cases[] = {
-      {"--wav missing/out.wav", "[WAV] failed to open missing/out.wav: No such file or directory\n",
+      {nullptr, nullptr, "--wav missing/out.wav",
+       "[WAV] failed to open missing/out.wav: No such file or directory\n", nullptr},
+      {nullptr, nullptr, "--wav adir",
+       "[WAV] refusing to write adir: it is a directory, not a regular file\n",
+       "[WAV] failed to open"},
+      {"QUARVEL_YIELD_LOG", "missing/y.log", "--yield-log",
+       "[yield-log] cannot open missing/y.log: No such file or directory; no yield log\n", nullptr},
+      {"QUARVEL_FRAME_LOG", "missing/f.log", "",
+       "[frame-log] cannot open missing/f.log: No such file or directory; no frame log\n",
        nullptr},
-      {"--wav adir", nullptr, "[WAV] refusing to write adir: it is a directory, not a regular file\n"},
-      {"--yield-log", "[yield-log] cannot open missing/y.log: No such file or directory\n", nullptr},
+      {"QUARVEL_FRAME_LOG", "adir", "",
+       "[frame-log] refusing to write adir: it is a directory, not a regular file\n",
+       "[frame-log] cannot open"},
+      {"QUARVEL_AUDIO_APPLIEDDUMP", "missing/a.txt", "",
+       "[MIXER] cannot open missing/a.txt: No such file or directory; no applied-write dump\n",
+       nullptr},
   };
   for (const Case& c : cases) {
-    const bool yield = std::strcmp(c.option, "--yield-log") == 0;
-    const std::string option =
-        yield ? "--input-script s.txt --yield-log" : std::string("--input-script s.txt ") + c.option;
-    if (yield) setenv("QUARVEL_YIELD_LOG", "missing/y.log", 1);
-    EXPECT_EQ(run("WAIT 5\nEXIT 0\n", option), 0) << c.option << ": " << err_;
-    if (yield) unsetenv("QUARVEL_YIELD_LOG");
-    if (c.line) {
-      EXPECT_TRUE(has(c.line)) << c.option << ": " << err_;
-    }
-    if (c.refusal) {
-      EXPECT_TRUE(has(c.refusal)) << c.option << ": " << err_;
-      EXPECT_FALSE(has("[WAV] failed to open")) << c.option << ": " << err_;
+    if (c.variable) setenv(c.variable, c.value, 1);
+    EXPECT_EQ(run("WAIT 5\nEXIT 0\n", std::string("--input-script s.txt ") + c.options), 0)
+        << c.options << c.value << ": " << err_;
+    if (c.variable) unsetenv(c.variable);
+    EXPECT_TRUE(has(c.line)) << c.line << ": " << err_;
+    if (c.not_said) {
+      EXPECT_FALSE(has(c.not_said)) << c.line << ": " << err_;
     }
   }
 }
