@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Splits a callgrind profile of the runner into the shares of a frame.
 
-Reads a callgrind output file (made with --tool=callgrind, default events)
-and prints host instructions per frame for each share:
+Reads a callgrind output file (made with --tool=callgrind, with the default
+events or more, such as --cache-sim=yes --branch-sim=yes: the first event,
+the instructions, is the one counted) and prints host instructions per frame
+for each share:
 
   68000    generated routines and their kit, the interpreter core, the bus
            access layer and the memory map with its port handlers (VDP ports
@@ -19,14 +21,21 @@ their callers in proportion to what each call cost.
   frame_split.py <callgrind.out> <frames> [-v: list what went to other]
 
 The profile is taken whole or not at all: its functions' own costs must add
-up to its summary: and totals: lines (callgrind writes the first at its top
-and the second at its end), so that a profile cut short or altered is
-refused rather than split. A refusal is one line on standard error and
-status 1, with the profile's text shown escaped (as the runner shows text
-from outside).
+up to its totals: line, which callgrind writes at its end, so that a profile
+cut short or altered is refused rather than split. The summary: line at its
+top is the count of the whole run, which may be larger: with the cache
+simulation on, callgrind counts there the instructions of the block that
+ends the process, a block it writes no cost for as it never left it. Without
+a totals: line the summary: must match. A refusal is one line on standard
+error and status 1, with the profile's text shown escaped (as the runner
+shows text from outside).
+
+SIGINT, SIGTERM or SIGHUP end it with one line, "[frame_split] interrupted
+by SIGINT", and status 128 + the signal's number (130, 143, 129).
 """
 import os
 import re
+import signal
 import sys
 from collections import defaultdict
 
@@ -71,7 +80,24 @@ def share_of(name):
 COST = re.compile(r"[0-9]{1,20}")
 
 
+def interrupted(signum, frame):
+    # Nothing to clean up, and a share half printed is worse than none:
+    # the line, then out without flushing what is buffered.
+    try:
+        os.write(2, f"[frame_split] interrupted by {signal.Signals(signum).name}\n".encode())
+    finally:
+        os._exit(128 + signum)
+
+
+STOPPING = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+
+
 def main():
+    # A signal ignored when this started (a job started in the background,
+    # nohup) stays ignored, as a shell script's would.
+    for sig in STOPPING:
+        if signal.getsignal(sig) != signal.SIG_IGN:
+            signal.signal(sig, interrupted)
     if len(sys.argv) < 3:
         sys.exit("usage: frame_split.py <callgrind.out> <frames> [-v]")
     path = sys.argv[1]
@@ -162,8 +188,9 @@ def main():
     # The profile's own figures show a cut or an altered profile.
     if not stated:
         sys.exit(f"[frame_split] {shown(path)} has no summary: or totals: line: not a whole callgrind profile")
+    has_totals = any(kind == "totals" for _, kind, _ in stated)
     for number, kind, value in stated:
-        if value != whole:
+        if value != whole and not (kind == "summary" and has_totals and value > whole):
             bad(number, f"its {kind}: is {value}, but the functions' costs add up to {whole}: "
                         "not a whole profile (cut short or altered)")
 
@@ -188,12 +215,17 @@ def main():
     whole = sum(totals.values())
     if whole <= 0:
         sys.exit(f"[frame_split] {path} holds no costs")
-    for share in ORDER:
-        print(f"{share:8} {totals[share] / frames / 1000:10.1f}k host instructions a frame")
-    print(f"{'whole':8} {whole / frames / 1000:10.1f}k")
+    report = [f"{share:8} {totals[share] / frames / 1000:10.1f}k host instructions a frame" for share in ORDER]
+    report.append(f"{'whole':8} {whole / frames / 1000:10.1f}k")
     if "-v" in sys.argv[3:]:
         for func, cost in sorted(unplaced.items(), key=lambda x: -x[1])[:25]:
-            print(f"  other {cost / frames / 1000:8.2f}k  {shown(func[:110])}")
+            report.append(f"  other {cost / frames / 1000:8.2f}k  {shown(func[:110])}")
+    # The figures are made: printed whole rather than cut short by a late
+    # signal.
+    for sig in STOPPING:
+        signal.signal(sig, signal.SIG_IGN)
+    sys.stdout.write("\n".join(report) + "\n")
+    sys.stdout.flush()
 
 
 if __name__ == "__main__":

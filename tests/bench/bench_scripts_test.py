@@ -759,10 +759,14 @@ TIMED_CASES = [
 REAP_SECONDS = 5
 
 # bench/frame_split.py on profiles of its own: a profile in callgrind's
-# format (with "{big}", a cost of 5,000 digits), the frames, and then the
-# lines it must print or, refused, a piece of its one line on standard
-# error. "real" and "real half" are a callgrind profile of true, whole and
-# its first half.
+# format (with "{big}", a cost of 5,000 digits, and "{sp}", a space at the
+# end of a line), the frames, and then the lines it must print or, refused,
+# a piece of its one line on standard error. "real" and "real half" are a
+# callgrind profile of true, whole and its first half, "real sim" and "real
+# sim half" the same with the cache and branch simulation on. "fifo" is a
+# FIFO, the profile's first lines written into it, on which frame_split.py
+# waits for more as it is sent the signal given instead of the lines: it
+# must end with its one line and the status given.
 PROFILE = """events: Ir
 summary: 1000000
 fn=(1) game::routine
@@ -779,6 +783,72 @@ fn=(4) ym2612_step
 fn=(5) main
 0 50000
 totals: 1000000
+"""
+# The same functions and costs as callgrind writes them with
+# --cache-sim=yes --branch-sim=yes: more events, subpositions relative to the
+# line before, inlined lines (fi=, fe=), calls= lines ending in a space, and
+# a summary: above the totals: by the instructions of the block that ended
+# the process, for which no cost line is written.
+SIM_PROFILE = """# callgrind format
+version: 1
+creator: callgrind-3.19.0
+pid: 4711
+cmd:  build/host/quarvel --benchmark 10 game.bin
+part: 1
+
+
+desc: I1 cache: 32768 B, 64 B, 8-way associative
+desc: D1 cache: 49152 B, 64 B, 12-way associative
+desc: LL cache: 536870912 B, 64 B, 2-way associative
+
+desc: Timerange: Basic block 0 - 215034
+desc: Trigger: Program termination
+
+positions: line
+events: Ir Dr Dw I1mr D1mr D1mw ILmr DLmr DLmw Bc Bcm Bi Bim
+summary: 1000002 224000 102001 101 2362 1917 77 330 360 134000 4300 370 23
+
+
+ob=(1) /work/build/host/quarvel
+fl=(1) game/routine.cpp
+fn=(1) game::routine
+120 250000 60000 20000 40 300 10 30 20 5 40000 900 100 4
++2 100000 20000 5000 0 10 0 0 0 0 20000 100
+* 50000 10000
+
+fl=(2) vdp/render.cpp
+fn=(2) vdp_render_line
+40 200000 50000 30000 20 500 400 10 100 50 30000 2000
+fi=(3) vdp/line.h
+-32 60000 12000 0 2
+fe=(2)
++34 40000 8000 4000 0 0 0 0 0 0 5000 300 200 10
+cob=(2) /usr/lib/x86_64-linux-gnu/libc.so.6
+cfi=(4) ./string/../sysdeps/x86_64/multiarch/memmove-vec-unaligned-erms.S
+cfn=(3) memcpy
+calls=2 0 {sp}
+* 100000 25000 25000 0 1500 1500 0 200 300 20000 100
+
+ob=(2)
+fl=(4)
+fn=(3)
+0 100000 25000 25000 0 1500 1500 0 200 300 20000 100
+
+ob=(1)
+fl=(5) sound/ym2612.cpp
+fn=(4) ym2612_step
+300 150000 30000 10000 8 40 2 8 4 1 12000 600 50 3
+
+fl=(6) host/main.cpp
+fn=(5) main
+50 49990 9000 8000 30 12 5 28 6 4 7000 300 20 6
+cfi=(1)
+cfn=(1)
+calls=10 120 {sp}
++2 400000 90000 25000 40 310 10 30 20 5 60000 1000 100 4
+-1 10 0 1
+
+totals: 1000000 224000 102001 100 2362 1917 76 330 360 134000 4300 370 23
 """
 SPLIT_LINES = ["68000          40.0k host instructions a frame",
                "picture        40.0k host instructions a frame",
@@ -808,11 +878,34 @@ FRAME_SPLIT_CASES = [
     # A call's cost names its callee after its caller's fn= line.
     (PROFILE.replace("fn=(5) main\n0 50000", "fn=(5) main\ncalls=1 0\n0 25000\n0 50000"), "10",
      (FAIL, "line 16: a call's cost before any cfn= line")),
+    # Digits of another script, which int() takes.
+    (PROFILE.replace("0 150000", "0 \u0661\u0665\u0660\u0660\u0660\u0660"), "10",
+     (FAIL, "line 13: the cost '\u0661\u0665\u0660\u0660\u0660\u0660' is not a whole number")),
+    # A calls= line takes the cost line right after it, not one after a
+    # cfn= line.
+    (PROFILE.replace("cfn=(3) memcpy\ncalls=2 0\n", "calls=2 0\ncfn=(3) memcpy\n"), "10",
+     (FAIL, "line 8: a calls= line without its cost line")),
+    # The summary: may be above the totals:, not below them, and without
+    # the totals: it must match.
+    (SIM_PROFILE, "10", SPLIT_LINES),
+    (SIM_PROFILE.replace("summary: 1000002 ", "summary: 999998 "), "10",
+     (FAIL, "line 18: its summary: is 999998, but the functions' costs add up to 1000000")),
+    (SIM_PROFILE.split("fl=(5)")[0], "10",
+     (FAIL, "line 18: its summary: is 1000002, but the functions' costs add up to 800000: not a whole profile")),
+    (SIM_PROFILE.replace("300 150000 ", "300 150001 "), "10",
+     (FAIL, "its totals: is 1000000, but the functions' costs add up to 1000001")),
     (PROFILE, "\u00b2", (FAIL, "frames must be a whole number above 0, not '\u00b2'")),
     (PROFILE, "0", (FAIL, "frames must be a whole number above 0, not '0'")),
     ("real", "1", ["re:%-8s +[0-9]+\\.[0-9]k host instructions a frame" % k
                    for k in ("68000", "picture", "sound", "rewind", "other")] + ["re:whole +[0-9]+\\.[0-9]k"]),
     ("real half", "1", (FAIL, "but the functions' costs add up to", "not a whole profile")),
+    ("real sim", "1", ["re:%-8s +[0-9]+\\.[0-9]k host instructions a frame" % k
+                       for k in ("68000", "picture", "sound", "rewind", "other")] + ["re:whole +[0-9]+\\.[0-9]k"]),
+    ("real sim half", "1", (FAIL, "but the functions' costs add up to", "not a whole profile")),
+    # Stopped by hand while it reads: no traceback, no share printed.
+    ("fifo", "30", (signal.SIGINT, 130)),
+    ("fifo", "30", (signal.SIGTERM, 143)),
+    ("fifo", "30", (signal.SIGHUP, 129)),
 ]
 # A slow tool is in the script's process group and ends by a signal to the
 # group only.
@@ -1229,15 +1322,17 @@ def run_static_case(script, tmp):
     return "%s: %s" % (script, "; ".join(problems)) if problems else None
 
 
-def real_profile(tmp, half):
-    """A callgrind profile of true, whole or its first half; None without
+def real_profile(tmp, kind):
+    """A callgrind profile of true ("real ...", with "sim" the cache and
+    branch simulation on), whole or with "half" its first half; None without
     valgrind."""
     if shutil.which("valgrind") is None:
         return None
     path = os.path.join(tmp, "cg.true")
-    subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + path, "true"],
+    sim = ["--cache-sim=yes", "--branch-sim=yes"] if "sim" in kind.split() else []
+    subprocess.run(["valgrind", "--tool=callgrind"] + sim + ["--callgrind-out-file=" + path, "true"],
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    if half:
+    if "half" in kind.split():
         with open(path, "rb") as f:
             data = f.read()
         with open(path, "wb") as f:
@@ -1247,15 +1342,17 @@ def real_profile(tmp, half):
 
 def run_frame_split_case(case, tmp):
     profile, frames, expect = case
+    if profile == "fifo":
+        return run_frame_split_signal(frames, *expect, tmp)
     if profile.startswith("real"):
-        path = real_profile(tmp, profile == "real half")
+        path = real_profile(tmp, profile)
         if path is None:
             print("skipped (no valgrind): frame_split.py on a %s profile" % profile)
             return None
     else:
         path = os.path.join(tmp, "cg.out")
         with open(path, "w") as f:
-            f.write(profile.replace("{big}", "9" * 5000))
+            f.write(profile.replace("{big}", "9" * 5000).replace("{sp}", " "))
     r = subprocess.run([sys.executable, os.path.join(BENCH, "frame_split.py"), path, frames], cwd=tmp,
                        capture_output=True, text=True, timeout=120)
     out, err = r.stdout.splitlines(), r.stderr.splitlines()
@@ -1311,6 +1408,48 @@ def main():
         print("FAIL " + f)
     print("%d of %d cases passed" % (len(runs) - len(failures), len(runs)))
     return 1 if failures else 0
+
+
+def run_frame_split_signal(frames, sig, status, tmp):
+    """frame_split.py signalled while it waits for more of its profile (see
+    FRAME_SPLIT_CASES), as a terminal's Ctrl-C signals its process group."""
+    fifo = os.path.join(tmp, "cg.fifo")
+    os.mkfifo(fifo)
+    p = subprocess.Popen([sys.executable, os.path.join(BENCH, "frame_split.py"), fifo, frames], cwd=tmp,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True,
+                         preexec_fn=default_signals)
+    # The FIFO opens for writing once frame_split.py has opened it to read,
+    # which it does after setting its signal handlers.
+    import errno
+    fd = None
+    give_up = time.monotonic() + 120
+    while fd is None and p.poll() is None and time.monotonic() < give_up:
+        try:
+            fd = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+        except OSError as e:
+            if e.errno != errno.ENXIO:
+                raise
+            time.sleep(0.01)
+    problems = []
+    if fd is None:
+        problems.append("did not open the profile")
+    else:
+        os.set_blocking(fd, True)
+        os.write(fd, PROFILE.split("fn=(3)")[0].encode())
+        os.killpg(p.pid, sig)
+    out, err, hung = finish(p)
+    if fd is not None:
+        os.close(fd)
+    line = "[frame_split] interrupted by %s\n" % signal.Signals(sig).name
+    if hung:
+        problems.append("still running after 120 s")
+    elif p.returncode != status:
+        problems.append("exit status %d, not %d" % (p.returncode, status))
+    if err != line or out:
+        problems.append("printed %r and on standard error %r, not %r alone" % (out[:200], err[:400], line))
+    if problems:
+        return "frame_split.py sent %s as it reads: %s" % (signal.Signals(sig).name, "; ".join(problems))
+    return None
 
 
 if __name__ == "__main__":

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""scripts/jobs.sh: the QVL_JOBS values the build scripts take and refuse.
+"""scripts/jobs.sh and scripts/qvl_jobs.py: the QVL_JOBS values the build
+scripts take and refuse.
 
-Each case sources jobs.sh in bash and prints `qvl_jobs demo` with QVL_JOBS
-set, empty or unset, and checks the job count, or the one refusal line and
-status 2.
+Each case gets `qvl_jobs demo` with QVL_JOBS set, empty or unset, twice: as
+the shell scripts do (sourcing jobs.sh in bash) and as the Python ones do
+(importing qvl_jobs), and checks the job count, or the one refusal line, the
+value shown escaped, and status 2.
 
 Unset or empty, QVL_JOBS stands for the cores this process may use, which
 is what `nproc` says in the same environment: it follows the CPU affinity
@@ -16,11 +18,20 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CORES = "cores"  # what `nproc` says in the case's environment
-REFUSED = None
+
+
+class Refused:
+    """Refused, the value shown in the line as given (None: as it is)."""
+
+    def __init__(self, shown=None):
+        self.shown = shown
+
+
+REFUSED = Refused()
 
 CASES = [
     # (QVL_JOBS, or None for unset; other environment; what qvl_jobs prints,
-    # or REFUSED)
+    # or Refused)
     (None, {}, CORES),
     ("", {}, CORES),  # set but empty counts as unset
     # Fewer cores than the machine has: nproc follows OMP_NUM_THREADS (and
@@ -38,7 +49,13 @@ CASES = [
     ("1.5", {}, REFUSED),
     ("abc", {}, REFUSED),
     (" 4", {}, REFUSED),
-    ("4\n", {}, REFUSED),
+    # Control bytes would act on the terminal (here: set its title) or
+    # break the line in two; a byte that starts no UTF-8 character would
+    # come out as whatever the terminal makes of it.
+    ("4\n", {}, Refused("4\\n")),
+    ("3\x1b]0;x\x07", {}, Refused("3\\x1b]0;x\\x07")),
+    ("\x9b4\udcff", {}, Refused("\\xc2\\x9b4\\xff")),
+    ("\\4", {}, Refused("\\\\4")),
 ]
 
 
@@ -56,9 +73,17 @@ def cores(extra):
                           check=True).stdout.strip()
 
 
-def run(value, extra):
-    return subprocess.run(["bash", "-c", '. scripts/jobs.sh; jobs="$(qvl_jobs demo)" || exit 2; echo "$jobs"'],
-                          cwd=ROOT, env=environment(value, extra), capture_output=True, text=True, timeout=30)
+# How a build script gets the count, by the language it is written in.
+WAYS = {
+    "jobs.sh": ["bash", "-c", '. scripts/jobs.sh; jobs="$(qvl_jobs demo)" || exit 2; echo "$jobs"'],
+    "import": [sys.executable, "-c", 'import sys; sys.path.insert(0, "scripts"); import qvl_jobs; '
+               'print(qvl_jobs.qvl_jobs("demo"))'],
+}
+
+
+def run(way, value, extra):
+    return subprocess.run(WAYS[way], cwd=ROOT, env=environment(value, extra), capture_output=True,
+                          timeout=30)
 
 
 def main():
@@ -66,18 +91,21 @@ def main():
     for value, extra, want in CASES:
         if want == CORES:
             want = cores(extra)
-        r = run(value, extra)
-        if want is REFUSED:
-            line = "[demo] QVL_JOBS='%s' is not a number of jobs: give a whole number from 1 to 999999\n" % value
-            if r.returncode != 2 or r.stdout != "" or r.stderr != line:
-                failures.append("QVL_JOBS=%r: want status 2 and %r, got %d, %r, %r"
-                                % (value, line, r.returncode, r.stdout, r.stderr))
-        elif r.returncode != 0 or r.stdout != want + "\n" or r.stderr != "":
-            failures.append("QVL_JOBS=%r %r: want %s, got status %d, %r, %r"
-                            % (value, extra, want, r.returncode, r.stdout, r.stderr))
+        for way in WAYS:
+            r = run(way, value, extra)
+            if isinstance(want, Refused):
+                line = ("[demo] QVL_JOBS='%s' is not a number of jobs: give a whole number from 1 to 999999\n"
+                        % (value if want.shown is None else want.shown)).encode()
+                if r.returncode != 2 or r.stdout != b"" or r.stderr != line:
+                    failures.append("%s QVL_JOBS=%r: want status 2 and %r, got %d, %r, %r"
+                                    % (way, value, line, r.returncode, r.stdout, r.stderr))
+            elif r.returncode != 0 or r.stdout != (want + "\n").encode() or r.stderr != b"":
+                failures.append("%s QVL_JOBS=%r %r: want %s, got status %d, %r, %r"
+                                % (way, value, extra, want, r.returncode, r.stdout, r.stderr))
     for f in failures:
         print(f)
-    print("%d passed, %d failed" % (len(CASES) - len(failures), len(failures)))
+    total = len(CASES) * len(WAYS)
+    print("%d passed, %d failed" % (total - len(failures), len(failures)))
     return 1 if failures else 0
 
 
