@@ -302,8 +302,20 @@ class Bench:
         """bench/fixture_game_play.txt and the jumps of the walk, one B press
         every 80 frames, for the whole run."""
         self.copy(os.path.join(ROOT, "bench", "fixture_game_play.txt"), path)
-        with open(path, "a") as f:
-            f.write("PRESS B 60\nWAIT 80\n" * (frames // 80 + 1))
+        self.write(path, b"PRESS B 60\nWAIT 80\n" * (frames // 80 + 1), "ab")
+
+    def write(self, path, data, how="wb"):
+        try:
+            with open(path, how) as f:
+                f.write(data)
+        except OSError as e:
+            self.fail("cannot write %s: %s" % (shown(os.fsencode(path)), e.strerror))
+
+    def open_output(self, path):
+        try:
+            return open(path, "wb")
+        except OSError as e:
+            self.fail("cannot write %s: %s" % (shown(os.fsencode(path)), e.strerror))
 
     # -- runs -------------------------------------------------------------
 
@@ -316,8 +328,9 @@ class Bench:
         self.check()
         run_env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
         run_env.update(env or {})
-        with open(out, "wb") as stdout:
-            stderr = subprocess.DEVNULL if err is None else err if err == subprocess.STDOUT else open(err, "wb")
+        with self.open_output(out) as stdout:
+            stderr = (subprocess.DEVNULL if err is None else err if err == subprocess.STDOUT
+                      else self.open_output(err))
             blocked = signal.pthread_sigmask(signal.SIG_BLOCK, STOPPING)
             try:
                 process = subprocess.Popen(argv, cwd=folder, env=run_env, stdin=subprocess.DEVNULL, stdout=stdout,
