@@ -1,22 +1,21 @@
 """Outside text (paths, arguments, what a run printed) as the scripts of
-bench/ show it in their messages, by the runner's rules."""
+bench/ show it in their messages, by the runner's rules
+(runtime/common/text_escape.h and its EscapedText)."""
 
-# The longest text a message shows whole.
+# The longest text a message is sure to show whole (the runner's
+# kShownPathBytes), and the most bytes one byte takes once escaped (\xNN):
+# a message holds up to 16,384 escaped bytes of a text.
 SHOWN_BYTES = 4096
+ESCAPED_BYTES_PER_BYTE = 4
+ROOM = SHOWN_BYTES * ESCAPED_BYTES_PER_BYTE
+CUT = "..."
 
 
-def shown(text):
-    """The text as messages show it, by the runner's rules: valid UTF-8 as it
-    is; control bytes, DEL, the C1 controls and bytes that start no UTF-8
-    character as \\xNN (tab, CR and LF as \\t, \\r and \\n), a backslash as
-    \\\\; over 4,096 bytes, cut between two characters with "..."."""
-    data = text.encode("utf-8", "surrogateescape")
-    out = []
+def _pieces(data):
+    """The text's pieces as messages show them, each (shown, its bytes once
+    shown): a whole UTF-8 character as it is, or one byte escaped."""
     i = 0
     while i < len(data):
-        if i >= SHOWN_BYTES:
-            out.append("...")
-            break
         b = data[i]
         n = 1
         if 0xC2 <= b <= 0xF4:
@@ -29,14 +28,34 @@ def shown(text):
                     or (b == 0xC2 and seq[1] < 0xA0)):
                 n = 1
         if n > 1:
-            out.append(data[i:i + n].decode("utf-8"))
+            yield data[i:i + n].decode("utf-8"), n
         elif b == 0x5C:
-            out.append("\\\\")
+            yield "\\\\", 2
         elif b in (9, 10, 13):
-            out.append({9: "\\t", 10: "\\n", 13: "\\r"}[b])
+            yield {9: "\\t", 10: "\\n", 13: "\\r"}[b], 2
         elif 0x20 <= b < 0x7F:
-            out.append(chr(b))
+            yield chr(b), 1
         else:
-            out.append("\\x%02x" % b)
+            yield "\\x%02x" % b, 4
         i += n
-    return "".join(out)
+
+
+def shown(text):
+    """The text (str, or bytes as they are) as messages show it: valid UTF-8
+    as it is; control bytes, DEL, the C1 controls and bytes that start no
+    UTF-8 character as \\xNN (tab, CR and LF as \\t, \\r and \\n), a
+    backslash as \\\\. Whole while that fits 16,384 bytes, which every text
+    of up to 4,096 bytes does; a longer one is cut between two characters,
+    "..." marking the cut, within those bytes."""
+    data = text if isinstance(text, bytes) else text.encode("utf-8", "surrogateescape")
+    pieces = list(_pieces(data))
+    if sum(n for _, n in pieces) <= ROOM:
+        return "".join(p for p, _ in pieces)
+    out = []
+    used = 0
+    for piece, n in pieces:
+        if used + n > ROOM - len(CUT):
+            break
+        out.append(piece)
+        used += n
+    return "".join(out) + CUT

@@ -4,14 +4,15 @@
 A stand-in build is a directory laid out like a build whose host/quarvel
 (and bench/bench_sound_fm) are small shell scripts: each prints a benchmark
 line with a chosen state digest and figures, exits with a chosen status,
-prints no line, a line of a run that stopped early, crashes or sleeps until
-it is stopped, as a case asks. A stand-in valgrind (and cmake and ccache,
-for bench/position_cost) goes first on PATH: it runs the program, which
-tells it its instruction count through a file, and writes that count the
-way callgrind does; a case may also put a slow cp, cmp, awk or wc there.
-Every stand-in notes its process id and the folder or file it was given,
-so that a case can check that none is left running and that the script
-removed its work folder.
+prints no line, a line of a run that stopped early, crashes, sleeps until
+it is stopped or leaves a process of its own behind, as a case asks. A
+stand-in valgrind (and cmake and ccache, for bench/position_cost) goes
+first on PATH: it runs the program, which tells it its instruction count
+through a file, and writes that count the way callgrind does. Every
+stand-in notes its process id and the folder or file it was given, so that
+a case can check that none is left running and that the script removed its
+work folder. The scripts run with the Python that runs this test (a
+python3 on PATH before the rest).
 
 A script must print its figures when every run went well; when one failed,
 diverged, stopped early or printed nothing, end with one line on standard
@@ -22,7 +23,8 @@ interrupted, stop its runs and end with one line of its own that says so.
 Besides signals sent from outside when the stand-ins are asleep, a small
 library preloaded into every process of a script (FAULTS, built with cc)
 signals the script at moments no outside timing reaches: as it starts its
-first program, as a run's command is about to start, as it reaps a run.
+first program, as a run's command is about to start, as it reaps a run,
+right after it has made its work folder.
 "frame_split" stands for bench/frame_split.py, given profiles of its own.
 
   bench_scripts_test.py [script...]   (all scripts without one)
@@ -50,10 +52,13 @@ BENCH = os.path.abspath(BENCH)
 # frames, "complete":false), "noline", "crash", "sleep" (until SIGINT or
 # SIGTERM, then the line of a stopped run and status 0, as the runner ends
 # an interrupted run), "sleep:<frames>" (that only on a run of that many
-# frames) or "reap" (as "ok", but first it names its parent, the process
-# that runs it for the script, in the file QVL_TEST_SIGNAL_AT_REAP names:
-# FAULTS then signals the script as it reaps that process), chosen per mode
-# (QUARVEL_FORCE_INTERP 0 or 1). A rollback probe run prints the probe's
+# frames) or "reap" (as "ok", but first it names itself, the first process
+# of the run, in the file QVL_TEST_SIGNAL_AT_REAP names: FAULTS then
+# signals the script as it reaps that process), chosen per mode
+# (QUARVEL_FORCE_INTERP 0 or 1); "leave" (as "ok", but it leaves a process
+# of its own asleep in its process group as it ends) or "stray" (as "sleep",
+# with a process of its own in its group that ignores SIGTERM, SIGINT and
+# SIGHUP: only SIGKILL ends it). A rollback probe run prints the probe's
 # summary (its first pass after 105 frames, then one
 # every 97, unless the case sets the passes, with the divergences and
 # asymmetric restores the case sets) and exits with its own status. With
@@ -76,10 +81,20 @@ while [ $# -gt 0 ]; do
 done
 if [ "$interp" = 1 ]; then act="@ACT1@" fps="@FPS1@" ir="@IR1@"; else act="@ACT0@" fps="@FPS0@" ir="@IR0@"; fi
 case "$act" in sleep:*) if [ "${act#sleep:}" = "$frames" ]; then act=sleep; else act=ok; fi ;; esac
-if [ "$act" = reap ] && [ -n "${QVL_TEST_SIGNAL_AT_REAP:-}" ]; then echo "$PPID" >"$QVL_TEST_SIGNAL_AT_REAP"; fi
+if [ "$act" = reap ] && [ -n "${QVL_TEST_SIGNAL_AT_REAP:-}" ]; then echo "$$" >"$QVL_TEST_SIGNAL_AT_REAP"; fi
 line() {
   echo "QUARVELRECOMP_BENCHMARK {\"game\":\"fixture\",\"frames\":$1,\"seconds\":1.0,\"fps\":$fps,\"ms_per_frame\":1.0,\"cpu_seconds\":1.0,\"cpu_fps\":$fps,\"cpu_cycles\":1,\"cycles_per_frame\":1.0,\"state_fnv1a64\":\"@DIGEST@\",\"audio_state_fnv1a64\":\"00000000000000A0\",\"vdp_plane_impl\":\"x\",\"workload_scope\":\"uncapped-core\",\"requested_frames\":$frames,\"complete\":$2}"
 }
+if [ "$act" = leave ]; then
+  sleep 600 &
+  echo "left $! $PWD" >>"@LOG@"
+  act=ok
+fi
+if [ "$act" = stray ]; then
+  (trap '' TERM INT HUP; exec sleep 600) &
+  echo "stray $! $PWD" >>"@LOG@"
+  act=sleep
+fi
 if [ "$act" = sleep ]; then
   trap 'kill "$nap"; wait "$nap"; line $(( frames / 2 )) false; exit 0' INT TERM
   sleep 600 &
@@ -240,48 +255,26 @@ printf '%s\n' "${cache[@]}" >"$dir/CMakeCache.txt"
 touch "$dir/build.ninja"
 """
 
-# A slow tool: the real one, but when its arguments hold @MATCH@ it sleeps
-# (as that tool, in the script's process group) until a signal ends it.
-SLOW = r"""#!/usr/bin/env bash
-case " $* " in
-  *"@MATCH@"*)
-    echo "slow $$ $PWD" >>"@LOG@"
-    echo "asleep $$ $PWD" >>"@LOG@"
-    exec sleep 600 ;;
-esac
-exec "@REAL@" "$@"
-"""
-
-# A mktemp that notes what it made and, when its arguments hold @MATCH@,
-# sends SIGTERM to the script (the leader of the session) before it prints
-# the name and ends: the signal comes as the new name is on its way to the
-# script, which must remove it with the rest.
-MKTEMP = r"""#!/usr/bin/env bash
-made="$("@REAL@" "$@")" || exit
-echo "made $$ $made" >>"@LOG@"
-case " $* " in
-  *"@MATCH@"*)
-    stat="$(</proc/$$/stat)"
-    read -r _ _ _ sid _ <<<"${stat##*) }"
-    kill -TERM "$sid" ;;
-esac
-echo "$made"
-"""
-
 # Faults injected into every process of a script under test (LD_PRELOAD),
 # each armed by the file an environment variable names and fired once, by
 # the process that removes the file, at a moment a test cannot reach by
-# timing a signal from outside:
+# timing a signal from outside. The signal is QVL_TEST_FAULT_SIGNAL's number,
+# SIGTERM without it. The script is the first process that loads the
+# library (the shebang's env, which keeps its process id as it starts the
+# interpreter): it notes its id in QVL_TEST_SCRIPT_PID, which every process
+# it starts inherits (a run in a session of its own is named neither by its
+# session nor by its group).
 #   QVL_TEST_SIGNAL_AT_FIRST_EXEC  the first program a process of the script
-#     starts (the script's own shell aside) sends SIGTERM to the script;
+#     starts (the script itself aside) signals the script;
 #   QVL_TEST_SIGNAL_AT_EXEC  the file names a program: the process about to
-#     start it sends SIGTERM to the script, then waits up to 10 s for a
-#     signal of its own; one it lives through lets the program start, as a
-#     signal that lands as a run's command is about to start;
+#     start it signals the script, as a signal that lands as a run is being
+#     started;
 #   QVL_TEST_SIGNAL_AT_REAP  the file holds a process id: the process that
-#     reaps it (waitpid) sends itself SIGTERM there and then.
+#     reaps it (waitpid) signals itself there and then;
+#   QVL_TEST_SIGNAL_AT_MKDIR  the file holds the start of a folder's name:
+#     the script signals itself as soon as it has made such a folder.
 # Each firing is noted in QVL_TEST_FAULT_LOG with its time (CLOCK_MONOTONIC,
-# as Python's time.monotonic).
+# as Python's time.monotonic) and the program, process or folder.
 FAULTS = r"""
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -291,10 +284,28 @@ FAULTS = r"""
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+__attribute__((constructor)) static void note_script(void) {
+  char pid[32];
+  if (getenv("QVL_TEST_SCRIPT_PID")) return;
+  snprintf(pid, sizeof pid, "%d", (int)getpid());
+  setenv("QVL_TEST_SCRIPT_PID", pid, 1);
+}
+
+static pid_t script(void) {
+  const char* pid = getenv("QVL_TEST_SCRIPT_PID");
+  return pid ? (pid_t)atol(pid) : 0;
+}
+
+static int fault_signal(void) {
+  const char* sig = getenv("QVL_TEST_FAULT_SIGNAL");
+  return sig && *sig ? atoi(sig) : SIGTERM;
+}
 
 static int armed(const char* var, char* buf, size_t size) {
   const char* file = getenv(var);
@@ -310,36 +321,39 @@ static int armed(const char* var, char* buf, size_t size) {
 
 static int disarm(const char* var) { return unlink(getenv(var)) == 0; }
 
-static void note(const char* what) {
+static void note(const char* what, const char* path) {
   const char* log = getenv("QVL_TEST_FAULT_LOG");
   struct timespec now;
-  char line[128];
+  char line[4200];
   if (!log) return;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  int n = snprintf(line, sizeof line, "%s %d %lld.%09ld\n", what, (int)getpid(), (long long)now.tv_sec, now.tv_nsec);
+  int n = snprintf(line, sizeof line, "%s %d %lld.%09ld %s\n", what, (int)getpid(), (long long)now.tv_sec, now.tv_nsec,
+                   path);
+  if (n < 0 || (size_t)n >= sizeof line) return;
   int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return;
   if (write(fd, line, (size_t)n) < 0) {}
   close(fd);
 }
 
+static const char* base_name(const char* path) {
+  const char* slash = strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
 static void before_exec(const char* path) {
   int saved = errno;
   char want[256];
-  pid_t script = getsid(0);
-  const char* base = strrchr(path, '/');
-  base = base ? base + 1 : path;
-  if (getpid() != script) {
+  pid_t s = script();
+  if (s > 0 && getpid() != s) {
     if (armed("QVL_TEST_SIGNAL_AT_FIRST_EXEC", want, sizeof want) && disarm("QVL_TEST_SIGNAL_AT_FIRST_EXEC")) {
-      note("first_exec");
-      kill(script, SIGTERM);
+      note("first_exec", path);
+      kill(s, fault_signal());
     }
-    if (armed("QVL_TEST_SIGNAL_AT_EXEC", want, sizeof want) && strcmp(base, want) == 0 &&
+    if (armed("QVL_TEST_SIGNAL_AT_EXEC", want, sizeof want) && strcmp(base_name(path), want) == 0 &&
         disarm("QVL_TEST_SIGNAL_AT_EXEC")) {
-      struct timespec left = {10, 0};
-      note("exec");
-      kill(script, SIGTERM);
-      nanosleep(&left, &left);
+      note("exec", path);
+      kill(s, fault_signal());
     }
   }
   errno = saved;
@@ -364,12 +378,29 @@ pid_t waitpid(pid_t pid, int* status, int options) {
   char want[32];
   if (!real) real = (pid_t (*)(pid_t, int*, int))dlsym(RTLD_NEXT, "waitpid");
   pid_t reaped = real(pid, status, options);
+  int saved = errno;
   if (reaped > 0 && armed("QVL_TEST_SIGNAL_AT_REAP", want, sizeof want) && atol(want) == (long)reaped &&
       disarm("QVL_TEST_SIGNAL_AT_REAP")) {
-    note("reap");
-    kill(getpid(), SIGTERM);
+    note("reap", want);
+    kill(getpid(), fault_signal());
   }
+  errno = saved;
   return reaped;
+}
+
+int mkdir(const char* path, mode_t mode) {
+  static int (*real)(const char*, mode_t);
+  char want[256];
+  if (!real) real = (int (*)(const char*, mode_t))dlsym(RTLD_NEXT, "mkdir");
+  int made = real(path, mode);
+  int saved = errno;
+  if (made == 0 && getpid() == script() && armed("QVL_TEST_SIGNAL_AT_MKDIR", want, sizeof want) &&
+      strncmp(base_name(path), want, strlen(want)) == 0 && disarm("QVL_TEST_SIGNAL_AT_MKDIR")) {
+    note("mkdir", path);
+    kill(getpid(), fault_signal());
+  }
+  errno = saved;
+  return made;
 }
 """
 
@@ -379,7 +410,8 @@ OTHER_DIGEST = "FEDCBA9876543210"
 
 def runner(digest=DIGEST, act=("ok", "ok"), fps=(3000.0, 1500.0), ir=(1000000, 2500000), probe=0,
            passes="auto", diverge=0, asym=0, summary=True, hashes=True, wide=5, tall=0):
-    """A stand-in runner's settings: per mode (native, interpreter); for a
+    """A stand-in runner's settings: per mode (native, interpreter), the
+    frames per second a number or the text of the line's figure; for a
     rollback probe run its status, passes, divergences, asymmetric restores
     and whether it prints a summary; whether it prints frame hashes, how
     many of its first frames are 320 wide and how many of its last 240
@@ -401,10 +433,16 @@ def fill(text, values):
     return text
 
 
+def fps_text(fps):
+    """A figure of the benchmark line: a number as the runner writes it, or
+    a text written as it is."""
+    return fps if isinstance(fps, str) else "%.3f" % fps
+
+
 def make_build(path, r, log, sound=None):
     write_exe(os.path.join(path, "host", "quarvel"), fill(RUNNER, {
         "DIGEST": r["digest"], "ACT0": r["act"][0], "ACT1": r["act"][1],
-        "FPS0": "%.3f" % r["fps"][0], "FPS1": "%.3f" % r["fps"][1], "IR0": r["ir"][0], "IR1": r["ir"][1],
+        "FPS0": fps_text(r["fps"][0]), "FPS1": fps_text(r["fps"][1]), "IR0": r["ir"][0], "IR1": r["ir"][1],
         "PROBE": r["probe"], "PASSES": r["passes"], "DIVERGE": r["diverge"], "ASYM": r["asym"],
         "SUMMARY": int(r["summary"]), "HASHES": int(r["hashes"]), "WIDE": r["wide"], "TALL": r["tall"], "LOG": log}))
     os.makedirs(os.path.join(path, "tests", "fixture_game"), exist_ok=True)
@@ -466,7 +504,17 @@ def same_output_lines(frames, passes):
 # starting with "re:" is a pattern) or, for a failure, a piece of its one
 # line on standard error.
 FAIL = "fail"
-LAST_CPU = max(os.sched_getaffinity(0))
+CPUS = os.sched_getaffinity(0)
+LAST_CPU = max(CPUS)
+
+
+def pinned_lines(cpus):
+    """fixture_game_fps's lines when it may use these cores: pinned to the
+    last of them."""
+    return (["fixture game in play: 80 frames a run, best of 1, one core%s"
+             % (" (taskset -c %d)" % max(cpus) if shutil.which("taskset") else "")] + fps_lines(80, 1)[1:])
+
+
 CASES = [
     # bench/fixture_game_fps
     ("fixture_game_fps", "{b} 80 2", runner(), None, {}, fps_lines(80, 2)),
@@ -479,9 +527,11 @@ CASES = [
     ("fixture_game_fps", "- 80 1", runner(), None, {"build": "-", "oldpwd": "{e}"}, fps_lines(80, 1)),
     # Pinned to a core it may use: the last of them, not the machine's count
     # less one.
-    ("fixture_game_fps", "{b} 80 1", runner(), None, {"cpus": {LAST_CPU}},
-     ["fixture game in play: 80 frames a run, best of 1, one core%s"
-      % (" (taskset -c %d)" % LAST_CPU if shutil.which("taskset") else "")] + fps_lines(80, 1)[1:]),
+    ("fixture_game_fps", "{b} 80 1", runner(), None, {"cpus": {LAST_CPU}}, pinned_lines({LAST_CPU})),
+    # Several cores (all this test may use, and the first four of them):
+    # the last, not the first.
+    ("fixture_game_fps", "{b} 80 1", runner(), None, {"cpus": CPUS}, pinned_lines(CPUS)),
+    ("fixture_game_fps", "{b} 80 1", runner(), None, {"cpus": set(sorted(CPUS)[:4])}, pinned_lines(sorted(CPUS)[:4])),
     # 1,000 runs are taken (the first one fails, so that they are not all made).
     ("fixture_game_fps", "{b} 80 1000", runner(act=("exit:4", "ok")), None, {},
      (FAIL, "native run 1 of build", "status 4")),
@@ -502,6 +552,23 @@ CASES = [
     ("fixture_game_fps", "{b} 80 1 {r}", runner(), runner(act=("noline", "noline")), {}, (FAIL, "no benchmark line")),
     ("fixture_game_fps", "{b} 80 1", runner(act=("ok", "crash")), None, {}, (FAIL, "status 139")),
     ("fixture_game_fps", "{b} 80 1", runner(act=("short", "ok")), None, {}, (FAIL, "not of 80 frames")),
+    # The benchmark line is JSON: a figure in exponent form is the number it
+    # writes, one that is no finite number above 0 is none, and a state
+    # digest is 16 hexadecimal digits.
+    ("fixture_game_fps", "{b} 80 1", runner(fps=("1e9", 1500.0)), None, {}, [
+        r"re:fixture game in play: 80 frames a run, best of 1, one core( \(taskset -c \d+\))?",
+        "native              1000000000.0 frames/s (CPU time)",
+        "forced interpreter      1500.0 frames/s (CPU time)",
+        "ratio native/interp  666666.67"]),
+    ("fixture_game_fps", "{b} 80 1", runner(fps=("0", 1500.0)), None, {},
+     (FAIL, "native run 1 of build", "no frames per second in the benchmark line")),
+    ("fixture_game_fps", "{b} 80 1", runner(fps=(3000.0, "1e999")), None, {},
+     (FAIL, "forced interpreter run 1 of build", "no frames per second in the benchmark line")),
+    ("fixture_game_fps", "{b} 80 1", runner(digest="ABC"), None, {},
+     (FAIL, "native run 1 of build", "no state digest in the benchmark line")),
+    # A run whose first process ends leaving another in its process group:
+    # that one is stopped too before the run counts as ended.
+    ("fixture_game_fps", "{b} 80 1", runner(act=("leave", "ok")), None, {}, fps_lines(80, 1)),
     ("fixture_game_fps", "{b} 80 1", runner(act=("stopped", "ok")), None, {},
      (FAIL, "native run 1 of build", "does not say the run is complete (40 of 80 frames)")),
     ("fixture_game_fps", "{b} 80 1 {r}", runner(), runner(act=("ok", "stopped")), {},
@@ -533,6 +600,12 @@ CASES = [
       "functions' costs add up to 28000000: not a whole profile")),
     ("frame_work", "{b} 40", runner(), None, {"profile": 6}, (FAIL, "[frame_split] cg.0 has no summary: or totals: line")),
     ("frame_work", "{b} 40", runner(), None, {"profile": 7}, (FAIL, "cg.0 line 14: a call's cost before any cfn= line")),
+    # QVL_BENCH_CALLER names the script's lines when it is a name, and only
+    # then (an escape sequence must not reach the terminal).
+    ("frame_work", "{b} 40", runner(act=("noline", "ok")), None, {"env": {"QVL_BENCH_CALLER": "some_caller"}},
+     (FAIL, "[some_caller] native run of build")),
+    ("frame_work", "{b} 40", runner(act=("noline", "ok")), None, {"env": {"QVL_BENCH_CALLER": "\x1b[2Jx"}},
+     (FAIL, "[frame_work] native run of build")),
     # bench/picture_cost (of 40 frames, 5 of 320 x 224 and 35 of 256 x 224:
     # 2,365,440 pixels)
     ("picture_cost", "{b} '' 40", runner(ir=(295680, 295680)), None, {},
@@ -648,6 +721,14 @@ ARG_CASES = [
     # An argument is shown on its one line, escaped as the runner shows text.
     ("fixture_game_fps", "{b} 'a\nb'", "frames 'a\\nb'"),
     ("fixture_game_fps", "{b} 80 '\x1b[2J\u009b'", "runs '\\x1b[2J\\xc2\\x9b'"),
+    ("fixture_game_fps", "{b} 80 'a\\b'", "runs 'a\\\\b'"),
+    # Whole while its escaped form fits 16,384 bytes (which every text of up
+    # to 4,096 bytes does), else cut between two characters with "..."
+    # within those bytes, as the runner's messages show text.
+    ("fixture_game_fps", "{b} " + "a" * 5000, "frames '%s' is not" % ("a" * 5000)),
+    ("fixture_game_fps", "{b} " + shlex.quote("\x01" * 4096), "frames '%s' is not" % ("\\x01" * 4096)),
+    ("fixture_game_fps", "{b} " + shlex.quote("\x01" * 4097), "frames '%s...' is not" % ("\\x01" * 4095)),
+    ("fixture_game_fps", "{b} " + "\u00e9" * 8193, "frames '%s...' is not" % ("\u00e9" * 8190)),
     ("fixture_game_fps", "'{m}\nx' 80", "build directory '{m}\\nx'"),
     ("frame_work", "{b} 'é\t'", "frames 'é\\t'"),
     ("frame_work", "{b} abc", "frames 'abc'"),
@@ -701,8 +782,9 @@ JOBS_CASES = [
 
 # Interruptions: script, arguments, the two stand-in builds and options as in
 # CASES, and how many stand-ins must be asleep before the signal. Each is
-# interrupted once by SIGINT to its process group, as a terminal's Ctrl-C
-# does, and once by SIGTERM to the script alone.
+# interrupted by each of SIGNALS (SIGINT to its process group, as a
+# terminal's Ctrl-C does, and SIGTERM and SIGINT to the script alone, and
+# SIGHUP to the group), or by the one its option "how" names.
 INTERRUPT_CASES = [
     ("fixture_game_fps", "{b} 80 2", runner(act=("sleep", "ok")), None, {}, 1),
     # Four runs under valgrind at once.
@@ -716,29 +798,29 @@ INTERRUPT_CASES = [
     # of a folder it made, which goes with the rest.
     ("position_cost", "{b} 40 {r}", runner(act=("sleep", "sleep")), runner(act=("sleep", "sleep")), {}, 4),
     ("position_cost", "{b} 40 {m}", runner(), runner(), {"cmake_sleep": "configure", "gone": "{m}"}, 1),
-    # A short command in the script's process group (a stand-in that sleeps
-    # until the signal ends it; SLOW): the shell must not add a line of its
-    # own, and a report must not be begun before its last figure is made.
-    ("fixture_game_fps", "{b} 80 1", runner(), None, {"slow": ("cp", "fixture_game.bin")}, 1),
-    ("same_output", "{r} {b} 130", runner(), runner(), {"slow": ("cmp", "hashes.txt")}, 1),
-    ("fixture_game_fps", "{b} 80 1 {r}", runner(), runner(), {"slow": ("awk", "ratio native/interp")}, 1),
-    ("frame_work", "{b} 40", runner(), None, {"slow": ("awk", "%19.2f")}, 1),
-    ("sound_fm_cost", "{b} 40", runner(), None, {"slow": ("wc", "-l")}, 1),
+    # A run with a process in its group that only SIGKILL ends, though the
+    # runner itself ends on SIGTERM (under valgrind too): the script may end
+    # only once no process of the run is left, which is 10 s after its
+    # SIGTERM.
+    ("fixture_game_fps", "{b} 80 1", runner(act=("stray", "ok")), None, {"how": "SIGTERM to the script"}, 1),
+    ("frame_work", "{b} 40", runner(act=("stray", "sleep")), None, {"how": "SIGINT to the process group"}, 2),
 ]
 SIGNALS = [("SIGINT to the process group", signal.SIGINT, True, 130),
-           ("SIGTERM to the script", signal.SIGTERM, False, 143)]
+           ("SIGTERM to the script", signal.SIGTERM, False, 143),
+           ("SIGINT to the script", signal.SIGINT, False, 130),
+           ("SIGHUP to the process group", signal.SIGHUP, True, 129)]
 
-# SIGTERM to the script at a chosen moment (FAULTS, or MKTEMP): script,
-# arguments, the two stand-in builds and options as in CASES, and the
-# moment: ("first_exec",) as the script starts its first program, which is
-# not before its traps are set; ("exec", program, stand-in) as a run's
-# command is about to start, which must then not start (the stand-in of
-# that kind never runs); ("reap",) as the script reaps a run that has just
-# ended (a runner with the act "reap"), after which the script must end at
-# once, not once some 10 s timer has run out; ("mktemp", match) as mktemp
-# has made a work folder or log and is printing its name, which must go
-# with the rest. The script must end with its one line and status 143 and
-# leave nothing running or behind.
+# A signal to the script at a chosen moment (FAULTS; SIGTERM, or the option
+# "signal"): script, arguments, the two stand-in builds and options as in
+# CASES, and the moment: ("first_exec",) as the script starts its first
+# program, which is not before its handlers are set; ("exec", program) as a
+# run of that program is being started, which must then be stopped with the
+# rest; ("reap",) as the script reaps a run that has just ended (a runner
+# with the act "reap"), after which the script must end at once, not once
+# some 10 s timer has run out; ("mkdir", name) as soon as the script has
+# made its work folder (whose name starts so), which must go with the rest.
+# The script must end with its one line and the signal's status and leave
+# nothing running or behind.
 TIMED_CASES = [
     ("fixture_game_fps", "{b} 80 1", runner(), None, {}, ("first_exec",)),
     ("frame_work", "{b} 40", runner(), None, {}, ("first_exec",)),
@@ -746,12 +828,20 @@ TIMED_CASES = [
     ("sound_fm_cost", "{b} 40", runner(), None, {}, ("first_exec",)),
     ("same_output", "{r} {b} 130", runner(), runner(), {}, ("first_exec",)),
     ("position_cost", "{b} 40 {r}", runner(), runner(), {}, ("first_exec",)),
-    ("fixture_game_fps", "{b} 80 2", runner(act=("sleep", "ok")), None, {}, ("exec", "env", "runner")),
-    ("position_cost", "{b} 40 {m}", runner(), runner(), {"gone": "{m}"}, ("exec", "cmake", "cmake")),
+    ("fixture_game_fps", "{b} 80 2", runner(act=("sleep", "ok")), None, {}, ("exec", "quarvel")),
+    ("frame_work", "{b} 40", runner(act=("sleep", "sleep")), None, {"signal": signal.SIGINT}, ("exec", "valgrind")),
+    ("position_cost", "{b} 40 {m}", runner(), runner(), {"gone": "{m}"}, ("exec", "cmake")),
     ("fixture_game_fps", "{b} 80 2", runner(act=("reap", "ok")), None, {}, ("reap",)),
-    ("fixture_game_fps", "{b} 80 1", runner(), None, {}, ("mktemp", "qvl_bench_fixture")),
-    ("frame_work", "{b} 40", runner(), None, {}, ("mktemp", "qvl_frame_work")),
-    ("position_cost", "{b} 40 {r}", runner(), runner(), {}, ("mktemp", "qvl_position_cost")),
+    ("fixture_game_fps", "{b} 80 2", runner(act=("reap", "ok")), None, {"signal": signal.SIGINT}, ("reap",)),
+    ("same_output", "{r} {b} 130", runner(), runner(act=("reap", "ok")), {"signal": signal.SIGINT}, ("reap",)),
+    ("fixture_game_fps", "{b} 80 1", runner(), None, {}, ("mkdir", "qvl_bench_fixture")),
+    ("frame_work", "{b} 40", runner(), None, {}, ("mkdir", "qvl_frame_work")),
+    ("picture_cost", "{b} '' 40", runner(), None, {}, ("mkdir", "qvl_bench_picture")),
+    ("sound_fm_cost", "{b} 40", runner(), None, {"signal": signal.SIGHUP}, ("mkdir", "qvl_bench_fm")),
+    ("same_output", "{r} {b} 130", runner(), runner(), {"signal": signal.SIGINT}, ("mkdir", "qvl_same_output")),
+    # position_cost as it hands over to the count, which makes frame_work's
+    # work folder.
+    ("position_cost", "{b} 40 {r}", runner(), runner(), {}, ("mkdir", "qvl_frame_work")),
 ]
 # How soon after a run's end the script must have ended, though a signal
 # came as it reaped the run: well under the 10 s after which a run that
@@ -907,11 +997,6 @@ FRAME_SPLIT_CASES = [
     ("fifo", "30", (signal.SIGTERM, 143)),
     ("fifo", "30", (signal.SIGHUP, 129)),
 ]
-# A slow tool is in the script's process group and ends by a signal to the
-# group only.
-GROUP_SIGNALS = [("SIGINT to the process group", signal.SIGINT, True, 130),
-                 ("SIGTERM to the process group", signal.SIGTERM, True, 143),
-                 ("SIGHUP to the process group", signal.SIGHUP, True, 129)]
 # How each script's lines begin.
 TAGS = {"fixture_game_fps": "[bench]", "picture_cost": "[bench]", "sound_fm_cost": "[bench]",
         "frame_work": "[frame_work]", "same_output": "[same_output]", "position_cost": "[position_cost]"}
@@ -959,8 +1044,8 @@ class Setup:
     Options beside those of the stand-ins: "build" names this build's folder
     (build), "cdpath" exports a CDPATH in which a folder of that name is
     somewhere else, "oldpwd" exports an OLDPWD (a path as paths() fills it
-    in), "slow" is a (tool, match) pair for SLOW, "mktemp" the match of
-    MKTEMP and "cpus" the cores the script may use."""
+    in), "env" holds more variables for the script and "cpus" the cores the
+    script may use."""
 
     def __init__(self, tmp, new, ref, opts, ccache=False):
         self.tmp = tmp
@@ -991,13 +1076,7 @@ class Setup:
         write_exe(os.path.join(bindir, "cmake"), fill(CMAKE, {
             "STATUS": opts.get("cmake", 0), "SLEEP": opts.get("cmake_sleep", ""), "LOG": self.log,
             "ARGS": self.cmake_args, "TEMPLATE": os.path.join(self.builds[-1], "host", "quarvel")}))
-        if "slow" in opts:
-            tool, match = opts["slow"]
-            write_exe(os.path.join(bindir, tool), fill(SLOW, {"MATCH": match, "REAL": shutil.which(tool),
-                                                              "LOG": self.log}))
-        if "mktemp" in opts:
-            write_exe(os.path.join(bindir, "mktemp"), fill(MKTEMP, {"MATCH": opts["mktemp"],
-                                                                   "REAL": shutil.which("mktemp"), "LOG": self.log}))
+        os.symlink(sys.executable, os.path.join(bindir, "python3"))
         if ccache:
             write_exe(os.path.join(bindir, "ccache"), "#!/bin/sh\nexec \"$@\"\n")
             path = os.environ.get("PATH", "")
@@ -1005,8 +1084,9 @@ class Setup:
             path = path_without("ccache", tmp)
         self.env = dict(os.environ, PATH=bindir + os.pathsep + path)
         self.cpus = opts.get("cpus")
-        for name in ("QVL_JOBS", "QVL_BENCH_CALLER", "CDPATH"):
+        for name in ("QVL_JOBS", "QVL_BENCH_CALLER", "CDPATH", "QVL_TEST_SCRIPT_PID"):
             self.env.pop(name, None)
+        self.env.update(opts.get("env", {}))
         if opts.get("cdpath"):
             os.makedirs(os.path.join(tmp, "elsewhere", opts.get("build", "build")))
             self.env["CDPATH"] = os.path.join(tmp, "elsewhere")
@@ -1267,18 +1347,18 @@ def build_faults(tmp):
 
 def run_timed_case(case, faults, tmp):
     script, args, new, ref, opts, moment = case
-    setup = Setup(tmp, new, ref, dict(opts, mktemp=moment[1]) if moment[0] == "mktemp" else opts)
+    sig = opts.get("signal", signal.SIGTERM)
+    setup = Setup(tmp, new, ref, opts)
     env = dict(setup.env)
     fault_log = os.path.join(tmp, "faults.log")
-    if moment[0] != "mktemp":
-        env.update(LD_PRELOAD=faults, QVL_TEST_FAULT_LOG=fault_log)
-        variable = {"first_exec": "QVL_TEST_SIGNAL_AT_FIRST_EXEC", "exec": "QVL_TEST_SIGNAL_AT_EXEC",
-                    "reap": "QVL_TEST_SIGNAL_AT_REAP"}[moment[0]]
-        env[variable] = os.path.join(tmp, "fault")
-        # The runner arms the reap with its parent's id; the others are armed now.
-        if moment[0] != "reap":
-            with open(env[variable], "w") as f:
-                f.write(moment[1] if moment[0] == "exec" else "*")
+    env.update(LD_PRELOAD=faults, QVL_TEST_FAULT_LOG=fault_log, QVL_TEST_FAULT_SIGNAL=str(int(sig)))
+    variable = {"first_exec": "QVL_TEST_SIGNAL_AT_FIRST_EXEC", "exec": "QVL_TEST_SIGNAL_AT_EXEC",
+                "reap": "QVL_TEST_SIGNAL_AT_REAP", "mkdir": "QVL_TEST_SIGNAL_AT_MKDIR"}[moment[0]]
+    env[variable] = os.path.join(tmp, "fault")
+    # The runner arms the reap with its parent's id; the others are armed now.
+    if moment[0] != "reap":
+        with open(env[variable], "w") as f:
+            f.write(moment[1] if len(moment) > 1 else "*")
     p = setup.start(script, args, env)
     problems = []
     stdout, stderr, killed = finish(p)
@@ -1289,37 +1369,19 @@ def run_timed_case(case, faults, tmp):
     fired = []
     if os.path.exists(fault_log):
         with open(fault_log) as f:
-            fired = [line.split() for line in f if line.split()[:1] == [moment[0]]]
-    if moment[0] == "mktemp":
-        if not any(n[0] == "made" and os.path.basename(n[2]).startswith(moment[1]) for n in setup.noted()):
-            problems.append("mktemp never made a %s" % moment[1])
-    elif not fired:
+            fired = [line.rstrip("\n").split(" ", 3) for line in f if line.split()[:1] == [moment[0]]]
+    if not fired:
         problems.append("the fault never fired (the script ended first)")
     elif moment[0] == "reap" and ended - float(fired[0][2]) > REAP_SECONDS:
         problems.append("ended %.1f s after the signal" % (ended - float(fired[0][2])))
-    if moment[0] == "exec" and any(n[0] == moment[2] for n in setup.noted()):
-        problems.append("the %s started after the signal" % moment[2])
-    problems += interrupted_problems(script, p, out, err, 143, opts, setup)
+    elif moment[0] == "mkdir" and os.path.exists(fired[0][3]):
+        problems.append("%s left behind" % fired[0][3])
+        shutil.rmtree(fired[0][3], ignore_errors=True)
+    problems += interrupted_problems(script, p, out, err, 128 + sig, opts, setup)
     if problems:
-        return "%s %s, SIGTERM at %s: %s\n    stdout: %r\n    stderr: %r" % (
-            script, args, " ".join(moment), "; ".join(problems), out[:4], err[:4])
+        return "%s %s, %s at %s: %s\n    stdout: %r\n    stderr: %r" % (
+            script, args, signal.Signals(sig).name, " ".join(moment), "; ".join(problems), out[:4], err[:4])
     return None
-
-
-def command_substitutions(path):
-    """The lines of a bench script that hold a $(...) outside a comment."""
-    with open(path) as f:
-        return [number for number, line in enumerate(f, 1)
-                if re.search(r"\$\((?!\()", re.sub(r"(^|\s)#.*", "", line))]
-
-
-def run_static_case(script, tmp):
-    """A trap that runs while bash (5.2) parses a $(...) it is expanding is
-    parsed as part of it and fails, and the signal is lost: the scripts and
-    lib.sh take what a command prints with bench_capture."""
-    problems = ["%s line %d holds a $(...)" % (name, number) for name in (script, "lib.sh")
-                for number in command_substitutions(os.path.join(BENCH, name))]
-    return "%s: %s" % (script, "; ".join(problems)) if problems else None
 
 
 def real_profile(tmp, kind):
@@ -1384,13 +1446,12 @@ def main():
     unknown = [w for w in wanted if w not in scripts]
     if unknown:
         sys.exit("no cases for %s" % ", ".join(unknown))
-    runs = [(run_static_case, (w,)) for w in wanted if w != "frame_split"]
-    runs += [(run_case, (c,)) for c in CASES if c[0] in wanted]
+    runs = [(run_case, (c,)) for c in CASES if c[0] in wanted]
     runs += [(run_arg_case, (c,)) for c in ARG_CASES if c[0] in wanted]
     if "position_cost" in wanted:
         runs += [(run_jobs_case, (c,)) for c in JOBS_CASES]
     runs += [(run_interrupt_case, (c, how)) for c in INTERRUPT_CASES if c[0] in wanted
-             for how in (GROUP_SIGNALS if "slow" in c[4] else SIGNALS)]
+             for how in SIGNALS if c[4].get("how", how[0]) == how[0]]
     if "frame_split" in wanted:
         runs += [(run_frame_split_case, (c,)) for c in FRAME_SPLIT_CASES]
     failures = []
