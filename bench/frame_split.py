@@ -214,7 +214,7 @@ def main():
         attribute(func, cost)
     whole = sum(totals.values())
     if whole <= 0:
-        sys.exit(f"[frame_split] {path} holds no costs")
+        sys.exit(f"[frame_split] {shown(path)} holds no costs")
     report = [f"{share:8} {totals[share] / frames / 1000:10.1f}k host instructions a frame" for share in ORDER]
     report.append(f"{'whole':8} {whole / frames / 1000:10.1f}k")
     if "-v" in sys.argv[3:]:
