@@ -6,7 +6,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +17,6 @@
 #include "runtime/common/fnv.h"
 #include "runtime/common/le.h"
 #include "runtime/common/output_file.h"
-#include "runtime/common/text_escape.h"
 
 u64 benchmark_audio_digest(u64 fm, u64 psg, u64 queue) {
   u8 bytes[24];
@@ -93,11 +91,8 @@ int frame_log_format(char* out, std::size_t cap, u32 frame, const u8* ram, const
 void frame_log_open(const char* path) {
   frame_log_close();
   if (!path || !*path) return;
-  g_frame_log = output_stream_open("framelog", path, false);
-  // The run goes on without the log; a refusal has said why.
-  if (!g_frame_log && errno != EPERM)
-    std::fprintf(stderr, "[framelog] cannot open %s: %s\n", EscapedText<>(path).c_str(),
-                 std::strerror(errno));
+  // The run goes on without the log.
+  g_frame_log = output_log_open("framelog", path, "no frame log");
 }
 
 void frame_log_close() {
