@@ -298,6 +298,13 @@ class Bench:
         except OSError as e:
             self.fail("cannot make %s: %s" % (shown(os.fsencode(path)), e.strerror))
 
+    def stage(self, folder, build, image, frames):
+        """A folder to run a build's runner in: a copy of the runner, the
+        image as game.bin and the play as play.txt."""
+        self.copy(os.path.join(build, "host", "quarvel"), os.path.join(folder, "quarvel"))
+        self.copy(image, os.path.join(folder, "game.bin"))
+        self.play(os.path.join(folder, "play.txt"), frames)
+
     def play(self, path, frames):
         """bench/fixture_game_play.txt and the jumps of the walk, one B press
         every 80 frames, for the whole run."""
