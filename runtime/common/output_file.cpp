@@ -10,6 +10,7 @@
 
 #include "runtime/common/atomic_file.h"
 #include "runtime/common/text_escape.h"
+#include "runtime/common/whole_text.h"
 
 namespace {
 
@@ -226,6 +227,12 @@ std::FILE* output_log_open(const char* tag, const char* path, const char* off) {
     std::fprintf(stderr, "[%s] cannot open %s: %s; %s\n", tag, EscapedText<>(path).c_str(),
                  std::strerror(errno), off);
   return f;
+}
+
+std::FILE* output_setting_log_open(const char* tag, const char* setting, const char* path,
+                                   const char* off) {
+  if (!path || !*path || !system_path_fits(tag, setting, path, off)) return nullptr;
+  return output_log_open(tag, path, off);
 }
 
 std::FILE* input_file_open(const char* path, char* why, std::size_t why_cap, long long* size_out) {

@@ -10,7 +10,6 @@
 #include "runtime/common/env.h"
 #include "runtime/common/le.h"
 #include "runtime/common/output_file.h"
-#include "runtime/common/whole_text.h"
 #include "runtime/engine/interrupts.h"
 #include "runtime/engine/scheduler.h"
 #include "runtime/interp/evidence.h"
@@ -209,10 +208,8 @@ void tick_counter_set(u32 value) { s_tick_counter = value; }
 void frame_log_step() {
   g_sched.bus_cycles = 0;
   if (s_frame_log_state < 0) {
-    const char* path = env_value("QUARVEL_FRAME_LOG");
-    s_frame_log = path && system_path_fits("frame-log", "QUARVEL_FRAME_LOG", path, "no frame log")
-                      ? output_log_open("frame-log", path, "no frame log")
-                      : nullptr;
+    s_frame_log = output_setting_log_open("frame-log", "QUARVEL_FRAME_LOG",
+                                          env_value("QUARVEL_FRAME_LOG"), "no frame log");
     s_frame_log_state = s_frame_log ? 1 : 0;
   }
   if (s_frame_log && g_sched.frame_count <= 9999) {

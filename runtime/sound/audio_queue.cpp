@@ -7,7 +7,6 @@
 #include "runtime/common/fnv.h"
 #include "runtime/common/le.h"
 #include "runtime/common/output_file.h"
-#include "runtime/common/whole_text.h"
 
 namespace {
 
@@ -40,10 +39,8 @@ void count_overflow(bool print) {
 void dump_write(u32 stamp, u8 port, u8 value) {
   if (!g_queue.dump_checked) {
     g_queue.dump_checked = 1;
-    const char* path = std::getenv("QUARVEL_AUDIO_WRITEDUMP");
-    if (path && path[0] != '\0' &&
-        system_path_fits("audio-queue", "QUARVEL_AUDIO_WRITEDUMP", path, "no write dump"))
-      g_queue.dump = output_log_open("audio-queue", path, "no write dump");
+    g_queue.dump = output_setting_log_open("audio-queue", "QUARVEL_AUDIO_WRITEDUMP",
+                                           std::getenv("QUARVEL_AUDIO_WRITEDUMP"), "no write dump");
   }
   if (!g_queue.dump) return;
   unsigned long f = (unsigned long)sound_video_frame_count();

@@ -6,7 +6,6 @@
 
 #include "runtime/common/env.h"
 #include "runtime/common/output_file.h"
-#include "runtime/common/whole_text.h"
 #include "runtime/sound/audio_queue.h"
 #include "runtime/sound/fm_chip.h"
 #include "runtime/sound/fm_shadow.h"
@@ -34,10 +33,9 @@ void first_call() {
     std::fprintf(stderr, "[MIXER-TOGGLE] no_spread=%d no_pairguard=%d no_leftover=%d no_clamp=%d\n",
                  g_app.sw.no_spread, g_app.sw.no_pairguard, g_app.sw.no_leftover, g_app.sw.no_clamp);
   }
-  const char* path = std::getenv("QUARVEL_AUDIO_APPLIEDDUMP");
-  if (path && path[0] != '\0' &&
-      system_path_fits("MIXER", "QUARVEL_AUDIO_APPLIEDDUMP", path, "no applied-write dump"))
-    g_app.dump = output_log_open("MIXER", path, "no applied-write dump");
+  g_app.dump = output_setting_log_open("MIXER", "QUARVEL_AUDIO_APPLIEDDUMP",
+                                       std::getenv("QUARVEL_AUDIO_APPLIEDDUMP"),
+                                       "no applied-write dump");
 }
 
 // An address write takes the stamp of the data write that completes it, so
