@@ -100,6 +100,13 @@ int output_check(const char* tag, const char* path) {
 
 namespace {
 
+// The bytes of path that name its folder, its last '/' included (0: the
+// current folder).
+std::size_t folder_length(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? std::size_t(slash + 1 - path) : 0;
+}
+
 // The longest file name the folder that holds path takes (dir_len bytes of
 // path name it, its final '/' included); NAME_MAX when it cannot be asked.
 long folder_name_max(const char* path, std::size_t dir_len) {
@@ -136,14 +143,12 @@ int temp_name(char* tmp, std::size_t cap, const char* path, std::size_t dir_len,
 }  // namespace
 
 int output_name_fits(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  const std::size_t dir_len = slash ? std::size_t(slash + 1 - path) : 0;
+  const std::size_t dir_len = folder_length(path);
   return std::strlen(path) - dir_len <= std::size_t(folder_name_max(path, dir_len)) ? 1 : 0;
 }
 
 std::FILE* output_temp_create(const char* path, char* tmp, std::size_t cap) {
-  const char* slash = std::strrchr(path, '/');
-  const std::size_t dir_len = slash ? std::size_t(slash + 1 - path) : 0;
+  const std::size_t dir_len = folder_length(path);
   const long name_max = folder_name_max(path, dir_len);
   // Set once the folder has refused a name its limit said it takes.
   bool short_name = false;
