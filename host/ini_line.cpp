@@ -31,12 +31,18 @@ bool ini_line_read(FILE* f, char* buf, std::size_t cap, bool* at_start, bool* to
   for (;;) {
     if (!ahead) c = std::fgetc(f);
     ahead = false;
-    if (c == EOF) break;
+    if (c == EOF) {
+      // A held CR with no line feed after it is the line's own, and it had
+      // no room.
+      if (cr_held) *too_long = true;
+      break;
+    }
     if (c == '\n') {
       any = true;
-      // The CR of a CR LF line end: the byte before the LF (one held past
-      // the room was never stored).
-      if (n > 0 && buf[n - 1] == '\r') --n;
+      // The CR of a CR LF line end is the byte right before the LF: the
+      // held one if there is one (then a stored CR is the line's own),
+      // else the last one stored.
+      if (!cr_held && n > 0 && buf[n - 1] == '\r') --n;
       break;
     }
     add(c);

@@ -555,7 +555,8 @@ TEST(SettingsFiles, OverLongLinesAreRefusedWhole) {
 }
 
 // The reader both files share hands each line back without its line end,
-// LF or CR LF; a CR anywhere else is the line's own.
+// LF or CR LF; a CR anywhere else is the line's own, whatever the buffer's
+// size: a line comes back the same, or too long, by its length alone.
 TEST(SettingsFiles, LinesComeBackWithoutTheirLineEnd) {
   const struct {
     std::string text;
@@ -568,18 +569,47 @@ TEST(SettingsFiles, LinesComeBackWithoutTheirLineEnd) {
       {"ab\r", 16, {"ab\r"}},  // no line feed: no line end but the file's
       {"abc\r\nabcd\r\n", 4, {"abc", "<long>"}},
       {"\xEF\xBB\xBF" "ab\r\n", 16, {"ab"}},
+      // The CR before the LF is the line end even past the room; the one
+      // before it is the line's own and has room.
+      {"ab\r\r\n", 4, {"ab\r"}},
+      {"ab\r\r\n", 8, {"ab\r"}},
+      {"ab\r\r\n", 3, {"<long>"}},
+      // A CR last in the file is the line's own: with no room it is too long.
+      {"abc\r", 4, {"<long>"}},
+      {"abc\r", 5, {"abc\r"}},
+      {"a\r", 2, {"<long>"}},
+      {"\r", 2, {"\r"}},
+      {"ab\n\r", 3, {"ab", "\r"}},
+      // A CR past the room with a byte after it: too long, and the next
+      // line is still read.
+      {"abc\rd\nx\n", 4, {"<long>", "x"}},
+      {"abc\r\nx\r\n", 4, {"abc", "x"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    FILE* f = text_file(c.text);
+  auto read_all = [](const std::string& text, std::size_t cap) {
+    FILE* f = text_file(text);
     std::vector<std::string> got;
-    std::vector<char> buf(c.cap);
+    std::vector<char> buf(cap);
     bool at_start = true;
     bool too_long = false;
     while (ini_line_read(f, buf.data(), buf.size(), &at_start, &too_long))
       got.push_back(too_long ? "<long>" : std::string(buf.data()));
     std::fclose(f);
-    EXPECT_EQ(got, c.lines);
+    return got;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(read_all(c.text, c.cap), c.lines);
+    // Where every line came back whole, each buffer size gives the same
+    // lines, and "<long>" for each longer than the size holds.
+    bool whole = true;
+    for (const auto& line : c.lines) whole = whole && line != "<long>";
+    if (!whole) continue;
+    for (std::size_t cap = 2; cap <= c.text.size() + 1; ++cap) {
+      SCOPED_TRACE("buffer of " + std::to_string(cap) + " bytes");
+      std::vector<std::string> want;
+      for (const auto& line : c.lines) want.push_back(line.size() > cap - 1 ? "<long>" : line);
+      EXPECT_EQ(read_all(c.text, cap), want);
+    }
   }
 }
 
