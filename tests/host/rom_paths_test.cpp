@@ -252,17 +252,25 @@ TEST(FileChooser, PicksAFileOnlyInADesktopSession) {
   const test_dirs::TempDir tmp("qvl_rom");
   const std::string& dir = tmp.path();
   const std::string rom = dir + "/picked rom.bin";
-  const std::string marker = dir + "/chooser_ran";
   const std::string answer = dir + "/answer";
+  const std::string status = dir + "/status";
   write_file(rom, 4);
-  {
-    // It answers what the case put in the answer file, with its line end.
-    FILE* f = std::fopen((dir + "/zenity").c_str(), "w");
+  // Each stand-in marks that it ran (<name>.ran beside it), answers what the
+  // case put in the answer file, with its line end, and exits with the
+  // case's status.
+  auto place_chooser = [&](const char* name, bool there) {
+    const std::string file = dir + "/" + name;
+    std::remove((file + ".ran").c_str());
+    std::remove(file.c_str());
+    if (!there) return;
+    FILE* f = std::fopen(file.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    std::fprintf(f, "#!/bin/sh\n: > '%s'\ncommand -p cat '%s'\n", marker.c_str(), answer.c_str());
+    std::fprintf(
+        f, "#!/bin/sh\n: > \"$0.ran\"\ncommand -p cat '%s'\nexit \"$(command -p cat '%s')\"\n",
+        answer.c_str(), status.c_str());
     std::fclose(f);
-    ASSERT_EQ(chmod((dir + "/zenity").c_str(), 0755), 0);
-  }
+    ASSERT_EQ(chmod(file.c_str(), 0755), 0);
+  };
   // Files named by answers of 511 and 512 bytes (the limit and one over).
   std::string deep = dir;
   while (kChosenPathBytes - deep.size() > 250) {
@@ -281,12 +289,17 @@ TEST(FileChooser, PicksAFileOnlyInADesktopSession) {
   const auto path = saved("PATH"), display = saved("DISPLAY"), wayland = saved("WAYLAND_DISPLAY");
   setenv("PATH", dir.c_str(), 1);
   const std::string head = "[ROM] the file chooser's answer is too long (";
+  // The choosers on the path: both, or the second alone.
+  enum Choosers { kBoth, kSecondOnly };
   struct Case {
     const char* display;
     const char* wayland;
-    std::string answer;  // what the chooser prints before its line end
+    std::string answer;  // what the chooser prints (with a line end unless empty)
     int result;
     std::string line;  // what it says on stderr
+    int exit_status = 0;
+    Choosers on_path = kBoth;
+    const char* ran = "zenity";  // the choosers started, in a session
   };
   const Case cases[] = {
       {nullptr, nullptr, rom, 0, ""},
@@ -300,13 +313,27 @@ TEST(FileChooser, PicksAFileOnlyInADesktopSession) {
            "/\\x1b]0;title\\x07" + std::string(300, 'h') + "; no image opened\n"},
       // Longer than a message shows whole: named by its length alone.
       {":7", nullptr, std::string(4097, 'x'), -1, head + "4097 bytes, at most 511); no image opened\n"},
+      // A chooser that fails answers nothing, whatever it printed: a cancel,
+      // with no line, and no second chooser.
+      {":7", nullptr, "x", 0, "", 1},
+      {":7", nullptr, rom, 0, "", 1},
+      {":7", nullptr, "", 0, "", 1},
+      // Only a chooser that is not there leads to the second.
+      {":7", nullptr, rom, 1, "", 0, kSecondOnly, "kdialog"},
+      {":7", nullptr, "", 0, "", 1, kSecondOnly, "kdialog"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer.size());
-    std::remove(marker.c_str());
+    SCOPED_TRACE(c.exit_status);
+    place_chooser("zenity", c.on_path == kBoth);
+    place_chooser("kdialog", true);
     FILE* f = std::fopen(answer.c_str(), "wb");
     ASSERT_NE(f, nullptr);
-    std::fprintf(f, "%s\n", c.answer.c_str());
+    if (!c.answer.empty()) std::fprintf(f, "%s\n", c.answer.c_str());
+    std::fclose(f);
+    f = std::fopen(status.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "%d\n", c.exit_status);
     std::fclose(f);
     if (c.display) setenv("DISPLAY", c.display, 1); else unsetenv("DISPLAY");
     if (c.wayland) setenv("WAYLAND_DISPLAY", c.wayland, 1); else unsetenv("WAYLAND_DISPLAY");
@@ -316,7 +343,11 @@ TEST(FileChooser, PicksAFileOnlyInADesktopSession) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
     EXPECT_EQ(std::string(out), c.result == 1 ? c.answer : "");
     const bool session = (c.display && *c.display) || (c.wayland && *c.wayland);
-    EXPECT_EQ(access(marker.c_str(), F_OK) == 0, session) << "chooser started without a session";
+    std::string ran;
+    for (const char* name : {"zenity", "kdialog"})
+      if (access((dir + "/" + name + ".ran").c_str(), F_OK) == 0)
+        ran += ran.empty() ? name : std::string(" ") + name;
+    EXPECT_EQ(ran, session ? c.ran : "") << "the choosers started";
   }
   auto restore = [](const char* name, const std::pair<bool, std::string>& v) {
     if (v.first) setenv(name, v.second.c_str(), 1); else unsetenv(name);
@@ -377,11 +408,15 @@ TEST(RomFile, SymbolTableBesideTheRom) {
   symbols_path_for_rom("C:\\roms\\dravo.bin", out, sizeof(out));
   EXPECT_STREQ(out, "C:\\roms\\annotations_from_disasm.csv");
   // The whole path or none: a directory of 612 bytes leaves room for the
-  // name in 639, one of 613 does not.
+  // name (27 bytes) in 639, one of 613 does not.
   const std::string dir612 = std::string("/").append(610, 'r').append("/");
+  const std::string dir613 = std::string("/").append(611, 'r').append("/");
+  ASSERT_EQ(dir612.size(), 612u);
+  ASSERT_EQ(dir613.size(), 613u);
+  ASSERT_EQ(sizeof(out), 612 + std::strlen("annotations_from_disasm.csv") + 1);
   EXPECT_EQ(symbols_path_for_rom((dir612 + "dravo.bin").c_str(), out, sizeof(out)), 1);
   EXPECT_EQ(std::string(out), dir612 + "annotations_from_disasm.csv");
-  EXPECT_EQ(symbols_path_for_rom(("/r" + dir612 + "dravo.bin").c_str(), out, sizeof(out)), 0);
+  EXPECT_EQ(symbols_path_for_rom((dir613 + "dravo.bin").c_str(), out, sizeof(out)), 0);
   EXPECT_STREQ(out, "");
 }
 
