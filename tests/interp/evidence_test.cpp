@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,23 @@ TEST_F(Evidence, FileOfAnotherGameIsParkedAndOursComesBack) {
             std::string::npos);
   EXPECT_NE(read_file(path("dispatch_misses.toml")).find("# first_updated:  2020-01-01T00:00:00Z\n"),
             std::string::npos);
+  // Ours, loaded after a parked file whose build id was too long, is judged
+  // by its own header: unstamped.
+  evidence_reset();
+  write_file(path("floor_unsafe.toml"),
+             "# game: OTHER (Other)\n# build_id: " + std::string(64, 'b') +
+                 "\naddresses = [\n  0x000111,\n]\n");
+  write_file(path("floor_unsafe.DRAVO.toml"),
+             "# game: DRAVO (Dravo)\naddresses = [\n  0x000222,\n]\n");
+  const std::string again = launch();
+  EXPECT_NE(again.find("[evidence] floor_unsafe.toml belongs to OTHER; parked it as "
+                       "floor_unsafe.OTHER.toml\n"),
+            std::string::npos)
+      << again;
+  EXPECT_NE(again.find("[evidence] floor_unsafe.toml: no build stamp (older runner) (unstamped); "
+                       "moved 1 entries to floor_unsafe.prev.toml\n"),
+            std::string::npos)
+      << again;
 }
 
 // The id read from the file becomes part of a file name: only letters,
@@ -403,14 +421,24 @@ TEST_F(Evidence, ValuesAreWrittenBackWholeOrLeftOutWithALine) {
        head + "build_id is longer than 63 bytes (64); taken for another build's\n" + head +
            "written by a different build (a build id too long to show); moved 1 entries to "
            "floor_coverage.prev.toml\n"},
+      // After the row above: what a file says of its build id is its own.
+      {"no build id", "", now, "kept",
+       head + "no build stamp (older runner) (unstamped); moved 1 entries to "
+              "floor_coverage.prev.toml\n"},
+      // What the loader turns into blanks at the end of a note goes with them
+      // before the note is measured.
+      {"a note of 511 bytes and blanked characters after it", id, now,
+       std::string(509, 'n') + e + " , ] #", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     evidence_reset();
     std::remove(path("floor_coverage.prev.toml").c_str());
-    write_file(path("floor_coverage.toml"), "# game:           DRAVO (x)\n# build_id:       " +
-                                                c.build + "\n# first_updated:  " + c.first +
-                                                "\nextra = [\n  0x000ABC, # " + c.note + "\n]\n");
+    write_file(path("floor_coverage.toml"),
+               "# game:           DRAVO (x)\n" +
+                   (c.build.empty() ? "" : "# build_id:       " + c.build + "\n") +
+                   "# first_updated:  " + c.first + "\nextra = [\n  0x000ABC, # " + c.note +
+                   "\n]\n");
     std::string said;  // the launch's lines of floor_coverage.toml but its count of entries
     for (const std::string& l : lines_of(launch()))
       if (l.rfind(head, 0) == 0 && l.find(" entries from ") == std::string::npos) said += l + "\n";
@@ -427,9 +455,11 @@ TEST_F(Evidence, ValuesAreWrittenBackWholeOrLeftOutWithALine) {
               std::string::npos)
         << file;
     ASSERT_TRUE(evidence_has(kEvidenceFloorCoverage, 0xABC));
-    if (c.note.size() <= 511) {
-      EXPECT_STREQ(evidence_note(kEvidenceFloorCoverage, 0xABC), c.note.c_str());
-      EXPECT_NE(file.find("  0x000ABC, # " + c.note + "\n"), std::string::npos) << file;
+    std::string kept = c.note;
+    while (!kept.empty() && std::strchr(" ,]#", kept.back())) kept.pop_back();
+    if (kept.size() <= 511) {
+      EXPECT_STREQ(evidence_note(kEvidenceFloorCoverage, 0xABC), kept.c_str());
+      EXPECT_NE(file.find("  0x000ABC, # " + kept + "\n"), std::string::npos) << file;
     } else {
       EXPECT_EQ(evidence_note(kEvidenceFloorCoverage, 0xABC), nullptr);
       EXPECT_NE(file.find("  0x000ABC,\n"), std::string::npos) << file;
