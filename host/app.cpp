@@ -331,12 +331,22 @@ void cmd_poll(CommandPollResult* r) {
   if (g_app.command_server && g_host_services.cmd_server_poll) g_host_services.cmd_server_poll(r);
 }
 
-// The script's saves: each must be written, else the scripted run ends with
-// a failure status. Those that wait are followed by their numbers.
+// What the run was asked to write and did not, one bit a kind. A caller that
+// started the runner must not see success after data it asked for was lost,
+// so any of them ends the run with a failure status.
+enum LostWrite : unsigned {
+  kLostSave = 1u << 0,
+  kLostRamDump = 1u << 1,
+  kLostVramDump = 1u << 2,
+  kLostScreenshot = 1u << 3,
+  kLostBatteryRam = 1u << 4,
+};
+unsigned g_lost_writes = 0;
+
+// The script's saves that wait for their point, followed by their numbers.
 struct ScriptSaves {
   u32 waiting[4096];  // a script holds at most 4,096 directives
   u32 count;
-  bool lost;  // a save the script asked for was not written
 };
 ScriptSaves g_script_saves{};
 
@@ -345,7 +355,7 @@ void script_save_ended(u32 number, int written) {
   for (u32 i = 0; i < s.count; ++i) {
     if (s.waiting[i] != number) continue;
     s.waiting[i] = s.waiting[--s.count];
-    if (!written) s.lost = true;
+    if (!written) g_lost_writes |= kLostSave;
     return;
   }
 }
@@ -353,7 +363,7 @@ void script_save_ended(u32 number, int written) {
 void script_save(const char* path) {
   const int r = host_native_save(path);
   if (r == 0) {
-    g_script_saves.lost = true;
+    g_lost_writes |= kLostSave;
   } else if (r == 2) {
     ScriptSaves& s = g_script_saves;
     if (s.count < sizeof s.waiting / sizeof s.waiting[0]) s.waiting[s.count++] = deferred_save_last();
@@ -371,13 +381,15 @@ bool script_step(u32 frame_counter) {
   // Every save of the step, in the script's order, each under its own path.
   while (s.input_script_take_save && s.input_script_take_save(path, sizeof(path))) script_save(path);
   if (s.input_script_take_load && s.input_script_take_load(path, sizeof(path))) host_native_load(path);
-  if (s.input_script_take_ram_dump && s.input_script_take_ram_dump(path, sizeof(path)) && s.ram_dump_write)
-    s.ram_dump_write(path);
+  if (s.input_script_take_ram_dump && s.input_script_take_ram_dump(path, sizeof(path)) &&
+      !(s.ram_dump_write && s.ram_dump_write(path)))
+    g_lost_writes |= kLostRamDump;
   if (s.input_script_take_vram_dump && s.input_script_take_vram_dump(path, sizeof(path)) &&
-      s.vram_dump_write)
-    s.vram_dump_write(path);
-  if (s.input_script_take_screenshot && s.input_script_take_screenshot(path, sizeof(path)))
-    host_screenshot_write(path);
+      !(s.vram_dump_write && s.vram_dump_write(path)))
+    g_lost_writes |= kLostVramDump;
+  if (s.input_script_take_screenshot && s.input_script_take_screenshot(path, sizeof(path)) &&
+      !host_screenshot_write(path))
+    g_lost_writes |= kLostScreenshot;
   return s.input_script_exit_requested && s.input_script_exit_requested();
 }
 
@@ -1046,19 +1058,40 @@ int host_main(int argc, char** argv) {
   int running = 1;
   native_set_settle_ticks(&kReplay);
   g_script_saves = ScriptSaves{};
+  g_lost_writes = 0;
   const LoopEnd end = frame_loop(&frames, &running);
   // However the run ends, the saves still waiting for their point are
   // written first: the game goes on, unseen and unheard, until each one is
   // written or given up (within the deferral's bound).
   native_save_finish();
   deferred_save_unlisten(script_save_ended);
-  // A scripted run whose save was not written has failed, whatever else
-  // ends it.
-  auto script_status = [&](int code) {
-    if (!g_script_saves.lost || code != 0) return code;
-    std::fprintf(stderr,
-                 "[input_script] a save the script asked for was not written; exit status 3\n");
+  // A run that lost a write it was asked for has failed, whatever else ends
+  // it; a failure status of its own is kept. Each loss had its own line when
+  // it happened; one more for each kind says what it did to the status.
+  auto run_status = [&](int code) {
+    if (!g_lost_writes || code != 0) return code;
+    static const struct {
+      unsigned kind;
+      const char* line;
+    } kLostLines[] = {
+        {kLostSave, "[input_script] a save the script asked for was not written; exit status 3\n"},
+        {kLostRamDump,
+         "[input_script] a RAM dump the script asked for was not written; exit status 3\n"},
+        {kLostVramDump,
+         "[input_script] a VRAM dump the script asked for was not written; exit status 3\n"},
+        {kLostScreenshot,
+         "[input_script] a screenshot the script asked for was not written; exit status 3\n"},
+        {kLostBatteryRam,
+         "[SRAM] battery RAM was not saved at the end of the run; exit status 3\n"},
+    };
+    for (const auto& l : kLostLines)
+      if (g_lost_writes & l.kind) std::fputs(l.line, stderr);
     return 3;
+  };
+  // Also catches a change made in the very last frame, which no settle
+  // check has seen yet. A benchmark never writes the file.
+  auto battery_ram_flush = [&] {
+    if (!app.benchmarking && sram_flush_on_exit() < 0) g_lost_writes |= kLostBatteryRam;
   };
 
   // The run's closing records, also after a script's EXIT: a scripted run
@@ -1078,10 +1111,10 @@ int host_main(int argc, char** argv) {
     run_done_records();
     screenshot_at_exit();
     if (o.exec_coverage_out) write_exec_coverage(o.exec_coverage_out);
-    if (!app.benchmarking) sram_flush_on_exit();
+    battery_ram_flush();
     if (wav_capture_active()) wav_capture_stop();
     frame_log_close();
-    return script_status(code);
+    return run_status(code);
   }
   switch (end) {
     case kEndUserQuit:
@@ -1116,9 +1149,7 @@ int host_main(int argc, char** argv) {
                  (unsigned long long)g_cvblank_fires, g_vbla_exit, g_vbla_music, g_loc_b88);
   }
   if (o.exec_coverage_out) write_exec_coverage(o.exec_coverage_out);
-  // Also catches a change made in the very last frame, which no settle
-  // check has seen yet. A benchmark never writes the file.
-  if (!app.benchmarking) sram_flush_on_exit();
+  battery_ram_flush();
   if (app.command_server && g_host_services.cmd_server_stop) g_host_services.cmd_server_stop();
   frame_log_close();
   if (wav_capture_active()) wav_capture_stop();
@@ -1131,5 +1162,5 @@ int host_main(int argc, char** argv) {
   if (app.window) SDL_DestroyWindow(app.window);
   SDL_Quit();
   if (o.measure_frames && frames != o.measure_frames) return 2;
-  return script_status(0);
+  return run_status(0);
 }

@@ -322,7 +322,7 @@ int flush_last_chance() {
     std::fprintf(stderr,
                  "[SRAM] battery RAM could not be saved to %s; its latest changes are lost\n",
                  EscapedText<>(g_sram_file.path).c_str());
-    return 0;
+    return -1;
   }
   return 1;
 }

@@ -35,8 +35,9 @@ void sram_flush();
 int sram_settle_check(u32 frame);
 // Every exit path: write the contents when they differ from what was last
 // written (covers a change in the very last frame, which no settle check
-// has seen yet). Returns 1 when it flushed; a failed write says in one line
-// that the battery RAM was not saved.
+// has seen yet). Returns 1 when it flushed, 0 when there was nothing to
+// write, -1 when the write failed: one line has then said that the battery
+// RAM was not saved.
 int sram_flush_on_exit();
 // Crash exits (watchdog, stack guard, tail-dispatch runaway, strict JSR
 // check) end the process through exit() from inside a tick. Once armed, an

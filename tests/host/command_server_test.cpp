@@ -2,7 +2,7 @@
 // show how the frame loop drives it: the port choice, extra ticks with their
 // frame numbers, the pad override, quitting, and the stop at shutdown.
 #include <gtest/gtest.h>
-
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -71,6 +71,48 @@ TEST(CommandServer, FrameLoopDrivesTheServer) {
   EXPECT_EQ(access((dir / "rom.srm").c_str(), F_OK), 0);
 
   g_host_services = HostServices{};
+}
+
+// A quit from the server ends the run like any other: battery RAM that
+// could not be saved on the way out fails it, and saved battery RAM does not.
+TEST(CommandServer, AQuitThatLosesTheBatteryRamEndsWithThree) {
+  for (const bool blocked : {true, false}) {
+    SCOPED_TRACE(blocked ? "rom.srm a folder" : "rom.srm writable");
+    const InProcessRunnerDir dir("qvl_cmd_srm");
+    ASSERT_TRUE(dir.ready());
+    const std::string srm = dir / "rom.srm";
+    std::ofstream(dir / "debug.ini") << "port = 0\n";  // the server is on
+    if (blocked) {
+      ASSERT_EQ(mkdir(srm.c_str(), 0700), 0);
+    }
+    g_polls = 0;
+    g_host_services.cmd_server_start = fake_start;
+    g_host_services.cmd_server_poll = [](CommandPollResult* r) {
+      if (++g_polls == 6) r->quit = 1;
+    };
+    g_host_services.cmd_server_stop = fake_stop;
+
+    testing::internal::CaptureStderr();
+    const int status = in_process_runner_main({"quarvel", "--turbo", dir / "rom.bin"});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_polls, 6) << err;  // it was the server's quit that ended the run
+    EXPECT_EQ(status, blocked ? 3 : 0) << err;
+    EXPECT_EQ(err.find("[SRAM] battery RAM was not saved at the end of the run; exit status 3\n") !=
+                  std::string::npos,
+              blocked)
+        << err;
+    if (blocked) {
+      EXPECT_NE(err.find("[SRAM] battery RAM could not be saved to " + srm +
+                         "; its latest changes are lost\n"),
+                std::string::npos)
+          << err;
+    } else {
+      EXPECT_EQ(access(srm.c_str(), F_OK), 0);
+    }
+
+    if (blocked) rmdir(srm.c_str());
+    g_host_services = HostServices{};
+  }
 }
 
 }  // namespace

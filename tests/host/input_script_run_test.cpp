@@ -2,10 +2,11 @@
 // reads, driven by input scripts: exit statuses, pads reaching the game,
 // waits on memory, a failed assertion and scripts that do not load.
 #include <gtest/gtest.h>
-
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -14,10 +15,18 @@
 #include "tests/host/support/runner_sandbox.h"
 #include "tests/support/fixture_image.h"
 
+QVL_FIXTURE_BLOB(host_demo);  // declares battery RAM and writes it every pass
 QVL_FIXTURE_BLOB(host_pads);
 QVL_FIXTURE_BLOB(host_parked);
 
 namespace {
+
+int count_of(const std::string& text, const std::string& needle) {
+  int n = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+    ++n;
+  return n;
+}
 
 class ScriptRun : public ::testing::Test {
  protected:
@@ -157,6 +166,87 @@ TEST_F(ScriptRun, ASaveThatIsNeverWrittenFailsTheRun) {
               c.status == 3)
         << err_;
   }
+}
+
+// Every file a script asks for, and the battery RAM at the end of the run,
+// must reach the disk, else the run fails with status 3 however it ends
+// (EXIT, the frame limit); a failure status the script's EXIT gave is kept.
+// Each loss keeps its own line, and each kind lost gets one line naming the
+// status.
+TEST_F(ScriptRun, AWriteThatIsNotMadeFailsTheRun) {
+  FixtureImage battery;
+  battery.put_blob(fixture_host_demo, fixture_host_demo_size);
+  ASSERT_TRUE(battery.save(dir_ + "/battery.bin"));
+  const std::string srm = dir_ + "/battery.srm";
+  const std::string shot_lost =
+      "[input_script] a screenshot the script asked for was not written; exit status 3\n";
+  const std::string ram_lost =
+      "[input_script] a RAM dump the script asked for was not written; exit status 3\n";
+  const std::string vram_lost =
+      "[input_script] a VRAM dump the script asked for was not written; exit status 3\n";
+  const std::string sram_lost =
+      "[SRAM] battery RAM was not saved at the end of the run; exit status 3\n";
+  const std::string shot_failed = "[SCREENSHOT] failed to write " + dir_ + "/nofolder/a.png: ";
+  const std::string ram_failed = "[RAMDUMP] failed to open " + dir_ + "/nofolder/r.bin: ";
+  const std::string vram_failed = "[VRAMDUMP] failed to open " + dir_ + "/nofolder/v.bin: ";
+  const std::string sram_failed =
+      "[SRAM] battery RAM could not be saved to " + srm + "; its latest changes are lost\n";
+  const struct {
+    const char* script;
+    const char* extra;
+    bool battery;      // the demo cartridge, else the pads one (no battery RAM)
+    bool srm_blocked;  // a folder where battery.srm should be written
+    int status;
+    std::string said;          // the loss's own line ("" for none)
+    std::string status_lines;  // the lines naming status 3, in order ("" for none)
+  } cases[] = {
+      {"WAIT 5\nSCREENSHOT nofolder/a.png\nWAIT 5\nEXIT 0\n", "--max-frames 600", false, false, 3,
+       shot_failed, shot_lost},
+      {"WAIT 5\nDUMP_RAM nofolder/r.bin\nWAIT 5\nEXIT 0\n", "--max-frames 600", false, false, 3,
+       ram_failed, ram_lost},
+      {"WAIT 5\nDUMP_VRAM nofolder/v.bin\nWAIT 5\nEXIT 0\n", "--max-frames 600", false, false, 3,
+       vram_failed, vram_lost},
+      {"WAIT 5\nSCREENSHOT nofolder/a.png\nWAIT 1000\n", "--max-frames 20", false, false, 3,
+       shot_failed, shot_lost},
+      {"WAIT 5\nDUMP_VRAM nofolder/v.bin\nSCREENSHOT nofolder/a.png\nDUMP_RAM nofolder/r.bin\nEXIT "
+       "0\n",
+       "--max-frames 600", false, false, 3, vram_failed, ram_lost + vram_lost + shot_lost},
+      {"WAIT 5\nSCREENSHOT nofolder/a.png\nDUMP_RAM nofolder/r.bin\nEXIT 5\n", "--max-frames 600",
+       false, false, 5, shot_failed, ""},
+      {"WAIT 5\nSCREENSHOT made/a.png\nDUMP_RAM made/r.bin\nDUMP_VRAM made/v.bin\nWAIT 5\nEXIT 0\n",
+       "--max-frames 600", false, false, 0, "", ""},
+      {"WAIT 5\nEXIT 0\n", "--max-frames 600", true, true, 3, sram_failed, sram_lost},
+      {"WAIT 1000\n", "--max-frames 20", true, true, 3, sram_failed, sram_lost},
+      {"WAIT 5\nSCREENSHOT nofolder/a.png\nEXIT 0\n", "--max-frames 600", true, true, 3,
+       sram_failed, shot_lost + sram_lost},
+      {"WAIT 5\nEXIT 7\n", "--max-frames 600", true, true, 7, sram_failed, ""},
+      {"WAIT 5\nEXIT 0\n", "--max-frames 600", true, false, 0, "", ""},
+      {"WAIT 1000\n", "--max-frames 20", true, false, 0, "", ""},
+  };
+  ASSERT_EQ(mkdir((dir_ + "/made").c_str(), 0700), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.script) + c.extra +
+                 (c.srm_blocked ? " (battery.srm a folder)" : ""));
+    std::remove(srm.c_str());  // a file, or the empty folder of the last case
+    if (c.srm_blocked) {
+      ASSERT_EQ(mkdir(srm.c_str(), 0700), 0);
+    }
+    EXPECT_EQ(run(c.script, c.extra, c.battery ? "battery.bin" : "rom.bin"), c.status) << err_;
+    if (!c.said.empty()) {
+      EXPECT_TRUE(has(c.said)) << err_;
+    }
+    // The status lines come together, and no other line names the status.
+    EXPECT_TRUE(has(c.status_lines)) << err_;
+    EXPECT_EQ(count_of(err_, "exit status 3"), count_of(c.status_lines, "\n")) << err_;
+    if (c.battery && !c.srm_blocked) {
+      EXPECT_EQ(sandbox_read_file(srm).size(), 0x4000u) << err_;
+      EXPECT_FALSE(has("[SRAM] battery RAM could not be saved")) << err_;
+    }
+  }
+  EXPECT_EQ(sandbox_read_file(dir_ + "/made/r.bin").size(), 0x10000u);
+  EXPECT_EQ(sandbox_read_file(dir_ + "/made/v.bin").size(), 0x10000u);
+  EXPECT_EQ(sandbox_read_file(dir_ + "/made/a.png").substr(1, 3), "PNG");
+  rmdir(srm.c_str());
 }
 
 TEST_F(ScriptRun, ScriptsThatDoNotLoadEndStartUpWithTwo) {

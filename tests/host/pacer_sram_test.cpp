@@ -306,7 +306,7 @@ TEST_F(SramTest, ExitFlushThatFailsSaysSoInOneLine) {
   ASSERT_EQ(mkdir(file().c_str(), 0700), 0);
   sram_data(&g_machine.bus)[5] = 7;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(sram_flush_on_exit(), 0);
+  EXPECT_EQ(sram_flush_on_exit(), -1);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("[SRAM] refusing to write " + file() + ": it is a directory"),
             std::string::npos)

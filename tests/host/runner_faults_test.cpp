@@ -178,7 +178,11 @@ TEST(RunnerFaults, BatteryRamThatCannotBeWrittenIsReportedOnceAndAtExit) {
   const std::string err = sandbox_read_file(out);
   std::remove(out.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 0) << err;
+  // Changes the game made were lost: the run failed.
+  EXPECT_EQ(WEXITSTATUS(raw), 3) << err;
+  EXPECT_EQ(
+      count_of(err, "[SRAM] battery RAM was not saved at the end of the run; exit status 3\n"), 1)
+      << err;
   EXPECT_EQ(count_of(err, "[SRAM] cannot save battery RAM to " + box.path("rom.srm") + " ("), 1) << err;
   // The battery RAM is first written by the exit flush, which nothing
   // retries: its line says what stays and promises no retry.
@@ -222,10 +226,19 @@ TEST(RunnerFaults, CommandLineWarningsHelpAndFrameRateRange) {
 }
 
 TEST(RunnerFaults, SignalsEndASlowlyPacedRun) {
-  for (const char* sig : {"INT", "TERM"}) {
-    SCOPED_TRACE(sig);
+  const struct {
+    const char* sig;
+    bool srm_blocked;  // a folder where rom.srm should be written
+    int status;
+  } cases[] = {{"INT", false, 0}, {"TERM", false, 0}, {"TERM", true, 3}};
+  for (const auto& c : cases) {
+    const char* sig = c.sig;
+    SCOPED_TRACE(std::string(sig) + (c.srm_blocked ? " (rom.srm a folder)" : ""));
     RunnerSandbox box;
     write_demo(box);
+    if (c.srm_blocked) {
+      ASSERT_EQ(mkdir(box.path("rom.srm").c_str(), 0700), 0);
+    }
     // The slowest rate accepted: one frame a second. The quit is served at
     // the next pass; the outer timeout only catches a runner that ignores it.
     const std::string cmd = "cd '" + box.dir() + "' && (timeout -s KILL 30 env " + kHeadless +
@@ -233,9 +246,22 @@ TEST(RunnerFaults, SignalsEndASlowlyPacedRun) {
                             "sleep 3; kill -" + sig + " $pid; wait $pid)";
     const int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 0) << sandbox_read_file(box.path("err.txt"));
-    // It ran as a user quit: the battery RAM was written on the way out.
-    EXPECT_EQ(access(box.path("rom.srm").c_str(), F_OK), 0);
+    const std::string err = sandbox_read_file(box.path("err.txt"));
+    EXPECT_EQ(WEXITSTATUS(raw), c.status) << err;
+    // It ran as a user quit: the battery RAM was written on the way out, or
+    // its loss was said and failed the run.
+    if (c.srm_blocked) {
+      EXPECT_EQ(count_of(err, "[SRAM] battery RAM could not be saved to " + box.path("rom.srm") +
+                                  "; its latest changes are lost\n"),
+                1)
+          << err;
+      EXPECT_EQ(
+          count_of(err, "[SRAM] battery RAM was not saved at the end of the run; exit status 3\n"),
+          1)
+          << err;
+    } else {
+      EXPECT_EQ(sandbox_read_file(box.path("rom.srm")).size(), 0x4000u) << err;
+    }
   }
 }
 

@@ -358,7 +358,7 @@ TEST_F(SramFile, ALastFlushThatFailsPromisesNoRetry) {
       if (c.crash)
         sram_flush_on_crash();
       else
-        EXPECT_EQ(sram_flush_on_exit(), 0) << c.what;
+        EXPECT_EQ(sram_flush_on_exit(), -1) << c.what;
     }
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "[SRAM] cannot save battery RAM to " + srm() + " (sync: " +
