@@ -53,10 +53,11 @@ import sys  # noqa: E402
 import tempfile  # noqa: E402
 import time  # noqa: E402
 
-from shown import shown  # noqa: E402
-
-# The project's folder: bench/'s parent.
+# The project's folder: bench/'s parent. Its scripts/ holds what bench/
+# shares with the build scripts.
 ROOT = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+from shown import shown  # noqa: E402
 
 # How long a stopped run has to end before its group is killed.
 KILL_AFTER = 10.0
