@@ -2,39 +2,50 @@
 the argument checks and the one judgement of a runner's run.
 
 A driver imports this module before anything else: importing it sets the
-handlers of SIGINT, SIGTERM and SIGHUP, before any program is started or
-any file made. A handler does nothing itself. The C-level handler Python
-puts under it writes the signal's number into a pipe (signal.set_wakeup_fd)
-the moment the signal comes, so the pipe holds every signal in the order
-they came, and a script that waits for a run waits on that pipe too: it
-wakes at once and acts on the first signal at a point of its own choosing,
-never in the middle of starting or reaping a run. A signal ignored when the
-script started (nohup's SIGHUP, SIGINT in a shell's background job) stays
-ignored, by the script and by its runs.
+handlers of SIGINT, SIGTERM, SIGHUP and SIGQUIT, before any program is
+started or any file made, and SIGCHLD back to its default (a parent that
+left it ignored would have the kernel reap every run, and a run's status
+read as 0). A handler does nothing itself. The C-level handler Python puts
+under it writes the signal's number into a pipe (signal.set_wakeup_fd) the
+moment the signal comes, and a script that waits for a run waits on that
+pipe too: it wakes at once and acts on the first signal it reads there at
+a point of its own choosing, never in the middle of starting or reaping a
+run. Two signals that come close together (within a millisecond) may be
+read in either order: a signal waits until the script next runs (and,
+while a run is being started, until they are unblocked), and the kernel
+hands over signals that waited together by number, not by arrival. A signal
+ignored when the script started (nohup's SIGHUP, SIGINT and SIGQUIT in a
+shell's background job) stays ignored, by the script and by its runs.
 
 Every run (a runner, valgrind, cmake, frame_split.py) goes through
 Bench.spawn: in a session of its own (a terminal's Ctrl-C reaches the
 script alone; a runner that took it would end its run early with status 0,
 like a run that went well), standard input /dev/null, never in a build's
-folder. Stopping a run sends SIGTERM to its whole process group (a
-valgrind's program, a build's compilers) and waits until no process of
-the group is left, not only its first; SIGKILL goes to the group 10 s
-after the SIGTERM. A run whose first process ends while others of its
-group live on is stopped the same way before it counts as ended, so no
-process of a run outlives its script or writes into a work folder that is
-being removed.
+folder. Stopping a run sends SIGTERM to its whole process group (what its
+program started; ninja starts each compiler in a group of its own, out of
+reach of that, and passes the SIGTERM it gets on to them) and waits until
+no process of the group is left, not only its first; SIGKILL goes to the
+group 10 s after the SIGTERM. A run whose first process ends while others
+of its group live on is stopped the same way before it counts as ended, so
+no process of a run outlives its script or writes into a work folder that
+is being removed. Should the script end without stopping its runs (SIGKILL,
+which nothing catches), the kernel sends each run's first process SIGTERM
+(a parent-death signal, set in the run before its program starts): a
+runner, under valgrind too, ends its run; `cmake --build` waits for its
+ninja to finish instead.
 """
 import os
 import signal
 
 # The signals that interrupt a script: its line's name for each, and its
 # exit status.
-STOPPING = {signal.SIGINT: ("SIGINT", 130), signal.SIGTERM: ("SIGTERM", 143), signal.SIGHUP: ("SIGHUP", 129)}
+STOPPING = {signal.SIGINT: ("SIGINT", 130), signal.SIGTERM: ("SIGTERM", 143), signal.SIGHUP: ("SIGHUP", 129),
+            signal.SIGQUIT: ("SIGQUIT", 131)}
 
 
 def _woken(signum, frame):
     """Nothing: the signal is read from the wakeup pipe, in the order the
-    signals came, where the script chooses to look."""
+    signals were delivered, where the script chooses to look."""
 
 
 _wake_read, _wake_write = os.pipe2(os.O_NONBLOCK | os.O_CLOEXEC)
@@ -42,8 +53,10 @@ signal.set_wakeup_fd(_wake_write, warn_on_full_buffer=False)
 _CAUGHT = tuple(s for s in STOPPING if signal.getsignal(s) != signal.SIG_IGN)
 for _sig in _CAUGHT:
     signal.signal(_sig, _woken)
+signal.signal(signal.SIGCHLD, signal.SIG_DFL)
 
-import json  # noqa: E402  (the handlers come first)
+import ctypes  # noqa: E402  (the handlers come first)
+import json  # noqa: E402
 import math  # noqa: E402
 import re  # noqa: E402
 import select  # noqa: E402
@@ -53,10 +66,11 @@ import sys  # noqa: E402
 import tempfile  # noqa: E402
 import time  # noqa: E402
 
-from shown import shown  # noqa: E402
-
-# The project's folder: bench/'s parent.
+# The project's folder: bench/'s parent. Its scripts/ holds what bench/
+# shares with the build scripts.
 ROOT = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+from shown import shown  # noqa: E402
 
 # How long a stopped run has to end before its group is killed.
 KILL_AFTER = 10.0
@@ -65,10 +79,18 @@ GROUP_POLL = 0.02
 
 _first_signal = None
 
+# prctl, to have the kernel signal a run once the script is gone, however it
+# ends; None where the C library has none to offer.
+PR_SET_PDEATHSIG = 1
+try:
+    _prctl = ctypes.CDLL(None, use_errno=True).prctl
+except (OSError, AttributeError):
+    _prctl = None
+
 
 def noted_signal():
-    """The first signal the script got, or None: what the wakeup pipe holds
-    is read (and kept) here."""
+    """The first signal read from the wakeup pipe, or None: what the pipe
+    holds is read (and the first kept) here."""
     global _first_signal
     while True:
         try:
@@ -83,11 +105,19 @@ def noted_signal():
     return _first_signal
 
 
-def _in_child():
+def _in_child(script):
     """In a run's process, before its program starts: the signals as they
-    were when the script started, and no longer blocked."""
+    were when the script started, a signal from the kernel once the script
+    (process script) is gone, and the signals no longer blocked."""
     for sig in _CAUGHT:
         signal.signal(sig, signal.SIG_DFL)
+    if _prctl is not None:
+        # SIGTERM, as the script stops a run, unless the run would ignore it.
+        last = signal.SIGTERM if signal.SIGTERM in _CAUGHT else signal.SIGKILL
+        _prctl(PR_SET_PDEATHSIG, ctypes.c_ulong(last), ctypes.c_ulong(0), ctypes.c_ulong(0), ctypes.c_ulong(0))
+        # The script may have gone before the signal was asked for.
+        if os.getppid() != script:
+            os._exit(128 + int(last))
     signal.pthread_sigmask(signal.SIG_UNBLOCK, STOPPING)
 
 
@@ -138,13 +168,19 @@ class Run:
     def __init__(self, process):
         self.process = process
         self.pgid = process.pid
-        try:
-            self.pidfd = os.pidfd_open(process.pid)
-        except OSError:
-            # A kernel without pidfds: the run is looked at every GROUP_POLL.
-            self.pidfd = None
+        self.pidfd = None
         self.status = None
         self.stopped_at = None
+
+    def watch(self):
+        """A pidfd to wait on, where Python (3.9 on) and the kernel give one;
+        without it the run is looked at every GROUP_POLL."""
+        opener = getattr(os, "pidfd_open", None)
+        if opener is not None:
+            try:
+                self.pidfd = opener(self.process.pid)
+            except OSError:
+                pass
 
     def reap(self):
         """Reaps the leader if it has ended; True once it has."""
@@ -244,14 +280,21 @@ class Bench:
         """A line of a script that prints as it goes (same_output): each a
         statement made true before it is printed."""
         self.check()
-        _write(1, text + "\n")
+        self._out(text + "\n")
 
     def report(self, text):
         """The figures, printed whole in one write once every run has
         ended; a signal from here on is not acted on, so the report is
         never cut short."""
         self.check()
-        _write(1, text)
+        self._out(text)
+
+    def _out(self, text):
+        # A closed reader (| head -1, | true) is a failure like any other.
+        try:
+            _write(1, text)
+        except OSError as e:
+            self.fail("cannot write to standard output: %s" % e.strerror)
 
     # -- files -------------------------------------------------------------
 
@@ -329,9 +372,10 @@ class Bench:
     def spawn(self, folder, argv, out, err=None, env=None):
         """Starts a run of argv in folder, its output into the file out and
         its standard error into err (None: /dev/null; subprocess.STDOUT:
-        with the output). The three signals are blocked while it is started
+        with the output). The signals of STOPPING are blocked while it is started
         (its process unblocks them as its program starts), so that it is
-        recorded before a signal is acted on, and is stopped with the rest."""
+        recorded before a signal is acted on, and is stopped with the rest.
+        It is recorded before anything else is asked of it."""
         self.check()
         run_env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
         run_env.update(env or {})
@@ -340,10 +384,13 @@ class Bench:
                       else self.open_output(err))
             blocked = signal.pthread_sigmask(signal.SIG_BLOCK, STOPPING)
             try:
+                script = os.getpid()
                 process = subprocess.Popen(argv, cwd=folder, env=run_env, stdin=subprocess.DEVNULL, stdout=stdout,
-                                           stderr=stderr, start_new_session=True, preexec_fn=_in_child)
+                                           stderr=stderr, start_new_session=True,
+                                           preexec_fn=lambda: _in_child(script))
                 run = Run(process)
                 self.runs.append(run)
+                run.watch()
             except OSError as e:
                 self.fail("cannot start %s: %s" % (shown(os.fsencode(argv[0])), e.strerror))
             finally:
@@ -393,7 +440,8 @@ class Bench:
             self.fail("%s: the runner printed no benchmark line" % what)
         try:
             fields = json.loads(line[len(b"QUARVELRECOMP_BENCHMARK "):].decode("utf-8", "surrogateescape"))
-        except ValueError:
+        except (ValueError, RecursionError):
+            # RecursionError: arrays nested thousands deep.
             fields = None
         if not isinstance(fields, dict):
             self.fail("%s: the benchmark line is not a JSON object" % what)
@@ -466,13 +514,20 @@ def whole_number(value):
 
 
 def positive_number(value):
-    """A finite number above 0 from a JSON line (true and false are none)."""
-    return (isinstance(value, (int, float)) and not isinstance(value, bool) and math.isfinite(value)
-            and value > 0)
+    """A finite number above 0 from a JSON line (true and false are none,
+    and so is a whole number past what a float holds)."""
+    if not isinstance(value, (int, float)) or isinstance(value, bool):
+        return False
+    try:
+        value = float(value)
+    except OverflowError:
+        return False
+    return math.isfinite(value) and value > 0
 
 
 def digest(value):
-    """A state digest of the benchmark line: 16 hexadecimal digits, or None."""
+    """A state digest of the benchmark line: 16 hexadecimal digits in upper
+    case, as the runner writes them, or None."""
     if isinstance(value, str) and re.fullmatch(r"[0-9A-F]{16}", value):
         return value
     return None
@@ -506,12 +561,12 @@ def last_line(path, start=None, holding=None):
 
 def collected(log):
     """The instructions callgrind counted, from its last "Collected" line, or
-    None."""
+    None (and None for a count past 20 digits: callgrind counts in 64 bits)."""
     found = None
     for line in lines_of(log):
         m = re.search(rb"Collected : ([0-9]+)", line)
         if m:
-            found = int(m.group(1))
+            found = int(m.group(1)) if len(m.group(1)) <= 20 else None
     return found
 
 

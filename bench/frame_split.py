@@ -39,7 +39,8 @@ import signal
 import sys
 from collections import defaultdict
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# scripts/, beside bench/, holds the escaper the bench scripts share.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.realpath(__file__))), "scripts"))
 from shown import shown  # noqa: E402
 
 SHARES = [

@@ -6,32 +6,60 @@ scripts (scripts/jobs.sh) and the Python ones (import qvl_jobs).
 """
 import os
 import re
-import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "bench"))
-from shown import shown  # noqa: E402
+from shown import shown
 
 JOBS = re.compile(r"[1-9][0-9]{0,5}")
+MOST_JOBS = 999999
+# strtoul's answer for digits past its range, which nproc takes as they come.
+ULONG_MAX = 2 ** 64 - 1
+C_SPACE = " \t\n\v\f\r"
+
+
+def omp_count(value):
+    """An OpenMP thread variable's count as nproc reads it, or 0 for none:
+    blanks around it allowed, its first number taken where a comma follows
+    (a list of counts), anything else (a sign, no digits, other text after
+    them) ignored."""
+    if value is None:
+        return 0
+    text = value.lstrip(C_SPACE)
+    digits = re.match(r"[0-9]+", text)
+    if not digits:
+        return 0
+    rest = text[digits.end():].lstrip(C_SPACE)
+    if rest and not rest.startswith(","):
+        return 0
+    # Told by its length past 20 digits: int() refuses a text of thousands.
+    number = digits.group(0).lstrip("0") or "0"
+    return ULONG_MAX if len(number) > 20 else min(int(number), ULONG_MAX)
+
+
+def cores():
+    """The cores this process may use, as nproc counts them without starting
+    it: the CPU affinity (a CPU set, taskset), OMP_NUM_THREADS in its place
+    when it holds a count, and both capped by OMP_THREAD_LIMIT when it holds
+    one. os.cpu_count() follows none of them."""
+    threads = omp_count(os.environ.get("OMP_NUM_THREADS"))
+    limit = omp_count(os.environ.get("OMP_THREAD_LIMIT")) or ULONG_MAX
+    return min(threads or len(os.sched_getaffinity(0)), limit)
 
 
 def qvl_jobs(tag):
     """QVL_JOBS when it is set and not empty (a whole number from 1 to
-    999999), else the cores this process may use as `nproc` counts them
-    (it follows the CPU set and OMP_NUM_THREADS, os.cpu_count() does not).
-    Any other value: one line on standard error and SystemExit(2)."""
+    999999), else cores(). Any other value, or a count of cores past 999999
+    (only the OpenMP variables ask for that many): one line on standard
+    error and SystemExit(2)."""
     value = os.environ.get("QVL_JOBS", "")
     if value == "":
-        try:
-            r = subprocess.run(["nproc"], stdout=subprocess.PIPE, text=True, check=False)
-            value = r.stdout.strip() if r.returncode == 0 else ""
-        except OSError:
-            value = ""
-        if not JOBS.fullmatch(value):
-            print("[%s] nproc gave no number of jobs: set QVL_JOBS to a whole number from 1 to 999999"
-                  % shown(tag), file=sys.stderr)
+        count = cores()
+        if count > MOST_JOBS:
+            print("[%s] OMP_NUM_THREADS='%s' asks for more than %d jobs: set QVL_JOBS to a whole number from 1 "
+                  "to %d" % (shown(tag), shown(os.environ.get("OMP_NUM_THREADS", "")), MOST_JOBS, MOST_JOBS),
+                  file=sys.stderr)
             raise SystemExit(2)
-        return value
+        return str(count)
     if not JOBS.fullmatch(value):
         print("[%s] QVL_JOBS='%s' is not a number of jobs: give a whole number from 1 to 999999"
               % (shown(tag), shown(value)), file=sys.stderr)

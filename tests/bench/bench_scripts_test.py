@@ -24,8 +24,13 @@ Besides signals sent from outside when the stand-ins are asleep, a small
 library preloaded into every process of a script (FAULTS, built with cc)
 signals the script at moments no outside timing reaches: as it starts its
 first program, as a run's command is about to start, as it reaps a run,
-right after it has made its work folder.
-"frame_split" stands for bench/frame_split.py, given profiles of its own.
+right after it has made its work folder. Besides: a script started with a
+signal ignored (as nohup leaves SIGHUP) must keep ignoring it, its runs
+too; one killed with SIGKILL must leave no run going; one started with
+SIGCHLD ignored, on a Python without os.pidfd_open or with nobody reading
+its standard output must still judge each run, or end with one line.
+"frame_split" stands for bench/frame_split.py, given profiles of its own;
+"shown" for scripts/shown.py, the scripts' escaper, held to the runner's.
 
   bench_scripts_test.py [script...]   (all scripts without one)
 QVL_BENCH_DIR points the test at other copies of the scripts (a folder
@@ -58,13 +63,23 @@ BENCH = os.path.abspath(BENCH)
 # (QUARVEL_FORCE_INTERP 0 or 1); "leave" (as "ok", but it leaves a process
 # of its own asleep in its process group as it ends) or "stray" (as "sleep",
 # with a process of its own in its group that ignores SIGTERM, SIGINT and
-# SIGHUP: only SIGKILL ends it). A rollback probe run prints the probe's
+# SIGHUP: only SIGKILL ends it), "pair" (as "sleep", with a process of its
+# own in its group that sleeps too: each notes "termed" as SIGTERM reaches
+# it, the partner only half a second later, as valgrind takes a while to
+# write its profile, and the runner's act ends its own sleep, not its
+# partner's), "hold"
+# (asleep until SIGUSR1, then as "ok"), "line:<frames>:<complete>" (one
+# benchmark line of those two fields as written, "all" the frames asked,
+# status 0), "twolines" (a whole line, then the line of a stopped run) or
+# "nested" (a benchmark line of 100,000 nested "["). A rollback probe run
+# prints the probe's
 # summary (its first pass after 105 frames, then one
 # every 97, unless the case sets the passes, with the divergences and
 # asymmetric restores the case sets) and exits with its own status. With
 # --hash-frames it prints each frame's size and hash (the first @WIDE@
-# frames 320 x 224, the rest 256 x 224 but the last @TALL@, 256 x 240),
-# unless the case turns that off.
+# frames 320 x 224, the rest 256 x 224 but the last @TALL@, 256 x 240; the
+# hash of frame i is 7 i + the mode + @SALT@), unless the case turns that
+# off. Its WAV capture is "RIFF @WAV@" and the mode.
 # Like the runner, it writes a file beside itself.
 RUNNER = r"""#!/usr/bin/env bash
 echo "runner $$ $PWD" >>"@LOG@"
@@ -95,8 +110,27 @@ if [ "$act" = stray ]; then
   echo "stray $! $PWD" >>"@LOG@"
   act=sleep
 fi
+if [ "$act" = pair ]; then
+  (trap 'sleep 0.5; echo "termed $BASHPID partner" >>"@LOG@"; exit 0' TERM
+   sleep 600 &
+   echo "sleep $! $PWD" >>"@LOG@"
+   echo "asleep $BASHPID $PWD" >>"@LOG@"
+   wait) &
+  act=sleep
+  term='echo "termed $$ runner" >>"@LOG@"; '
+fi
+if [ "$act" = hold ]; then
+  trap 'kill "$nap"' USR1
+  sleep 600 &
+  nap=$!
+  echo "sleep $nap $PWD" >>"@LOG@"
+  echo "asleep $$ $PWD" >>"@LOG@"
+  wait "$nap"
+  wait "$nap"
+  act=ok
+fi
 if [ "$act" = sleep ]; then
-  trap 'kill "$nap"; wait "$nap"; line $(( frames / 2 )) false; exit 0' INT TERM
+  trap "${term:-}"'kill "$nap"; wait "$nap"; line $(( frames / 2 )) false; exit 0' INT TERM
   sleep 600 &
   nap=$!
   echo "sleep $nap $PWD" >>"@LOG@"
@@ -111,13 +145,13 @@ if [ -n "${QUARVEL_RB_PROBE:-}" ]; then
     echo "rb_probe: summary passes=$passes divergences=@DIVERGE@ asymmetric=@ASYM@ period=97 depth=8" >&2
   [ @PROBE@ = 0 ] || exit @PROBE@
 fi
-[ -n "$wav" ] && printf 'RIFF stand-in %s\n' "$interp" >"$wav"
+[ -n "$wav" ] && printf 'RIFF @WAV@ %s\n' "$interp" >"$wav"
 if [ "$hashes" = 1 ] && [ @HASHES@ = 1 ]; then
   for ((i = 1; i <= frames; i++)); do
     w=256 h=224
     [ "$i" -le @WIDE@ ] && w=320
     [ "$i" -gt $(( frames - @TALL@ )) ] && h=240
-    echo "[FBHASH] frame=$i w=$w h=$h hash=$(( i * 7 + interp ))" >&2
+    echo "[FBHASH] frame=$i w=$w h=$h hash=$(( i * 7 + interp + @SALT@ ))" >&2
   done
 fi
 if [ -n "${QUARVEL_AUDIO_WRITEDUMP:-}" ]; then
@@ -129,6 +163,12 @@ case "$act" in
   noline) exit 0 ;;
   stopped) line $(( frames / 2 )) false; exit 0 ;;
   short) line $(( frames - 1 )) true; exit 0 ;;
+  line:*)
+    IFS=: read -r _ f c <<<"$act"
+    [ "$f" = all ] && f=$frames
+    line "$f" "$c"; exit 0 ;;
+  twolines) line "$frames" true; line $(( frames / 2 )) false; exit 0 ;;
+  nested) printf 'QUARVELRECOMP_BENCHMARK '; head -c 100000 /dev/zero | tr '\0' '['; echo; exit 0 ;;
 esac
 line "$frames" true
 case "$act" in exit:*) exit "${act#exit:}" ;; esac
@@ -164,7 +204,8 @@ echo "frames=60 writes=3 samples=$samples operator_samples=$(( samples * 24 ))"
 # that is not a number on its line 3, 4 one with a cost before any function
 # on its line 2, 5 the whole profile cut after its second function (its
 # summary: on line 2 is of the whole), 6 one without summary: or totals:, 7
-# one with a call in main that no cfn= line names. Like valgrind, it
+# one with a call in main that no cfn= line names, 8 the whole profile and a
+# "Collected" line of 401 digits. Like valgrind, it
 # lives as long as the program (a signal is the program's to act on) and
 # ends by the signal that ended the program.
 VALGRIND = r"""#!/usr/bin/env bash
@@ -196,7 +237,10 @@ if [ -n "$ir" ]; then
     [ @PROFILE@ = 6 ] || echo "totals: $sum"
   }
 fi
-if [ -n "$ir" ] && { [ @PROFILE@ = 1 ] || [ @PROFILE@ -ge 5 ]; }; then
+if [ -n "$ir" ] && [ @PROFILE@ = 8 ]; then
+  profile >"$out"
+  echo "==1== Collected : 1$(printf '0%.0s' {1..400})" >&2
+elif [ -n "$ir" ] && { [ @PROFILE@ = 1 ] || [ @PROFILE@ -ge 5 ]; }; then
   profile >"$out"
   echo "==1== Collected : $ir" >&2
 elif [ @PROFILE@ = 2 ]; then
@@ -409,15 +453,16 @@ OTHER_DIGEST = "FEDCBA9876543210"
 
 
 def runner(digest=DIGEST, act=("ok", "ok"), fps=(3000.0, 1500.0), ir=(1000000, 2500000), probe=0,
-           passes="auto", diverge=0, asym=0, summary=True, hashes=True, wide=5, tall=0):
+           passes="auto", diverge=0, asym=0, summary=True, hashes=True, wide=5, tall=0, salt=0, wav="stand-in"):
     """A stand-in runner's settings: per mode (native, interpreter), the
     frames per second a number or the text of the line's figure; for a
     rollback probe run its status, passes, divergences, asymmetric restores
     and whether it prints a summary; whether it prints frame hashes, how
     many of its first frames are 320 wide and how many of its last 240
-    high."""
+    high, what it adds to each frame's hash and the text of its WAV
+    capture."""
     return dict(digest=digest, act=act, fps=fps, ir=ir, probe=probe, passes=passes, diverge=diverge, asym=asym,
-                summary=summary, hashes=hashes, wide=wide, tall=tall)
+                summary=summary, hashes=hashes, wide=wide, tall=tall, salt=salt, wav=wav)
 
 
 def write_exe(path, text):
@@ -444,7 +489,8 @@ def make_build(path, r, log, sound=None):
         "DIGEST": r["digest"], "ACT0": r["act"][0], "ACT1": r["act"][1],
         "FPS0": fps_text(r["fps"][0]), "FPS1": fps_text(r["fps"][1]), "IR0": r["ir"][0], "IR1": r["ir"][1],
         "PROBE": r["probe"], "PASSES": r["passes"], "DIVERGE": r["diverge"], "ASYM": r["asym"],
-        "SUMMARY": int(r["summary"]), "HASHES": int(r["hashes"]), "WIDE": r["wide"], "TALL": r["tall"], "LOG": log}))
+        "SUMMARY": int(r["summary"]), "HASHES": int(r["hashes"]), "WIDE": r["wide"], "TALL": r["tall"],
+        "SALT": r["salt"], "WAV": r["wav"], "LOG": log}))
     os.makedirs(os.path.join(path, "tests", "fixture_game"), exist_ok=True)
     with open(os.path.join(path, "tests", "fixture_game", "fixture_game.bin"), "wb") as f:
         f.write(bytes(range(256)) * 4)
@@ -474,6 +520,13 @@ FW_HEAD = "%-8s %12s %12s %19s" % ("share", "native", "interpreter", "ratio inte
 FW_HEAD_REF = ("%-8s %12s %12s %12s   %12s %12s %12s   %17s"
                % ("share", "ref native", "now native", "gain ref/now", "ref interp", "now interp",
                   "gain ref/now", "interp/native now"))
+
+
+# What a stand-in frame_split.py prints for both modes ("split"), as the
+# real one lays it out.
+SPLIT_SHARES = [("68000", 400.0), ("picture", 300.0), ("sound", 150.0), ("rewind", 100.0), ("other", 50.0),
+                ("whole", 1000.0)]
+SPLIT_OUT = "".join("%-8s %10.1fk host instructions a frame\n" % kv for kv in SPLIT_SHARES)
 
 
 def fps_lines(frames, runs):
@@ -571,6 +624,38 @@ CASES = [
     ("fixture_game_fps", "{b} 80 1", runner(act=("leave", "ok")), None, {}, fps_lines(80, 1)),
     ("fixture_game_fps", "{b} 80 1", runner(act=("stopped", "ok")), None, {},
      (FAIL, "native run 1 of build", "does not say the run is complete (40 of 80 frames)")),
+    # "complete" true, not merely something; "frames" a whole number, not
+    # true (which Python takes for 1); the last benchmark line, not the first.
+    ("fixture_game_fps", "{b} 80 1", runner(act=("line:all:1", "ok")), None, {},
+     (FAIL, "native run 1 of build", "does not say the run is complete (80 of 80 frames)")),
+    ("fixture_game_fps", "{b} 1 1", runner(act=("line:true:true", "ok")), None, {},
+     (FAIL, "native run 1 of build", "is not of 1 frames (no count of 1)")),
+    ("fixture_game_fps", "{b} 80 1", runner(act=("ok", "twolines")), None, {},
+     (FAIL, "forced interpreter run 1 of build", "does not say the run is complete (40 of 80 frames)")),
+    # Digests in upper case, as the runner writes them.
+    ("fixture_game_fps", "{b} 80 1", runner(digest=DIGEST.lower()), None, {},
+     (FAIL, "native run 1 of build", "no state digest in the benchmark line")),
+    # A figure of 401 digits, past what a float holds, and a line of arrays
+    # nested 100,000 deep, past Python's recursion: one line each.
+    ("fixture_game_fps", "{b} 80 1", runner(fps=("1" + "0" * 400, 1500.0)), None, {},
+     (FAIL, "native run 1 of build", "no frames per second in the benchmark line")),
+    ("fixture_game_fps", "{b} 80 1", runner(act=("nested", "ok")), None, {},
+     (FAIL, "native run 1 of build", "the benchmark line is not a JSON object")),
+    # Started with SIGCHLD ignored, as a parent may leave it: a run's status
+    # is still its own (the kernel would reap each run, and Python read its
+    # status as 0).
+    ("fixture_game_fps", "{b} 80 1", runner(act=("exit:3", "exit:3")), None, {"sigchld": "ignored"},
+     (FAIL, "native run 1 of build", "status 3")),
+    ("fixture_game_fps", "{b} 80 1", runner(), None, {"sigchld": "ignored"}, fps_lines(80, 1)),
+    # A Python without os.pidfd_open (before 3.9) waits for each run all the
+    # same, for the rest of its group too.
+    ("fixture_game_fps", "{b} 80 2", runner(), None, {"no_pidfd": True}, fps_lines(80, 2)),
+    ("fixture_game_fps", "{b} 80 1", runner(act=("leave", "ok")), None, {"no_pidfd": True}, fps_lines(80, 1)),
+    ("fixture_game_fps", "{b} 80 1", runner(act=("ok", "exit:3")), None, {"no_pidfd": True},
+     (FAIL, "forced interpreter run 1 of build", "status 3")),
+    # Its standard output read by nobody any more (| true): one line.
+    ("fixture_game_fps", "{b} 80 1", runner(), None, {"stdout": "closed"},
+     (FAIL, "[bench] cannot write to standard output: Broken pipe")),
     ("fixture_game_fps", "{b} 80 1 {r}", runner(), runner(act=("ok", "stopped")), {},
      (FAIL, "forced interpreter run 1 of reference build", "not say the run is complete")),
     # bench/frame_work
@@ -600,6 +685,21 @@ CASES = [
       "functions' costs add up to 28000000: not a whole profile")),
     ("frame_work", "{b} 40", runner(), None, {"profile": 6}, (FAIL, "[frame_split] cg.0 has no summary: or totals: line")),
     ("frame_work", "{b} 40", runner(), None, {"profile": 7}, (FAIL, "cg.0 line 14: a call's cost before any cfn= line")),
+    # The split's lines as frame_work reads them (a stand-in frame_split.py):
+    # one figure a share, and a number.
+    ("frame_work", "{b} 40", runner(), None, {"split": SPLIT_OUT},
+     ["fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD]
+     + ["%-8s %12.1f %12.1f %19.2f" % (k, v, v, 1) for k, v in SPLIT_SHARES]),
+    ("frame_work", "{b} 40", runner(), None, {"split": SPLIT_OUT.replace("picture ", "picture 1.0k\npicture ")},
+     (FAIL, "native run of build {b}: no picture share in the profile's split")),
+    ("frame_work", "{b} 40", runner(), None, {"split": SPLIT_OUT.replace("150.0k", "1.5.0k")},
+     (FAIL, "native run of build {b}: no sound share in the profile's split")),
+    ("frame_work", "{b} 40", runner(), None, {"split": SPLIT_OUT.replace(" 50.0k", " nank")},
+     (FAIL, "native run of build {b}: no other share in the profile's split")),
+    # Four runs at once, waited for without os.pidfd_open.
+    ("frame_work", "{b} 40 {r}", runner(), runner(ir=(1500000, 3000000)), {"no_pidfd": True},
+     ["fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD_REF]
+     + fw_rows((1000000, 2500000), (1500000, 3000000))),
     # QVL_BENCH_CALLER names the script's lines when it is a name, and only
     # then (an escape sequence must not reach the terminal).
     ("frame_work", "{b} 40", runner(act=("noline", "ok")), None, {"env": {"QVL_BENCH_CALLER": "some_caller"}},
@@ -616,6 +716,13 @@ CASES = [
     ("picture_cost", "{b} {r} 40", runner(ir=(295680, 295680)), runner(ir=(591360, 591360)), {},
      ["picture: 5.00 host instructions per pixel shown (2365440 pixels in 40 frames; other build 10.00, "
       "other/this 2.00x)"]),
+    # The ratio of the figures as counted (about 0.014 and 0.020 a pixel),
+    # not of those rounded to print (0.01 and 0.02, which make 2.00x).
+    ("picture_cost", "{b} {r} 40", runner(ir=(828, 828)), runner(ir=(1183, 1183)), {},
+     ["picture: 0.01 host instructions per pixel shown (2365440 pixels in 40 frames; other build 0.02, "
+      "other/this 1.43x)"]),
+    # A count past 64 bits is none.
+    ("picture_cost", "{b} '' 40", runner(), None, {"profile": 8}, (FAIL, "counted no instructions of the picture")),
     ("picture_cost", "{b} {r} 40", runner(), runner(hashes=False), {},
      (FAIL, "the run of build {r} under callgrind", "the size of 0 frames, not of 40")),
     ("picture_cost", "{b} {r} 40", runner(), runner(digest=OTHER_DIGEST), {}, (FAIL, "different states")),
@@ -647,6 +754,14 @@ CASES = [
     # bench/same_output (the reference first)
     ("same_output", "{r} {b} 130", runner(), runner(), {}, same_output_lines(130, 1)),
     ("same_output", "{r} {b} 130", runner(), runner(digest=OTHER_DIGEST), {}, (FAIL, "DIFFERENT: native: digests")),
+    # Frame hashes, and WAV bytes, that differ between the builds.
+    ("same_output", "{r} {b} 130", runner(salt=1), runner(), {},
+     (FAIL, "DIFFERENT: native: frame hashes (first difference: < [FBHASH] frame=1 w=320 h=224 hash=7)")),
+    ("same_output", "{r} {b} 130", runner(act=("ok", "ok"), wav="other"), runner(), {},
+     (FAIL, "DIFFERENT: native: WAV bytes")),
+    # Its standard output read by nobody any more (| head -1): one line.
+    ("same_output", "{r} {b} 130", runner(), runner(), {"stdout": "closed"},
+     (FAIL, "[same_output] cannot write to standard output: Broken pipe")),
     # Both builds fail alike: still no comparison.
     ("same_output", "{r} {b} 130", runner(act=("ok", "exit:3")), runner(act=("ok", "exit:3")), {},
      (FAIL, "status 3")),
@@ -676,8 +791,8 @@ CASES = [
       "fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD_REF]
      + fw_rows((1000000, 2500000), (900000, 2500000))),
     # A new or empty folder is made an unmarked build (a new one named like an
-    # option too).
-    ("position_cost", "{b} 40 {m}", runner(), runner(ir=(900000, 2500000)), {},
+    # option too), and stays one for the next run.
+    ("position_cost", "{b} 40 {m}", runner(), runner(ir=(900000, 2500000)), {"stays": "{m}/CMakeCache.txt"},
      ["re:reference: .*/nothing \\(QVL_NO_POSITION_MARKS\\); this build: .*",
       "fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD_REF]
      + fw_rows((1000000, 2500000), (900000, 2500000))),
@@ -801,14 +916,60 @@ INTERRUPT_CASES = [
     # A run with a process in its group that only SIGKILL ends, though the
     # runner itself ends on SIGTERM (under valgrind too): the script may end
     # only once no process of the run is left, which is 10 s after its
-    # SIGTERM.
-    ("fixture_game_fps", "{b} 80 1", runner(act=("stray", "ok")), None, {"how": "SIGTERM to the script"}, 1),
-    ("frame_work", "{b} 40", runner(act=("stray", "sleep")), None, {"how": "SIGINT to the process group"}, 2),
+    # SIGTERM ("stray": the bounds below).
+    ("fixture_game_fps", "{b} 80 1", runner(act=("stray", "ok")), None,
+     {"how": "SIGTERM to the script", "stray": True}, 1),
+    ("frame_work", "{b} 40", runner(act=("stray", "sleep")), None,
+     {"how": "SIGINT to the process group", "stray": True}, 2),
+    # The SIGTERM goes to the run's whole group, into a run whose signals
+    # are no longer blocked, and its processes get the time to end: the
+    # runner and its partner in its group each note that SIGTERM reached it,
+    # the partner after half a second.
+    ("fixture_game_fps", "{b} 80 1", runner(act=("pair", "ok")), None, {"termed": 2}, 2),
 ]
 SIGNALS = [("SIGINT to the process group", signal.SIGINT, True, 130),
            ("SIGTERM to the script", signal.SIGTERM, False, 143),
            ("SIGINT to the script", signal.SIGINT, False, 130),
-           ("SIGHUP to the process group", signal.SIGHUP, True, 129)]
+           ("SIGHUP to the process group", signal.SIGHUP, True, 129),
+           ("SIGQUIT to the process group", signal.SIGQUIT, True, 131)]
+# A stray's bounds, from the moment the signal is sent to the script's end:
+# no sooner than the 10 s a stopped run has before it is killed, which the
+# script cannot cut short without killing a run that was still ending, and
+# no later than that and a margin of 20 s: the kill is a deadline of the
+# script's own, and a script that never kills would hang until the test's
+# 120 s. The margin is generous, as the machine may be loaded; neither
+# bound measures speed.
+STRAY_SECONDS = (10.0, 30.0)
+
+# A signal ignored when the script starts (SIGHUP under nohup, SIGINT and
+# SIGQUIT in a shell's background job) stays ignored, by the script and by
+# its runs: script, arguments, stand-ins and options as in CASES, the
+# stand-ins asleep ("hold") before the signal, which goes to the script's
+# group and to each of them, and then the lines the script prints once
+# they are woken (SIGUSR1) and end as they would have.
+IGNORED_CASES = [
+    ("fixture_game_fps", "{b} 80 1", runner(act=("hold", "ok")), None, {"ignored": signal.SIGHUP}, 1,
+     fps_lines(80, 1)),
+    ("fixture_game_fps", "{b} 80 1", runner(act=("hold", "ok")), None, {"ignored": signal.SIGINT}, 1,
+     fps_lines(80, 1)),
+    ("frame_work", "{b} 40", runner(act=("hold", "ok")), None, {"ignored": signal.SIGQUIT}, 1,
+     ["fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD]
+     + fw_rows((1000000, 2500000))),
+]
+
+# The script killed (SIGKILL, which it cannot catch) while its runs sleep:
+# each run must end all the same (a parent-death signal), leaving none of
+# its processes going. The work folder is left behind, as nothing removes
+# it. Script, arguments, stand-ins and options as in CASES, and how many
+# stand-ins must be asleep before the kill.
+KILLED_CASES = [
+    ("fixture_game_fps", "{b} 80 1", runner(act=("sleep", "ok")), None, {}, 1),
+    ("sound_fm_cost", "{b} 40", runner(act=("sleep", "ok")), None, {}, 1),
+    ("position_cost", "{b} 40 {r}", runner(), runner(), {"cmake_sleep": "build"}, 1),
+]
+# How long the runs of a killed script get to end: they are signalled at
+# once, and one that was not sleeps 600 s.
+KILLED_SECONDS = 30
 
 # A signal to the script at a chosen moment (FAULTS; SIGTERM, or the option
 # "signal"): script, arguments, the two stand-in builds and options as in
@@ -833,6 +994,8 @@ TIMED_CASES = [
     ("position_cost", "{b} 40 {m}", runner(), runner(), {"gone": "{m}"}, ("exec", "cmake")),
     ("fixture_game_fps", "{b} 80 2", runner(act=("reap", "ok")), None, {}, ("reap",)),
     ("fixture_game_fps", "{b} 80 2", runner(act=("reap", "ok")), None, {"signal": signal.SIGINT}, ("reap",)),
+    # As the last run is reaped: the figures are made, but not printed.
+    ("fixture_game_fps", "{b} 80 1", runner(act=("ok", "reap")), None, {}, ("reap",)),
     ("same_output", "{r} {b} 130", runner(), runner(act=("reap", "ok")), {"signal": signal.SIGINT}, ("reap",)),
     ("fixture_game_fps", "{b} 80 1", runner(), None, {}, ("mkdir", "qvl_bench_fixture")),
     ("frame_work", "{b} 40", runner(), None, {}, ("mkdir", "qvl_frame_work")),
@@ -856,7 +1019,8 @@ REAP_SECONDS = 5
 # sim half" the same with the cache and branch simulation on. "fifo" is a
 # FIFO, the profile's first lines written into it, on which frame_split.py
 # waits for more as it is sent the signal given instead of the lines: it
-# must end with its one line and the status given.
+# must end with its one line and the status given. A fourth field names
+# the profile's file (cg.out without it).
 PROFILE = """events: Ir
 summary: 1000000
 fn=(1) game::routine
@@ -986,6 +1150,10 @@ FRAME_SPLIT_CASES = [
      (FAIL, "its totals: is 1000000, but the functions' costs add up to 1000001")),
     (PROFILE, "\u00b2", (FAIL, "frames must be a whole number above 0, not '\u00b2'")),
     (PROFILE, "0", (FAIL, "frames must be a whole number above 0, not '0'")),
+    # The profile's name in a line, shown escaped.
+    ("events: Ir\nsummary: 0\n", "10", (FAIL, "/cg\\x1b[2J.out holds no costs"), "cg\x1b[2J.out"),
+    (PROFILE.replace("summary: 1000000\n", "").replace("totals: 1000000\n", ""), "10",
+     (FAIL, "/cg\\x1b[2J.out has no summary: or totals: line"), "cg\x1b[2J.out"),
     ("real", "1", ["re:%-8s +[0-9]+\\.[0-9]k host instructions a frame" % k
                    for k in ("68000", "picture", "sound", "rewind", "other")] + ["re:whole +[0-9]+\\.[0-9]k"]),
     ("real half", "1", (FAIL, "but the functions' costs add up to", "not a whole profile")),
@@ -997,6 +1165,117 @@ FRAME_SPLIT_CASES = [
     ("fifo", "30", (signal.SIGTERM, 143)),
     ("fifo", "30", (signal.SIGHUP, 129)),
 ]
+# scripts/shown.py, the escaper of the bench scripts and the build scripts,
+# on texts and what it must make of them, byte for byte the runner's own
+# escaper's answer (runtime/common/text_escape.cpp, built here with c++ and
+# given the same texts): its table's rows, and the edges of each range of
+# valid UTF-8. Beside these rows the two are given every text of one and
+# two bytes and the three- and four-byte forms around each edge.
+SHOWN_CASES = [
+    (b"save 01.bin", "save 01.bin"),
+    (b"a\\b", "a\\\\b"),
+    (b"a\tb\rc\nd", "a\\tb\\rc\\nd"),
+    (b"\x01\x1b[2J\x1f\x00", "\\x01\\x1b[2J\\x1f\\x00"),
+    # The printable ASCII's edges: space and ~ as they are, DEL escaped.
+    (b"\x1f \x7e\x7f", "\\x1f ~\\x7f"),
+    ("Grüße € \U0001f3ae".encode(), "Grüße € \U0001f3ae"),
+    # The C1 controls (U+0080-U+009F) escaped, U+00A0 after them kept.
+    (b"\xc2\x80\xc2\x9b2J\xc2\x9f\xc2\xa0", "\\xc2\\x80\\xc2\\x9b2J\\xc2\\x9f\u00a0"),
+    (b"\xff\xfe\x80\xc0\xc1\xf5", "\\xff\\xfe\\x80\\xc0\\xc1\\xf5"),
+    # Three-byte forms: overlong below U+0800 (E0 80-9F), U+0800 kept.
+    (b"\xe0\x80\x80", "\\xe0\\x80\\x80"),
+    (b"\xe0\x9f\xbf", "\\xe0\\x9f\\xbf"),
+    (b"\xe0\xa0\x80", "\u0800"),
+    # The surrogates (ED A0-BF) escaped, U+D7FF below them and U+E000 above
+    # kept.
+    (b"\xed\x9f\xbf", "\ud7ff"),
+    (b"\xed\xa0\x80", "\\xed\\xa0\\x80"),
+    (b"\xed\xbf\xbf", "\\xed\\xbf\\xbf"),
+    (b"\xee\x80\x80", "\ue000"),
+    # The F0 edge: U+FFFF the last of three bytes, U+10000 the first of
+    # four, overlong four-byte forms (F0 80-8F) escaped; U+1F600, and
+    # U+10FFFF the last, kept, past it escaped.
+    (b"\xef\xbf\xbf", "\uffff"),
+    (b"\xf0\x90\x80\x80", "\U00010000"),
+    (b"\xf0\x8f\xbf\xbf", "\\xf0\\x8f\\xbf\\xbf"),
+    (b"\xf0\x80\x80\x80", "\\xf0\\x80\\x80\\x80"),
+    (b"\xf0\x9f\x98\x80", "\U0001f600"),
+    (b"\xf4\x8f\xbf\xbf", "\U0010ffff"),
+    (b"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"),
+    # Sequences broken by an ASCII byte, cut by the end, a lone bad byte.
+    (b"\xe2\x82A", "\\xe2\\x82A"),
+    (b"ok\xe2\x82", "ok\\xe2\\x82"),
+    (b"\xc3\xa9\xff\xc3\xa9", "é\\xffé"),
+    # Whole up to 16,384 bytes once escaped; past that cut between two
+    # characters, "..." within them.
+    (b"\x01" * 4096, "\\x01" * 4096),
+    (b"\x01" * 4097, "\\x01" * 4095 + "..."),
+    ("é".encode() * 8193, "é" * 8190 + "..."),
+]
+ESCAPER = r"""
+#include <cstdio>
+#include <vector>
+
+#include "runtime/common/text_escape.h"
+
+// Each text on standard input (its length in 4 bytes, least first, then
+// its bytes) as EscapedText shows a text: one line each.
+int main() {
+  unsigned char head[4];
+  while (std::fread(head, 1, 4, stdin) == 4) {
+    const std::size_t n = head[0] | head[1] << 8 | head[2] << 16 | std::size_t(head[3]) << 24;
+    std::vector<char> text(n + 1), out(kEscapedBytesPerByte * kShownPathBytes + 1);
+    if (std::fread(text.data(), 1, n, stdin) != n) return 1;
+    text_escape(out.data(), out.size(), text.data(), n);
+    std::printf("%s\n", out.data());
+  }
+  return 0;
+}
+"""
+
+
+def edge_texts():
+    """Every text of one and two bytes, and three- and four-byte forms with
+    each lead byte, every second byte and continuation bytes at and past
+    their edges."""
+    texts = [bytes([a]) for a in range(256)] + [bytes([a, b]) for a in range(256) for b in range(256)]
+    edges = (0x7F, 0x80, 0xBF, 0xC0)
+    texts += [bytes([a, b, c]) for a in range(0xE0, 0xF0) for b in range(256) for c in edges]
+    texts += [bytes([a, b, c, d]) for a in range(0xF0, 0xF8) for b in range(256) for c in edges for d in edges]
+    return texts
+
+
+def run_shown_cases(tmp):
+    """SHOWN_CASES and edge_texts() through scripts/shown.py and through the
+    runner's escaper: the first problems, or None."""
+    sys.path.insert(0, os.path.join(os.path.dirname(BENCH), "scripts"))
+    import shown
+    root = os.path.dirname(BENCH)
+    source, program = os.path.join(tmp, "escaper.cpp"), os.path.join(tmp, "escaper")
+    with open(source, "w") as f:
+        f.write(ESCAPER)
+    subprocess.run([os.environ.get("CXX") or "c++", "-std=c++17", "-O1", "-Wall", "-Wextra", "-Werror", "-I", root,
+                    "-o", program, source, os.path.join(root, "runtime", "common", "text_escape.cpp")], check=True)
+    texts = [t for t, _ in SHOWN_CASES] + edge_texts()
+    given = b"".join(len(t).to_bytes(4, "little") + t for t in texts)
+    answers = subprocess.run([program], input=given, capture_output=True, check=True).stdout.split(b"\n")[:-1]
+    problems = []
+    if len(answers) != len(texts):
+        return "the runner's escaper answered %d texts of %d" % (len(answers), len(texts))
+    for number, (text, runner_shows) in enumerate(zip(texts, answers)):
+        try:
+            ours = shown.shown(text).encode("utf-8")
+        except Exception as e:  # a table's edge moved: whatever it raises
+            ours = ("%s: %s" % (type(e).__name__, e)).encode()
+        if number < len(SHOWN_CASES) and ours != SHOWN_CASES[number][1].encode("utf-8"):
+            problems.append("shown(%r) is %r, not %r" % (text[:16], ours[:64], SHOWN_CASES[number][1][:64]))
+        if ours != runner_shows:
+            problems.append("shown(%r) is %r, the runner shows %r" % (text[:16], ours[:64], runner_shows[:64]))
+    if problems:
+        return "the escaper, %d problems:\n    %s" % (len(problems), "\n    ".join(problems[:20]))
+    return None
+
+
 # How each script's lines begin.
 TAGS = {"fixture_game_fps": "[bench]", "picture_cost": "[bench]", "sound_fm_cost": "[bench]",
         "frame_work": "[frame_work]", "same_output": "[same_output]", "position_cost": "[position_cost]"}
@@ -1007,7 +1286,7 @@ def default_signals():
     where this test was started with them ignored (SIGINT by a shell that
     starts it in the background, SIGHUP by nohup): a shell cannot trap a
     signal ignored when it started."""
-    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
         signal.signal(sig, signal.SIG_DFL)
 
 
@@ -1017,11 +1296,11 @@ def finish(p):
     killed with its process group)."""
     try:
         stdout, stderr = p.communicate(timeout=120)
-        return stdout, stderr, False
+        return stdout or "", stderr, False
     except subprocess.TimeoutExpired:
         os.killpg(p.pid, signal.SIGKILL)
         stdout, stderr = p.communicate()
-        return stdout, stderr, True
+        return stdout or "", stderr, True
 
 
 def path_without(name, tmp):
@@ -1039,13 +1318,35 @@ def path_without(name, tmp):
     return os.pathsep.join(dirs)
 
 
+# A sitecustomize.py that takes os.pidfd_open away, as Python before 3.9
+# has none, and notes in the file QVL_TEST_NO_PIDFD names that it did.
+NO_PIDFD = """import os
+if hasattr(os, "pidfd_open"):
+    del os.pidfd_open
+    with open(os.environ["QVL_TEST_NO_PIDFD"], "a") as f:
+        f.write("%d\\n" % os.getpid())
+"""
+
+# The stand-in of bench/frame_split.py that "split" puts in a copy of the
+# project: it prints the lines given, whatever the profile.
+SPLIT = """import sys
+sys.stdout.write(%r)
+"""
+
+
 class Setup:
     """The stand-in builds and tools of one case in tmp, and what they noted.
     Options beside those of the stand-ins: "build" names this build's folder
     (build), "cdpath" exports a CDPATH in which a folder of that name is
     somewhere else, "oldpwd" exports an OLDPWD (a path as paths() fills it
     in), "env" holds more variables for the script and "cpus" the cores the
-    script may use."""
+    script may use; "sigchld" "ignored" starts the script with SIGCHLD
+    ignored (as `env --ignore-signal=CHLD` does), "ignored" with that signal
+    ignored (as nohup does SIGHUP), "no_pidfd" with a Python
+    without os.pidfd_open, "stdout" "closed" with its standard output a pipe
+    nobody reads any more; "split" runs a copy of the project's bench/ and
+    scripts/ whose bench/frame_split.py prints the lines given; "stays" is
+    a path a script must leave in place."""
 
     def __init__(self, tmp, new, ref, opts, ccache=False):
         self.tmp = tmp
@@ -1092,6 +1393,25 @@ class Setup:
             self.env["CDPATH"] = os.path.join(tmp, "elsewhere")
         if "oldpwd" in opts:
             self.env["OLDPWD"] = self.paths(opts["oldpwd"])
+        self.sigchld = opts.get("sigchld")
+        self.ignored = opts.get("ignored")
+        self.closed = opts.get("stdout") == "closed"
+        self.no_pidfd = None
+        if opts.get("no_pidfd"):
+            shim = os.path.join(tmp, "shim")
+            os.makedirs(shim)
+            with open(os.path.join(shim, "sitecustomize.py"), "w") as f:
+                f.write(NO_PIDFD)
+            self.no_pidfd = os.path.join(tmp, "no_pidfd.log")
+            self.env.update(PYTHONPATH=shim, QVL_TEST_NO_PIDFD=self.no_pidfd)
+        self.bench = BENCH
+        if "split" in opts:
+            root = os.path.join(tmp, "project")
+            for folder in ("bench", "scripts"):
+                shutil.copytree(os.path.join(os.path.dirname(BENCH), folder), os.path.join(root, folder))
+            with open(os.path.join(root, "bench", "frame_split.py"), "w") as f:
+                f.write(SPLIT % opts["split"])
+            self.bench = os.path.join(root, "bench")
 
     def paths(self, text):
         """text with {b} (this build), {r} (the reference or other build),
@@ -1104,7 +1424,7 @@ class Setup:
                            l=os.path.join(t, "link"))
 
     def argv(self, script, args):
-        return [os.path.join(BENCH, script)] + shlex.split(self.paths(args))
+        return [os.path.join(self.bench, script)] + shlex.split(self.paths(args))
 
     def start(self, script, args, env=None):
         """Starts the script in a session of its own, as a shell makes a job
@@ -1112,11 +1432,23 @@ class Setup:
         the case gives and with this setup's environment or env."""
         def prepare():
             default_signals()
+            if self.sigchld == "ignored":
+                signal.signal(signal.SIGCHLD, signal.SIG_IGN)
+            if self.ignored:
+                signal.signal(self.ignored, signal.SIG_IGN)
             if self.cpus:
                 os.sched_setaffinity(0, self.cpus)
-        return subprocess.Popen(self.argv(script, args), env=env or self.env, cwd=self.tmp,
-                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                text=True, start_new_session=True, preexec_fn=prepare)
+        reader = writer = None
+        if self.closed:
+            reader, writer = os.pipe()
+        try:
+            return subprocess.Popen(self.argv(script, args), env=env or self.env, cwd=self.tmp,
+                                    stdin=subprocess.DEVNULL, stdout=writer or subprocess.PIPE,
+                                    stderr=subprocess.PIPE, text=True, start_new_session=True, preexec_fn=prepare)
+        finally:
+            if self.closed:
+                os.close(reader)
+                os.close(writer)
 
     def run(self, script, args):
         """Runs the script to its end: the process, its output lines and its
@@ -1127,6 +1459,12 @@ class Setup:
         if killed:
             stderr += "\n(the test killed the script, still running after 120 s)\n"
         return p, stdout.splitlines(), stderr.splitlines()
+
+    def no_pidfd_problems(self):
+        """With "no_pidfd": that the script ran without os.pidfd_open."""
+        if self.no_pidfd and not os.path.exists(self.no_pidfd):
+            return ["os.pidfd_open was never taken away"]
+        return []
 
     def noted(self):
         """(kind, process id, folder or file) of every stand-in started."""
@@ -1172,8 +1510,8 @@ class Setup:
 
 def check_failure(script, p, out, err, pieces, setup):
     problems = []
-    if p.returncode == 0:
-        problems.append("exit status 0 after a failed run")
+    if p.returncode != 1:
+        problems.append("exit status %d after a failed run, not 1" % p.returncode)
     if len(err) != 1:
         problems.append("%d lines on standard error, not one" % len(err))
     else:
@@ -1221,6 +1559,9 @@ def run_case(case, tmp):
             ok = re.fullmatch(want[3:], got) if want.startswith("re:") else got == want
             if not ok:
                 problems.append("printed %r, not %r" % (got, want))
+        if "stays" in opts and not os.path.exists(setup.paths(opts["stays"])):
+            problems.append("%s is gone" % setup.paths(opts["stays"]))
+    problems += setup.no_pidfd_problems()
     problems += setup.leftovers(kept)
     if problems:
         return "%s %s: %s\n    stdout: %r\n    stderr: %r" % (script, args, "; ".join(problems), out[:6], err[:4])
@@ -1290,32 +1631,108 @@ def run_jobs_case(case, tmp):
     return None
 
 
+def await_sleepers(setup, p, sleepers):
+    """Waits until that many stand-ins of the script have noted that they
+    sleep; a problem when the script ends or a minute goes by first."""
+    deadline = time.monotonic() + 60
+    while sum(1 for n in setup.noted() if n[0] == "asleep") < sleepers:
+        if p.poll() is not None or time.monotonic() > deadline:
+            return ["the stand-ins never all slept"]
+        time.sleep(0.05)
+    return []
+
+
 def run_interrupt_case(case, how, tmp):
     script, args, new, ref, opts, sleepers = case
     name, sig, group, status = how
     setup = Setup(tmp, new, ref, opts)
     p = setup.start(script, args)
-    problems = []
-    deadline = time.monotonic() + 60
-    while sum(1 for n in setup.noted() if n[0] == "asleep") < sleepers:
-        if p.poll() is not None or time.monotonic() > deadline:
-            problems.append("the stand-ins never all slept")
-            break
-        time.sleep(0.05)
+    problems = await_sleepers(setup, p, sleepers)
+    sent = time.monotonic()
     if not problems:
         if group:
             os.killpg(p.pid, sig)
         else:
             os.kill(p.pid, sig)
     stdout, stderr, killed = finish(p)
+    took = time.monotonic() - sent
     if killed:
         problems.append("still running 120 s after the signal")
+    elif opts.get("stray") and not STRAY_SECONDS[0] <= took <= STRAY_SECONDS[1]:
+        problems.append("ended %.1f s after the signal, not within %g to %g s" % ((took,) + STRAY_SECONDS))
+    termed = {n[1] for n in setup.noted() if n[0] == "termed"}
+    if len(termed) < opts.get("termed", 0):
+        problems.append("SIGTERM reached %d processes of the run, not %d" % (len(termed), opts["termed"]))
     out, err = stdout.splitlines(), stderr.splitlines()
     problems += interrupted_problems(script, p, out, err, status, opts, setup)
     if problems:
         return "%s %s, %s: %s\n    stdout: %r\n    stderr: %r" % (script, args, name, "; ".join(problems),
                                                                  out[:4], err[:4])
     return None
+
+
+def run_ignored_case(case, tmp):
+    script, args, new, ref, opts, sleepers, expect = case
+    sig = opts["ignored"]
+    setup = Setup(tmp, new, ref, opts)
+    p = setup.start(script, args)
+    problems = await_sleepers(setup, p, sleepers)
+    if not problems:
+        os.killpg(p.pid, sig)
+        held = [n[1] for n in setup.noted() if n[0] == "asleep"]
+        for pid in held:
+            os.kill(pid, sig)
+        # A script that took the signal acts on it at the latest as the
+        # woken run ends, when it looks again.
+        for pid in held:
+            os.kill(pid, signal.SIGUSR1)
+    stdout, stderr, killed = finish(p)
+    out, err = stdout.splitlines(), stderr.splitlines()
+    if killed:
+        problems.append("still running after 120 s")
+    if p.returncode != 0 or err:
+        problems.append("exit status %d, standard error %r" % (p.returncode, err[:2]))
+    if len(out) != len(expect) or not all(re.fullmatch(want[3:], got) if want.startswith("re:") else got == want
+                                          for got, want in zip(out, expect)):
+        problems.append("printed %r" % out[:4])
+    problems += setup.leftovers()
+    if problems:
+        return "%s %s, %s ignored from the start: %s" % (script, args, signal.Signals(sig).name, "; ".join(problems))
+    return None
+
+
+def run_killed_case(case, tmp):
+    script, args, new, ref, opts, sleepers = case
+    setup = Setup(tmp, new, ref, opts)
+    p = setup.start(script, args)
+    problems = await_sleepers(setup, p, sleepers)
+    os.kill(p.pid, signal.SIGKILL)
+    finish(p)
+    # The runs were signalled as the script went; each ends in its own time.
+    deadline = time.monotonic() + KILLED_SECONDS
+    while time.monotonic() < deadline and any(running(pid) for _, pid, _ in setup.noted()):
+        time.sleep(0.05)
+    # What the script could not remove: its work folder and log.
+    for _, _, where in setup.noted():
+        if where.startswith("/tmp/qvl_"):
+            top = os.path.join("/tmp", where.split("/")[2])
+            if os.path.isdir(top):
+                shutil.rmtree(top, ignore_errors=True)
+            elif os.path.exists(top):
+                os.remove(top)
+    problems += setup.leftovers()
+    if problems:
+        return "%s %s, the script killed: %s" % (script, args, "; ".join(problems))
+    return None
+
+
+def running(pid):
+    """Whether the process lives and has not ended (a zombie has)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
 
 
 def interrupted_problems(script, p, out, err, status, opts, setup):
@@ -1403,7 +1820,8 @@ def real_profile(tmp, kind):
 
 
 def run_frame_split_case(case, tmp):
-    profile, frames, expect = case
+    profile, frames, expect = case[:3]
+    name = case[3] if len(case) > 3 else "cg.out"
     if profile == "fifo":
         return run_frame_split_signal(frames, *expect, tmp)
     if profile.startswith("real"):
@@ -1412,7 +1830,7 @@ def run_frame_split_case(case, tmp):
             print("skipped (no valgrind): frame_split.py on a %s profile" % profile)
             return None
     else:
-        path = os.path.join(tmp, "cg.out")
+        path = os.path.join(tmp, name)
         with open(path, "w") as f:
             f.write(profile.replace("{big}", "9" * 5000).replace("{sp}", " "))
     r = subprocess.run([sys.executable, os.path.join(BENCH, "frame_split.py"), path, frames], cwd=tmp,
@@ -1441,7 +1859,7 @@ def run_frame_split_case(case, tmp):
 
 
 def main():
-    scripts = {c[0] for c in CASES} | {"frame_split"}
+    scripts = {c[0] for c in CASES} | {"frame_split", "shown"}
     wanted = sys.argv[1:] or sorted(scripts)
     unknown = [w for w in wanted if w not in scripts]
     if unknown:
@@ -1450,10 +1868,14 @@ def main():
     runs += [(run_arg_case, (c,)) for c in ARG_CASES if c[0] in wanted]
     if "position_cost" in wanted:
         runs += [(run_jobs_case, (c,)) for c in JOBS_CASES]
+    runs += [(run_ignored_case, (c,)) for c in IGNORED_CASES if c[0] in wanted]
+    runs += [(run_killed_case, (c,)) for c in KILLED_CASES if c[0] in wanted]
     runs += [(run_interrupt_case, (c, how)) for c in INTERRUPT_CASES if c[0] in wanted
              for how in SIGNALS if c[4].get("how", how[0]) == how[0]]
     if "frame_split" in wanted:
         runs += [(run_frame_split_case, (c,)) for c in FRAME_SPLIT_CASES]
+    if "shown" in wanted:
+        runs.append((run_shown_cases, ()))
     failures = []
     with tempfile.TemporaryDirectory(prefix="qvl_bench_test_") as shared:
         timed = [c for c in TIMED_CASES if c[0] in wanted]

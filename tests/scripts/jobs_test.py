@@ -9,8 +9,11 @@ value shown escaped, and status 2.
 
 Unset or empty, QVL_JOBS stands for the cores this process may use, which
 is what `nproc` says in the same environment: it follows the CPU affinity
-(taskset, a container's CPU set) and OMP_NUM_THREADS, which os.cpu_count()
-does not.
+(taskset, a container's CPU set), OMP_NUM_THREADS and OMP_THREAD_LIMIT,
+which os.cpu_count() does not. qvl_jobs counts them without starting nproc;
+nproc, started here, is what its count is held to, the OpenMP variables'
+odd values included (a list, blanks, a sign, a count past 999999 or past
+what an unsigned long holds).
 """
 import os
 import subprocess
@@ -29,6 +32,15 @@ class Refused:
 
 REFUSED = Refused()
 
+
+class TooMany:
+    """Refused: the cores counted (OMP_NUM_THREADS's count, which nproc
+    prints as such) are more than 999999 jobs; the variable's value shown
+    in the line as given."""
+
+    def __init__(self, shown):
+        self.shown = shown
+
 CASES = [
     # (QVL_JOBS, or None for unset; other environment; what qvl_jobs prints,
     # or Refused)
@@ -39,6 +51,28 @@ CASES = [
     (None, {"OMP_NUM_THREADS": "1"}, CORES),
     ("", {"OMP_NUM_THREADS": "2"}, CORES),
     ("3", {"OMP_NUM_THREADS": "1"}, "3"),
+    # The OpenMP variables as nproc reads them: blanks around a count, the
+    # first of a list, anything else ignored; a limit caps the count, the
+    # CPU affinity's too, and a limit of none or 0 is no limit.
+    (None, {"OMP_NUM_THREADS": " 2\t"}, CORES),
+    (None, {"OMP_NUM_THREADS": "3 ,4"}, CORES),
+    (None, {"OMP_NUM_THREADS": "12"}, CORES),
+    (None, {"OMP_NUM_THREADS": "0"}, CORES),
+    (None, {"OMP_NUM_THREADS": "+2"}, CORES),
+    (None, {"OMP_NUM_THREADS": "2x"}, CORES),
+    (None, {"OMP_NUM_THREADS": "abc"}, CORES),
+    (None, {"OMP_NUM_THREADS": "\u0663"}, CORES),
+    (None, {"OMP_NUM_THREADS": "0" * 5000 + "5"}, CORES),
+    (None, {"OMP_THREAD_LIMIT": "1"}, CORES),
+    (None, {"OMP_NUM_THREADS": "4", "OMP_THREAD_LIMIT": "2"}, CORES),
+    (None, {"OMP_NUM_THREADS": "4", "OMP_THREAD_LIMIT": "0"}, CORES),
+    (None, {"OMP_NUM_THREADS": "4", "OMP_THREAD_LIMIT": "x"}, CORES),
+    (None, {"OMP_NUM_THREADS": "1000000", "OMP_THREAD_LIMIT": "999999"}, CORES),
+    # More jobs than a build takes: the one line, naming the variable.
+    (None, {"OMP_NUM_THREADS": "1000000"}, TooMany("1000000")),
+    ("", {"OMP_NUM_THREADS": "99999999999999999999999"}, TooMany("99999999999999999999999")),
+    (None, {"OMP_NUM_THREADS": "1000000,\x1b[2J"}, TooMany("1000000,\\x1b[2J")),
+    ("7", {"OMP_NUM_THREADS": "1000000"}, "7"),
     ("1", {}, "1"),
     ("4", {}, "4"),
     ("999999", {}, "999999"),
@@ -91,9 +125,20 @@ def main():
     for value, extra, want in CASES:
         if want == CORES:
             want = cores(extra)
+        elif isinstance(want, TooMany):
+            # A refusal only where nproc's own count is no number of jobs.
+            counted = cores(extra)
+            if int(counted) <= 999999:
+                failures.append("OMP_NUM_THREADS=%r: nproc counts %s, a number of jobs" % (extra, counted))
         for way in WAYS:
             r = run(way, value, extra)
-            if isinstance(want, Refused):
+            if isinstance(want, TooMany):
+                line = ("[demo] OMP_NUM_THREADS='%s' asks for more than 999999 jobs: set QVL_JOBS to a whole number "
+                        "from 1 to 999999\n" % want.shown).encode()
+                if r.returncode != 2 or r.stdout != b"" or r.stderr != line:
+                    failures.append("%s QVL_JOBS=%r %r: want status 2 and %r, got %d, %r, %r"
+                                    % (way, value, extra, line, r.returncode, r.stdout, r.stderr))
+            elif isinstance(want, Refused):
                 line = ("[demo] QVL_JOBS='%s' is not a number of jobs: give a whole number from 1 to 999999\n"
                         % (value if want.shown is None else want.shown)).encode()
                 if r.returncode != 2 or r.stdout != b"" or r.stderr != line:

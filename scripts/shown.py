@@ -1,6 +1,8 @@
-"""Outside text (paths, arguments, what a run printed) as the scripts of
-bench/ show it in their messages, by the runner's rules
-(runtime/common/text_escape.h and its EscapedText)."""
+"""Outside text (paths, arguments, what a run printed, a variable's value)
+as the Python scripts of bench/ and scripts/ show it in their messages, by
+the runner's rules (runtime/common/text_escape.h and its EscapedText). The
+one copy both folders import: bench/benchlib.py puts scripts/ on the path
+for bench/'s scripts."""
 
 # The longest text a message is sure to show whole (the runner's
 # kShownPathBytes), and the most bytes one byte takes once escaped (\xNN):
