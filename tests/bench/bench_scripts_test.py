@@ -77,7 +77,7 @@ BENCH = os.path.abspath(BENCH)
 # every 97, unless the case sets the passes, with the divergences and
 # asymmetric restores the case sets) and exits with its own status. With
 # --hash-frames it prints each frame's size and hash (the first @WIDE@
-# frames 320 x 224, the rest 256 x 224 but the last @TALL@, 256 x 240; the
+# frames @WIDTH@ x 224, the rest 256 x 224 but the last @TALL@, 256 x 240; the
 # hash of frame i is 7 i + the mode + @SALT@), unless the case turns that
 # off. Its WAV capture is "RIFF @WAV@" and the mode.
 # Like the runner, it writes a file beside itself.
@@ -149,7 +149,7 @@ fi
 if [ "$hashes" = 1 ] && [ @HASHES@ = 1 ]; then
   for ((i = 1; i <= frames; i++)); do
     w=256 h=224
-    [ "$i" -le @WIDE@ ] && w=320
+    [ "$i" -le @WIDE@ ] && w=@WIDTH@
     [ "$i" -gt $(( frames - @TALL@ )) ] && h=240
     echo "[FBHASH] frame=$i w=$w h=$h hash=$(( i * 7 + interp + @SALT@ ))" >&2
   done
@@ -180,8 +180,9 @@ exit 0
 SOUND_FM = r"""#!/usr/bin/env bash
 echo "sound_fm $$ $PWD" >>"@LOG@"
 [ "$1" = --count ] || exit 2
-if [ "$2" = reference ]; then samples=@REF_SAMPLES@ cost=90; else samples=@MODEL_SAMPLES@ cost=15; fi
-[ -n "${STANDIN_IR_FILE:-}" ] && echo $(( samples * 24 * cost )) >"$STANDIN_IR_FILE"
+# The cost of an operator-sample in hundredths of an instruction.
+if [ "$2" = reference ]; then samples=@REF_SAMPLES@ cost=@REF_COST@; else samples=@MODEL_SAMPLES@ cost=@MODEL_COST@; fi
+[ -n "${STANDIN_IR_FILE:-}" ] && echo $(( samples * 24 * cost / 100 )) >"$STANDIN_IR_FILE"
 case @ACT@ in
   crash) kill -SEGV $$ ;;
   sleep)
@@ -193,7 +194,8 @@ case @ACT@ in
     wait "$nap" ;;
 esac
 [ @STATUS@ = 0 ] || exit @STATUS@
-echo "frames=60 writes=3 samples=$samples operator_samples=$(( samples * 24 ))"
+ops=@OPS@
+echo "frames=60 writes=3 samples=$samples operator_samples=${ops:-$(( samples * 24 ))}"
 """
 
 # The stand-in valgrind: runs the program after the options, gives it a file
@@ -453,16 +455,18 @@ OTHER_DIGEST = "FEDCBA9876543210"
 
 
 def runner(digest=DIGEST, act=("ok", "ok"), fps=(3000.0, 1500.0), ir=(1000000, 2500000), probe=0,
-           passes="auto", diverge=0, asym=0, summary=True, hashes=True, wide=5, tall=0, salt=0, wav="stand-in"):
+           passes="auto", diverge=0, asym=0, summary=True, hashes=True, wide=5, tall=0, salt=0, wav="stand-in",
+           width=320):
     """A stand-in runner's settings: per mode (native, interpreter), the
     frames per second a number or the text of the line's figure; for a
     rollback probe run its status, passes, divergences, asymmetric restores
     and whether it prints a summary; whether it prints frame hashes, how
-    many of its first frames are 320 wide and how many of its last 240
-    high, what it adds to each frame's hash and the text of its WAV
+    many of its first frames are wide (width, 320) and how many of its
+    last 240 high, what it adds to each frame's hash and the text of its WAV
     capture."""
     return dict(digest=digest, act=act, fps=fps, ir=ir, probe=probe, passes=passes, diverge=diverge, asym=asym,
-                summary=summary, hashes=hashes, wide=wide, tall=tall, salt=salt, wav=wav)
+                summary=summary, hashes=hashes, wide=wide, tall=tall, salt=salt, wav=wav,
+                width=width)
 
 
 def write_exe(path, text):
@@ -489,7 +493,7 @@ def make_build(path, r, log, sound=None):
         "DIGEST": r["digest"], "ACT0": r["act"][0], "ACT1": r["act"][1],
         "FPS0": fps_text(r["fps"][0]), "FPS1": fps_text(r["fps"][1]), "IR0": r["ir"][0], "IR1": r["ir"][1],
         "PROBE": r["probe"], "PASSES": r["passes"], "DIVERGE": r["diverge"], "ASYM": r["asym"],
-        "SUMMARY": int(r["summary"]), "HASHES": int(r["hashes"]), "WIDE": r["wide"], "TALL": r["tall"],
+        "SUMMARY": int(r["summary"]), "HASHES": int(r["hashes"]), "WIDE": r["wide"], "TALL": r["tall"], "WIDTH": r["width"],
         "SALT": r["salt"], "WAV": r["wav"], "LOG": log}))
     os.makedirs(os.path.join(path, "tests", "fixture_game"), exist_ok=True)
     with open(os.path.join(path, "tests", "fixture_game", "fixture_game.bin"), "wb") as f:
@@ -497,6 +501,7 @@ def make_build(path, r, log, sound=None):
     s = sound or {}
     write_exe(os.path.join(path, "bench", "bench_sound_fm"), fill(SOUND_FM, {
         "REF_SAMPLES": s.get("ref_samples", 1000), "MODEL_SAMPLES": s.get("model_samples", 1000),
+        "OPS": s.get("ops", "''"), "REF_COST": s.get("ref_cost", 9000), "MODEL_COST": s.get("model_cost", 1500),
         "STATUS": s.get("status", 0), "ACT": s.get("act", "ok"), "LOG": log}))
 
 
@@ -721,6 +726,9 @@ CASES = [
     ("picture_cost", "{b} {r} 40", runner(ir=(828, 828)), runner(ir=(1183, 1183)), {},
      ["picture: 0.01 host instructions per pixel shown (2365440 pixels in 40 frames; other build 0.02, "
       "other/this 1.43x)"]),
+    # A frame width Python will not read (past 4,300 digits) is no size.
+    ("picture_cost", "{b} '' 40", runner(width="1" * 5000), None, {},
+     (FAIL, "the size of 35 frames, not of 40")),
     # A count past 64 bits is none.
     ("picture_cost", "{b} '' 40", runner(), None, {"profile": 8}, (FAIL, "counted no instructions of the picture")),
     ("picture_cost", "{b} {r} 40", runner(), runner(hashes=False), {},
@@ -738,6 +746,16 @@ CASES = [
       "busy           90.0         15.0           6.00x",
       "play           90.0         15.0           6.00x",
       "(host instructions per operator-sample; 3 sound writes in the play's 40 frames)"]),
+    # The ratio of the figures as counted (1.44 and 1.06), not of those
+    # rounded to print (1.4 and 1.1, which make 1.27x).
+    ("sound_fm_cost", "{b} 40", runner(), None, {"sound": {"ref_cost": 144, "model_cost": 106}},
+     ["%-6s %12s %12s %15s" % ("stream", "reference", "model", "ratio ref/model"),
+      "busy            1.4          1.1           1.36x",
+      "play            1.4          1.1           1.36x",
+      "(host instructions per operator-sample; 3 sound writes in the play's 40 frames)"]),
+    # A count past 20 digits is none (past 4,300 Python will not read it).
+    ("sound_fm_cost", "{b} 40", runner(), None, {"sound": {"ops": "1" * 5000}},
+     (FAIL, "printed no sample counts")),
     ("sound_fm_cost", "{b} 40", runner(), None, {"sound": {"model_samples": 999}},
      (FAIL, "different sample counts")),
     ("sound_fm_cost", "{b} 40", runner(act=("exit:3", "exit:3")), None, {}, (FAIL, "status 3")),
