@@ -85,9 +85,11 @@ TEST_F(OutputFile, RefusesWhatIsNotItsOwnRegularFile) {
     EXPECT_EQ(atomic_file_write_as("T", path.c_str(), "new", 3), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
     for (bool append : {false, true}) {
+      bool refused = false;
       testing::internal::CaptureStderr();
-      EXPECT_EQ(output_stream_open("T", path.c_str(), append), nullptr);
+      EXPECT_EQ(output_stream_open("T", path.c_str(), append, &refused), nullptr);
       EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+      EXPECT_TRUE(refused);
     }
     EXPECT_EQ(kind_at(path), before);
     EXPECT_FALSE(access((path + ".tmp").c_str(), F_OK) == 0);
@@ -102,12 +104,14 @@ TEST_F(OutputFile, WritesNothingAndRegularFilesAndAppends) {
   ASSERT_EQ(atomic_file_write_as("T", p("new.bin").c_str(), "two!", 4), 1);
   EXPECT_EQ(read_file(p("new.bin")), "two!");
   write_file(p("log.txt"), "old\n");
-  FILE* f = output_stream_open("T", p("log.txt").c_str(), true);
+  bool refused = true;
+  FILE* f = output_stream_open("T", p("log.txt").c_str(), true, &refused);
   ASSERT_NE(f, nullptr);
   std::fputs("more\n", f);
   std::fclose(f);
   EXPECT_EQ(read_file(p("log.txt")), "old\nmore\n");
-  f = output_stream_open("T", p("log.txt").c_str(), false);
+  EXPECT_FALSE(refused);
+  f = output_stream_open("T", p("log.txt").c_str(), false, &refused);
   ASSERT_NE(f, nullptr);
   std::fputs("fresh\n", f);
   std::fclose(f);
