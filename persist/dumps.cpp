@@ -35,7 +35,7 @@ int dump_bytes(const char* tag, const char* path, const char* resolved, const u8
   if (committed == 1) return 1;
   if (committed == 0)
     std::fprintf(stderr, "[%s] failed while writing %s: %s\n", tag, EscapedText<>(resolved).c_str(),
-               pending_file_why(&file));
+                 pending_file_why(&file));
   return 0;
 }
 

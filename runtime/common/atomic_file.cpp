@@ -76,8 +76,8 @@ int atomic_file_write_as(const char* tag, const char* path, const void* data, si
     err = errno;
   }
   if (replaced == 0)  // a refusal has said why in its own line
-    std::fprintf(stderr, "[%s] failed while %s %s: %s\n", tag, failed,
-                 EscapedText<>(path).c_str(), std::strerror(err ? err : EIO));
+    std::fprintf(stderr, "[%s] failed while %s %s: %s\n", tag, failed, EscapedText<>(path).c_str(),
+                 std::strerror(err ? err : EIO));
   std::remove(tmp);
   return 0;
 }

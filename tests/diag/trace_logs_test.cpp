@@ -305,9 +305,9 @@ TEST_F(TraceLogs, FmTraceHoldsItsHeaderOnly) {
   ASSERT_EQ(rmdir((dir_ / "gone").c_str()), 0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(fm_trace_arm(5, 0), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            std::string("[FM-TRACE] cannot open fm_trace_native.log: ") + std::strerror(ENOENT) +
-                "\n");
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      std::string("[FM-TRACE] cannot open fm_trace_native.log: ") + std::strerror(ENOENT) + "\n");
   EXPECT_FALSE(g_fm_trace.active);
 }
 

@@ -294,9 +294,9 @@ TEST_F(LongNames, AFolderThatStatesALongerLimitThanItTakesIsTakenAtItsWord) {
     const std::string bak = c.kept_as ? box_.path(c.kept_as) : srm + ".bak";
     std::ofstream(box_.path(stem + ".bin"), std::ios::binary) << image;
     std::ofstream(srm, std::ios::binary) << unread;
-    const int status = box_.run(env, "--turbo --max-frames 200 --input-script save.txt " +
-                                         q(stem + ".bin"),
-                                "timeout -s KILL 60");
+    const int status =
+        box_.run(env, "--turbo --max-frames 200 --input-script save.txt " + q(stem + ".bin"),
+                 "timeout -s KILL 60");
     const std::string err = box_.err();
     EXPECT_EQ(status, 0) << err;
     EXPECT_TRUE(has(err, "[SRAM] kept the unread " + srm + " as " + bak + " (a copy)\n")) << err;
@@ -313,8 +313,8 @@ TEST_F(LongNames, AFolderThatStatesALongerLimitThanItTakesIsTakenAtItsWord) {
   }
   // A name of 256 bytes (too long for a script line: the screenshot at exit).
   const std::string shot = box_.path(std::string(252, 's') + ".png");
-  EXPECT_GE(box_.run(env + " QUARVEL_SCREENSHOT_AT_EXIT=" + q(shot), "--turbo --max-frames 3 game.bin",
-                     "timeout -s KILL 60"),
+  EXPECT_GE(box_.run(env + " QUARVEL_SCREENSHOT_AT_EXIT=" + q(shot),
+                     "--turbo --max-frames 3 game.bin", "timeout -s KILL 60"),
             0);
   const std::string err = box_.err();
   EXPECT_TRUE(

@@ -183,18 +183,18 @@ TEST_F(OutputPaths, ScriptFilesThatAreNoRealScriptAreRefusedWithTwo) {
 TEST_F(OutputPaths, StreamOutputsThatCannotBeOpenedSayWhy) {
   ASSERT_EQ(mkdir(p("adir").c_str(), 0700), 0);
   ASSERT_EQ(symlink("loop", p("loop").c_str()), 0);
-  const std::string eperm = std::string("LD_PRELOAD='" QVL_FILE_SYSTEM_STAND_IN "' ") +
-                            "QVL_EPERM_NAME=immutable";
+  const std::string eperm =
+      std::string("LD_PRELOAD='" QVL_FILE_SYSTEM_STAND_IN "' ") + "QVL_EPERM_NAME=immutable";
   const std::string loop = std::strerror(ELOOP);
   const std::string denied = std::strerror(EPERM);
   struct Case {
     const char* variable;  // set to value for the run (nullptr: none)
     const char* value;
     const char* options;
-    std::string env;        // more for the runner's environment
-    std::string line;       // the line it must print, the only one naming named
-    const char* not_said;   // a line it must not print (nullptr: none)
-    const char* named;      // the path as the line shows it
+    std::string env;       // more for the runner's environment
+    std::string line;      // the line it must print, the only one naming named
+    const char* not_said;  // a line it must not print (nullptr: none)
+    const char* named;     // the path as the line shows it
   };
   const Case cases[] = {
       {nullptr, nullptr, "--wav missing/out.wav", "",
@@ -205,19 +205,19 @@ TEST_F(OutputPaths, StreamOutputsThatCannotBeOpenedSayWhy) {
        "[WAV] failed to open", nullptr},
       {nullptr, nullptr, "--wav loop/x.wav", "", "[WAV] failed to open loop/x.wav: " + loop + "\n",
        "refusing", "loop/x.wav"},
-      {nullptr, nullptr, "--wav immutable", eperm, "[WAV] failed to open immutable: " + denied + "\n",
-       nullptr, "immutable"},
+      {nullptr, nullptr, "--wav immutable", eperm,
+       "[WAV] failed to open immutable: " + denied + "\n", nullptr, "immutable"},
       {"QUARVEL_YIELD_LOG", "missing/y.log", "--yield-log", "",
        "[yield-log] cannot open missing/y.log: No such file or directory; no yield log\n", nullptr,
        "missing/y.log"},
       {"QUARVEL_YIELD_LOG", "immutable", "--yield-log", eperm,
        "[yield-log] cannot open immutable: " + denied + "; no yield log\n", nullptr, "immutable"},
       {nullptr, nullptr, "--framelog missing/fl.txt", "",
-       "[framelog] cannot open missing/fl.txt: No such file or directory; no frame log\n",
-       nullptr, "missing/fl.txt"},
+       "[framelog] cannot open missing/fl.txt: No such file or directory; no frame log\n", nullptr,
+       "missing/fl.txt"},
       {"QUARVEL_FRAME_LOG", "missing/f.log", "", "",
-       "[frame-log] cannot open missing/f.log: No such file or directory; no frame log\n",
-       nullptr, "missing/f.log"},
+       "[frame-log] cannot open missing/f.log: No such file or directory; no frame log\n", nullptr,
+       "missing/f.log"},
       {"QUARVEL_FRAME_LOG", "adir", "", "",
        "[frame-log] refusing to write adir: it is a directory, not a regular file\n",
        "[frame-log] cannot open", nullptr},
