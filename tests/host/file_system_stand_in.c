@@ -8,8 +8,9 @@
  *
  * QVL_STATED_LIMIT_DIR: this folder states a file-name limit of 1,530 bytes
  * (pathconf) and makes no hard links (link fails with EPERM), as FAT and
- * exFAT drives do on Linux. The names the folder really takes are left to
- * the system: on the test machine, 255 bytes at most. */
+ * exFAT drives do on Linux; with QVL_STATED_LIMIT_LINKS set it makes them.
+ * The names the folder really takes are left to the system: on the test
+ * machine, 255 bytes at most. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -100,7 +101,7 @@ long pathconf(const char* path, int name) {
 int link(const char* from, const char* to) {
   char folder[PATH_MAX];
   folder_of(to, folder, sizeof folder);
-  if (stated_limit_folder(folder)) {
+  if (!getenv("QVL_STATED_LIMIT_LINKS") && stated_limit_folder(folder)) {
     errno = EPERM;
     return -1;
   }

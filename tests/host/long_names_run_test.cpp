@@ -275,11 +275,11 @@ TEST_F(LongNames, AFolderThatStatesALongerLimitThanItTakesIsTakenAtItsWord) {
   const struct {
     std::size_t stem;     // bytes of the image's name before ".bin"
     const char* kept_as;  // the backup's name beside the .srm; nullptr for "<srm>.bak"
+    bool links;           // the folder makes hard links after all
   } cases[] = {
-      {247, nullptr},  // "<251 bytes>.srm.bak" is 255 bytes: it fits
-      {248, "quarvel.srm.bak"},
-      {250, "quarvel.srm.bak"},  // a .srm name of 254 bytes
-      {251, "quarvel.srm.bak"},
+      {247, nullptr, false},  // "<251 bytes>.srm.bak" is 255 bytes: it fits
+      {248, "quarvel.srm.bak", false}, {250, "quarvel.srm.bak", false},  // a .srm name of 254 bytes
+      {251, "quarvel.srm.bak", false}, {250, "quarvel.srm.bak", true},
   };
   auto temporary_files = [&] {
     std::vector<std::string> found;
@@ -288,18 +288,21 @@ TEST_F(LongNames, AFolderThatStatesALongerLimitThanItTakesIsTakenAtItsWord) {
     return found;
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.stem);
+    SCOPED_TRACE(std::to_string(c.stem) + (c.links ? " with hard links" : ""));
     const std::string stem(c.stem, 'h');
     const std::string srm = box_.path(stem + ".srm");
     const std::string bak = c.kept_as ? box_.path(c.kept_as) : srm + ".bak";
     std::ofstream(box_.path(stem + ".bin"), std::ios::binary) << image;
     std::ofstream(srm, std::ios::binary) << unread;
     const int status =
-        box_.run(env, "--turbo --max-frames 200 --input-script save.txt " + q(stem + ".bin"),
+        box_.run(env + (c.links ? " QVL_STATED_LIMIT_LINKS=1" : ""),
+                 "--turbo --max-frames 200 --input-script save.txt " + q(stem + ".bin"),
                  "timeout -s KILL 60");
     const std::string err = box_.err();
     EXPECT_EQ(status, 0) << err;
-    EXPECT_TRUE(has(err, "[SRAM] kept the unread " + srm + " as " + bak + " (a copy)\n")) << err;
+    EXPECT_TRUE(has(
+        err, "[SRAM] kept the unread " + srm + " as " + bak + (c.links ? "" : " (a copy)") + "\n"))
+        << err;
     EXPECT_TRUE(has(err, "[SRAM] flushed 16384 bytes to " + srm + "\n")) << err;
     for (const char* wrong : {"could not keep", "lost", "cannot save"}) {
       EXPECT_FALSE(has(err, wrong)) << err;
