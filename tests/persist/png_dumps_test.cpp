@@ -14,6 +14,7 @@
 #include "persist/dumps.h"
 #include "persist/native_save.h"
 #include "persist/png_writer.h"
+#include "persist/save_file.h"
 #include "runtime/bus/machine.h"
 #include "runtime/bus/machine_record.h"
 #include "runtime/bus/memory.h"
@@ -339,6 +340,26 @@ TEST_F(Png, WhenNoTemporaryNameIsFreeTheLineSaysSo) {
   }
   for (const std::string& name : taken) EXPECT_EQ(pf::read_file(name), std::vector<u8>{1});
   screenshot_set_source(nullptr);
+}
+
+// A target that stops being a regular file of its own between the open and
+// the rename is refused there: the refusal's line is the only one, the
+// commit tells it apart from a failure (-1, not 0), and the temporary file
+// is removed.
+TEST_F(Png, ATargetRefusedAtTheRenameIsSaidOnce) {
+  const std::string path = dir_ / "t.bin";
+  PendingFile file;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(pending_file_open(&file, path.c_str(), "T"), 1);
+  const std::string tmp = file.tmp;
+  ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+  EXPECT_EQ(pending_file_commit(&file, pending_file_write(&file, "abc", 3)), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[T] refusing to write " + path + ": it is a directory, not a regular file\n");
+  struct stat st {};
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_FALSE(pf::exists(tmp));
 }
 
 // A path that does not resolve (longer than 511 bytes with the executable's
