@@ -25,7 +25,7 @@ using FmWriteObserverFn = void (*)(u32 address, u8 value, u32 master_cycle);
 extern FmWriteObserverFn g_fm_write_observer;
 
 // Arms (or re-arms, truncating) the trace. 1 when running, 0 when the file
-// cannot be opened (the trace is then stopped).
+// cannot be opened, said in one line (the trace is then stopped).
 int fm_trace_arm(int frames, u64 start_frame);
 // Closes the trace (if open) and prints how many frames it covered.
 void fm_trace_stop();

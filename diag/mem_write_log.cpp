@@ -1,6 +1,7 @@
 // Memory-write log: arming, per-frame countdown and the write observer.
 #include "diag/mem_write_log.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "game/spec.h"
@@ -27,12 +28,17 @@ void stop_quietly() {
 }
 
 // Opens the file and writes the two header lines; the ranges must be in
-// place. 1 when the log is running.
+// place. 1 when the log is running; 0 when the file cannot be opened, said
+// in one line.
 int start(const char* path, int frames) {
   MemWriteLog& m = g_mem_write_log;
   if (m.file) std::fclose(m.file);
-  m.file = path ? output_stream_open("MEM-WRITE-LOG", path, false) : nullptr;
+  bool refused = false;
+  m.file = output_stream_open("MEM-WRITE-LOG", path, false, &refused);
   if (!m.file) {
+    if (!refused)
+      std::fprintf(stderr, "[MEM-WRITE-LOG] cannot open %s: %s\n", EscapedText<>(path).c_str(),
+                   std::strerror(errno));
     stop_quietly();
     return 0;
   }
@@ -65,7 +71,7 @@ void stack_return_words(u32 a7, u32 out[4]) {
 }
 
 int mem_write_log_arm(const u32* lo, const u32* hi, int count, int frames, const char* path) {
-  if (count < 1 || count > kMemWriteLogMaxRanges || !lo || !hi) return 0;
+  if (count < 1 || count > kMemWriteLogMaxRanges || !lo || !hi || !path) return 0;
   MemWriteLog& m = g_mem_write_log;
   m.range_count = count;
   for (int i = 0; i < count; ++i) {
@@ -73,7 +79,7 @@ int mem_write_log_arm(const u32* lo, const u32* hi, int count, int frames, const
     m.range_lo[i] = a < b ? a : b;
     m.range_hi[i] = a < b ? b : a;
   }
-  if (!start(path, frames)) return 0;
+  if (!start(path, frames)) return -1;
   std::fprintf(stderr, "[MEM-WRITE-LOG] Started (CLI): %s (%d addrs, %d frames)\n",
                EscapedText<>(path).c_str(), count, frames);
   return 1;

@@ -28,11 +28,13 @@ extern MemWriteLog g_mem_write_log;
 
 // Command-line form: count inclusive ranges of 24-bit addresses (a reversed
 // range is swapped), frames > 0 a limit, path truncated and written. 1 when
-// armed; 0 for a count outside 1..32 (nothing changes) or a file that cannot
-// be opened (the log is then stopped).
+// armed; 0 for a count outside 1..32 or no path (nothing changes, nothing
+// said); -1 for a file that cannot be opened, said in one line (the log is
+// then stopped).
 int mem_write_log_arm(const u32* lo, const u32* hi, int count, int frames, const char* path);
 // Command server's form: single addresses, frames below 1 become 600, the
-// file is mem_write_log_native.log in the current directory. 1 when armed.
+// file is mem_write_log_native.log in the current directory. 1 when armed;
+// 0 otherwise (a file that cannot be opened is said in one line).
 int mem_write_log_arm_addresses(const u32* addresses, int count, int frames);
 // Closes the log (if open) and prints how many frames it covered.
 void mem_write_log_stop();

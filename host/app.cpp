@@ -174,10 +174,16 @@ int post_frame_drain_audio(void*) {
       say_too_long("PREDRC", "QUARVEL_AUDIO_PREDRC", base,
                    sizeof(psg) - 1 - std::strlen(".psg.s16"), "no pre-resample dump");
     } else if (base) {
-      g_predrc_fm = output_stream_open("PREDRC", fm, false);
-      g_predrc_psg = output_stream_open("PREDRC", psg, false);
-      std::fprintf(stderr, "[PREDRC] dumping pre-resample mixer output to %s.{fm,psg}.s16\n",
-                   EscapedText<>(base).c_str());
+      // Both files or neither: a dump of one chip alone is not what was asked.
+      g_predrc_fm = output_log_open("PREDRC", fm, "no pre-resample dump");
+      g_predrc_psg = g_predrc_fm ? output_log_open("PREDRC", psg, "no pre-resample dump") : nullptr;
+      if (g_predrc_fm && !g_predrc_psg) {
+        std::fclose(g_predrc_fm);
+        g_predrc_fm = nullptr;
+      }
+      if (g_predrc_fm)
+        std::fprintf(stderr, "[PREDRC] dumping pre-resample mixer output to %s.{fm,psg}.s16\n",
+                     EscapedText<>(base).c_str());
     }
   }
   // Samples are written as the host holds them; this host is little-endian.
@@ -229,9 +235,10 @@ App g_app;
 
 // Files a run writes on its way out, whichever way it ends.
 void write_exec_coverage(const char* path) {
-  FILE* f = output_stream_open("EXECCOV", path, false);
+  bool refused = false;
+  FILE* f = output_stream_open("EXECCOV", path, false, &refused);
   if (!f) {
-    if (errno != EPERM)
+    if (!refused)
       std::fprintf(stderr, "[EXECCOV] cannot open '%s' for writing: %s\n",
                    EscapedText<>(path).c_str(), std::strerror(errno));
     return;
@@ -998,16 +1005,16 @@ int host_main(int argc, char** argv) {
       std::fprintf(
           stderr, "[MEM-WRITE-LOG] the memory-write log is not available in this build (spec=%s)\n",
           EscapedText<>(o.mem_write_log).c_str());
-    } else if (!g_host_services.mem_write_log_arm(spec.lo, spec.hi, spec.count, spec.frames,
-                                                  path_beside_exe("mem_write_log_native.log"))) {
-      std::fprintf(stderr, "[MEM-WRITE-LOG] failed to arm (spec=%s)\n",
-                   EscapedText<>(o.mem_write_log).c_str());
+    } else {
+      const int armed = g_host_services.mem_write_log_arm(
+          spec.lo, spec.hi, spec.count, spec.frames, path_beside_exe("mem_write_log_native.log"));
+      // A file that could not be opened (-1) has said why in its own line.
+      if (armed == 0)
+        std::fprintf(stderr, "[MEM-WRITE-LOG] failed to arm (spec=%s)\n",
+                     EscapedText<>(o.mem_write_log).c_str());
     }
   }
-  // A refusal (EPERM) has said why in its own line.
-  if (o.wav && wav_capture_start(o.wav) != 0 && errno != EPERM)
-    std::fprintf(stderr, "[WAV] failed to open %s: %s\n", EscapedText<>(o.wav).c_str(),
-                 std::strerror(errno));
+  if (o.wav) wav_capture_start(o.wav);  // a failure says why in its one line
   if (o.framelog) frame_log_open(o.framelog);
   if (o.yield_log) {
     const char* env = std::getenv("QUARVEL_YIELD_LOG");

@@ -8,6 +8,7 @@
 #include "persist/save_file.h"
 #include "runtime/bus/machine_record.h"
 #include "runtime/bus/memory.h"
+#include "runtime/common/output_file.h"
 #include "runtime/common/text_escape.h"
 
 namespace {
@@ -30,9 +31,11 @@ int dump_bytes(const char* tag, const char* path, const char* resolved, const u8
     std::fprintf(stderr, "[%s] failed to open %s: %s\n", tag, EscapedText<>(resolved).c_str(),
                  pending_file_why(&file));
   if (r != 1) return 0;
-  if (pending_file_commit(&file, pending_file_write(&file, bytes, size))) return 1;
-  std::fprintf(stderr, "[%s] failed while writing %s: %s\n", tag, EscapedText<>(resolved).c_str(),
-               pending_file_why(&file));
+  const int committed = pending_file_commit(&file, pending_file_write(&file, bytes, size));
+  if (committed == 1) return 1;
+  if (committed == 0)
+    std::fprintf(stderr, "[%s] failed while writing %s: %s\n", tag, EscapedText<>(resolved).c_str(),
+                 pending_file_why(&file));
   return 0;
 }
 
@@ -63,7 +66,7 @@ int screenshot_write(const char* path) {
     if (r != -2)
       std::fprintf(stderr, "[SCREENSHOT] failed to write %s: %s\n",
                    EscapedText<>(save_path_shown(resolved, path)).c_str(),
-                   why ? why : std::strerror(errno));
+                   why ? why : output_temp_why(errno));
     return 0;
   }
   std::fprintf(stderr, "[SCREENSHOT] wrote %s\n", EscapedText<>(resolved).c_str());

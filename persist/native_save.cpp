@@ -134,9 +134,11 @@ int write_body(const char* resolved, const u8* body, size_t length) {
   }
   int ok = pending_file_write(&file, header, sizeof header);
   ok = ok && pending_file_write(&file, body, length);
-  if (!pending_file_commit(&file, ok)) {
-    std::fprintf(stderr, "[SAVE] failed while writing %s: %s\n", EscapedText<>(resolved).c_str(),
-                 pending_file_why(&file));
+  const int committed = pending_file_commit(&file, ok);
+  if (committed != 1) {
+    if (committed == 0)
+      std::fprintf(stderr, "[SAVE] failed while writing %s: %s\n", EscapedText<>(resolved).c_str(),
+                   pending_file_why(&file));
     return 0;
   }
   std::fprintf(stderr, "[SAVE] saved %s\n", EscapedText<>(resolved).c_str());

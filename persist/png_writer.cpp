@@ -141,7 +141,7 @@ int png_write_as(const char* tag, const char* path, const u32* pixels, int width
     ok = pending_file_commit(&file, ok);
   }
   std::free(z);
-  if (opened < 0) return -2;
+  if (opened < 0 || ok < 0) return -2;
   if (ok) return 0;
   errno = file.err;
   return -1;

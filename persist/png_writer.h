@@ -26,7 +26,8 @@ size_t png_file_size(int width, int height);
 // through a temporary file renamed over it. 0 on success; -1 (no message,
 // errno set) when a side is below 1, the stride is shorter than a row
 // (EINVAL), the picture is too large, a buffer cannot be allocated or any
-// create, write, flush, sync, close or rename fails; the target is then left
+// create, write, flush, sync, close or rename fails (EEXIST: no temporary
+// name beside it was free, see output_temp_why); the target is then left
 // as it was. -2 when path may not be written at all (not a regular file,
 // the ROM image), after one line.
 int png_write(const char* path, const u32* pixels, int width, int height, int stride);

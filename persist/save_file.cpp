@@ -23,6 +23,11 @@ void note_failure(PendingFile* file, int err) {
   if (!file->err) file->err = err ? err : EIO;
 }
 
+// The first failure's reason when the system's text would mislead.
+void note_reason(PendingFile* file, const char* why) {
+  if (!file->why) file->why = why;
+}
+
 }  // namespace
 
 int save_path_resolve(const char* path, char* out) {
@@ -48,6 +53,7 @@ int pending_file_open(PendingFile* file, const char* path, const char* tag) {
   file->stream = nullptr;
   file->tmp[0] = '\0';
   file->err = 0;
+  file->why = nullptr;
   std::snprintf(file->tag, sizeof file->tag, "%s", tag);
   // A path cut to fit would name another file.
   if (!copy_whole(file->path, sizeof file->path, path)) {
@@ -57,7 +63,11 @@ int pending_file_open(PendingFile* file, const char* path, const char* tag) {
   }
   if (!output_check(tag, file->path)) return -1;
   file->stream = output_temp_create(file->path, file->tmp, sizeof file->tmp);
-  if (!file->stream) note_failure(file, errno);
+  if (!file->stream) {
+    const int err = errno;
+    note_failure(file, err);
+    if (err == EEXIST) note_reason(file, output_temp_why(err));
+  }
   return file->stream ? 1 : 0;
 }
 
@@ -78,16 +88,17 @@ int pending_file_commit(PendingFile* file, int ok) {
     ok = 0;
   }
   file->stream = nullptr;
+  int replaced = 0;
   if (ok) {
-    const int replaced = output_replace(file->tag, file->tmp, file->path);
+    replaced = output_replace(file->tag, file->tmp, file->path);
     if (replaced == 1) return 1;
-    // A refusal has said why in its own line.
-    note_failure(file, replaced == 0 ? errno : EPERM);
+    if (replaced == 0) note_failure(file, errno);
   }
   std::remove(file->tmp);
-  return 0;
+  return replaced < 0 ? -1 : 0;  // a refusal has said why in its own line
 }
 
 const char* pending_file_why(const PendingFile* file) {
+  if (file->why) return file->why;
   return std::strerror(file->err ? file->err : EIO);
 }

@@ -27,6 +27,7 @@ struct PendingFile {
   char path[kSavePathSize];
   char tag[16];  // names the writer in a refusal line
   int err;       // errno of the first step that failed; 0 while none has
+  const char* why;  // its reason where the system's text would mislead; nullptr
 };
 
 // Creates a new temporary file beside path for byte writing (see
@@ -38,8 +39,10 @@ int pending_file_open(PendingFile* file, const char* path, const char* tag);
 // Writes size bytes; 1 when all were written.
 int pending_file_write(PendingFile* file, const void* bytes, size_t size);
 // Ends the file: when ok and the stream shows no error, flushes, syncs,
-// closes and renames it over the target (checked once more), returning 1. Otherwise closes and
-// removes the temporary file, leaves the target alone and returns 0.
+// closes and renames it over the target (checked once more), returning 1.
+// Otherwise closes and removes the temporary file, leaves the target alone
+// and returns 0, or -1 when the target was refused at the rename (after one
+// line "[tag] refusing to write ...").
 int pending_file_commit(PendingFile* file, int ok);
 // Why the file could not be opened or written: the system's text for the
 // step that failed first.

@@ -125,11 +125,11 @@ const char* failure_tail() {
 
 // A failing flush is retried every frame: say why once, then stay quiet
 // until a write works again.
-void flush_failed(const char* step, int err) {
+void flush_failed(const char* step, const char* why) {
   if (g_sram_file.write_failed) return;
   g_sram_file.write_failed = true;
   std::fprintf(stderr, "[SRAM] cannot save battery RAM to %s (%s: %s)%s\n",
-               EscapedText<>(g_sram_file.path).c_str(), step, std::strerror(err), failure_tail());
+               EscapedText<>(g_sram_file.path).c_str(), step, why, failure_tail());
 }
 
 int (*g_link)(const char*, const char*) = link;
@@ -174,17 +174,20 @@ int copy_to_new_file(const char* from, const char* to) {
   return err;
 }
 
-// The backup's name number n: "<path>.bak", "<path>.bak2", ...; where that
-// is longer than the folder takes (a .srm name of 252 bytes or more), a
-// short one beside it, "quarvel.srm.bak", "quarvel.srm.bak2", ...
-void backup_name(char* bak, std::size_t cap, unsigned n) {
+// The backup's name number n: "<path>.bak", "<path>.bak2", ...; a short
+// one beside it, "quarvel.srm.bak", "quarvel.srm.bak2", ..., where that is
+// longer than the folder states it takes (a .srm name of 252 bytes or more)
+// or, short_name set, once the folder has refused it.
+void backup_name(char* bak, std::size_t cap, unsigned n, bool short_name) {
   char number[16] = "";
   if (n > 1) std::snprintf(number, sizeof number, "%u", n);
-  std::snprintf(bak, cap, "%s.bak%s", g_sram_file.path, number);
-  if (output_name_fits(bak)) return;
-  const char* slash = std::strrchr(g_sram_file.path, '/');
-  const int dir_len = slash ? int(slash + 1 - g_sram_file.path) : 0;
-  std::snprintf(bak, cap, "%.*squarvel.srm.bak%s", dir_len, g_sram_file.path, number);
+  if (!short_name) {
+    std::snprintf(bak, cap, "%s.bak%s", g_sram_file.path, number);
+    if (output_name_fits(bak)) return;
+  }
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, "srm.bak%s", number);
+  output_short_name(bak, cap, g_sram_file.path, suffix);
 }
 
 // Keeps the file that start-up could not use under the first free name of
@@ -199,9 +202,13 @@ void backup_name(char* bak, std::size_t cap, unsigned n) {
 int keep_old_file() {
   char bak[560];
   bool copying = false;
+  // Set once the folder has refused a name its stated limit said it takes
+  // (some file systems state more than they take): the same number is tried
+  // again under the short name.
+  bool short_name = false;
   int err = 0;
   for (unsigned n = 1; n != 0; ++n) {
-    backup_name(bak, sizeof bak, n);
+    backup_name(bak, sizeof bak, n, short_name);
     if (!copying) {
       if (g_link(g_sram_file.path, bak) == 0) {
         std::fprintf(stderr, "[SRAM] kept the unread %s as %s\n",
@@ -211,6 +218,11 @@ int keep_old_file() {
       err = errno;
       if (err == ENOENT) return 1;  // gone meanwhile: nothing to keep
       if (err == EEXIST) continue;
+      if (err == ENAMETOOLONG && !short_name) {
+        short_name = true;
+        --n;
+        continue;
+      }
       copying = true;  // no links here (EPERM, EXDEV, EMLINK ...): copy instead
     }
     err = copy_to_new_file(g_sram_file.path, bak);
@@ -220,6 +232,11 @@ int keep_old_file() {
       return 1;
     }
     if (err == ENOENT && access(g_sram_file.path, F_OK) != 0) return 1;
+    if (err == ENAMETOOLONG && !short_name) {
+      short_name = true;
+      --n;
+      continue;
+    }
     if (err != EEXIST) break;
   }
   if (g_sram_file.backup_failed) return 0;
@@ -251,7 +268,7 @@ void sram_flush() {
   char tmp[560];
   FILE* f = output_temp_create(g_sram_file.path, tmp, sizeof tmp);
   if (!f) {
-    flush_failed("open", errno);
+    flush_failed("open", output_temp_why(errno));
     return;
   }
   const u32 size = sram_size(&g_machine.bus);
@@ -288,7 +305,7 @@ void sram_flush() {
     step = "rename";
   }
   std::remove(tmp);
-  flush_failed(step, err);
+  flush_failed(step, std::strerror(err));
 }
 
 void sram_set_link_for_test(int (*make_link)(const char* from, const char* to)) {

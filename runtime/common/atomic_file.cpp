@@ -53,16 +53,31 @@ int atomic_file_write_as(const char* tag, const char* path, const void* data, si
   FILE* f = output_temp_create(path, tmp, sizeof tmp);
   if (!f) {
     std::fprintf(stderr, "[%s] cannot create a temporary file for %s: %s\n", tag,
-                 EscapedText<>(path).c_str(), std::strerror(errno));
+                 EscapedText<>(path).c_str(), output_temp_why(errno));
     return 0;
   }
-  int ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-  if (!atomic_file_close_synced(f)) ok = 0;
-  const int replaced = ok ? output_replace(tag, tmp, path) : 0;
-  if (replaced == 1) return 1;
-  if (replaced == 0)
-    std::fprintf(stderr, "[%s] cannot replace %s: %s\n", tag, EscapedText<>(path).c_str(),
-                 std::strerror(errno));
+  // The line names the step that failed first: a write or sync that fails
+  // never reaches the rename.
+  const char* failed = nullptr;
+  int err = 0;
+  if ((size != 0 && std::fwrite(data, 1, size, f) != size) || std::fflush(f) != 0) {
+    failed = "writing";
+    err = errno;
+  }
+  if (!atomic_file_close_synced(f) && !failed) {
+    failed = "syncing";
+    err = errno;
+  }
+  int replaced = 0;
+  if (!failed) {
+    replaced = output_replace(tag, tmp, path);
+    if (replaced == 1) return 1;
+    failed = "renaming the temporary file over";
+    err = errno;
+  }
+  if (replaced == 0)  // a refusal has said why in its own line
+    std::fprintf(stderr, "[%s] failed while %s %s: %s\n", tag, failed, EscapedText<>(path).c_str(),
+                 std::strerror(err ? err : EIO));
   std::remove(tmp);
   return 0;
 }

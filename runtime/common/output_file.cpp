@@ -100,16 +100,11 @@ int output_check(const char* tag, const char* path) {
 
 namespace {
 
-// The bytes of path that name its folder, its last '/' included (0: the
-// current folder).
-std::size_t folder_length(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  return slash ? std::size_t(slash + 1 - path) : 0;
-}
-
-// The longest file name the folder that holds path takes (dir_len bytes of
-// path name it, its final '/' included); NAME_MAX when it cannot be asked.
-long folder_name_max(const char* path, std::size_t dir_len) {
+// The longest file name the folder that holds path states it takes (dir_len
+// bytes of path name it, its final '/' included): LONG_MAX when it states
+// no limit, -1 when it cannot be asked. Some file systems state more than
+// they take, so a name within it may still be refused.
+long stated_name_max(const char* path, std::size_t dir_len) {
   char dir[1024];
   if (dir_len == 0) {
     std::strcpy(dir, ".");
@@ -117,12 +112,18 @@ long folder_name_max(const char* path, std::size_t dir_len) {
     std::memcpy(dir, path, dir_len);
     dir[dir_len] = '\0';
   } else {
-    return NAME_MAX;
+    return -1;
   }
   errno = 0;
   const long max = pathconf(dir, _PC_NAME_MAX);
   if (max > 0) return max;
-  return errno == 0 ? LONG_MAX : NAME_MAX;  // -1 without an error: no limit
+  return errno == 0 ? LONG_MAX : -1;  // pathconf's -1 without an error: no limit
+}
+
+// The folder's stated limit, NAME_MAX when it cannot be asked.
+long folder_name_max(const char* path, std::size_t dir_len) {
+  const long stated = stated_name_max(path, dir_len);
+  return stated < 0 ? NAME_MAX : stated;
 }
 
 // Names the temporary file of try number attempt in tmp (cap bytes):
@@ -137,19 +138,36 @@ int temp_name(char* tmp, std::size_t cap, const char* path, std::size_t dir_len,
                                : std::snprintf(tmp, cap, "%s.%ld.%d.tmp", path, pid, attempt);
     if (n < 0 || std::size_t(n) - dir_len <= std::size_t(name_max)) return n;
   }
-  return std::snprintf(tmp, cap, "%.*squarvel.%ld.%d.tmp", int(dir_len), path, pid, attempt);
+  char suffix[48];
+  std::snprintf(suffix, sizeof suffix, "%ld.%d.tmp", pid, attempt);
+  return output_short_name(tmp, cap, path, suffix);
 }
 
 }  // namespace
 
+std::size_t output_folder_length(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? std::size_t(slash + 1 - path) : 0;
+}
+
+int output_short_name(char* out, std::size_t cap, const char* path, const char* suffix) {
+  return std::snprintf(out, cap, "%.*squarvel.%s", int(output_folder_length(path)), path, suffix);
+}
+
 int output_name_fits(const char* path) {
-  const std::size_t dir_len = folder_length(path);
+  const std::size_t dir_len = output_folder_length(path);
   return std::strlen(path) - dir_len <= std::size_t(folder_name_max(path, dir_len)) ? 1 : 0;
 }
 
 std::FILE* output_temp_create(const char* path, char* tmp, std::size_t cap) {
-  const std::size_t dir_len = folder_length(path);
-  const long name_max = folder_name_max(path, dir_len);
+  const std::size_t dir_len = output_folder_length(path);
+  const long stated = stated_name_max(path, dir_len);
+  if (stated > 0 && std::strlen(path) - dir_len > std::size_t(stated)) {
+    if (cap) tmp[0] = '\0';
+    errno = ENAMETOOLONG;
+    return nullptr;
+  }
+  const long name_max = stated < 0 ? NAME_MAX : stated;
   // Set once the folder has refused a name its limit said it takes.
   bool short_name = false;
   for (int attempt = 0; attempt < 16; ++attempt) {
@@ -178,6 +196,10 @@ std::FILE* output_temp_create(const char* path, char* tmp, std::size_t cap) {
   return nullptr;
 }
 
+const char* output_temp_why(int err) {
+  return err == EEXIST ? "no temporary name beside it was free" : std::strerror(err);
+}
+
 void output_temp_redirect_for_test(const char* path) { g_temp_redirect = path; }
 
 int output_replace(const char* tag, const char* tmp, const char* path) {
@@ -185,21 +207,28 @@ int output_replace(const char* tag, const char* tmp, const char* path) {
   return atomic_file_rename(tmp, path);
 }
 
-std::FILE* output_stream_open(const char* tag, const char* path, bool append) {
-  if (!output_check(tag, path)) {
-    errno = EPERM;
+std::FILE* output_stream_open(const char* tag, const char* path, bool append, bool* refused) {
+  *refused = false;
+  const auto refuse = [&](const char* why) -> std::FILE* {
+    print_refusal(tag, path, why);
+    *refused = true;
     return nullptr;
-  }
+  };
+  if (const char* why = output_refusal(path)) return refuse(why);
   // Not truncated by the open: what is there is looked at first.
   const int fd = open(
       path,
       O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : 0),
       0666);
   if (fd < 0) {
-    if (errno == ELOOP) {  // a link appeared since the check
-      print_refusal(tag, path, "it is a symbolic link, not a regular file");
-      errno = ELOOP;
-    }
+    // ELOOP is O_NOFOLLOW's answer for a link at the last name (one that
+    // appeared since the check), but also the system's for a loop of links
+    // in the folder part, which is its reason to say.
+    const int err = errno;
+    struct stat st {};
+    if (err == ELOOP && lstat(path, &st) == 0 && S_ISLNK(st.st_mode))
+      return refuse("it is a symbolic link, not a regular file");
+    errno = err;
     return nullptr;
   }
   struct stat st {};
@@ -211,9 +240,7 @@ std::FILE* output_stream_open(const char* tag, const char* path, bool append) {
   }
   if (const char* why = refusal(st)) {
     close(fd);
-    print_refusal(tag, path, why);
-    errno = EPERM;
-    return nullptr;
+    return refuse(why);
   }
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -227,8 +254,9 @@ std::FILE* output_stream_open(const char* tag, const char* path, bool append) {
 }
 
 std::FILE* output_log_open(const char* tag, const char* path, const char* off) {
-  std::FILE* f = output_stream_open(tag, path, false);
-  if (!f && errno != EPERM)
+  bool refused = false;
+  std::FILE* f = output_stream_open(tag, path, false, &refused);
+  if (!f && !refused)
     std::fprintf(stderr, "[%s] cannot open %s: %s; %s\n", tag, EscapedText<>(path).c_str(),
                  std::strerror(errno), off);
   return f;

@@ -34,15 +34,32 @@ const char* output_refusal(const char* path);
 // 1 when the last part of path is a name its folder takes (no longer than
 // the folder's file-name limit), else 0.
 int output_name_fits(const char* path);
+// The bytes of path that name its folder, its last '/' included (0: the
+// current folder). Only '/' separates: any other byte belongs to a name.
+std::size_t output_folder_length(const char* path);
+// A name of the program's own in path's folder for a file that stands
+// beside path where a name made from path's would be too long: the folder
+// part of path, then "quarvel.", then suffix ("srm.bak", "<pid>.<n>.tmp").
+// Written to out (cap bytes); returns snprintf's count.
+int output_short_name(char* out, std::size_t cap, const char* path, const char* suffix);
 
 // Creates a new temporary file beside path for byte writing: "<path>.tmp",
 // or "<path>.<pid>.<n>.tmp" when that name is taken. Where such a name is
-// longer than the folder takes (a name of 252 bytes or more), the file takes
-// a short name of its own in the same folder, "quarvel.<pid>.<n>.tmp", so
-// that every name the folder takes can be replaced. Never opens an
-// existing file or follows a link. The name goes to tmp (cap bytes).
-// Returns the stream, or nullptr (errno set) with nothing created.
+// longer than the folder takes (a name of 252 bytes or more), by the
+// folder's stated limit or by the system's answer (some file systems state
+// more than they take), the file takes a short name of its own in the same
+// folder, "quarvel.<pid>.<n>.tmp", so that every name the folder takes can
+// be replaced. A path whose own name is longer than the folder states it
+// takes is refused at once (ENAMETOOLONG): nothing would be written for a
+// rename that cannot happen. Never opens an existing file or follows a
+// link. The name goes to tmp (cap bytes). Returns the stream, or nullptr
+// (errno set) with nothing created; EEXIST means that every name tried was
+// taken (see output_temp_why).
 std::FILE* output_temp_create(const char* path, char* tmp, std::size_t cap);
+// The reason for a line when output_temp_create failed with err: the
+// system's text, or for EEXIST that no temporary name beside the target
+// was free (the target itself is not what failed).
+const char* output_temp_why(int err);
 // Test hook: while set, output_temp_create opens this existing file (such
 // as /dev/full) for writing in place of a new temporary file, still naming
 // the temporary file in tmp; nullptr ends it.
@@ -56,9 +73,11 @@ int output_replace(const char* tag, const char* tmp, const char* path);
 // program runs): refused like output_check, never through a link, never
 // waiting on a FIFO, and kept only when what was opened is a regular file.
 // append keeps what the file holds; otherwise it is emptied. Returns the
-// stream or nullptr: a refusal has printed its line and sets errno to EPERM,
-// any other failure leaves the system's errno for the caller to say.
-std::FILE* output_stream_open(const char* tag, const char* path, bool append);
+// stream or nullptr. *refused tells the two failures apart: true for a
+// refusal, whose line has been printed; false for a failure the system
+// reported, its errno left for the caller to say in its one line (EPERM
+// too: an immutable file is the system's answer, not a refusal).
+std::FILE* output_stream_open(const char* tag, const char* path, bool append, bool* refused);
 
 // output_stream_open for a log or dump that a run may go without: one that
 // cannot be opened says why in one line, "[tag] cannot open <path>: <why>;

@@ -432,20 +432,26 @@ void evidence_write_set(int set) {
     return;
   }
   FILE* f = output_temp_create(path, tmp, sizeof(tmp));
-  if (f && evidence_write_file(set, f) && output_replace("evidence", tmp, path) == 1) {
+  const int replaced = f && evidence_write_file(set, f) ? output_replace("evidence", tmp, path) : 0;
+  if (replaced == 1) {
     g_write_failed[set] = false;
     return;
   }
-  // The replace failed: write the file in place rather than lose it.
   if (tmp[0]) std::remove(tmp);
-  f = output_stream_open("evidence", path, false);
-  if (f && evidence_write_file(set, f)) {
-    g_write_failed[set] = false;
-    return;
+  // Refused at the rename: its line has said why, and the name is no file
+  // of ours to write in place.
+  bool refused = replaced < 0;
+  if (!refused) {
+    // The replace failed: write the file in place rather than lose it.
+    f = output_stream_open("evidence", path, false, &refused);
+    if (f && evidence_write_file(set, f)) {
+      g_write_failed[set] = false;
+      return;
+    }
   }
   // Rewritten with every new entry: one line per file while it keeps failing.
   const int err = errno;
-  if (!g_write_failed[set])
+  if (!g_write_failed[set] && !refused)
     std::fprintf(stderr, "[evidence] cannot write %s: %s\n", EscapedText<>(path).c_str(),
                  std::strerror(err));
   g_write_failed[set] = true;

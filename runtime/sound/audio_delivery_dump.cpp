@@ -32,9 +32,10 @@ void audio_delivery_dump_format(std::FILE* f, const DeliveryStats* st, const Del
 
 int audio_delivery_dump_write(const char* path) {
   if (path == nullptr) return -1;
-  std::FILE* f = output_stream_open("audio", path, false);
+  bool refused = false;
+  std::FILE* f = output_stream_open("audio", path, false, &refused);
   if (f == nullptr) {
-    if (errno != EPERM)
+    if (!refused)
       std::fprintf(stderr, "[audio] cannot create delivery log %s: %s\n",
                    EscapedText<>(path).c_str(), std::strerror(errno));
     return -1;

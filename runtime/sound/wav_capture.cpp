@@ -64,14 +64,22 @@ int wav_write_header(std::FILE* stream, int rate, u32 data_bytes) {
 int wav_capture_start(const char* path) {
   wav_finish(nullptr);
   if (path == nullptr) return -1;
-  std::FILE* f = output_stream_open("WAV", path, false);
-  if (f == nullptr) return -1;
+  bool refused = false;
+  std::FILE* f = output_stream_open("WAV", path, false, &refused);
+  if (f == nullptr) {
+    if (!refused)
+      std::fprintf(stderr, "[WAV] failed to open %s: %s\n", EscapedText<>(path).c_str(),
+                   std::strerror(errno));
+    return -1;
+  }
   // Unbuffered, so every write reports what the file really took.
   std::setvbuf(f, nullptr, _IONBF, 0);
   errno = 0;
   if (!wav_write_header(f, kAudioInternalRate, 0)) {
     const int err = errno ? errno : EIO;
     std::fclose(f);
+    std::fprintf(stderr, "[WAV] failed to write %s: %s\n", EscapedText<>(path).c_str(),
+                 std::strerror(err));
     errno = err;
     return -1;
   }

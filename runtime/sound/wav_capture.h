@@ -10,8 +10,8 @@ constexpr u32 kWavHeaderBytes = 44;
 // whole stereo frames.
 constexpr u32 kWavMaxDataBytes = (0xFFFFFFFFu - 36u) & ~3u;
 
-// 0 when the capture runs, -1 when the file cannot be created (nothing printed:
-// the caller reports). A running capture is finished first.
+// 0 when the capture runs, -1 when the file cannot be created or refused,
+// said in one line ("[WAV] ..."). A running capture is finished first.
 int wav_capture_start(const char* path);
 void wav_capture_stop();
 int wav_capture_active();

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -85,9 +87,11 @@ TEST_F(OutputFile, RefusesWhatIsNotItsOwnRegularFile) {
     EXPECT_EQ(atomic_file_write_as("T", path.c_str(), "new", 3), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
     for (bool append : {false, true}) {
+      bool refused = false;
       testing::internal::CaptureStderr();
-      EXPECT_EQ(output_stream_open("T", path.c_str(), append), nullptr);
+      EXPECT_EQ(output_stream_open("T", path.c_str(), append, &refused), nullptr);
       EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+      EXPECT_TRUE(refused);
     }
     EXPECT_EQ(kind_at(path), before);
     EXPECT_FALSE(access((path + ".tmp").c_str(), F_OK) == 0);
@@ -102,12 +106,14 @@ TEST_F(OutputFile, WritesNothingAndRegularFilesAndAppends) {
   ASSERT_EQ(atomic_file_write_as("T", p("new.bin").c_str(), "two!", 4), 1);
   EXPECT_EQ(read_file(p("new.bin")), "two!");
   write_file(p("log.txt"), "old\n");
-  FILE* f = output_stream_open("T", p("log.txt").c_str(), true);
+  bool refused = true;
+  FILE* f = output_stream_open("T", p("log.txt").c_str(), true, &refused);
   ASSERT_NE(f, nullptr);
   std::fputs("more\n", f);
   std::fclose(f);
   EXPECT_EQ(read_file(p("log.txt")), "old\nmore\n");
-  f = output_stream_open("T", p("log.txt").c_str(), false);
+  EXPECT_FALSE(refused);
+  f = output_stream_open("T", p("log.txt").c_str(), false, &refused);
   ASSERT_NE(f, nullptr);
   std::fputs("fresh\n", f);
   std::fclose(f);
@@ -146,12 +152,26 @@ TEST_F(OutputFile, PlantedTemporaryNamesAreNeverOpened) {
 TEST_F(OutputFile, EveryNameTheFolderTakesIsReplacedWhole) {
   std::string content(70000, '\0');
   for (std::size_t i = 0; i < content.size(); ++i) content[i] = char(i * 7 + i / 251);
+  // What the folders' parent and the working folder hold: a temporary file
+  // made or left in either is caught too.
+  const auto names_in = [](const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::string here = std::filesystem::current_path().string();
+  const std::vector<std::string> here_before = names_in(here);
+  std::vector<std::string> parent = names_in(dir_.path());
   int folder = 0;
   for (const std::size_t len : {240, 245, 250, 251, 252, 253, 254, 255}) {
     for (const bool stale : {false, true}) {
       SCOPED_TRACE(std::to_string(len) + (stale ? " beside a stale temporary file" : ""));
       const std::string dir = p(std::to_string(++folder) + "_folder");
       ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+      parent.push_back(std::to_string(folder) + "_folder");
+      std::sort(parent.begin(), parent.end());
       const std::string name = std::string(len - 4, 'n') + ".bin";
       ASSERT_EQ(name.size(), len);
       const std::string path = dir + "/" + name;
@@ -163,19 +183,111 @@ TEST_F(OutputFile, EveryNameTheFolderTakesIsReplacedWhole) {
       EXPECT_EQ(atomic_file_write_as("T", path.c_str(), content.data(), content.size()), 1);
       EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
       EXPECT_TRUE(read_file(path) == content);
-      std::vector<std::string> left;
-      for (const auto& e : std::filesystem::directory_iterator(dir))
-        left.push_back(e.path().filename().string());
-      std::sort(left.begin(), left.end());
       std::vector<std::string> expected = {name};
       if (stale) expected.push_back(stale_name);
       std::sort(expected.begin(), expected.end());
-      EXPECT_EQ(left, expected);
+      EXPECT_EQ(names_in(dir), expected);
+      EXPECT_EQ(names_in(dir_.path()), parent);
+      EXPECT_EQ(names_in(here), here_before);
       if (stale) {
         EXPECT_EQ(read_file(dir + "/" + stale_name), "stale");
       }
     }
   }
+}
+
+// A name longer than its folder takes could only fail at the rename: it is
+// refused before a temporary file is made or a byte written.
+TEST_F(OutputFile, ANameLongerThanItsFolderTakesIsRefusedBeforeAnythingIsWritten) {
+  const std::string dir = p("long");
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  const std::string path = dir + "/" + std::string(252, 'n') + ".bin";  // 256 bytes
+  // Whatever the writer opens for its bytes is this file: a write tried
+  // would leave them in it.
+  const std::string sink = p("sink");
+  write_file(sink, "");
+  output_temp_redirect_for_test(sink.c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(atomic_file_write_as("T", path.c_str(), "new", 3), 0);
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "[T] cannot create a temporary file for " + path + ": " + std::strerror(ENAMETOOLONG) + "\n");
+  char tmp[600] = "x";
+  errno = 0;
+  EXPECT_EQ(output_temp_create(path.c_str(), tmp, sizeof tmp), nullptr);
+  EXPECT_EQ(errno, ENAMETOOLONG);
+  EXPECT_STREQ(tmp, "");
+  output_temp_redirect_for_test(nullptr);
+  EXPECT_EQ(read_file(sink), "");
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+// Each step of a replacing write that fails is named in its line: the
+// temporary file cannot be made (every name it may take is taken), written
+// (a full device), synced (a device that cannot be) or renamed over the
+// target (it is gone). The target keeps what it held.
+TEST_F(OutputFile, AFailedReplaceNamesTheStepThatFailed) {
+  const std::string path = p("t.bin");
+  const std::string pid = std::to_string(getpid());
+  write_file(path, "old");
+  const std::string sink = p("sink");
+  write_file(sink, "");
+  struct Case {
+    const char* what;
+    const char* redirect;  // what the temporary file's bytes go to (nullptr: none)
+    bool names_taken;      // every temporary name beside the target is taken
+    std::string line;
+  };
+  const Case cases[] = {
+      {"no free name", nullptr, true,
+       "[T] cannot create a temporary file for " + path +
+           ": no temporary name beside it was free\n"},
+      {"a full device", "/dev/full", false,
+       "[T] failed while writing " + path + ": " + std::strerror(ENOSPC) + "\n"},
+      {"no sync", "/dev/null", false,
+       "[T] failed while syncing " + path + ": " + std::strerror(EINVAL) + "\n"},
+      // Written to the sink, so the temporary name it says was never made.
+      {"nothing to rename", nullptr, false,
+       "[T] failed while renaming the temporary file over " + path + ": " + std::strerror(ENOENT) +
+           "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> taken;
+    if (c.names_taken) {
+      taken.push_back(path + ".tmp");
+      for (int n = 1; n < 16; ++n)
+        taken.push_back(path + "." + pid + "." + std::to_string(n) + ".tmp");
+      for (const std::string& name : taken) write_file(name, "taken");
+    }
+    const bool to_sink = !c.names_taken && !c.redirect;
+    output_temp_redirect_for_test(to_sink ? sink.c_str() : c.redirect);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(atomic_file_write_as("T", path.c_str(), "new", 3), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    output_temp_redirect_for_test(nullptr);
+    EXPECT_EQ(read_file(path), "old");
+    for (const std::string& name : taken) {
+      EXPECT_EQ(read_file(name), "taken");
+      std::remove(name.c_str());
+    }
+  }
+}
+
+// A setting that names no file, unset or empty, opens nothing and says
+// nothing; one that names a file opens it.
+TEST_F(OutputFile, AnEmptySettingIsNoLog) {
+  for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(output_setting_log_open("T", "QVL_LOG", value, "no log"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+  testing::internal::CaptureStderr();
+  FILE* f = output_setting_log_open("T", "QVL_LOG", p("log.txt").c_str(), "no log");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_EQ(kind_at(p("log.txt")), unsigned(S_IFREG));
 }
 
 TEST_F(OutputFile, InputsAreOpenedByTypeWithoutBlocking) {

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -126,11 +128,13 @@ TEST_F(TraceLogs, ArmingRefusals) {
   EXPECT_TRUE(g_mem_write_log.active);
   EXPECT_EQ(g_mem_write_log.range_count, 32);
 
-  // A file that cannot be created stops the running log.
+  // A file that cannot be created stops the running log, and says why.
   testing::internal::CaptureStderr();
   const u32 a = 0xFF0000;
-  EXPECT_EQ(mem_write_log_arm(&a, &a, 1, 5, (dir_ / "no/such/dir/log.txt").c_str()), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const std::string missing = dir_ / "no/such/dir/log.txt";
+  EXPECT_EQ(mem_write_log_arm(&a, &a, 1, 5, missing.c_str()), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[MEM-WRITE-LOG] cannot open " + missing + ": " + std::strerror(ENOENT) + "\n");
   EXPECT_FALSE(g_mem_write_log.active);
   EXPECT_EQ(g_mem_write_log.file, nullptr);
   EXPECT_EQ(g_bus_write_observer, nullptr);
@@ -293,6 +297,18 @@ TEST_F(TraceLogs, FmTraceHoldsItsHeaderOnly) {
   EXPECT_FALSE(g_fm_trace.active);
   EXPECT_EQ(g_fm_trace.file, nullptr);
   EXPECT_EQ(g_fm_write_observer, nullptr);
+
+  // A file the system will not create (the working folder is gone) is
+  // named with the system's reason.
+  ASSERT_EQ(mkdir("gone", 0755), 0);
+  ASSERT_EQ(chdir("gone"), 0);
+  ASSERT_EQ(rmdir((dir_ / "gone").c_str()), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(fm_trace_arm(5, 0), 0);
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      std::string("[FM-TRACE] cannot open fm_trace_native.log: ") + std::strerror(ENOENT) + "\n");
+  EXPECT_FALSE(g_fm_trace.active);
 }
 
 TEST_F(TraceLogs, DumpEntriesAnswerAndWriteNothing) {

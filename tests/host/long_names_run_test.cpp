@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -252,6 +254,76 @@ TEST_F(LongNames, BatteryRamOfA248ByteImageNameIsKeptAcrossRuns) {
   err = run_with("load.txt");
   EXPECT_TRUE(has(err, "[SRAM] loaded 16384/16384 bytes from " + srm + "\n")) << err;
   EXPECT_EQ(sandbox_read_file(srm), saved);
+}
+
+// A folder that states a longer file-name limit than it takes and makes no
+// hard links, as FAT and exFAT drives do on Linux (1,530 bytes stated, 255
+// taken; a preloaded stand-in here): every name is taken on the system's
+// word, not the folder's. The unread battery-RAM file of an image whose
+// "<name>.srm.bak" the folder refuses is kept as a copy under the short
+// name, the battery RAM goes through a short temporary name, and a
+// screenshot whose own name the folder refuses says so with the system's
+// reason, leaving nothing behind.
+TEST_F(LongNames, AFolderThatStatesALongerLimitThanItTakesIsTakenAtItsWord) {
+  const std::string image = battery_image(sandbox_read_file(box_.path("game.bin")));
+  ASSERT_FALSE(image.empty());
+  const std::string env = std::string(kHeadless) + " LD_PRELOAD=" + q(QVL_FILE_SYSTEM_STAND_IN) +
+                          " QVL_STATED_LIMIT_DIR=" + q(box_.dir());
+  std::ofstream(box_.path("save.txt"))
+      << "WAIT 2\nWRITE_RAM8 A130F1 01\nWRITE_RAM8 200001 5A\nWAIT 40\nEXIT 0\n";
+  const std::string unread(100, 'u');
+  const struct {
+    std::size_t stem;     // bytes of the image's name before ".bin"
+    const char* kept_as;  // the backup's name beside the .srm; nullptr for "<srm>.bak"
+    bool links;           // the folder makes hard links after all
+  } cases[] = {
+      {247, nullptr, false},  // "<251 bytes>.srm.bak" is 255 bytes: it fits
+      {248, "quarvel.srm.bak", false}, {250, "quarvel.srm.bak", false},  // a .srm name of 254 bytes
+      {251, "quarvel.srm.bak", false}, {250, "quarvel.srm.bak", true},
+  };
+  auto temporary_files = [&] {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(box_.dir()))
+      if (e.path().extension() == ".tmp") found.push_back(e.path().filename());
+    return found;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stem) + (c.links ? " with hard links" : ""));
+    const std::string stem(c.stem, 'h');
+    const std::string srm = box_.path(stem + ".srm");
+    const std::string bak = c.kept_as ? box_.path(c.kept_as) : srm + ".bak";
+    std::ofstream(box_.path(stem + ".bin"), std::ios::binary) << image;
+    std::ofstream(srm, std::ios::binary) << unread;
+    const int status =
+        box_.run(env + (c.links ? " QVL_STATED_LIMIT_LINKS=1" : ""),
+                 "--turbo --max-frames 200 --input-script save.txt " + q(stem + ".bin"),
+                 "timeout -s KILL 60");
+    const std::string err = box_.err();
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_TRUE(has(
+        err, "[SRAM] kept the unread " + srm + " as " + bak + (c.links ? "" : " (a copy)") + "\n"))
+        << err;
+    EXPECT_TRUE(has(err, "[SRAM] flushed 16384 bytes to " + srm + "\n")) << err;
+    for (const char* wrong : {"could not keep", "lost", "cannot save"}) {
+      EXPECT_FALSE(has(err, wrong)) << err;
+    }
+    EXPECT_EQ(sandbox_read_file(bak), unread);
+    const std::string saved = sandbox_read_file(srm);
+    ASSERT_EQ(saved.size(), 16384u);
+    EXPECT_EQ(saved[1], '\x5A');
+    EXPECT_EQ(temporary_files(), std::vector<std::string>{});
+    std::remove(bak.c_str());
+  }
+  // A name of 256 bytes (too long for a script line: the screenshot at exit).
+  const std::string shot = box_.path(std::string(252, 's') + ".png");
+  EXPECT_GE(box_.run(env + " QUARVEL_SCREENSHOT_AT_EXIT=" + q(shot),
+                     "--turbo --max-frames 3 game.bin", "timeout -s KILL 60"),
+            0);
+  const std::string err = box_.err();
+  EXPECT_TRUE(
+      has(err, "[SCREENSHOT] failed to write " + shot + ": " + std::strerror(ENAMETOOLONG) + "\n"))
+      << err;
+  EXPECT_EQ(temporary_files(), std::vector<std::string>{});
 }
 
 // The symbol table beside the image: its path is made from the image's, and

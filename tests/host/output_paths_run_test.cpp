@@ -38,13 +38,15 @@ class OutputPaths : public ::testing::Test {
   }
 
   // Runs the script s.txt (or the given script option) under a time limit,
-  // so that a run that blocks fails instead of hanging the suite.
-  int run(const std::string& script, const std::string& script_option = "--input-script s.txt") {
+  // so that a run that blocks fails instead of hanging the suite; env holds
+  // further assignments for the runner.
+  int run(const std::string& script, const std::string& script_option = "--input-script s.txt",
+          const std::string& env = "") {
     std::ofstream(dir_ + "/s.txt", std::ios::binary) << script;
     const std::string cmd = "cd '" + dir_ +
-                            "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 "
-                            "./quarvel --turbo --max-frames 600 " +
-                            script_option + " rom.bin >/dev/null 2>stderr.txt </dev/null";
+                            "' && timeout 60 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+                            env + " ./quarvel --turbo --max-frames 600 " + script_option +
+                            " rom.bin >/dev/null 2>stderr.txt </dev/null";
     const int raw = std::system(cmd.c_str());
     err_ = sandbox_read_file(dir_ + "/stderr.txt");
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -173,46 +175,88 @@ TEST_F(OutputPaths, ScriptFilesThatAreNoRealScriptAreRefusedWithTwo) {
 
 // An output written as the run goes (a WAV capture, a log, a dump) that
 // cannot be opened says why in its one line (the sound-write dump, opened
-// at the first sound write this image never makes, by the same helper); one refused has said so in the
-// refusal's line and adds no second one.
+// at the first sound write this image never makes, by the same helper); one
+// refused has said so in the refusal's line and adds no second one. Whatever
+// the system answers is its reason: EPERM too (an immutable file, here
+// from a preloaded stand-in), and a loop of links in the folder part, where
+// the file itself is no link.
 TEST_F(OutputPaths, StreamOutputsThatCannotBeOpenedSayWhy) {
   ASSERT_EQ(mkdir(p("adir").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("loop", p("loop").c_str()), 0);
+  const std::string eperm =
+      std::string("LD_PRELOAD='" QVL_FILE_SYSTEM_STAND_IN "' ") + "QVL_EPERM_NAME=immutable";
+  const std::string loop = std::strerror(ELOOP);
+  const std::string denied = std::strerror(EPERM);
   struct Case {
     const char* variable;  // set to value for the run (nullptr: none)
     const char* value;
     const char* options;
-    const char* line;     // the line it must print
+    std::string env;       // more for the runner's environment
+    std::string line;      // the line it must print, the only one naming named
     const char* not_said;  // a line it must not print (nullptr: none)
+    const char* named;     // the path as the line shows it
   };
   const Case cases[] = {
-      {nullptr, nullptr, "--wav missing/out.wav",
-       "[WAV] failed to open missing/out.wav: No such file or directory\n", nullptr},
-      {nullptr, nullptr, "--wav adir",
+      {nullptr, nullptr, "--wav missing/out.wav", "",
+       "[WAV] failed to open missing/out.wav: No such file or directory\n", nullptr,
+       "missing/out.wav"},
+      {nullptr, nullptr, "--wav adir", "",
        "[WAV] refusing to write adir: it is a directory, not a regular file\n",
-       "[WAV] failed to open"},
-      {"QUARVEL_YIELD_LOG", "missing/y.log", "--yield-log",
-       "[yield-log] cannot open missing/y.log: No such file or directory; no yield log\n", nullptr},
-      {nullptr, nullptr, "--framelog missing/fl.txt",
-       "[framelog] cannot open missing/fl.txt: No such file or directory; no frame log\n",
-       nullptr},
-      {"QUARVEL_FRAME_LOG", "missing/f.log", "",
-       "[frame-log] cannot open missing/f.log: No such file or directory; no frame log\n",
-       nullptr},
-      {"QUARVEL_FRAME_LOG", "adir", "",
+       "[WAV] failed to open", nullptr},
+      {nullptr, nullptr, "--wav loop/x.wav", "", "[WAV] failed to open loop/x.wav: " + loop + "\n",
+       "refusing", "loop/x.wav"},
+      {nullptr, nullptr, "--wav immutable", eperm,
+       "[WAV] failed to open immutable: " + denied + "\n", nullptr, "immutable"},
+      {"QUARVEL_YIELD_LOG", "missing/y.log", "--yield-log", "",
+       "[yield-log] cannot open missing/y.log: No such file or directory; no yield log\n", nullptr,
+       "missing/y.log"},
+      {"QUARVEL_YIELD_LOG", "immutable", "--yield-log", eperm,
+       "[yield-log] cannot open immutable: " + denied + "; no yield log\n", nullptr, "immutable"},
+      {nullptr, nullptr, "--framelog missing/fl.txt", "",
+       "[framelog] cannot open missing/fl.txt: No such file or directory; no frame log\n", nullptr,
+       "missing/fl.txt"},
+      {"QUARVEL_FRAME_LOG", "missing/f.log", "", "",
+       "[frame-log] cannot open missing/f.log: No such file or directory; no frame log\n", nullptr,
+       "missing/f.log"},
+      {"QUARVEL_FRAME_LOG", "adir", "", "",
        "[frame-log] refusing to write adir: it is a directory, not a regular file\n",
-       "[frame-log] cannot open"},
-      {"QUARVEL_AUDIO_APPLIEDDUMP", "missing/a.txt", "",
+       "[frame-log] cannot open", nullptr},
+      {"QUARVEL_FRAME_LOG", "loop/x.log", "", "",
+       "[frame-log] cannot open loop/x.log: " + loop + "; no frame log\n", "refusing",
+       "loop/x.log"},
+      {"QUARVEL_FRAME_LOG", "immutable", "", eperm,
+       "[frame-log] cannot open immutable: " + denied + "; no frame log\n", nullptr, "immutable"},
+      {"QUARVEL_AUDIO_APPLIEDDUMP", "missing/a.txt", "", "",
        "[MIXER] cannot open missing/a.txt: No such file or directory; no applied-write dump\n",
-       nullptr},
+       nullptr, "missing/a.txt"},
+      {"QUARVEL_AUDIO_APPLIEDDUMP", "immutable", "", eperm,
+       "[MIXER] cannot open immutable: " + denied + "; no applied-write dump\n", nullptr,
+       "immutable"},
+      // The execution coverage, written as the run ends.
+      {nullptr, nullptr, "--exec-coverage-out missing/c.txt", "",
+       "[EXECCOV] cannot open 'missing/c.txt' for writing: No such file or directory\n", nullptr,
+       "missing/c.txt"},
+      {nullptr, nullptr, "--exec-coverage-out adir", "",
+       "[EXECCOV] refusing to write adir: it is a directory, not a regular file\n",
+       "[EXECCOV] cannot open", nullptr},
+      {nullptr, nullptr, "--exec-coverage-out immutable", eperm,
+       "[EXECCOV] cannot open 'immutable' for writing: " + denied + "\n", nullptr, "immutable"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.options) + " " + (c.value ? c.value : "") + " " + c.env);
     if (c.variable) setenv(c.variable, c.value, 1);
-    EXPECT_EQ(run("WAIT 5\nEXIT 0\n", std::string("--input-script s.txt ") + c.options), 0)
-        << c.options << c.value << ": " << err_;
+    EXPECT_EQ(run("WAIT 5\nEXIT 0\n", std::string("--input-script s.txt ") + c.options, c.env), 0)
+        << err_;
     if (c.variable) unsetenv(c.variable);
     EXPECT_TRUE(has(c.line)) << c.line << ": " << err_;
     if (c.not_said) {
       EXPECT_FALSE(has(c.not_said)) << c.line << ": " << err_;
+    }
+    if (c.named) {
+      std::size_t lines = 0;
+      for (const std::string& line : sandbox_lines_of(err_))
+        lines += line.find(c.named) != std::string::npos;
+      EXPECT_EQ(lines, 1u) << err_;
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "persist/dumps.h"
 #include "persist/native_save.h"
 #include "persist/png_writer.h"
+#include "persist/save_file.h"
 #include "runtime/bus/machine.h"
 #include "runtime/bus/machine_record.h"
 #include "runtime/bus/memory.h"
@@ -164,21 +166,29 @@ TEST_F(Png, InvalidPicturesAreRefusedWithoutAFile) {
   EXPECT_EQ(png_write(path.c_str(), nullptr, 1, 1, 1), -1);
 }
 
+// A failed write leaves errno at the failure's own reason, for the line
+// the caller prints.
 TEST_F(Png, FailedWritesReportFailureAndKeepTheOldFile) {
   const Picture p = make_picture(64, 64, 64, 3);
   const std::string path = dir_ / "keep.png";
   ASSERT_TRUE(pf::write_file(path, {1, 2, 3}));
   {
     pf::FullDevice full;
+    errno = 0;
     EXPECT_EQ(png_write(path.c_str(), p.pixels.data(), 64, 64, 64), -1);
+    EXPECT_EQ(errno, ENOSPC) << std::strerror(errno);
   }
   {
     pf::FileSizeLimit limit(1000);
+    errno = 0;
     EXPECT_EQ(png_write(path.c_str(), p.pixels.data(), 64, 64, 64), -1);
+    EXPECT_EQ(errno, EFBIG) << std::strerror(errno);
   }
   EXPECT_EQ(pf::read_file(path), (std::vector<u8>{1, 2, 3}));
   EXPECT_FALSE(pf::exists(path + ".tmp"));
+  errno = 0;
   EXPECT_EQ(png_write((dir_ / "nodir/x.png").c_str(), p.pixels.data(), 64, 64, 64), -1);
+  EXPECT_EQ(errno, ENOENT) << std::strerror(errno);
 }
 
 // A path is written whole or not at all: one byte over the 511 a writer
@@ -220,6 +230,16 @@ TEST_F(Png, ScreenshotOfTheLastFrame) {
   EXPECT_TRUE(pf::contains(err, "[SCREENSHOT] failed to write " + (dir_ / "nodir/s.png") + ": " +
                                     std::strerror(ENOENT) + "\n"))
       << err;
+  expect_decodes_to(dir_ / "screenshot.png", g_frame);
+  // A full device: its reason, and the picture written before is kept.
+  testing::internal::CaptureStderr();
+  {
+    pf::FullDevice full;
+    EXPECT_EQ(screenshot_write("screenshot.png"), 0);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[SCREENSHOT] failed to write " +
+                                                        (dir_ / "screenshot.png") + ": " +
+                                                        std::strerror(ENOSPC) + "\n");
   expect_decodes_to(dir_ / "screenshot.png", g_frame);
   screenshot_set_source(nullptr);
   testing::internal::CaptureStderr();
@@ -289,6 +309,57 @@ TEST_F(Png, MemoryDumps) {
       << err2;
   EXPECT_EQ(pf::read_file(dir_ / "dumps/ram.bin"), before);
   EXPECT_EQ(pf::read_file(dir_ / "dumps/vram.bin"), vram);
+}
+
+// Where every temporary name beside the target is taken, the line says so:
+// the target itself is not what failed, and it keeps what it held.
+TEST_F(Png, WhenNoTemporaryNameIsFreeTheLineSaysSo) {
+  g_frame = make_picture(4, 4, 4, 3);
+  screenshot_set_source(frame_source);
+  const std::string pid = std::to_string(getpid());
+  const struct {
+    int (*write)(const char*);
+    const char* start;
+  } cases[] = {
+      {screenshot_write, "[SCREENSHOT] failed to write "},
+      {ram_dump_write, "[RAMDUMP] failed to open "},
+      {vram_dump_write, "[VRAMDUMP] failed to open "},
+  };
+  const std::string path = dir_ / "t.bin";
+  ASSERT_TRUE(pf::write_file(path, {7}));
+  std::vector<std::string> taken = {path + ".tmp"};
+  for (int n = 1; n < 16; ++n) taken.push_back(path + "." + pid + "." + std::to_string(n) + ".tmp");
+  for (const std::string& name : taken) ASSERT_TRUE(pf::write_file(name, {1}));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(c.write("t.bin"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              c.start + path + ": no temporary name beside it was free\n");
+    EXPECT_EQ(pf::read_file(path), std::vector<u8>{7});
+  }
+  for (const std::string& name : taken) EXPECT_EQ(pf::read_file(name), std::vector<u8>{1});
+  screenshot_set_source(nullptr);
+}
+
+// A target that stops being a regular file of its own between the open and
+// the rename is refused there: the refusal's line is the only one, the
+// commit tells it apart from a failure (-1, not 0), and the temporary file
+// is removed.
+TEST_F(Png, ATargetRefusedAtTheRenameIsSaidOnce) {
+  const std::string path = dir_ / "t.bin";
+  PendingFile file;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(pending_file_open(&file, path.c_str(), "T"), 1);
+  const std::string tmp = file.tmp;
+  ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+  EXPECT_EQ(pending_file_commit(&file, pending_file_write(&file, "abc", 3)), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[T] refusing to write " + path + ": it is a directory, not a regular file\n");
+  struct stat st {};
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_FALSE(pf::exists(tmp));
 }
 
 // A path that does not resolve (longer than 511 bytes with the executable's

@@ -269,6 +269,29 @@ TEST_F(SramFile, AFullDiskIsSaidOnceAndTheBackupIsTakenWhenRoomReturns) {
   EXPECT_EQ(pf::read_file(srm())[0], 0x42);
 }
 
+// Where every temporary name beside the battery file is taken, the line
+// says so rather than blame the file, which keeps what it held.
+TEST_F(SramFile, WhenNoTemporaryNameIsFreeTheLineSaysSo) {
+  const std::vector<u8> old(0x400, 0x21);
+  ASSERT_TRUE(pf::write_file(srm(), old));
+  std::vector<std::string> taken = {srm() + ".tmp"};
+  for (int n = 1; n < 16; ++n)
+    taken.push_back(srm() + "." + std::to_string(getpid()) + "." + std::to_string(n) + ".tmp");
+  for (const std::string& name : taken) ASSERT_TRUE(pf::write_file(name, {1}));
+  testing::internal::CaptureStderr();
+  sram_load("game.bin");
+  sram_data(&g_machine.bus)[0] = 0x42;
+  EXPECT_EQ(sram_flush_on_exit(), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count(err, "[SRAM] cannot save battery RAM to " + srm() +
+                           " (open: no temporary name beside it was free); the file was not "
+                           "replaced and keeps what it held\n"),
+            1)
+      << err;
+  EXPECT_EQ(pf::read_file(srm()), old);
+  for (const std::string& name : taken) EXPECT_EQ(pf::read_file(name), std::vector<u8>{1});
+}
+
 // Runs body in a child process that cannot write into the test's folder
 // (made read-only; the superuser, whom modes do not stop, runs it as
 // nobody) and returns what it printed. Empty with *skipped set when this

@@ -1,0 +1,110 @@
+/* Preloaded into the runner by tests (LD_PRELOAD): the file system answers
+ * the way some do that the test machine's may not, and every other call
+ * goes to the system itself.
+ *
+ * QVL_EPERM_NAME: opening a path whose last name is this fails with EPERM,
+ * as it does for a file marked immutable or append-only (which needs the
+ * superuser and a file system that keeps such marks to make for real).
+ *
+ * QVL_STATED_LIMIT_DIR: this folder states a file-name limit of 1,530 bytes
+ * (pathconf) and makes no hard links (link fails with EPERM), as FAT and
+ * exFAT drives do on Linux; with QVL_STATED_LIMIT_LINKS set it makes them.
+ * The names the folder really takes are left to the system: on the test
+ * machine, 255 bytes at most. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+static int eperm_name(const char* path) {
+  const char* name = getenv("QVL_EPERM_NAME");
+  if (!name || !*name || !path) return 0;
+  const char* slash = strrchr(path, '/');
+  return strcmp(slash ? slash + 1 : path, name) == 0;
+}
+
+/* 1 when folder is the folder QVL_STATED_LIMIT_DIR names (by their real
+ * paths: the runner spells it its own way). errno is kept. */
+static int stated_limit_folder(const char* folder) {
+  const char* dir = getenv("QVL_STATED_LIMIT_DIR");
+  if (!dir || !*dir || !folder) return 0;
+  const int err = errno;
+  char a[PATH_MAX], b[PATH_MAX];
+  const int same = realpath(folder, a) && realpath(dir, b) && strcmp(a, b) == 0;
+  errno = err;
+  return same;
+}
+
+/* The folder part of path, in out: "." when it has none. */
+static void folder_of(const char* path, char* out, size_t cap) {
+  const char* slash = strrchr(path, '/');
+  if (!slash) {
+    strcpy(out, ".");
+    return;
+  }
+  size_t n = (size_t)(slash - path);
+  if (n == 0) n = 1;
+  if (n >= cap) n = cap - 1;
+  memcpy(out, path, n);
+  out[n] = '\0';
+}
+
+static void* real(const char* name) { return dlsym(RTLD_NEXT, name); }
+
+static int open_mode_given(int flags) {
+  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+}
+
+int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (open_mode_given(flags)) {
+    va_list ap;
+    va_start(ap, flags);
+    mode = va_arg(ap, mode_t);
+    va_end(ap);
+  }
+  if (eperm_name(path)) {
+    errno = EPERM;
+    return -1;
+  }
+  int (*f)(const char*, int, ...) = (int (*)(const char*, int, ...))real("open");
+  return f(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (open_mode_given(flags)) {
+    va_list ap;
+    va_start(ap, flags);
+    mode = va_arg(ap, mode_t);
+    va_end(ap);
+  }
+  if (eperm_name(path)) {
+    errno = EPERM;
+    return -1;
+  }
+  int (*f)(const char*, int, ...) = (int (*)(const char*, int, ...))real("open64");
+  return f(path, flags, mode);
+}
+
+long pathconf(const char* path, int name) {
+  if (name == _PC_NAME_MAX && stated_limit_folder(path)) return 1530;
+  long (*f)(const char*, int) = (long (*)(const char*, int))real("pathconf");
+  return f(path, name);
+}
+
+int link(const char* from, const char* to) {
+  char folder[PATH_MAX];
+  folder_of(to, folder, sizeof folder);
+  if (!getenv("QVL_STATED_LIMIT_LINKS") && stated_limit_folder(folder)) {
+    errno = EPERM;
+    return -1;
+  }
+  int (*f)(const char*, const char*) = (int (*)(const char*, const char*))real("link");
+  return f(from, to);
+}
