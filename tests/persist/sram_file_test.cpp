@@ -281,7 +281,7 @@ TEST_F(SramFile, WhenNoTemporaryNameIsFreeTheLineSaysSo) {
   testing::internal::CaptureStderr();
   sram_load("game.bin");
   sram_data(&g_machine.bus)[0] = 0x42;
-  EXPECT_EQ(sram_flush_on_exit(), 0);
+  EXPECT_EQ(sram_flush_on_exit(), -1);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(count(err, "[SRAM] cannot save battery RAM to " + srm() +
                            " (open: no temporary name beside it was free); the file was not "
