@@ -5,6 +5,8 @@
 // fixed-seed mutation run.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -174,6 +176,18 @@ TEST_F(SaveFile, AFailedSaveKeepsThePreviousSlot) {
   EXPECT_TRUE(pf::contains(testing::internal::GetCapturedStderr(),
                            "[SAVE] failed to open " + (dir_ / "nodir/x.bin") + ": " +
                                std::strerror(ENOENT) + "\n"));
+  // Every temporary name beside the slot taken: that, not the slot, is
+  // what the line names.
+  std::vector<std::string> taken = {path + ".tmp"};
+  for (int n = 1; n < 16; ++n)
+    taken.push_back(path + "." + std::to_string(getpid()) + "." + std::to_string(n) + ".tmp");
+  for (const std::string& name : taken) ASSERT_TRUE(pf::write_file(name, {1}));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(native_save("native_save_1.bin"), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[SAVE] failed to open " + path + ": no temporary name beside it was free\n");
+  EXPECT_EQ(pf::read_file(path), previous);
+  for (const std::string& name : taken) EXPECT_EQ(pf::read_file(name), std::vector<u8>{1});
 }
 
 TEST_F(SaveFile, RefusedFilesLeaveTheMachineUnchanged) {

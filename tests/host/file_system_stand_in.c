@@ -60,36 +60,32 @@ static int open_mode_given(int flags) {
   return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
 }
 
-int open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (open_mode_given(flags)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = va_arg(ap, mode_t);
-    va_end(ap);
-  }
+// open and open64 alike: the named file fails with EPERM, anything else goes
+// to the real call.
+static int open_as(const char* real_name, const char* path, int flags, va_list ap) {
+  const mode_t mode = open_mode_given(flags) ? va_arg(ap, mode_t) : 0;
   if (eperm_name(path)) {
     errno = EPERM;
     return -1;
   }
-  int (*f)(const char*, int, ...) = (int (*)(const char*, int, ...))real("open");
+  int (*f)(const char*, int, ...) = (int (*)(const char*, int, ...))real(real_name);
   return f(path, flags, mode);
 }
 
+int open(const char* path, int flags, ...) {
+  va_list ap;
+  va_start(ap, flags);
+  const int fd = open_as("open", path, flags, ap);
+  va_end(ap);
+  return fd;
+}
+
 int open64(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (open_mode_given(flags)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = va_arg(ap, mode_t);
-    va_end(ap);
-  }
-  if (eperm_name(path)) {
-    errno = EPERM;
-    return -1;
-  }
-  int (*f)(const char*, int, ...) = (int (*)(const char*, int, ...))real("open64");
-  return f(path, flags, mode);
+  va_list ap;
+  va_start(ap, flags);
+  const int fd = open_as("open64", path, flags, ap);
+  va_end(ap);
+  return fd;
 }
 
 long pathconf(const char* path, int name) {

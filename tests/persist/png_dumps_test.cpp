@@ -311,26 +311,34 @@ TEST_F(Png, MemoryDumps) {
   EXPECT_EQ(pf::read_file(dir_ / "dumps/vram.bin"), vram);
 }
 
+// The writers that replace a file whole, each with the start of the line
+// that names a target it could not write.
+struct WholeFileWriter {
+  int (*write)(const char*);
+  const char* start;
+};
+const WholeFileWriter kWholeFileWriters[] = {
+    {screenshot_write, "[SCREENSHOT] failed to write "},
+    {ram_dump_write, "[RAMDUMP] failed to open "},
+    {vram_dump_write, "[VRAMDUMP] failed to open "},
+    {native_save, "[SAVE] failed to open "},
+};
+
 // Where every temporary name beside the target is taken, the line says so:
 // the target itself is not what failed, and it keeps what it held.
 TEST_F(Png, WhenNoTemporaryNameIsFreeTheLineSaysSo) {
   g_frame = make_picture(4, 4, 4, 3);
   screenshot_set_source(frame_source);
   const std::string pid = std::to_string(getpid());
-  const struct {
-    int (*write)(const char*);
-    const char* start;
-  } cases[] = {
-      {screenshot_write, "[SCREENSHOT] failed to write "},
-      {ram_dump_write, "[RAMDUMP] failed to open "},
-      {vram_dump_write, "[VRAMDUMP] failed to open "},
-  };
   const std::string path = dir_ / "t.bin";
   ASSERT_TRUE(pf::write_file(path, {7}));
   std::vector<std::string> taken = {path + ".tmp"};
   for (int n = 1; n < 16; ++n) taken.push_back(path + "." + pid + "." + std::to_string(n) + ".tmp");
   for (const std::string& name : taken) ASSERT_TRUE(pf::write_file(name, {1}));
-  for (const auto& c : cases) {
+  for (const WholeFileWriter& c : kWholeFileWriters) {
+    // A save waits here, where no game runs (the game fixture's save tests
+    // cover it).
+    if (c.write == native_save) continue;
     SCOPED_TRACE(c.start);
     testing::internal::CaptureStderr();
     EXPECT_EQ(c.write("t.bin"), 0);
@@ -368,16 +376,7 @@ TEST_F(Png, AnUnresolvedPathIsNamedWithItsReason) {
   g_frame = make_picture(4, 4, 4, 3);
   screenshot_set_source(frame_source);
   const std::string path = "/" + std::string(600, 'a');
-  const struct {
-    int (*write)(const char*);
-    const char* start;
-  } cases[] = {
-      {screenshot_write, "[SCREENSHOT] failed to write "},
-      {ram_dump_write, "[RAMDUMP] failed to open "},
-      {vram_dump_write, "[VRAMDUMP] failed to open "},
-      {native_save, "[SAVE] failed to open "},
-  };
-  for (const auto& c : cases) {
+  for (const WholeFileWriter& c : kWholeFileWriters) {
     SCOPED_TRACE(c.start);
     testing::internal::CaptureStderr();
     EXPECT_EQ(c.write(path.c_str()), 0);
