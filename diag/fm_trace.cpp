@@ -1,10 +1,6 @@
 // FM trace: arming, per-frame countdown and its (unfed) line writer.
 #include "diag/fm_trace.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "diag/mem_write_log.h"
 #include "runtime/common/output_file.h"
 #include "runtime/engine/registers.h"
@@ -30,11 +26,8 @@ int fm_trace_arm(int frames, u64 start_frame) {
   FmTrace& t = g_fm_trace;
   if (frames < 1) frames = kFmTraceDefaultFrames;
   if (t.file) std::fclose(t.file);
-  bool refused = false;
-  t.file = output_stream_open("FM-TRACE", kFmTraceName, false, &refused);
+  t.file = output_log_open("FM-TRACE", kFmTraceName, nullptr);
   if (!t.file) {
-    if (!refused)
-      std::fprintf(stderr, "[FM-TRACE] cannot open %s: %s\n", kFmTraceName, std::strerror(errno));
     stop_quietly();
     return 0;
   }

@@ -1,7 +1,6 @@
 // Memory-write log: arming, per-frame countdown and the write observer.
 #include "diag/mem_write_log.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "game/spec.h"
@@ -33,12 +32,8 @@ void stop_quietly() {
 int start(const char* path, int frames) {
   MemWriteLog& m = g_mem_write_log;
   if (m.file) std::fclose(m.file);
-  bool refused = false;
-  m.file = output_stream_open("MEM-WRITE-LOG", path, false, &refused);
+  m.file = output_log_open("MEM-WRITE-LOG", path, nullptr);
   if (!m.file) {
-    if (!refused)
-      std::fprintf(stderr, "[MEM-WRITE-LOG] cannot open %s: %s\n", EscapedText<>(path).c_str(),
-                   std::strerror(errno));
     stop_quietly();
     return 0;
   }

@@ -257,8 +257,8 @@ std::FILE* output_log_open(const char* tag, const char* path, const char* off) {
   bool refused = false;
   std::FILE* f = output_stream_open(tag, path, false, &refused);
   if (!f && !refused)
-    std::fprintf(stderr, "[%s] cannot open %s: %s; %s\n", tag, EscapedText<>(path).c_str(),
-                 std::strerror(errno), off);
+    std::fprintf(stderr, "[%s] cannot open %s: %s%s%s\n", tag, EscapedText<>(path).c_str(),
+                 std::strerror(errno), off ? "; " : "", off ? off : "");
   return f;
 }
 

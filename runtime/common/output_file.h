@@ -81,7 +81,8 @@ std::FILE* output_stream_open(const char* tag, const char* path, bool append, bo
 
 // output_stream_open for a log or dump that a run may go without: one that
 // cannot be opened says why in one line, "[tag] cannot open <path>: <why>;
-// <off>" (a refusal has said so in its own), and the run goes on without it.
+// <off>" ("... <why>" when off is null; a refusal has said so in its own),
+// and the run goes on without it.
 std::FILE* output_log_open(const char* tag, const char* path, const char* off);
 // The same for a log or dump a setting names (an environment variable's
 // value, handed to the system as it is): nothing when path is null or
