@@ -184,7 +184,6 @@ bool env_set(const char* name) {
   return v && *v;
 }
 
-
 // Runs one chooser: 1 with a file that is there in out; 0 cancelled, or an
 // answer naming nothing; -1 not installed; -2 an answer longer than cap - 1
 // bytes, named in one line.

@@ -208,6 +208,12 @@ int keep_old_file() {
   bool short_name = false;
   int err = 0;
   for (unsigned n = 1; n != 0; ++n) {
+    const auto retry_short = [&] {
+      if (err != ENAMETOOLONG || short_name) return false;
+      short_name = true;
+      --n;
+      return true;
+    };
     backup_name(bak, sizeof bak, n, short_name);
     if (!copying) {
       if (g_link(g_sram_file.path, bak) == 0) {
@@ -217,12 +223,7 @@ int keep_old_file() {
       }
       err = errno;
       if (err == ENOENT) return 1;  // gone meanwhile: nothing to keep
-      if (err == EEXIST) continue;
-      if (err == ENAMETOOLONG && !short_name) {
-        short_name = true;
-        --n;
-        continue;
-      }
+      if (err == EEXIST || retry_short()) continue;
       copying = true;  // no links here (EPERM, EXDEV, EMLINK ...): copy instead
     }
     err = copy_to_new_file(g_sram_file.path, bak);
@@ -232,11 +233,7 @@ int keep_old_file() {
       return 1;
     }
     if (err == ENOENT && access(g_sram_file.path, F_OK) != 0) return 1;
-    if (err == ENAMETOOLONG && !short_name) {
-      short_name = true;
-      --n;
-      continue;
-    }
+    if (retry_short()) continue;
     if (err != EEXIST) break;
   }
   if (g_sram_file.backup_failed) return 0;
