@@ -2,13 +2,21 @@
 """The number of build jobs the scripts that build use, for the shell
 scripts (scripts/jobs.sh) and the Python ones (import qvl_jobs).
 
-  python3 scripts/qvl_jobs.py <tag>   prints it, or refuses with status 2
+  python3 scripts/qvl_jobs.py <tag>   prints it, or refuses with status 2;
+                                      a count it cannot print is one line
+                                      and status 1
 """
+import errno
 import os
 import re
 import sys
 
-from shown import shown
+# The escaper beside this file, found by a path set here: python3 -P, -I or
+# PYTHONSAFEPATH leave the script's folder off the import path.
+_HERE = os.path.dirname(os.path.realpath(__file__))
+if _HERE not in sys.path:
+    sys.path.insert(0, _HERE)
+from shown import shown  # noqa: E402
 
 JOBS = re.compile(r"[1-9][0-9]{0,5}")
 MOST_JOBS = 999999
@@ -18,7 +26,7 @@ C_SPACE = " \t\n\v\f\r"
 
 
 def omp_count(value):
-    """An OpenMP thread variable's count as nproc reads it, or 0 for none:
+    """An OpenMP thread variable's count, or 0 for none:
     blanks around it allowed, its first number taken where a comma follows
     (a list of counts), anything else (a sign, no digits, other text after
     them) ignored."""
@@ -37,10 +45,11 @@ def omp_count(value):
 
 
 def cores():
-    """The cores this process may use, as nproc counts them without starting
-    it: the CPU affinity (a CPU set, taskset), OMP_NUM_THREADS in its place
-    when it holds a count, and both capped by OMP_THREAD_LIMIT when it holds
-    one. os.cpu_count() follows none of them."""
+    """The cores this process may use: the CPUs of its affinity (a CPU set,
+    taskset), OMP_NUM_THREADS in their place when it holds a count, and
+    either capped by OMP_THREAD_LIMIT when it holds one. os.cpu_count()
+    follows none of them. A cgroup's CPU quota (cpu.max) is not followed:
+    where one should set the jobs, QVL_JOBS does."""
     threads = omp_count(os.environ.get("OMP_NUM_THREADS"))
     limit = omp_count(os.environ.get("OMP_THREAD_LIMIT")) or ULONG_MAX
     return min(threads or len(os.sched_getaffinity(0)), limit)
@@ -67,8 +76,27 @@ def qvl_jobs(tag):
     return value
 
 
+def print_count(tag, count):
+    """The count on standard output, written at once: a standard output
+    closed (>&-) or read by nobody any more (| true) is one line on standard
+    error and SystemExit(1), not a traceback or a count lost unsaid."""
+    try:
+        if sys.stdout is None:
+            # Python leaves it None when descriptor 1 was closed at start.
+            raise OSError(errno.EBADF, os.strerror(errno.EBADF))
+        data = (count + "\n").encode()
+        while data:
+            data = data[os.write(sys.stdout.fileno(), data):]
+    except OSError as e:
+        try:
+            os.write(2, ("[%s] cannot write to standard output: %s\n" % (shown(tag), e.strerror)).encode())
+        except OSError:
+            pass
+        raise SystemExit(1)
+
+
 if __name__ == "__main__":
     if len(sys.argv) != 2:
         print("usage: qvl_jobs.py <tag>", file=sys.stderr)
         sys.exit(2)
-    print(qvl_jobs(sys.argv[1]))
+    print_count(sys.argv[1], qvl_jobs(sys.argv[1]))

@@ -901,7 +901,8 @@ ARG_CASES = [
 # configured): QVL_JOBS, whether ccache is on PATH, and then the compiler
 # launcher the configure step must set and the jobs the build must get, or
 # for a QVL_JOBS it refuses, None.
-NPROC = subprocess.run(["nproc"], capture_output=True, text=True, check=True).stdout.strip()
+# Unset, the CPUs of the affinity the script runs with (the test's own).
+NPROC = str(len(os.sched_getaffinity(0)))
 JOBS_CASES = [
     (None, True, "ccache", NPROC),
     (None, False, "", NPROC),

@@ -2,25 +2,32 @@
 """scripts/jobs.sh and scripts/qvl_jobs.py: the QVL_JOBS values the build
 scripts take and refuse.
 
-Each case gets `qvl_jobs demo` with QVL_JOBS set, empty or unset, twice: as
-the shell scripts do (sourcing jobs.sh in bash) and as the Python ones do
-(importing qvl_jobs), and checks the job count, or the one refusal line, the
-value shown escaped, and status 2.
+Each case gets `qvl_jobs demo` with QVL_JOBS set, empty or unset, three
+times: as the shell scripts do (sourcing jobs.sh in bash), as the Python
+ones do (importing qvl_jobs) and as the script itself run under `python3 -I`
+(which leaves the script's folder off the import path, as PYTHONSAFEPATH
+does), and checks the job count, or the one refusal line, the value shown
+escaped, and status 2.
 
-Unset or empty, QVL_JOBS stands for the cores this process may use, which
-is what `nproc` says in the same environment: it follows the CPU affinity
-(taskset, a container's CPU set), OMP_NUM_THREADS and OMP_THREAD_LIMIT,
-which os.cpu_count() does not. qvl_jobs counts them without starting nproc;
-nproc, started here, is what its count is held to, the OpenMP variables'
-odd values included (a list, blanks, a sign, a count past 999999 or past
-what an unsigned long holds).
+Unset or empty, QVL_JOBS stands for the cores this process may use: the
+CPUs of its affinity (taskset, a container's CPU set), or the count
+OMP_NUM_THREADS holds in their place, either capped by the count
+OMP_THREAD_LIMIT holds. The cases give the CPUs they run on and the count
+they want; the OpenMP variables' odd values included (a list, blanks, a
+sign, a count past 999999 or past what an unsigned long holds). A count
+written to a standard output that is closed or that nobody reads ends
+with one line and status 1.
 """
 import os
 import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-CORES = "cores"  # what `nproc` says in the case's environment
+CORES = "cores"  # the number of CPUs the case runs on
+MINE = sorted(os.sched_getaffinity(0))
+# One CPU, and two where the test may use two: fewer than the test's own.
+ONE = {MINE[0]}
+TWO = set(MINE[:2])
 
 
 class Refused:
@@ -43,39 +50,49 @@ class TooMany:
 
 CASES = [
     # (QVL_JOBS, or None for unset; other environment; what qvl_jobs prints,
-    # or Refused)
+    # or Refused; the CPUs it runs on, the test's own without a fourth field)
     (None, {}, CORES),
     ("", {}, CORES),  # set but empty counts as unset
-    # Fewer cores than the machine has: nproc follows OMP_NUM_THREADS (and
-    # the CPU affinity the test itself runs under).
-    (None, {"OMP_NUM_THREADS": "1"}, CORES),
-    ("", {"OMP_NUM_THREADS": "2"}, CORES),
+    # The CPU affinity, not the machine's CPUs.
+    (None, {}, CORES, ONE),
+    ("", {}, CORES, TWO),
+    # A count in OMP_NUM_THREADS stands in the CPUs' place, fewer or more.
+    (None, {"OMP_NUM_THREADS": "1"}, "1"),
+    ("", {"OMP_NUM_THREADS": "2"}, "2"),
+    (None, {"OMP_NUM_THREADS": "3"}, "3", ONE),
     ("3", {"OMP_NUM_THREADS": "1"}, "3"),
-    # The OpenMP variables as nproc reads them: blanks around a count, the
-    # first of a list, anything else ignored; a limit caps the count, the
-    # CPU affinity's too, and a limit of none or 0 is no limit.
-    (None, {"OMP_NUM_THREADS": " 2\t"}, CORES),
-    (None, {"OMP_NUM_THREADS": "3 ,4"}, CORES),
-    (None, {"OMP_NUM_THREADS": "12"}, CORES),
+    # The OpenMP variables' counts: blanks around a count, the first of a
+    # list, anything else ignored; a limit caps the count, the CPUs' too,
+    # and a limit of none or 0 is no limit.
+    (None, {"OMP_NUM_THREADS": " 2\t"}, "2"),
+    (None, {"OMP_NUM_THREADS": "3 ,4"}, "3"),
+    (None, {"OMP_NUM_THREADS": "12"}, "12"),
     (None, {"OMP_NUM_THREADS": "0"}, CORES),
-    (None, {"OMP_NUM_THREADS": "+2"}, CORES),
+    (None, {"OMP_NUM_THREADS": "+2"}, CORES, TWO),
     (None, {"OMP_NUM_THREADS": "2x"}, CORES),
-    (None, {"OMP_NUM_THREADS": "abc"}, CORES),
+    (None, {"OMP_NUM_THREADS": "abc"}, CORES, ONE),
     (None, {"OMP_NUM_THREADS": "\u0663"}, CORES),
-    (None, {"OMP_NUM_THREADS": "0" * 5000 + "5"}, CORES),
-    (None, {"OMP_THREAD_LIMIT": "1"}, CORES),
-    (None, {"OMP_NUM_THREADS": "4", "OMP_THREAD_LIMIT": "2"}, CORES),
-    (None, {"OMP_NUM_THREADS": "4", "OMP_THREAD_LIMIT": "0"}, CORES),
-    (None, {"OMP_NUM_THREADS": "4", "OMP_THREAD_LIMIT": "x"}, CORES),
-    (None, {"OMP_NUM_THREADS": "1000000", "OMP_THREAD_LIMIT": "999999"}, CORES),
-    # More jobs than a build takes: the one line, naming the variable.
+    (None, {"OMP_NUM_THREADS": "0" * 5000 + "5"}, "5"),
+    (None, {"OMP_THREAD_LIMIT": "1"}, "1"),
+    (None, {"OMP_THREAD_LIMIT": "1"}, "1", TWO),
+    (None, {"OMP_THREAD_LIMIT": "999999"}, CORES),
+    (None, {"OMP_NUM_THREADS": "4", "OMP_THREAD_LIMIT": "2"}, "2"),
+    (None, {"OMP_NUM_THREADS": "4", "OMP_THREAD_LIMIT": "0"}, "4"),
+    (None, {"OMP_NUM_THREADS": "4", "OMP_THREAD_LIMIT": "x"}, "4"),
+    (None, {"OMP_NUM_THREADS": "1000000", "OMP_THREAD_LIMIT": "999999"}, "999999"),
+    # More jobs than a build takes: the one line, naming the variable; a
+    # count of thousands of digits too.
     (None, {"OMP_NUM_THREADS": "1000000"}, TooMany("1000000")),
     ("", {"OMP_NUM_THREADS": "99999999999999999999999"}, TooMany("99999999999999999999999")),
+    (None, {"OMP_NUM_THREADS": "9" * 5000}, TooMany("9" * 5000)),
     (None, {"OMP_NUM_THREADS": "1000000,\x1b[2J"}, TooMany("1000000,\\x1b[2J")),
     ("7", {"OMP_NUM_THREADS": "1000000"}, "7"),
     ("1", {}, "1"),
     ("4", {}, "4"),
     ("999999", {}, "999999"),
+    # A Python that puts no script's folder on its import path.
+    (None, {"PYTHONSAFEPATH": "1"}, CORES),
+    ("5", {"PYTHONSAFEPATH": "1"}, "5"),
     ("0", {}, REFUSED),
     ("04", {}, REFUSED),
     ("1000000", {}, REFUSED),
@@ -102,54 +119,74 @@ def environment(value, extra):
     return env
 
 
-def cores(extra):
-    return subprocess.run(["nproc"], env=environment(None, extra), capture_output=True, text=True,
-                          check=True).stdout.strip()
-
-
-# How a build script gets the count, by the language it is written in.
+# How a build script gets the count, by the language it is written in, and
+# the script itself as a Python that leaves its folder off the import path
+# starts it.
 WAYS = {
     "jobs.sh": ["bash", "-c", '. scripts/jobs.sh; jobs="$(qvl_jobs demo)" || exit 2; echo "$jobs"'],
     "import": [sys.executable, "-c", 'import sys; sys.path.insert(0, "scripts"); import qvl_jobs; '
                'print(qvl_jobs.qvl_jobs("demo"))'],
+    "python3 -I": [sys.executable, "-I", "scripts/qvl_jobs.py", "demo"],
 }
 
 
-def run(way, value, extra):
-    return subprocess.run(WAYS[way], cwd=ROOT, env=environment(value, extra), capture_output=True,
-                          timeout=30)
+def run(way, value, extra, cpus=None):
+    return subprocess.run(WAYS[way], cwd=ROOT, env=environment(value, extra), capture_output=True, timeout=30,
+                          preexec_fn=(lambda: os.sched_setaffinity(0, cpus)) if cpus else None)
+
+
+# The count printed where nobody can read it: standard output closed
+# (`>&-`), or a pipe whose reader has gone (`| true`).
+OUTPUT_CASES = [
+    ("closed", "[demo] cannot write to standard output: Bad file descriptor\n"),
+    ("unread", "[demo] cannot write to standard output: Broken pipe\n"),
+]
+
+
+def run_output_case(how):
+    reader, writer = os.pipe()
+    os.close(reader)
+    try:
+        return subprocess.run([sys.executable, "scripts/qvl_jobs.py", "demo"], cwd=ROOT,
+                              env=environment("4", {}), stdout=writer, stderr=subprocess.PIPE, timeout=30,
+                              preexec_fn=(lambda: os.close(1)) if how == "closed" else None)
+    finally:
+        os.close(writer)
 
 
 def main():
     failures = []
-    for value, extra, want in CASES:
+    for case in CASES:
+        value, extra, want = case[:3]
+        cpus = case[3] if len(case) > 3 else None
         if want == CORES:
-            want = cores(extra)
-        elif isinstance(want, TooMany):
-            # A refusal only where nproc's own count is no number of jobs.
-            counted = cores(extra)
-            if int(counted) <= 999999:
-                failures.append("OMP_NUM_THREADS=%r: nproc counts %s, a number of jobs" % (extra, counted))
+            want = str(len(cpus or MINE))
         for way in WAYS:
-            r = run(way, value, extra)
+            r = run(way, value, extra, cpus)
             if isinstance(want, TooMany):
                 line = ("[demo] OMP_NUM_THREADS='%s' asks for more than 999999 jobs: set QVL_JOBS to a whole number "
                         "from 1 to 999999\n" % want.shown).encode()
                 if r.returncode != 2 or r.stdout != b"" or r.stderr != line:
                     failures.append("%s QVL_JOBS=%r %r: want status 2 and %r, got %d, %r, %r"
-                                    % (way, value, extra, line, r.returncode, r.stdout, r.stderr))
+                                    % (way, value, extra, line[:200], r.returncode, r.stdout, r.stderr[:400]))
             elif isinstance(want, Refused):
                 line = ("[demo] QVL_JOBS='%s' is not a number of jobs: give a whole number from 1 to 999999\n"
                         % (value if want.shown is None else want.shown)).encode()
                 if r.returncode != 2 or r.stdout != b"" or r.stderr != line:
                     failures.append("%s QVL_JOBS=%r: want status 2 and %r, got %d, %r, %r"
-                                    % (way, value, line, r.returncode, r.stdout, r.stderr))
+                                    % (way, value, line, r.returncode, r.stdout, r.stderr[:400]))
             elif r.returncode != 0 or r.stdout != (want + "\n").encode() or r.stderr != b"":
-                failures.append("%s QVL_JOBS=%r %r: want %s, got status %d, %r, %r"
-                                % (way, value, extra, want, r.returncode, r.stdout, r.stderr))
+                failures.append("%s QVL_JOBS=%r %r on CPUs %s: want %s, got status %d, %r, %r"
+                                % (way, value, extra, sorted(cpus or MINE), want, r.returncode, r.stdout,
+                                   r.stderr[:400]))
+    for how, line in OUTPUT_CASES:
+        r = run_output_case(how)
+        if r.returncode != 1 or r.stderr != line.encode():
+            failures.append("standard output %s: want status 1 and %r, got %d, %r"
+                            % (how, line, r.returncode, r.stderr[:400]))
     for f in failures:
         print(f)
-    total = len(CASES) * len(WAYS)
+    total = len(CASES) * len(WAYS) + len(OUTPUT_CASES)
     print("%d passed, %d failed" % (total - len(failures), len(failures)))
     return 1 if failures else 0
 
