@@ -30,18 +30,30 @@ a totals: line the summary: must match. A refusal is one line on standard
 error and status 1, with the profile's text shown escaped (as the runner
 shows text from outside).
 
-SIGINT, SIGTERM or SIGHUP end it with one line, "[frame_split] interrupted
-by SIGINT", and status 128 + the signal's number (130, 143, 129).
+The signals that stop the bench scripts (benchlib.STOPPING: SIGINT,
+SIGTERM, SIGHUP, SIGQUIT) end it with one line, "[frame_split] interrupted
+by SIGINT", and status 128 + the signal's number (130, 143, 129, 131); one
+that comes once the figures are worked out waits until they are printed
+whole. Figures it cannot write (standard output closed, or read by nobody
+any more) end it with one line and status 1.
 """
 import os
-import re
 import signal
 import sys
-from collections import defaultdict
 
-# scripts/, beside bench/, holds the escaper the bench scripts share.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.realpath(__file__))), "scripts"))
+# Signals that come while benchlib is imported (it sets handlers of its own
+# that only note them) wait until this script's handlers are set.
+_BLOCKED = signal.pthread_sigmask(signal.SIG_BLOCK, signal.valid_signals())
+# benchlib, beside this file, by a path set here (python3 -P and -I leave the
+# script's folder off the import path); it puts scripts/, with the escaper,
+# on the path.
+sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
+from benchlib import STOPPING  # noqa: E402
 from shown import shown  # noqa: E402
+
+import errno  # noqa: E402
+import re  # noqa: E402
+from collections import defaultdict  # noqa: E402
 
 SHARES = [
     ("rewind", r"rewind_|snapshot_|digest_plan|_section_save|fiber_snapshot|rb_state|rb_probe|"
@@ -90,15 +102,27 @@ def interrupted(signum, frame):
         os._exit(128 + signum)
 
 
-STOPPING = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+def write_out(text):
+    """The figures on standard output in one go, or one line and status 1
+    where nobody can read them: no traceback, no figures lost unsaid."""
+    try:
+        if sys.stdout is None:
+            # Python leaves it None when descriptor 1 was closed at start.
+            raise OSError(errno.EBADF, os.strerror(errno.EBADF))
+        data = text.encode("utf-8", "surrogateescape")
+        while data:
+            data = data[os.write(sys.stdout.fileno(), data):]
+    except OSError as e:
+        sys.exit(f"[frame_split] cannot write to standard output: {e.strerror}")
 
 
 def main():
     # A signal ignored when this started (a job started in the background,
-    # nohup) stays ignored, as a shell script's would.
+    # nohup) stays ignored, as a shell script's would; benchlib keeps it so.
     for sig in STOPPING:
         if signal.getsignal(sig) != signal.SIG_IGN:
             signal.signal(sig, interrupted)
+    signal.pthread_sigmask(signal.SIG_SETMASK, _BLOCKED)
     if len(sys.argv) < 3:
         sys.exit("usage: frame_split.py <callgrind.out> <frames> [-v]")
     path = sys.argv[1]
@@ -216,17 +240,16 @@ def main():
     whole = sum(totals.values())
     if whole <= 0:
         sys.exit(f"[frame_split] {shown(path)} holds no costs")
+    # The figures are made: printed whole rather than cut short by a late
+    # signal.
+    for sig in STOPPING:
+        signal.signal(sig, signal.SIG_IGN)
     report = [f"{share:8} {totals[share] / frames / 1000:10.1f}k host instructions a frame" for share in ORDER]
     report.append(f"{'whole':8} {whole / frames / 1000:10.1f}k")
     if "-v" in sys.argv[3:]:
         for func, cost in sorted(unplaced.items(), key=lambda x: -x[1])[:25]:
             report.append(f"  other {cost / frames / 1000:8.2f}k  {shown(func[:110])}")
-    # The figures are made: printed whole rather than cut short by a late
-    # signal.
-    for sig in STOPPING:
-        signal.signal(sig, signal.SIG_IGN)
-    sys.stdout.write("\n".join(report) + "\n")
-    sys.stdout.flush()
+    write_out("\n".join(report) + "\n")
 
 
 if __name__ == "__main__":

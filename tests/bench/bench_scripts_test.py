@@ -1038,8 +1038,14 @@ REAP_SECONDS = 5
 # sim half" the same with the cache and branch simulation on. "fifo" is a
 # FIFO, the profile's first lines written into it, on which frame_split.py
 # waits for more as it is sent the signal given instead of the lines: it
-# must end with its one line and the status given. A fourth field names
-# the profile's file (cg.out without it).
+# must end with its one line and the status given. "full" is PROFILE with
+# frame_split.py's standard output a pipe already full, on which it waits
+# to write its figures as it is sent the signal given: the figures must
+# come whole all the same, with status 0. "closed", "closed in and out"
+# and "unread" are PROFILE with its standard output closed (`>&-`), its
+# standard input too (`<&- >&-`), or a pipe nobody reads any more
+# (`| true`): one line, status 1. A fourth field names the profile's file
+# (cg.out without it).
 PROFILE = """events: Ir
 summary: 1000000
 fn=(1) game::routine
@@ -1179,10 +1185,19 @@ FRAME_SPLIT_CASES = [
     ("real sim", "1", ["re:%-8s +[0-9]+\\.[0-9]k host instructions a frame" % k
                        for k in ("68000", "picture", "sound", "rewind", "other")] + ["re:whole +[0-9]+\\.[0-9]k"]),
     ("real sim half", "1", (FAIL, "but the functions' costs add up to", "not a whole profile")),
-    # Stopped by hand while it reads: no traceback, no share printed.
+    # Stopped by hand while it reads: no traceback, no share printed; the
+    # bench scripts' signals, Ctrl-\ too.
     ("fifo", "30", (signal.SIGINT, 130)),
     ("fifo", "30", (signal.SIGTERM, 143)),
     ("fifo", "30", (signal.SIGHUP, 129)),
+    ("fifo", "30", (signal.SIGQUIT, 131)),
+    # Figures worked out are printed whole, whatever signal comes then.
+    ("full", "10", (signal.SIGINT, SPLIT_LINES)),
+    ("full", "10", (signal.SIGQUIT, SPLIT_LINES)),
+    # Figures nobody can read: one line, no traceback.
+    ("closed", "10", (FAIL, "[frame_split] cannot write to standard output: Bad file descriptor")),
+    ("closed in and out", "10", (FAIL, "[frame_split] cannot write to standard output: Bad file descriptor")),
+    ("unread", "10", (FAIL, "[frame_split] cannot write to standard output: Broken pipe")),
 ]
 # scripts/shown.py, the escaper of the bench scripts and the build scripts,
 # on texts and what it must make of them, byte for byte the runner's own
@@ -1843,11 +1858,15 @@ def run_frame_split_case(case, tmp):
     name = case[3] if len(case) > 3 else "cg.out"
     if profile == "fifo":
         return run_frame_split_signal(frames, *expect, tmp)
+    if profile == "full":
+        return run_frame_split_full(frames, *expect, tmp)
     if profile.startswith("real"):
         path = real_profile(tmp, profile)
         if path is None:
             print("skipped (no valgrind): frame_split.py on a %s profile" % profile)
             return None
+    elif profile in ("closed", "closed in and out", "unread"):
+        return run_frame_split_unwritten(frames, profile, expect, tmp)
     else:
         path = os.path.join(tmp, name)
         with open(path, "w") as f:
@@ -1874,6 +1893,95 @@ def run_frame_split_case(case, tmp):
     if problems:
         return "frame_split.py on %r..., frames %r: %s\n    stderr: %r" % (profile[:60], frames, "; ".join(problems),
                                                                          err[:2])
+    return None
+
+
+def run_frame_split_unwritten(frames, how, expect, tmp):
+    """frame_split.py on PROFILE with its standard output closed (and its
+    input, with "closed in and out") or a pipe whose reader has gone."""
+    path = os.path.join(tmp, "cg.out")
+    with open(path, "w") as f:
+        f.write(PROFILE)
+    reader, writer = os.pipe()
+    os.close(reader)
+
+    def prepare():
+        if how.startswith("closed"):
+            os.close(1)
+        if how == "closed in and out":
+            os.close(0)
+    try:
+        r = subprocess.run([sys.executable, os.path.join(BENCH, "frame_split.py"), path, frames], cwd=tmp,
+                           stdout=writer, stderr=subprocess.PIPE, text=True, timeout=120, preexec_fn=prepare)
+    finally:
+        os.close(writer)
+    if r.returncode != 1 or r.stderr != expect[1] + "\n":
+        return "frame_split.py with standard output %s: status %d and on standard error %r, not 1 and %r" % (
+            how, r.returncode, r.stderr[:400], expect[1])
+    return None
+
+
+def blocked_writing(pid):
+    """Whether the process sleeps in a write to its standard output (where
+    /proc shows its system call; elsewhere, whether it sleeps at all)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return False
+    if state != "S":
+        return False
+    try:
+        with open("/proc/%d/syscall" % pid) as f:
+            call = f.read().split()
+    except OSError:
+        return True
+    # The system call's number, then its arguments: the first is the
+    # descriptor.
+    return len(call) < 2 or call[1] == "0x1"
+
+
+def run_frame_split_full(frames, sig, expect, tmp):
+    """frame_split.py on PROFILE, its standard output a pipe already full:
+    sent sig as it waits to write its figures, then read."""
+    path = os.path.join(tmp, "cg.out")
+    with open(path, "w") as f:
+        f.write(PROFILE)
+    reader, writer = os.pipe()
+    os.set_blocking(writer, False)
+    filled = 0
+    for size in (65536, 1):
+        try:
+            while True:
+                filled += os.write(writer, b"x" * size)
+        except BlockingIOError:
+            pass
+    os.set_blocking(writer, True)
+    try:
+        p = subprocess.Popen([sys.executable, os.path.join(BENCH, "frame_split.py"), path, frames], cwd=tmp,
+                             stdout=writer, stderr=subprocess.PIPE, start_new_session=True,
+                             preexec_fn=default_signals)
+    finally:
+        os.close(writer)
+    problems = []
+    give_up = time.monotonic() + 120
+    while p.poll() is None and not blocked_writing(p.pid) and time.monotonic() < give_up:
+        time.sleep(0.01)
+    if p.poll() is not None:
+        problems.append("ended before it wrote its figures")
+    else:
+        os.kill(p.pid, sig)
+    with os.fdopen(reader, "rb") as f:
+        out = f.read()
+    err = p.stderr.read().decode("utf-8", "replace")
+    p.stderr.close()
+    p.wait()
+    want = ("x" * filled + "\n".join(expect) + "\n").encode()
+    if p.returncode != 0 or err or out != want:
+        problems.append("status %d, on standard error %r and printed %r, not 0 and %r alone"
+                        % (p.returncode, err[:400], out[filled:][:400], expect))
+    if problems:
+        return "frame_split.py sent %s as it writes its figures: %s" % (signal.Signals(sig).name, "; ".join(problems))
     return None
 
 
