@@ -1,7 +1,9 @@
 """The count of bench/frame_work: host instructions per frame of the
 fixture game in play, split by share, with callgrind, for a build's runner
 (and a reference build's), printed as a table. bench/frame_work and
-bench/position_cost both count through it, in their own process.
+bench/position_cost both count through it, in their own process. The
+table's figures are rounded to a hundred instructions a frame; its ratios
+are of the whole counts (frame_split.py --counts), not of those figures.
 """
 import os
 import re
@@ -58,19 +60,19 @@ def count(bench, build, build_shown, frames, ref=None, ref_shown=None):
             split = os.path.join(folder, "split.%d" % interp)
             split_err = os.path.join(folder, "split_err.%d" % interp)
             done = bench.wait(bench.spawn(folder, [sys.executable, os.path.join(ROOT, "bench", "frame_split.py"),
-                                                   "cg.%d" % interp, str(frames)], split, split_err))
+                                                   "cg.%d" % interp, str(frames), "--counts"], split, split_err))
             if done != 0:
                 # frame_split.py's one line shows outside text as shown() does.
                 line = benchlib.lines_of(split_err)[0].decode("utf-8", "surrogateescape")
                 bench.fail("%s: %s" % (what, line or "frame_split.py exited with status %d" % done))
-            # "<share> <thousands>k ..." a line.
+            # "<share> <instructions of the run>" a line; 20 digits hold
+            # any count callgrind makes (64 bits).
             lines = [line.split() for line in benchlib.lines_of(split)]
             for k in SHARES:
-                found = [w[1].decode("ascii", "replace").replace("k", "", 1) for w in lines
-                         if len(w) > 1 and w[0] == k.encode()]
-                if len(found) != 1 or not re.fullmatch(r"[0-9]+(\.[0-9]+)?", found[0]):
+                found = [w[1] for w in lines if len(w) == 2 and w[0] == k.encode()]
+                if len(found) != 1 or not re.fullmatch(rb"[0-9]{1,20}", found[0]):
                     bench.fail("%s: no %s share in the profile's split" % (run_name(interp, side), k))
-                share[side, interp, k] = float(found[0])
+                share[side, interp, k] = int(found[0])
     # The two builds must play the same frames for their counts to compare.
     if ref:
         for interp in (0, 1):
@@ -79,18 +81,31 @@ def count(bench, build, build_shown, frames, ref=None, ref_shown=None):
                            % (run_name(interp, "new"), digest["new", interp], run_name(interp, "ref"),
                               digest["ref", interp]))
 
+    def figure(side, interp, k):
+        """Thousands of instructions a frame."""
+        return share[side, interp, k] / frames / 1000
+
+    def ratio(side, interp, k, by_side, by_interp, width, unit=""):
+        """One share's count over another's, from the whole counts; "-"
+        where the one divided by counted nothing."""
+        by = share[by_side, by_interp, k]
+        if by == 0:
+            return "%*s" % (width + len(unit), "-")
+        return "%*.2f%s" % (width, share[side, interp, k] / by, unit)
+
     report = "fixture game in play: host instructions per frame (thousands), callgrind, %d frames\n" % frames
     if not ref:
         report += "%-8s %12s %12s %19s\n" % ("share", "native", "interpreter", "ratio interp/native")
         for k in SHARES:
-            n, i = share["new", 0, k], share["new", 1, k]
-            report += "%-8s %12.1f %12.1f %19.2f\n" % (k, n, i, i / n if n > 0 else 0)
+            report += "%-8s %12.1f %12.1f %s\n" % (k, figure("new", 0, k), figure("new", 1, k),
+                                                  ratio("new", 1, k, "new", 0, 19))
     else:
         report += "%-8s %12s %12s %12s   %12s %12s %12s   %17s\n" % (
             "share", "ref native", "now native", "gain ref/now", "ref interp", "now interp", "gain ref/now",
             "interp/native now")
         for k in SHARES:
-            rn, n, ri, i = share["ref", 0, k], share["new", 0, k], share["ref", 1, k], share["new", 1, k]
-            report += "%-8s %12.1f %12.1f %11.2fx   %12.1f %12.1f %11.2fx   %17.2f\n" % (
-                k, rn, n, rn / n if n > 0 else 0, ri, i, ri / i if i > 0 else 0, i / n if n > 0 else 0)
+            report += "%-8s %12.1f %12.1f %s   %12.1f %12.1f %s   %s\n" % (
+                k, figure("ref", 0, k), figure("new", 0, k), ratio("ref", 0, k, "new", 0, 11, "x"),
+                figure("ref", 1, k), figure("new", 1, k), ratio("ref", 1, k, "new", 1, 11, "x"),
+                ratio("new", 1, k, "new", 0, 17))
     bench.report(report)

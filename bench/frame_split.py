@@ -19,6 +19,11 @@ A function's own instructions go to the share its name matches; library
 helpers without a share of their own (memcpy, memset, ...) are split among
 their callers in proportion to what each call cost.
   frame_split.py <callgrind.out> <frames> [-v: list what went to other]
+                                          [--counts]
+With --counts it prints, in place of the table and of -v's list, each
+share's instructions over the whole run, "<share> <count>" a line (a
+share's count rounded to a whole instruction, "whole" the profile's own
+sum): bench/frame_count.py takes its figures and ratios from these.
 
 The profile is taken whole or not at all: its functions' own costs must add
 up to its totals: line, which callgrind writes at its end, so that a profile
@@ -124,7 +129,7 @@ def main():
             signal.signal(sig, interrupted)
     signal.pthread_sigmask(signal.SIG_SETMASK, _BLOCKED)
     if len(sys.argv) < 3:
-        sys.exit("usage: frame_split.py <callgrind.out> <frames> [-v]")
+        sys.exit("usage: frame_split.py <callgrind.out> <frames> [-v] [--counts]")
     path = sys.argv[1]
     # A failure is one line and status 1, and prints no share: a profile
     # without costs would otherwise come out as a frame of 0.0k everywhere.
@@ -207,7 +212,7 @@ def main():
         if pending_call:
             bad(number, "the profile ends after a calls= line")
 
-    whole = sum(self_cost.values())
+    whole = counted = sum(self_cost.values())
     if whole <= 0:
         sys.exit(f"[frame_split] {shown(path)} holds no costs")
     # The profile's own figures show a cut or an altered profile.
@@ -244,11 +249,14 @@ def main():
     # signal.
     for sig in STOPPING:
         signal.signal(sig, signal.SIG_IGN)
-    report = [f"{share:8} {totals[share] / frames / 1000:10.1f}k host instructions a frame" for share in ORDER]
-    report.append(f"{'whole':8} {whole / frames / 1000:10.1f}k")
-    if "-v" in sys.argv[3:]:
-        for func, cost in sorted(unplaced.items(), key=lambda x: -x[1])[:25]:
-            report.append(f"  other {cost / frames / 1000:8.2f}k  {shown(func[:110])}")
+    if "--counts" in sys.argv[3:]:
+        report = [f"{share} {round(totals[share])}" for share in ORDER] + [f"whole {counted}"]
+    else:
+        report = [f"{share:8} {totals[share] / frames / 1000:10.1f}k host instructions a frame" for share in ORDER]
+        report.append(f"{'whole':8} {whole / frames / 1000:10.1f}k")
+        if "-v" in sys.argv[3:]:
+            for func, cost in sorted(unplaced.items(), key=lambda x: -x[1])[:25]:
+                report.append(f"  other {cost / frames / 1000:8.2f}k  {shown(func[:110])}")
     write_out("\n".join(report) + "\n")
 
 

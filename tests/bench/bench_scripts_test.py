@@ -528,10 +528,11 @@ FW_HEAD_REF = ("%-8s %12s %12s %12s   %12s %12s %12s   %17s"
 
 
 # What a stand-in frame_split.py prints for both modes ("split"), as the
-# real one lays it out.
-SPLIT_SHARES = [("68000", 400.0), ("picture", 300.0), ("sound", 150.0), ("rewind", 100.0), ("other", 50.0),
-                ("whole", 1000.0)]
-SPLIT_OUT = "".join("%-8s %10.1fk host instructions a frame\n" % kv for kv in SPLIT_SHARES)
+# real one lays out its counts (--counts): each share's instructions in a
+# run of 40 frames.
+SPLIT_SHARES = [("68000", 16000000), ("picture", 12000000), ("sound", 6000000), ("rewind", 4000000),
+                ("other", 2000000), ("whole", 40000000)]
+SPLIT_OUT = "".join("%s %d\n" % kv for kv in SPLIT_SHARES)
 
 
 def fps_lines(frames, runs):
@@ -691,16 +692,34 @@ CASES = [
     ("frame_work", "{b} 40", runner(), None, {"profile": 6}, (FAIL, "[frame_split] cg.0 has no summary: or totals: line")),
     ("frame_work", "{b} 40", runner(), None, {"profile": 7}, (FAIL, "cg.0 line 14: a call's cost before any cfn= line")),
     # The split's lines as frame_work reads them (a stand-in frame_split.py):
-    # one figure a share, and a number.
+    # one count a share, a whole number of at most 20 digits.
     ("frame_work", "{b} 40", runner(), None, {"split": SPLIT_OUT},
      ["fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD]
-     + ["%-8s %12.1f %12.1f %19.2f" % (k, v, v, 1) for k, v in SPLIT_SHARES]),
-    ("frame_work", "{b} 40", runner(), None, {"split": SPLIT_OUT.replace("picture ", "picture 1.0k\npicture ")},
+     + ["%-8s %12.1f %12.1f %19.2f" % (k, v / 40000, v / 40000, 1) for k, v in SPLIT_SHARES]),
+    ("frame_work", "{b} 40", runner(), None, {"split": SPLIT_OUT.replace("picture ", "picture 1\npicture ")},
      (FAIL, "native run of build {b}: no picture share in the profile's split")),
-    ("frame_work", "{b} 40", runner(), None, {"split": SPLIT_OUT.replace("150.0k", "1.5.0k")},
+    ("frame_work", "{b} 40", runner(), None, {"split": SPLIT_OUT.replace(" 6000000", " 6000000.5")},
      (FAIL, "native run of build {b}: no sound share in the profile's split")),
-    ("frame_work", "{b} 40", runner(), None, {"split": SPLIT_OUT.replace(" 50.0k", " nank")},
+    ("frame_work", "{b} 40", runner(), None, {"split": SPLIT_OUT.replace(" 2000000", " nan")},
      (FAIL, "native run of build {b}: no other share in the profile's split")),
+    ("frame_work", "{b} 40", runner(), None, {"split": SPLIT_OUT.replace("rewind 4000000", "rewind 12abc")},
+     (FAIL, "native run of build {b}: no rewind share in the profile's split")),
+    ("frame_work", "{b} 40", runner(), None, {"split": SPLIT_OUT.replace("rewind 4000000", "rewind 1" + "0" * 20)},
+     (FAIL, "native run of build {b}: no rewind share in the profile's split")),
+    # A share that counted nothing has no ratio.
+    ("frame_work", "{b} 40", runner(), None, {"split": SPLIT_OUT.replace("rewind 4000000", "rewind 0")},
+     ["fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD]
+     + ["%-8s %12.1f %12.1f %19s" % (k, 0, 0, "-") if k == "rewind" else "%-8s %12.1f %12.1f %19.2f"
+        % (k, v / 40000, v / 40000, 1) for k, v in SPLIT_SHARES]),
+    # Ratios of the whole counts, not of the figures rounded to print: 0.06k
+    # and 0.14k a frame are 2.33 (not 0.1 / 0.1), 0.03k and 0.07k too (not
+    # 0.0 / 0.1).
+    ("frame_work", "{b} 40", runner(ir=(600, 1400)), None, {},
+     ["fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD]
+     + fw_rows((600, 1400))),
+    ("frame_work", "{b} 40 {r}", runner(ir=(600, 1400)), runner(ir=(1400, 600)), {},
+     ["fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD_REF]
+     + fw_rows((600, 1400), (1400, 600))),
     # Four runs at once, waited for without os.pidfd_open.
     ("frame_work", "{b} 40 {r}", runner(), runner(ir=(1500000, 3000000)), {"no_pidfd": True},
      ["fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD_REF]
@@ -1032,7 +1051,7 @@ REAP_SECONDS = 5
 
 # bench/frame_split.py on profiles of its own: a profile in callgrind's
 # format (with "{big}", a cost of 5,000 digits, and "{sp}", a space at the
-# end of a line), the frames, and then the lines it must print or, refused,
+# end of a line), the frames (and the options after them), and then the lines it must print or, refused,
 # a piece of its one line on standard error. "real" and "real half" are a
 # callgrind profile of true, whole and its first half, "real sim" and "real
 # sim half" the same with the cache and branch simulation on. "fifo" is a
@@ -1135,8 +1154,13 @@ SPLIT_LINES = ["68000          40.0k host instructions a frame",
                "rewind          0.0k host instructions a frame",
                "other           5.0k host instructions a frame",
                "whole         100.0k"]
+# The same with --counts: each share's instructions over the run.
+SPLIT_COUNTS = ["68000 400000", "picture 400000", "sound 150000", "rewind 0", "other 50000", "whole 1000000"]
 FRAME_SPLIT_CASES = [
     (PROFILE, "10", SPLIT_LINES),
+    (PROFILE, "10 --counts", SPLIT_COUNTS),
+    (SIM_PROFILE, "10 --counts", SPLIT_COUNTS),
+    (PROFILE.split("fn=(4)")[0], "10 --counts", (FAIL, "line 2: its summary: is 1000000")),
     # Two positions a cost line (an address and a line).
     (PROFILE.replace("events: Ir", "positions: instr line\nevents: Ir").replace("\n0 ", "\n0x10 0 ")
      .replace("calls=2 0", "calls=2 0x20 0"), "10", SPLIT_LINES),
@@ -1871,7 +1895,7 @@ def run_frame_split_case(case, tmp):
         path = os.path.join(tmp, name)
         with open(path, "w") as f:
             f.write(profile.replace("{big}", "9" * 5000).replace("{sp}", " "))
-    r = subprocess.run([sys.executable, os.path.join(BENCH, "frame_split.py"), path, frames], cwd=tmp,
+    r = subprocess.run([sys.executable, os.path.join(BENCH, "frame_split.py"), path] + frames.split(" "), cwd=tmp,
                        capture_output=True, text=True, timeout=120)
     out, err = r.stdout.splitlines(), r.stderr.splitlines()
     problems = []
