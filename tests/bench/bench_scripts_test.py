@@ -724,12 +724,6 @@ CASES = [
     ("frame_work", "{b} 40 {r}", runner(), runner(ir=(1500000, 3000000)), {"no_pidfd": True},
      ["fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD_REF]
      + fw_rows((1000000, 2500000), (1500000, 3000000))),
-    # QVL_BENCH_CALLER names the script's lines when it is a name, and only
-    # then (an escape sequence must not reach the terminal).
-    ("frame_work", "{b} 40", runner(act=("noline", "ok")), None, {"env": {"QVL_BENCH_CALLER": "some_caller"}},
-     (FAIL, "[some_caller] native run of build")),
-    ("frame_work", "{b} 40", runner(act=("noline", "ok")), None, {"env": {"QVL_BENCH_CALLER": "\x1b[2Jx"}},
-     (FAIL, "[frame_work] native run of build")),
     # bench/picture_cost (of 40 frames, 5 of 320 x 224 and 35 of 256 x 224:
     # 2,365,440 pixels)
     ("picture_cost", "{b} '' 40", runner(ir=(295680, 295680)), None, {},
@@ -1443,7 +1437,7 @@ class Setup:
             path = path_without("ccache", tmp)
         self.env = dict(os.environ, PATH=bindir + os.pathsep + path)
         self.cpus = opts.get("cpus")
-        for name in ("QVL_JOBS", "QVL_BENCH_CALLER", "CDPATH", "QVL_TEST_SCRIPT_PID"):
+        for name in ("QVL_JOBS", "CDPATH", "QVL_TEST_SCRIPT_PID"):
             self.env.pop(name, None)
         self.env.update(opts.get("env", {}))
         if opts.get("cdpath"):
