@@ -821,6 +821,13 @@ CASES = [
      ["re:reference: .* \\(QVL_NO_POSITION_MARKS\\); this build: .*",
       "fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD_REF]
      + fw_rows((1000000, 2500000), (900000, 2500000))),
+    # Under a Python that puts no script's folder on its import path (as do
+    # python3 -P and -I): benchlib, frame_count, qvl_jobs, shown and
+    # frame_split.py are found all the same.
+    ("position_cost", "{b} 40 {r}", runner(), runner(ir=(900000, 2500000)), {"env": {"PYTHONSAFEPATH": "1"}},
+     ["re:reference: .* \\(QVL_NO_POSITION_MARKS\\); this build: .*",
+      "fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD_REF]
+     + fw_rows((1000000, 2500000), (900000, 2500000))),
     # A new or empty folder is made an unmarked build (a new one named like an
     # option too), and stays one for the next run.
     ("position_cost", "{b} 40 {m}", runner(), runner(ir=(900000, 2500000)), {"stays": "{m}/CMakeCache.txt"},
