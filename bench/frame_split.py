@@ -38,8 +38,8 @@ shows text from outside).
 The signals that stop the bench scripts (benchlib.STOPPING: SIGINT,
 SIGTERM, SIGHUP, SIGQUIT) end it with one line, "[frame_split] interrupted
 by SIGINT", and status 128 + the signal's number (130, 143, 129, 131); one
-that comes once the figures are worked out waits until they are printed
-whole. Figures it cannot write (standard output closed, or read by nobody
+that comes once the figures are worked out is not acted on: they are
+printed whole. Figures it cannot write (standard output closed, or read by nobody
 any more) end it with one line and status 1.
 """
 import os
