@@ -318,14 +318,12 @@ void settings_read(FILE* f, SettingsBlock* s, FILE* report, const char* file) {
   bool at_start = true;
   Report r{report, file ? file : "settings.ini", 0, section};
   bool too_long = false;
-  while (ini_line_read(f, buf, sizeof(buf), &at_start, &too_long)) {
+  IniLineMarks marks;
+  while (ini_line_read(f, buf, sizeof(buf), &at_start, &too_long, &marks)) {
     ++r.line;
-    if (too_long) {
-      if (report)
-        std::fprintf(report, "[settings] %s line %d: longer than %zu characters; ignored\n",
-                     EscapedText<>(r.file).c_str(), r.line, sizeof(buf) - 1);
-      continue;
-    }
+    const IniLineUse use = ini_line_check(report, r.file, r.line, sizeof(buf), too_long, marks);
+    if (use == kIniFileRefused) return;
+    if (use == kIniLineIgnored) continue;
     char* line = trim(buf);
     if (!*line || *line == '#' || *line == ';') continue;
     char* close = *line == '[' ? std::strchr(line, ']') : nullptr;
