@@ -337,6 +337,8 @@ void settings_read(FILE* f, SettingsBlock* s, FILE* report, const char* file) {
     if (close) {
       *close = '\0';
       const char* name = line + 1;
+      // A key written after the header on its line would be lost unseen.
+      const char* rest = trim(close + 1);
       std::snprintf(section, sizeof section, "%s", name);
       section_seen = true;
       player = -1;
@@ -356,6 +358,12 @@ void settings_read(FILE* f, SettingsBlock* s, FILE* report, const char* file) {
                        "mods.widescreen, rewind, input.p1 to input.p6); its keys are ignored\n",
                        EscapedText<>(r.file).c_str(), r.line, EscapedText<>(name).c_str());
       }
+      if (*rest && sec != kSecNone && report)
+        std::fprintf(report,
+                     "[settings] %s line %d: [%s] has \"%s\" after it; the section is used, the "
+                     "text ignored\n",
+                     EscapedText<>(r.file).c_str(), r.line, EscapedText<>(name).c_str(),
+                     EscapedText<>(rest).c_str());
       continue;
     }
     char* eq = std::strchr(line, '=');

@@ -67,7 +67,7 @@ int settings_load(const char* path);
 // Reads an open settings file into s (over whatever s holds). A line that
 // does not count (more than 511 characters, a NUL byte, an unknown section
 // or key, a value that is no number or lies outside its key's range, a name
-// that is no aspect or binding) is named in one
+// that is no aspect or binding, text after a section header) is named in one
 // "[settings]" line on report (none when null), with the file name and line
 // number; its key keeps the value it had. A file whose first line holds a
 // carriage return before more text (lines ended by CR alone) is named the

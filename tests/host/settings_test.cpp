@@ -292,10 +292,11 @@ TEST(Settings, BadValuesAreNamedWithWhatIsUsed) {
 }
 
 // Text a line holds that its reader would not take, or would take as other
-// text than the file holds, is named: a NUL byte (the line is ignored), and
-// a first line with a carriage return inside it, which is how a file whose
-// lines end in CR alone reads (nothing of the file is used). A CR before the
-// line end, however many, is no such text.
+// text than the file holds, is named: a key written after a section header
+// (the section is used), a NUL byte (the line is ignored), and a first line
+// with a carriage return inside it, which is how a file whose lines end in
+// CR alone reads (nothing of the file is used). A CR before the line end,
+// however many, is no such text.
 TEST(Settings, TextTheReaderWouldLoseIsNamed) {
   using namespace std::string_literals;
   using Field = s32 (*)(const SettingsBlock&);
@@ -310,6 +311,20 @@ TEST(Settings, TextTheReaderWouldLoseIsNamed) {
     Field field;
     s32 value;
   } cases[] = {
+      {"[video] window_scale=3\nwindow_scale=4\n",
+       "[settings] settings.ini line 1: [video] has \"window_scale=3\" after it; the section is "
+       "used, the text ignored\n",
+       scale, 4},
+      {"[video]\n[audio]  ; loud\nvolume=30\n",
+       "[settings] settings.ini line 2: [audio] has \"; loud\" after it; the section is used, the "
+       "text ignored\n",
+       volume, 30},
+      // An unknown section's line already says its keys are ignored.
+      {"[vidoe] window_scale=3\n",
+       "[settings] settings.ini line 1: [vidoe] is not a section (video, audio, launcher, "
+       "mods.widescreen, rewind, input.p1 to input.p6); its keys are ignored\n",
+       scale, 2},
+      {"[video]\t \r\nwindow_scale=3\n", "", scale, 3},
       {"[video]\rwindow_scale=3\r", kCrFile, scale, 2},
       {"[video]\rwindow_scale=3\r\n[audio]\nvolume=30\n", kCrFile, volume, 100},
       {"# mine\r[video]\rwindow_scale=3\r", kCrFile, scale, 2},
