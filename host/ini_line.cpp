@@ -1,13 +1,21 @@
 #include "host/ini_line.h"
 
-bool ini_line_read(FILE* f, char* buf, std::size_t cap, bool* at_start, bool* too_long) {
+#include "runtime/common/text_escape.h"
+
+bool ini_line_read(FILE* f, char* buf, std::size_t cap, bool* at_start, bool* too_long,
+                   IniLineMarks* marks) {
   *too_long = false;
+  *marks = IniLineMarks{};
   if (cap < 2) return false;
   std::size_t n = 0;
   bool any = false;
   bool cr_held = false;  // a CR past the room: the line end if a line feed follows
+  bool after_cr = false;  // the last byte of the line was a CR
   auto add = [&](int c) {
     any = true;
+    if (c == 0) marks->nul = true;
+    if (after_cr && c != '\r') marks->inner_cr = true;
+    after_cr = c == '\r';
     if (n < cap - 1 && !cr_held)
       buf[n++] = char(c);
     else if (c == '\r' && !cr_held)
@@ -50,4 +58,27 @@ bool ini_line_read(FILE* f, char* buf, std::size_t cap, bool* at_start, bool* to
   if (*too_long) n = 0;
   buf[n] = '\0';
   return any;
+}
+
+IniLineUse ini_line_check(FILE* report, const char* file, int number, std::size_t cap,
+                          bool too_long, const IniLineMarks& marks) {
+  const char* why = nullptr;
+  IniLineUse use = kIniLineIgnored;
+  char long_why[48];
+  if (number == 1 && marks.inner_cr) {
+    why =
+        "a carriage return inside the line (lines end in LF or CR LF, not CR alone); the file "
+        "is not read";
+    use = kIniFileRefused;
+  } else if (marks.nul) {
+    why = "a NUL byte inside the line; ignored";
+  } else if (too_long) {
+    std::snprintf(long_why, sizeof long_why, "longer than %zu characters; ignored", cap - 1);
+    why = long_why;
+  } else {
+    return kIniLineRead;
+  }
+  if (report)
+    std::fprintf(report, "[settings] %s line %d: %s\n", EscapedText<>(file).c_str(), number, why);
+  return use;
 }

@@ -379,14 +379,13 @@ void debug_ini_read(FILE* f, DebugIni* ini, FILE* report) {
     say(key, value, problem);
   };
   bool too_long = false;
-  while (ini_line_read(f, line, sizeof(line), &at_start, &too_long)) {
+  IniLineMarks marks;
+  while (ini_line_read(f, line, sizeof(line), &at_start, &too_long, &marks)) {
     ++number;
-    if (too_long) {
-      if (report)
-        std::fprintf(report, "[settings] debug.ini line %d: longer than %zu characters; ignored\n",
-                     number, sizeof(line) - 1);
-      continue;
-    }
+    const IniLineUse use =
+        ini_line_check(report, "debug.ini", number, sizeof(line), too_long, marks);
+    if (use == kIniFileRefused) return;  // still there: the server runs as with an empty file
+    if (use == kIniLineIgnored) continue;
     char* eq = std::strchr(line, '=');
     if (!eq) {
       const char* text = trim(line);

@@ -73,10 +73,11 @@ struct DebugIni {
 };
 
 // Reads debug.ini lines from an open file. A line that does not count (more
-// than 255 characters, no '=', an unknown key, a port or rate that is no
-// number, or 0, a pacing or interlace_display value of more than 31
-// characters) is named in one "[settings]" line on report (none when null);
-// the key keeps its value.
+// than 255 characters, a NUL byte, no '=', an unknown key, a port or rate
+// that is no number, or 0, a pacing or interlace_display value of more than
+// 31 characters) is named in one "[settings]" line on report (none when
+// null); the key keeps its value. A file of CR line ends is named the same
+// way and no key is read (see ini_line_check); it still exists.
 void debug_ini_read(FILE* f, DebugIni* ini, FILE* report = stderr);
 // Opens path; a missing file leaves ini->exists false.
 void debug_ini_load(const char* path, DebugIni* ini);

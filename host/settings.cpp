@@ -318,14 +318,12 @@ void settings_read(FILE* f, SettingsBlock* s, FILE* report, const char* file) {
   bool at_start = true;
   Report r{report, file ? file : "settings.ini", 0, section};
   bool too_long = false;
-  while (ini_line_read(f, buf, sizeof(buf), &at_start, &too_long)) {
+  IniLineMarks marks;
+  while (ini_line_read(f, buf, sizeof(buf), &at_start, &too_long, &marks)) {
     ++r.line;
-    if (too_long) {
-      if (report)
-        std::fprintf(report, "[settings] %s line %d: longer than %zu characters; ignored\n",
-                     EscapedText<>(r.file).c_str(), r.line, sizeof(buf) - 1);
-      continue;
-    }
+    const IniLineUse use = ini_line_check(report, r.file, r.line, sizeof(buf), too_long, marks);
+    if (use == kIniFileRefused) return;
+    if (use == kIniLineIgnored) continue;
     char* line = trim(buf);
     if (!*line || *line == '#' || *line == ';') continue;
     char* close = *line == '[' ? std::strchr(line, ']') : nullptr;
@@ -339,6 +337,8 @@ void settings_read(FILE* f, SettingsBlock* s, FILE* report, const char* file) {
     if (close) {
       *close = '\0';
       const char* name = line + 1;
+      // A key written after the header on its line would be lost unseen.
+      const char* rest = trim(close + 1);
       std::snprintf(section, sizeof section, "%s", name);
       section_seen = true;
       player = -1;
@@ -358,6 +358,12 @@ void settings_read(FILE* f, SettingsBlock* s, FILE* report, const char* file) {
                        "mods.widescreen, rewind, input.p1 to input.p6); its keys are ignored\n",
                        EscapedText<>(r.file).c_str(), r.line, EscapedText<>(name).c_str());
       }
+      if (*rest && sec != kSecNone && report)
+        std::fprintf(report,
+                     "[settings] %s line %d: [%s] has \"%s\" after it; the section is used, the "
+                     "text ignored\n",
+                     EscapedText<>(r.file).c_str(), r.line, EscapedText<>(name).c_str(),
+                     EscapedText<>(rest).c_str());
       continue;
     }
     char* eq = std::strchr(line, '=');

@@ -61,14 +61,17 @@ void input_defaults_init();
 void input_defaults_fill(SettingsBlock* s);
 void settings_defaults();
 void settings_defaults_fill(SettingsBlock* s);
-// Reads path into g_settings; 1 when read, 0 when it cannot be opened.
+// Reads path into g_settings; 1 when it was opened (whatever its lines
+// hold), 0 when it cannot be opened.
 int settings_load(const char* path);
 // Reads an open settings file into s (over whatever s holds). A line that
-// does not count (more than 511 characters, an unknown section or key, a
-// value that is no number or lies outside its key's range, a name that is
-// no aspect or binding) is named in one "[settings]" line on report (none
-// when null), with the file name and line number; its key keeps the value
-// it had.
+// does not count (more than 511 characters, a NUL byte, an unknown section
+// or key, a value that is no number or lies outside its key's range, a name
+// that is no aspect or binding, text after a section header) is named in one
+// "[settings]" line on report (none when null), with the file name and line
+// number; its key keeps the value it had. A file whose first line holds a
+// carriage return before more text (lines ended by CR alone) is named the
+// same way and changes nothing (see ini_line_check).
 void settings_read(FILE* f, SettingsBlock* s, FILE* report = stderr,
                    const char* file = "settings.ini");
 

@@ -1,11 +1,13 @@
 // Mutated settings.ini and debug.ini files: whatever the text, the readers
 // stay inside their buffers, keep every value in the range its reader
-// promises, read the same text to the same record every time, and what they
-// read drives the input mapping, the display choices and the pacer.
+// promises, read the same text to the same record every time, take a line
+// holding a NUL, or a file of CR line ends, as no text and name it, and what
+// they read drives the input mapping, the display choices and the pacer.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -132,6 +134,66 @@ DebugIni read_debug(const Bytes& text) {
 
 bool same(const SettingsBlock& a, const SettingsBlock& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// What both readers make of NUL bytes and of lines ended by a CR alone,
+// worked out from the text's lines (split at each line feed): a first line
+// in which a CR is followed by more than CRs is how a file of CR line ends
+// reads, and nothing of the file counts; otherwise a line holding a NUL
+// counts as an empty line, named by its number.
+struct Refusals {
+  bool file = false;
+  std::vector<int> nul_lines;
+  Bytes as_read;  // the text as it counts
+};
+Refusals refusals_of(const Bytes& text) {
+  Refusals r;
+  int number = 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = start;
+    while (end < text.size() && text[end] != '\n') ++end;
+    ++number;
+    bool nul = false, inner_cr = false;
+    for (size_t i = start; i < end; ++i) {
+      nul = nul || text[i] == 0;
+      inner_cr = inner_cr || (i > start && text[i - 1] == '\r' && text[i] != '\r');
+    }
+    if (number == 1 && inner_cr) {
+      r.file = true;
+      r.as_read.clear();
+      return r;
+    }
+    if (nul)
+      r.nul_lines.push_back(number);
+    else
+      r.as_read.insert(r.as_read.end(), text.begin() + long(start), text.begin() + long(end));
+    if (end < text.size()) r.as_read.push_back('\n');
+    start = end + 1;
+  }
+  return r;
+}
+
+// The report of a reader, and that it names what refusals_of says it must.
+template <typename Read>
+void expect_refusals_named(const char* file, const Refusals& want, Read read) {
+  char* buf = nullptr;
+  size_t len = 0;
+  std::FILE* report = open_memstream(&buf, &len);
+  read(report);
+  std::fclose(report);
+  const std::string out(buf, len);
+  std::free(buf);
+  const std::string head = std::string("[settings] ") + file + " line ";
+  if (want.file) {
+    ASSERT_EQ(out, head +
+                       "1: a carriage return inside the line (lines end in LF or CR LF, not CR "
+                       "alone); the file is not read\n");
+  }
+  for (int n : want.nul_lines) {
+    ASSERT_NE(out.find(head + std::to_string(n) + ": a NUL byte inside the line; ignored\n"),
+              std::string::npos)
+        << out;
+  }
+}
+
 struct ReaderLog {
   int calls = 0;
 };
@@ -160,6 +222,17 @@ TEST(SettingsMutation, SettingsIniReader) {
     settings_read(f, &again, nullptr);
     std::fclose(f);
     ASSERT_TRUE(same(again, s)) << i;
+    // A refused line or file counts as no text at all, and is named.
+    const Refusals want = refusals_of(text);
+    ASSERT_TRUE(same(read_settings(want.as_read), s)) << i;
+    expect_refusals_named("settings.ini", want, [&](std::FILE* report) {
+      SettingsBlock named;
+      std::memset(&named, 0, sizeof named);
+      std::FILE* in = mutation::stream_of(text);
+      settings_read(in, &named, report);
+      std::fclose(in);
+    });
+    if (HasFatalFailure()) return;
     // The ranges the reader itself promises.
     ASSERT_GE(s.fullscreen, 0);
     ASSERT_LE(s.fullscreen, 2);
@@ -212,6 +285,20 @@ TEST(SettingsMutation, DebugIniReader) {
                 (std::isnan(again.target_fps) && std::isnan(ini.target_fps)));
     ASSERT_STREQ(again.pacing, ini.pacing);
     ASSERT_STREQ(again.interlace_display, ini.interlace_display);
+    const Refusals want = refusals_of(text);
+    const DebugIni as_read = read_debug(want.as_read);
+    ASSERT_EQ(as_read.port, ini.port);
+    ASSERT_TRUE(as_read.target_fps == ini.target_fps ||
+                (std::isnan(as_read.target_fps) && std::isnan(ini.target_fps)));
+    ASSERT_STREQ(as_read.pacing, ini.pacing);
+    ASSERT_STREQ(as_read.interlace_display, ini.interlace_display);
+    expect_refusals_named("debug.ini", want, [&](std::FILE* report) {
+      DebugIni named;
+      std::FILE* in = mutation::stream_of(text);
+      debug_ini_read(in, &named, report);
+      std::fclose(in);
+    });
+    if (HasFatalFailure()) break;
 
     // The values drive the start-up choices and the pacer.
     const int display = interlace_display_choose(nullptr, ini.interlace_display, kInterlaceTv, sink);

@@ -291,6 +291,75 @@ TEST(Settings, BadValuesAreNamedWithWhatIsUsed) {
   }
 }
 
+// Text a line holds that its reader would not take, or would take as other
+// text than the file holds, is named: a key written after a section header
+// (the section is used), a NUL byte (the line is ignored), and a first line
+// with a carriage return inside it, which is how a file whose lines end in
+// CR alone reads (nothing of the file is used). A CR before the line end,
+// however many, is no such text.
+TEST(Settings, TextTheReaderWouldLoseIsNamed) {
+  using namespace std::string_literals;
+  using Field = s32 (*)(const SettingsBlock&);
+  const Field scale = [](const SettingsBlock& s) { return s.window_scale; };
+  const Field volume = [](const SettingsBlock& s) { return s.volume; };
+  const std::string kCrFile =
+      "[settings] settings.ini line 1: a carriage return inside the line (lines end in LF or CR "
+      "LF, not CR alone); the file is not read\n";
+  const struct {
+    std::string text;
+    std::string report;
+    Field field;
+    s32 value;
+  } cases[] = {
+      {"[video] window_scale=3\nwindow_scale=4\n",
+       "[settings] settings.ini line 1: [video] has \"window_scale=3\" after it; the section is "
+       "used, the text ignored\n",
+       scale, 4},
+      {"[video]\n[audio]  ; loud\nvolume=30\n",
+       "[settings] settings.ini line 2: [audio] has \"; loud\" after it; the section is used, the "
+       "text ignored\n",
+       volume, 30},
+      // An unknown section's line already says its keys are ignored.
+      {"[vidoe] window_scale=3\n",
+       "[settings] settings.ini line 1: [vidoe] is not a section (video, audio, launcher, "
+       "mods.widescreen, rewind, input.p1 to input.p6); its keys are ignored\n",
+       scale, 2},
+      {"[video]\t \r\nwindow_scale=3\n", "", scale, 3},
+      {"[video]\rwindow_scale=3\r", kCrFile, scale, 2},
+      {"[video]\rwindow_scale=3\r\n[audio]\nvolume=30\n", kCrFile, volume, 100},
+      {"# mine\r[video]\rwindow_scale=3\r", kCrFile, scale, 2},
+      {"[video]\rwindow_scale=3\r" + std::string(600, '#'), kCrFile, scale, 2},
+      {"[video]\r\r\nwindow_scale=3\r\r\n", "", scale, 3},
+      {"[video]\nwindow_scale=3\r", "", scale, 3},
+      // Past the first line a CR is one of the line's characters, named by
+      // the reader of the value it is in.
+      {"[video]\nwindow_scale=3\rfullscreen=1\n",
+       "[settings] settings.ini line 2: [video] window_scale=3\\rfullscreen=1 is not a whole "
+       "number (1..8); 3 is used\n",
+       scale, 3},
+      {"[video]\nwindow_scale=3\0 4\n"s,
+       "[settings] settings.ini line 2: a NUL byte inside the line; ignored\n", scale, 2},
+      {"[video]\nwindow_scale=4\nwindow_scale=3\0\n"s,
+       "[settings] settings.ini line 3: a NUL byte inside the line; ignored\n", scale, 4},
+      {"[video]\n# a\0b\nwindow_scale=4\n"s,
+       "[settings] settings.ini line 2: a NUL byte inside the line; ignored\n", scale, 4},
+      {"[video]\nwindow_scale=3\0"s + std::string(600, ' ') + "\n",
+       "[settings] settings.ini line 2: a NUL byte inside the line; ignored\n", scale, 2},
+      {"\0[video]\nwindow_scale=3\n"s,
+       "[settings] settings.ini line 1: a NUL byte inside the line; ignored\n"
+       "[settings] settings.ini line 2: window_scale comes before any section; ignored\n",
+       scale, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SettingsBlock s{};
+    input_defaults_fill(&s);
+    settings_defaults_fill(&s);
+    EXPECT_EQ(read_reporting(c.text, &s), c.report);
+    EXPECT_EQ(c.field(s), c.value);
+  }
+}
+
 TEST(Settings, FullscreenClampAndMissingFile) {
   SettingsBlock s{};
   settings_defaults_fill(&s);
@@ -365,8 +434,9 @@ TEST(DebugIni, KeysAndChoices) {
 
 // debug.ini lines that do not count are named too; the key keeps its value.
 TEST(DebugIni, BadLinesAreNamed) {
+  using namespace std::string_literals;
   struct Case {
-    const char* text;
+    std::string text;
     const char* problem;  // after "[settings] debug.ini line 3: "; "" when accepted
     s32 port;
     double fps;
@@ -384,6 +454,10 @@ TEST(DebugIni, BadLinesAreNamed) {
       {"target_fps=50.5", "", 5001, 50.5},
       {"Port=1", "Port is not a key (port, target_fps, pacing, interlace_display)", 5001, 25.0},
       {"nothing here", "\"nothing here\" is not key=value", 5001, 25.0},
+      {"port=6000\0 1"s, "a NUL byte inside the line", 5001, 25.0},
+      {"\0port=6000"s, "a NUL byte inside the line", 5001, 25.0},
+      {"port=6000\r1", "port=6000\\r1 is not a port number", 5001, 25.0},
+      {"port=6000\r\r", "", 6000, 25.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -391,7 +465,7 @@ TEST(DebugIni, BadLinesAreNamed) {
     char* buf = nullptr;
     size_t len = 0;
     FILE* report = open_memstream(&buf, &len);
-    FILE* f = text_file(std::string("port=5001\ntarget_fps=25\n") + c.text + "\n");
+    FILE* f = text_file("port=5001\ntarget_fps=25\n" + c.text + "\n");
     // The line under test is the third one.
     debug_ini_read(f, &ini, report);
     std::fclose(f);
@@ -400,6 +474,38 @@ TEST(DebugIni, BadLinesAreNamed) {
     std::free(buf);
     EXPECT_EQ(out, *c.problem ? "[settings] debug.ini line 3: " + std::string(c.problem) + "; ignored\n"
                               : std::string());
+    EXPECT_EQ(ini.port, c.port);
+    EXPECT_DOUBLE_EQ(ini.target_fps, c.fps);
+  }
+}
+
+// A debug.ini whose lines end in CR alone reads as one line; its keys are
+// not read, in one line, and the file is still there to turn the server on.
+TEST(DebugIni, AFileOfCrLineEndsIsNotRead) {
+  const struct {
+    const char* text;
+    s32 port;
+    double fps;
+  } cases[] = {
+      {"port=6000\rtarget_fps=30\r", 0, 0.0},
+      {"port=6000\rtarget_fps=30\r\nport=7000\n", 0, 0.0},
+      {"port=6000\r\r\ntarget_fps=30\r", 6000, 30.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    DebugIni ini;
+    FILE* report = std::tmpfile();
+    FILE* f = text_file(c.text);
+    debug_ini_read(f, &ini, report);
+    std::fclose(f);
+    std::rewind(report);
+    std::string out;
+    for (int ch; (ch = std::fgetc(report)) != EOF;) out += char(ch);
+    std::fclose(report);
+    EXPECT_EQ(out, c.port ? ""
+                          : "[settings] debug.ini line 1: a carriage return inside the line (lines "
+                            "end in LF or CR LF, not CR alone); the file is not read\n");
+    EXPECT_TRUE(ini.exists);
     EXPECT_EQ(ini.port, c.port);
     EXPECT_DOUBLE_EQ(ini.target_fps, c.fps);
   }
@@ -591,7 +697,8 @@ TEST(SettingsFiles, LinesComeBackWithoutTheirLineEnd) {
     std::vector<char> buf(cap);
     bool at_start = true;
     bool too_long = false;
-    while (ini_line_read(f, buf.data(), buf.size(), &at_start, &too_long))
+    IniLineMarks marks;
+    while (ini_line_read(f, buf.data(), buf.size(), &at_start, &too_long, &marks))
       got.push_back(too_long ? "<long>" : std::string(buf.data()));
     std::fclose(f);
     return got;
@@ -609,6 +716,51 @@ TEST(SettingsFiles, LinesComeBackWithoutTheirLineEnd) {
       std::vector<std::string> want;
       for (const auto& line : c.lines) want.push_back(line.size() > cap - 1 ? "<long>" : line);
       EXPECT_EQ(read_all(c.text, cap), want);
+    }
+  }
+}
+
+// Beside its text the reader says whether a line holds a NUL byte, and a
+// carriage return with more after it than CRs and the line end, over the
+// whole line: the same whatever the buffer's size.
+TEST(SettingsFiles, LinesSayWhatElseTheyHold) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    std::vector<std::string> marks;  // per line: "", "nul", "cr" or "nul cr"
+  } cases[] = {
+      {"a\0b\n"s, {"nul"}},
+      {"ab\0"s, {"nul"}},
+      {"a\rb\n", {"cr"}},
+      {"[video]\rwindow_scale=3\r", {"cr"}},
+      {"a\r\rb", {"cr"}},
+      {"a\r b\r\n", {"cr"}},
+      {"a\0\rb\nc\n"s, {"nul cr", ""}},
+      {"ab\r\r\n\r\ncd\r", {"", "", ""}},
+      {"ab\r\nc\0d\r\n"s, {"", "nul"}},
+      {"\xEF\xBB\xBF\rx\n", {"cr"}},
+      {"\xEF\xBB\rx\n", {"cr"}},
+      {"abc\rd\nx\n", {"cr", ""}},
+  };
+  auto read_marks = [](const std::string& text, std::size_t cap) {
+    FILE* f = text_file(text);
+    std::vector<std::string> got;
+    std::vector<char> buf(cap);
+    bool at_start = true;
+    bool too_long = false;
+    IniLineMarks marks;
+    while (ini_line_read(f, buf.data(), buf.size(), &at_start, &too_long, &marks))
+      got.push_back(marks.nul && marks.inner_cr ? "nul cr"
+                    : marks.nul                 ? "nul"
+                    : marks.inner_cr            ? "cr"
+                                                : "");
+    std::fclose(f);
+    return got;
+  };
+  for (const auto& c : cases) {
+    for (std::size_t cap = 2; cap <= c.text.size() + 1; ++cap) {
+      SCOPED_TRACE(c.text + " with a buffer of " + std::to_string(cap) + " bytes");
+      EXPECT_EQ(read_marks(c.text, cap), c.marks);
     }
   }
 }
