@@ -58,15 +58,15 @@ int screenshot_write(const char* path) {
     why = save_path_too_long();
   else if (!screenshot_frame(&frame))
     why = "there is no picture to save";
+  char failed[kSavePathSize + 200];
   const int r = why ? -1
                     : png_write_as("SCREENSHOT", resolved, frame.pixels, frame.width, frame.height,
-                                   frame.stride);
+                                   frame.stride, failed, sizeof failed);
   if (r != 0) {
     // A refused path has had its own line.
     if (r != -2)
       std::fprintf(stderr, "[SCREENSHOT] failed to write %s: %s\n",
-                   EscapedText<>(save_path_shown(resolved, path)).c_str(),
-                   why ? why : output_temp_why(errno));
+                   EscapedText<>(save_path_shown(resolved, path)).c_str(), why ? why : failed);
     return 0;
   }
   std::fprintf(stderr, "[SCREENSHOT] wrote %s\n", EscapedText<>(resolved).c_str());

@@ -1,6 +1,7 @@
 #include "persist/png_writer.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,20 +74,19 @@ int png_write(const char* path, const u32* pixels, int width, int height, int st
 }
 
 int png_write_as(const char* tag, const char* path, const u32* pixels, int width, int height,
-                 int stride) {
-  if (!path || !pixels || png_file_size(width, height) == 0 || stride < width) {
-    errno = EINVAL;
+                 int stride, char* why, size_t why_cap) {
+  const auto fail = [&](int err) {
+    if (why_cap) std::snprintf(why, why_cap, "%s", std::strerror(err));
+    errno = err;
     return -1;
-  }
+  };
+  if (!path || !pixels || png_file_size(width, height) == 0 || stride < width) return fail(EINVAL);
   const size_t raw = raw_size(width, height);
   const size_t zlen = zlib_size(raw);
   // The zlib stream is built in one pass: rows go straight into the stored
   // blocks, and the Adler-32 follows the bytes as they are placed.
   u8* z = static_cast<u8*>(std::malloc(zlen));
-  if (!z) {
-    errno = ENOMEM;
-    return -1;
-  }
+  if (!z) return fail(ENOMEM);
   u8* out = z;
   *out++ = 0x78;
   *out++ = 0x01;
@@ -143,6 +143,7 @@ int png_write_as(const char* tag, const char* path, const u32* pixels, int width
   std::free(z);
   if (opened < 0 || ok < 0) return -2;
   if (ok) return 0;
+  if (why_cap) std::snprintf(why, why_cap, "%s", pending_file_why(&file));
   errno = file.err;
   return -1;
 }

@@ -31,9 +31,12 @@ size_t png_file_size(int width, int height);
 // as it was. -2 when path may not be written at all (not a regular file,
 // the ROM image), after one line.
 int png_write(const char* path, const u32* pixels, int width, int height, int stride);
-// png_write whose refusal line carries tag (e.g. "SCREENSHOT").
+// png_write whose refusal line carries tag (e.g. "SCREENSHOT"). On -1,
+// why (why_cap bytes), when given, receives the reason for the caller's
+// line: the system's text, or what the temporary file's failure means, and
+// any temporary file left behind.
 int png_write_as(const char* tag, const char* path, const u32* pixels, int width, int height,
-                 int stride);
+                 int stride, char* why = nullptr, size_t why_cap = 0);
 
 // Writes one chunk: length, type, data, CRC. 1 when every byte was written.
 int png_write_chunk(std::FILE* stream, const char type[4], const u8* data, u32 length);

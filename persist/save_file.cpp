@@ -23,11 +23,6 @@ void note_failure(PendingFile* file, int err) {
   if (!file->err) file->err = err ? err : EIO;
 }
 
-// The first failure's reason when the system's text would mislead.
-void note_reason(PendingFile* file, const char* why) {
-  if (!file->why) file->why = why;
-}
-
 }  // namespace
 
 int save_path_resolve(const char* path, char* out) {
@@ -53,7 +48,7 @@ int pending_file_open(PendingFile* file, const char* path, const char* tag) {
   file->stream = nullptr;
   file->tmp[0] = '\0';
   file->err = 0;
-  file->why = nullptr;
+  file->why[0] = '\0';
   std::snprintf(file->tag, sizeof file->tag, "%s", tag);
   // A path cut to fit would name another file.
   if (!copy_whole(file->path, sizeof file->path, path)) {
@@ -64,9 +59,8 @@ int pending_file_open(PendingFile* file, const char* path, const char* tag) {
   if (!output_check(tag, file->path)) return -1;
   file->stream = output_temp_create(file->path, file->tmp, sizeof file->tmp);
   if (!file->stream) {
-    const int err = errno;
-    note_failure(file, err);
-    if (err == EEXIST) note_reason(file, output_temp_why(err));
+    note_failure(file, errno);
+    std::snprintf(file->why, sizeof file->why, "%s", output_temp_why(file->err));
   }
   return file->stream ? 1 : 0;
 }
@@ -94,11 +88,21 @@ int pending_file_commit(PendingFile* file, int ok) {
     if (replaced == 1) return 1;
     if (replaced == 0) note_failure(file, errno);
   }
-  std::remove(file->tmp);
-  return replaced < 0 ? -1 : 0;  // a refusal has said why in its own line
+  char left[sizeof file->tmp + 128];
+  const int kept = output_temp_remove(file->tmp, left, sizeof left);
+  if (replaced < 0) {
+    // A refusal has said why in its own line.
+    if (kept)
+      std::fprintf(stderr, "[%s] cannot remove the temporary file %s: %s\n", file->tag,
+                   EscapedText<>(file->tmp).c_str(), std::strerror(kept));
+    return -1;
+  }
+  note_failure(file, 0);
+  std::snprintf(file->why, sizeof file->why, "%s%s", std::strerror(file->err), left);
+  return 0;
 }
 
 const char* pending_file_why(const PendingFile* file) {
-  if (file->why) return file->why;
+  if (file->why[0]) return file->why;
   return std::strerror(file->err ? file->err : EIO);
 }

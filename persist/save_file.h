@@ -27,7 +27,9 @@ struct PendingFile {
   char path[kSavePathSize];
   char tag[16];  // names the writer in a refusal line
   int err;       // errno of the first step that failed; 0 while none has
-  const char* why;  // its reason where the system's text would mislead; nullptr
+  // The line's reason once the file has failed: the system's text, or what
+  // output_temp_create's failure means, then any temporary file left behind.
+  char why[kSavePathSize + 200];
 };
 
 // Creates a new temporary file beside path for byte writing (see
@@ -42,10 +44,12 @@ int pending_file_write(PendingFile* file, const void* bytes, size_t size);
 // closes and renames it over the target (checked once more), returning 1.
 // Otherwise closes and removes the temporary file, leaves the target alone
 // and returns 0, or -1 when the target was refused at the rename (after one
-// line "[tag] refusing to write ...").
+// line "[tag] refusing to write ...", and a second, "[tag] cannot remove
+// the temporary file ...", only when it could not be removed).
 int pending_file_commit(PendingFile* file, int ok);
 // Why the file could not be opened or written: the system's text for the
-// step that failed first.
+// step that failed first (for the open, see output_temp_why), then the
+// temporary file the commit could not remove, named.
 const char* pending_file_why(const PendingFile* file);
 // The reason given when a path does not resolve (see save_path_resolve).
 const char* save_path_too_long();

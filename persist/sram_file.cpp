@@ -125,11 +125,12 @@ const char* failure_tail() {
 
 // A failing flush is retried every frame: say why once, then stay quiet
 // until a write works again.
-void flush_failed(const char* step, const char* why) {
+// left names a temporary file that could not be removed ("" when none).
+void flush_failed(const char* step, const char* why, const char* left) {
   if (g_sram_file.write_failed) return;
   g_sram_file.write_failed = true;
-  std::fprintf(stderr, "[SRAM] cannot save battery RAM to %s (%s: %s)%s\n",
-               EscapedText<>(g_sram_file.path).c_str(), step, why, failure_tail());
+  std::fprintf(stderr, "[SRAM] cannot save battery RAM to %s (%s: %s)%s%s\n",
+               EscapedText<>(g_sram_file.path).c_str(), step, why, left, failure_tail());
 }
 
 int (*g_link)(const char*, const char*) = link;
@@ -190,6 +191,20 @@ void backup_name(char* bak, std::size_t cap, unsigned n, bool short_name) {
   output_short_name(bak, cap, g_sram_file.path, suffix);
 }
 
+// Keeps the unread file as bak: a second link to it or, where the folder
+// makes no links (EPERM, EXDEV, EMLINK ...), a copy, as every later try
+// then is (*copying). 0, or the errno of the failure: EEXIST when the name
+// is taken, ENOENT when the file is gone.
+int keep_as(const char* bak, bool* copying) {
+  if (!*copying) {
+    if (g_link(g_sram_file.path, bak) == 0) return 0;
+    const int err = errno;
+    if (err == ENOENT || err == EEXIST || err == ENAMETOOLONG) return err;
+    *copying = true;
+  }
+  return copy_to_new_file(g_sram_file.path, bak);
+}
+
 // Keeps the file that start-up could not use under the first free name of
 // "<path>.bak", "<path>.bak2", "<path>.bak3" ..., as a second link to it, or
 // as a copy where the file system makes no links: the flush's rename then
@@ -203,37 +218,21 @@ int keep_old_file() {
   char bak[560];
   bool copying = false;
   // Set once the folder has refused a name its stated limit said it takes
-  // (some file systems state more than they take): the same number is tried
-  // again under the short name.
+  // (some file systems state more than they take).
   bool short_name = false;
   int err = 0;
   for (unsigned n = 1; n != 0; ++n) {
-    const auto retry_short = [&] {
-      if (err != ENAMETOOLONG || short_name) return false;
-      short_name = true;
-      --n;
-      return true;
-    };
-    backup_name(bak, sizeof bak, n, short_name);
-    if (!copying) {
-      if (g_link(g_sram_file.path, bak) == 0) {
-        std::fprintf(stderr, "[SRAM] kept the unread %s as %s\n",
-                     EscapedText<>(g_sram_file.path).c_str(), EscapedText<>(bak).c_str());
-        return 1;
-      }
-      err = errno;
-      if (err == ENOENT) return 1;  // gone meanwhile: nothing to keep
-      if (err == EEXIST || retry_short()) continue;
-      copying = true;  // no links here (EPERM, EXDEV, EMLINK ...): copy instead
-    }
-    err = copy_to_new_file(g_sram_file.path, bak);
+    err = output_long_then_short(&short_name, [&](bool short_form) {
+      backup_name(bak, sizeof bak, n, short_form);
+      return keep_as(bak, &copying);
+    });
     if (err == 0) {
-      std::fprintf(stderr, "[SRAM] kept the unread %s as %s (a copy)\n",
-                   EscapedText<>(g_sram_file.path).c_str(), EscapedText<>(bak).c_str());
+      std::fprintf(stderr, "[SRAM] kept the unread %s as %s%s\n",
+                   EscapedText<>(g_sram_file.path).c_str(), EscapedText<>(bak).c_str(),
+                   copying ? " (a copy)" : "");
       return 1;
     }
-    if (err == ENOENT && access(g_sram_file.path, F_OK) != 0) return 1;
-    if (retry_short()) continue;
+    if (err == ENOENT && access(g_sram_file.path, F_OK) != 0) return 1;  // gone: nothing to keep
     if (err != EEXIST) break;
   }
   if (g_sram_file.backup_failed) return 0;
@@ -243,6 +242,30 @@ int keep_old_file() {
   return 0;
 }
 
+// A target that is no regular file of our own, found before the flush or
+// at its rename: said once, like any other failure, and retried quietly.
+// left names a temporary file that could not be removed ("" when none).
+void flush_refused(const char* why, const char* left) {
+  if (!g_sram_file.write_failed)
+    std::fprintf(stderr, "[SRAM] refusing to write %s: %s%s%s\n",
+                 EscapedText<>(g_sram_file.path).c_str(), why, left,
+                 g_sram_file.last_chance ? "" : "; retrying quietly");
+  g_sram_file.write_failed = true;
+}
+
+// Removes the temporary file a failed flush made; one that cannot be
+// removed is kept in mind (so that retries do not leave a new one each
+// time) and left's words name it for the failure line. Returns 0 when none
+// is left, else the errno of the removal.
+int remove_temporary(const char* tmp, char* left, std::size_t cap) {
+  const int err = output_temp_remove(tmp, left, cap);
+  if (err == 0)
+    g_sram_file.left_tmp[0] = '\0';
+  else if (tmp != g_sram_file.left_tmp)
+    std::snprintf(g_sram_file.left_tmp, sizeof g_sram_file.left_tmp, "%s", tmp);
+  return err;
+}
+
 }  // namespace
 
 void sram_flush() {
@@ -250,22 +273,26 @@ void sram_flush() {
   // A backup that cannot be written is tried again on the next flush; the
   // flush goes ahead either way.
   if (g_sram_file.keep_old && keep_old_file()) g_sram_file.keep_old = false;
-  // Only a regular file of our own is ever replaced; a refusal is said once,
-  // like any other failure, and retried quietly.
+  // Only a regular file of our own is ever replaced.
   if (const char* why = output_refusal(g_sram_file.path)) {
-    if (!g_sram_file.write_failed)
-      std::fprintf(stderr, "[SRAM] refusing to write %s: %s%s\n",
-                   EscapedText<>(g_sram_file.path).c_str(), why,
-                   g_sram_file.last_chance ? "" : "; retrying quietly");
-    g_sram_file.write_failed = true;
+    flush_refused(why, "");
     return;
+  }
+  char left[sizeof g_sram_file.left_tmp + 128];
+  // The last failure's temporary file, still there: while it cannot be
+  // removed, no new one is made beside it.
+  if (g_sram_file.left_tmp[0]) {
+    if (const int err = remove_temporary(g_sram_file.left_tmp, left, sizeof left)) {
+      flush_failed("remove", std::strerror(err), left);
+      return;
+    }
   }
   // The temporary file is created new: two runners beside one executable
   // never write into the same one, and no planted link is followed.
-  char tmp[560];
+  char tmp[sizeof g_sram_file.left_tmp];
   FILE* f = output_temp_create(g_sram_file.path, tmp, sizeof tmp);
   if (!f) {
-    flush_failed("open", output_temp_why(errno));
+    flush_failed("open", output_temp_why(errno), "");
     return;
   }
   const u32 size = sram_size(&g_machine.bus);
@@ -281,11 +308,18 @@ void sram_flush() {
     step = "sync";
   }
   if (!step) {
+    // Checked once more: what stands at the name now may have changed
+    // since the flush began.
+    if (const char* why = output_refusal(g_sram_file.path)) {
+      remove_temporary(tmp, left, sizeof left);
+      flush_refused(why, left);
+      return;
+    }
     // An unread file that no backup keeps: its size now, for the line that
     // says what the rename cost (said only once it has happened).
     struct stat old = {};
     const bool unkept = g_sram_file.keep_old && stat(g_sram_file.path, &old) == 0;
-    if (output_replace("SRAM", tmp, g_sram_file.path) == 1) {
+    if (atomic_file_rename(tmp, g_sram_file.path)) {
       g_sram_file.dirty = false;
       g_sram_file.write_failed = false;
       g_sram_file.keep_old = false;
@@ -301,8 +335,8 @@ void sram_flush() {
     err = errno;
     step = "rename";
   }
-  std::remove(tmp);
-  flush_failed(step, std::strerror(err));
+  remove_temporary(tmp, left, sizeof left);
+  flush_failed(step, std::strerror(err), left);
 }
 
 void sram_set_link_for_test(int (*make_link)(const char* from, const char* to)) {

@@ -15,6 +15,9 @@ struct SramFileState {
   bool crash_armed;    // crash exits flush settled contents
   bool write_failed;   // the last flush failed (its reason was printed)
   bool last_chance;    // an exit flush: a failure is not retried
+  char left_tmp[560];  // a failed flush's temporary file that could not be
+                       // removed: the next flush removes it before making
+                       // another; empty when none is left
 };
 
 extern SramFileState g_sram_file;

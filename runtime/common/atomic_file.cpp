@@ -52,8 +52,15 @@ int atomic_file_write_as(const char* tag, const char* path, const void* data, si
   char tmp[1100];
   FILE* f = output_temp_create(path, tmp, sizeof tmp);
   if (!f) {
-    std::fprintf(stderr, "[%s] cannot create a temporary file for %s: %s\n", tag,
-                 EscapedText<>(path).c_str(), output_temp_why(errno));
+    const int err = errno;
+    // A name the folder does not take is the target's own fault: no
+    // temporary file was tried for it.
+    if (err == ENAMETOOLONG && !output_name_fits(path))
+      std::fprintf(stderr, "[%s] cannot write %s: %s\n", tag, EscapedText<>(path).c_str(),
+                   std::strerror(err));
+    else
+      std::fprintf(stderr, "[%s] cannot create a temporary file for %s: %s\n", tag,
+                   EscapedText<>(path).c_str(), output_temp_why(err));
     return 0;
   }
   // The line names the step that failed first: a write or sync that fails
@@ -75,9 +82,13 @@ int atomic_file_write_as(const char* tag, const char* path, const void* data, si
     failed = "renaming the temporary file over";
     err = errno;
   }
+  char left[sizeof tmp + 128];
+  const int kept = output_temp_remove(tmp, left, sizeof left);
   if (replaced == 0)  // a refusal has said why in its own line
-    std::fprintf(stderr, "[%s] failed while %s %s: %s\n", tag, failed, EscapedText<>(path).c_str(),
-                 std::strerror(err ? err : EIO));
-  std::remove(tmp);
+    std::fprintf(stderr, "[%s] failed while %s %s: %s%s\n", tag, failed,
+                 EscapedText<>(path).c_str(), std::strerror(err ? err : EIO), left);
+  else if (kept)
+    std::fprintf(stderr, "[%s] cannot remove the temporary file %s: %s\n", tag,
+                 EscapedText<>(tmp).c_str(), std::strerror(kept));
   return 0;
 }

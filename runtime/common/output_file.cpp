@@ -100,11 +100,13 @@ int output_check(const char* tag, const char* path) {
 
 namespace {
 
-// The longest file name the folder that holds path states it takes (dir_len
-// bytes of path name it, its final '/' included): LONG_MAX when it states
-// no limit, -1 when it cannot be asked. Some file systems state more than
-// they take, so a name within it may still be refused.
-long stated_name_max(const char* path, std::size_t dir_len) {
+// The longest file name the folder that holds path takes (dir_len bytes
+// of path name it, its final '/' included): its stated limit, LONG_MAX when
+// it states none, with *stated set; NAME_MAX, *stated clear, when it cannot
+// be asked. Some file systems state more than they take, so a name within
+// it may still be refused.
+long folder_name_max(const char* path, std::size_t dir_len, bool* stated) {
+  *stated = false;
   char dir[1024];
   if (dir_len == 0) {
     std::strcpy(dir, ".");
@@ -112,18 +114,13 @@ long stated_name_max(const char* path, std::size_t dir_len) {
     std::memcpy(dir, path, dir_len);
     dir[dir_len] = '\0';
   } else {
-    return -1;
+    return NAME_MAX;
   }
   errno = 0;
   const long max = pathconf(dir, _PC_NAME_MAX);
-  if (max > 0) return max;
-  return errno == 0 ? LONG_MAX : -1;  // pathconf's -1 without an error: no limit
-}
-
-// The folder's stated limit, NAME_MAX when it cannot be asked.
-long folder_name_max(const char* path, std::size_t dir_len) {
-  const long stated = stated_name_max(path, dir_len);
-  return stated < 0 ? NAME_MAX : stated;
+  if (max <= 0 && errno != 0) return NAME_MAX;
+  *stated = true;
+  return max > 0 ? max : LONG_MAX;  // pathconf's -1 without an error: no limit
 }
 
 // Names the temporary file of try number attempt in tmp (cap bytes):
@@ -156,41 +153,38 @@ int output_short_name(char* out, std::size_t cap, const char* path, const char* 
 
 int output_name_fits(const char* path) {
   const std::size_t dir_len = output_folder_length(path);
-  return std::strlen(path) - dir_len <= std::size_t(folder_name_max(path, dir_len)) ? 1 : 0;
+  bool stated = false;
+  const long name_max = folder_name_max(path, dir_len, &stated);
+  return std::strlen(path) - dir_len <= std::size_t(name_max) ? 1 : 0;
 }
 
 std::FILE* output_temp_create(const char* path, char* tmp, std::size_t cap) {
   const std::size_t dir_len = output_folder_length(path);
-  const long stated = stated_name_max(path, dir_len);
-  if (stated > 0 && std::strlen(path) - dir_len > std::size_t(stated)) {
+  bool stated = false;
+  const long name_max = folder_name_max(path, dir_len, &stated);
+  if (stated && std::strlen(path) - dir_len > std::size_t(name_max)) {
     if (cap) tmp[0] = '\0';
     errno = ENAMETOOLONG;
     return nullptr;
   }
-  const long name_max = stated < 0 ? NAME_MAX : stated;
   // Set once the folder has refused a name its limit said it takes.
   bool short_name = false;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const int n = temp_name(tmp, cap, path, dir_len, name_max, attempt, short_name);
-    if (n < 0 || std::size_t(n) >= cap) {
-      if (cap) tmp[0] = '\0';
-      errno = ENAMETOOLONG;
-      return nullptr;
-    }
-    if (g_temp_redirect) {
-      const int fd = open(g_temp_redirect, O_WRONLY | O_CLOEXEC | O_NOCTTY);
-      return fd >= 0 ? fdopen_or_close(fd, "wb") : nullptr;
-    }
-    const int fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd >= 0) return fdopen_or_close(fd, "wb");
-    if (errno == ENAMETOOLONG && !short_name) {
-      short_name = true;
-      --attempt;
-      continue;
-    }
-    if (errno != EEXIST) break;
+  std::FILE* f = nullptr;
+  int err = 0;
+  for (int attempt = 0; attempt < kOutputTempTries; ++attempt) {
+    err = output_long_then_short(&short_name, [&](bool short_form) {
+      const int n = temp_name(tmp, cap, path, dir_len, name_max, attempt, short_form);
+      if (n < 0 || std::size_t(n) >= cap) return ENAMETOOLONG;
+      const int fd =
+          g_temp_redirect
+              ? open(g_temp_redirect, O_WRONLY | O_CLOEXEC | O_NOCTTY)
+              : open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+      if (fd >= 0) f = fdopen_or_close(fd, "wb");
+      return f ? 0 : errno;
+    });
+    if (f) return f;
+    if (err != EEXIST || g_temp_redirect) break;
   }
-  const int err = errno;
   if (cap) tmp[0] = '\0';
   errno = err;
   return nullptr;
@@ -198,6 +192,15 @@ std::FILE* output_temp_create(const char* path, char* tmp, std::size_t cap) {
 
 const char* output_temp_why(int err) {
   return err == EEXIST ? "no temporary name beside it was free" : std::strerror(err);
+}
+
+int output_temp_remove(const char* tmp, char* left, std::size_t cap) {
+  if (cap) left[0] = '\0';
+  if (!tmp[0] || std::remove(tmp) == 0 || errno == ENOENT) return 0;
+  const int err = errno;
+  std::snprintf(left, cap, "; its temporary file %s could not be removed (%s)",
+                EscapedText<>(tmp).c_str(), std::strerror(err));
+  return err;
 }
 
 void output_temp_redirect_for_test(const char* path) { g_temp_redirect = path; }

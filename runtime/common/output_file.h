@@ -10,6 +10,7 @@
 // without following a link, without blocking, and kept only when it is a
 // regular file.
 #pragma once
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 
@@ -43,6 +44,25 @@ std::size_t output_folder_length(const char* path);
 // Written to out (cap bytes); returns snprintf's count.
 int output_short_name(char* out, std::size_t cap, const char* path, const char* suffix);
 
+// Tries a name in its long form and, where the folder answers that it is
+// too long (ENAMETOOLONG), once more in its short form; once *short_name is
+// set every later try of the caller's is short. try_name(short_form) makes
+// the name and tries it, giving 0 or the errno of its failure; returns what
+// the last try gave.
+template <class TryName>
+int output_long_then_short(bool* short_name, TryName try_name) {
+  int err = try_name(*short_name);
+  if (err == ENAMETOOLONG && !*short_name) {
+    *short_name = true;
+    err = try_name(true);
+  }
+  return err;
+}
+
+// How many temporary names beside a target output_temp_create tries:
+// "<path>.tmp", then "<path>.<pid>.<n>.tmp" for n from 1.
+constexpr int kOutputTempTries = 16;
+
 // Creates a new temporary file beside path for byte writing: "<path>.tmp",
 // or "<path>.<pid>.<n>.tmp" when that name is taken. Where such a name is
 // longer than the folder takes (a name of 252 bytes or more), by the
@@ -60,6 +80,11 @@ std::FILE* output_temp_create(const char* path, char* tmp, std::size_t cap);
 // system's text, or for EEXIST that no temporary name beside the target
 // was free (the target itself is not what failed).
 const char* output_temp_why(int err);
+// Removes the temporary file tmp that a failed write leaves behind (nothing
+// when tmp is empty or the file is gone). Returns 0 when it is gone; else
+// the errno of the removal, with what a failure line adds to say so in left
+// (cap bytes): "; its temporary file <tmp> could not be removed (<why>)".
+int output_temp_remove(const char* tmp, char* left, std::size_t cap);
 // Test hook: while set, output_temp_create opens this existing file (such
 // as /dev/full) for writing in place of a new temporary file, still naming
 // the temporary file in tmp; nullptr ends it.

@@ -58,6 +58,10 @@ const char kAdviceSeed[] =
 
 // A set whose file could not be written (its failure line was printed).
 bool g_write_failed[kEvidenceSetCount] = {};
+// A set's temporary file that a failed replace could not remove (its line
+// was printed): until it can be, the file is rewritten in place, so that
+// each rewrite does not leave another one. Empty when none is left.
+char g_left_tmp[kEvidenceSetCount][640] = {};
 // A set whose file names a game id longer than any this program writes.
 bool g_game_id_too_long[kEvidenceSetCount] = {};
 // A set whose file names a build id longer than any this program writes.
@@ -431,13 +435,31 @@ void evidence_write_set(int set) {
     g_write_failed[set] = true;
     return;
   }
-  FILE* f = output_temp_create(path, tmp, sizeof(tmp));
-  const int replaced = f && evidence_write_file(set, f) ? output_replace("evidence", tmp, path) : 0;
-  if (replaced == 1) {
-    g_write_failed[set] = false;
-    return;
+  char left[sizeof(tmp) + 128] = "";
+  int replaced = 0;
+  bool left_now = false;  // this write's temporary file could not be removed
+  if (g_left_tmp[set][0] && output_temp_remove(g_left_tmp[set], left, sizeof(left)) == 0)
+    g_left_tmp[set][0] = 0;
+  // Every temporary name taken leaves tmp empty: the file is then written in
+  // place below.
+  tmp[0] = 0;
+  FILE* f = nullptr;
+  if (!g_left_tmp[set][0]) {
+    f = output_temp_create(path, tmp, sizeof(tmp));
+    replaced = f && evidence_write_file(set, f) ? output_replace("evidence", tmp, path) : 0;
+    if (replaced == 1) {
+      g_write_failed[set] = false;
+      return;
+    }
+    if (const int err = output_temp_remove(tmp, left, sizeof(left))) {
+      copy_text(g_left_tmp[set], sizeof(g_left_tmp[set]), tmp);
+      left_now = true;
+      // Refused at the rename: the refusal has had its line, this is a second.
+      if (replaced < 0)
+        std::fprintf(stderr, "[evidence] cannot remove the temporary file %s: %s\n",
+                     EscapedText<>(tmp).c_str(), std::strerror(err));
+    }
   }
-  if (tmp[0]) std::remove(tmp);
   // Refused at the rename: its line has said why, and the name is no file
   // of ours to write in place.
   bool refused = replaced < 0;
@@ -446,14 +468,16 @@ void evidence_write_set(int set) {
     f = output_stream_open("evidence", path, false, &refused);
     if (f && evidence_write_file(set, f)) {
       g_write_failed[set] = false;
+      if (left_now)
+        std::fprintf(stderr, "[evidence] wrote %s in place%s\n", EscapedText<>(path).c_str(), left);
       return;
     }
   }
   // Rewritten with every new entry: one line per file while it keeps failing.
   const int err = errno;
   if (!g_write_failed[set] && !refused)
-    std::fprintf(stderr, "[evidence] cannot write %s: %s\n", EscapedText<>(path).c_str(),
-                 std::strerror(err));
+    std::fprintf(stderr, "[evidence] cannot write %s: %s%s\n", EscapedText<>(path).c_str(),
+                 std::strerror(err), left_now ? left : "");
   g_write_failed[set] = true;
 }
 
@@ -653,6 +677,7 @@ void evidence_reset() {
     s.first_updated[0] = 0;
     forget_header(s);
     g_write_failed[i] = false;
+    g_left_tmp[i][0] = 0;
   }
   g_ev.initialised = 0;
   g_ev.fresh_requested = 0;

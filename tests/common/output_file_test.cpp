@@ -19,6 +19,7 @@
 #include "runtime/common/atomic_file.h"
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/temp_names.h"
 #include "tests/support/text_files.h"
 
 namespace {
@@ -197,7 +198,8 @@ TEST_F(OutputFile, EveryNameTheFolderTakesIsReplacedWhole) {
 }
 
 // A name longer than its folder takes could only fail at the rename: it is
-// refused before a temporary file is made or a byte written.
+// refused before a temporary file is made or a byte written, and the line
+// blames the name, not a temporary file that was never tried.
 TEST_F(OutputFile, ANameLongerThanItsFolderTakesIsRefusedBeforeAnythingIsWritten) {
   const std::string dir = p("long");
   ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
@@ -209,9 +211,8 @@ TEST_F(OutputFile, ANameLongerThanItsFolderTakesIsRefusedBeforeAnythingIsWritten
   output_temp_redirect_for_test(sink.c_str());
   testing::internal::CaptureStderr();
   EXPECT_EQ(atomic_file_write_as("T", path.c_str(), "new", 3), 0);
-  EXPECT_EQ(
-      testing::internal::GetCapturedStderr(),
-      "[T] cannot create a temporary file for " + path + ": " + std::strerror(ENAMETOOLONG) + "\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[T] cannot write " + path + ": " + std::strerror(ENAMETOOLONG) + "\n");
   char tmp[600] = "x";
   errno = 0;
   EXPECT_EQ(output_temp_create(path.c_str(), tmp, sizeof tmp), nullptr);
@@ -228,7 +229,6 @@ TEST_F(OutputFile, ANameLongerThanItsFolderTakesIsRefusedBeforeAnythingIsWritten
 // target (it is gone). The target keeps what it held.
 TEST_F(OutputFile, AFailedReplaceNamesTheStepThatFailed) {
   const std::string path = p("t.bin");
-  const std::string pid = std::to_string(getpid());
   write_file(path, "old");
   const std::string sink = p("sink");
   write_file(sink, "");
@@ -255,9 +255,7 @@ TEST_F(OutputFile, AFailedReplaceNamesTheStepThatFailed) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> taken;
     if (c.names_taken) {
-      taken.push_back(path + ".tmp");
-      for (int n = 1; n < 16; ++n)
-        taken.push_back(path + "." + pid + "." + std::to_string(n) + ".tmp");
+      taken = test_files::temp_names_beside(path);
       for (const std::string& name : taken) write_file(name, "taken");
     }
     const bool to_sink = !c.names_taken && !c.redirect;

@@ -31,6 +31,7 @@
 #include "tests/persist/file_bytes.h"
 #include "tests/persist/persist_files.h"
 #include "tests/support/mutation.h"
+#include "tests/support/temp_names.h"
 
 namespace {
 
@@ -178,9 +179,7 @@ TEST_F(SaveFile, AFailedSaveKeepsThePreviousSlot) {
                                std::strerror(ENOENT) + "\n"));
   // Every temporary name beside the slot taken: that, not the slot, is
   // what the line names.
-  std::vector<std::string> taken = {path + ".tmp"};
-  for (int n = 1; n < 16; ++n)
-    taken.push_back(path + "." + std::to_string(getpid()) + "." + std::to_string(n) + ".tmp");
+  const std::vector<std::string> taken = test_files::temp_names_beside(path);
   for (const std::string& name : taken) ASSERT_TRUE(pf::write_file(name, {1}));
   testing::internal::CaptureStderr();
   EXPECT_EQ(native_save("native_save_1.bin"), 0);

@@ -1,6 +1,6 @@
-/* Preloaded into the runner by tests (LD_PRELOAD): the file system answers
- * the way some do that the test machine's may not, and every other call
- * goes to the system itself.
+/* Preloaded into the runner by tests (LD_PRELOAD), or linked into a test
+ * itself: the file system answers the way some do that the test machine's
+ * may not, and every other call goes to the system itself.
  *
  * QVL_EPERM_NAME: opening a path whose last name is this fails with EPERM,
  * as it does for a file marked immutable or append-only (which needs the
@@ -10,15 +10,26 @@
  * (pathconf) and makes no hard links (link fails with EPERM), as FAT and
  * exFAT drives do on Linux; with QVL_STATED_LIMIT_LINKS set it makes them.
  * The names the folder really takes are left to the system: on the test
- * machine, 255 bytes at most. */
+ * machine, 255 bytes at most.
+ *
+ * QVL_FOLDER_AT_SYNC: when a temporary file of the file this names (its
+ * last name, "<name>.tmp", "<name>.<pid>.<n>.tmp") is synced, a folder is
+ * made at the name in its place, as another program might make one while
+ * the file is written.
+ *
+ * QVL_NO_REMOVE_DIR: this folder takes new files but lets none of its
+ * names be renamed or removed (rename, unlink and remove fail with EPERM),
+ * as a folder marked append-only does. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static int eperm_name(const char* path) {
@@ -28,16 +39,21 @@ static int eperm_name(const char* path) {
   return strcmp(slash ? slash + 1 : path, name) == 0;
 }
 
-/* 1 when folder is the folder QVL_STATED_LIMIT_DIR names (by their real
- * paths: the runner spells it its own way). errno is kept. */
-static int stated_limit_folder(const char* folder) {
-  const char* dir = getenv("QVL_STATED_LIMIT_DIR");
-  if (!dir || !*dir || !folder) return 0;
+/* 1 when folder and dir are one folder (by their real paths: the runner
+ * spells it its own way). errno is kept. */
+static int same_folder(const char* folder, const char* dir) {
   const int err = errno;
   char a[PATH_MAX], b[PATH_MAX];
   const int same = realpath(folder, a) && realpath(dir, b) && strcmp(a, b) == 0;
   errno = err;
   return same;
+}
+
+/* 1 when folder is the folder QVL_STATED_LIMIT_DIR names. */
+static int stated_limit_folder(const char* folder) {
+  const char* dir = getenv("QVL_STATED_LIMIT_DIR");
+  if (!dir || !*dir || !folder) return 0;
+  return same_folder(folder, dir);
 }
 
 /* The folder part of path, in out: "." when it has none. */
@@ -103,4 +119,71 @@ int link(const char* from, const char* to) {
   }
   int (*f)(const char*, const char*) = (int (*)(const char*, const char*))real("link");
   return f(from, to);
+}
+
+/* 1 when path names a file in the folder QVL_NO_REMOVE_DIR names. */
+static int no_remove(const char* path) {
+  const char* dir = getenv("QVL_NO_REMOVE_DIR");
+  if (!dir || !*dir || !path) return 0;
+  char folder[PATH_MAX];
+  folder_of(path, folder, sizeof folder);
+  return same_folder(folder, dir);
+}
+
+int rename(const char* from, const char* to) {
+  if (no_remove(from) || no_remove(to)) {
+    errno = EPERM;
+    return -1;
+  }
+  int (*f)(const char*, const char*) = (int (*)(const char*, const char*))real("rename");
+  return f(from, to);
+}
+
+int unlink(const char* path) {
+  if (no_remove(path)) {
+    errno = EPERM;
+    return -1;
+  }
+  int (*f)(const char*) = (int (*)(const char*))real("unlink");
+  return f(path);
+}
+
+int remove(const char* path) {
+  if (no_remove(path)) {
+    errno = EPERM;
+    return -1;
+  }
+  int (*f)(const char*) = (int (*)(const char*))real("remove");
+  return f(path);
+}
+
+/* A folder at the target's name once its temporary file is synced. */
+static void folder_at_sync(int fd) {
+  const char* name = getenv("QVL_FOLDER_AT_SYNC");
+  if (!name || !*name) return;
+  const int err = errno;
+  char link_name[64], path[PATH_MAX];
+  snprintf(link_name, sizeof link_name, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link_name, path, sizeof path - 1);
+  if (n > 0) {
+    path[n] = '\0';
+    char* slash = strrchr(path, '/');
+    const char* last = slash ? slash + 1 : path;
+    const size_t len = strlen(name), last_len = strlen(last);
+    if (strncmp(last, name, len) == 0 && last[len] == '.' && last_len >= len + 4 &&
+        strcmp(last + last_len - 4, ".tmp") == 0) {
+      char target[PATH_MAX];
+      snprintf(target, sizeof target, "%.*s%s", (int)(last - path), path, name);
+      int (*del)(const char*) = (int (*)(const char*))real("unlink");
+      del(target);
+      mkdir(target, 0700);
+    }
+  }
+  errno = err;
+}
+
+int fsync(int fd) {
+  folder_at_sync(fd);
+  int (*f)(int) = (int (*)(int))real("fsync");
+  return f(fd);
 }

@@ -315,11 +315,13 @@ TEST_F(LongNames, AFolderThatStatesALongerLimitThanItTakesIsTakenAtItsWord) {
     std::remove(bak.c_str());
   }
   // A name of 256 bytes (too long for a script line: the screenshot at exit).
+  // The run reaches its frame limit and ends as that end does, by itself
+  // (not the time limit's kill, not a crash).
   const std::string shot = box_.path(std::string(252, 's') + ".png");
-  EXPECT_GE(box_.run(env + " QUARVEL_SCREENSHOT_AT_EXIT=" + q(shot),
-                     "--turbo --max-frames 3 game.bin", "timeout -s KILL 60"),
-            0);
+  const int status = box_.run(env + " QUARVEL_SCREENSHOT_AT_EXIT=" + q(shot),
+                              "--turbo --max-frames 3 game.bin", "timeout -s KILL 60");
   const std::string err = box_.err();
+  EXPECT_EQ(status, 0) << err;
   EXPECT_TRUE(
       has(err, "[SCREENSHOT] failed to write " + shot + ": " + std::strerror(ENAMETOOLONG) + "\n"))
       << err;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tests/host/support/runner_sandbox.h"
@@ -126,6 +127,55 @@ TEST_F(OutputPaths, APlantedTemporaryLinkIsNotWrittenThrough) {
   EXPECT_EQ(kind_at(p("state.bin")), unsigned(S_IFREG));
   EXPECT_EQ(sandbox_read_file(outside_.path("victim.txt")), "keep me");
   EXPECT_EQ(kind_at(p("shot.png.tmp")), unsigned(S_IFLNK));
+}
+
+// A folder that takes the target's place while its temporary file is
+// written (the preloaded stand-in makes one when that file is synced): the
+// rename is refused in the refusal's one line, the only one naming the
+// target, nothing says it was written, and the run whose script asked for
+// it ends with 3.
+TEST_F(OutputPaths, AScriptOutputRefusedAtTheRenameIsOneLineAndStatusThree) {
+  // The fixture game, whose saves can be taken.
+  const std::string game = sandbox_read_file(QVL_FIXTURE_GAME_BIN);
+  ASSERT_FALSE(game.empty());
+  std::ofstream(p("rom.bin"), std::ios::binary | std::ios::trunc) << game;
+  struct Case {
+    const char* directive;
+    const char* tag;
+    const char* name;
+    const char* kind;  // as the closing line names it
+  };
+  const Case cases[] = {
+      {"SCREENSHOT", "SCREENSHOT", "s.png", "a screenshot"},
+      {"DUMP_RAM", "RAMDUMP", "r.bin", "a RAM dump"},
+      {"DUMP_VRAM", "VRAMDUMP", "v.bin", "a VRAM dump"},
+      {"SAVE_STATE", "SAVE", "st.bin", "a save"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directive);
+    const std::string env =
+        std::string("LD_PRELOAD='" QVL_FILE_SYSTEM_STAND_IN "' QVL_FOLDER_AT_SYNC=") + c.name;
+    EXPECT_EQ(run(std::string(c.directive) + " " + c.name + "\nWAIT 30\nEXIT 0\n",
+                  "--input-script s.txt", env),
+              3)
+        << err_;
+    const std::string line = std::string("[") + c.tag + "] refusing to write " + p(c.name) +
+                             ": it is a directory, not a regular file\n";
+    EXPECT_TRUE(has(line)) << err_;
+    // Lines naming the target, but for a save's note that it waits for a
+    // point it can be taken at.
+    std::size_t named = 0;
+    std::istringstream lines(err_);
+    for (std::string l; std::getline(lines, l);)
+      if (l.find(p(c.name)) != std::string::npos && l.find("] deferred ") == std::string::npos)
+        ++named;
+    EXPECT_EQ(named, 1u) << err_;
+    EXPECT_TRUE(has(std::string("[input_script] ") + c.kind +
+                    " the script asked for was not written; exit status 3\n"))
+        << err_;
+    EXPECT_EQ(kind_at(p(c.name)), unsigned(S_IFDIR));
+    EXPECT_EQ(rmdir(p(c.name).c_str()), 0);
+  }
 }
 
 TEST_F(OutputPaths, AStateFileThatIsNoRegularFileNeverBlocks) {

@@ -15,6 +15,7 @@
 
 #include "tests/support/text_files.h"
 #include "tests/support/exe_dir.h"
+#include "tests/support/temp_names.h"
 
 namespace {
 
@@ -151,6 +152,23 @@ TEST_F(Evidence, SecondLaunchRollsForward) {
             std::string::npos)
       << file;
   EXPECT_EQ(evidence_session(kEvidenceFloorUnsafe), 2u);
+}
+
+// Where every temporary name beside an evidence file is taken, the file is
+// written in place rather than lost, without a line (nothing failed), and
+// the files at the taken names keep what they held.
+TEST_F(Evidence, AFileWithNoFreeTemporaryNameIsWrittenInPlace) {
+  launch();
+  const std::string file = path("dispatch_misses.toml");
+  const std::vector<std::string> taken = test_files::temp_names_beside(file);
+  for (const std::string& name : taken) text_files::write_file(name, "taken");
+  ASSERT_EQ(evidence_add(kEvidenceDispatchMisses, 0x001234, 40, nullptr), 1);
+  testing::internal::CaptureStderr();
+  evidence_write_set(kEvidenceDispatchMisses);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_NE(read_file(file).find("  0x001234, # session 1 frame 40\n"), std::string::npos)
+      << read_file(file);
+  for (const std::string& name : taken) EXPECT_EQ(read_file(name), "taken") << name;
 }
 
 TEST_F(Evidence, NewBuildMovesNonEmptyFilesToPrev) {

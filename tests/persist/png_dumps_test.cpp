@@ -20,6 +20,7 @@
 #include "runtime/bus/memory.h"
 #include "runtime/common/le.h"
 #include "tests/persist/persist_files.h"
+#include "tests/support/temp_names.h"
 
 namespace {
 
@@ -329,11 +330,9 @@ const WholeFileWriter kWholeFileWriters[] = {
 TEST_F(Png, WhenNoTemporaryNameIsFreeTheLineSaysSo) {
   g_frame = make_picture(4, 4, 4, 3);
   screenshot_set_source(frame_source);
-  const std::string pid = std::to_string(getpid());
   const std::string path = dir_ / "t.bin";
   ASSERT_TRUE(pf::write_file(path, {7}));
-  std::vector<std::string> taken = {path + ".tmp"};
-  for (int n = 1; n < 16; ++n) taken.push_back(path + "." + pid + "." + std::to_string(n) + ".tmp");
+  const std::vector<std::string> taken = test_files::temp_names_beside(path);
   for (const std::string& name : taken) ASSERT_TRUE(pf::write_file(name, {1}));
   for (const WholeFileWriter& c : kWholeFileWriters) {
     // A save waits here, where no game runs (the game fixture's save tests

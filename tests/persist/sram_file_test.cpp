@@ -20,6 +20,7 @@
 #include "runtime/bus/machine.h"
 #include "runtime/bus/machine_record.h"
 #include "tests/persist/persist_files.h"
+#include "tests/support/temp_names.h"
 
 namespace {
 
@@ -274,9 +275,7 @@ TEST_F(SramFile, AFullDiskIsSaidOnceAndTheBackupIsTakenWhenRoomReturns) {
 TEST_F(SramFile, WhenNoTemporaryNameIsFreeTheLineSaysSo) {
   const std::vector<u8> old(0x400, 0x21);
   ASSERT_TRUE(pf::write_file(srm(), old));
-  std::vector<std::string> taken = {srm() + ".tmp"};
-  for (int n = 1; n < 16; ++n)
-    taken.push_back(srm() + "." + std::to_string(getpid()) + "." + std::to_string(n) + ".tmp");
+  const std::vector<std::string> taken = test_files::temp_names_beside(srm());
   for (const std::string& name : taken) ASSERT_TRUE(pf::write_file(name, {1}));
   testing::internal::CaptureStderr();
   sram_load("game.bin");
