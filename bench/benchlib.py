@@ -48,6 +48,18 @@ def _woken(signum, frame):
     signals were delivered, where the script chooses to look."""
 
 
+# A standard descriptor the script was started without (`<&- >&-`) is held
+# by /dev/null opened read-only, so that none of the script's own files takes
+# its number: the report is never written into the wakeup pipe or a run's
+# output, and a write to it still fails (EBADF) as a closed one does.
+for _fd in (0, 1, 2):
+    try:
+        os.fstat(_fd)
+    except OSError:
+        try:
+            os.open("/dev/null", os.O_RDONLY)  # the lowest free number: _fd
+        except OSError:
+            break
 _wake_read, _wake_write = os.pipe2(os.O_NONBLOCK | os.O_CLOEXEC)
 signal.set_wakeup_fd(_wake_write, warn_on_full_buffer=False)
 _CAUGHT = tuple(s for s in STOPPING if signal.getsignal(s) != signal.SIG_IGN)

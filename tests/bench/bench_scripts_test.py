@@ -663,6 +663,11 @@ CASES = [
      (FAIL, "[bench] cannot write to standard output: Broken pipe")),
     ("fixture_game_fps", "{b} 80 1 {r}", runner(), runner(act=("ok", "stopped")), {},
      (FAIL, "forced interpreter run 1 of reference build", "not say the run is complete")),
+    # Started with its standard input and output closed (<&- >&-): no file
+    # of its own takes their numbers, and the report that cannot be written
+    # is one line.
+    ("fixture_game_fps", "{b} 80 1", runner(), None, {"closed": (0, 1)},
+     (FAIL, "[bench] cannot write to standard output: Bad file descriptor")),
     # bench/frame_work
     ("frame_work", "{b} 40", runner(), None, {},
      ["fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD]
@@ -780,6 +785,8 @@ CASES = [
     # Its standard output read by nobody any more (| head -1): one line.
     ("same_output", "{r} {b} 130", runner(), runner(), {"stdout": "closed"},
      (FAIL, "[same_output] cannot write to standard output: Broken pipe")),
+    ("same_output", "{r} {b} 130", runner(), runner(), {"closed": (0, 1)},
+     (FAIL, "[same_output] cannot write to standard output: Bad file descriptor")),
     # Both builds fail alike: still no comparison.
     ("same_output", "{r} {b} 130", runner(act=("ok", "exit:3")), runner(act=("ok", "exit:3")), {},
      (FAIL, "status 3")),
@@ -1362,9 +1369,10 @@ class Setup:
     ignored (as `env --ignore-signal=CHLD` does), "ignored" with that signal
     ignored (as nohup does SIGHUP), "no_pidfd" with a Python
     without os.pidfd_open, "stdout" "closed" with its standard output a pipe
-    nobody reads any more; "split" runs a copy of the project's bench/ and
-    scripts/ whose bench/frame_split.py prints the lines given; "stays" is
-    a path a script must leave in place."""
+    nobody reads any more, "closed" with those descriptors closed; "split"
+    runs a copy of the project's bench/ and scripts/ whose
+    bench/frame_split.py prints the lines given; "stays" is a path a script
+    must leave in place."""
 
     def __init__(self, tmp, new, ref, opts, ccache=False):
         self.tmp = tmp
@@ -1414,6 +1422,7 @@ class Setup:
         self.sigchld = opts.get("sigchld")
         self.ignored = opts.get("ignored")
         self.closed = opts.get("stdout") == "closed"
+        self.closed_fds = opts.get("closed", ())
         self.no_pidfd = None
         if opts.get("no_pidfd"):
             shim = os.path.join(tmp, "shim")
@@ -1456,6 +1465,8 @@ class Setup:
                 signal.signal(self.ignored, signal.SIG_IGN)
             if self.cpus:
                 os.sched_setaffinity(0, self.cpus)
+            for fd in self.closed_fds:
+                os.close(fd)
         reader = writer = None
         if self.closed:
             reader, writer = os.pipe()
