@@ -622,6 +622,8 @@ CASES = [
      (FAIL, "native run 1 of build", "no frames per second in the benchmark line")),
     ("fixture_game_fps", "{b} 80 1", runner(fps=(3000.0, "1e999")), None, {},
      (FAIL, "forced interpreter run 1 of build", "no frames per second in the benchmark line")),
+    ("fixture_game_fps", "{b} 80 1", runner(fps=("true", 1500.0)), None, {},
+     (FAIL, "native run 1 of build", "no frames per second in the benchmark line")),
     ("fixture_game_fps", "{b} 80 1", runner(digest="ABC"), None, {},
      (FAIL, "native run 1 of build", "no state digest in the benchmark line")),
     # A run whose first process ends leaving another in its process group:
@@ -758,9 +760,11 @@ CASES = [
       "busy            1.4          1.1           1.36x",
       "play            1.4          1.1           1.36x",
       "(host instructions per operator-sample; 3 sound writes in the play's 40 frames)"]),
-    # A count past 20 digits is none (past 4,300 Python will not read it).
-    ("sound_fm_cost", "{b} 40", runner(), None, {"sound": {"ops": "1" * 5000}},
-     (FAIL, "printed no sample counts")),
+    # A count is digits alone, as the counter prints it, of at most 20 (past
+    # 4,300 Python will not read it): not its leading digits.
+] + [("sound_fm_cost", "{b} 40", runner(), None, {"sound": sound}, (FAIL, "printed no sample counts"))
+     for sound in ({"ops": "1" * 5000}, {"ops": "12abc"}, {"ops": "24000.5"}, {"ops": "24000e3"},
+                   {"ops": "24000", "ref_samples": "1" * 5000, "model_samples": "1" * 5000})] + [
     ("sound_fm_cost", "{b} 40", runner(), None, {"sound": {"model_samples": 999}},
      (FAIL, "different sample counts")),
     ("sound_fm_cost", "{b} 40", runner(act=("exit:3", "exit:3")), None, {}, (FAIL, "status 3")),
@@ -800,6 +804,12 @@ CASES = [
     ("same_output", "{r} {b} 130", runner(passes=0), runner(), {},
      (FAIL, "[same_output] native rollback probe run of build", "made no pass in 130 frames")),
     ("same_output", "{r} {b} 130", runner(summary=False), runner(), {}, (FAIL, "[same_output]", "no rollback probe summary")),
+    # Its counts are digits alone, of at most 20 (past 4,300 Python will not
+    # read them).
+] + [("same_output", "{r} {b} 130", runner(**probe), runner(), {},
+      (FAIL, "[same_output] native rollback probe run of build", "summary's %s is not a whole number" % key))
+     for key, probe in (("passes", {"passes": "1" * 5000}), ("divergences", {"diverge": "9" * 5000}),
+                        ("passes", {"passes": "12abc"}), ("asymmetric", {"asym": "1.5"}))] + [
     # A replay that diverged and a restore that differs from the state saved.
     ("same_output", "{r} {b} 130", runner(diverge=1), runner(), {},
      (FAIL, "DIFFERENT: native: rollback probe (rb_probe: summary passes=1 divergences=1 asymmetric=0")),
