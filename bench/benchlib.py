@@ -561,11 +561,38 @@ def lines_of(path):
     return read_bytes(path).split(b"\n")
 
 
+def each_line(path):
+    """The file's lines one at a time, without their newlines (none for a
+    file that cannot be read): a run's output is as long as the run."""
+    try:
+        f = open(path, "rb")
+    except OSError:
+        return
+    with f:
+        for line in f:
+            yield line[:-1] if line.endswith(b"\n") else line
+
+
+def same_bytes(a, b, piece=1 << 20):
+    """Whether two files hold the same bytes, compared a piece at a time (a
+    WAV capture is about 15 KB a frame); False when either cannot be read."""
+    try:
+        with open(a, "rb") as fa, open(b, "rb") as fb:
+            while True:
+                x, y = fa.read(piece), fb.read(piece)
+                if x != y:
+                    return False
+                if not x:
+                    return True
+    except OSError:
+        return False
+
+
 def last_line(path, start=None, holding=None):
     """The last line of the file that starts with start (or holds holding),
     without its newline, or None."""
     found = None
-    for line in lines_of(path):
+    for line in each_line(path):
         if (start is not None and line.startswith(start)) or (holding is not None and holding in line):
             found = line
     return found
@@ -575,7 +602,7 @@ def collected(log):
     """The instructions callgrind counted, from its last "Collected" line, or
     None (and None for a count past 20 digits: callgrind counts in 64 bits)."""
     found = None
-    for line in lines_of(log):
+    for line in each_line(log):
         m = re.search(rb"Collected : ([0-9]+)", line)
         if m:
             found = int(m.group(1)) if len(m.group(1)) <= 20 else None

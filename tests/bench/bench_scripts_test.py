@@ -38,6 +38,7 @@ laid out like bench/, with its parent as the project root).
 """
 import os
 import re
+import resource
 import shlex
 import shutil
 import signal
@@ -79,7 +80,8 @@ BENCH = os.path.abspath(BENCH)
 # --hash-frames it prints each frame's size and hash (the first @WIDE@
 # frames @WIDTH@ x 224, the rest 256 x 224 but the last @TALL@, 256 x 240; the
 # hash of frame i is 7 i + the mode + @SALT@), unless the case turns that
-# off. Its WAV capture is "RIFF @WAV@" and the mode.
+# off. Its WAV capture is "RIFF @WAV@" and the mode, after @WAVSIZE@ zero
+# bytes (a sparse file, which takes no room on the disk).
 # Like the runner, it writes a file beside itself.
 RUNNER = r"""#!/usr/bin/env bash
 echo "runner $$ $PWD" >>"@LOG@"
@@ -145,7 +147,11 @@ if [ -n "${QUARVEL_RB_PROBE:-}" ]; then
     echo "rb_probe: summary passes=$passes divergences=@DIVERGE@ asymmetric=@ASYM@ period=97 depth=8" >&2
   [ @PROBE@ = 0 ] || exit @PROBE@
 fi
-[ -n "$wav" ] && printf 'RIFF @WAV@ %s\n' "$interp" >"$wav"
+if [ -n "$wav" ]; then
+  : >"$wav"
+  [ @WAVSIZE@ = 0 ] || truncate -s @WAVSIZE@ "$wav"
+  printf 'RIFF @WAV@ %s\n' "$interp" >>"$wav"
+fi
 if [ "$hashes" = 1 ] && [ @HASHES@ = 1 ]; then
   for ((i = 1; i <= frames; i++)); do
     w=256 h=224
@@ -456,17 +462,17 @@ OTHER_DIGEST = "FEDCBA9876543210"
 
 def runner(digest=DIGEST, act=("ok", "ok"), fps=(3000.0, 1500.0), ir=(1000000, 2500000), probe=0,
            passes="auto", diverge=0, asym=0, summary=True, hashes=True, wide=5, tall=0, salt=0, wav="stand-in",
-           width=320):
+           width=320, wav_size=0):
     """A stand-in runner's settings: per mode (native, interpreter), the
     frames per second a number or the text of the line's figure; for a
     rollback probe run its status, passes, divergences, asymmetric restores
     and whether it prints a summary; whether it prints frame hashes, how
     many of its first frames are wide (width, 320) and how many of its
     last 240 high, what it adds to each frame's hash and the text of its WAV
-    capture."""
+    capture, and the zero bytes before that text."""
     return dict(digest=digest, act=act, fps=fps, ir=ir, probe=probe, passes=passes, diverge=diverge, asym=asym,
                 summary=summary, hashes=hashes, wide=wide, tall=tall, salt=salt, wav=wav,
-                width=width)
+                width=width, wav_size=wav_size)
 
 
 def write_exe(path, text):
@@ -494,7 +500,7 @@ def make_build(path, r, log, sound=None):
         "FPS0": fps_text(r["fps"][0]), "FPS1": fps_text(r["fps"][1]), "IR0": r["ir"][0], "IR1": r["ir"][1],
         "PROBE": r["probe"], "PASSES": r["passes"], "DIVERGE": r["diverge"], "ASYM": r["asym"],
         "SUMMARY": int(r["summary"]), "HASHES": int(r["hashes"]), "WIDE": r["wide"], "TALL": r["tall"], "WIDTH": r["width"],
-        "SALT": r["salt"], "WAV": r["wav"], "LOG": log}))
+        "SALT": r["salt"], "WAV": r["wav"], "WAVSIZE": r["wav_size"], "LOG": log}))
     os.makedirs(os.path.join(path, "tests", "fixture_game"), exist_ok=True)
     with open(os.path.join(path, "tests", "fixture_game", "fixture_game.bin"), "wb") as f:
         f.write(bytes(range(256)) * 4)
@@ -786,6 +792,12 @@ CASES = [
      (FAIL, "DIFFERENT: native: frame hashes (first difference: < [FBHASH] frame=1 w=320 h=224 hash=7)")),
     ("same_output", "{r} {b} 130", runner(act=("ok", "ok"), wav="other"), runner(), {},
      (FAIL, "DIFFERENT: native: WAV bytes")),
+    # Captures of 512 MiB, compared in 256 MiB of address space: in pieces,
+    # and to their last byte.
+    ("same_output", "{r} {b} 130", runner(wav_size=1 << 29), runner(wav_size=1 << 29), {"memory": 256 << 20},
+     same_output_lines(130, 1)),
+    ("same_output", "{r} {b} 130", runner(wav_size=1 << 29, wav="other"), runner(wav_size=1 << 29),
+     {"memory": 256 << 20}, (FAIL, "DIFFERENT: native: WAV bytes")),
     # Its standard output read by nobody any more (| head -1): one line.
     ("same_output", "{r} {b} 130", runner(), runner(), {"stdout": "closed"},
      (FAIL, "[same_output] cannot write to standard output: Broken pipe")),
@@ -1379,7 +1391,8 @@ class Setup:
     ignored (as `env --ignore-signal=CHLD` does), "ignored" with that signal
     ignored (as nohup does SIGHUP), "no_pidfd" with a Python
     without os.pidfd_open, "stdout" "closed" with its standard output a pipe
-    nobody reads any more, "closed" with those descriptors closed; "split"
+    nobody reads any more, "closed" with those descriptors closed, "memory"
+    with at most that many bytes of address space; "split"
     runs a copy of the project's bench/ and scripts/ whose
     bench/frame_split.py prints the lines given; "stays" is a path a script
     must leave in place."""
@@ -1433,6 +1446,7 @@ class Setup:
         self.ignored = opts.get("ignored")
         self.closed = opts.get("stdout") == "closed"
         self.closed_fds = opts.get("closed", ())
+        self.memory = opts.get("memory")
         self.no_pidfd = None
         if opts.get("no_pidfd"):
             shim = os.path.join(tmp, "shim")
@@ -1477,6 +1491,8 @@ class Setup:
                 os.sched_setaffinity(0, self.cpus)
             for fd in self.closed_fds:
                 os.close(fd)
+            if self.memory:
+                resource.setrlimit(resource.RLIMIT_AS, (self.memory, self.memory))
         reader = writer = None
         if self.closed:
             reader, writer = os.pipe()
