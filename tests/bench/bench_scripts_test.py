@@ -68,8 +68,9 @@ BENCH = os.path.abspath(BENCH)
 # own in its group that sleeps too: each notes "termed" as SIGTERM reaches
 # it, the partner only half a second later, as valgrind takes a while to
 # write its profile, and the runner's act ends its own sleep, not its
-# partner's), "hold"
-# (asleep until SIGUSR1, then as "ok"), "line:<frames>:<complete>" (one
+# partner's), "late" (as "sleep", but as SIGTERM or SIGINT comes it first
+# starts a process in its group, waits for it and notes the status it ended
+# with), "hold" (asleep until SIGUSR1, then as "ok"), "line:<frames>:<complete>" (one
 # benchmark line of those two fields as written, "all" the frames asked,
 # status 0), "twolines" (a whole line, then the line of a stopped run) or
 # "nested" (a benchmark line of 100,000 nested "["). A rollback probe run
@@ -120,6 +121,10 @@ if [ "$act" = pair ]; then
    wait) &
   act=sleep
   term='echo "termed $$ runner" >>"@LOG@"; '
+fi
+if [ "$act" = late ]; then
+  term='sleep 600 & late=$!; wait "$late"; echo "latestatus $late $?" >>"@LOG@"; '
+  act=sleep
 fi
 if [ "$act" = hold ]; then
   trap 'kill "$nap"' USR1
@@ -666,6 +671,9 @@ CASES = [
     ("fixture_game_fps", "{b} 80 1", runner(act=("leave", "ok")), None, {"no_pidfd": True}, fps_lines(80, 1)),
     ("fixture_game_fps", "{b} 80 1", runner(act=("ok", "exit:3")), None, {"no_pidfd": True},
      (FAIL, "forced interpreter run 1 of build", "status 3")),
+    # One that the kernel or a seccomp filter refuses is looked at the same.
+] + [("fixture_game_fps", "{b} 80 1", runner(act=(act, "ok")), None, {"no_pidfd": refusal}, fps_lines(80, 1))
+     for refusal in ("ENOSYS", "EPERM") for act in ("ok", "leave")] + [
     # Its standard output read by nobody any more (| true): one line.
     ("fixture_game_fps", "{b} 80 1", runner(), None, {"stdout": "closed"},
      (FAIL, "[bench] cannot write to standard output: Broken pipe")),
@@ -973,6 +981,10 @@ INTERRUPT_CASES = [
     # runner and its partner in its group each note that SIGTERM reached it,
     # the partner after half a second.
     ("fixture_game_fps", "{b} 80 1", runner(act=("pair", "ok")), None, {"termed": 2}, 2),
+    # A process that joins the group after its SIGTERM (the runner starts it
+    # as the signal comes) gets one too, not only the SIGKILL 10 s later.
+    ("fixture_game_fps", "{b} 80 1", runner(act=("late", "ok")), None, {"how": "SIGTERM to the script", "late": True},
+     1),
 ]
 SIGNALS = [("SIGINT to the process group", signal.SIGINT, True, 130),
            ("SIGTERM to the script", signal.SIGTERM, False, 143),
@@ -1013,6 +1025,12 @@ KILLED_CASES = [
     ("fixture_game_fps", "{b} 80 1", runner(act=("sleep", "ok")), None, {}, 1),
     ("sound_fm_cost", "{b} 40", runner(act=("sleep", "ok")), None, {}, 1),
     ("position_cost", "{b} 40 {r}", runner(), runner(), {"cmake_sleep": "build"}, 1),
+    # Runs with a process in their group that only SIGKILL ends (under
+    # valgrind too), and a script started with SIGTERM ignored, as are its
+    # runs: each whole group ends all the same.
+    ("fixture_game_fps", "{b} 80 1", runner(act=("stray", "ok")), None, {}, 1),
+    ("frame_work", "{b} 40", runner(act=("stray", "sleep")), None, {}, 2),
+    ("fixture_game_fps", "{b} 80 1", runner(act=("sleep", "ok")), None, {"ignored": signal.SIGTERM}, 1),
 ]
 # How long the runs of a killed script get to end: they are signalled at
 # once, and one that was not sleeps 600 s.
@@ -1366,12 +1384,30 @@ def path_without(name, tmp):
 
 
 # A sitecustomize.py that takes os.pidfd_open away, as Python before 3.9
-# has none, and notes in the file QVL_TEST_NO_PIDFD names that it did.
-NO_PIDFD = """import os
-if hasattr(os, "pidfd_open"):
-    del os.pidfd_open
+# has none, or with QVL_TEST_PIDFD_REFUSED (an errno's name) makes it fail
+# so, as a kernel without it (ENOSYS) or a seccomp filter (EPERM) does, and
+# notes in the file QVL_TEST_NO_PIDFD that it did.
+NO_PIDFD = """import errno
+import os
+
+
+def note():
     with open(os.environ["QVL_TEST_NO_PIDFD"], "a") as f:
         f.write("%d\\n" % os.getpid())
+
+
+def refused(pid, flags=0):
+    note()
+    number = getattr(errno, os.environ["QVL_TEST_PIDFD_REFUSED"])
+    raise OSError(number, os.strerror(number))
+
+
+if hasattr(os, "pidfd_open"):
+    if os.environ.get("QVL_TEST_PIDFD_REFUSED"):
+        os.pidfd_open = refused
+    else:
+        del os.pidfd_open
+        note()
 """
 
 # The stand-in of bench/frame_split.py that "split" puts in a copy of the
@@ -1390,7 +1426,7 @@ class Setup:
     script may use; "sigchld" "ignored" starts the script with SIGCHLD
     ignored (as `env --ignore-signal=CHLD` does), "ignored" with that signal
     ignored (as nohup does SIGHUP), "no_pidfd" with a Python
-    without os.pidfd_open, "stdout" "closed" with its standard output a pipe
+    without os.pidfd_open (or with one that fails with that errno's name), "stdout" "closed" with its standard output a pipe
     nobody reads any more, "closed" with those descriptors closed, "memory"
     with at most that many bytes of address space; "split"
     runs a copy of the project's bench/ and scripts/ whose
@@ -1455,6 +1491,8 @@ class Setup:
                 f.write(NO_PIDFD)
             self.no_pidfd = os.path.join(tmp, "no_pidfd.log")
             self.env.update(PYTHONPATH=shim, QVL_TEST_NO_PIDFD=self.no_pidfd)
+            if opts["no_pidfd"] is not True:
+                self.env["QVL_TEST_PIDFD_REFUSED"] = opts["no_pidfd"]
         self.bench = BENCH
         if "split" in opts:
             root = os.path.join(tmp, "project")
@@ -1718,6 +1756,10 @@ def run_interrupt_case(case, how, tmp):
     termed = {n[1] for n in setup.noted() if n[0] == "termed"}
     if len(termed) < opts.get("termed", 0):
         problems.append("SIGTERM reached %d processes of the run, not %d" % (len(termed), opts["termed"]))
+    late = [n[2] for n in setup.noted() if n[0] == "latestatus"]
+    if opts.get("late") and late != ["143"]:
+        problems.append("the process that joined the run's group after its SIGTERM ended with %r, not by SIGTERM "
+                        "(143)" % late)
     out, err = stdout.splitlines(), stderr.splitlines()
     problems += interrupted_problems(script, p, out, err, status, opts, setup)
     if problems:
