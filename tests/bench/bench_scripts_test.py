@@ -1000,6 +1000,20 @@ SIGNALS = [("SIGINT to the process group", signal.SIGINT, True, 130),
 # bound measures speed.
 STRAY_SECONDS = (10.0, 30.0)
 
+# Signals that wait together (sent to the script while it is stopped, then
+# continued): it acts on the highest-numbered, whatever the order they were
+# sent in. Script, arguments, stand-ins and options as in CASES, how many
+# stand-ins must be asleep first, the signals in the order sent, and the
+# one acted on.
+TOGETHER_CASES = [
+    ("fixture_game_fps", "{b} 80 1", runner(act=("sleep", "ok")), None, {}, 1, (signal.SIGINT, signal.SIGTERM),
+     signal.SIGTERM),
+    ("fixture_game_fps", "{b} 80 1", runner(act=("sleep", "ok")), None, {}, 1, (signal.SIGTERM, signal.SIGHUP),
+     signal.SIGTERM),
+    ("fixture_game_fps", "{b} 80 1", runner(act=("sleep", "ok")), None, {}, 1,
+     (signal.SIGQUIT, signal.SIGHUP, signal.SIGINT), signal.SIGQUIT),
+]
+
 # A signal ignored when the script starts (SIGHUP under nohup, SIGINT and
 # SIGQUIT in a shell's background job) stays ignored, by the script and by
 # its runs: script, arguments, stand-ins and options as in CASES, the
@@ -1768,6 +1782,41 @@ def run_interrupt_case(case, how, tmp):
     return None
 
 
+def run_together_case(case, tmp):
+    script, args, new, ref, opts, sleepers, sent, acted = case
+    setup = Setup(tmp, new, ref, opts)
+    p = setup.start(script, args)
+    problems = await_sleepers(setup, p, sleepers)
+    if not problems:
+        os.kill(p.pid, signal.SIGSTOP)
+        deadline = time.monotonic() + 60
+        while not stopped(p.pid) and time.monotonic() < deadline:
+            time.sleep(0.01)
+        for sig in sent:
+            os.kill(p.pid, sig)
+        os.kill(p.pid, signal.SIGCONT)
+    stdout, stderr, killed = finish(p)
+    if killed:
+        problems.append("still running 120 s after the signals")
+    out, err = stdout.splitlines(), stderr.splitlines()
+    problems += interrupted_problems(script, p, out, err, 128 + acted, opts, setup)
+    if err and err[0] != "%s interrupted by %s (its runs were stopped)" % (TAGS[script], signal.Signals(acted).name):
+        problems.append("standard error does not name %s" % signal.Signals(acted).name)
+    if problems:
+        return "%s %s, %s together: %s\n    stderr: %r" % (
+            script, args, " and ".join(signal.Signals(sig).name for sig in sent), "; ".join(problems), err[:4])
+    return None
+
+
+def stopped(pid):
+    """Whether the process is stopped (SIGSTOP)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "T"
+    except OSError:
+        return False
+
+
 def run_ignored_case(case, tmp):
     script, args, new, ref, opts, sleepers, expect = case
     sig = opts["ignored"]
@@ -1966,6 +2015,7 @@ def main():
     if "position_cost" in wanted:
         runs += [(run_jobs_case, (c,)) for c in JOBS_CASES]
     runs += [(run_ignored_case, (c,)) for c in IGNORED_CASES if c[0] in wanted]
+    runs += [(run_together_case, (c,)) for c in TOGETHER_CASES if c[0] in wanted]
     runs += [(run_killed_case, (c,)) for c in KILLED_CASES if c[0] in wanted]
     runs += [(run_interrupt_case, (c, how)) for c in INTERRUPT_CASES if c[0] in wanted
              for how in SIGNALS if c[4].get("how", how[0]) == how[0]]
