@@ -218,8 +218,12 @@ def _keep(notes):
         null = os.open("/dev/null", os.O_RDWR)
         for fd in (0, 1, 2):
             os.dup2(null, fd)
-        os.closerange(3, notes)
-        os.closerange(notes + 1, os.sysconf("SC_OPEN_MAX"))
+        for name in os.listdir("/proc/self/fd"):
+            if int(name) > 2 and int(name) != notes:
+                try:
+                    os.close(int(name))
+                except OSError:
+                    pass  # the listing's own
         groups = {}
         pending = b""
         while True:
