@@ -515,11 +515,7 @@ class Bench:
             try:
                 script = os.getpid()
                 if self._keeper is None:
-                    notes, self._notes = os.pipe2(os.O_CLOEXEC)
-                    self._keeper = os.fork()
-                    if self._keeper == 0:
-                        _keep(notes)
-                    os.close(notes)
+                    self._start_keeper()
                 process = subprocess.Popen(argv, cwd=folder, env=run_env, stdin=subprocess.DEVNULL, stdout=stdout,
                                            stderr=stderr, start_new_session=True,
                                            preexec_fn=lambda: _in_child(script))
@@ -533,6 +529,18 @@ class Bench:
                     stderr.close()
         self.check()
         return self.runs[-1]
+
+    def _start_keeper(self):
+        """Forks the keeper (_keep), which the runs' groups are told to."""
+        try:
+            notes, self._notes = os.pipe2(os.O_CLOEXEC)
+            pid = os.fork()
+        except OSError as e:
+            self.fail("cannot start the keeper of its runs: %s" % e.strerror)
+        if pid == 0:
+            _keep(notes)
+        os.close(notes)
+        self._keeper = pid
 
     def wait(self, run):
         """Waits for a run to end, its whole group; returns its status. A
