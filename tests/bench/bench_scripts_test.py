@@ -26,9 +26,11 @@ signals the script at moments no outside timing reaches: as it starts its
 first program, as a run's command is about to start, as it reaps a run,
 right after it has made its work folder. Besides: a script started with a
 signal ignored (as nohup leaves SIGHUP) must keep ignoring it, its runs
-too; one killed with SIGKILL must leave no run going; one started with
-SIGCHLD ignored, on a Python without os.pidfd_open or with nobody reading
-its standard output must still judge each run, or end with one line.
+too; one killed with SIGKILL must leave no process of a run going; one
+sent signals that wait together must act on the highest-numbered; one
+started with SIGCHLD ignored, on a Python without os.pidfd_open (or whose
+os.pidfd_open fails), with nobody reading its standard output or with it
+closed must still judge each run, or end with one line.
 "frame_split" stands for bench/frame_split.py, given profiles of its own;
 "shown" for scripts/shown.py, the scripts' escaper, held to the runner's.
 
@@ -70,7 +72,8 @@ BENCH = os.path.abspath(BENCH)
 # write its profile, and the runner's act ends its own sleep, not its
 # partner's), "late" (as "sleep", but as SIGTERM or SIGINT comes it first
 # starts a process in its group, waits for it and notes the status it ended
-# with), "hold" (asleep until SIGUSR1, then as "ok"), "line:<frames>:<complete>" (one
+# with), "hold" (asleep until SIGUSR1, then as "ok"),
+# "line:<frames>:<complete>" (one
 # benchmark line of those two fields as written, "all" the frames asked,
 # status 0), "twolines" (a whole line, then the line of a stopped run) or
 # "nested" (a benchmark line of 100,000 nested "["). A rollback probe run
@@ -1440,12 +1443,12 @@ class Setup:
     script may use; "sigchld" "ignored" starts the script with SIGCHLD
     ignored (as `env --ignore-signal=CHLD` does), "ignored" with that signal
     ignored (as nohup does SIGHUP), "no_pidfd" with a Python
-    without os.pidfd_open (or with one that fails with that errno's name), "stdout" "closed" with its standard output a pipe
-    nobody reads any more, "closed" with those descriptors closed, "memory"
-    with at most that many bytes of address space; "split"
-    runs a copy of the project's bench/ and scripts/ whose
-    bench/frame_split.py prints the lines given; "stays" is a path a script
-    must leave in place."""
+    without os.pidfd_open (or with one that fails with that errno's name),
+    "stdout" "closed" with its standard output a pipe nobody reads any
+    more, "closed" with those descriptors closed, "memory" with at most
+    that many bytes of address space; "split" runs a copy of the project's
+    bench/ and scripts/ whose bench/frame_split.py prints the lines given;
+    "stays" is a path a script must leave in place."""
 
     def __init__(self, tmp, new, ref, opts, ccache=False):
         self.tmp = tmp
