@@ -2,45 +2,52 @@
 the argument checks and the one judgement of a runner's run.
 
 A driver imports this module before anything else: importing it sets the
-handlers of SIGINT, SIGTERM, SIGHUP and SIGQUIT, before any program is
-started or any file made, and SIGCHLD back to its default (a parent that
-left it ignored would have the kernel reap every run, and a run's status
-read as 0). A handler does nothing itself. The C-level handler Python puts
-under it writes the signal's number into a pipe (signal.set_wakeup_fd) the
-moment the signal comes, and a script that waits for a run waits on that
-pipe too: it wakes at once and acts on the first signal it reads there at
-a point of its own choosing, never in the middle of starting or reaping a
-run. Two signals that come close together (within a millisecond) may be
-read in either order: a signal waits until the script next runs (and,
-while a run is being started, until they are unblocked), and the kernel
-hands over signals that waited together by number, not by arrival. A signal
-ignored when the script started (nohup's SIGHUP, SIGINT and SIGQUIT in a
-shell's background job) stays ignored, by the script and by its runs.
+handlers of SIGINT, SIGTERM, SIGHUP and SIGQUIT before anything heavier is
+imported, any program started or any file made, and SIGCHLD back to its
+default (a parent that left it ignored would have the kernel reap every
+run, and a run's status read as 0). A standard descriptor the script was
+started without is held first by /dev/null, read-only, so that none of
+the script's own pipes and files takes 0, 1 or 2. A handler does nothing
+itself. The C-level handler Python puts under it writes the signal's
+number into a pipe (signal.set_wakeup_fd) the moment the signal comes, and
+a script that waits for a run waits on that pipe too: it wakes at once and
+acts on the first signal it reads there at a point of its own choosing,
+never in the middle of starting or reaping a run. Signals that wait
+together (sent while the script was not running, or while they were
+blocked as a run was started) are handed over all at once, each handler on
+top of the one before, so the highest-numbered one's runs first and is the
+one acted on: SIGTERM before SIGQUIT, SIGINT and SIGHUP. A signal ignored
+when the script started (nohup's SIGHUP, SIGINT and SIGQUIT in a shell's
+background job) stays ignored, by the script and by its runs.
 
 Every run (a runner, valgrind, cmake, frame_split.py) goes through
 Bench.spawn: in a session of its own (a terminal's Ctrl-C reaches the
 script alone; a runner that took it would end its run early with status 0,
 like a run that went well), standard input /dev/null, never in a build's
-folder. Stopping a run sends SIGTERM to its whole process group (what its
-program started; ninja starts each compiler in a group of its own, out of
-reach of that, and passes the SIGTERM it gets on to them) and waits until
-no process of the group is left, not only its first; SIGKILL goes to the
-group 10 s after the SIGTERM. A run whose first process ends while others
-of its group live on is stopped the same way before it counts as ended, so
-no process of a run outlives its script or writes into a work folder that
-is being removed. Should the script end without stopping its runs (SIGKILL,
-which nothing catches), the kernel sends each run's first process SIGTERM
-(a parent-death signal, set in the run before its program starts): a
-runner, under valgrind too, ends its run; `cmake --build` waits for its
-ninja to finish instead.
+folder. A run is ended as an interrupt ends it: SIGTERM to its whole
+process group (what its program started; ninja starts each compiler in a
+group of its own, out of reach of that, and passes the SIGTERM it gets on
+to them), SIGTERM again to each process that joins the group later (one
+may start another as it ends), and SIGKILL to the group 10 s after the
+first SIGTERM; the script waits until no process of the group is left, not
+only its first. A run whose first process ends while others of its group
+live on is ended the same way before it counts as ended, so no process of
+a run outlives its script or writes into a work folder that is being
+removed. Should the script end without ending its runs (SIGKILL, which
+nothing catches), its keeper does: a process of a session of its own,
+forked as the first run starts, told of each run's group as it starts and
+as it ends through a pipe that only the script writes to. The pipe ends
+with the script, however it ends, and the keeper then gives each group
+still going the same end. Besides, the kernel sends each run's first
+process SIGTERM as the script goes (a parent-death signal, set in the run
+before its program starts; SIGKILL where the runs ignore SIGTERM).
 """
 import os
 import signal
 
-# The signals that interrupt a script: its line's name for each, and its
-# exit status.
-STOPPING = {signal.SIGINT: ("SIGINT", 130), signal.SIGTERM: ("SIGTERM", 143), signal.SIGHUP: ("SIGHUP", 129),
-            signal.SIGQUIT: ("SIGQUIT", 131)}
+# The signals that interrupt a script. Its line names the signal, and its
+# exit status is 128 and the signal's number, as a shell shows it.
+STOPPING = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)
 
 
 def _woken(signum, frame):
@@ -48,6 +55,18 @@ def _woken(signum, frame):
     signals were delivered, where the script chooses to look."""
 
 
+# A standard descriptor the script was started without (`<&- >&-`) is held
+# by /dev/null opened read-only, so that none of the script's own files takes
+# its number: the report is never written into the wakeup pipe or a run's
+# output, and a write to it still fails (EBADF) as a closed one does.
+for _fd in (0, 1, 2):
+    try:
+        os.fstat(_fd)
+    except OSError:
+        try:
+            os.open("/dev/null", os.O_RDONLY)  # the lowest free number: _fd
+        except OSError:
+            break
 _wake_read, _wake_write = os.pipe2(os.O_NONBLOCK | os.O_CLOEXEC)
 signal.set_wakeup_fd(_wake_write, warn_on_full_buffer=False)
 _CAUGHT = tuple(s for s in STOPPING if signal.getsignal(s) != signal.SIG_IGN)
@@ -121,16 +140,15 @@ def _in_child(script):
     signal.pthread_sigmask(signal.SIG_UNBLOCK, STOPPING)
 
 
-def _group_alive(pgid):
-    """Whether a process of the group still lives. One that has ended but
-    that its parent has not reaped yet (a zombie) does not count."""
+def _members(pgid):
+    """The ids of the group's processes that still live. One that has ended
+    but that its parent has not reaped yet (a zombie) does not count."""
     try:
         os.killpg(pgid, 0)
-    except ProcessLookupError:
-        return False
-    except PermissionError:
-        # Nothing of it would take a signal of ours.
-        return False
+    except (ProcessLookupError, PermissionError):
+        # None left, or none that would take a signal of ours.
+        return set()
+    members = set()
     for name in os.listdir("/proc"):
         if not name.isdigit():
             continue
@@ -140,8 +158,103 @@ def _group_alive(pgid):
         except (OSError, IndexError):
             continue
         if int(fields[2]) == pgid and fields[0] not in (b"Z", b"X"):
+            members.add(int(name))
+    return members
+
+
+class _Ending:
+    """The end of a run's process group, as an interrupt gives it: SIGTERM
+    to each of its processes, those that join it later too (a process may
+    start another as it ends), and SIGKILL to the whole group KILL_AFTER
+    after the first SIGTERM."""
+
+    def __init__(self, pgid):
+        self.pgid = pgid
+        self.since = None
+        self.termed = set()
+
+    def step(self):
+        """Signals what is left of the group; True once nothing is."""
+        members = _members(self.pgid)
+        if not members:
             return True
-    return False
+        now = time.monotonic()
+        if self.since is None:
+            self.since = now
+            _signal_group(self.pgid, signal.SIGTERM)
+        elif now - self.since >= KILL_AFTER:
+            _signal_group(self.pgid, signal.SIGKILL)
+        else:
+            for pid in members - self.termed:
+                try:
+                    os.kill(pid, signal.SIGTERM)
+                except (ProcessLookupError, PermissionError):
+                    pass
+        self.termed |= members
+        return False
+
+
+def _signal_group(pgid, sig):
+    try:
+        os.killpg(pgid, sig)
+    except (ProcessLookupError, PermissionError):
+        pass
+
+
+def _keep(notes):
+    """The keeper: a process of its own session (out of reach of the
+    signals of the script's terminal and group) that learns from the pipe
+    notes each run's group as it starts ("+<id>") and ends ("-<id>"). The
+    pipe ends when the script does, however it ends: the groups it still
+    holds are ended then as an interrupt ends them. Never returns."""
+    try:
+        os.setsid()
+        signal.set_wakeup_fd(-1)
+        for sig in _CAUGHT:
+            signal.signal(sig, signal.SIG_DFL)
+        signal.pthread_sigmask(signal.SIG_SETMASK, ())
+        # Nothing of the script's held open: not its output (a reader
+        # waits for its end), nor a pipe of its.
+        null = os.open("/dev/null", os.O_RDWR)
+        for fd in (0, 1, 2):
+            os.dup2(null, fd)
+        for name in os.listdir("/proc/self/fd"):
+            if int(name) > 2 and int(name) != notes:
+                try:
+                    os.close(int(name))
+                except OSError:
+                    pass  # the listing's own
+        groups = {}
+        pending = b""
+        while True:
+            data = os.read(notes, 512)
+            if not data:
+                break
+            *lines, pending = (pending + data).split(b"\n")
+            for line in lines:
+                if line[:1] == b"+":
+                    groups[int(line[1:])] = _Ending(int(line[1:]))
+                else:
+                    groups.pop(int(line[1:]), None)
+        while groups:
+            groups = {pgid: ending for pgid, ending in groups.items() if not ending.step()}
+            if groups:
+                time.sleep(GROUP_POLL)
+    finally:
+        os._exit(0)
+
+
+def _pidfd(pid):
+    """A pidfd to wait on, where Python (3.9 on) and the kernel give one
+    (a seccomp filter may refuse it: ENOSYS, EPERM); without it the run is
+    looked at every GROUP_POLL."""
+    opener = getattr(os, "pidfd_open", None)
+    if opener is not None:
+        try:
+            return opener(pid)
+        except OSError:
+            pass
+    return None
 
 
 def _write(fd, text):
@@ -162,25 +275,16 @@ class End(Exception):
 
 class Run:
     """A run the script started: its process (the leader of its own process
-    group), a pidfd to wait on, and its status once its leader has ended (a
-    signal as 128 and its number, as a shell shows it)."""
+    group), a pidfd to wait on (or None), its status once its leader has
+    ended (a signal as 128 and its number, as a shell shows it) and its end
+    once it is being ended."""
 
     def __init__(self, process):
         self.process = process
         self.pgid = process.pid
-        self.pidfd = None
+        self.pidfd = _pidfd(process.pid)
         self.status = None
-        self.stopped_at = None
-
-    def watch(self):
-        """A pidfd to wait on, where Python (3.9 on) and the kernel give one;
-        without it the run is looked at every GROUP_POLL."""
-        opener = getattr(os, "pidfd_open", None)
-        if opener is not None:
-            try:
-                self.pidfd = opener(self.process.pid)
-            except OSError:
-                pass
+        self.ending = None
 
     def reap(self):
         """Reaps the leader if it has ended; True once it has."""
@@ -194,21 +298,15 @@ class Run:
                 self.pidfd = None
         return True
 
-    def stop(self):
-        """SIGTERM to the group, once; SIGKILL once 10 s have gone by."""
-        now = time.monotonic()
-        try:
-            if self.stopped_at is None:
-                self.stopped_at = now
-                os.killpg(self.pgid, signal.SIGTERM)
-            elif now - self.stopped_at >= KILL_AFTER:
-                os.killpg(self.pgid, signal.SIGKILL)
-        except (ProcessLookupError, PermissionError):
-            pass
-
-    def ended(self):
-        """Whether the leader has been reaped and its group is empty."""
-        return self.reap() and not _group_alive(self.pgid)
+    def over(self, stop):
+        """Whether the run is over: its leader reaped and no process of its
+        group left. A run being stopped, or whose leader has ended while
+        others of its group live on, is ended a step at a time."""
+        if not self.reap() and not stop:
+            return False
+        if self.ending is None:
+            self.ending = _Ending(self.pgid)
+        return self.ending.step() and self.reap()
 
 
 class Bench:
@@ -219,6 +317,10 @@ class Bench:
         self.tag = tag
         self.usage = usage
         self.runs = []
+        # The keeper's process and the pipe that tells it of the runs, from
+        # the first run on.
+        self._keeper = None
+        self._notes = None
         # (path, TemporaryDirectory or None) of what goes at the end.
         self._temps = []
 
@@ -241,27 +343,54 @@ class Bench:
         if sig is None:
             return
         self.stop_runs()
-        name, status = STOPPING[sig]
-        raise End(status, "%s interrupted by %s (its runs were stopped)" % (self.tag, name))
+        raise End(128 + sig, "%s interrupted by %s (its runs were stopped)" % (self.tag, signal.Signals(sig).name))
 
     def stop_runs(self):
         """Stops every run and waits until none of its processes is left
         (valgrind writes its profile as it ends, into the work folder)."""
-        while self.runs:
-            for run in self.runs:
-                run.stop()
-            self.runs = [run for run in self.runs if not run.ended()]
-            if self.runs:
-                poller = select.poll()
-                for run in self.runs:
-                    if run.pidfd is not None:
-                        poller.register(run.pidfd, select.POLLIN)
-                poller.poll(GROUP_POLL * 1000)
+        self._settle(self.runs, True)
+
+    def _settle(self, runs, stop):
+        """The script's one wait: until each of runs is over (Run.over). With
+        stop each is ended as an interrupt ends it; without, a signal
+        meanwhile is acted on at once."""
+        runs = list(runs)
+        while True:
+            if not stop:
+                self.check()
+            for run in [run for run in runs if run.over(stop)]:
+                runs.remove(run)
+                self.runs.remove(run)
+                self._note(b"-%d\n" % run.pgid)
+            if not runs:
+                return
+            poller = select.poll()
+            if not stop:
+                poller.register(_wake_read, select.POLLIN)
+            leaders = [run.pidfd for run in runs if run.status is None and run.pidfd is not None]
+            for fd in leaders:
+                poller.register(fd, select.POLLIN)
+            # Nothing to look at before a leader ends or a signal comes,
+            # unless a group is being ended or a leader has no pidfd.
+            poller.poll(None if not stop and len(leaders) == len(runs) else GROUP_POLL * 1000)
+
+    def _note(self, line):
+        """Tells the keeper of a run's group; a keeper that is gone leaves
+        the parent-death signal alone to end the runs."""
+        try:
+            os.write(self._notes, line)
+        except OSError:
+            pass
 
     def _finish(self):
         """Whatever the script's end: its runs stopped, its temporary files
-        and folders removed."""
+        and folders removed, its keeper let go."""
         self.stop_runs()
+        if self._keeper is not None:
+            os.close(self._notes)
+            # Told of no group that lives, it ends at once.
+            os.waitpid(self._keeper, 0)
+            self._keeper = None
         for path, folder in reversed(self._temps):
             if folder is not None:
                 folder.cleanup()
@@ -385,12 +514,13 @@ class Bench:
             blocked = signal.pthread_sigmask(signal.SIG_BLOCK, STOPPING)
             try:
                 script = os.getpid()
+                if self._keeper is None:
+                    self._start_keeper()
                 process = subprocess.Popen(argv, cwd=folder, env=run_env, stdin=subprocess.DEVNULL, stdout=stdout,
                                            stderr=stderr, start_new_session=True,
                                            preexec_fn=lambda: _in_child(script))
-                run = Run(process)
-                self.runs.append(run)
-                run.watch()
+                self.runs.append(Run(process))
+                self._note(b"+%d\n" % process.pid)
             except OSError as e:
                 self.fail("cannot start %s: %s" % (shown(os.fsencode(argv[0])), e.strerror))
             finally:
@@ -398,29 +528,25 @@ class Bench:
                 if not isinstance(stderr, int):
                     stderr.close()
         self.check()
-        return run
+        return self.runs[-1]
+
+    def _start_keeper(self):
+        """Forks the keeper (_keep), which the runs' groups are told to."""
+        try:
+            notes, self._notes = os.pipe2(os.O_CLOEXEC)
+            pid = os.fork()
+        except OSError as e:
+            self.fail("cannot start the keeper of its runs: %s" % e.strerror)
+        if pid == 0:
+            _keep(notes)
+        os.close(notes)
+        self._keeper = pid
 
     def wait(self, run):
         """Waits for a run to end, its whole group; returns its status. A
         signal meanwhile is acted on at once."""
-        poller = select.poll()
-        poller.register(_wake_read, select.POLLIN)
-        if run.pidfd is not None:
-            poller.register(run.pidfd, select.POLLIN)
-        while True:
-            self.check()
-            if run.status is None:
-                if not run.reap():
-                    poller.poll(None if run.pidfd is not None else GROUP_POLL * 1000)
-                    continue
-                poller = select.poll()
-                poller.register(_wake_read, select.POLLIN)
-            if not _group_alive(run.pgid):
-                self.runs.remove(run)
-                return run.status
-            # Its first process has ended, others of its group live on.
-            run.stop()
-            poller.poll(GROUP_POLL * 1000)
+        self._settle([run], False)
+        return run.status
 
     def run(self, what, frames, folder, argv, out, err=None, env=None):
         """One run of a runner, waited for and judged."""
@@ -446,11 +572,11 @@ class Bench:
         if not isinstance(fields, dict):
             self.fail("%s: the benchmark line is not a JSON object" % what)
         counted = fields.get("frames")
-        counted = "%d of" % counted if whole_number(counted) else "no count of"
+        of = "%d of" % counted if whole_number(counted) else "no count of"
         if fields.get("complete") is not True:
-            self.fail("%s: the benchmark line does not say the run is complete (%s %d frames)" % (what, counted, frames))
-        if counted != "%d of" % frames:
-            self.fail("%s: the benchmark line is not of %d frames (%s %d)" % (what, frames, counted, frames))
+            self.fail("%s: the benchmark line does not say the run is complete (%s %d frames)" % (what, of, frames))
+        if not whole_number(counted) or counted != frames:
+            self.fail("%s: the benchmark line is not of %d frames (%s %d)" % (what, frames, of, frames))
         if digest(fields.get("state_fnv1a64")) is None:
             self.fail("%s: no state digest in the benchmark line" % what)
         return fields
@@ -549,11 +675,38 @@ def lines_of(path):
     return read_bytes(path).split(b"\n")
 
 
+def each_line(path):
+    """The file's lines one at a time, without their newlines (none for a
+    file that cannot be read): a run's output is as long as the run."""
+    try:
+        f = open(path, "rb")
+    except OSError:
+        return
+    with f:
+        for line in f:
+            yield line[:-1] if line.endswith(b"\n") else line
+
+
+def same_bytes(a, b, piece=1 << 20):
+    """Whether two files hold the same bytes, compared a piece at a time (a
+    WAV capture is about 15 KB a frame); False when either cannot be read."""
+    try:
+        with open(a, "rb") as fa, open(b, "rb") as fb:
+            while True:
+                x, y = fa.read(piece), fb.read(piece)
+                if x != y:
+                    return False
+                if not x:
+                    return True
+    except OSError:
+        return False
+
+
 def last_line(path, start=None, holding=None):
     """The last line of the file that starts with start (or holds holding),
     without its newline, or None."""
     found = None
-    for line in lines_of(path):
+    for line in each_line(path):
         if (start is not None and line.startswith(start)) or (holding is not None and holding in line):
             found = line
     return found
@@ -563,7 +716,7 @@ def collected(log):
     """The instructions callgrind counted, from its last "Collected" line, or
     None (and None for a count past 20 digits: callgrind counts in 64 bits)."""
     found = None
-    for line in lines_of(log):
+    for line in each_line(log):
         m = re.search(rb"Collected : ([0-9]+)", line)
         if m:
             found = int(m.group(1)) if len(m.group(1)) <= 20 else None

@@ -26,9 +26,11 @@ signals the script at moments no outside timing reaches: as it starts its
 first program, as a run's command is about to start, as it reaps a run,
 right after it has made its work folder. Besides: a script started with a
 signal ignored (as nohup leaves SIGHUP) must keep ignoring it, its runs
-too; one killed with SIGKILL must leave no run going; one started with
-SIGCHLD ignored, on a Python without os.pidfd_open or with nobody reading
-its standard output must still judge each run, or end with one line.
+too; one killed with SIGKILL must leave no process of a run going; one
+sent signals that wait together must act on the highest-numbered; one
+started with SIGCHLD ignored, on a Python without os.pidfd_open (or whose
+os.pidfd_open fails), with nobody reading its standard output or with it
+closed must still judge each run, or end with one line.
 "frame_split" stands for bench/frame_split.py, given profiles of its own;
 "shown" for scripts/shown.py, the scripts' escaper, held to the runner's.
 
@@ -38,6 +40,7 @@ laid out like bench/, with its parent as the project root).
 """
 import os
 import re
+import resource
 import shlex
 import shutil
 import signal
@@ -67,8 +70,10 @@ BENCH = os.path.abspath(BENCH)
 # own in its group that sleeps too: each notes "termed" as SIGTERM reaches
 # it, the partner only half a second later, as valgrind takes a while to
 # write its profile, and the runner's act ends its own sleep, not its
-# partner's), "hold"
-# (asleep until SIGUSR1, then as "ok"), "line:<frames>:<complete>" (one
+# partner's), "late" (as "sleep", but as SIGTERM or SIGINT comes it first
+# starts a process in its group, waits for it and notes the status it ended
+# with), "hold" (asleep until SIGUSR1, then as "ok"),
+# "line:<frames>:<complete>" (one
 # benchmark line of those two fields as written, "all" the frames asked,
 # status 0), "twolines" (a whole line, then the line of a stopped run) or
 # "nested" (a benchmark line of 100,000 nested "["). A rollback probe run
@@ -79,7 +84,8 @@ BENCH = os.path.abspath(BENCH)
 # --hash-frames it prints each frame's size and hash (the first @WIDE@
 # frames @WIDTH@ x 224, the rest 256 x 224 but the last @TALL@, 256 x 240; the
 # hash of frame i is 7 i + the mode + @SALT@), unless the case turns that
-# off. Its WAV capture is "RIFF @WAV@" and the mode.
+# off. Its WAV capture is "RIFF @WAV@" and the mode, after @WAVSIZE@ zero
+# bytes (a sparse file, which takes no room on the disk).
 # Like the runner, it writes a file beside itself.
 RUNNER = r"""#!/usr/bin/env bash
 echo "runner $$ $PWD" >>"@LOG@"
@@ -119,6 +125,10 @@ if [ "$act" = pair ]; then
   act=sleep
   term='echo "termed $$ runner" >>"@LOG@"; '
 fi
+if [ "$act" = late ]; then
+  term='sleep 600 & late=$!; wait "$late"; echo "latestatus $late $?" >>"@LOG@"; '
+  act=sleep
+fi
 if [ "$act" = hold ]; then
   trap 'kill "$nap"' USR1
   sleep 600 &
@@ -145,7 +155,11 @@ if [ -n "${QUARVEL_RB_PROBE:-}" ]; then
     echo "rb_probe: summary passes=$passes divergences=@DIVERGE@ asymmetric=@ASYM@ period=97 depth=8" >&2
   [ @PROBE@ = 0 ] || exit @PROBE@
 fi
-[ -n "$wav" ] && printf 'RIFF @WAV@ %s\n' "$interp" >"$wav"
+if [ -n "$wav" ]; then
+  : >"$wav"
+  [ @WAVSIZE@ = 0 ] || truncate -s @WAVSIZE@ "$wav"
+  printf 'RIFF @WAV@ %s\n' "$interp" >>"$wav"
+fi
 if [ "$hashes" = 1 ] && [ @HASHES@ = 1 ]; then
   for ((i = 1; i <= frames; i++)); do
     w=256 h=224
@@ -456,17 +470,17 @@ OTHER_DIGEST = "FEDCBA9876543210"
 
 def runner(digest=DIGEST, act=("ok", "ok"), fps=(3000.0, 1500.0), ir=(1000000, 2500000), probe=0,
            passes="auto", diverge=0, asym=0, summary=True, hashes=True, wide=5, tall=0, salt=0, wav="stand-in",
-           width=320):
+           width=320, wav_size=0):
     """A stand-in runner's settings: per mode (native, interpreter), the
     frames per second a number or the text of the line's figure; for a
     rollback probe run its status, passes, divergences, asymmetric restores
     and whether it prints a summary; whether it prints frame hashes, how
     many of its first frames are wide (width, 320) and how many of its
     last 240 high, what it adds to each frame's hash and the text of its WAV
-    capture."""
+    capture, and the zero bytes before that text."""
     return dict(digest=digest, act=act, fps=fps, ir=ir, probe=probe, passes=passes, diverge=diverge, asym=asym,
                 summary=summary, hashes=hashes, wide=wide, tall=tall, salt=salt, wav=wav,
-                width=width)
+                width=width, wav_size=wav_size)
 
 
 def write_exe(path, text):
@@ -494,7 +508,7 @@ def make_build(path, r, log, sound=None):
         "FPS0": fps_text(r["fps"][0]), "FPS1": fps_text(r["fps"][1]), "IR0": r["ir"][0], "IR1": r["ir"][1],
         "PROBE": r["probe"], "PASSES": r["passes"], "DIVERGE": r["diverge"], "ASYM": r["asym"],
         "SUMMARY": int(r["summary"]), "HASHES": int(r["hashes"]), "WIDE": r["wide"], "TALL": r["tall"], "WIDTH": r["width"],
-        "SALT": r["salt"], "WAV": r["wav"], "LOG": log}))
+        "SALT": r["salt"], "WAV": r["wav"], "WAVSIZE": r["wav_size"], "LOG": log}))
     os.makedirs(os.path.join(path, "tests", "fixture_game"), exist_ok=True)
     with open(os.path.join(path, "tests", "fixture_game", "fixture_game.bin"), "wb") as f:
         f.write(bytes(range(256)) * 4)
@@ -623,6 +637,8 @@ CASES = [
      (FAIL, "native run 1 of build", "no frames per second in the benchmark line")),
     ("fixture_game_fps", "{b} 80 1", runner(fps=(3000.0, "1e999")), None, {},
      (FAIL, "forced interpreter run 1 of build", "no frames per second in the benchmark line")),
+    ("fixture_game_fps", "{b} 80 1", runner(fps=("true", 1500.0)), None, {},
+     (FAIL, "native run 1 of build", "no frames per second in the benchmark line")),
     ("fixture_game_fps", "{b} 80 1", runner(digest="ABC"), None, {},
      (FAIL, "native run 1 of build", "no state digest in the benchmark line")),
     # A run whose first process ends leaving another in its process group:
@@ -659,11 +675,19 @@ CASES = [
     ("fixture_game_fps", "{b} 80 1", runner(act=("leave", "ok")), None, {"no_pidfd": True}, fps_lines(80, 1)),
     ("fixture_game_fps", "{b} 80 1", runner(act=("ok", "exit:3")), None, {"no_pidfd": True},
      (FAIL, "forced interpreter run 1 of build", "status 3")),
+    # One that the kernel or a seccomp filter refuses is looked at the same.
+] + [("fixture_game_fps", "{b} 80 1", runner(act=(act, "ok")), None, {"no_pidfd": refusal}, fps_lines(80, 1))
+     for refusal in ("ENOSYS", "EPERM") for act in ("ok", "leave")] + [
     # Its standard output read by nobody any more (| true): one line.
     ("fixture_game_fps", "{b} 80 1", runner(), None, {"stdout": "closed"},
      (FAIL, "[bench] cannot write to standard output: Broken pipe")),
     ("fixture_game_fps", "{b} 80 1 {r}", runner(), runner(act=("ok", "stopped")), {},
      (FAIL, "forced interpreter run 1 of reference build", "not say the run is complete")),
+    # Started with its standard input and output closed (<&- >&-): no file
+    # of its own takes their numbers, and the report that cannot be written
+    # is one line.
+    ("fixture_game_fps", "{b} 80 1", runner(), None, {"closed": (0, 1)},
+     (FAIL, "[bench] cannot write to standard output: Bad file descriptor")),
     # bench/frame_work
     ("frame_work", "{b} 40", runner(), None, {},
      ["fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD]
@@ -766,9 +790,11 @@ CASES = [
       "busy            1.4          1.1           1.36x",
       "play            1.4          1.1           1.36x",
       "(host instructions per operator-sample; 3 sound writes in the play's 40 frames)"]),
-    # A count past 20 digits is none (past 4,300 Python will not read it).
-    ("sound_fm_cost", "{b} 40", runner(), None, {"sound": {"ops": "1" * 5000}},
-     (FAIL, "printed no sample counts")),
+    # A count is digits alone, as the counter prints it, of at most 20 (past
+    # 4,300 Python will not read it): not its leading digits.
+] + [("sound_fm_cost", "{b} 40", runner(), None, {"sound": sound}, (FAIL, "printed no sample counts"))
+     for sound in ({"ops": "1" * 5000}, {"ops": "12abc"}, {"ops": "24000.5"}, {"ops": "24000e3"},
+                   {"ops": "24000", "ref_samples": "1" * 5000, "model_samples": "1" * 5000})] + [
     ("sound_fm_cost", "{b} 40", runner(), None, {"sound": {"model_samples": 999}},
      (FAIL, "different sample counts")),
     ("sound_fm_cost", "{b} 40", runner(act=("exit:3", "exit:3")), None, {}, (FAIL, "status 3")),
@@ -790,9 +816,17 @@ CASES = [
      (FAIL, "DIFFERENT: native: frame hashes (first difference: < [FBHASH] frame=1 w=320 h=224 hash=7)")),
     ("same_output", "{r} {b} 130", runner(act=("ok", "ok"), wav="other"), runner(), {},
      (FAIL, "DIFFERENT: native: WAV bytes")),
+    # Captures of 512 MiB, compared in 256 MiB of address space: in pieces,
+    # and to their last byte.
+    ("same_output", "{r} {b} 130", runner(wav_size=1 << 29), runner(wav_size=1 << 29), {"memory": 256 << 20},
+     same_output_lines(130, 1)),
+    ("same_output", "{r} {b} 130", runner(wav_size=1 << 29, wav="other"), runner(wav_size=1 << 29),
+     {"memory": 256 << 20}, (FAIL, "DIFFERENT: native: WAV bytes")),
     # Its standard output read by nobody any more (| head -1): one line.
     ("same_output", "{r} {b} 130", runner(), runner(), {"stdout": "closed"},
      (FAIL, "[same_output] cannot write to standard output: Broken pipe")),
+    ("same_output", "{r} {b} 130", runner(), runner(), {"closed": (0, 1)},
+     (FAIL, "[same_output] cannot write to standard output: Bad file descriptor")),
     # Both builds fail alike: still no comparison.
     ("same_output", "{r} {b} 130", runner(act=("ok", "exit:3")), runner(act=("ok", "exit:3")), {},
      (FAIL, "status 3")),
@@ -806,6 +840,12 @@ CASES = [
     ("same_output", "{r} {b} 130", runner(passes=0), runner(), {},
      (FAIL, "[same_output] native rollback probe run of build", "made no pass in 130 frames")),
     ("same_output", "{r} {b} 130", runner(summary=False), runner(), {}, (FAIL, "[same_output]", "no rollback probe summary")),
+    # Its counts are digits alone, of at most 20 (past 4,300 Python will not
+    # read them).
+] + [("same_output", "{r} {b} 130", runner(**probe), runner(), {},
+      (FAIL, "[same_output] native rollback probe run of build", "summary's %s is not a whole number" % key))
+     for key, probe in (("passes", {"passes": "1" * 5000}), ("divergences", {"diverge": "9" * 5000}),
+                        ("passes", {"passes": "12abc"}), ("asymmetric", {"asym": "1.5"}))] + [
     # A replay that diverged and a restore that differs from the state saved.
     ("same_output", "{r} {b} 130", runner(diverge=1), runner(), {},
      (FAIL, "DIFFERENT: native: rollback probe (rb_probe: summary passes=1 divergences=1 asymmetric=0")),
@@ -965,6 +1005,10 @@ INTERRUPT_CASES = [
     # runner and its partner in its group each note that SIGTERM reached it,
     # the partner after half a second.
     ("fixture_game_fps", "{b} 80 1", runner(act=("pair", "ok")), None, {"termed": 2}, 2),
+    # A process that joins the group after its SIGTERM (the runner starts it
+    # as the signal comes) gets one too, not only the SIGKILL 10 s later.
+    ("fixture_game_fps", "{b} 80 1", runner(act=("late", "ok")), None, {"how": "SIGTERM to the script", "late": True},
+     1),
 ]
 SIGNALS = [("SIGINT to the process group", signal.SIGINT, True, 130),
            ("SIGTERM to the script", signal.SIGTERM, False, 143),
@@ -979,6 +1023,20 @@ SIGNALS = [("SIGINT to the process group", signal.SIGINT, True, 130),
 # 120 s. The margin is generous, as the machine may be loaded; neither
 # bound measures speed.
 STRAY_SECONDS = (10.0, 30.0)
+
+# Signals that wait together (sent to the script while it is stopped, then
+# continued): it acts on the highest-numbered, whatever the order they were
+# sent in. Script, arguments, stand-ins and options as in CASES, how many
+# stand-ins must be asleep first, the signals in the order sent, and the
+# one acted on.
+TOGETHER_CASES = [
+    ("fixture_game_fps", "{b} 80 1", runner(act=("sleep", "ok")), None, {}, 1, (signal.SIGINT, signal.SIGTERM),
+     signal.SIGTERM),
+    ("fixture_game_fps", "{b} 80 1", runner(act=("sleep", "ok")), None, {}, 1, (signal.SIGTERM, signal.SIGHUP),
+     signal.SIGTERM),
+    ("fixture_game_fps", "{b} 80 1", runner(act=("sleep", "ok")), None, {}, 1,
+     (signal.SIGQUIT, signal.SIGHUP, signal.SIGINT), signal.SIGQUIT),
+]
 
 # A signal ignored when the script starts (SIGHUP under nohup, SIGINT and
 # SIGQUIT in a shell's background job) stays ignored, by the script and by
@@ -1005,6 +1063,12 @@ KILLED_CASES = [
     ("fixture_game_fps", "{b} 80 1", runner(act=("sleep", "ok")), None, {}, 1),
     ("sound_fm_cost", "{b} 40", runner(act=("sleep", "ok")), None, {}, 1),
     ("position_cost", "{b} 40 {r}", runner(), runner(), {"cmake_sleep": "build"}, 1),
+    # Runs with a process in their group that only SIGKILL ends (under
+    # valgrind too), and a script started with SIGTERM ignored, as are its
+    # runs: each whole group ends all the same.
+    ("fixture_game_fps", "{b} 80 1", runner(act=("stray", "ok")), None, {}, 1),
+    ("frame_work", "{b} 40", runner(act=("stray", "sleep")), None, {}, 2),
+    ("fixture_game_fps", "{b} 80 1", runner(act=("sleep", "ok")), None, {"ignored": signal.SIGTERM}, 1),
 ]
 # How long the runs of a killed script get to end: they are signalled at
 # once, and one that was not sleeps 600 s.
@@ -1378,12 +1442,30 @@ def path_without(name, tmp):
 
 
 # A sitecustomize.py that takes os.pidfd_open away, as Python before 3.9
-# has none, and notes in the file QVL_TEST_NO_PIDFD names that it did.
-NO_PIDFD = """import os
-if hasattr(os, "pidfd_open"):
-    del os.pidfd_open
+# has none, or with QVL_TEST_PIDFD_REFUSED (an errno's name) makes it fail
+# so, as a kernel without it (ENOSYS) or a seccomp filter (EPERM) does, and
+# notes in the file QVL_TEST_NO_PIDFD that it did.
+NO_PIDFD = """import errno
+import os
+
+
+def note():
     with open(os.environ["QVL_TEST_NO_PIDFD"], "a") as f:
         f.write("%d\\n" % os.getpid())
+
+
+def refused(pid, flags=0):
+    note()
+    number = getattr(errno, os.environ["QVL_TEST_PIDFD_REFUSED"])
+    raise OSError(number, os.strerror(number))
+
+
+if hasattr(os, "pidfd_open"):
+    if os.environ.get("QVL_TEST_PIDFD_REFUSED"):
+        os.pidfd_open = refused
+    else:
+        del os.pidfd_open
+        note()
 """
 
 # The stand-in of bench/frame_split.py that "split" puts in a copy of the
@@ -1402,10 +1484,12 @@ class Setup:
     script may use; "sigchld" "ignored" starts the script with SIGCHLD
     ignored (as `env --ignore-signal=CHLD` does), "ignored" with that signal
     ignored (as nohup does SIGHUP), "no_pidfd" with a Python
-    without os.pidfd_open, "stdout" "closed" with its standard output a pipe
-    nobody reads any more; "split" runs a copy of the project's bench/ and
-    scripts/ whose bench/frame_split.py prints the lines given; "stays" is
-    a path a script must leave in place."""
+    without os.pidfd_open (or with one that fails with that errno's name),
+    "stdout" "closed" with its standard output a pipe nobody reads any
+    more, "closed" with those descriptors closed, "memory" with at most
+    that many bytes of address space; "split" runs a copy of the project's
+    bench/ and scripts/ whose bench/frame_split.py prints the lines given;
+    "stays" is a path a script must leave in place."""
 
     def __init__(self, tmp, new, ref, opts, ccache=False):
         self.tmp = tmp
@@ -1455,6 +1539,8 @@ class Setup:
         self.sigchld = opts.get("sigchld")
         self.ignored = opts.get("ignored")
         self.closed = opts.get("stdout") == "closed"
+        self.closed_fds = opts.get("closed", ())
+        self.memory = opts.get("memory")
         self.no_pidfd = None
         if opts.get("no_pidfd"):
             shim = os.path.join(tmp, "shim")
@@ -1463,6 +1549,8 @@ class Setup:
                 f.write(NO_PIDFD)
             self.no_pidfd = os.path.join(tmp, "no_pidfd.log")
             self.env.update(PYTHONPATH=shim, QVL_TEST_NO_PIDFD=self.no_pidfd)
+            if opts["no_pidfd"] is not True:
+                self.env["QVL_TEST_PIDFD_REFUSED"] = opts["no_pidfd"]
         self.bench = BENCH
         if "split" in opts:
             root = os.path.join(tmp, "project")
@@ -1497,6 +1585,10 @@ class Setup:
                 signal.signal(self.ignored, signal.SIG_IGN)
             if self.cpus:
                 os.sched_setaffinity(0, self.cpus)
+            for fd in self.closed_fds:
+                os.close(fd)
+            if self.memory:
+                resource.setrlimit(resource.RLIMIT_AS, (self.memory, self.memory))
         reader = writer = None
         if self.closed:
             reader, writer = os.pipe()
@@ -1722,12 +1814,51 @@ def run_interrupt_case(case, how, tmp):
     termed = {n[1] for n in setup.noted() if n[0] == "termed"}
     if len(termed) < opts.get("termed", 0):
         problems.append("SIGTERM reached %d processes of the run, not %d" % (len(termed), opts["termed"]))
+    late = [n[2] for n in setup.noted() if n[0] == "latestatus"]
+    if opts.get("late") and late != ["143"]:
+        problems.append("the process that joined the run's group after its SIGTERM ended with %r, not by SIGTERM "
+                        "(143)" % late)
     out, err = stdout.splitlines(), stderr.splitlines()
     problems += interrupted_problems(script, p, out, err, status, opts, setup)
     if problems:
         return "%s %s, %s: %s\n    stdout: %r\n    stderr: %r" % (script, args, name, "; ".join(problems),
                                                                  out[:4], err[:4])
     return None
+
+
+def run_together_case(case, tmp):
+    script, args, new, ref, opts, sleepers, sent, acted = case
+    setup = Setup(tmp, new, ref, opts)
+    p = setup.start(script, args)
+    problems = await_sleepers(setup, p, sleepers)
+    if not problems:
+        os.kill(p.pid, signal.SIGSTOP)
+        deadline = time.monotonic() + 60
+        while not stopped(p.pid) and time.monotonic() < deadline:
+            time.sleep(0.01)
+        for sig in sent:
+            os.kill(p.pid, sig)
+        os.kill(p.pid, signal.SIGCONT)
+    stdout, stderr, killed = finish(p)
+    if killed:
+        problems.append("still running 120 s after the signals")
+    out, err = stdout.splitlines(), stderr.splitlines()
+    problems += interrupted_problems(script, p, out, err, 128 + acted, opts, setup)
+    if err and err[0] != "%s interrupted by %s (its runs were stopped)" % (TAGS[script], signal.Signals(acted).name):
+        problems.append("standard error does not name %s" % signal.Signals(acted).name)
+    if problems:
+        return "%s %s, %s together: %s\n    stderr: %r" % (
+            script, args, " and ".join(signal.Signals(sig).name for sig in sent), "; ".join(problems), err[:4])
+    return None
+
+
+def stopped(pid):
+    """Whether the process is stopped (SIGSTOP)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "T"
+    except OSError:
+        return False
 
 
 def run_ignored_case(case, tmp):
@@ -2021,6 +2152,7 @@ def main():
     if "position_cost" in wanted:
         runs += [(run_jobs_case, (c,)) for c in JOBS_CASES]
     runs += [(run_ignored_case, (c,)) for c in IGNORED_CASES if c[0] in wanted]
+    runs += [(run_together_case, (c,)) for c in TOGETHER_CASES if c[0] in wanted]
     runs += [(run_killed_case, (c,)) for c in KILLED_CASES if c[0] in wanted]
     runs += [(run_interrupt_case, (c, how)) for c in INTERRUPT_CASES if c[0] in wanted
              for how in SIGNALS if c[4].get("how", how[0]) == how[0]]
