@@ -1109,6 +1109,10 @@ int host_main(int argc, char** argv) {
                    (unsigned long long)host_machine_state_digest(nullptr));
     if (g_host_services.rb_probe_summary) g_host_services.rb_probe_summary();
   };
+  // A measurement is read from its record, so it has one however the run
+  // ended; a run-time measurement that did not play every frame has failed.
+  const bool measuring = o.benchmark_frames || o.measure_frames;
+  const bool measurement_short = o.measure_frames && frames != o.measure_frames;
   if (end == kEndScriptExit) {
     // The script's EXIT ends the run at once, but nothing written so far may
     // be lost: the capture header, the requested exit files and the SRAM.
@@ -1117,11 +1121,13 @@ int host_main(int argc, char** argv) {
     std::fprintf(stderr, "[input_script] exiting per script directive (code=%d)\n", code);
     run_done_records();
     screenshot_at_exit();
+    if (measuring) print_benchmark_record(frames);
     if (o.exec_coverage_out) write_exec_coverage(o.exec_coverage_out);
     battery_ram_flush();
     if (wav_capture_active()) wav_capture_stop();
     frame_log_close();
-    return run_status(code);
+    // EXIT 0 must not pass a short measurement off as a whole one.
+    return run_status(code == 0 && measurement_short ? 2 : code);
   }
   switch (end) {
     case kEndUserQuit:
@@ -1145,7 +1151,7 @@ int host_main(int argc, char** argv) {
   run_done_records();
   screenshot_at_exit();
   if (app.frame_limit) std::fprintf(stderr, "[DONE] %u frames completed\n", frames);
-  if (o.benchmark_frames || o.measure_frames) print_benchmark_record(frames);
+  if (measuring) print_benchmark_record(frames);
   if (end != kEndUserQuit || host_timing_dump_enabled()) {
     std::fprintf(stderr,
                  "[INTERP] hybrid_jmp/call_interpret: %d total calls, %d unique true-miss addrs, %llu "

@@ -311,6 +311,9 @@ TEST(FileChooser, PicksAFileOnlyInADesktopSession) {
       {":7", nullptr, with_escape, -1,
        head + std::to_string(with_escape.size()) + " bytes, at most 511): " + deep +
            "/\\x1b]0;title\\x07" + std::string(300, 'h') + "; no image opened\n"},
+      // The longest answer a message shows whole is named in full.
+      {":7", nullptr, std::string(4096, 'x'), -1,
+       head + "4096 bytes, at most 511): " + std::string(4096, 'x') + "; no image opened\n"},
       // Longer than a message shows whole: named by its length alone.
       {":7", nullptr, std::string(4097, 'x'), -1, head + "4097 bytes, at most 511); no image opened\n"},
       // A chooser that fails answers nothing, whatever it printed: a cancel,

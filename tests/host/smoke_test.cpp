@@ -119,18 +119,53 @@ TEST(Smoke, PlainRunWritesBatteryRamAtExitAndReadsSettings) {
       << b.err;
 }
 
-TEST(Smoke, MeasuredRunPrintsTheRecordAndCompletes) {
+// A measurement is read from its one record, so it prints it however the run
+// ends; a script's EXIT before the last frame asked gives a record that says
+// so. A run-time measurement cut short fails with 2 unless the EXIT gave a
+// failure of its own; a benchmark's status is the script's.
+TEST(Smoke, MeasurementsPrintTheirRecordHoweverTheyEnd) {
   Runner r;
   r.write_rom();
-  RunResult a = r.run(kHeadless, "--measure-runtime 30 --runtime-uncapped rom.bin");
-  if (a.status == 2 && a.err.find("requires a working audio device") != std::string::npos)
-    GTEST_SKIP() << "no audio device even with the dummy driver";
-  ASSERT_EQ(a.status, 0) << a.err;
-  EXPECT_NE(a.out.find("\"frames\":30,"), std::string::npos) << a.out;
-  EXPECT_NE(a.out.find("\"workload_scope\":\"uncapped-runtime\",\"requested_frames\":30,\"complete\":true"),
-            std::string::npos)
-      << a.out;
-  EXPECT_NE(a.out.find("\"audio_flushes\":30,"), std::string::npos) << a.out;
+  r.write_text("exit0.txt", "WAIT 5\nEXIT 0\n");
+  r.write_text("exit5.txt", "WAIT 5\nEXIT 5\n");
+  struct Row {
+    const char* args;
+    int status;
+    unsigned frames;
+    const char* scope;
+    bool complete;
+  };
+  const Row rows[] = {
+      {"--benchmark 30 rom.bin", 0, 30, "uncapped-core", true},
+      {"--benchmark 30 --input-script exit0.txt rom.bin", 0, 6, "uncapped-core", false},
+      {"--benchmark 30 --input-script exit5.txt rom.bin", 5, 6, "uncapped-core", false},
+      {"--measure-runtime 30 --runtime-uncapped rom.bin", 0, 30, "uncapped-runtime", true},
+      {"--measure-runtime 30 --input-script exit0.txt rom.bin", 2, 6, "paced-runtime", false},
+      {"--measure-runtime 30 --input-script exit5.txt rom.bin", 5, 6, "paced-runtime", false},
+  };
+  // The benchmarks come first: they need no audio device.
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args);
+    RunResult a = r.run(kHeadless, row.args);
+    if (a.status == 2 && a.err.find("requires a working audio device") != std::string::npos)
+      GTEST_SKIP() << "no audio device even with the dummy driver";
+    EXPECT_EQ(a.status, row.status) << a.err;
+    // One record, and nothing else, on standard output.
+    EXPECT_TRUE(std::regex_match(a.out, std::regex("^QUARVELRECOMP_BENCHMARK \\{[^\n]*\\}\n$")))
+        << a.out;
+    EXPECT_NE(a.out.find("\"frames\":" + std::to_string(row.frames) + ","), std::string::npos)
+        << a.out;
+    EXPECT_NE(
+        a.out.find(std::string("\"workload_scope\":\"") + row.scope +
+                   "\",\"requested_frames\":30,\"complete\":" + (row.complete ? "true" : "false")),
+        std::string::npos)
+        << a.out;
+    if (row.scope != std::string("uncapped-core")) {  // a benchmark plays without sound
+      EXPECT_NE(a.out.find("\"audio_flushes\":" + std::to_string(row.frames) + ","),
+                std::string::npos)
+          << a.out;
+    }
+  }
 }
 
 TEST(Smoke, StartupFailuresAndTheirStatus) {
