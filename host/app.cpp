@@ -235,14 +235,8 @@ App g_app;
 
 // Files a run writes on its way out, whichever way it ends.
 void write_exec_coverage(const char* path) {
-  bool refused = false;
-  FILE* f = output_stream_open("EXECCOV", path, false, &refused);
-  if (!f) {
-    if (!refused)
-      std::fprintf(stderr, "[EXECCOV] cannot open '%s' for writing: %s\n",
-                   EscapedText<>(path).c_str(), std::strerror(errno));
-    return;
-  }
+  FILE* f = output_stream_open("EXECCOV", path, false, "cannot open '%s' for writing", nullptr);
+  if (!f) return;
   std::fprintf(f,
                "# executed-PC coverage from the Tier-3 interpreter (m68k_interp). One word-aligned "
                "address per line.\n");

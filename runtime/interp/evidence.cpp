@@ -440,18 +440,21 @@ void evidence_write_set(int set) {
   if (tmp[0]) std::remove(tmp);
   // Refused at the rename: its line has said why, and the name is no file
   // of ours to write in place.
-  bool refused = replaced < 0;
-  if (!refused) {
+  bool said = replaced < 0;
+  if (!said) {
     // The replace failed: write the file in place rather than lose it.
-    f = output_stream_open("evidence", path, false, &refused);
+    // Rewritten with every new entry: one line per file while it keeps
+    // failing (a refusal, said by the open, is said each time).
+    f = output_stream_open("evidence", path, false,
+                           g_write_failed[set] ? nullptr : "cannot write %s", nullptr);
     if (f && evidence_write_file(set, f)) {
       g_write_failed[set] = false;
       return;
     }
+    said = f == nullptr;
   }
-  // Rewritten with every new entry: one line per file while it keeps failing.
   const int err = errno;
-  if (!g_write_failed[set] && !refused)
+  if (!g_write_failed[set] && !said)
     std::fprintf(stderr, "[evidence] cannot write %s: %s\n", EscapedText<>(path).c_str(),
                  std::strerror(err));
   g_write_failed[set] = true;

@@ -64,14 +64,8 @@ int wav_write_header(std::FILE* stream, int rate, u32 data_bytes) {
 int wav_capture_start(const char* path) {
   wav_finish(nullptr);
   if (path == nullptr) return -1;
-  bool refused = false;
-  std::FILE* f = output_stream_open("WAV", path, false, &refused);
-  if (f == nullptr) {
-    if (!refused)
-      std::fprintf(stderr, "[WAV] failed to open %s: %s\n", EscapedText<>(path).c_str(),
-                   std::strerror(errno));
-    return -1;
-  }
+  std::FILE* f = output_stream_open("WAV", path, false, "failed to open %s", nullptr);
+  if (f == nullptr) return -1;
   // Unbuffered, so every write reports what the file really took.
   std::setvbuf(f, nullptr, _IONBF, 0);
   errno = 0;
