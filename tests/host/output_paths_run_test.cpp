@@ -179,7 +179,8 @@ TEST_F(OutputPaths, ScriptFilesThatAreNoRealScriptAreRefusedWithTwo) {
 // refused has said so in the refusal's line and adds no second one. Whatever
 // the system answers is its reason: EPERM too (an immutable file, here
 // from a preloaded stand-in), and a loop of links in the folder part, where
-// the file itself is no link.
+// the file itself is no link. Each was named on the command line or in the
+// environment, so the run that did not get it ends with 3.
 TEST_F(OutputPaths, StreamOutputsThatCannotBeOpenedSayWhy) {
   ASSERT_EQ(mkdir(p("adir").c_str(), 0700), 0);
   ASSERT_EQ(symlink("loop", p("loop").c_str()), 0);
@@ -245,7 +246,7 @@ TEST_F(OutputPaths, StreamOutputsThatCannotBeOpenedSayWhy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.options) + " " + (c.value ? c.value : "") + " " + c.env);
     if (c.variable) setenv(c.variable, c.value, 1);
-    EXPECT_EQ(run("WAIT 5\nEXIT 0\n", std::string("--input-script s.txt ") + c.options, c.env), 0)
+    EXPECT_EQ(run("WAIT 5\nEXIT 0\n", std::string("--input-script s.txt ") + c.options, c.env), 3)
         << err_;
     if (c.variable) unsetenv(c.variable);
     EXPECT_TRUE(has(c.line)) << c.line << ": " << err_;
@@ -260,3 +261,194 @@ TEST_F(OutputPaths, StreamOutputsThatCannotBeOpenedSayWhy) {
     }
   }
 }
+
+namespace {
+
+// Every file a user can name on the command line or in the environment, as
+// one kind a row; "{}" stands for the folder it goes into.
+struct NamedOutput {
+  std::string env;        // assignments for the runner
+  std::string options;    // options before the image
+  std::string missing;    // its line when the folder is missing (or, for
+                          // the memory-write log, a folder is at its name)
+  std::string too_large;  // its line under a file size limit of 0
+  std::string closing;    // the line that says what it did to the status
+  std::string file;       // what it writes
+};
+
+std::string in_folder(const std::string& text, const std::string& folder) {
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = text.find("{}"); at != std::string::npos; at = text.find("{}", from)) {
+    out += text.substr(from, at - from) + folder;
+    from = at + 2;
+  }
+  return out + text.substr(from);
+}
+
+class NamedOutputs : public OutputPaths {
+ protected:
+  void SetUp() override {
+    OutputPaths::SetUp();
+    // The demo image writes to the sound chips, so that their dumps open.
+    const std::string demo = sandbox_read_file(QVL_DEMO_GAME_BIN);
+    ASSERT_FALSE(demo.empty());
+    std::ofstream(p("demo.bin"), std::ios::binary) << demo;
+    ASSERT_EQ(mkdir(p("made").c_str(), 0700), 0);
+    std::ofstream(p("s.txt"), std::ios::binary) << "WAIT 5\nEXIT 0\n";
+    std::ofstream(p("exit5.txt"), std::ios::binary) << "WAIT 5\nEXIT 5\n";
+  }
+
+  // Runs the demo image for 30 frames; limit_files puts the run under a file
+  // size limit of 0 with SIGXFSZ ignored (its lines go through a pipe, which
+  // the limit does not cut).
+  int run_demo(const std::string& env, const std::string& options, bool limit_files = false) {
+    const std::string runner = "timeout 60 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env +
+                               (limit_files ? " env --ignore-signal=XFSZ" : "") +
+                               " ./quarvel --turbo --max-frames 30 " + options + " demo.bin";
+    const std::string cmd =
+        "cd '" + dir_ + "' && { (" + (limit_files ? "ulimit -f 0; " : "") + "exec " + runner +
+        " >/dev/null </dev/null 2>&3); echo $? >status.txt; } " + "3>&1 | cat >stderr.txt";
+    std::system(cmd.c_str());
+    err_ = sandbox_read_file(p("stderr.txt"));
+    const std::string status = sandbox_read_file(p("status.txt"));
+    return status.empty() ? -1 : std::atoi(status.c_str());
+  }
+
+  std::vector<NamedOutput> kinds() const {
+    const std::string absent = std::strerror(ENOENT);
+    const std::string large = std::strerror(EFBIG);
+    const std::string mem_log = p("mem_write_log_native.log");
+    return {
+        {"", "--wav {}/a.wav", "[WAV] failed to open {}/a.wav: " + absent,
+         "[WAV] failed to write {}/a.wav: " + large,
+         "[WAV] the capture --wav asked for was not written whole; exit status 3", "{}/a.wav"},
+        // A relative name lies beside the executable: here the same folder.
+        {"QUARVEL_SCREENSHOT_AT_EXIT={}/x.png", "",
+         "[SCREENSHOT] failed to write " + p("{}/x.png") + ": " + absent,
+         "[SCREENSHOT] failed to write " + p("{}/x.png") + ": " + large,
+         "[SCREENSHOT] the screenshot QUARVEL_SCREENSHOT_AT_EXIT asked for was not written; exit "
+         "status 3",
+         "{}/x.png"},
+        {"", "--exec-coverage-out {}/c.txt",
+         "[EXECCOV] cannot open '{}/c.txt' for writing: " + absent,
+         "[EXECCOV] failed to write {}/c.txt: " + large,
+         "[EXECCOV] the coverage file --exec-coverage-out asked for was not written whole; exit "
+         "status 3",
+         "{}/c.txt"},
+        {"QUARVEL_FRAME_LOG={}/f.log", "",
+         "[frame-log] cannot open {}/f.log: " + absent + "; no frame log",
+         "[frame-log] failed to write {}/f.log: " + large,
+         "[frame-log] the frame log QUARVEL_FRAME_LOG asked for was not written whole; exit status "
+         "3",
+         "{}/f.log"},
+        {"", "--framelog {}/fl.txt",
+         "[framelog] cannot open {}/fl.txt: " + absent + "; no frame log",
+         "[framelog] failed to write {}/fl.txt: " + large,
+         "[framelog] the frame log --framelog asked for was not written whole; exit status 3",
+         "{}/fl.txt"},
+        {"QUARVEL_YIELD_LOG={}/y.log", "--yield-log",
+         "[yield-log] cannot open {}/y.log: " + absent + "; no yield log",
+         "[yield-log] failed to write {}/y.log: " + large,
+         "[yield-log] the yield log --yield-log asked for was not written whole; exit status 3",
+         "{}/y.log"},
+        {"QUARVEL_AUDIO_PREDRC={}/p", "",
+         "[PREDRC] cannot open {}/p.fm.s16: " + absent + "; no pre-resample dump",
+         "[PREDRC] failed to write {}/p.",
+         "[PREDRC] the pre-resample dump QUARVEL_AUDIO_PREDRC asked for was not written whole; "
+         "exit status 3",
+         "{}/p.fm.s16"},
+        {"QUARVEL_PRESENT_DUMP={}/pd.png QUARVEL_PRESENT_FRAME=5", "",
+         "[PRESENT-DUMP] failed to write {}/pd.png: " + absent,
+         "[PRESENT-DUMP] failed to write {}/pd.png: " + large,
+         "[PRESENT-DUMP] the present dump QUARVEL_PRESENT_DUMP asked for was not written; exit "
+         "status 3",
+         "{}/pd.png"},
+        {"QUARVEL_AUDIO_WRITEDUMP={}/w.txt", "",
+         "[audio-queue] cannot open {}/w.txt: " + absent + "; no write dump",
+         "[audio-queue] failed to write {}/w.txt: " + large,
+         "[audio-queue] the sound-write dump QUARVEL_AUDIO_WRITEDUMP asked for was not written "
+         "whole; exit status 3",
+         "{}/w.txt"},
+        {"QUARVEL_AUDIO_APPLIEDDUMP={}/a.txt", "",
+         "[MIXER] cannot open {}/a.txt: " + absent + "; no applied-write dump",
+         "[MIXER] failed to write {}/a.txt: " + large,
+         "[MIXER] the applied-write dump QUARVEL_AUDIO_APPLIEDDUMP asked for was not written "
+         "whole; "
+         "exit status 3",
+         "{}/a.txt"},
+        // Its name is fixed, beside the executable: a folder stands there.
+        {"", "--mem-write-log 0xFF0000-0xFFFFFF",
+         "[MEM-WRITE-LOG] refusing to write " + mem_log + ": it is a directory, not a regular file",
+         "[MEM-WRITE-LOG] failed to write " + mem_log + ": " + large,
+         "[MEM-WRITE-LOG] the memory-write log --mem-write-log asked for was not written whole; "
+         "exit status 3",
+         "mem_write_log_native.log"},
+    };
+  }
+};
+
+// An output named on the command line or in the environment that is not
+// written ends the run with 3, as a scripted write does: its own line when
+// it happens (the only one naming it), and one line at the end saying what
+// it did to the status. The run goes on to its end as asked.
+TEST_F(NamedOutputs, EachThatIsNotWrittenFailsTheRun) {
+  for (const NamedOutput& k : kinds()) {
+    SCOPED_TRACE(k.env + k.options);
+    const bool fixed_name = k.file.find("{}") == std::string::npos;
+    if (fixed_name) {
+      ASSERT_EQ(mkdir(p(k.file).c_str(), 0700), 0);
+    }
+    EXPECT_EQ(run_demo(in_folder(k.env, "nodir"), in_folder(k.options, "nodir")), 3) << err_;
+    if (fixed_name) rmdir(p(k.file).c_str());
+    EXPECT_TRUE(has(in_folder(k.missing, "nodir") + "\n")) << err_;
+    EXPECT_TRUE(has(k.closing + "\n")) << err_;
+    EXPECT_TRUE(has("[DONE] 30 frames completed\n")) << err_;
+    std::size_t status_lines = 0, naming = 0;
+    const std::string name = in_folder(k.file, "nodir");
+    for (const std::string& line : sandbox_lines_of(err_)) {
+      status_lines += line.find("exit status 3") != std::string::npos;
+      naming += line.find(name.substr(0, name.rfind('.'))) != std::string::npos;
+    }
+    EXPECT_EQ(status_lines, 1u) << err_;
+    EXPECT_EQ(naming, 1u) << err_;
+  }
+  // A script's EXIT code of its own is kept.
+  const NamedOutput wav = kinds().front();
+  EXPECT_EQ(run_demo("", "--input-script exit5.txt " + in_folder(wav.options, "nodir")), 5) << err_;
+  EXPECT_TRUE(has(in_folder(wav.missing, "nodir") + "\n")) << err_;
+  EXPECT_FALSE(has("exit status 3")) << err_;
+  // EXIT 0 does not hide the loss.
+  EXPECT_EQ(run_demo("", "--input-script s.txt " + in_folder(wav.options, "nodir")), 3) << err_;
+  EXPECT_TRUE(has(wav.closing + "\n")) << err_;
+}
+
+// All of them at once: into a folder that is there, every file is written
+// and the run ends with 0; under a file size limit of 0, none is written
+// whole, each says so with the system's reason, and each kind has its
+// closing line.
+TEST_F(NamedOutputs, AllWrittenEndWithZeroAndAllCutEndWithThree) {
+  std::string env, options;
+  for (const NamedOutput& k : kinds()) {
+    env.append(1, ' ').append(in_folder(k.env, "made"));
+    options.append(1, ' ').append(in_folder(k.options, "made"));
+  }
+  EXPECT_EQ(run_demo(env, options), 0) << err_;
+  EXPECT_FALSE(has("exit status")) << err_;
+  for (const NamedOutput& k : kinds()) {
+    SCOPED_TRACE(k.file);
+    EXPECT_NE(sandbox_read_file(p(in_folder(k.file, "made"))), "") << err_;
+  }
+  EXPECT_EQ(run_demo(env, options, true), 3) << err_;
+  for (const NamedOutput& k : kinds()) {
+    SCOPED_TRACE(k.file);
+    EXPECT_TRUE(has(in_folder(k.too_large, "made"))) << err_;
+    EXPECT_TRUE(has(k.closing + "\n")) << err_;
+  }
+  std::size_t status_lines = 0;
+  for (const std::string& line : sandbox_lines_of(err_))
+    status_lines += line.find("exit status 3") != std::string::npos;
+  EXPECT_EQ(status_lines, kinds().size()) << err_;
+}
+
+}  // namespace
