@@ -187,7 +187,12 @@ TEST_F(OutputPaths, StreamOutputsThatCannotBeOpenedSayWhy) {
   const std::string eperm =
       std::string("LD_PRELOAD='" QVL_FILE_SYSTEM_STAND_IN "' ") + "QVL_EPERM_NAME=immutable";
   const std::string loop = std::strerror(ELOOP);
+  const char* loop_said = loop.c_str();
   const std::string denied = std::strerror(EPERM);
+  const std::string plant =
+      std::string("LD_PRELOAD='" QVL_FILE_SYSTEM_STAND_IN "' ") + "QVL_PLANT_LINK_NAME=";
+  const std::string eperm_tmp =
+      std::string("LD_PRELOAD='" QVL_FILE_SYSTEM_STAND_IN "' ") + "QVL_EPERM_NAME=pd.png.tmp";
   struct Case {
     const char* variable;  // set to value for the run (nullptr: none)
     const char* value;
@@ -242,6 +247,21 @@ TEST_F(OutputPaths, StreamOutputsThatCannotBeOpenedSayWhy) {
        "[EXECCOV] cannot open", nullptr},
       {nullptr, nullptr, "--exec-coverage-out immutable", eperm,
        "[EXECCOV] cannot open 'immutable' for writing: " + denied + "\n", nullptr, "immutable"},
+      // A link planted after the look at the name and before the open is
+      // refused as a link, not named by the open's ELOOP.
+      {nullptr, nullptr, "--wav planted.wav", plant + "planted.wav",
+       "[WAV] refusing to write planted.wav: it is a symbolic link, not a regular file\n",
+       loop_said, "planted.wav"},
+      {"QUARVEL_FRAME_LOG", "planted.log", "", plant + "planted.log",
+       "[frame-log] refusing to write planted.log: it is a symbolic link, not a regular file\n",
+       loop_said, "planted.log"},
+      // The present dump, a picture replaced through a temporary file: its
+      // own tag, one line, the refusal or the system's reason.
+      {"QUARVEL_PRESENT_DUMP", "adir", "", "QUARVEL_PRESENT_FRAME=1",
+       "[PRESENT-DUMP] refusing to write adir: it is a directory, not a regular file\n", "[PNG]",
+       "adir"},
+      {"QUARVEL_PRESENT_DUMP", "pd.png", "", eperm_tmp + " QUARVEL_PRESENT_FRAME=1",
+       "[PRESENT-DUMP] failed to write pd.png: " + denied + "\n", nullptr, "pd.png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.options) + " " + (c.value ? c.value : "") + " " + c.env);
@@ -260,6 +280,9 @@ TEST_F(OutputPaths, StreamOutputsThatCannotBeOpenedSayWhy) {
       EXPECT_EQ(lines, 1u) << err_;
     }
   }
+  // Nothing was written through a planted link.
+  EXPECT_EQ(kind_at(p("planted-target")), 0u);
+  EXPECT_EQ(kind_at(p("planted.wav")), unsigned(S_IFLNK));
 }
 
 namespace {
@@ -395,6 +418,8 @@ class NamedOutputs : public OutputPaths {
 TEST_F(NamedOutputs, EachThatIsNotWrittenFailsTheRun) {
   for (const NamedOutput& k : kinds()) {
     SCOPED_TRACE(k.env + k.options);
+    // The memory-write log's refusal is its one line: nothing more about
+    // arming it.
     const bool fixed_name = k.file.find("{}") == std::string::npos;
     if (fixed_name) {
       ASSERT_EQ(mkdir(p(k.file).c_str(), 0700), 0);
@@ -412,6 +437,7 @@ TEST_F(NamedOutputs, EachThatIsNotWrittenFailsTheRun) {
     }
     EXPECT_EQ(status_lines, 1u) << err_;
     EXPECT_EQ(naming, 1u) << err_;
+    EXPECT_FALSE(has("failed to arm")) << err_;
   }
   // A script's EXIT code of its own is kept.
   const NamedOutput wav = kinds().front();
@@ -452,3 +478,90 @@ TEST_F(NamedOutputs, AllWrittenEndWithZeroAndAllCutEndWithThree) {
 }
 
 }  // namespace
+
+// The pre-resample dump is both files or neither: a name that cannot be
+// written, refused or failed by the system, leaves the other file as it was
+// (not emptied, not made), in one line, and the run fails.
+TEST_F(OutputPaths, ThePreResampleDumpIsBothFilesOrNeither) {
+  const std::string stand_in = std::string("LD_PRELOAD='" QVL_FILE_SYSTEM_STAND_IN "' ");
+  const std::string denied = std::strerror(EPERM);
+  const struct {
+    const char* base;
+    bool fm_old;      // <base>.fm.s16 holds "OLD" (else a folder stands there)
+    bool psg_folder;  // a folder stands at <base>.psg.s16 (else nothing)
+    std::string env;
+    std::string line;
+  } cases[] = {
+      {"a", true, true, "",
+       "[PREDRC] refusing to write a.psg.s16: it is a directory, not a regular file\n"},
+      {"b", false, false, "",
+       "[PREDRC] refusing to write b.fm.s16: it is a directory, not a regular file\n"},
+      {"c", true, false, stand_in + "QVL_EPERM_NAME=c.psg.s16",
+       "[PREDRC] cannot open c.psg.s16: " + denied + "; no pre-resample dump\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string fm = p(std::string(c.base) + ".fm.s16");
+    const std::string psg = p(std::string(c.base) + ".psg.s16");
+    if (c.fm_old) {
+      std::ofstream(fm, std::ios::binary) << "OLD";
+    } else {
+      ASSERT_EQ(mkdir(fm.c_str(), 0700), 0);
+    }
+    if (c.psg_folder) {
+      ASSERT_EQ(mkdir(psg.c_str(), 0700), 0);
+    }
+    EXPECT_EQ(
+        run("WAIT 5\nEXIT 0\n", "--input-script s.txt", c.env + " QUARVEL_AUDIO_PREDRC=" + c.base),
+        3)
+        << err_;
+    EXPECT_TRUE(has(c.line)) << err_;
+    EXPECT_TRUE(
+        has("[PREDRC] the pre-resample dump QUARVEL_AUDIO_PREDRC asked for was not "
+            "written whole; exit status 3\n"))
+        << err_;
+    std::size_t lines = 0;
+    for (const std::string& line : sandbox_lines_of(err_)) lines += line.rfind("[PREDRC]", 0) == 0;
+    EXPECT_EQ(lines, 2u) << err_;
+    if (c.fm_old) {
+      EXPECT_EQ(sandbox_read_file(fm), "OLD");
+    }
+    EXPECT_EQ(kind_at(psg), c.psg_folder ? unsigned(S_IFDIR) : 0u);
+  }
+}
+
+// A crash report's copy in last_error.log that cannot be written is said in
+// one line: the refusal alone for a folder at the name, the system's reason
+// for a file the system will not open. The report is on standard error all
+// the same, and the failed assertion ends the run with 3.
+TEST_F(OutputPaths, ACrashLogThatCannotBeWrittenIsOneLine) {
+  const std::string stand_in = std::string("LD_PRELOAD='" QVL_FILE_SYSTEM_STAND_IN "' ");
+  const struct {
+    bool folder;
+    std::string env;
+    std::string line;
+  } cases[] = {
+      {true, "",
+       "[crash_report] refusing to write last_error.log: it is a directory, not a regular file\n"},
+      {false, stand_in + "QVL_EPERM_NAME=last_error.log",
+       std::string("[crash_report] cannot append to last_error.log: ") + std::strerror(EPERM) +
+           "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    if (c.folder) {
+      ASSERT_EQ(mkdir(p("last_error.log").c_str(), 0700), 0);
+    }
+    EXPECT_EQ(run("HOLD UP\nWAIT 2\nASSERT_RAM8 FF0002 2\nEXIT 0\n", "--input-script s.txt", c.env),
+              3)
+        << err_;
+    EXPECT_TRUE(has("  CRASH REPORT  frame=3  ")) << err_;
+    EXPECT_TRUE(has(c.line)) << err_;
+    std::size_t lines = 0;
+    for (const std::string& line : sandbox_lines_of(err_))
+      lines += line.find("last_error.log") != std::string::npos;
+    EXPECT_EQ(lines, 1u) << err_;
+    if (c.folder) rmdir(p("last_error.log").c_str());
+    EXPECT_NE(kind_at(p("last_error.log")), unsigned(S_IFREG));
+  }
+}
