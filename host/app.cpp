@@ -1147,8 +1147,8 @@ int host_main(int argc, char** argv) {
   auto run_status = [&](int code) {
     const unsigned lost = lost_outputs();
     if (!lost || code != 0) return code;
-    const char* const kNotWritten = "was not written";
-    const char* const kNotWhole = "was not written whole";
+    static constexpr const char* kNotWritten = "was not written";
+    static constexpr const char* kNotWhole = "was not written whole";
     static const struct {
       LostOutput kind;
       const char* tag;
