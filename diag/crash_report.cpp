@@ -197,14 +197,9 @@ void crash_report(const char* reason, const M68kRegisterFile* registers, u32 add
   std::fflush(stderr);
   // The log sits in the process's current directory, not beside the
   // executable: it is where a user who started the runner looks first.
-  bool refused = false;
-  std::FILE* log = output_stream_open("crash_report", "last_error.log", true, &refused);
-  if (!log) {
-    if (!refused)
-      std::fprintf(stderr, "[crash_report] cannot append to last_error.log: %s\n",
-                   std::strerror(errno));
-    return;
-  }
+  std::FILE* log =
+      output_stream_open("crash_report", "last_error.log", true, "cannot append to %s", nullptr);
+  if (!log) return;
   char stamp[32];
   std::time_t now = std::time(nullptr);
   std::tm local;

@@ -18,10 +18,16 @@ constexpr const char* kCommandLogName = "mem_write_log_native.log";
 
 u8 ram_at(u32 index) { return g_work_ram.bytes[index & (kWorkRamSize - 1)]; }
 
+// Closes the file; a write that did not reach it is said and noted.
+void close_file() {
+  MemWriteLog& m = g_mem_write_log;
+  if (m.file && !output_stream_close("MEM-WRITE-LOG", m.path, m.file)) lost_output_note(m.counts);
+  m.file = nullptr;
+}
+
 void stop_quietly() {
   MemWriteLog& m = g_mem_write_log;
-  if (m.file) std::fclose(m.file);
-  m.file = nullptr;
+  close_file();
   m.active = false;
   bus_set_write_observer(nullptr);
 }
@@ -29,12 +35,15 @@ void stop_quietly() {
 // Opens the file and writes the two header lines; the ranges must be in
 // place. 1 when the log is running; 0 when the file cannot be opened, said
 // in one line.
-int start(const char* path, int frames) {
+int start(const char* path, int frames, LostOutput counts) {
   MemWriteLog& m = g_mem_write_log;
-  if (m.file) std::fclose(m.file);
+  close_file();
+  m.counts = counts;
+  std::snprintf(m.path, sizeof m.path, "%s", path);
   m.file = output_log_open("MEM-WRITE-LOG", path, nullptr);
   if (!m.file) {
     stop_quietly();
+    lost_output_note(counts);
     return 0;
   }
   std::fputs("# wall_frame internal_frame game_mode address value a7 ret0 ret1 ret2 ret3 target_cycle yield\n",
@@ -48,7 +57,13 @@ int start(const char* path, int frames) {
   }
   std::fputs("\n", m.file);
   // The header goes out at once: a log is read while it is being written.
-  std::fflush(m.file);
+  if (!output_stream_flush("MEM-WRITE-LOG", m.path, m.file)) {
+    std::fclose(m.file);
+    m.file = nullptr;
+    stop_quietly();
+    lost_output_note(counts);
+    return 0;
+  }
   m.active = true;
   m.frames_logged = 0;
   m.frame_limit = frames > 0 ? frames : 0;
@@ -74,7 +89,7 @@ int mem_write_log_arm(const u32* lo, const u32* hi, int count, int frames, const
     m.range_lo[i] = a < b ? a : b;
     m.range_hi[i] = a < b ? b : a;
   }
-  if (!start(path, frames)) return -1;
+  if (!start(path, frames, kLostMemWriteLog)) return -1;
   std::fprintf(stderr, "[MEM-WRITE-LOG] Started (CLI): %s (%d addrs, %d frames)\n",
                EscapedText<>(path).c_str(), count, frames);
   return 1;
@@ -87,7 +102,7 @@ int mem_write_log_arm_addresses(const u32* addresses, int count, int frames) {
   MemWriteLog& m = g_mem_write_log;
   m.range_count = count;
   for (int i = 0; i < count; ++i) m.range_lo[i] = m.range_hi[i] = addresses[i] & 0xFFFFFF;
-  if (!start(kCommandLogName, frames)) return 0;
+  if (!start(kCommandLogName, frames, kLostNone)) return 0;
   std::fprintf(stderr, "[MEM-WRITE-LOG] Started: %s (%d addrs, %d frames)\n", kCommandLogName, count, frames);
   return 1;
 }
@@ -102,7 +117,14 @@ void mem_write_log_frame_end() {
   if (!m.active) return;
   // The frame's lines reach the file when it ends; within the frame they
   // stay in the stream's buffer, off the game's bus accesses.
-  if (m.file) std::fflush(m.file);
+  if (m.file && !output_stream_flush("MEM-WRITE-LOG", m.path, m.file)) {
+    // Said once: the log stops here rather than fail every frame.
+    lost_output_note(m.counts);
+    std::fclose(m.file);
+    m.file = nullptr;
+    stop_quietly();
+    return;
+  }
   ++m.frames_logged;
   if (m.frame_limit > 0 && m.frames_logged >= m.frame_limit) {
     stop_quietly();

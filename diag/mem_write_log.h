@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdio>
 
+#include "runtime/common/lost_output.h"
 #include "runtime/common/types.h"
 
 constexpr int kMemWriteLogMaxRanges = 32;
@@ -22,6 +23,8 @@ struct MemWriteLog {
   s32 range_count;     // 1..32 while armed
   u32 range_lo[kMemWriteLogMaxRanges];
   u32 range_hi[kMemWriteLogMaxRanges];  // inclusive, range_lo <= range_hi
+  LostOutput counts;                    // what a log that is not written whole is lost as
+  char path[4096];                      // the file's name, for the line of a write that fails
 };
 
 extern MemWriteLog g_mem_write_log;
@@ -30,11 +33,13 @@ extern MemWriteLog g_mem_write_log;
 // range is swapped), frames > 0 a limit, path truncated and written. 1 when
 // armed; 0 for a count outside 1..32 or no path (nothing changes, nothing
 // said); -1 for a file that cannot be opened, said in one line (the log is
-// then stopped).
+// then stopped). A user asked for this log: one that is not written whole
+// (not opened, or a write that fails, said in one line) is noted lost.
 int mem_write_log_arm(const u32* lo, const u32* hi, int count, int frames, const char* path);
 // Command server's form: single addresses, frames below 1 become 600, the
 // file is mem_write_log_native.log in the current directory. 1 when armed;
-// 0 otherwise (a file that cannot be opened is said in one line).
+// 0 otherwise (a file that cannot be opened is said in one line). A loss
+// is the client's to see, not the run's.
 int mem_write_log_arm_addresses(const u32* addresses, int count, int frames);
 // Closes the log (if open) and prints how many frames it covered.
 void mem_write_log_stop();

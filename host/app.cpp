@@ -1,6 +1,7 @@
 #include "host/app.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "runtime/bus/machine_record.h"
 #include "runtime/bus/memory.h"
 #include "runtime/common/env.h"
+#include "runtime/common/lost_output.h"
 #include "runtime/common/output_file.h"
 #include "runtime/common/paths.h"
 #include "runtime/common/text_escape.h"
@@ -42,7 +44,9 @@
 #include "runtime/interp/m68k_interp.h"
 #include "runtime/sound/audio_chips.h"
 #include "runtime/sound/audio_output.h"
+#include "runtime/sound/audio_queue.h"
 #include "runtime/sound/click_detector.h"
+#include "runtime/sound/sound_applier.h"
 #include "runtime/sound/wav_capture.h"
 #include "runtime/vdp/vdp.h"
 
@@ -71,6 +75,9 @@ bool g_cursor_shown = true;
 FILE* g_predrc_fm = nullptr;
 FILE* g_predrc_psg = nullptr;
 bool g_predrc_checked = false;
+char g_predrc_fm_path[600];
+char g_predrc_psg_path[600];
+char g_yield_log_path[512];
 
 // Four counters of the "[VBLA]" summary; nothing in this build advances them.
 u64 g_cvblank_fires = 0;
@@ -162,6 +169,63 @@ void framebuffer_finish() {
 
 }  // namespace
 
+namespace {
+
+// Both pre-resample files or neither: a dump of one chip alone is not what
+// was asked. Both names are looked at before either is opened, and both
+// files are open before either is emptied, so that a name that cannot be
+// written leaves the other file as it was.
+void predrc_open(const char* fm, const char* psg, const char* base) {
+  const char* off = "no pre-resample dump";
+  if (output_check("PREDRC", fm) && output_check("PREDRC", psg)) {
+    g_predrc_fm = output_stream_open("PREDRC", fm, true, "cannot open %s", off);
+    g_predrc_psg =
+        g_predrc_fm ? output_stream_open("PREDRC", psg, true, "cannot open %s", off) : nullptr;
+    if (g_predrc_psg &&
+        (ftruncate(fileno(g_predrc_fm), 0) != 0 || ftruncate(fileno(g_predrc_psg), 0) != 0)) {
+      std::fprintf(stderr, "[PREDRC] cannot empty %s.{fm,psg}.s16: %s; %s\n",
+                   EscapedText<>(base).c_str(), std::strerror(errno), off);
+      std::fclose(g_predrc_psg);
+      g_predrc_psg = nullptr;
+    }
+    if (g_predrc_fm && !g_predrc_psg) {
+      std::fclose(g_predrc_fm);
+      g_predrc_fm = nullptr;
+    }
+  }
+  if (!g_predrc_fm) {
+    lost_output_note(kLostPreResampleDump);
+    return;
+  }
+  std::snprintf(g_predrc_fm_path, sizeof g_predrc_fm_path, "%s", fm);
+  std::snprintf(g_predrc_psg_path, sizeof g_predrc_psg_path, "%s", psg);
+  std::fprintf(stderr, "[PREDRC] dumping pre-resample mixer output to %s.{fm,psg}.s16\n",
+               EscapedText<>(base).c_str());
+}
+
+// Ends both pre-resample files; 1 when each holds everything written to it.
+// A file that does not is said in one line.
+int predrc_close() {
+  int whole = 1;
+  if (g_predrc_fm && !output_stream_close("PREDRC", g_predrc_fm_path, g_predrc_fm)) whole = 0;
+  if (g_predrc_psg && !output_stream_close("PREDRC", g_predrc_psg_path, g_predrc_psg)) whole = 0;
+  g_predrc_fm = g_predrc_psg = nullptr;
+  if (!whole) lost_output_note(kLostPreResampleDump);
+  return whole;
+}
+
+// A write into path was cut: said once, and the dump ends there.
+void predrc_lost(const char* path) {
+  std::fprintf(stderr, "[PREDRC] failed to write %s: %s\n", EscapedText<>(path).c_str(),
+               std::strerror(errno));
+  for (FILE* f : {g_predrc_fm, g_predrc_psg})
+    if (f) std::fclose(f);
+  g_predrc_fm = g_predrc_psg = nullptr;
+  lost_output_note(kLostPreResampleDump);
+}
+
+}  // namespace
+
 int post_frame_drain_audio(void*) {
   framebuffer_finish();
   if (!g_predrc_checked) {
@@ -173,22 +237,19 @@ int post_frame_drain_audio(void*) {
                  !format_whole(psg, sizeof(psg), "%s.psg.s16", base))) {
       say_too_long("PREDRC", "QUARVEL_AUDIO_PREDRC", base,
                    sizeof(psg) - 1 - std::strlen(".psg.s16"), "no pre-resample dump");
+      lost_output_note(kLostPreResampleDump);
     } else if (base) {
-      // Both files or neither: a dump of one chip alone is not what was asked.
-      g_predrc_fm = output_log_open("PREDRC", fm, "no pre-resample dump");
-      g_predrc_psg = g_predrc_fm ? output_log_open("PREDRC", psg, "no pre-resample dump") : nullptr;
-      if (g_predrc_fm && !g_predrc_psg) {
-        std::fclose(g_predrc_fm);
-        g_predrc_fm = nullptr;
-      }
-      if (g_predrc_fm)
-        std::fprintf(stderr, "[PREDRC] dumping pre-resample mixer output to %s.{fm,psg}.s16\n",
-                     EscapedText<>(base).c_str());
+      predrc_open(fm, psg, base);
     }
   }
   // Samples are written as the host holds them; this host is little-endian.
-  if (g_predrc_fm && g_fm_count) std::fwrite(g_fm_buf, sizeof(s16), std::size_t(g_fm_count) * 2, g_predrc_fm);
-  if (g_predrc_psg && g_psg_count) std::fwrite(g_psg_buf, sizeof(s16), g_psg_count, g_predrc_psg);
+  if (g_predrc_fm && g_fm_count &&
+      std::fwrite(g_fm_buf, sizeof(s16), std::size_t(g_fm_count) * 2, g_predrc_fm) !=
+          std::size_t(g_fm_count) * 2)
+    predrc_lost(g_predrc_fm_path);
+  if (g_predrc_psg && g_psg_count &&
+      std::fwrite(g_psg_buf, sizeof(s16), g_psg_count, g_predrc_psg) != std::size_t(g_psg_count))
+    predrc_lost(g_predrc_psg_path);
   boop_feed_fm(g_fm_buf, g_fm_count);
   boop_feed_psg(g_psg_buf, g_psg_count);
   u8 mode = (g_spec && g_spec->game_mode_addr) ? mem_peek8(g_spec->game_mode_addr) : 0;
@@ -235,12 +296,9 @@ App g_app;
 
 // Files a run writes on its way out, whichever way it ends.
 void write_exec_coverage(const char* path) {
-  bool refused = false;
-  FILE* f = output_stream_open("EXECCOV", path, false, &refused);
+  FILE* f = output_stream_open("EXECCOV", path, false, "cannot open '%s' for writing", nullptr);
   if (!f) {
-    if (!refused)
-      std::fprintf(stderr, "[EXECCOV] cannot open '%s' for writing: %s\n",
-                   EscapedText<>(path).c_str(), std::strerror(errno));
+    lost_output_note(kLostExecCoverage);
     return;
   }
   std::fprintf(f,
@@ -251,7 +309,10 @@ void write_exec_coverage(const char* path) {
                "for the run; otherwise it is floor capsules only.\n",
                force_interp_enabled());
   long n = m68k_interp_write_coverage(f);
-  std::fclose(f);
+  if (!output_stream_close("EXECCOV", path, f)) {
+    lost_output_note(kLostExecCoverage);
+    return;
+  }
   if (n < 0)
     std::fprintf(stderr,
                  "[EXECCOV] nothing was interpreted this run; '%s' has no addresses. Set "
@@ -269,9 +330,10 @@ void screenshot_at_exit() {
   if (std::strlen(shot) > kSavePathSize - 1) {
     say_too_long("SCREENSHOT", "QUARVEL_SCREENSHOT_AT_EXIT", shot, kSavePathSize - 1,
                  "no screenshot at exit");
+    lost_output_note(kLostScreenshotAtExit);
     return;
   }
-  host_screenshot_write(shot);
+  if (!host_screenshot_write(shot)) lost_output_note(kLostScreenshotAtExit);
 }
 
 bool fullscreen_now(SDL_Window* w) {
@@ -338,18 +400,6 @@ void cmd_poll(CommandPollResult* r) {
   if (g_app.command_server && g_host_services.cmd_server_poll) g_host_services.cmd_server_poll(r);
 }
 
-// What the run was asked to write and did not, one bit a kind. A caller that
-// started the runner must not see success after data it asked for was lost,
-// so any of them ends the run with a failure status.
-enum LostWrite : unsigned {
-  kLostSave = 1u << 0,
-  kLostRamDump = 1u << 1,
-  kLostVramDump = 1u << 2,
-  kLostScreenshot = 1u << 3,
-  kLostBatteryRam = 1u << 4,
-};
-unsigned g_lost_writes = 0;
-
 // The script's saves that wait for their point, followed by their numbers.
 struct ScriptSaves {
   u32 waiting[4096];  // a script holds at most 4,096 directives
@@ -362,7 +412,7 @@ void script_save_ended(u32 number, int written) {
   for (u32 i = 0; i < s.count; ++i) {
     if (s.waiting[i] != number) continue;
     s.waiting[i] = s.waiting[--s.count];
-    if (!written) g_lost_writes |= kLostSave;
+    if (!written) lost_output_note(kLostSave);
     return;
   }
 }
@@ -370,7 +420,7 @@ void script_save_ended(u32 number, int written) {
 void script_save(const char* path) {
   const int r = host_native_save(path);
   if (r == 0) {
-    g_lost_writes |= kLostSave;
+    lost_output_note(kLostSave);
   } else if (r == 2) {
     ScriptSaves& s = g_script_saves;
     if (s.count < sizeof s.waiting / sizeof s.waiting[0]) s.waiting[s.count++] = deferred_save_last();
@@ -390,13 +440,13 @@ bool script_step(u32 frame_counter) {
   if (s.input_script_take_load && s.input_script_take_load(path, sizeof(path))) host_native_load(path);
   if (s.input_script_take_ram_dump && s.input_script_take_ram_dump(path, sizeof(path)) &&
       !(s.ram_dump_write && s.ram_dump_write(path)))
-    g_lost_writes |= kLostRamDump;
+    lost_output_note(kLostRamDump);
   if (s.input_script_take_vram_dump && s.input_script_take_vram_dump(path, sizeof(path)) &&
       !(s.vram_dump_write && s.vram_dump_write(path)))
-    g_lost_writes |= kLostVramDump;
+    lost_output_note(kLostVramDump);
   if (s.input_script_take_screenshot && s.input_script_take_screenshot(path, sizeof(path)) &&
       !host_screenshot_write(path))
-    g_lost_writes |= kLostScreenshot;
+    lost_output_note(kLostScreenshot);
   return s.input_script_exit_requested && s.input_script_exit_requested();
 }
 
@@ -433,17 +483,28 @@ void present_dump_maybe(u32 frame_counter) {
   if (!g_app.present_dump_path || g_app.present_dump_done || frame_counter != g_app.present_dump_frame)
     return;
   g_app.present_dump_done = true;
+  const char* path = g_app.present_dump_path;
+  // Every way the dump is not written is said in one line under its own tag.
+  const auto lost = [&](const char* why) {
+    if (why)
+      std::fprintf(stderr, "[PRESENT-DUMP] failed to write %s: %s\n", EscapedText<>(path).c_str(),
+                   EscapedText<>(why).c_str());
+    lost_output_note(kLostPresentDump);
+  };
   int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(g_app.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  if (SDL_GetRendererOutputSize(g_app.renderer, &w, &h) != 0 || w <= 0 || h <= 0)
+    return lost(SDL_GetError());
   u32* pixels = static_cast<u32*>(std::malloc(std::size_t(w) * std::size_t(h) * 4));
-  if (!pixels) return;
-  if (SDL_RenderReadPixels(g_app.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, w * 4) == 0) {
-    if (host_png_write(g_app.present_dump_path, pixels, w, h, w) == 0)
+  if (!pixels) return lost(std::strerror(ENOMEM));
+  if (SDL_RenderReadPixels(g_app.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, w * 4) != 0) {
+    lost(SDL_GetError());
+  } else {
+    const int r = host_png_write("PRESENT-DUMP", path, pixels, w, h, w);
+    if (r == 0)
       std::fprintf(stderr, "[PRESENT-DUMP] wrote %s %dx%d at frame %u\n",
-                   EscapedText<>(g_app.present_dump_path).c_str(), w, h, frame_counter);
+                   EscapedText<>(path).c_str(), w, h, frame_counter);
     else
-      std::fprintf(stderr, "[PRESENT-DUMP] write failed: %s\n",
-                   EscapedText<>(g_app.present_dump_path).c_str());
+      lost(r == -1 ? output_temp_why(errno) : nullptr);  // -2: said in its own line
   }
   std::free(pixels);
 }
@@ -755,6 +816,7 @@ int startup_fail(int status) { return status; }
 
 int host_main(int argc, char** argv) {
   App& app = g_app;
+  lost_outputs_clear();
   // 1. Executable directory, defaults, options.
   if (paths_init() < 0) return 1;
   input_defaults_init();
@@ -1008,13 +1070,16 @@ int host_main(int argc, char** argv) {
     } else {
       const int armed = g_host_services.mem_write_log_arm(
           spec.lo, spec.hi, spec.count, spec.frames, path_beside_exe("mem_write_log_native.log"));
-      // A file that could not be opened (-1) has said why in its own line.
-      if (armed == 0)
+      // A file that could not be opened (-1) has said why in its own line,
+      // and counts as lost.
+      if (armed == 0) {
         std::fprintf(stderr, "[MEM-WRITE-LOG] failed to arm (spec=%s)\n",
                      EscapedText<>(o.mem_write_log).c_str());
+        lost_output_note(kLostMemWriteLog);
+      }
     }
   }
-  if (o.wav) wav_capture_start(o.wav);  // a failure says why in its one line
+  if (o.wav) wav_capture_start(o.wav, kLostWav);  // a failure says why in its one line
   if (o.framelog) frame_log_open(o.framelog);
   if (o.yield_log) {
     const char* env = std::getenv("QUARVEL_YIELD_LOG");
@@ -1022,9 +1087,13 @@ int host_main(int argc, char** argv) {
     const bool named = env && *env && std::strcmp(env, "1") != 0;
     if (!copy_whole(path, sizeof(path), named ? env : path_beside_exe("yield_log_native.log"))) {
       say_too_long("yield-log", "QUARVEL_YIELD_LOG", env, sizeof(path) - 1, "no yield log");
+      lost_output_note(kLostYieldLog);
     } else if ((g_yield_log = output_log_open("yield-log", path, "no yield log"))) {
+      std::memcpy(g_yield_log_path, path, sizeof path);
       std::fputs("# frame cycle_acc v_vblank_count vbla_routine\n", g_yield_log);
       std::fprintf(stderr, "[yield-log] writing %s\n", EscapedText<>(path).c_str());
+    } else {
+      lost_output_note(kLostYieldLog);
     }
   }
   // 21.-22. Probe and rewind.
@@ -1040,6 +1109,7 @@ int host_main(int argc, char** argv) {
   if (app.present_dump_path && std::strlen(app.present_dump_path) > kSavePathSize - 1) {
     say_too_long("PRESENT-DUMP", "QUARVEL_PRESENT_DUMP", app.present_dump_path, kSavePathSize - 1,
                  "no present dump");
+    lost_output_note(kLostPresentDump);
     app.present_dump_path = nullptr;
   }
   {
@@ -1065,7 +1135,6 @@ int host_main(int argc, char** argv) {
   int running = 1;
   native_set_settle_ticks(&kReplay);
   g_script_saves = ScriptSaves{};
-  g_lost_writes = 0;
   const LoopEnd end = frame_loop(&frames, &running);
   // However the run ends, the saves still waiting for their point are
   // written first: the game goes on, unseen and unheard, until each one is
@@ -1076,29 +1145,58 @@ int host_main(int argc, char** argv) {
   // it; a failure status of its own is kept. Each loss had its own line when
   // it happened; one more for each kind says what it did to the status.
   auto run_status = [&](int code) {
-    if (!g_lost_writes || code != 0) return code;
+    const unsigned lost = lost_outputs();
+    if (!lost || code != 0) return code;
+    static constexpr const char* kNotWritten = "was not written";
+    static constexpr const char* kNotWhole = "was not written whole";
     static const struct {
-      unsigned kind;
-      const char* line;
+      LostOutput kind;
+      const char* tag;
+      const char* what;
+      const char* how;
     } kLostLines[] = {
-        {kLostSave, "[input_script] a save the script asked for was not written; exit status 3\n"},
-        {kLostRamDump,
-         "[input_script] a RAM dump the script asked for was not written; exit status 3\n"},
-        {kLostVramDump,
-         "[input_script] a VRAM dump the script asked for was not written; exit status 3\n"},
-        {kLostScreenshot,
-         "[input_script] a screenshot the script asked for was not written; exit status 3\n"},
-        {kLostBatteryRam,
-         "[SRAM] battery RAM was not saved at the end of the run; exit status 3\n"},
+        {kLostSave, "input_script", "a save the script asked for", kNotWritten},
+        {kLostRamDump, "input_script", "a RAM dump the script asked for", kNotWritten},
+        {kLostVramDump, "input_script", "a VRAM dump the script asked for", kNotWritten},
+        {kLostScreenshot, "input_script", "a screenshot the script asked for", kNotWritten},
+        {kLostBatteryRam, "SRAM", "battery RAM", "was not saved at the end of the run"},
+        {kLostWav, "WAV", "the capture --wav asked for", kNotWhole},
+        {kLostScreenshotAtExit, "SCREENSHOT", "the screenshot QUARVEL_SCREENSHOT_AT_EXIT asked for",
+         kNotWritten},
+        {kLostExecCoverage, "EXECCOV", "the coverage file --exec-coverage-out asked for",
+         kNotWhole},
+        {kLostFrameLog, "frame-log", "the frame log QUARVEL_FRAME_LOG asked for", kNotWhole},
+        {kLostFramelogOption, "framelog", "the frame log --framelog asked for", kNotWhole},
+        {kLostYieldLog, "yield-log", "the yield log --yield-log asked for", kNotWhole},
+        {kLostPreResampleDump, "PREDRC", "the pre-resample dump QUARVEL_AUDIO_PREDRC asked for",
+         kNotWhole},
+        {kLostPresentDump, "PRESENT-DUMP", "the present dump QUARVEL_PRESENT_DUMP asked for",
+         kNotWritten},
+        {kLostWriteDump, "audio-queue", "the sound-write dump QUARVEL_AUDIO_WRITEDUMP asked for",
+         kNotWhole},
+        {kLostAppliedDump, "MIXER", "the applied-write dump QUARVEL_AUDIO_APPLIEDDUMP asked for",
+         kNotWhole},
+        {kLostMemWriteLog, "MEM-WRITE-LOG", "the memory-write log --mem-write-log asked for",
+         kNotWhole},
     };
     for (const auto& l : kLostLines)
-      if (g_lost_writes & l.kind) std::fputs(l.line, stderr);
+      if (lost & l.kind) std::fprintf(stderr, "[%s] %s %s; exit status 3\n", l.tag, l.what, l.how);
     return 3;
+  };
+  // The logs and dumps that grow until the run ends: each holds all it was
+  // handed, or says so and counts as lost.
+  auto close_growing_outputs = [&] {
+    if (g_yield_log && !output_stream_close("yield-log", g_yield_log_path, g_yield_log))
+      lost_output_note(kLostYieldLog);
+    g_yield_log = nullptr;
+    predrc_close();
+    audio_queue_dump_close();
+    applier_dump_close();
   };
   // Also catches a change made in the very last frame, which no settle
   // check has seen yet. A benchmark never writes the file.
   auto battery_ram_flush = [&] {
-    if (!app.benchmarking && sram_flush_on_exit() < 0) g_lost_writes |= kLostBatteryRam;
+    if (!app.benchmarking && sram_flush_on_exit() < 0) lost_output_note(kLostBatteryRam);
   };
 
   // The run's closing records, also after a script's EXIT: a scripted run
@@ -1126,6 +1224,7 @@ int host_main(int argc, char** argv) {
     battery_ram_flush();
     if (wav_capture_active()) wav_capture_stop();
     frame_log_close();
+    close_growing_outputs();
     // EXIT 0 must not pass a short measurement off as a whole one.
     return run_status(code == 0 && measurement_short ? 2 : code);
   }
@@ -1166,6 +1265,7 @@ int host_main(int argc, char** argv) {
   if (app.command_server && g_host_services.cmd_server_stop) g_host_services.cmd_server_stop();
   frame_log_close();
   if (wav_capture_active()) wav_capture_stop();
+  close_growing_outputs();
   if (g_host_services.rewind_shutdown) g_host_services.rewind_shutdown();
   runtime_shutdown();
   audio_close();

@@ -16,6 +16,7 @@
 #include "runtime/common/env.h"
 #include "runtime/common/fnv.h"
 #include "runtime/common/le.h"
+#include "runtime/common/lost_output.h"
 #include "runtime/common/output_file.h"
 
 u64 benchmark_audio_digest(u64 fm, u64 psg, u64 queue) {
@@ -68,6 +69,7 @@ u8 rb(const u8* ram, u32 a) { return ram[a & 0xFFFF]; }
 u16 rw(const u8* ram, u32 a) { return u16((rb(ram, a) << 8) | rb(ram, a + 1)); }
 u32 rl(const u8* ram, u32 a) { return (u32(rw(ram, a)) << 16) | rw(ram, a + 2); }
 FILE* g_frame_log = nullptr;
+const char* g_frame_log_path = nullptr;  // the option's value, kept by the caller
 }  // namespace
 
 int frame_log_format(char* out, std::size_t cap, u32 frame, const u8* ram, const FrameLogAddrs& a) {
@@ -93,10 +95,13 @@ void frame_log_open(const char* path) {
   if (!path || !*path) return;
   // The run goes on without the log.
   g_frame_log = output_log_open("framelog", path, "no frame log");
+  g_frame_log_path = path;
+  if (!g_frame_log) lost_output_note(kLostFramelogOption);
 }
 
 void frame_log_close() {
-  if (g_frame_log) std::fclose(g_frame_log);
+  if (g_frame_log && !output_stream_close("framelog", g_frame_log_path, g_frame_log))
+    lost_output_note(kLostFramelogOption);
   g_frame_log = nullptr;
 }
 
@@ -112,7 +117,12 @@ void frame_log_write(u32 frame) {
   char line[512];
   frame_log_format(line, sizeof(line), frame, g_work_ram.bytes, a);
   std::fputs(line, g_frame_log);
-  std::fflush(g_frame_log);
+  // A line the file does not take ends the log, said in one line.
+  if (!output_stream_flush("framelog", g_frame_log_path, g_frame_log)) {
+    lost_output_note(kLostFramelogOption);
+    std::fclose(g_frame_log);
+    g_frame_log = nullptr;
+  }
 }
 
 HostTimingRecord g_host_timing;

@@ -41,8 +41,9 @@ struct FrameLogAddrs {
   u32 mode, vbla, vblank_counter, object0;
 };
 int frame_log_format(char* out, std::size_t cap, u32 frame, const u8* ram, const FrameLogAddrs& a);
-// Opens/closes the --framelog file; frame_log_write appends a line for the
-// frame (nothing above 9999 or without a file).
+// Opens/closes the --framelog file (path is kept, not copied); frame_log_write
+// appends a line for the frame (nothing above 9999 or without a file). A log
+// that is not written whole is said in one line and noted lost.
 void frame_log_open(const char* path);
 void frame_log_close();
 void frame_log_write(u32 frame);

@@ -101,10 +101,10 @@ int host_screenshot_write(const char* path) {
   return 0;
 }
 
-int host_png_write(const char* path, const u32* argb, int w, int h, int stride) {
-  if (g_host_services.png_write) return g_host_services.png_write(path, argb, w, h, stride);
+int host_png_write(const char* tag, const char* path, const u32* argb, int w, int h, int stride) {
+  if (g_host_services.png_write) return g_host_services.png_write(tag, path, argb, w, h, stride);
   say_once(&g_said_shot, "[SCREENSHOT] PNG output is not available in this build\n");
-  return -1;
+  return -2;  // said in that line
 }
 
 void host_chip_dumps(bool with_z80) {

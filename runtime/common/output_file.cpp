@@ -28,15 +28,35 @@ bool is_protected(const struct stat& st) {
   return g_protected.set && st.st_dev == g_protected.dev && st.st_ino == g_protected.ino;
 }
 
+// Every kind of file by its type bits: its name, and why it cannot be an
+// output (nullptr for a regular file, the one kind that can).
+#define QVL_NOT_REGULAR(name) "it is a " name ", not a regular file"
+struct FileKind {
+  mode_t type;
+  const char* name;
+  const char* refusal;
+};
+constexpr FileKind kFileKinds[] = {
+    {S_IFREG, "regular file", nullptr},
+    {S_IFDIR, "directory", QVL_NOT_REGULAR("directory")},
+    {S_IFLNK, "symbolic link", QVL_NOT_REGULAR("symbolic link")},
+    {S_IFIFO, "FIFO", QVL_NOT_REGULAR("FIFO")},
+    {S_IFCHR, "character device", QVL_NOT_REGULAR("character device")},
+    {S_IFBLK, "block device", QVL_NOT_REGULAR("block device")},
+    {S_IFSOCK, "socket", QVL_NOT_REGULAR("socket")},
+};
+constexpr FileKind kSpecialFile = {0, "special file", QVL_NOT_REGULAR("special file")};
+#undef QVL_NOT_REGULAR
+
+const FileKind& file_kind(mode_t mode) {
+  for (const FileKind& k : kFileKinds)
+    if ((mode & S_IFMT) == k.type) return k;
+  return kSpecialFile;
+}
+
 // Why a file of this type and identity cannot be an output; nullptr when it can.
 const char* refusal(const struct stat& st) {
-  if (S_ISLNK(st.st_mode)) return "it is a symbolic link, not a regular file";
-  if (S_ISDIR(st.st_mode)) return "it is a directory, not a regular file";
-  if (S_ISFIFO(st.st_mode)) return "it is a FIFO, not a regular file";
-  if (S_ISCHR(st.st_mode)) return "it is a character device, not a regular file";
-  if (S_ISBLK(st.st_mode)) return "it is a block device, not a regular file";
-  if (S_ISSOCK(st.st_mode)) return "it is a socket, not a regular file";
-  if (!S_ISREG(st.st_mode)) return "it is a special file, not a regular file";
+  if (const char* why = file_kind(st.st_mode).refusal) return why;
   if (is_protected(st)) return "it is the ROM image";
   return nullptr;
 }
@@ -45,29 +65,22 @@ void print_refusal(const char* tag, const char* path, const char* why) {
   std::fprintf(stderr, "[%s] refusing to write %s: %s\n", tag, EscapedText<>(path).c_str(), why);
 }
 
+// Closes fd for a failure whose errno the caller still has to report.
+void close_keeping_errno(int fd) {
+  const int err = errno;
+  close(fd);
+  errno = err;
+}
+
 std::FILE* fdopen_or_close(int fd, const char* mode) {
   std::FILE* f = fdopen(fd, mode);
-  if (!f) {
-    const int err = errno;
-    close(fd);
-    errno = err;
-  }
+  if (!f) close_keeping_errno(fd);
   return f;
 }
 
 }  // namespace
 
-const char* file_kind_name(unsigned mode) {
-  const mode_t m = mode_t(mode);
-  if (S_ISREG(m)) return "regular file";
-  if (S_ISDIR(m)) return "directory";
-  if (S_ISLNK(m)) return "symbolic link";
-  if (S_ISFIFO(m)) return "FIFO";
-  if (S_ISCHR(m)) return "character device";
-  if (S_ISBLK(m)) return "block device";
-  if (S_ISSOCK(m)) return "socket";
-  return "special file";
-}
+const char* file_kind_name(unsigned mode) { return file_kind(mode_t(mode)).name; }
 
 int output_protect_file(const char* path) {
   g_protected.set = false;
@@ -210,11 +223,36 @@ int output_replace(const char* tag, const char* tmp, const char* path) {
   return atomic_file_rename(tmp, path);
 }
 
-std::FILE* output_stream_open(const char* tag, const char* path, bool append, bool* refused) {
-  *refused = false;
+namespace {
+
+// "[tag] <failed>: <why>; <off>", the path where failed has its "%s" (after
+// it when it has none).
+void print_failure(const char* tag, const char* failed, const char* path, const char* why,
+                   const char* off) {
+  const char* mark = std::strstr(failed, "%s");
+  const int head = mark ? int(mark - failed) : int(std::strlen(failed));
+  const char* tail = mark ? mark + 2 : "";
+  std::fprintf(stderr, "[%s] %.*s%s%s%s: %s%s%s\n", tag, head, failed, mark ? "" : " ",
+               EscapedText<>(path).c_str(), tail, why, off ? "; " : "", off ? off : "");
+}
+
+}  // namespace
+
+std::FILE* output_stream_open(const char* tag, const char* path, bool append, const char* failed,
+                              const char* off) {
+  if (!tag) tag = "output";
+  if (!path) {
+    errno = EINVAL;
+    return nullptr;
+  }
   const auto refuse = [&](const char* why) -> std::FILE* {
     print_refusal(tag, path, why);
-    *refused = true;
+    return nullptr;
+  };
+  const auto fail = [&]() -> std::FILE* {
+    const int err = errno;
+    if (failed) print_failure(tag, failed, path, std::strerror(err), off);
+    errno = err;
     return nullptr;
   };
   if (const char* why = output_refusal(path)) return refuse(why);
@@ -230,16 +268,14 @@ std::FILE* output_stream_open(const char* tag, const char* path, bool append, bo
     const int err = errno;
     struct stat st {};
     if (err == ELOOP && lstat(path, &st) == 0 && S_ISLNK(st.st_mode))
-      return refuse("it is a symbolic link, not a regular file");
+      return refuse(file_kind(S_IFLNK).refusal);
     errno = err;
-    return nullptr;
+    return fail();
   }
   struct stat st {};
   if (fstat(fd, &st) != 0) {
-    const int err = errno;
-    close(fd);
-    errno = err;
-    return nullptr;
+    close_keeping_errno(fd);
+    return fail();
   }
   if (const char* why = refusal(st)) {
     close(fd);
@@ -248,21 +284,40 @@ std::FILE* output_stream_open(const char* tag, const char* path, bool append, bo
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   if (!append && ftruncate(fd, 0) != 0) {
-    const int err = errno;
-    close(fd);
-    errno = err;
-    return nullptr;
+    close_keeping_errno(fd);
+    return fail();
   }
-  return fdopen_or_close(fd, append ? "ab" : "wb");
+  std::FILE* f = fdopen_or_close(fd, append ? "ab" : "wb");
+  return f ? f : fail();
 }
 
 std::FILE* output_log_open(const char* tag, const char* path, const char* off) {
-  bool refused = false;
-  std::FILE* f = output_stream_open(tag, path, false, &refused);
-  if (!f && !refused)
-    std::fprintf(stderr, "[%s] cannot open %s: %s%s%s\n", tag, EscapedText<>(path).c_str(),
-                 std::strerror(errno), off ? "; " : "", off ? off : "");
-  return f;
+  return output_stream_open(tag, path, false, "cannot open %s", off);
+}
+
+int output_stream_flush(const char* tag, const char* path, std::FILE* stream) {
+  errno = 0;
+  const bool flushed = std::fflush(stream) == 0;
+  const int err = errno;
+  if (flushed && !std::ferror(stream)) return 1;
+  print_failure(tag ? tag : "output", "failed to write %s", path ? path : "",
+                !flushed && err ? std::strerror(err) : "an earlier write failed", nullptr);
+  errno = err;
+  return 0;
+}
+
+int output_stream_close(const char* tag, const char* path, std::FILE* stream) {
+  if (!stream) return 1;
+  const bool flushed = output_stream_flush(tag, path, stream) != 0;
+  // The flush has said any failure; a close that fails after it is another.
+  const bool closed = std::fclose(stream) == 0;
+  if (flushed && !closed) {
+    const int err = errno;
+    print_failure(tag ? tag : "output", "failed to write %s", path ? path : "", std::strerror(err),
+                  nullptr);
+    errno = err;
+  }
+  return flushed && closed ? 1 : 0;
 }
 
 std::FILE* output_setting_log_open(const char* tag, const char* setting, const char* path,
@@ -283,9 +338,8 @@ std::FILE* input_file_open(const char* path, char* why, std::size_t why_cap, lon
   if (fd < 0) return fail(errno);
   struct stat st {};
   if (fstat(fd, &st) != 0) {
-    const int err = errno;
-    close(fd);
-    return fail(err);
+    close_keeping_errno(fd);
+    return fail(errno);
   }
   if (!S_ISREG(st.st_mode)) {
     close(fd);

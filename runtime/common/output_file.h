@@ -98,16 +98,31 @@ int output_replace(const char* tag, const char* tmp, const char* path);
 // program runs): refused like output_check, never through a link, never
 // waiting on a FIFO, and kept only when what was opened is a regular file.
 // append keeps what the file holds; otherwise it is emptied. Returns the
-// stream or nullptr. *refused tells the two failures apart: true for a
-// refusal, whose line has been printed; false for a failure the system
-// reported, its errno left for the caller to say in its one line (EPERM
-// too: an immutable file is the system's answer, not a refusal).
-std::FILE* output_stream_open(const char* tag, const char* path, bool append, bool* refused);
+// stream, or nullptr after one line under tag that says why: a refusal,
+// "[tag] refusing to write <path>: <why>", or the system's answer (EPERM
+// too: an immutable file is the system's answer, not a refusal),
+// "[tag] <failed>: <reason>; <off>", where the "%s" in failed stands for
+// the path ("failed to open %s", "cannot open '%s' for writing"; without
+// one the path follows it) and "; <off>" is left out when off is null.
+// failed null: the caller has already said that this output keeps failing,
+// and only a refusal is said again. errno is kept for the caller.
+std::FILE* output_stream_open(const char* tag, const char* path, bool append, const char* failed,
+                              const char* off);
 
-// output_stream_open for a log or dump that a run may go without: one that
-// cannot be opened says why in one line, "[tag] cannot open <path>: <why>;
-// <off>" ("... <why>" when off is null; a refusal has said so in its own),
-// and the run goes on without it.
+// Brings what a stream opened by output_stream_open holds to its file: 1
+// when everything written to it so far reached the file, else 0 after one
+// line, "[tag] failed to write <path>: <reason>" (the system's, or that an
+// earlier write failed). errno is kept.
+int output_stream_flush(const char* tag, const char* path, std::FILE* stream);
+// output_stream_flush, then closes the stream; 1 when the file holds
+// everything written to it, else 0 after that one line (a close that fails
+// says so the same way).
+int output_stream_close(const char* tag, const char* path, std::FILE* stream);
+
+// output_stream_open for a log or dump that a run may go without, emptied
+// first: one that cannot be opened says why in one line, "[tag] cannot open
+// <path>: <why>; <off>" ("... <why>" when off is null), or in the refusal's
+// own, and the run goes on without it.
 std::FILE* output_log_open(const char* tag, const char* path, const char* off);
 // The same for a log or dump a setting names (an environment variable's
 // value, handed to the system as it is): nothing when path is null or

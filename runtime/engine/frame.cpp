@@ -9,6 +9,7 @@
 #include "runtime/bus/memory.h"
 #include "runtime/common/env.h"
 #include "runtime/common/le.h"
+#include "runtime/common/lost_output.h"
 #include "runtime/common/output_file.h"
 #include "runtime/engine/interrupts.h"
 #include "runtime/engine/scheduler.h"
@@ -208,9 +209,10 @@ void tick_counter_set(u32 value) { s_tick_counter = value; }
 void frame_log_step() {
   g_sched.bus_cycles = 0;
   if (s_frame_log_state < 0) {
-    s_frame_log = output_setting_log_open("frame-log", "QUARVEL_FRAME_LOG",
-                                          env_value("QUARVEL_FRAME_LOG"), "no frame log");
+    const char* path = env_value("QUARVEL_FRAME_LOG");
+    s_frame_log = output_setting_log_open("frame-log", "QUARVEL_FRAME_LOG", path, "no frame log");
     s_frame_log_state = s_frame_log ? 1 : 0;
+    if (!s_frame_log && path && *path) lost_output_note(kLostFrameLog);
   }
   if (s_frame_log && g_sched.frame_count <= 9999) {
     const GameSpec& gs = *g_spec;
@@ -220,7 +222,13 @@ void frame_log_step() {
                  (unsigned long long)g_sched.frame_count, ram_byte(gs.game_mode_addr),
                  ram_byte(gs.vbla_routine_addr), ram_word(0xFFF628), ram_word(0xFFF700),
                  ram_word(0xFFF680), fcnt, ram_byte(gs.object0_addr), ram_byte(gs.object0_addr + 1));
-    std::fflush(s_frame_log);
+    // Each frame's line reaches the file as it ends; a line the file does
+    // not take ends the log with one line.
+    if (!output_stream_flush("frame-log", env_value("QUARVEL_FRAME_LOG"), s_frame_log)) {
+      lost_output_note(kLostFrameLog);
+      std::fclose(s_frame_log);
+      s_frame_log = nullptr;
+    }
   }
   g_sched.frame_count += 1;
   evidence_tick();

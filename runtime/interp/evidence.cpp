@@ -462,20 +462,25 @@ void evidence_write_set(int set) {
   }
   // Refused at the rename: its line has said why, and the name is no file
   // of ours to write in place.
-  bool refused = replaced < 0;
-  if (!refused) {
+  bool said = replaced < 0;
+  if (!said) {
     // The replace failed: write the file in place rather than lose it.
-    f = output_stream_open("evidence", path, false, &refused);
+    // Rewritten with every new entry: one line per file while it keeps
+    // failing (a refusal, said by the open, is said each time).
+    // A leftover temporary file is named in the open's own failure line.
+    f = output_stream_open("evidence", path, false,
+                           g_write_failed[set] ? nullptr : "cannot write %s",
+                           left_now ? left + 2 : nullptr);
     if (f && evidence_write_file(set, f)) {
       g_write_failed[set] = false;
       if (left_now)
         std::fprintf(stderr, "[evidence] wrote %s in place%s\n", EscapedText<>(path).c_str(), left);
       return;
     }
+    said = f == nullptr;
   }
-  // Rewritten with every new entry: one line per file while it keeps failing.
   const int err = errno;
-  if (!g_write_failed[set] && !refused)
+  if (!g_write_failed[set] && !said)
     std::fprintf(stderr, "[evidence] cannot write %s: %s%s\n", EscapedText<>(path).c_str(),
                  std::strerror(err), left_now ? left : "");
   g_write_failed[set] = true;

@@ -32,14 +32,8 @@ void audio_delivery_dump_format(std::FILE* f, const DeliveryStats* st, const Del
 
 int audio_delivery_dump_write(const char* path) {
   if (path == nullptr) return -1;
-  bool refused = false;
-  std::FILE* f = output_stream_open("audio", path, false, &refused);
-  if (f == nullptr) {
-    if (!refused)
-      std::fprintf(stderr, "[audio] cannot create delivery log %s: %s\n",
-                   EscapedText<>(path).c_str(), std::strerror(errno));
-    return -1;
-  }
+  std::FILE* f = output_stream_open("audio", path, false, "cannot create delivery log %s", nullptr);
+  if (f == nullptr) return -1;
   DeliveryStats st;
   audio_delivery_stats(&st);
   audio_delivery_dump_format(f, &st, audio_delivery_rings());

@@ -6,6 +6,7 @@
 
 #include "runtime/common/fnv.h"
 #include "runtime/common/le.h"
+#include "runtime/common/lost_output.h"
 #include "runtime/common/output_file.h"
 
 namespace {
@@ -19,6 +20,7 @@ struct AudioWriteQueue {
   u64 overflow_count;
   int dump_checked;
   FILE* dump;
+  const char* dump_path;
 };
 
 AudioWriteQueue g_queue;
@@ -39,8 +41,10 @@ void count_overflow(bool print) {
 void dump_write(u32 stamp, u8 port, u8 value) {
   if (!g_queue.dump_checked) {
     g_queue.dump_checked = 1;
+    g_queue.dump_path = std::getenv("QUARVEL_AUDIO_WRITEDUMP");
     g_queue.dump = output_setting_log_open("audio-queue", "QUARVEL_AUDIO_WRITEDUMP",
-                                           std::getenv("QUARVEL_AUDIO_WRITEDUMP"), "no write dump");
+                                           g_queue.dump_path, "no write dump");
+    if (!g_queue.dump && g_queue.dump_path && *g_queue.dump_path) lost_output_note(kLostWriteDump);
   }
   if (!g_queue.dump) return;
   unsigned long f = (unsigned long)sound_video_frame_count();
@@ -57,6 +61,13 @@ void dump_write(u32 stamp, u8 port, u8 value) {
 }  // namespace
 
 u32 sound_write_source_pc = 0xFFFF;
+
+void audio_queue_dump_close() {
+  g_queue.dump_checked = 1;
+  if (g_queue.dump && !output_stream_close("audio-queue", g_queue.dump_path, g_queue.dump))
+    lost_output_note(kLostWriteDump);
+  g_queue.dump = nullptr;
+}
 
 void audio_queue_set_line_target(u32* current_line) {
   g_line_target = current_line ? current_line : &g_private_line;

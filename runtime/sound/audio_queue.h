@@ -39,6 +39,9 @@ int audio_queue_pop(AudioWriteEntry* out);
 void audio_queue_push_many(const AudioWriteEntry* entries, u64 count);
 // Empties the queue; the overflow count and the write dump stay.
 void audio_queue_reset();
+// Closes the write dump (QUARVEL_AUDIO_WRITEDUMP) as the run ends, for
+// good: bytes the file did not take are said in one line and noted lost.
+void audio_queue_dump_close();
 u64 audio_queue_pending();
 u64 audio_queue_overflow_count();
 // The i-th pending entry counted from the oldest; 0 when i is past the end.

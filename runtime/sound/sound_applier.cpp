@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "runtime/common/env.h"
+#include "runtime/common/lost_output.h"
 #include "runtime/common/output_file.h"
 #include "runtime/sound/audio_queue.h"
 #include "runtime/sound/fm_chip.h"
@@ -17,6 +18,7 @@ struct SoundWriteApplier {
   int started;
   ApplierSwitches sw;
   FILE* dump;
+  const char* dump_path;
   AppliedWrite records[kAudioQueueSlots];
   AudioWriteEntry carry[kAudioQueueSlots];
 };
@@ -33,9 +35,10 @@ void first_call() {
     std::fprintf(stderr, "[MIXER-TOGGLE] no_spread=%d no_pairguard=%d no_leftover=%d no_clamp=%d\n",
                  g_app.sw.no_spread, g_app.sw.no_pairguard, g_app.sw.no_leftover, g_app.sw.no_clamp);
   }
-  g_app.dump = output_setting_log_open("MIXER", "QUARVEL_AUDIO_APPLIEDDUMP",
-                                       std::getenv("QUARVEL_AUDIO_APPLIEDDUMP"),
+  g_app.dump_path = std::getenv("QUARVEL_AUDIO_APPLIEDDUMP");
+  g_app.dump = output_setting_log_open("MIXER", "QUARVEL_AUDIO_APPLIEDDUMP", g_app.dump_path,
                                        "no applied-write dump");
+  if (!g_app.dump && g_app.dump_path && *g_app.dump_path) lost_output_note(kLostAppliedDump);
 }
 
 // An address write takes the stamp of the data write that completes it, so
@@ -66,6 +69,12 @@ void dump_line(const AppliedWrite& w, u32 t) {
 }
 
 }  // namespace
+
+void applier_dump_close() {
+  if (g_app.dump && !output_stream_close("MIXER", g_app.dump_path, g_app.dump))
+    lost_output_note(kLostAppliedDump);
+  g_app.dump = nullptr;
+}
 
 int applied_write_compare(const AppliedWrite* a, const AppliedWrite* b) {
   if (a->stamp != b->stamp) return a->stamp < b->stamp ? -1 : 1;

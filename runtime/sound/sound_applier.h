@@ -33,3 +33,6 @@ struct ApplierSwitches {
 };
 ApplierSwitches applier_switches();
 void applier_set_switches_for_test(ApplierSwitches s);
+// Closes the applied-write dump (QUARVEL_AUDIO_APPLIEDDUMP) as the run
+// ends: bytes the file did not take are said in one line and noted lost.
+void applier_dump_close();

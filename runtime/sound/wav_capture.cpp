@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/common/le.h"
+#include "runtime/common/lost_output.h"
 #include "runtime/common/output_file.h"
 #include "runtime/common/text_escape.h"
 #include "runtime/sound/mixer.h"
@@ -16,13 +17,16 @@ struct WavCapture {
   std::FILE* file;
   u32 data_bytes;  // sample bytes known to be in the file
   u32 max_data_bytes;
+  LostOutput counts;  // what a capture that is not written whole is lost as
 };
 
-WavCapture g_wav = {nullptr, 0, kWavMaxDataBytes};
+WavCapture g_wav = {nullptr, 0, kWavMaxDataBytes, kLostNone};
 
 // Rewrites the header for what the file really holds and closes it. Whatever
-// happened before, the data chunk on disk ends where the header says.
-void wav_finish(const char* why) {
+// happened before, the data chunk on disk ends where the header says. cut:
+// the capture ends short of what it was handed (a failed write), not at its
+// stop or its size limit.
+void wav_finish(const char* why, bool cut) {
   if (g_wav.file == nullptr) return;
   std::FILE* f = g_wav.file;
   g_wav.file = nullptr;
@@ -35,6 +39,7 @@ void wav_finish(const char* why) {
   if (why != nullptr) std::fprintf(stderr, "[WAV] %s; capture finished at %u bytes\n", why, bytes);
   if (!ok) std::fprintf(stderr, "[WAV] could not finalise the capture header: %s\n", std::strerror(errno));
   std::fprintf(stderr, "[audio] WAV capture stopped: %u bytes\n", bytes);
+  if (cut || !ok) lost_output_note(g_wav.counts);
 }
 
 }  // namespace
@@ -61,15 +66,12 @@ int wav_write_header(std::FILE* stream, int rate, u32 data_bytes) {
   return std::fwrite(h, 1, sizeof(h), stream) == sizeof(h) ? 1 : 0;
 }
 
-int wav_capture_start(const char* path) {
-  wav_finish(nullptr);
+int wav_capture_start(const char* path, LostOutput counts) {
+  wav_finish(nullptr, false);
   if (path == nullptr) return -1;
-  bool refused = false;
-  std::FILE* f = output_stream_open("WAV", path, false, &refused);
+  std::FILE* f = output_stream_open("WAV", path, false, "failed to open %s", nullptr);
   if (f == nullptr) {
-    if (!refused)
-      std::fprintf(stderr, "[WAV] failed to open %s: %s\n", EscapedText<>(path).c_str(),
-                   std::strerror(errno));
+    lost_output_note(counts);
     return -1;
   }
   // Unbuffered, so every write reports what the file really took.
@@ -80,16 +82,18 @@ int wav_capture_start(const char* path) {
     std::fclose(f);
     std::fprintf(stderr, "[WAV] failed to write %s: %s\n", EscapedText<>(path).c_str(),
                  std::strerror(err));
+    lost_output_note(counts);
     errno = err;
     return -1;
   }
   g_wav.file = f;
   g_wav.data_bytes = 0;
+  g_wav.counts = counts;
   std::fprintf(stderr, "[audio] WAV capture started: %s\n", EscapedText<>(path).c_str());
   return 0;
 }
 
-void wav_capture_stop() { wav_finish(nullptr); }
+void wav_capture_stop() { wav_finish(nullptr, false); }
 
 int wav_capture_active() { return g_wav.file != nullptr ? 1 : 0; }
 
@@ -114,7 +118,7 @@ void wav_capture_write(const void* data, u32 bytes) {
                     std::strerror(errno));
       // Keep whole frames only; the header then describes exactly the data.
       g_wav.data_bytes &= ~3u;
-      wav_finish(why);
+      wav_finish(why, true);
       return;
     }
     // Keep the sizes on disk current, so that a run that dies mid-capture
@@ -125,11 +129,13 @@ void wav_capture_write(const void* data, u32 bytes) {
     if (pwrite(fileno(g_wav.file), h, sizeof(h), 0) != static_cast<ssize_t>(sizeof(h))) {
       char why[160];
       std::snprintf(why, sizeof(why), "header update failed (%s)", std::strerror(errno));
-      wav_finish(why);
+      wav_finish(why, true);
       return;
     }
   }
   if (capped) {
-    wav_finish("size limit of a WAV file reached");
+    // The documented end of a capture, not a loss: the file holds a whole
+    // WAV of everything up to it.
+    wav_finish("size limit of a WAV file reached", false);
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdio>
 
+#include "runtime/common/lost_output.h"
 #include "runtime/common/types.h"
 
 constexpr u32 kWavHeaderBytes = 44;
@@ -12,7 +13,10 @@ constexpr u32 kWavMaxDataBytes = (0xFFFFFFFFu - 36u) & ~3u;
 
 // 0 when the capture runs, -1 when the file cannot be created or refused,
 // said in one line ("[WAV] ..."). A running capture is finished first.
-int wav_capture_start(const char* path);
+// counts: what a capture that is not written whole (not started, or cut by
+// a failed write; not one that ends at the size limit) is noted as lost
+// (kLostNone for one asked for by the command server).
+int wav_capture_start(const char* path, LostOutput counts = kLostNone);
 void wav_capture_stop();
 int wav_capture_active();
 // Appends sample bytes to the running capture (no-op when none runs) and

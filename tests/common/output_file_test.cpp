@@ -87,12 +87,12 @@ TEST_F(OutputFile, RefusesWhatIsNotItsOwnRegularFile) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(atomic_file_write_as("T", path.c_str(), "new", 3), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+    // The refusal is the one line, whatever words a failure would take.
     for (bool append : {false, true}) {
-      bool refused = false;
       testing::internal::CaptureStderr();
-      EXPECT_EQ(output_stream_open("T", path.c_str(), append, &refused), nullptr);
+      EXPECT_EQ(output_stream_open("T", path.c_str(), append, "failed to open %s", "no log"),
+                nullptr);
       EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
-      EXPECT_TRUE(refused);
     }
     EXPECT_EQ(kind_at(path), before);
     EXPECT_FALSE(access((path + ".tmp").c_str(), F_OK) == 0);
@@ -107,14 +107,14 @@ TEST_F(OutputFile, WritesNothingAndRegularFilesAndAppends) {
   ASSERT_EQ(atomic_file_write_as("T", p("new.bin").c_str(), "two!", 4), 1);
   EXPECT_EQ(read_file(p("new.bin")), "two!");
   write_file(p("log.txt"), "old\n");
-  bool refused = true;
-  FILE* f = output_stream_open("T", p("log.txt").c_str(), true, &refused);
+  testing::internal::CaptureStderr();
+  FILE* f = output_stream_open("T", p("log.txt").c_str(), true, "failed to open %s", nullptr);
   ASSERT_NE(f, nullptr);
   std::fputs("more\n", f);
   std::fclose(f);
   EXPECT_EQ(read_file(p("log.txt")), "old\nmore\n");
-  EXPECT_FALSE(refused);
-  f = output_stream_open("T", p("log.txt").c_str(), false, &refused);
+  f = output_stream_open("T", p("log.txt").c_str(), false, "failed to open %s", nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   ASSERT_NE(f, nullptr);
   std::fputs("fresh\n", f);
   std::fclose(f);
@@ -270,6 +270,72 @@ TEST_F(OutputFile, AFailedReplaceNamesTheStepThatFailed) {
       std::remove(name.c_str());
     }
   }
+}
+
+// A stream that cannot be opened is said in one line from the caller's
+// words, the path where they mark it; a caller that has said it before
+// hears nothing; a name that is no name fails without a line.
+TEST_F(OutputFile, AStreamThatCannotBeOpenedIsSaidInTheCallersWords) {
+  const std::string missing = p("nodir/x.log");
+  const std::string absent = std::strerror(ENOENT);
+  const struct {
+    const char* path;
+    const char* failed;
+    const char* off;
+    std::string line;
+  } cases[] = {
+      {missing.c_str(), "failed to open %s", nullptr,
+       "[T] failed to open " + missing + ": " + absent + "\n"},
+      {missing.c_str(), "cannot open '%s' for writing", "no log",
+       "[T] cannot open '" + missing + "' for writing: " + absent + "; no log\n"},
+      {missing.c_str(), "cannot write", nullptr,
+       "[T] cannot write " + missing + ": " + absent + "\n"},
+      {missing.c_str(), nullptr, "no log", ""},
+      {nullptr, "failed to open %s", nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    testing::internal::CaptureStderr();
+    errno = 0;
+    EXPECT_EQ(output_stream_open("T", c.path, false, c.failed, c.off), nullptr);
+    const int err = errno;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_EQ(err, c.path ? ENOENT : EINVAL);
+  }
+}
+
+// Bytes the file did not take are said once, with the system's reason, when
+// the stream is flushed or closed; a stream that took everything is quiet.
+TEST_F(OutputFile, AStreamWhoseBytesDidNotAllArriveIsSaidOnce) {
+  const std::string full =
+      std::string("[T] failed to write /dev/full: ") + std::strerror(ENOSPC) + "\n";
+  for (bool close : {false, true}) {
+    SCOPED_TRACE(close ? "close" : "flush");
+    FILE* f = std::fopen("/dev/full", "wb");
+    ASSERT_NE(f, nullptr);
+    // After the capture starts, which flushes every stream.
+    testing::internal::CaptureStderr();
+    std::fputs("lost", f);
+    EXPECT_EQ(
+        close ? output_stream_close("T", "/dev/full", f) : output_stream_flush("T", "/dev/full", f),
+        0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), full);
+    if (!close) {
+      // Flushed again, it has nothing new to lose, yet the loss stays known.
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(output_stream_flush("T", "/dev/full", f), 0);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                "[T] failed to write /dev/full: an earlier write failed\n");
+      std::fclose(f);
+    }
+  }
+  FILE* f = output_log_open("T", p("whole.log").c_str(), nullptr);
+  ASSERT_NE(f, nullptr);
+  std::fputs("kept\n", f);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(output_stream_close("T", p("whole.log").c_str(), f), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(read_file(p("whole.log")), "kept\n");
 }
 
 // A setting that names no file, unset or empty, opens nothing and says

@@ -6,6 +6,11 @@
  * as it does for a file marked immutable or append-only (which needs the
  * superuser and a file system that keeps such marks to make for real).
  *
+ * QVL_PLANT_LINK_NAME: creating a file whose last name is this, where no
+ * file is yet, first plants a symbolic link there to a name of nothing
+ * ("planted-target" in the same folder), as another program could between
+ * the runner's look at the name and its open.
+ *
  * QVL_STATED_LIMIT_DIR: this folder states a file-name limit of 1,530 bytes
  * (pathconf) and makes no hard links (link fails with EPERM), as FAT and
  * exFAT drives do on Linux; with QVL_STATED_LIMIT_LINKS set it makes them.
@@ -32,11 +37,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static int eperm_name(const char* path) {
-  const char* name = getenv("QVL_EPERM_NAME");
+/* 1 when the last name of path is the value of the variable. */
+static int last_name_is(const char* path, const char* variable) {
+  const char* name = getenv(variable);
   if (!name || !*name || !path) return 0;
   const char* slash = strrchr(path, '/');
   return strcmp(slash ? slash + 1 : path, name) == 0;
+}
+
+static int eperm_name(const char* path) { return last_name_is(path, "QVL_EPERM_NAME"); }
+
+/* Plants the link of QVL_PLANT_LINK_NAME at path (where a link is there
+ * already, it stays); errno is kept. */
+static void plant_link(const char* path, int flags) {
+  if (!(flags & O_CREAT) || !last_name_is(path, "QVL_PLANT_LINK_NAME")) return;
+  const int err = errno;
+  const int planted = symlink("planted-target", path); /* relative: beside the link */
+  (void)planted;
+  errno = err;
 }
 
 /* 1 when folder and dir are one folder (by their real paths: the runner
@@ -84,6 +102,7 @@ static int open_as(const char* real_name, const char* path, int flags, va_list a
     errno = EPERM;
     return -1;
   }
+  plant_link(path, flags);
   int (*f)(const char*, int, ...) = (int (*)(const char*, int, ...))real(real_name);
   return f(path, flags, mode);
 }

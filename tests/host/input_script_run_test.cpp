@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/host/support/runner_sandbox.h"
 #include "tests/support/fixture_image.h"
@@ -197,31 +198,71 @@ TEST_F(ScriptRun, AWriteThatIsNotMadeFailsTheRun) {
     bool battery;      // the demo cartridge, else the pads one (no battery RAM)
     bool srm_blocked;  // a folder where battery.srm should be written
     int status;
-    std::string said;          // the loss's own line ("" for none)
-    std::string status_lines;  // the lines naming status 3, in order ("" for none)
+    std::vector<std::string> said;  // each loss's own line
+    std::string status_lines;       // the lines naming status 3, in order ("" for none)
   } cases[] = {
-      {"WAIT 5\nSCREENSHOT nofolder/a.png\nWAIT 5\nEXIT 0\n", "--max-frames 600", false, false, 3,
-       shot_failed, shot_lost},
-      {"WAIT 5\nDUMP_RAM nofolder/r.bin\nWAIT 5\nEXIT 0\n", "--max-frames 600", false, false, 3,
-       ram_failed, ram_lost},
-      {"WAIT 5\nDUMP_VRAM nofolder/v.bin\nWAIT 5\nEXIT 0\n", "--max-frames 600", false, false, 3,
-       vram_failed, vram_lost},
-      {"WAIT 5\nSCREENSHOT nofolder/a.png\nWAIT 1000\n", "--max-frames 20", false, false, 3,
-       shot_failed, shot_lost},
+      {"WAIT 5\nSCREENSHOT nofolder/a.png\nWAIT 5\nEXIT 0\n",
+       "--max-frames 600",
+       false,
+       false,
+       3,
+       {shot_failed},
+       shot_lost},
+      {"WAIT 5\nDUMP_RAM nofolder/r.bin\nWAIT 5\nEXIT 0\n",
+       "--max-frames 600",
+       false,
+       false,
+       3,
+       {ram_failed},
+       ram_lost},
+      {"WAIT 5\nDUMP_VRAM nofolder/v.bin\nWAIT 5\nEXIT 0\n",
+       "--max-frames 600",
+       false,
+       false,
+       3,
+       {vram_failed},
+       vram_lost},
+      {"WAIT 5\nSCREENSHOT nofolder/a.png\nWAIT 1000\n",
+       "--max-frames 20",
+       false,
+       false,
+       3,
+       {shot_failed},
+       shot_lost},
       {"WAIT 5\nDUMP_VRAM nofolder/v.bin\nSCREENSHOT nofolder/a.png\nDUMP_RAM nofolder/r.bin\nEXIT "
        "0\n",
-       "--max-frames 600", false, false, 3, vram_failed, ram_lost + vram_lost + shot_lost},
-      {"WAIT 5\nSCREENSHOT nofolder/a.png\nDUMP_RAM nofolder/r.bin\nEXIT 5\n", "--max-frames 600",
-       false, false, 5, shot_failed, ""},
+       "--max-frames 600",
+       false,
+       false,
+       3,
+       {vram_failed, shot_failed, ram_failed},
+       ram_lost + vram_lost + shot_lost},
+      {"WAIT 5\nSCREENSHOT nofolder/a.png\nDUMP_RAM nofolder/r.bin\nEXIT 5\n",
+       "--max-frames 600",
+       false,
+       false,
+       5,
+       {shot_failed, ram_failed},
+       ""},
       {"WAIT 5\nSCREENSHOT made/a.png\nDUMP_RAM made/r.bin\nDUMP_VRAM made/v.bin\nWAIT 5\nEXIT 0\n",
-       "--max-frames 600", false, false, 0, "", ""},
-      {"WAIT 5\nEXIT 0\n", "--max-frames 600", true, true, 3, sram_failed, sram_lost},
-      {"WAIT 1000\n", "--max-frames 20", true, true, 3, sram_failed, sram_lost},
-      {"WAIT 5\nSCREENSHOT nofolder/a.png\nEXIT 0\n", "--max-frames 600", true, true, 3,
-       sram_failed, shot_lost + sram_lost},
-      {"WAIT 5\nEXIT 7\n", "--max-frames 600", true, true, 7, sram_failed, ""},
-      {"WAIT 5\nEXIT 0\n", "--max-frames 600", true, false, 0, "", ""},
-      {"WAIT 1000\n", "--max-frames 20", true, false, 0, "", ""},
+       "--max-frames 600",
+       false,
+       false,
+       0,
+       {},
+       ""},
+      {"WAIT 5\nEXIT 0\n", "--max-frames 600", true, true, 3, {sram_failed}, sram_lost},
+      {"WAIT 1000\n", "--max-frames 20", true, true, 3, {sram_failed}, sram_lost},
+      {"WAIT 5\nSCREENSHOT nofolder/a.png\nEXIT 0\n",
+       "--max-frames 600",
+       true,
+       true,
+       3,
+       {shot_failed, sram_failed},
+       shot_lost + sram_lost},
+      {"WAIT 5\nEXIT 7\n", "--max-frames 600", true, true, 7, {sram_failed}, ""},
+      {"WAIT 5\nEXIT 0\n", "--max-frames 600", true, false, 0, {}, ""},
+      {"WAIT 1000\n", "--max-frames 20", true, false, 0, {}, ""},
   };
   ASSERT_EQ(mkdir((dir_ + "/made").c_str(), 0700), 0);
   for (const auto& c : cases) {
@@ -232,8 +273,8 @@ TEST_F(ScriptRun, AWriteThatIsNotMadeFailsTheRun) {
       ASSERT_EQ(mkdir(srm.c_str(), 0700), 0);
     }
     EXPECT_EQ(run(c.script, c.extra, c.battery ? "battery.bin" : "rom.bin"), c.status) << err_;
-    if (!c.said.empty()) {
-      EXPECT_TRUE(has(c.said)) << err_;
+    for (const std::string& said : c.said) {
+      EXPECT_TRUE(has(said)) << said << "\n" << err_;
     }
     // The status lines come together, and no other line names the status.
     EXPECT_TRUE(has(c.status_lines)) << err_;

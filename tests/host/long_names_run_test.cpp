@@ -77,7 +77,8 @@ bool has(const std::string& out, const std::string& line) {
 }
 
 // The environment: one line naming the setting, the feature off, nothing
-// written; at the limit, the feature works under the whole name.
+// written, and the run ends with 3 (a file it was asked for is lost); at the
+// limit, the feature works under the whole name.
 TEST_F(LongNames, EnvironmentValuesAreHeldWholeOrRefused) {
   const struct {
     const char* setting;
@@ -115,8 +116,9 @@ TEST_F(LongNames, EnvironmentValuesAreHeldWholeOrRefused) {
     const std::string over = cut + std::string(c.over ? c.over - c.limit : 1, 'x');
     const std::string kept = c.cut_suffix[0] ? over + c.cut_suffix : cut;
     keep(kept);
+    // A file the user named and did not get fails the run.
     std::string out = run(std::string(c.extra_env) + " " + c.setting + "=" + q(over),
-                          std::string(c.extra_args) + " game.bin");
+                          std::string(c.extra_args) + " game.bin", 3);
     std::string line = std::string(c.tag);
     line.insert(0, 1, '[');
     line += std::string("] ") + c.setting + " is too long (" + std::to_string(over.size()) +
@@ -151,7 +153,8 @@ TEST_F(LongNames, EnvironmentValuesAreHeldWholeOrRefused) {
 
 // The logs and dumps opened under the value itself: a file or directory
 // name of more than 255 bytes in it is refused in one line, not left to a
-// failed open that says nothing; a name of 255 bytes is written.
+// failed open that says nothing, and the run ends with 3; a name of 255
+// bytes is written.
 TEST_F(LongNames, LogNamesLongerThanTheSystemTakesAreNamed) {
   const struct {
     const char* setting;
@@ -174,7 +177,7 @@ TEST_F(LongNames, LogNamesLongerThanTheSystemTakesAreNamed) {
   for (const auto& c : cases) {
     for (const auto& v : values) {
       SCOPED_TRACE(std::string(c.setting) + " " + v.value);
-      const std::string out = run(std::string(c.setting) + "=" + q(v.value));
+      const std::string out = run(std::string(c.setting) + "=" + q(v.value), "game.bin", 3);
       std::string line = std::string(c.tag) + "] " + c.setting + " names a file or directory of ";
       line += std::to_string(v.name) + " bytes (at most 255): " + v.value + "; " + c.outcome;
       EXPECT_TRUE(has(out, "[" + line + "\n")) << out;
@@ -321,9 +324,14 @@ TEST_F(LongNames, AFolderThatStatesALongerLimitThanItTakesIsTakenAtItsWord) {
   const int status = box_.run(env + " QUARVEL_SCREENSHOT_AT_EXIT=" + q(shot),
                               "--turbo --max-frames 3 game.bin", "timeout -s KILL 60");
   const std::string err = box_.err();
-  EXPECT_EQ(status, 0) << err;
+  // The screenshot the user named was not written: the run fails.
+  EXPECT_EQ(status, 3) << err;
   EXPECT_TRUE(
       has(err, "[SCREENSHOT] failed to write " + shot + ": " + std::strerror(ENAMETOOLONG) + "\n"))
+      << err;
+  EXPECT_TRUE(has(err,
+                  "[SCREENSHOT] the screenshot QUARVEL_SCREENSHOT_AT_EXIT asked for was not "
+                  "written; exit status 3\n"))
       << err;
   EXPECT_EQ(temporary_files(), std::vector<std::string>{});
 }

@@ -50,7 +50,8 @@ TEST(MemWriteLog, StartupArmsWithTheParsedSpecAndReportsARefusal) {
   const int status =
       in_process_runner_main({"quarvel", "--max-frames", "6", "--mem-write-log", spec, rom});
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(status, 0) << err;
+  // The log the command line asked for is not written: the run fails.
+  EXPECT_EQ(status, 3) << err;
 
   EXPECT_EQ(g_arm.calls, 1);
   EXPECT_EQ(g_arm.lo, (std::vector<u32>{0xFF0010, 0x200001, 8}));
@@ -58,6 +59,10 @@ TEST(MemWriteLog, StartupArmsWithTheParsedSpecAndReportsARefusal) {
   EXPECT_EQ(g_arm.frames, 25);
   EXPECT_EQ(g_arm.path, dir / "mem_write_log_native.log");
   EXPECT_NE(err.find("[MEM-WRITE-LOG] failed to arm (spec=" + spec + ")\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("[MEM-WRITE-LOG] the memory-write log --mem-write-log asked for was not "
+                     "written whole; exit status 3\n"),
+            std::string::npos)
+      << err;
   EXPECT_EQ(err.find("not available in this build (spec="), std::string::npos) << err;
   EXPECT_EQ(g_frame_ends, 6);
 

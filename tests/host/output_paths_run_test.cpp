@@ -229,14 +229,20 @@ TEST_F(OutputPaths, ScriptFilesThatAreNoRealScriptAreRefusedWithTwo) {
 // refused has said so in the refusal's line and adds no second one. Whatever
 // the system answers is its reason: EPERM too (an immutable file, here
 // from a preloaded stand-in), and a loop of links in the folder part, where
-// the file itself is no link.
+// the file itself is no link. Each was named on the command line or in the
+// environment, so the run that did not get it ends with 3.
 TEST_F(OutputPaths, StreamOutputsThatCannotBeOpenedSayWhy) {
   ASSERT_EQ(mkdir(p("adir").c_str(), 0700), 0);
   ASSERT_EQ(symlink("loop", p("loop").c_str()), 0);
   const std::string eperm =
       std::string("LD_PRELOAD='" QVL_FILE_SYSTEM_STAND_IN "' ") + "QVL_EPERM_NAME=immutable";
   const std::string loop = std::strerror(ELOOP);
+  const char* loop_said = loop.c_str();
   const std::string denied = std::strerror(EPERM);
+  const std::string plant =
+      std::string("LD_PRELOAD='" QVL_FILE_SYSTEM_STAND_IN "' ") + "QVL_PLANT_LINK_NAME=";
+  const std::string eperm_tmp =
+      std::string("LD_PRELOAD='" QVL_FILE_SYSTEM_STAND_IN "' ") + "QVL_EPERM_NAME=pd.png.tmp";
   struct Case {
     const char* variable;  // set to value for the run (nullptr: none)
     const char* value;
@@ -291,11 +297,26 @@ TEST_F(OutputPaths, StreamOutputsThatCannotBeOpenedSayWhy) {
        "[EXECCOV] cannot open", nullptr},
       {nullptr, nullptr, "--exec-coverage-out immutable", eperm,
        "[EXECCOV] cannot open 'immutable' for writing: " + denied + "\n", nullptr, "immutable"},
+      // A link planted after the look at the name and before the open is
+      // refused as a link, not named by the open's ELOOP.
+      {nullptr, nullptr, "--wav planted.wav", plant + "planted.wav",
+       "[WAV] refusing to write planted.wav: it is a symbolic link, not a regular file\n",
+       loop_said, "planted.wav"},
+      {"QUARVEL_FRAME_LOG", "planted.log", "", plant + "planted.log",
+       "[frame-log] refusing to write planted.log: it is a symbolic link, not a regular file\n",
+       loop_said, "planted.log"},
+      // The present dump, a picture replaced through a temporary file: its
+      // own tag, one line, the refusal or the system's reason.
+      {"QUARVEL_PRESENT_DUMP", "adir", "", "QUARVEL_PRESENT_FRAME=1",
+       "[PRESENT-DUMP] refusing to write adir: it is a directory, not a regular file\n", "[PNG]",
+       "adir"},
+      {"QUARVEL_PRESENT_DUMP", "pd.png", "", eperm_tmp + " QUARVEL_PRESENT_FRAME=1",
+       "[PRESENT-DUMP] failed to write pd.png: " + denied + "\n", nullptr, "pd.png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.options) + " " + (c.value ? c.value : "") + " " + c.env);
     if (c.variable) setenv(c.variable, c.value, 1);
-    EXPECT_EQ(run("WAIT 5\nEXIT 0\n", std::string("--input-script s.txt ") + c.options, c.env), 0)
+    EXPECT_EQ(run("WAIT 5\nEXIT 0\n", std::string("--input-script s.txt ") + c.options, c.env), 3)
         << err_;
     if (c.variable) unsetenv(c.variable);
     EXPECT_TRUE(has(c.line)) << c.line << ": " << err_;
@@ -308,5 +329,289 @@ TEST_F(OutputPaths, StreamOutputsThatCannotBeOpenedSayWhy) {
         lines += line.find(c.named) != std::string::npos;
       EXPECT_EQ(lines, 1u) << err_;
     }
+  }
+  // Nothing was written through a planted link.
+  EXPECT_EQ(kind_at(p("planted-target")), 0u);
+  EXPECT_EQ(kind_at(p("planted.wav")), unsigned(S_IFLNK));
+}
+
+namespace {
+
+// Every file a user can name on the command line or in the environment, as
+// one kind a row; "{}" stands for the folder it goes into.
+struct NamedOutput {
+  std::string env;        // assignments for the runner
+  std::string options;    // options before the image
+  std::string missing;    // its line when the folder is missing (or, for
+                          // the memory-write log, a folder is at its name)
+  std::string too_large;  // its line under a file size limit of 0
+  std::string closing;    // the line that says what it did to the status
+  std::string file;       // what it writes
+};
+
+std::string in_folder(const std::string& text, const std::string& folder) {
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = text.find("{}"); at != std::string::npos; at = text.find("{}", from)) {
+    out += text.substr(from, at - from) + folder;
+    from = at + 2;
+  }
+  return out + text.substr(from);
+}
+
+class NamedOutputs : public OutputPaths {
+ protected:
+  void SetUp() override {
+    OutputPaths::SetUp();
+    // The demo image writes to the sound chips, so that their dumps open.
+    const std::string demo = sandbox_read_file(QVL_DEMO_GAME_BIN);
+    ASSERT_FALSE(demo.empty());
+    std::ofstream(p("demo.bin"), std::ios::binary) << demo;
+    ASSERT_EQ(mkdir(p("made").c_str(), 0700), 0);
+    std::ofstream(p("s.txt"), std::ios::binary) << "WAIT 5\nEXIT 0\n";
+    std::ofstream(p("exit5.txt"), std::ios::binary) << "WAIT 5\nEXIT 5\n";
+  }
+
+  // Runs the demo image for 30 frames; limit_files puts the run under a file
+  // size limit of 0 with SIGXFSZ ignored (its lines go through a pipe, which
+  // the limit does not cut).
+  int run_demo(const std::string& env, const std::string& options, bool limit_files = false) {
+    const std::string runner = "timeout 60 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env +
+                               (limit_files ? " env --ignore-signal=XFSZ" : "") +
+                               " ./quarvel --turbo --max-frames 30 " + options + " demo.bin";
+    const std::string cmd =
+        "cd '" + dir_ + "' && { (" + (limit_files ? "ulimit -f 0; " : "") + "exec " + runner +
+        " >/dev/null </dev/null 2>&3); echo $? >status.txt; } " + "3>&1 | cat >stderr.txt";
+    std::system(cmd.c_str());
+    err_ = sandbox_read_file(p("stderr.txt"));
+    const std::string status = sandbox_read_file(p("status.txt"));
+    return status.empty() ? -1 : std::atoi(status.c_str());
+  }
+
+  std::vector<NamedOutput> kinds() const {
+    const std::string absent = std::strerror(ENOENT);
+    const std::string large = std::strerror(EFBIG);
+    const std::string mem_log = p("mem_write_log_native.log");
+    return {
+        {"", "--wav {}/a.wav", "[WAV] failed to open {}/a.wav: " + absent,
+         "[WAV] failed to write {}/a.wav: " + large,
+         "[WAV] the capture --wav asked for was not written whole; exit status 3", "{}/a.wav"},
+        // A relative name lies beside the executable: here the same folder.
+        {"QUARVEL_SCREENSHOT_AT_EXIT={}/x.png", "",
+         "[SCREENSHOT] failed to write " + p("{}/x.png") + ": " + absent,
+         "[SCREENSHOT] failed to write " + p("{}/x.png") + ": " + large,
+         "[SCREENSHOT] the screenshot QUARVEL_SCREENSHOT_AT_EXIT asked for was not written; exit "
+         "status 3",
+         "{}/x.png"},
+        {"", "--exec-coverage-out {}/c.txt",
+         "[EXECCOV] cannot open '{}/c.txt' for writing: " + absent,
+         "[EXECCOV] failed to write {}/c.txt: " + large,
+         "[EXECCOV] the coverage file --exec-coverage-out asked for was not written whole; exit "
+         "status 3",
+         "{}/c.txt"},
+        {"QUARVEL_FRAME_LOG={}/f.log", "",
+         "[frame-log] cannot open {}/f.log: " + absent + "; no frame log",
+         "[frame-log] failed to write {}/f.log: " + large,
+         "[frame-log] the frame log QUARVEL_FRAME_LOG asked for was not written whole; exit status "
+         "3",
+         "{}/f.log"},
+        {"", "--framelog {}/fl.txt",
+         "[framelog] cannot open {}/fl.txt: " + absent + "; no frame log",
+         "[framelog] failed to write {}/fl.txt: " + large,
+         "[framelog] the frame log --framelog asked for was not written whole; exit status 3",
+         "{}/fl.txt"},
+        {"QUARVEL_YIELD_LOG={}/y.log", "--yield-log",
+         "[yield-log] cannot open {}/y.log: " + absent + "; no yield log",
+         "[yield-log] failed to write {}/y.log: " + large,
+         "[yield-log] the yield log --yield-log asked for was not written whole; exit status 3",
+         "{}/y.log"},
+        {"QUARVEL_AUDIO_PREDRC={}/p", "",
+         "[PREDRC] cannot open {}/p.fm.s16: " + absent + "; no pre-resample dump",
+         "[PREDRC] failed to write {}/p.",
+         "[PREDRC] the pre-resample dump QUARVEL_AUDIO_PREDRC asked for was not written whole; "
+         "exit status 3",
+         "{}/p.fm.s16"},
+        {"QUARVEL_PRESENT_DUMP={}/pd.png QUARVEL_PRESENT_FRAME=5", "",
+         "[PRESENT-DUMP] failed to write {}/pd.png: " + absent,
+         "[PRESENT-DUMP] failed to write {}/pd.png: " + large,
+         "[PRESENT-DUMP] the present dump QUARVEL_PRESENT_DUMP asked for was not written; exit "
+         "status 3",
+         "{}/pd.png"},
+        {"QUARVEL_AUDIO_WRITEDUMP={}/w.txt", "",
+         "[audio-queue] cannot open {}/w.txt: " + absent + "; no write dump",
+         "[audio-queue] failed to write {}/w.txt: " + large,
+         "[audio-queue] the sound-write dump QUARVEL_AUDIO_WRITEDUMP asked for was not written "
+         "whole; exit status 3",
+         "{}/w.txt"},
+        {"QUARVEL_AUDIO_APPLIEDDUMP={}/a.txt", "",
+         "[MIXER] cannot open {}/a.txt: " + absent + "; no applied-write dump",
+         "[MIXER] failed to write {}/a.txt: " + large,
+         "[MIXER] the applied-write dump QUARVEL_AUDIO_APPLIEDDUMP asked for was not written "
+         "whole; "
+         "exit status 3",
+         "{}/a.txt"},
+        // Its name is fixed, beside the executable: a folder stands there.
+        {"", "--mem-write-log 0xFF0000-0xFFFFFF",
+         "[MEM-WRITE-LOG] refusing to write " + mem_log + ": it is a directory, not a regular file",
+         "[MEM-WRITE-LOG] failed to write " + mem_log + ": " + large,
+         "[MEM-WRITE-LOG] the memory-write log --mem-write-log asked for was not written whole; "
+         "exit status 3",
+         "mem_write_log_native.log"},
+    };
+  }
+};
+
+// An output named on the command line or in the environment that is not
+// written ends the run with 3, as a scripted write does: its own line when
+// it happens (the only one naming it), and one line at the end saying what
+// it did to the status. The run goes on to its end as asked.
+TEST_F(NamedOutputs, EachThatIsNotWrittenFailsTheRun) {
+  for (const NamedOutput& k : kinds()) {
+    SCOPED_TRACE(k.env + k.options);
+    // The memory-write log's refusal is its one line: nothing more about
+    // arming it.
+    const bool fixed_name = k.file.find("{}") == std::string::npos;
+    if (fixed_name) {
+      ASSERT_EQ(mkdir(p(k.file).c_str(), 0700), 0);
+    }
+    EXPECT_EQ(run_demo(in_folder(k.env, "nodir"), in_folder(k.options, "nodir")), 3) << err_;
+    if (fixed_name) rmdir(p(k.file).c_str());
+    EXPECT_TRUE(has(in_folder(k.missing, "nodir") + "\n")) << err_;
+    EXPECT_TRUE(has(k.closing + "\n")) << err_;
+    EXPECT_TRUE(has("[DONE] 30 frames completed\n")) << err_;
+    std::size_t status_lines = 0, naming = 0;
+    const std::string name = in_folder(k.file, "nodir");
+    for (const std::string& line : sandbox_lines_of(err_)) {
+      status_lines += line.find("exit status 3") != std::string::npos;
+      naming += line.find(name.substr(0, name.rfind('.'))) != std::string::npos;
+    }
+    EXPECT_EQ(status_lines, 1u) << err_;
+    EXPECT_EQ(naming, 1u) << err_;
+    EXPECT_FALSE(has("failed to arm")) << err_;
+  }
+  // A script's EXIT code of its own is kept.
+  const NamedOutput wav = kinds().front();
+  EXPECT_EQ(run_demo("", "--input-script exit5.txt " + in_folder(wav.options, "nodir")), 5) << err_;
+  EXPECT_TRUE(has(in_folder(wav.missing, "nodir") + "\n")) << err_;
+  EXPECT_FALSE(has("exit status 3")) << err_;
+  // EXIT 0 does not hide the loss.
+  EXPECT_EQ(run_demo("", "--input-script s.txt " + in_folder(wav.options, "nodir")), 3) << err_;
+  EXPECT_TRUE(has(wav.closing + "\n")) << err_;
+}
+
+// All of them at once: into a folder that is there, every file is written
+// and the run ends with 0; under a file size limit of 0, none is written
+// whole, each says so with the system's reason, and each kind has its
+// closing line.
+TEST_F(NamedOutputs, AllWrittenEndWithZeroAndAllCutEndWithThree) {
+  std::string env, options;
+  for (const NamedOutput& k : kinds()) {
+    env.append(1, ' ').append(in_folder(k.env, "made"));
+    options.append(1, ' ').append(in_folder(k.options, "made"));
+  }
+  EXPECT_EQ(run_demo(env, options), 0) << err_;
+  EXPECT_FALSE(has("exit status")) << err_;
+  for (const NamedOutput& k : kinds()) {
+    SCOPED_TRACE(k.file);
+    EXPECT_NE(sandbox_read_file(p(in_folder(k.file, "made"))), "") << err_;
+  }
+  EXPECT_EQ(run_demo(env, options, true), 3) << err_;
+  for (const NamedOutput& k : kinds()) {
+    SCOPED_TRACE(k.file);
+    EXPECT_TRUE(has(in_folder(k.too_large, "made"))) << err_;
+    EXPECT_TRUE(has(k.closing + "\n")) << err_;
+  }
+  std::size_t status_lines = 0;
+  for (const std::string& line : sandbox_lines_of(err_))
+    status_lines += line.find("exit status 3") != std::string::npos;
+  EXPECT_EQ(status_lines, kinds().size()) << err_;
+}
+
+}  // namespace
+
+// The pre-resample dump is both files or neither: a name that cannot be
+// written, refused or failed by the system, leaves the other file as it was
+// (not emptied, not made), in one line, and the run fails.
+TEST_F(OutputPaths, ThePreResampleDumpIsBothFilesOrNeither) {
+  const std::string stand_in = std::string("LD_PRELOAD='" QVL_FILE_SYSTEM_STAND_IN "' ");
+  const std::string denied = std::strerror(EPERM);
+  const struct {
+    const char* base;
+    bool fm_old;      // <base>.fm.s16 holds "OLD" (else a folder stands there)
+    bool psg_folder;  // a folder stands at <base>.psg.s16 (else nothing)
+    std::string env;
+    std::string line;
+  } cases[] = {
+      {"a", true, true, "",
+       "[PREDRC] refusing to write a.psg.s16: it is a directory, not a regular file\n"},
+      {"b", false, false, "",
+       "[PREDRC] refusing to write b.fm.s16: it is a directory, not a regular file\n"},
+      {"c", true, false, stand_in + "QVL_EPERM_NAME=c.psg.s16",
+       "[PREDRC] cannot open c.psg.s16: " + denied + "; no pre-resample dump\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string fm = p(std::string(c.base) + ".fm.s16");
+    const std::string psg = p(std::string(c.base) + ".psg.s16");
+    if (c.fm_old) {
+      std::ofstream(fm, std::ios::binary) << "OLD";
+    } else {
+      ASSERT_EQ(mkdir(fm.c_str(), 0700), 0);
+    }
+    if (c.psg_folder) {
+      ASSERT_EQ(mkdir(psg.c_str(), 0700), 0);
+    }
+    EXPECT_EQ(
+        run("WAIT 5\nEXIT 0\n", "--input-script s.txt", c.env + " QUARVEL_AUDIO_PREDRC=" + c.base),
+        3)
+        << err_;
+    EXPECT_TRUE(has(c.line)) << err_;
+    EXPECT_TRUE(
+        has("[PREDRC] the pre-resample dump QUARVEL_AUDIO_PREDRC asked for was not "
+            "written whole; exit status 3\n"))
+        << err_;
+    std::size_t lines = 0;
+    for (const std::string& line : sandbox_lines_of(err_)) lines += line.rfind("[PREDRC]", 0) == 0;
+    EXPECT_EQ(lines, 2u) << err_;
+    if (c.fm_old) {
+      EXPECT_EQ(sandbox_read_file(fm), "OLD");
+    }
+    EXPECT_EQ(kind_at(psg), c.psg_folder ? unsigned(S_IFDIR) : 0u);
+  }
+}
+
+// A crash report's copy in last_error.log that cannot be written is said in
+// one line: the refusal alone for a folder at the name, the system's reason
+// for a file the system will not open. The report is on standard error all
+// the same, and the failed assertion ends the run with 3.
+TEST_F(OutputPaths, ACrashLogThatCannotBeWrittenIsOneLine) {
+  const std::string stand_in = std::string("LD_PRELOAD='" QVL_FILE_SYSTEM_STAND_IN "' ");
+  const struct {
+    bool folder;
+    std::string env;
+    std::string line;
+  } cases[] = {
+      {true, "",
+       "[crash_report] refusing to write last_error.log: it is a directory, not a regular file\n"},
+      {false, stand_in + "QVL_EPERM_NAME=last_error.log",
+       std::string("[crash_report] cannot append to last_error.log: ") + std::strerror(EPERM) +
+           "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    if (c.folder) {
+      ASSERT_EQ(mkdir(p("last_error.log").c_str(), 0700), 0);
+    }
+    EXPECT_EQ(run("HOLD UP\nWAIT 2\nASSERT_RAM8 FF0002 2\nEXIT 0\n", "--input-script s.txt", c.env),
+              3)
+        << err_;
+    EXPECT_TRUE(has("  CRASH REPORT  frame=3  ")) << err_;
+    EXPECT_TRUE(has(c.line)) << err_;
+    std::size_t lines = 0;
+    for (const std::string& line : sandbox_lines_of(err_))
+      lines += line.find("last_error.log") != std::string::npos;
+    EXPECT_EQ(lines, 1u) << err_;
+    if (c.folder) rmdir(p("last_error.log").c_str());
+    EXPECT_NE(kind_at(p("last_error.log")), unsigned(S_IFREG));
   }
 }

@@ -1,9 +1,13 @@
 // WAV capture: header layout, the header matching the data on every way a
 // capture can end, and the delivery log's lines.
+#include "runtime/sound/wav_capture.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -13,8 +17,8 @@
 #include <vector>
 
 #include "runtime/common/le.h"
+#include "runtime/common/lost_output.h"
 #include "runtime/sound/audio_output.h"
-#include "runtime/sound/wav_capture.h"
 
 namespace {
 
@@ -176,6 +180,86 @@ TEST_F(WavTest, AShortWriteFinishesTheCaptureWithAMatchingHeader) {
   std::remove(path.c_str());
 }
 
+// Standard error through a pipe while it runs, which a file size limit does
+// not cut (a captured file would be).
+class PipedStderr {
+ public:
+  PipedStderr() {
+    std::fflush(stderr);
+    if (pipe(fds_) != 0) return;
+    saved_ = dup(2);
+    dup2(fds_[1], 2);
+    close(fds_[1]);
+  }
+  // What was written; standard error is as before.
+  std::string take() {
+    if (saved_ < 0) return "";
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+    saved_ = -1;
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds_[0], buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
+    close(fds_[0]);
+    return out;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+  int saved_ = -1;
+};
+
+// A capture that is not written whole (not started, or cut by a write the
+// file did not take) is noted lost for the kind it was started as: one the
+// command line asked for fails the run, one the command server started
+// does not. A capture that ends at the size limit or at its stop is whole.
+TEST_F(WavTest, ACaptureNotWrittenWholeIsNotedAsTheKindItWasStartedAs) {
+  enum How { kMissingFolder, kNoRoomForTheHeader, kCutMidway, kSizeLimit, kStopped };
+  const struct {
+    How how;
+    LostOutput counts;
+    bool lost;
+    const char* said;  // in its line
+  } cases[] = {
+      {kMissingFolder, kLostWav, true, "[WAV] failed to open "},
+      {kMissingFolder, kLostNone, false, "[WAV] failed to open "},
+      {kNoRoomForTheHeader, kLostWav, true, "[WAV] failed to write "},
+      {kNoRoomForTheHeader, kLostNone, false, "[WAV] failed to write "},
+      {kCutMidway, kLostWav, true, "[WAV] short write"},
+      {kSizeLimit, kLostWav, false, "[WAV] size limit"},
+      {kStopped, kLostWav, false, "[audio] WAV capture stopped: 8000 bytes"},
+  };
+  const std::vector<u8> block = pattern(4000, 3);
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.how)) + (c.counts ? " counted" : " not counted"));
+    const std::string path =
+        c.how == kMissingFolder ? temp_path("nodir/x.wav") : temp_path("lost.wav");
+    lost_outputs_clear();
+    rlimit lim = saved;
+    lim.rlim_cur = c.how == kNoRoomForTheHeader ? 0
+                   : c.how == kCutMidway        ? 44 + 6000
+                                                : saved.rlim_cur;
+    if (c.how == kSizeLimit) wav_capture_set_max_data_bytes(6000);
+    PipedStderr piped;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+    const int started = wav_capture_start(path.c_str(), c.counts);
+    for (int i = 0; i < 2; ++i) wav_capture_write(block.data(), 4000);
+    wav_capture_stop();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    const std::string log = piped.take();
+    wav_capture_set_max_data_bytes(kWavMaxDataBytes);
+    EXPECT_EQ(started, c.how == kMissingFolder || c.how == kNoRoomForTheHeader ? -1 : 0);
+    EXPECT_NE(log.find(c.said), std::string::npos) << log;
+    EXPECT_EQ(lost_outputs(), c.lost ? unsigned(kLostWav) : 0u) << log;
+    std::remove(path.c_str());
+  }
+  lost_outputs_clear();
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
@@ -235,11 +319,26 @@ TEST(DeliveryLog, WrappedRingsListTheirNewestEntriesOldestFirst) {
   EXPECT_EQ(l.back(), "DEPTH frame=5000 queued=53 dt_us=16683");
 }
 
+// A log that cannot be created is said in one line: the system's reason,
+// or the refusal alone for a name that is no regular file.
 TEST(DeliveryLog, WriteReportsAFileThatCannotBeCreated) {
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(audio_delivery_dump_write("/nonexistent-dir/x/ring.txt"), -1);
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("/nonexistent-dir/x/ring.txt"),
-            std::string::npos);
+  const std::string folder = temp_path("ring_folder");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const struct {
+    std::string path;
+    std::string line;
+  } cases[] = {
+      {"/nonexistent-dir/x/ring.txt",
+       std::string("[audio] cannot create delivery log /nonexistent-dir/x/ring.txt: ") +
+           std::strerror(ENOENT) + "\n"},
+      {folder, "[audio] refusing to write " + folder + ": it is a directory, not a regular file\n"},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(audio_delivery_dump_write(c.path.c_str()), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+  }
+  rmdir(folder.c_str());
   const std::string path = temp_path("ring.txt");
   ASSERT_EQ(audio_delivery_dump_write(path.c_str()), 0);
   std::ifstream in(path);
