@@ -499,12 +499,14 @@ void present_dump_maybe(u32 frame_counter) {
   if (SDL_RenderReadPixels(g_app.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, w * 4) != 0) {
     lost(SDL_GetError());
   } else {
-    const int r = host_png_write("PRESENT-DUMP", path, pixels, w, h, w);
+    // The system's reason, and a temporary file left behind, when there is one.
+    char why[kSavePathSize + 200];
+    const int r = host_png_write("PRESENT-DUMP", path, pixels, w, h, w, why, sizeof why);
     if (r == 0)
       std::fprintf(stderr, "[PRESENT-DUMP] wrote %s %dx%d at frame %u\n",
                    EscapedText<>(path).c_str(), w, h, frame_counter);
     else
-      lost(r == -1 ? output_temp_why(errno) : nullptr);  // -2: said in its own line
+      lost(r == -1 ? why : nullptr);  // -2: said in its own line
   }
   std::free(pixels);
 }

@@ -101,8 +101,10 @@ int host_screenshot_write(const char* path) {
   return 0;
 }
 
-int host_png_write(const char* tag, const char* path, const u32* argb, int w, int h, int stride) {
-  if (g_host_services.png_write) return g_host_services.png_write(tag, path, argb, w, h, stride);
+int host_png_write(const char* tag, const char* path, const u32* argb, int w, int h, int stride,
+                   char* why, size_t why_cap) {
+  if (g_host_services.png_write)
+    return g_host_services.png_write(tag, path, argb, w, h, stride, why, why_cap);
   say_once(&g_said_shot, "[SCREENSHOT] PNG output is not available in this build\n");
   return -2;  // said in that line
 }

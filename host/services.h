@@ -64,7 +64,8 @@ struct HostServices {
   int (*screenshot_write)(const char* path);
   int (*ram_dump_write)(const char* path);
   int (*vram_dump_write)(const char* path);
-  int (*png_write)(const char* tag, const char* path, const u32* argb, int w, int h, int stride);
+  int (*png_write)(const char* tag, const char* path, const u32* argb, int w, int h, int stride,
+                   char* why, size_t why_cap);
   void (*rb_probe_set_replay)(const TickCallbacks* cb);
   int (*rb_probe_wanted)();
   void (*rb_probe_arm)();
@@ -93,9 +94,11 @@ void host_slot_thumbnail_write(int slot);
 int host_slot_menu_open();
 int host_rewind_menu_open();
 int host_screenshot_write(const char* path);
-// png_write_as under tag (0 written; -1 errno set; -2 said in a line: a
-// refusal, or no PNG output in this build).
-int host_png_write(const char* tag, const char* path, const u32* argb, int w, int h, int stride);
+// png_write_as under tag (0 written; -1 with the reason for the caller's
+// line in why, why_cap bytes; -2 said in a line: a refusal, or no PNG output
+// in this build).
+int host_png_write(const char* tag, const char* path, const u32* argb, int w, int h, int stride,
+                   char* why, size_t why_cap);
 void host_chip_dumps(bool with_z80);
 // True when a machine state digest can be computed in this build.
 bool host_state_digest_available();

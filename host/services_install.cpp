@@ -91,11 +91,7 @@ void install_host_services() {
   screenshot_set_source(last_frame);
   s.ram_dump_write = ram_dump_write;
   s.vram_dump_write = vram_dump_write;
-  // Called, not taken by address: the writer's trailing parameters keep
-  // their defaults.
-  s.png_write = [](const char* tag, const char* path, const u32* argb, int w, int h, int stride) {
-    return png_write_as(tag, path, argb, w, h, stride);
-  };
+  s.png_write = png_write_as;
   // State snapshots and persistence: state digests.
   s.rb_state_digest = tick_digest;
   s.machine_state_digest = machine_digest_parts;

@@ -243,6 +243,9 @@ TEST_F(OutputPaths, StreamOutputsThatCannotBeOpenedSayWhy) {
       std::string("LD_PRELOAD='" QVL_FILE_SYSTEM_STAND_IN "' ") + "QVL_PLANT_LINK_NAME=";
   const std::string eperm_tmp =
       std::string("LD_PRELOAD='" QVL_FILE_SYSTEM_STAND_IN "' ") + "QVL_EPERM_NAME=pd.png.tmp";
+  ASSERT_EQ(mkdir(p("keep").c_str(), 0700), 0);
+  const std::string no_remove =
+      std::string("LD_PRELOAD='" QVL_FILE_SYSTEM_STAND_IN "' ") + "QVL_NO_REMOVE_DIR=" + p("keep");
   struct Case {
     const char* variable;  // set to value for the run (nullptr: none)
     const char* value;
@@ -312,6 +315,12 @@ TEST_F(OutputPaths, StreamOutputsThatCannotBeOpenedSayWhy) {
        "adir"},
       {"QUARVEL_PRESENT_DUMP", "pd.png", "", eperm_tmp + " QUARVEL_PRESENT_FRAME=1",
        "[PRESENT-DUMP] failed to write pd.png: " + denied + "\n", nullptr, "pd.png"},
+      // A folder that lets nothing be renamed or removed: the temporary file
+      // left behind is named in the same line.
+      {"QUARVEL_PRESENT_DUMP", "keep/pd.png", "", no_remove + " QUARVEL_PRESENT_FRAME=1",
+       "[PRESENT-DUMP] failed to write keep/pd.png: " + denied +
+           "; its temporary file keep/pd.png.tmp could not be removed (" + denied + ")\n",
+       nullptr, "keep/pd.png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.options) + " " + (c.value ? c.value : "") + " " + c.env);
