@@ -714,12 +714,15 @@ def last_line(path, start=None, holding=None):
 
 def collected(log):
     """The instructions callgrind counted, from its last "Collected" line, or
-    None (and None for a count past 20 digits: callgrind counts in 64 bits)."""
+    None: the count is all that follows "Collected : ", digits alone and at
+    most 20 of them (callgrind counts in 64 bits), never the digits a longer
+    word starts with."""
     found = None
     for line in each_line(log):
-        m = re.search(rb"Collected : ([0-9]+)", line)
+        m = re.search(rb"Collected : (.*)", line)
         if m:
-            found = int(m.group(1)) if len(m.group(1)) <= 20 else None
+            count = m.group(1).strip()
+            found = int(count) if re.fullmatch(rb"[0-9]{1,20}", count) else None
     return found
 
 

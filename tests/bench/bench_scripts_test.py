@@ -221,7 +221,8 @@ echo "frames=60 writes=3 samples=$samples operator_samples=${ops:-$(( samples * 
 # on its line 2, 5 the whole profile cut after its second function (its
 # summary: on line 2 is of the whole), 6 one without summary: or totals:, 7
 # one with a call in main that no cfn= line names, 8 the whole profile and a
-# "Collected" line of 401 digits. Like valgrind, it
+# "Collected" line of 401 digits, 9 the whole profile and a "Collected" line
+# whose count runs on into letters. Like valgrind, it
 # lives as long as the program (a signal is the program's to act on) and
 # ends by the signal that ended the program.
 VALGRIND = r"""#!/usr/bin/env bash
@@ -256,6 +257,9 @@ fi
 if [ -n "$ir" ] && [ @PROFILE@ = 8 ]; then
   profile >"$out"
   echo "==1== Collected : 1$(printf '0%.0s' {1..400})" >&2
+elif [ -n "$ir" ] && [ @PROFILE@ = 9 ]; then
+  profile >"$out"
+  echo "==1== Collected : ${ir}abc" >&2
 elif [ -n "$ir" ] && { [ @PROFILE@ = 1 ] || [ @PROFILE@ -ge 5 ]; }; then
   profile >"$out"
   echo "==1== Collected : $ir" >&2
@@ -768,6 +772,8 @@ CASES = [
      (FAIL, "the size of 35 frames, not of 40")),
     # A count past 64 bits is none.
     ("picture_cost", "{b} '' 40", runner(), None, {"profile": 8}, (FAIL, "counted no instructions of the picture")),
+    # A count is the number alone, not the digits a line starts with.
+    ("picture_cost", "{b} '' 40", runner(), None, {"profile": 9}, (FAIL, "counted no instructions of the picture")),
     ("picture_cost", "{b} {r} 40", runner(), runner(hashes=False), {},
      (FAIL, "the run of build {r} under callgrind", "the size of 0 frames, not of 40")),
     ("picture_cost", "{b} {r} 40", runner(), runner(digest=OTHER_DIGEST), {}, (FAIL, "different states")),
@@ -801,6 +807,7 @@ CASES = [
     ("sound_fm_cost", "{b} 40", runner(act=("noline", "noline")), None, {}, (FAIL, "no benchmark line")),
     ("sound_fm_cost", "{b} 40", runner(), None, {"sound": {"status": 5}}, (FAIL, "status 5")),
     ("sound_fm_cost", "{b} 40", runner(), None, {"profile": 0}, (FAIL, "counted no instructions")),
+    ("sound_fm_cost", "{b} 40", runner(), None, {"profile": 9}, (FAIL, "counted no instructions")),
     ("sound_fm_cost", "{b} 40", runner(act=("stopped", "ok")), None, {},
      (FAIL, "the runner's play", "not say the run is complete (20 of 40 frames)")),
     ("sound_fm_cost", "{b} 40", runner(act=("short", "ok")), None, {}, (FAIL, "not of 40 frames")),
