@@ -158,23 +158,19 @@ int rename(const char* from, const char* to) {
   return f(from, to);
 }
 
-int unlink(const char* path) {
+/* unlink and remove alike: refused in QVL_NO_REMOVE_DIR, else the real call. */
+static int remove_as(const char* real_name, const char* path) {
   if (no_remove(path)) {
     errno = EPERM;
     return -1;
   }
-  int (*f)(const char*) = (int (*)(const char*))real("unlink");
+  int (*f)(const char*) = (int (*)(const char*))real(real_name);
   return f(path);
 }
 
-int remove(const char* path) {
-  if (no_remove(path)) {
-    errno = EPERM;
-    return -1;
-  }
-  int (*f)(const char*) = (int (*)(const char*))real("remove");
-  return f(path);
-}
+int unlink(const char* path) { return remove_as("unlink", path); }
+
+int remove(const char* path) { return remove_as("remove", path); }
 
 /* A folder at the target's name once its temporary file is synced. */
 static void folder_at_sync(int fd) {
