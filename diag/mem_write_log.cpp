@@ -21,8 +21,7 @@ u8 ram_at(u32 index) { return g_work_ram.bytes[index & (kWorkRamSize - 1)]; }
 // Closes the file; a write that did not reach it is said and noted.
 void close_file() {
   MemWriteLog& m = g_mem_write_log;
-  if (m.file && !output_stream_close("MEM-WRITE-LOG", m.path, m.file)) lost_output_note(m.counts);
-  m.file = nullptr;
+  output_stream_end("MEM-WRITE-LOG", m.path, &m.file, m.counts);
 }
 
 void stop_quietly() {
@@ -57,11 +56,8 @@ int start(const char* path, int frames, LostOutput counts) {
   }
   std::fputs("\n", m.file);
   // The header goes out at once: a log is read while it is being written.
-  if (!output_stream_flush("MEM-WRITE-LOG", m.path, m.file)) {
-    std::fclose(m.file);
-    m.file = nullptr;
+  if (!output_stream_keep("MEM-WRITE-LOG", m.path, &m.file, counts)) {
     stop_quietly();
-    lost_output_note(counts);
     return 0;
   }
   m.active = true;
@@ -117,11 +113,8 @@ void mem_write_log_frame_end() {
   if (!m.active) return;
   // The frame's lines reach the file when it ends; within the frame they
   // stay in the stream's buffer, off the game's bus accesses.
-  if (m.file && !output_stream_flush("MEM-WRITE-LOG", m.path, m.file)) {
+  if (!output_stream_keep("MEM-WRITE-LOG", m.path, &m.file, m.counts)) {
     // Said once: the log stops here rather than fail every frame.
-    lost_output_note(m.counts);
-    std::fclose(m.file);
-    m.file = nullptr;
     stop_quietly();
     return;
   }

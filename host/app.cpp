@@ -203,15 +203,11 @@ void predrc_open(const char* fm, const char* psg, const char* base) {
                EscapedText<>(base).c_str());
 }
 
-// Ends both pre-resample files; 1 when each holds everything written to it.
-// A file that does not is said in one line.
-int predrc_close() {
-  int whole = 1;
-  if (g_predrc_fm && !output_stream_close("PREDRC", g_predrc_fm_path, g_predrc_fm)) whole = 0;
-  if (g_predrc_psg && !output_stream_close("PREDRC", g_predrc_psg_path, g_predrc_psg)) whole = 0;
-  g_predrc_fm = g_predrc_psg = nullptr;
-  if (!whole) lost_output_note(kLostPreResampleDump);
-  return whole;
+// Ends both pre-resample files: a file that does not hold everything
+// written to it is said in one line and noted lost.
+void predrc_close() {
+  output_stream_end("PREDRC", g_predrc_fm_path, &g_predrc_fm, kLostPreResampleDump);
+  output_stream_end("PREDRC", g_predrc_psg_path, &g_predrc_psg, kLostPreResampleDump);
 }
 
 // A write into path was cut: said once, and the dump ends there.
@@ -1188,9 +1184,7 @@ int host_main(int argc, char** argv) {
   // The logs and dumps that grow until the run ends: each holds all it was
   // handed, or says so and counts as lost.
   auto close_growing_outputs = [&] {
-    if (g_yield_log && !output_stream_close("yield-log", g_yield_log_path, g_yield_log))
-      lost_output_note(kLostYieldLog);
-    g_yield_log = nullptr;
+    output_stream_end("yield-log", g_yield_log_path, &g_yield_log, kLostYieldLog);
     predrc_close();
     audio_queue_dump_close();
     applier_dump_close();

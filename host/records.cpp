@@ -100,9 +100,7 @@ void frame_log_open(const char* path) {
 }
 
 void frame_log_close() {
-  if (g_frame_log && !output_stream_close("framelog", g_frame_log_path, g_frame_log))
-    lost_output_note(kLostFramelogOption);
-  g_frame_log = nullptr;
+  output_stream_end("framelog", g_frame_log_path, &g_frame_log, kLostFramelogOption);
 }
 
 void frame_log_write(u32 frame) {
@@ -118,11 +116,7 @@ void frame_log_write(u32 frame) {
   frame_log_format(line, sizeof(line), frame, g_work_ram.bytes, a);
   std::fputs(line, g_frame_log);
   // A line the file does not take ends the log, said in one line.
-  if (!output_stream_flush("framelog", g_frame_log_path, g_frame_log)) {
-    lost_output_note(kLostFramelogOption);
-    std::fclose(g_frame_log);
-    g_frame_log = nullptr;
-  }
+  output_stream_keep("framelog", g_frame_log_path, &g_frame_log, kLostFramelogOption);
 }
 
 HostTimingRecord g_host_timing;

@@ -92,9 +92,7 @@ int pending_file_commit(PendingFile* file, int ok) {
   const int kept = output_temp_remove(file->tmp, left, sizeof left);
   if (replaced < 0) {
     // A refusal has said why in its own line.
-    if (kept)
-      std::fprintf(stderr, "[%s] cannot remove the temporary file %s: %s\n", file->tag,
-                   EscapedText<>(file->tmp).c_str(), std::strerror(kept));
+    if (kept) output_temp_left_say(file->tag, file->tmp, kept);
     return -1;
   }
   note_failure(file, 0);

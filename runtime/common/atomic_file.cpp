@@ -88,7 +88,6 @@ int atomic_file_write_as(const char* tag, const char* path, const void* data, si
     std::fprintf(stderr, "[%s] failed while %s %s: %s%s\n", tag, failed,
                  EscapedText<>(path).c_str(), std::strerror(err ? err : EIO), left);
   else if (kept)
-    std::fprintf(stderr, "[%s] cannot remove the temporary file %s: %s\n", tag,
-                 EscapedText<>(tmp).c_str(), std::strerror(kept));
+    output_temp_left_say(tag, tmp, kept);
   return 0;
 }

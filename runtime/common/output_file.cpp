@@ -216,6 +216,11 @@ int output_temp_remove(const char* tmp, char* left, std::size_t cap) {
   return err;
 }
 
+void output_temp_left_say(const char* tag, const char* tmp, int err) {
+  std::fprintf(stderr, "[%s] cannot remove the temporary file %s: %s\n", tag,
+               EscapedText<>(tmp).c_str(), std::strerror(err));
+}
+
 void output_temp_redirect_for_test(const char* path) { g_temp_redirect = path; }
 
 int output_replace(const char* tag, const char* tmp, const char* path) {
@@ -318,6 +323,22 @@ int output_stream_close(const char* tag, const char* path, std::FILE* stream) {
     errno = err;
   }
   return flushed && closed ? 1 : 0;
+}
+
+int output_stream_keep(const char* tag, const char* path, std::FILE** stream, LostOutput kind) {
+  if (!*stream || output_stream_flush(tag, path, *stream)) return 1;
+  // Said by the flush: the close adds no second line.
+  std::fclose(*stream);
+  *stream = nullptr;
+  lost_output_note(kind);
+  return 0;
+}
+
+int output_stream_end(const char* tag, const char* path, std::FILE** stream, LostOutput kind) {
+  const int whole = output_stream_close(tag, path, *stream);
+  *stream = nullptr;
+  if (!whole) lost_output_note(kind);
+  return whole;
 }
 
 std::FILE* output_setting_log_open(const char* tag, const char* setting, const char* path,

@@ -48,6 +48,7 @@ LineTarget s_line_target;
 
 int s_frame_log_state = -1;  // -1 not read, 0 off, 1 open
 FILE* s_frame_log = nullptr;
+const char* s_frame_log_path = nullptr;  // QUARVEL_FRAME_LOG, read once
 
 void z80_run_line() {
   BusRecord& bus = g_machine.bus;
@@ -209,10 +210,11 @@ void tick_counter_set(u32 value) { s_tick_counter = value; }
 void frame_log_step() {
   g_sched.bus_cycles = 0;
   if (s_frame_log_state < 0) {
-    const char* path = env_value("QUARVEL_FRAME_LOG");
-    s_frame_log = output_setting_log_open("frame-log", "QUARVEL_FRAME_LOG", path, "no frame log");
+    s_frame_log_path = env_value("QUARVEL_FRAME_LOG");
+    s_frame_log =
+        output_setting_log_open("frame-log", "QUARVEL_FRAME_LOG", s_frame_log_path, "no frame log");
     s_frame_log_state = s_frame_log ? 1 : 0;
-    if (!s_frame_log && path && *path) lost_output_note(kLostFrameLog);
+    if (!s_frame_log && s_frame_log_path && *s_frame_log_path) lost_output_note(kLostFrameLog);
   }
   if (s_frame_log && g_sched.frame_count <= 9999) {
     const GameSpec& gs = *g_spec;
@@ -224,11 +226,7 @@ void frame_log_step() {
                  ram_word(0xFFF680), fcnt, ram_byte(gs.object0_addr), ram_byte(gs.object0_addr + 1));
     // Each frame's line reaches the file as it ends; a line the file does
     // not take ends the log with one line.
-    if (!output_stream_flush("frame-log", env_value("QUARVEL_FRAME_LOG"), s_frame_log)) {
-      lost_output_note(kLostFrameLog);
-      std::fclose(s_frame_log);
-      s_frame_log = nullptr;
-    }
+    output_stream_keep("frame-log", s_frame_log_path, &s_frame_log, kLostFrameLog);
   }
   g_sched.frame_count += 1;
   evidence_tick();

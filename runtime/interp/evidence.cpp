@@ -455,9 +455,7 @@ void evidence_write_set(int set) {
       copy_text(g_left_tmp[set], sizeof(g_left_tmp[set]), tmp);
       left_now = true;
       // Refused at the rename: the refusal has had its line, this is a second.
-      if (replaced < 0)
-        std::fprintf(stderr, "[evidence] cannot remove the temporary file %s: %s\n",
-                     EscapedText<>(tmp).c_str(), std::strerror(err));
+      if (replaced < 0) output_temp_left_say("evidence", tmp, err);
     }
   }
   // Refused at the rename: its line has said why, and the name is no file

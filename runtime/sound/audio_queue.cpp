@@ -64,9 +64,7 @@ u32 sound_write_source_pc = 0xFFFF;
 
 void audio_queue_dump_close() {
   g_queue.dump_checked = 1;
-  if (g_queue.dump && !output_stream_close("audio-queue", g_queue.dump_path, g_queue.dump))
-    lost_output_note(kLostWriteDump);
-  g_queue.dump = nullptr;
+  output_stream_end("audio-queue", g_queue.dump_path, &g_queue.dump, kLostWriteDump);
 }
 
 void audio_queue_set_line_target(u32* current_line) {

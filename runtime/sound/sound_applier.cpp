@@ -71,9 +71,7 @@ void dump_line(const AppliedWrite& w, u32 t) {
 }  // namespace
 
 void applier_dump_close() {
-  if (g_app.dump && !output_stream_close("MIXER", g_app.dump_path, g_app.dump))
-    lost_output_note(kLostAppliedDump);
-  g_app.dump = nullptr;
+  output_stream_end("MIXER", g_app.dump_path, &g_app.dump, kLostAppliedDump);
 }
 
 int applied_write_compare(const AppliedWrite* a, const AppliedWrite* b) {
