@@ -257,7 +257,9 @@ def _pidfd(pid):
     return None
 
 
-def _write(fd, text):
+def write_all(fd, text):
+    """Writes all of text to fd, however many writes that takes (OSError
+    when one fails)."""
     data = text.encode("utf-8", "surrogateescape")
     while data:
         data = data[os.write(fd, data):]
@@ -421,7 +423,7 @@ class Bench:
     def _out(self, text):
         # A closed reader (| head -1, | true) is a failure like any other.
         try:
-            _write(1, text)
+            write_all(1, text)
         except OSError as e:
             self.fail("cannot write to standard output: %s" % e.strerror)
 
@@ -740,7 +742,7 @@ def main(tag, usage, body):
         bench._finish()
     if line is not None:
         try:
-            _write(2, line + "\n")
+            write_all(2, line + "\n")
         except OSError:
             pass
     sys.exit(status)

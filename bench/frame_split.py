@@ -53,7 +53,7 @@ _BLOCKED = signal.pthread_sigmask(signal.SIG_BLOCK, signal.valid_signals())
 # script's folder off the import path); it puts scripts/, with the escaper,
 # on the path.
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
-from benchlib import STOPPING  # noqa: E402
+from benchlib import STOPPING, write_all  # noqa: E402
 from shown import shown  # noqa: E402
 
 import errno  # noqa: E402
@@ -114,9 +114,7 @@ def write_out(text):
         if sys.stdout is None:
             # Python leaves it None when descriptor 1 was closed at start.
             raise OSError(errno.EBADF, os.strerror(errno.EBADF))
-        data = text.encode("utf-8", "surrogateescape")
-        while data:
-            data = data[os.write(sys.stdout.fileno(), data):]
+        write_all(sys.stdout.fileno(), text)
     except OSError as e:
         sys.exit(f"[frame_split] cannot write to standard output: {e.strerror}")
 
