@@ -6,7 +6,7 @@
 #include "game/spec.h"
 #include "runtime/bus/bus_access.h"
 #include "runtime/bus/memory.h"
-#include "runtime/common/output_file.h"
+#include "runtime/common/run_outputs.h"
 #include "runtime/common/text_escape.h"
 #include "runtime/engine/registers.h"
 
@@ -18,10 +18,11 @@ constexpr const char* kCommandLogName = "mem_write_log_native.log";
 
 u8 ram_at(u32 index) { return g_work_ram.bytes[index & (kWorkRamSize - 1)]; }
 
-// Closes the file; a write that did not reach it is said and noted.
+// Closes the file; a write that did not reach it is said and lost.
 void close_file() {
   MemWriteLog& m = g_mem_write_log;
-  output_stream_end("MEM-WRITE-LOG", m.path, &m.file, m.counts);
+  if (m.out) run_output_close(m.out);
+  m.out = nullptr;
 }
 
 void stop_quietly() {
@@ -34,29 +35,27 @@ void stop_quietly() {
 // Opens the file and writes the two header lines; the ranges must be in
 // place. 1 when the log is running; 0 when the file cannot be opened, said
 // in one line.
-int start(const char* path, int frames, LostOutput counts) {
+int start(RunOutput* out, int frames) {
   MemWriteLog& m = g_mem_write_log;
   close_file();
-  m.counts = counts;
-  std::snprintf(m.path, sizeof m.path, "%s", path);
-  m.file = output_log_open("MEM-WRITE-LOG", path, nullptr);
-  if (!m.file) {
+  std::FILE* f = run_output_open(out, false, "cannot open %s", nullptr);
+  if (!f) {
     stop_quietly();
-    lost_output_note(counts);
     return 0;
   }
+  m.out = out;
   std::fputs("# wall_frame internal_frame game_mode address value a7 ret0 ret1 ret2 ret3 target_cycle yield\n",
-             m.file);
-  std::fputs("# watching:", m.file);
+             f);
+  std::fputs("# watching:", f);
   for (s32 i = 0; i < m.range_count; ++i) {
     if (m.range_lo[i] == m.range_hi[i])
-      std::fprintf(m.file, " 0x%06X", m.range_lo[i]);
+      std::fprintf(f, " 0x%06X", m.range_lo[i]);
     else
-      std::fprintf(m.file, " 0x%06X-0x%06X", m.range_lo[i], m.range_hi[i]);
+      std::fprintf(f, " 0x%06X-0x%06X", m.range_lo[i], m.range_hi[i]);
   }
-  std::fputs("\n", m.file);
+  std::fputs("\n", f);
   // The header goes out at once: a log is read while it is being written.
-  if (!output_stream_keep("MEM-WRITE-LOG", m.path, &m.file, counts)) {
+  if (!run_output_keep(out)) {
     stop_quietly();
     return 0;
   }
@@ -76,8 +75,8 @@ void stack_return_words(u32 a7, u32 out[4]) {
   }
 }
 
-int mem_write_log_arm(const u32* lo, const u32* hi, int count, int frames, const char* path) {
-  if (count < 1 || count > kMemWriteLogMaxRanges || !lo || !hi || !path) return 0;
+int mem_write_log_arm(const u32* lo, const u32* hi, int count, int frames, RunOutput* out) {
+  if (count < 1 || count > kMemWriteLogMaxRanges || !lo || !hi || !out) return 0;
   MemWriteLog& m = g_mem_write_log;
   m.range_count = count;
   for (int i = 0; i < count; ++i) {
@@ -85,9 +84,9 @@ int mem_write_log_arm(const u32* lo, const u32* hi, int count, int frames, const
     m.range_lo[i] = a < b ? a : b;
     m.range_hi[i] = a < b ? b : a;
   }
-  if (!start(path, frames, kLostMemWriteLog)) return -1;
+  if (!start(out, frames)) return -1;
   std::fprintf(stderr, "[MEM-WRITE-LOG] Started (CLI): %s (%d addrs, %d frames)\n",
-               EscapedText<>(path).c_str(), count, frames);
+               EscapedText<>(out->path).c_str(), count, frames);
   return 1;
 }
 
@@ -98,7 +97,8 @@ int mem_write_log_arm_addresses(const u32* addresses, int count, int frames) {
   MemWriteLog& m = g_mem_write_log;
   m.range_count = count;
   for (int i = 0; i < count; ++i) m.range_lo[i] = m.range_hi[i] = addresses[i] & 0xFFFFFF;
-  if (!start(kCommandLogName, frames, kLostNone)) return 0;
+  run_output_use(&m.command_out, kOutputMemWriteLog, kCommandLogName);
+  if (!start(&m.command_out, frames)) return 0;
   std::fprintf(stderr, "[MEM-WRITE-LOG] Started: %s (%d addrs, %d frames)\n", kCommandLogName, count, frames);
   return 1;
 }
@@ -113,7 +113,7 @@ void mem_write_log_frame_end() {
   if (!m.active) return;
   // The frame's lines reach the file when it ends; within the frame they
   // stay in the stream's buffer, off the game's bus accesses.
-  if (!output_stream_keep("MEM-WRITE-LOG", m.path, &m.file, m.counts)) {
+  if (!run_output_keep(m.out)) {
     // Said once: the log stops here rather than fail every frame.
     stop_quietly();
     return;
@@ -127,7 +127,8 @@ void mem_write_log_frame_end() {
 
 void mem_write_log_write_line(u32 address, u8 value, u32 cycle) {
   MemWriteLog& m = g_mem_write_log;
-  if (!m.file) return;
+  std::FILE* f = m.out ? m.out->stream : nullptr;
+  if (!f) return;
   const u32 a = address & 0xFFFFFF;
   bool hit = false;
   for (s32 i = 0; i < m.range_count && !hit; ++i) hit = m.range_lo[i] <= a && a <= m.range_hi[i];
@@ -147,5 +148,5 @@ void mem_write_log_write_line(u32 address, u8 value, u32 cycle) {
                               int(m.frames_logged), internal_frame, unsigned(ram_at(mode_at)), a,
                               unsigned(value), a7 & 0xFFFFFF, ret[0], ret[1], ret[2], ret[3], cycle,
                               (unsigned long long)budget_yield_count);
-  if (n > 0) fwrite_unlocked(line, 1, std::size_t(n) < sizeof line ? std::size_t(n) : sizeof line - 1, m.file);
+  if (n > 0) fwrite_unlocked(line, 1, std::size_t(n) < sizeof line ? std::size_t(n) : sizeof line - 1, f);
 }

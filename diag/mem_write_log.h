@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdio>
 
-#include "runtime/common/lost_output.h"
+#include "runtime/common/run_outputs.h"
 #include "runtime/common/types.h"
 
 constexpr int kMemWriteLogMaxRanges = 32;
@@ -17,25 +17,24 @@ constexpr int kMemWriteLogCommandFrames = 600;
 
 struct MemWriteLog {
   bool active;
-  std::FILE* file;     // open for writing while armed
+  RunOutput* out;      // its file is open for writing while armed
   s32 frame_limit;     // presented frames until it closes; 0: no limit
   s32 frames_logged;   // presented frames ended since arming (wall_frame)
   s32 range_count;     // 1..32 while armed
   u32 range_lo[kMemWriteLogMaxRanges];
   u32 range_hi[kMemWriteLogMaxRanges];  // inclusive, range_lo <= range_hi
-  LostOutput counts;                    // what a log that is not written whole is lost as
-  char path[4096];                      // the file's name, for the line of a write that fails
+  RunOutput command_out;                // the command server's log: counts nothing
 };
 
 extern MemWriteLog g_mem_write_log;
 
 // Command-line form: count inclusive ranges of 24-bit addresses (a reversed
-// range is swapped), frames > 0 a limit, path truncated and written. 1 when
-// armed; 0 for a count outside 1..32 or no path (nothing changes, nothing
+// range is swapped), frames > 0 a limit, into out's file, emptied. 1 when
+// armed; 0 for a count outside 1..32 or no output (nothing changes, nothing
 // said); -1 for a file that cannot be opened, said in one line (the log is
-// then stopped). A user asked for this log: one that is not written whole
-// (not opened, or a write that fails, said in one line) is noted lost.
-int mem_write_log_arm(const u32* lo, const u32* hi, int count, int frames, const char* path);
+// then stopped). A log that is not written whole (not opened, or a write
+// that fails, said in one line) is lost to out.
+int mem_write_log_arm(const u32* lo, const u32* hi, int count, int frames, RunOutput* out);
 // Command server's form: single addresses, frames below 1 become 600, the
 // file is mem_write_log_native.log in the current directory. 1 when armed;
 // 0 otherwise (a file that cannot be opened is said in one line). A loss

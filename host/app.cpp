@@ -1,6 +1,7 @@
 #include "host/app.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,8 +30,8 @@
 #include "runtime/bus/machine_record.h"
 #include "runtime/bus/memory.h"
 #include "runtime/common/env.h"
-#include "runtime/common/lost_output.h"
 #include "runtime/common/output_file.h"
+#include "runtime/common/run_outputs.h"
 #include "runtime/common/paths.h"
 #include "runtime/common/text_escape.h"
 #include "runtime/common/whole_text.h"
@@ -72,12 +73,8 @@ const AudioBuffers g_audio_buffers = {g_fm_buf, kFmBufferFrames, &g_fm_count,
                                       g_psg_buf, kPsgBufferSamples, &g_psg_count};
 
 bool g_cursor_shown = true;
-FILE* g_predrc_fm = nullptr;
-FILE* g_predrc_psg = nullptr;
-bool g_predrc_checked = false;
-char g_predrc_fm_path[600];
-char g_predrc_psg_path[600];
-char g_yield_log_path[512];
+// The pre-resample dump's two files (QUARVEL_AUDIO_PREDRC), while open.
+RunOutput* g_predrc[2] = {nullptr, nullptr};  // FM, PSG
 
 // Four counters of the "[VBLA]" summary; nothing in this build advances them.
 u64 g_cvblank_fires = 0;
@@ -174,78 +171,61 @@ namespace {
 // Both pre-resample files or neither: a dump of one chip alone is not what
 // was asked. Both names are looked at before either is opened, and both
 // files are open before either is emptied, so that a name that cannot be
-// written leaves the other file as it was.
-void predrc_open(const char* fm, const char* psg, const char* base) {
+// written leaves the other file as it was; a file this made for a dump
+// that then cannot be is removed again.
+void predrc_open(RunOutput* fm, RunOutput* psg, const char* base) {
   const char* off = "no pre-resample dump";
-  if (output_check("PREDRC", fm) && output_check("PREDRC", psg)) {
-    g_predrc_fm = output_stream_open("PREDRC", fm, true, "cannot open %s", off);
-    g_predrc_psg =
-        g_predrc_fm ? output_stream_open("PREDRC", psg, true, "cannot open %s", off) : nullptr;
-    if (g_predrc_psg &&
-        (ftruncate(fileno(g_predrc_fm), 0) != 0 || ftruncate(fileno(g_predrc_psg), 0) != 0)) {
-      std::fprintf(stderr, "[PREDRC] cannot empty %s.{fm,psg}.s16: %s; %s\n",
-                   EscapedText<>(base).c_str(), std::strerror(errno), off);
-      std::fclose(g_predrc_psg);
-      g_predrc_psg = nullptr;
+  struct stat st {};
+  const bool fm_was_there = lstat(fm->path, &st) == 0;
+  const bool checked = output_check("PREDRC", fm->path) && output_check("PREDRC", psg->path);
+  if (checked && run_output_open(fm, true, "cannot open %s", off) &&
+      run_output_open(psg, true, "cannot open %s", off)) {
+    if (ftruncate(fileno(fm->stream), 0) == 0 && ftruncate(fileno(psg->stream), 0) == 0) {
+      g_predrc[0] = fm;
+      g_predrc[1] = psg;
+      std::fprintf(stderr, "[PREDRC] dumping pre-resample mixer output to %s.{fm,psg}.s16\n",
+                   EscapedText<>(base).c_str());
+      return;
     }
-    if (g_predrc_fm && !g_predrc_psg) {
-      std::fclose(g_predrc_fm);
-      g_predrc_fm = nullptr;
-    }
+    std::fprintf(stderr, "[PREDRC] cannot empty %s.{fm,psg}.s16: %s; %s\n",
+                 EscapedText<>(base).c_str(), std::strerror(errno), off);
   }
-  if (!g_predrc_fm) {
-    lost_output_note(kLostPreResampleDump);
-    return;
+  if (fm->stream && !fm_was_there) unlink(fm->path);
+  for (RunOutput* o : {fm, psg}) {
+    if (o->stream) std::fclose(o->stream);
+    o->stream = nullptr;
+    if (o->pending) run_output_done(o, false);
   }
-  std::snprintf(g_predrc_fm_path, sizeof g_predrc_fm_path, "%s", fm);
-  std::snprintf(g_predrc_psg_path, sizeof g_predrc_psg_path, "%s", psg);
-  std::fprintf(stderr, "[PREDRC] dumping pre-resample mixer output to %s.{fm,psg}.s16\n",
-               EscapedText<>(base).c_str());
 }
 
-// Ends both pre-resample files: a file that does not hold everything
-// written to it is said in one line and noted lost.
-void predrc_close() {
-  output_stream_end("PREDRC", g_predrc_fm_path, &g_predrc_fm, kLostPreResampleDump);
-  output_stream_end("PREDRC", g_predrc_psg_path, &g_predrc_psg, kLostPreResampleDump);
-}
-
-// A write into path was cut: said once, and the dump ends there.
-void predrc_lost(const char* path) {
-  std::fprintf(stderr, "[PREDRC] failed to write %s: %s\n", EscapedText<>(path).c_str(),
+// A write into one of the files was cut: said once, and the dump ends
+// there, both files.
+void predrc_lost(const RunOutput* cut) {
+  std::fprintf(stderr, "[PREDRC] failed to write %s: %s\n", EscapedText<>(cut->path).c_str(),
                std::strerror(errno));
-  for (FILE* f : {g_predrc_fm, g_predrc_psg})
-    if (f) std::fclose(f);
-  g_predrc_fm = g_predrc_psg = nullptr;
-  lost_output_note(kLostPreResampleDump);
+  for (RunOutput*& o : g_predrc) {
+    std::fclose(o->stream);
+    o->stream = nullptr;
+    run_output_done(o, false);
+    o = nullptr;
+  }
+}
+
+// Appends count samples to one of the files; false when the file did not
+// take them all (said, and the dump has ended).
+bool predrc_write(RunOutput* o, const s16* samples, std::size_t count) {
+  if (!count || std::fwrite(samples, sizeof(s16), count, o->stream) == count) return true;
+  predrc_lost(o);
+  return false;
 }
 
 }  // namespace
 
 int post_frame_drain_audio(void*) {
   framebuffer_finish();
-  if (!g_predrc_checked) {
-    g_predrc_checked = true;
-    const char* base = env_value("QUARVEL_AUDIO_PREDRC");
-    // Both names are made before either file is opened: neither may be cut.
-    char fm[600], psg[600];
-    if (base && (!format_whole(fm, sizeof(fm), "%s.fm.s16", base) ||
-                 !format_whole(psg, sizeof(psg), "%s.psg.s16", base))) {
-      say_too_long("PREDRC", "QUARVEL_AUDIO_PREDRC", base,
-                   sizeof(psg) - 1 - std::strlen(".psg.s16"), "no pre-resample dump");
-      lost_output_note(kLostPreResampleDump);
-    } else if (base) {
-      predrc_open(fm, psg, base);
-    }
-  }
   // Samples are written as the host holds them; this host is little-endian.
-  if (g_predrc_fm && g_fm_count &&
-      std::fwrite(g_fm_buf, sizeof(s16), std::size_t(g_fm_count) * 2, g_predrc_fm) !=
-          std::size_t(g_fm_count) * 2)
-    predrc_lost(g_predrc_fm_path);
-  if (g_predrc_psg && g_psg_count &&
-      std::fwrite(g_psg_buf, sizeof(s16), g_psg_count, g_predrc_psg) != std::size_t(g_psg_count))
-    predrc_lost(g_predrc_psg_path);
+  if (g_predrc[0] && predrc_write(g_predrc[0], g_fm_buf, std::size_t(g_fm_count) * 2))
+    predrc_write(g_predrc[1], g_psg_buf, g_psg_count);
   boop_feed_fm(g_fm_buf, g_fm_count);
   boop_feed_psg(g_psg_buf, g_psg_count);
   u8 mode = (g_spec && g_spec->game_mode_addr) ? mem_peek8(g_spec->game_mode_addr) : 0;
@@ -281,22 +261,37 @@ struct App {
   double bench_cpu = 0.0;
   u64 bench_cycles = 0;
   bool digest_every = false;
-  const char* present_dump_path = nullptr;
   u32 present_dump_frame = 0;
-  bool present_dump_done = false;
   s32 hash_mode_last = -1;
   u32 hash_mode_seq = 0;
 };
 
 App g_app;
 
+// The outputs named on the command line or in the environment, as the run
+// was asked for them (null: not asked for, or lost before the run).
+struct NamedOutputs {
+  RunOutput* wav;
+  RunOutput* exec_coverage;
+  RunOutput* framelog;
+  RunOutput* frame_log;
+  RunOutput* yield_log;
+  RunOutput* predrc[2];
+  RunOutput* present_dump;
+  RunOutput* screenshot_at_exit;
+  RunOutput* write_dump;
+  RunOutput* applied_dump;
+  RunOutput* mem_write_log;
+  RunOutput* battery_ram;
+  RunOutput* record;
+};
+NamedOutputs g_named{};
+
 // Files a run writes on its way out, whichever way it ends.
-void write_exec_coverage(const char* path) {
-  FILE* f = output_stream_open("EXECCOV", path, false, "cannot open '%s' for writing", nullptr);
-  if (!f) {
-    lost_output_note(kLostExecCoverage);
-    return;
-  }
+void write_exec_coverage(RunOutput* out) {
+  const char* path = out->path;
+  FILE* f = run_output_open(out, false, "cannot open '%s' for writing", nullptr);
+  if (!f) return;
   std::fprintf(f,
                "# executed-PC coverage from the Tier-3 interpreter (m68k_interp). One word-aligned "
                "address per line.\n");
@@ -305,10 +300,7 @@ void write_exec_coverage(const char* path) {
                "for the run; otherwise it is floor capsules only.\n",
                force_interp_enabled());
   long n = m68k_interp_write_coverage(f);
-  if (!output_stream_close("EXECCOV", path, f)) {
-    lost_output_note(kLostExecCoverage);
-    return;
-  }
+  if (!run_output_close(out)) return;
   if (n < 0)
     std::fprintf(stderr,
                  "[EXECCOV] nothing was interpreted this run; '%s' has no addresses. Set "
@@ -319,17 +311,8 @@ void write_exec_coverage(const char* path) {
                  EscapedText<>(path).c_str());
 }
 
-void screenshot_at_exit() {
-  const char* shot = env_value("QUARVEL_SCREENSHOT_AT_EXIT");
-  if (!shot) return;
-  // No longer path takes the screenshot's path rule.
-  if (std::strlen(shot) > kSavePathSize - 1) {
-    say_too_long("SCREENSHOT", "QUARVEL_SCREENSHOT_AT_EXIT", shot, kSavePathSize - 1,
-                 "no screenshot at exit");
-    lost_output_note(kLostScreenshotAtExit);
-    return;
-  }
-  if (!host_screenshot_write(shot)) lost_output_note(kLostScreenshotAtExit);
+void screenshot_at_exit(RunOutput* out) {
+  run_output_done(out, host_screenshot_write(out->path) != 0);
 }
 
 bool fullscreen_now(SDL_Window* w) {
@@ -400,6 +383,7 @@ void cmd_poll(CommandPollResult* r) {
 struct ScriptSaves {
   u32 waiting[4096];  // a script holds at most 4,096 directives
   u32 count;
+  RunOutput* out;  // the script's saves, each one write
 };
 ScriptSaves g_script_saves{};
 
@@ -408,20 +392,27 @@ void script_save_ended(u32 number, int written) {
   for (u32 i = 0; i < s.count; ++i) {
     if (s.waiting[i] != number) continue;
     s.waiting[i] = s.waiting[--s.count];
-    if (!written) lost_output_note(kLostSave);
+    run_output_done(s.out, written != 0);
     return;
   }
 }
 
 void script_save(const char* path) {
+  ScriptSaves& s = g_script_saves;
+  s.out = run_output_ask(kOutputScriptSave, nullptr);
   const int r = host_native_save(path);
-  if (r == 0) {
-    lost_output_note(kLostSave);
-  } else if (r == 2) {
-    ScriptSaves& s = g_script_saves;
-    if (s.count < sizeof s.waiting / sizeof s.waiting[0]) s.waiting[s.count++] = deferred_save_last();
-    deferred_save_listen(script_save_ended);
+  if (r != 2 || s.count == sizeof s.waiting / sizeof s.waiting[0]) {
+    run_output_done(s.out, r == 1);
+    return;
   }
+  s.waiting[s.count++] = deferred_save_last();
+  deferred_save_listen(script_save_ended);
+}
+
+// A write the script asked for, made at once by write: recorded as asked
+// for, then as made or lost.
+void script_write(const OutputKind& kind, bool (*write)(const char* path), const char* path) {
+  run_output_done(run_output_ask(kind, nullptr), write(path));
 }
 
 // Input script requests and EXIT after each pass. Returns true on EXIT.
@@ -434,15 +425,17 @@ bool script_step(u32 frame_counter) {
   // Every save of the step, in the script's order, each under its own path.
   while (s.input_script_take_save && s.input_script_take_save(path, sizeof(path))) script_save(path);
   if (s.input_script_take_load && s.input_script_take_load(path, sizeof(path))) host_native_load(path);
-  if (s.input_script_take_ram_dump && s.input_script_take_ram_dump(path, sizeof(path)) &&
-      !(s.ram_dump_write && s.ram_dump_write(path)))
-    lost_output_note(kLostRamDump);
-  if (s.input_script_take_vram_dump && s.input_script_take_vram_dump(path, sizeof(path)) &&
-      !(s.vram_dump_write && s.vram_dump_write(path)))
-    lost_output_note(kLostVramDump);
-  if (s.input_script_take_screenshot && s.input_script_take_screenshot(path, sizeof(path)) &&
-      !host_screenshot_write(path))
-    lost_output_note(kLostScreenshot);
+  if (s.input_script_take_ram_dump && s.input_script_take_ram_dump(path, sizeof(path)))
+    script_write(kOutputScriptRamDump, [](const char* p) {
+      return g_host_services.ram_dump_write && g_host_services.ram_dump_write(p);
+    }, path);
+  if (s.input_script_take_vram_dump && s.input_script_take_vram_dump(path, sizeof(path)))
+    script_write(kOutputScriptVramDump, [](const char* p) {
+      return g_host_services.vram_dump_write && g_host_services.vram_dump_write(p);
+    }, path);
+  if (s.input_script_take_screenshot && s.input_script_take_screenshot(path, sizeof(path)))
+    script_write(kOutputScriptScreenshot,
+                 [](const char* p) { return host_screenshot_write(p) != 0; }, path);
   return s.input_script_exit_requested && s.input_script_exit_requested();
 }
 
@@ -476,16 +469,15 @@ void set_vsync(bool on) {
 }
 
 void present_dump_maybe(u32 frame_counter) {
-  if (!g_app.present_dump_path || g_app.present_dump_done || frame_counter != g_app.present_dump_frame)
-    return;
-  g_app.present_dump_done = true;
-  const char* path = g_app.present_dump_path;
+  RunOutput* out = g_named.present_dump;
+  if (!out || !out->pending || frame_counter != g_app.present_dump_frame) return;
+  const char* path = out->path;
   // Every way the dump is not written is said in one line under its own tag.
   const auto lost = [&](const char* why) {
     if (why)
       std::fprintf(stderr, "[PRESENT-DUMP] failed to write %s: %s\n", EscapedText<>(path).c_str(),
                    EscapedText<>(why).c_str());
-    lost_output_note(kLostPresentDump);
+    run_output_done(out, false);
   };
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(g_app.renderer, &w, &h) != 0 || w <= 0 || h <= 0)
@@ -498,11 +490,13 @@ void present_dump_maybe(u32 frame_counter) {
     // The system's reason, and a temporary file left behind, when there is one.
     char why[kSavePathSize + 200];
     const int r = host_png_write("PRESENT-DUMP", path, pixels, w, h, w, why, sizeof why);
-    if (r == 0)
+    if (r == 0) {
       std::fprintf(stderr, "[PRESENT-DUMP] wrote %s %dx%d at frame %u\n",
                    EscapedText<>(path).c_str(), w, h, frame_counter);
-    else
+      run_output_done(out, true);
+    } else {
       lost(r == -1 ? why : nullptr);  // -2: said in its own line
+    }
   }
   std::free(pixels);
 }
@@ -775,7 +769,9 @@ LoopEnd frame_loop(u32* frames_out, int* running_out) {
   return end;
 }
 
-void print_benchmark_record(u32 frames) {
+// Prints the measurement's record on standard output: its one write, whole
+// when the line reached the descriptor (said in one line when it did not).
+void print_benchmark_record(RunOutput* out, u32 frames) {
   const HostOptions& o = g_app.opts;
   const u64 now = SDL_GetPerformanceCounter();
   BenchmarkFigures f{};
@@ -802,19 +798,276 @@ void print_benchmark_record(u32 frames) {
   f.mixed_fm_frames = ds.total_fm_frames;
   f.mixed_psg_frames = ds.total_psg_frames;
   audio_bridge_totals(&f.audio_pushed_frames, &f.audio_overflow_drops);
+  if (frames != f.requested_frames)
+    std::fprintf(stderr, "[bench] the run ended after %u of %u frames; its record is not complete\n",
+                 frames, f.requested_frames);
   char line[1024];
   benchmark_record_format(line, sizeof(line), f);
-  std::fputs(line, stdout);
-  std::fflush(stdout);
+  std::clearerr(stdout);
+  errno = 0;
+  const bool put = std::fputs(line, stdout) >= 0 && std::fflush(stdout) == 0;
+  if (!put || std::ferror(stdout)) {
+    std::fprintf(stderr, "[bench] failed to print the record: %s\n",
+                 errno ? std::strerror(errno) : "the write to standard output failed");
+    run_output_done(out, false);
+    return;
+  }
+  run_output_done(out, true);
 }
 
 int startup_fail(int status) { return status; }
+
+// The frame of the present dump (QUARVEL_PRESENT_FRAME) when the dump is
+// asked for: a whole number from 1, digits alone. Frame 0 is never
+// presented, so a dump without a number would never be taken. false after
+// one line saying why.
+bool present_frame_choose(u32* frame) {
+  *frame = 0;
+  if (!env_value("QUARVEL_PRESENT_DUMP")) return true;
+  const char* text = env_value("QUARVEL_PRESENT_FRAME");
+  if (!text) {
+    std::fputs("QUARVEL_PRESENT_DUMP requires QUARVEL_PRESENT_FRAME, the frame to dump (a whole "
+               "number from 1)\n",
+               stderr);
+    return false;
+  }
+  u64 v = 0;
+  const char* p = text;
+  for (; *p >= '0' && *p <= '9' && v <= 0xFFFFFFFFull; ++p) v = v * 10 + u64(*p - '0');
+  if (*p || v < 1 || v > 0xFFFFFFFFull) {
+    std::fprintf(stderr,
+                 "QUARVEL_PRESENT_FRAME %s is not a frame number (a whole number from 1 to "
+                 "4294967295)\n",
+                 EscapedText<>(text).c_str());
+    return false;
+  }
+  *frame = u32(v);
+  return true;
+}
+
+// An output asked for whose name cannot be used, said in its line: recorded
+// as lost, and never written.
+RunOutput* ask_lost(const OutputKind& kind) {
+  run_output_done(run_output_ask(kind, nullptr), false);
+  return nullptr;
+}
+
+// A log or dump a variable names, handed to the system as it is: none when
+// unset or empty; lost when the system cannot take the name (said).
+RunOutput* ask_setting_log(const OutputKind& kind, const char* setting, const char* off,
+                           bool* refused) {
+  const char* path = env_value(setting);
+  if (!path) return nullptr;
+  if (!system_path_fits(kind.tag, setting, path, off)) return ask_lost(kind);
+  RunOutput* out = run_output_ask(kind, path);
+  *refused |= out == nullptr;
+  return out;
+}
+
+// Every output named on the command line or in the environment, and the
+// battery RAM and the record the run owes, in the register. false when two
+// name one file (said in one line): nothing has been written.
+bool ask_named_outputs(const HostOptions& o) {
+  NamedOutputs& n = g_named;
+  n = NamedOutputs{};
+  bool refused = false;
+  const auto ask = [&](const OutputKind& kind, const char* path) {
+    RunOutput* out = run_output_ask(kind, path);
+    refused |= out == nullptr;
+    return out;
+  };
+  if (g_sram_file.present && !g_app.benchmarking)
+    n.battery_ram = ask(kOutputBatteryRam, g_sram_file.path);
+  if (o.benchmark_frames) n.record = ask(kOutputBenchmarkRecord, nullptr);
+  if (o.measure_frames) n.record = ask(kOutputMeasureRecord, nullptr);
+  if (o.wav) n.wav = ask(kOutputWav, o.wav);
+  if (o.exec_coverage_out) n.exec_coverage = ask(kOutputExecCoverage, o.exec_coverage_out);
+  if (o.framelog) n.framelog = ask(kOutputFramelogOption, o.framelog);
+  n.frame_log = ask_setting_log(kOutputFrameLog, "QUARVEL_FRAME_LOG", "no frame log", &refused);
+  n.write_dump =
+      ask_setting_log(kOutputWriteDump, "QUARVEL_AUDIO_WRITEDUMP", "no write dump", &refused);
+  n.applied_dump = ask_setting_log(kOutputAppliedDump, "QUARVEL_AUDIO_APPLIEDDUMP",
+                                   "no applied-write dump", &refused);
+  if (o.yield_log) {
+    const char* env = std::getenv("QUARVEL_YIELD_LOG");
+    const bool named = env && *env && std::strcmp(env, "1") != 0;
+    const char* path = named ? env : path_beside_exe("yield_log_native.log");
+    constexpr std::size_t kYieldLogPathMax = 511;
+    if (std::strlen(path) > kYieldLogPathMax) {
+      say_too_long("yield-log", "QUARVEL_YIELD_LOG", env, kYieldLogPathMax, "no yield log");
+      n.yield_log = ask_lost(kOutputYieldLog);
+    } else {
+      n.yield_log = *path ? ask(kOutputYieldLog, path) : ask_lost(kOutputYieldLog);
+    }
+  }
+  if (const char* base = env_value("QUARVEL_AUDIO_PREDRC")) {
+    // Both names are made before either file is asked for: neither may be cut.
+    char fm[600], psg[600];
+    if (!format_whole(fm, sizeof(fm), "%s.fm.s16", base) ||
+        !format_whole(psg, sizeof(psg), "%s.psg.s16", base)) {
+      say_too_long("PREDRC", "QUARVEL_AUDIO_PREDRC", base,
+                   sizeof(psg) - 1 - std::strlen(".psg.s16"), "no pre-resample dump");
+      ask_lost(kOutputPreResampleDump);
+    } else {
+      n.predrc[0] = ask(kOutputPreResampleDump, fm);
+      n.predrc[1] = ask(kOutputPreResampleDump, psg);
+    }
+  }
+  // The two pictures take the screenshot's path rule: no longer path.
+  const auto ask_picture = [&](const OutputKind& kind, const char* setting, const char* path,
+                               const char* off) -> RunOutput* {
+    if (std::strlen(path) <= kSavePathSize - 1) return ask(kind, path);
+    say_too_long(kind.tag, setting, path, kSavePathSize - 1, off);
+    return ask_lost(kind);
+  };
+  if (const char* path = env_value("QUARVEL_PRESENT_DUMP")) {
+    n.present_dump =
+        ask_picture(kOutputPresentDump, "QUARVEL_PRESENT_DUMP", path, "no present dump");
+    if (n.present_dump && g_app.benchmarking)
+      run_output_unreached(n.present_dump, "a --benchmark run presents no frame");
+    else if (n.present_dump)
+      run_output_unreached(n.present_dump, "the run ended before frame %u was presented",
+                           g_app.present_dump_frame);
+  }
+  if (const char* shot = env_value("QUARVEL_SCREENSHOT_AT_EXIT")) {
+    char resolved[kSavePathSize];
+    n.screenshot_at_exit = ask_picture(
+        kOutputScreenshotAtExit, "QUARVEL_SCREENSHOT_AT_EXIT",
+        save_path_resolve(shot, resolved) ? resolved : shot, "no screenshot at exit");
+  }
+  if (o.mem_write_log && g_host_services.mem_write_log_arm) {
+    const char* path = path_beside_exe("mem_write_log_native.log");
+    n.mem_write_log = *path ? ask(kOutputMemWriteLog, path) : ask_lost(kOutputMemWriteLog);
+  }
+  return !refused;
+}
+
+// Opens the logs and dumps asked for, which grow until the run ends, and
+// starts the capture: each that cannot be opened says why in its one line
+// and is lost, and the run goes on without it.
+void open_growing_outputs(const HostOptions& o) {
+  NamedOutputs& n = g_named;
+  if (o.mem_write_log) {
+    MemWriteLogSpec spec;
+    mem_write_log_spec_parse(o.mem_write_log, &spec);
+    if (!g_host_services.mem_write_log_arm) {
+      // Not a fault in the user's ranges: the logger is simply not built in.
+      std::fprintf(
+          stderr, "[MEM-WRITE-LOG] the memory-write log is not available in this build (spec=%s)\n",
+          EscapedText<>(o.mem_write_log).c_str());
+    } else if (n.mem_write_log && g_host_services.mem_write_log_arm(spec.lo, spec.hi, spec.count,
+                                                                      spec.frames,
+                                                                      n.mem_write_log) == 0) {
+      // A file that could not be opened (-1) has said why in its own line.
+      std::fprintf(stderr, "[MEM-WRITE-LOG] failed to arm (spec=%s)\n",
+                   EscapedText<>(o.mem_write_log).c_str());
+      run_output_done(n.mem_write_log, false);
+    }
+  }
+  if (n.wav) wav_capture_start(n.wav);  // a failure says why in its one line
+  if (n.framelog && run_output_open(n.framelog, false, "cannot open %s", "no frame log"))
+    framelog_to(n.framelog);
+  if (n.frame_log && run_output_open(n.frame_log, false, "cannot open %s", "no frame log"))
+    frame_log_to(n.frame_log);
+  if (n.yield_log && run_output_open(n.yield_log, false, "cannot open %s", "no yield log")) {
+    g_yield_log = n.yield_log;
+    std::fputs("# frame cycle_acc v_vblank_count vbla_routine\n", n.yield_log->stream);
+    std::fprintf(stderr, "[yield-log] writing %s\n", EscapedText<>(n.yield_log->path).c_str());
+  }
+  if (n.predrc[0] && n.predrc[1])
+    predrc_open(n.predrc[0], n.predrc[1], env_value("QUARVEL_AUDIO_PREDRC"));
+  if (n.write_dump && run_output_open(n.write_dump, false, "cannot open %s", "no write dump"))
+    audio_queue_dump_to(n.write_dump);
+  if (n.applied_dump &&
+      run_output_open(n.applied_dump, false, "cannot open %s", "no applied-write dump"))
+    applier_dump_to(n.applied_dump);
+}
+
+// The one end of every run, however it ends (the frame limit, a script's
+// EXIT, a quit, Esc or the window closed, a signal, the command server's
+// quit): the saves still waiting, the closing records and files, every
+// output the run was asked for finished, and the status.
+int finish_run(LoopEnd end, u32 frames, int running) {
+  App& app = g_app;
+  const HostOptions& o = app.opts;
+  NamedOutputs& n = g_named;
+  // The saves still waiting for their point are written first: the game
+  // goes on, unseen and unheard, until each one is written or given up
+  // (within the deferral's bound).
+  native_save_finish();
+  deferred_save_unlisten(script_save_ended);
+  int code = 0;
+  switch (end) {
+    case kEndScriptExit:
+      host_timing_dump(&g_host_timing, stderr);
+      code = g_host_services.input_script_exit_code ? g_host_services.input_script_exit_code() : 0;
+      std::fprintf(stderr, "[input_script] exiting per script directive (code=%d)\n", code);
+      break;
+    case kEndUserQuit:
+      if (app.window) SDL_HideWindow(app.window);
+      audio_close();
+      host_timing_dump(&g_host_timing, stderr);
+      if (host_timing_dump_enabled())
+        std::fprintf(stderr, "[session] loop ended: running=%d frame=%u\n", 0, frames);
+      break;
+    case kEndLimit:
+      host_timing_dump(&g_host_timing, stderr);
+      std::fprintf(stderr, "[session] loop ended: running=%d frame=%u\n", running, frames);
+      break;
+    default:
+      host_timing_dump(&g_host_timing, stderr);
+      std::fprintf(stderr, "[session] loop ended: running=%d frame=%u\n", 0, frames);
+      break;
+  }
+  // The run's closing records, also after a script's EXIT: a scripted run
+  // is checked by its digest and the rollback probe's summary too.
+  if (env_switch_on("QUARVEL_RUN_DONE"))
+    std::fprintf(stderr, "RUN_DONE frames=%u state=%016llx\n", frames,
+                 (unsigned long long)host_machine_state_digest(nullptr));
+  if (g_host_services.rb_probe_summary) g_host_services.rb_probe_summary();
+  if (n.screenshot_at_exit) screenshot_at_exit(n.screenshot_at_exit);
+  const bool exited = end == kEndScriptExit;
+  if (app.frame_limit && !exited) std::fprintf(stderr, "[DONE] %u frames completed\n", frames);
+  // A measurement is read from its record, so it has one however the run
+  // ended.
+  if (n.record) print_benchmark_record(n.record, frames);
+  if (!exited && (end != kEndUserQuit || host_timing_dump_enabled())) {
+    std::fprintf(stderr,
+                 "[INTERP] hybrid_jmp/call_interpret: %d total calls, %d unique true-miss addrs, %llu "
+                 "raw miss events\n",
+                 int(computed_jump_count), int(unique_miss_count()),
+                 (unsigned long long)floor_call_count());
+    std::fprintf(stderr, "[VBLA] cvblank_fires=%llu VBla_Exit=%d VBla_Music=%d loc_B88=%d\n",
+                 (unsigned long long)g_cvblank_fires, g_vbla_exit, g_vbla_music, g_loc_b88);
+  }
+  if (n.exec_coverage) write_exec_coverage(n.exec_coverage);
+  // Also catches a change made in the very last frame, which no settle
+  // check has seen yet. A benchmark never writes the file.
+  if (n.battery_ram) run_output_done(n.battery_ram, sram_flush_on_exit() >= 0);
+  if (app.command_server && g_host_services.cmd_server_stop) g_host_services.cmd_server_stop();
+  // A capture the command server started is finished like the run's own.
+  wav_capture_stop();
+  // A run-time measurement that did not play every frame has failed, and
+  // EXIT 0 must not pass it off as a whole one. A run that lost a write it
+  // was asked for has failed too, whatever else ends it.
+  if (code == 0 && o.measure_frames && frames != o.measure_frames) code = 2;
+  const int status = run_outputs_finish(code);
+  if (g_host_services.rewind_shutdown) g_host_services.rewind_shutdown();
+  runtime_shutdown();
+  audio_close();
+  if (app.texture) SDL_DestroyTexture(app.texture);
+  gamepads_close();
+  if (app.renderer) SDL_DestroyRenderer(app.renderer);
+  if (app.window) SDL_DestroyWindow(app.window);
+  SDL_Quit();
+  return status;
+}
 
 }  // namespace
 
 int host_main(int argc, char** argv) {
   App& app = g_app;
-  lost_outputs_clear();
+  run_outputs_clear();
   // 1. Executable directory, defaults, options.
   if (paths_init() < 0) return 1;
   input_defaults_init();
@@ -842,6 +1095,7 @@ int host_main(int argc, char** argv) {
   if (o.snd_dump_vint && !(g_spec && g_spec->vblank_counter_addr))
     std::fprintf(stderr, "[options] --snd-dump-vint needs the VBlank counter address, which this game "
                          "does not name; no dump\n");
+  if (!present_frame_choose(&app.present_dump_frame)) return 2;
   g_script_start = o.script_start;
   g_script_right = o.script_right;
   app.frame_limit = options_frame_limit(o);
@@ -1056,44 +1310,14 @@ int host_main(int argc, char** argv) {
   g_pacing_accurate = pacing_choose(o.pacing, ini.pacing, g_pacing_accurate ? kPacingAccurate : kPacingFiber,
                                     stderr) == kPacingAccurate;
 
-  // 19.-20. Logs and capture.
-  if (o.mem_write_log) {
-    MemWriteLogSpec spec;
-    mem_write_log_spec_parse(o.mem_write_log, &spec);
-    if (!g_host_services.mem_write_log_arm) {
-      // Not a fault in the user's ranges: the logger is simply not built in.
-      std::fprintf(
-          stderr, "[MEM-WRITE-LOG] the memory-write log is not available in this build (spec=%s)\n",
-          EscapedText<>(o.mem_write_log).c_str());
-    } else {
-      const int armed = g_host_services.mem_write_log_arm(
-          spec.lo, spec.hi, spec.count, spec.frames, path_beside_exe("mem_write_log_native.log"));
-      // A file that could not be opened (-1) has said why in its own line,
-      // and counts as lost.
-      if (armed == 0) {
-        std::fprintf(stderr, "[MEM-WRITE-LOG] failed to arm (spec=%s)\n",
-                     EscapedText<>(o.mem_write_log).c_str());
-        lost_output_note(kLostMemWriteLog);
-      }
-    }
+  // 19.-20. The outputs the run was asked for: every one recorded first, so
+  // that two given one file are refused before either is touched, then the
+  // logs and dumps opened, to grow until the run ends.
+  if (!ask_named_outputs(o)) {
+    SDL_Quit();
+    return 2;
   }
-  if (o.wav) wav_capture_start(o.wav, kLostWav);  // a failure says why in its one line
-  if (o.framelog) frame_log_open(o.framelog);
-  if (o.yield_log) {
-    const char* env = std::getenv("QUARVEL_YIELD_LOG");
-    char path[512];
-    const bool named = env && *env && std::strcmp(env, "1") != 0;
-    if (!copy_whole(path, sizeof(path), named ? env : path_beside_exe("yield_log_native.log"))) {
-      say_too_long("yield-log", "QUARVEL_YIELD_LOG", env, sizeof(path) - 1, "no yield log");
-      lost_output_note(kLostYieldLog);
-    } else if ((g_yield_log = output_log_open("yield-log", path, "no yield log"))) {
-      std::memcpy(g_yield_log_path, path, sizeof path);
-      std::fputs("# frame cycle_acc v_vblank_count vbla_routine\n", g_yield_log);
-      std::fprintf(stderr, "[yield-log] writing %s\n", EscapedText<>(path).c_str());
-    } else {
-      lost_output_note(kLostYieldLog);
-    }
-  }
+  open_growing_outputs(o);
   // 21.-22. Probe and rewind.
   if (g_host_services.rb_probe_set_replay) g_host_services.rb_probe_set_replay(&kProbeReplay);
   app.digest_every = env_switch_on("QUARVEL_RB_DIGEST_EVERY");
@@ -1103,18 +1327,6 @@ int host_main(int argc, char** argv) {
     if (g_host_services.rewind_init)
       g_host_services.rewind_init(exe_dir(), enabled, g_settings.rewind_depth, g_settings.rewind_interval);
   }
-  app.present_dump_path = env_value("QUARVEL_PRESENT_DUMP");
-  if (app.present_dump_path && std::strlen(app.present_dump_path) > kSavePathSize - 1) {
-    say_too_long("PRESENT-DUMP", "QUARVEL_PRESENT_DUMP", app.present_dump_path, kSavePathSize - 1,
-                 "no present dump");
-    lost_output_note(kLostPresentDump);
-    app.present_dump_path = nullptr;
-  }
-  {
-    const char* pf = std::getenv("QUARVEL_PRESENT_FRAME");
-    app.present_dump_frame = pf ? u32(std::atoi(pf)) : 0;
-  }
-
   // 23. Into the loop.
   audio_set_enabled(o.turbo ? 0 : 1);
   host_timing_clear(&g_host_timing);
@@ -1134,142 +1346,5 @@ int host_main(int argc, char** argv) {
   native_set_settle_ticks(&kReplay);
   g_script_saves = ScriptSaves{};
   const LoopEnd end = frame_loop(&frames, &running);
-  // However the run ends, the saves still waiting for their point are
-  // written first: the game goes on, unseen and unheard, until each one is
-  // written or given up (within the deferral's bound).
-  native_save_finish();
-  deferred_save_unlisten(script_save_ended);
-  // A run that lost a write it was asked for has failed, whatever else ends
-  // it; a failure status of its own is kept. Each loss had its own line when
-  // it happened; one more for each kind says what it did to the status.
-  auto run_status = [&](int code) {
-    const unsigned lost = lost_outputs();
-    if (!lost || code != 0) return code;
-    static constexpr const char* kNotWritten = "was not written";
-    static constexpr const char* kNotWhole = "was not written whole";
-    static const struct {
-      LostOutput kind;
-      const char* tag;
-      const char* what;
-      const char* how;
-    } kLostLines[] = {
-        {kLostSave, "input_script", "a save the script asked for", kNotWritten},
-        {kLostRamDump, "input_script", "a RAM dump the script asked for", kNotWritten},
-        {kLostVramDump, "input_script", "a VRAM dump the script asked for", kNotWritten},
-        {kLostScreenshot, "input_script", "a screenshot the script asked for", kNotWritten},
-        {kLostBatteryRam, "SRAM", "battery RAM", "was not saved at the end of the run"},
-        {kLostWav, "WAV", "the capture --wav asked for", kNotWhole},
-        {kLostScreenshotAtExit, "SCREENSHOT", "the screenshot QUARVEL_SCREENSHOT_AT_EXIT asked for",
-         kNotWritten},
-        {kLostExecCoverage, "EXECCOV", "the coverage file --exec-coverage-out asked for",
-         kNotWhole},
-        {kLostFrameLog, "frame-log", "the frame log QUARVEL_FRAME_LOG asked for", kNotWhole},
-        {kLostFramelogOption, "framelog", "the frame log --framelog asked for", kNotWhole},
-        {kLostYieldLog, "yield-log", "the yield log --yield-log asked for", kNotWhole},
-        {kLostPreResampleDump, "PREDRC", "the pre-resample dump QUARVEL_AUDIO_PREDRC asked for",
-         kNotWhole},
-        {kLostPresentDump, "PRESENT-DUMP", "the present dump QUARVEL_PRESENT_DUMP asked for",
-         kNotWritten},
-        {kLostWriteDump, "audio-queue", "the sound-write dump QUARVEL_AUDIO_WRITEDUMP asked for",
-         kNotWhole},
-        {kLostAppliedDump, "MIXER", "the applied-write dump QUARVEL_AUDIO_APPLIEDDUMP asked for",
-         kNotWhole},
-        {kLostMemWriteLog, "MEM-WRITE-LOG", "the memory-write log --mem-write-log asked for",
-         kNotWhole},
-    };
-    for (const auto& l : kLostLines)
-      if (lost & l.kind) std::fprintf(stderr, "[%s] %s %s; exit status 3\n", l.tag, l.what, l.how);
-    return 3;
-  };
-  // The logs and dumps that grow until the run ends: each holds all it was
-  // handed, or says so and counts as lost.
-  auto close_growing_outputs = [&] {
-    output_stream_end("yield-log", g_yield_log_path, &g_yield_log, kLostYieldLog);
-    predrc_close();
-    audio_queue_dump_close();
-    applier_dump_close();
-  };
-  // Also catches a change made in the very last frame, which no settle
-  // check has seen yet. A benchmark never writes the file.
-  auto battery_ram_flush = [&] {
-    if (!app.benchmarking && sram_flush_on_exit() < 0) lost_output_note(kLostBatteryRam);
-  };
-
-  // The run's closing records, also after a script's EXIT: a scripted run
-  // is checked by its digest and the rollback probe's summary too.
-  auto run_done_records = [&] {
-    if (env_switch_on("QUARVEL_RUN_DONE"))
-      std::fprintf(stderr, "RUN_DONE frames=%u state=%016llx\n", frames,
-                   (unsigned long long)host_machine_state_digest(nullptr));
-    if (g_host_services.rb_probe_summary) g_host_services.rb_probe_summary();
-  };
-  // A measurement is read from its record, so it has one however the run
-  // ended; a run-time measurement that did not play every frame has failed.
-  const bool measuring = o.benchmark_frames || o.measure_frames;
-  const bool measurement_short = o.measure_frames && frames != o.measure_frames;
-  if (end == kEndScriptExit) {
-    // The script's EXIT ends the run at once, but nothing written so far may
-    // be lost: the capture header, the requested exit files and the SRAM.
-    host_timing_dump(&g_host_timing, stderr);
-    const int code = g_host_services.input_script_exit_code ? g_host_services.input_script_exit_code() : 0;
-    std::fprintf(stderr, "[input_script] exiting per script directive (code=%d)\n", code);
-    run_done_records();
-    screenshot_at_exit();
-    if (measuring) print_benchmark_record(frames);
-    if (o.exec_coverage_out) write_exec_coverage(o.exec_coverage_out);
-    battery_ram_flush();
-    if (wav_capture_active()) wav_capture_stop();
-    frame_log_close();
-    close_growing_outputs();
-    // EXIT 0 must not pass a short measurement off as a whole one.
-    return run_status(code == 0 && measurement_short ? 2 : code);
-  }
-  switch (end) {
-    case kEndUserQuit:
-      if (app.window) SDL_HideWindow(app.window);
-      audio_close();
-      host_timing_dump(&g_host_timing, stderr);
-      if (host_timing_dump_enabled())
-        std::fprintf(stderr, "[session] loop ended: running=%d frame=%u\n", 0, frames);
-      break;
-    case kEndLimit:
-      host_timing_dump(&g_host_timing, stderr);
-      std::fprintf(stderr, "[session] loop ended: running=%d frame=%u\n", running, frames);
-      break;
-    default:
-      host_timing_dump(&g_host_timing, stderr);
-      std::fprintf(stderr, "[session] loop ended: running=%d frame=%u\n", 0, frames);
-      break;
-  }
-
-  // Shutdown.
-  run_done_records();
-  screenshot_at_exit();
-  if (app.frame_limit) std::fprintf(stderr, "[DONE] %u frames completed\n", frames);
-  if (measuring) print_benchmark_record(frames);
-  if (end != kEndUserQuit || host_timing_dump_enabled()) {
-    std::fprintf(stderr,
-                 "[INTERP] hybrid_jmp/call_interpret: %d total calls, %d unique true-miss addrs, %llu "
-                 "raw miss events\n",
-                 int(computed_jump_count), int(unique_miss_count()),
-                 (unsigned long long)floor_call_count());
-    std::fprintf(stderr, "[VBLA] cvblank_fires=%llu VBla_Exit=%d VBla_Music=%d loc_B88=%d\n",
-                 (unsigned long long)g_cvblank_fires, g_vbla_exit, g_vbla_music, g_loc_b88);
-  }
-  if (o.exec_coverage_out) write_exec_coverage(o.exec_coverage_out);
-  battery_ram_flush();
-  if (app.command_server && g_host_services.cmd_server_stop) g_host_services.cmd_server_stop();
-  frame_log_close();
-  if (wav_capture_active()) wav_capture_stop();
-  close_growing_outputs();
-  if (g_host_services.rewind_shutdown) g_host_services.rewind_shutdown();
-  runtime_shutdown();
-  audio_close();
-  if (app.texture) SDL_DestroyTexture(app.texture);
-  gamepads_close();
-  if (app.renderer) SDL_DestroyRenderer(app.renderer);
-  if (app.window) SDL_DestroyWindow(app.window);
-  SDL_Quit();
-  if (o.measure_frames && frames != o.measure_frames) return 2;
-  return run_status(0);
+  return finish_run(end, frames, running);
 }

@@ -52,6 +52,9 @@ const char* kMsgWidescreen =
     "--widescreen requires off, fit, stage, or W:H and a custom renderer\n";
 const char* kMsgPort = "--port requires a port number in 1..65535\n";
 const char* kMsgTargetFps = "--target-fps requires a frame rate in 1..1000\n";
+const char* kMsgFramelogEmpty = "--framelog requires a file name, not an empty one\n";
+const char* kMsgWavEmpty = "--wav requires a file name, not an empty one\n";
+const char* kMsgCoverageEmpty = "--exec-coverage-out requires a file name, not an empty one\n";
 
 // Options that take the next argument as their value.
 const char* const kValueOptions[] = {
@@ -144,15 +147,16 @@ int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
     struct TextOpt {
       const char* name;
       const char** dst;
+      const char* empty;  // the refusal of an empty file name (null: not a file name)
     };
     const TextOpt text_opts[] = {
-        {"--framelog", &o->framelog},
-        {"--mem-write-log", &o->mem_write_log},
-        {"--wav", &o->wav},
-        {"--pacing", &o->pacing},
-        {"--interlace-display", &o->interlace_display},
-        {"--input-script", &o->input_script},
-        {"--exec-coverage-out", &o->exec_coverage_out},
+        {"--framelog", &o->framelog, kMsgFramelogEmpty},
+        {"--mem-write-log", &o->mem_write_log, nullptr},
+        {"--wav", &o->wav, kMsgWavEmpty},
+        {"--pacing", &o->pacing, nullptr},
+        {"--interlace-display", &o->interlace_display, nullptr},
+        {"--input-script", &o->input_script, nullptr},
+        {"--exec-coverage-out", &o->exec_coverage_out, kMsgCoverageEmpty},
     };
     bool handled = false;
     for (const IntOpt& io : int_opts) {
@@ -172,6 +176,11 @@ int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
     if (handled) continue;
     for (const TextOpt& to : text_opts) {
       if (std::strcmp(a, to.name) == 0) {
+        if (has_next && to.empty && !*next) {
+          // An output named by nothing names no file: a slip, not a wish.
+          *message = to.empty;
+          return 2;
+        }
         if (has_next) {
           char why[kMemWriteLogWhyBytes];
           if (to.dst == &o->mem_write_log && !mem_write_log_spec_check(next, why, sizeof why))

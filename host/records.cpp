@@ -16,8 +16,7 @@
 #include "runtime/common/env.h"
 #include "runtime/common/fnv.h"
 #include "runtime/common/le.h"
-#include "runtime/common/lost_output.h"
-#include "runtime/common/output_file.h"
+#include "runtime/common/run_outputs.h"
 
 u64 benchmark_audio_digest(u64 fm, u64 psg, u64 queue) {
   u8 bytes[24];
@@ -68,8 +67,7 @@ namespace {
 u8 rb(const u8* ram, u32 a) { return ram[a & 0xFFFF]; }
 u16 rw(const u8* ram, u32 a) { return u16((rb(ram, a) << 8) | rb(ram, a + 1)); }
 u32 rl(const u8* ram, u32 a) { return (u32(rw(ram, a)) << 16) | rw(ram, a + 2); }
-FILE* g_frame_log = nullptr;
-const char* g_frame_log_path = nullptr;  // the option's value, kept by the caller
+RunOutput* g_frame_log = nullptr;  // --framelog
 }  // namespace
 
 int frame_log_format(char* out, std::size_t cap, u32 frame, const u8* ram, const FrameLogAddrs& a) {
@@ -90,21 +88,10 @@ int frame_log_format(char* out, std::size_t cap, u32 frame, const u8* ram, const
       rb(ram, 0xFFB1C0), rb(ram, 0xFFB1E4), rb(ram, 0xFFB180), rb(ram, 0xFFB1A4), rb(ram, 0xFFF623));
 }
 
-void frame_log_open(const char* path) {
-  frame_log_close();
-  if (!path || !*path) return;
-  // The run goes on without the log.
-  g_frame_log = output_log_open("framelog", path, "no frame log");
-  g_frame_log_path = path;
-  if (!g_frame_log) lost_output_note(kLostFramelogOption);
-}
-
-void frame_log_close() {
-  output_stream_end("framelog", g_frame_log_path, &g_frame_log, kLostFramelogOption);
-}
+void framelog_to(RunOutput* out) { g_frame_log = out; }
 
 void frame_log_write(u32 frame) {
-  if (!g_frame_log || frame > 9999) return;
+  if (!g_frame_log || !g_frame_log->stream || frame > 9999) return;
   FrameLogAddrs a{};
   if (g_spec) {
     a.mode = g_spec->game_mode_addr;
@@ -114,9 +101,9 @@ void frame_log_write(u32 frame) {
   }
   char line[512];
   frame_log_format(line, sizeof(line), frame, g_work_ram.bytes, a);
-  std::fputs(line, g_frame_log);
+  std::fputs(line, g_frame_log->stream);
   // A line the file does not take ends the log, said in one line.
-  output_stream_keep("framelog", g_frame_log_path, &g_frame_log, kLostFramelogOption);
+  run_output_keep(g_frame_log);
 }
 
 HostTimingRecord g_host_timing;

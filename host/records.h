@@ -6,6 +6,8 @@
 
 #include "runtime/common/types.h"
 
+struct RunOutput;
+
 struct BenchmarkFigures {
   const char* game;
   u32 frames;
@@ -41,11 +43,11 @@ struct FrameLogAddrs {
   u32 mode, vbla, vblank_counter, object0;
 };
 int frame_log_format(char* out, std::size_t cap, u32 frame, const u8* ram, const FrameLogAddrs& a);
-// Opens/closes the --framelog file (path is kept, not copied); frame_log_write
-// appends a line for the frame (nothing above 9999 or without a file). A log
-// that is not written whole is said in one line and noted lost.
-void frame_log_open(const char* path);
-void frame_log_close();
+// The --framelog file from now on (null: none); frame_log_write appends a
+// line for the frame while its file is open (nothing above 9999), brought
+// to the file at once: a line it does not take ends the log, said in one
+// line, and the log is lost.
+void framelog_to(RunOutput* out);
 void frame_log_write(u32 frame);
 
 struct HostTimingEntry {

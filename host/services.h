@@ -17,6 +17,7 @@ struct StateDigestParts {
 };
 
 struct TickCallbacks;
+struct RunOutput;
 struct SDL_Renderer;
 struct SDL_Texture;
 
@@ -45,7 +46,7 @@ struct HostServices {
   void (*cmd_reply_frames_run)(int frames);
   void (*cmd_server_stop)();
   void (*frame_ring_capture)(u32 frame);
-  int (*mem_write_log_arm)(const u32* lo, const u32* hi, int count, int frames, const char* path);
+  int (*mem_write_log_arm)(const u32* lo, const u32* hi, int count, int frames, RunOutput* out);
   void (*mem_write_log_frame_end)();
   void (*fm_trace_frame_end)();
   void (*chip_ring_dump)(const char* name);

@@ -325,22 +325,6 @@ int output_stream_close(const char* tag, const char* path, std::FILE* stream) {
   return flushed && closed ? 1 : 0;
 }
 
-int output_stream_keep(const char* tag, const char* path, std::FILE** stream, LostOutput kind) {
-  if (!*stream || output_stream_flush(tag, path, *stream)) return 1;
-  // Said by the flush: the close adds no second line.
-  std::fclose(*stream);
-  *stream = nullptr;
-  lost_output_note(kind);
-  return 0;
-}
-
-int output_stream_end(const char* tag, const char* path, std::FILE** stream, LostOutput kind) {
-  const int whole = output_stream_close(tag, path, *stream);
-  *stream = nullptr;
-  if (!whole) lost_output_note(kind);
-  return whole;
-}
-
 std::FILE* output_setting_log_open(const char* tag, const char* setting, const char* path,
                                    const char* off) {
   if (!path || !*path || !system_path_fits(tag, setting, path, off)) return nullptr;

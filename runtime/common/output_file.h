@@ -14,8 +14,6 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "runtime/common/lost_output.h"
-
 // The name of a file type from its st_mode ("directory", "FIFO", ...).
 const char* file_kind_name(unsigned mode);
 
@@ -124,14 +122,6 @@ int output_stream_flush(const char* tag, const char* path, std::FILE* stream);
 // everything written to it, else 0 after that one line (a close that fails
 // says so the same way).
 int output_stream_close(const char* tag, const char* path, std::FILE* stream);
-// output_stream_flush for a stream the run keeps writing: one whose bytes
-// did not all reach the file is said in that one line, closed (*stream
-// becomes null) and noted lost as kind. 1 while the stream is kept.
-int output_stream_keep(const char* tag, const char* path, std::FILE** stream, LostOutput kind);
-// output_stream_close of *stream (nothing when null), which becomes null; a
-// file that does not hold everything written to it is noted lost as kind.
-// 1 when it does.
-int output_stream_end(const char* tag, const char* path, std::FILE** stream, LostOutput kind);
 
 // output_stream_open for a log or dump that a run may go without, emptied
 // first: one that cannot be opened says why in one line, "[tag] cannot open

@@ -7,10 +7,8 @@
 #include "runtime/bus/bus.h"
 #include "runtime/bus/machine_record.h"
 #include "runtime/bus/memory.h"
-#include "runtime/common/env.h"
 #include "runtime/common/le.h"
-#include "runtime/common/lost_output.h"
-#include "runtime/common/output_file.h"
+#include "runtime/common/run_outputs.h"
 #include "runtime/engine/interrupts.h"
 #include "runtime/engine/scheduler.h"
 #include "runtime/interp/evidence.h"
@@ -46,9 +44,7 @@ struct LineTarget {
 };
 LineTarget s_line_target;
 
-int s_frame_log_state = -1;  // -1 not read, 0 off, 1 open
-FILE* s_frame_log = nullptr;
-const char* s_frame_log_path = nullptr;  // QUARVEL_FRAME_LOG, read once
+RunOutput* s_frame_log = nullptr;  // QUARVEL_FRAME_LOG
 
 void z80_run_line() {
   BusRecord& bus = g_machine.bus;
@@ -207,26 +203,21 @@ void tick_input_set(const FrameInput* input) {
 u32 tick_counter_get() { return s_tick_counter; }
 void tick_counter_set(u32 value) { s_tick_counter = value; }
 
+void frame_log_to(RunOutput* out) { s_frame_log = out; }
+
 void frame_log_step() {
   g_sched.bus_cycles = 0;
-  if (s_frame_log_state < 0) {
-    s_frame_log_path = env_value("QUARVEL_FRAME_LOG");
-    s_frame_log =
-        output_setting_log_open("frame-log", "QUARVEL_FRAME_LOG", s_frame_log_path, "no frame log");
-    s_frame_log_state = s_frame_log ? 1 : 0;
-    if (!s_frame_log && s_frame_log_path && *s_frame_log_path) lost_output_note(kLostFrameLog);
-  }
-  if (s_frame_log && g_sched.frame_count <= 9999) {
+  if (s_frame_log && s_frame_log->stream && g_sched.frame_count <= 9999) {
     const GameSpec& gs = *g_spec;
     u32 fcnt = (u32(ram_word(gs.vblank_counter_addr)) << 16) | ram_word(gs.vblank_counter_addr + 2);
-    std::fprintf(s_frame_log,
+    std::fprintf(s_frame_log->stream,
                  "F%03llu mode=%02X vbl=%02X cnt=%04X scrl=%04X plc=%04X fcnt=%08X obj0=%02X/%02X\n",
                  (unsigned long long)g_sched.frame_count, ram_byte(gs.game_mode_addr),
                  ram_byte(gs.vbla_routine_addr), ram_word(0xFFF628), ram_word(0xFFF700),
                  ram_word(0xFFF680), fcnt, ram_byte(gs.object0_addr), ram_byte(gs.object0_addr + 1));
     // Each frame's line reaches the file as it ends; a line the file does
     // not take ends the log with one line.
-    output_stream_keep("frame-log", s_frame_log_path, &s_frame_log, kLostFrameLog);
+    run_output_keep(s_frame_log);
   }
   g_sched.frame_count += 1;
   evidence_tick();

@@ -5,6 +5,8 @@
 #include "runtime/common/types.h"
 #include "runtime/engine/tick_types.h"
 
+struct RunOutput;
+
 constexpr u32 kZ80CyclesPerLine = 228;
 constexpr u32 kZ80MasterClocks = 15;
 constexpr u32 kSoundFrameClocks = 895780;
@@ -53,6 +55,10 @@ int frame_line_due();
 // tick's end, as gameplay_tick does them.
 void gameplay_tick_finish_from(u32 line, int due);
 
+// Every tick from now on, up to frame 9,999, has its line in out's open file
+// (QUARVEL_FRAME_LOG), each line brought to the file as its tick ends; null:
+// none.
+void frame_log_to(RunOutput* out);
 void frame_log_step();
 void frame_end_cycles();
 void frame_reset_bus_cycles();

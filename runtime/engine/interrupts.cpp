@@ -10,13 +10,14 @@
 #include "runtime/bus/z80_map.h"
 #include "runtime/common/env.h"
 #include "runtime/common/le.h"
+#include "runtime/common/run_outputs.h"
 #include "runtime/engine/dispatch.h"
 #include "runtime/engine/registers.h"
 #include "runtime/engine/scheduler.h"
 #include "runtime/interp/floor.h"
 #include "runtime/interp/m68k_interp.h"
 
-FILE* g_yield_log = nullptr;
+RunOutput* g_yield_log = nullptr;
 int g_pacing_accurate = 0;
 
 namespace {
@@ -187,11 +188,11 @@ void wait_for_vint_hook() {
   SchedulerState& s = g_sched;
   if (s.vblank_service || s.interleave_active) return;
   s.bus_watchdog_count = 0;
-  if (g_yield_log) {
+  if (g_yield_log && g_yield_log->stream) {
     u16 c = u16(g_spec->vblank_counter_addr);
     u32 counter = (u32(g_work_ram.bytes[c]) << 24) | (u32(g_work_ram.bytes[u16(c + 1)]) << 16) |
                   (u32(g_work_ram.bytes[u16(c + 2)]) << 8) | u32(g_work_ram.bytes[u16(c + 3)]);
-    std::fprintf(g_yield_log, "%llu %u %u %u\n", (unsigned long long)s.frame_count, s.cycle_acc,
+    std::fprintf(g_yield_log->stream, "%llu %u %u %u\n", (unsigned long long)s.frame_count, s.cycle_acc,
                  counter, unsigned(g_work_ram.bytes[u16(g_spec->vbla_routine_addr)]));
   }
   s.waiting_for_vint = 1;

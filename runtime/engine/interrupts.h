@@ -5,6 +5,8 @@
 
 #include "runtime/common/types.h"
 
+struct RunOutput;
+
 struct VdpState;
 
 void raise_interrupt(int level, VdpState* vdp);
@@ -13,9 +15,9 @@ void run_vblank_handler(VdpState* vdp);
 u32 vblank_pending();
 void wait_for_vint_hook();
 
-// Set by the host: the yield log (null when off) and the pacing mode
-// (1 = "accurate", 0 = the default fiber pacing).
-extern FILE* g_yield_log;
+// Set by the host: the yield log (null when off; written while its file is
+// open) and the pacing mode (1 = "accurate", 0 = the default fiber pacing).
+extern RunOutput* g_yield_log;
 extern int g_pacing_accurate;
 
 // The interleave switch (QUARVEL_INTERLEAVE_IRQ) is read once, at the first

@@ -6,8 +6,7 @@
 
 #include "runtime/common/fnv.h"
 #include "runtime/common/le.h"
-#include "runtime/common/lost_output.h"
-#include "runtime/common/output_file.h"
+#include "runtime/common/run_outputs.h"
 
 namespace {
 
@@ -18,9 +17,7 @@ struct AudioWriteQueue {
   u64 head;
   u64 tail;
   u64 overflow_count;
-  int dump_checked;
-  FILE* dump;
-  const char* dump_path;
+  RunOutput* dump;  // the write dump, while its file is open
 };
 
 AudioWriteQueue g_queue;
@@ -38,21 +35,13 @@ void count_overflow(bool print) {
   }
 }
 
-void dump_write(u32 stamp, u8 port, u8 value) {
-  if (!g_queue.dump_checked) {
-    g_queue.dump_checked = 1;
-    g_queue.dump_path = std::getenv("QUARVEL_AUDIO_WRITEDUMP");
-    g_queue.dump = output_setting_log_open("audio-queue", "QUARVEL_AUDIO_WRITEDUMP",
-                                           g_queue.dump_path, "no write dump");
-    if (!g_queue.dump && g_queue.dump_path && *g_queue.dump_path) lost_output_note(kLostWriteDump);
-  }
-  if (!g_queue.dump) return;
+void dump_write(std::FILE* dump, u32 stamp, u8 port, u8 value) {
   unsigned long f = (unsigned long)sound_video_frame_count();
   if (port == kAudioPortPsg) {
-    std::fprintf(g_queue.dump, "f=%lu sl=%u PSG $%02X mc=%lu wf=%lu pcz=$%04X\n", f, stamp / kMasterClocksPerLine,
+    std::fprintf(dump, "f=%lu sl=%u PSG $%02X mc=%lu wf=%lu pcz=$%04X\n", f, stamp / kMasterClocksPerLine,
                  unsigned(value), (unsigned long)stamp, f, unsigned(sound_write_source_pc));
   } else {
-    std::fprintf(g_queue.dump, "f=%lu sl=%u FM  p%u $%02X mc=%lu wf=%lu pcz=$%04X\n", f,
+    std::fprintf(dump, "f=%lu sl=%u FM  p%u $%02X mc=%lu wf=%lu pcz=$%04X\n", f,
                  stamp / kMasterClocksPerLine, unsigned(port), unsigned(value), (unsigned long)stamp, f,
                  unsigned(sound_write_source_pc));
   }
@@ -62,10 +51,7 @@ void dump_write(u32 stamp, u8 port, u8 value) {
 
 u32 sound_write_source_pc = 0xFFFF;
 
-void audio_queue_dump_close() {
-  g_queue.dump_checked = 1;
-  output_stream_end("audio-queue", g_queue.dump_path, &g_queue.dump, kLostWriteDump);
-}
+void audio_queue_dump_to(RunOutput* out) { g_queue.dump = out; }
 
 void audio_queue_set_line_target(u32* current_line) {
   g_line_target = current_line ? current_line : &g_private_line;
@@ -79,7 +65,7 @@ u32 audio_queue_last_line() { return *g_line_target; }
 
 void audio_queue_push(u32 stamp, u8 port, u8 value) {
   *g_line_target = stamp / kMasterClocksPerLine;
-  if (!g_queue.dump_checked || g_queue.dump) dump_write(stamp, port, value);
+  if (g_queue.dump && g_queue.dump->stream) dump_write(g_queue.dump->stream, stamp, port, value);
   if (queue_full()) {
     count_overflow(true);
     return;

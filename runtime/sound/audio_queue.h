@@ -8,6 +8,8 @@
 #include "runtime/common/clock.h"
 #include "runtime/common/types.h"
 
+struct RunOutput;
+
 // One timed chip write. The two reserved bytes are always zero.
 struct AudioWriteEntry {
   u32 stamp;  // master clocks since the start of the audio frame
@@ -39,9 +41,9 @@ int audio_queue_pop(AudioWriteEntry* out);
 void audio_queue_push_many(const AudioWriteEntry* entries, u64 count);
 // Empties the queue; the overflow count and the write dump stay.
 void audio_queue_reset();
-// Closes the write dump (QUARVEL_AUDIO_WRITEDUMP) as the run ends, for
-// good: bytes the file did not take are said in one line and noted lost.
-void audio_queue_dump_close();
+// Every push from now on, dropped ones too, has its line in out's open file
+// (QUARVEL_AUDIO_WRITEDUMP), while it is open; null: none.
+void audio_queue_dump_to(RunOutput* out);
 u64 audio_queue_pending();
 u64 audio_queue_overflow_count();
 // The i-th pending entry counted from the oldest; 0 when i is past the end.

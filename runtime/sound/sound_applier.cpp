@@ -5,8 +5,7 @@
 #include <cstdlib>
 
 #include "runtime/common/env.h"
-#include "runtime/common/lost_output.h"
-#include "runtime/common/output_file.h"
+#include "runtime/common/run_outputs.h"
 #include "runtime/sound/audio_queue.h"
 #include "runtime/sound/fm_chip.h"
 #include "runtime/sound/fm_shadow.h"
@@ -17,8 +16,7 @@ namespace {
 struct SoundWriteApplier {
   int started;
   ApplierSwitches sw;
-  FILE* dump;
-  const char* dump_path;
+  RunOutput* dump;  // the applied-write dump, while its file is open
   AppliedWrite records[kAudioQueueSlots];
   AudioWriteEntry carry[kAudioQueueSlots];
 };
@@ -35,10 +33,6 @@ void first_call() {
     std::fprintf(stderr, "[MIXER-TOGGLE] no_spread=%d no_pairguard=%d no_leftover=%d no_clamp=%d\n",
                  g_app.sw.no_spread, g_app.sw.no_pairguard, g_app.sw.no_leftover, g_app.sw.no_clamp);
   }
-  g_app.dump_path = std::getenv("QUARVEL_AUDIO_APPLIEDDUMP");
-  g_app.dump = output_setting_log_open("MIXER", "QUARVEL_AUDIO_APPLIEDDUMP", g_app.dump_path,
-                                       "no applied-write dump");
-  if (!g_app.dump && g_app.dump_path && *g_app.dump_path) lost_output_note(kLostAppliedDump);
 }
 
 // An address write takes the stamp of the data write that completes it, so
@@ -57,22 +51,20 @@ void pair_guard(AppliedWrite* r, u32 n) {
   }
 }
 
-void dump_line(const AppliedWrite& w, u32 t) {
+void dump_line(std::FILE* dump, const AppliedWrite& w, u32 t) {
   const unsigned long f = (unsigned long)sound_video_frame_count();
   if (w.port == kAudioPortPsg) {
-    std::fprintf(g_app.dump, "f=%lu APP PSG $%02X cyc=%u pi=%u\n", f, unsigned(w.value), unsigned(t),
+    std::fprintf(dump, "f=%lu APP PSG $%02X cyc=%u pi=%u\n", f, unsigned(w.value), unsigned(t),
                  unsigned(w.arrival));
   } else {
-    std::fprintf(g_app.dump, "f=%lu APP FM  p%u $%02X cyc=%u pi=%u\n", f, unsigned(w.port), unsigned(w.value),
+    std::fprintf(dump, "f=%lu APP FM  p%u $%02X cyc=%u pi=%u\n", f, unsigned(w.port), unsigned(w.value),
                  unsigned(t), unsigned(w.arrival));
   }
 }
 
 }  // namespace
 
-void applier_dump_close() {
-  output_stream_end("MIXER", g_app.dump_path, &g_app.dump, kLostAppliedDump);
-}
+void applier_dump_to(RunOutput* out) { g_app.dump = out; }
 
 int applied_write_compare(const AppliedWrite* a, const AppliedWrite* b) {
   if (a->stamp != b->stamp) return a->stamp < b->stamp ? -1 : 1;
@@ -160,7 +152,7 @@ void apply_sound_writes(u32 frame_clocks, s16* fm_buffer, u64 fm_capacity, u64* 
       }
       fm_pos = t;
     }
-    if (g_app.dump) dump_line(w, t);
+    if (g_app.dump && g_app.dump->stream) dump_line(g_app.dump->stream, w, t);
   }
 
   // Run to the frame end.

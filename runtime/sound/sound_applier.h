@@ -8,6 +8,8 @@
 
 #include "runtime/common/types.h"
 
+struct RunOutput;
+
 constexpr u32 kAudioFrameClocks = 895780;
 
 struct AppliedWrite {
@@ -33,6 +35,6 @@ struct ApplierSwitches {
 };
 ApplierSwitches applier_switches();
 void applier_set_switches_for_test(ApplierSwitches s);
-// Closes the applied-write dump (QUARVEL_AUDIO_APPLIEDDUMP) as the run
-// ends: bytes the file did not take are said in one line and noted lost.
-void applier_dump_close();
+// Every applied write from now on has its line in out's open file
+// (QUARVEL_AUDIO_APPLIEDDUMP), while it is open; null: none.
+void applier_dump_to(RunOutput* out);

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "runtime/common/le.h"
-#include "runtime/common/lost_output.h"
 #include "runtime/common/output_file.h"
+#include "runtime/common/run_outputs.h"
 #include "runtime/common/text_escape.h"
 #include "runtime/sound/mixer.h"
 
@@ -17,10 +17,12 @@ struct WavCapture {
   std::FILE* file;
   u32 data_bytes;  // sample bytes known to be in the file
   u32 max_data_bytes;
-  LostOutput counts;  // what a capture that is not written whole is lost as
+  RunOutput* out;  // what the capture is written for
 };
 
-WavCapture g_wav = {nullptr, 0, kWavMaxDataBytes, kLostNone};
+WavCapture g_wav = {nullptr, 0, kWavMaxDataBytes, nullptr};
+// A capture the run was not asked for.
+RunOutput g_unasked;
 
 // Rewrites the header for what the file really holds and closes it. Whatever
 // happened before, the data chunk on disk ends where the header says. cut:
@@ -39,7 +41,12 @@ void wav_finish(const char* why, bool cut) {
   if (why != nullptr) std::fprintf(stderr, "[WAV] %s; capture finished at %u bytes\n", why, bytes);
   if (!ok) std::fprintf(stderr, "[WAV] could not finalise the capture header: %s\n", std::strerror(errno));
   std::fprintf(stderr, "[audio] WAV capture stopped: %u bytes\n", bytes);
-  if (cut || !ok) lost_output_note(g_wav.counts);
+  run_output_done(g_wav.out, !cut && ok);
+}
+
+// How the run's end finishes a capture that is still running.
+void finish_at_end(RunOutput* out) {
+  if (g_wav.out == out) wav_finish(nullptr, false);
 }
 
 }  // namespace
@@ -66,12 +73,14 @@ int wav_write_header(std::FILE* stream, int rate, u32 data_bytes) {
   return std::fwrite(h, 1, sizeof(h), stream) == sizeof(h) ? 1 : 0;
 }
 
-int wav_capture_start(const char* path, LostOutput counts) {
+int wav_capture_start(RunOutput* out) {
   wav_finish(nullptr, false);
-  if (path == nullptr) return -1;
+  if (!out->pending) return -1;  // lost before it was asked to start, and said
+  const char* path = out->path;
+  // The file is the capture's own: its end rewrites the header.
   std::FILE* f = output_stream_open("WAV", path, false, "failed to open %s", nullptr);
   if (f == nullptr) {
-    lost_output_note(counts);
+    run_output_done(out, false);
     return -1;
   }
   // Unbuffered, so every write reports what the file really took.
@@ -82,15 +91,23 @@ int wav_capture_start(const char* path, LostOutput counts) {
     std::fclose(f);
     std::fprintf(stderr, "[WAV] failed to write %s: %s\n", EscapedText<>(path).c_str(),
                  std::strerror(err));
-    lost_output_note(counts);
+    run_output_done(out, false);
     errno = err;
     return -1;
   }
   g_wav.file = f;
   g_wav.data_bytes = 0;
-  g_wav.counts = counts;
+  g_wav.out = out;
+  out->finish = finish_at_end;
   std::fprintf(stderr, "[audio] WAV capture started: %s\n", EscapedText<>(path).c_str());
   return 0;
+}
+
+int wav_capture_start(const char* path) {
+  if (path == nullptr) return -1;
+  wav_finish(nullptr, false);
+  run_output_use(&g_unasked, kOutputWav, path);
+  return wav_capture_start(&g_unasked);
 }
 
 void wav_capture_stop() { wav_finish(nullptr, false); }

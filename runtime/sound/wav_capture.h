@@ -3,20 +3,24 @@
 #pragma once
 #include <cstdio>
 
-#include "runtime/common/lost_output.h"
 #include "runtime/common/types.h"
+
+struct RunOutput;
 
 constexpr u32 kWavHeaderBytes = 44;
 // Largest data chunk whose RIFF size (data + 36) still fits 32 bits, kept to
 // whole stereo frames.
 constexpr u32 kWavMaxDataBytes = (0xFFFFFFFFu - 36u) & ~3u;
 
-// 0 when the capture runs, -1 when the file cannot be created or refused,
-// said in one line ("[WAV] ..."). A running capture is finished first.
-// counts: what a capture that is not written whole (not started, or cut by
-// a failed write; not one that ends at the size limit) is noted as lost
-// (kLostNone for one asked for by the command server).
-int wav_capture_start(const char* path, LostOutput counts = kLostNone);
+// Starts a capture into out's file: 0 when it runs, -1 when the file cannot
+// be created or is refused, said in one line ("[WAV] ..."). A running
+// capture is finished first. A capture that is not written whole (not
+// started, or cut by a failed write; not one that ends at the size limit
+// or at its stop) is lost to out.
+int wav_capture_start(RunOutput* out);
+// The same into path for one that the run was not asked for (the command
+// server's): a loss counts nothing.
+int wav_capture_start(const char* path);
 void wav_capture_stop();
 int wav_capture_active();
 // Appends sample bytes to the running capture (no-op when none runs) and

@@ -25,7 +25,7 @@
 #include "runtime/bus/bus_access.h"
 #include "runtime/bus/machine.h"
 #include "runtime/bus/memory.h"
-#include "runtime/common/lost_output.h"
+#include "runtime/common/run_outputs.h"
 #include "runtime/engine/registers.h"
 #include "runtime/engine/resume.h"
 #include "runtime/interp/floor.h"
@@ -406,7 +406,7 @@ TEST_F(CmdServerTest, FileCommandsNeverWriteThroughLinksOrIntoSpecialFiles) {
       {"{\"id\":5,\"cmd\":\"audio_delivery_dump\",\"path\":\"f.bin\"}",
        "{\"id\":5,\"ok\":false,\"error\":\"refusing to write that file\"}"},
   };
-  lost_outputs_clear();
+  run_outputs_clear();
   testing::internal::CaptureStderr();
   for (const auto& c : cases) {
     const std::vector<std::string> r = ask(c.first);
@@ -414,7 +414,7 @@ TEST_F(CmdServerTest, FileCommandsNeverWriteThroughLinksOrIntoSpecialFiles) {
     EXPECT_EQ(r[0], c.second) << c.first;
   }
   // The client has its reply: nothing it asked for counts against the run.
-  EXPECT_EQ(lost_outputs(), 0u);
+  EXPECT_FALSE(run_outputs_lost());
   // A planted temporary link: the dump lands in its own new file.
   const std::vector<std::string> r =
       ask("{\"id\":6,\"cmd\":\"dump_vram\",\"path\":\"fresh.bin\",\"size\":16}");

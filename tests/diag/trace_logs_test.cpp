@@ -53,10 +53,11 @@ class TraceLogs : public ::testing::Test {
   }
   void TearDown() override {
     testing::internal::CaptureStderr();
-    if (g_mem_write_log.file) mem_write_log_stop();
+    if (log_file()) mem_write_log_stop();
     if (g_fm_trace.file) fm_trace_stop();
     testing::internal::GetCapturedStderr();
     g_mem_write_log = MemWriteLog{};
+    run_outputs_clear();
     g_fm_trace = FmTrace{};
     bus_set_write_observer(nullptr);
     EXPECT_EQ(chdir(old_cwd_), 0);
@@ -64,12 +65,21 @@ class TraceLogs : public ::testing::Test {
   // Arms from the command line with path log.txt; the message in *err.
   int arm(std::vector<u32> lo, std::vector<u32> hi, int frames, std::string* err = nullptr) {
     testing::internal::CaptureStderr();
-    const int ok = mem_write_log_arm(lo.data(), hi.data(), int(lo.size()), frames, log_path().c_str());
+    const int ok = mem_write_log_arm(lo.data(), hi.data(), int(lo.size()), frames, asked(log_path()));
     const std::string e = testing::internal::GetCapturedStderr();
     if (err) *err = e;
     return ok;
   }
   std::string log_path() const { return dir_ / "log.txt"; }
+  // The log the command line asks for at path, as the run records it.
+  static RunOutput* asked(const std::string& path) {
+    run_outputs_clear();
+    return run_output_ask(kOutputMemWriteLog, path.c_str());
+  }
+  // The running log's open file, if any.
+  static std::FILE* log_file() {
+    return g_mem_write_log.out ? g_mem_write_log.out->stream : nullptr;
+  }
   // Ends n presented frames; their messages.
   std::string frame_ends(int n) {
     testing::internal::CaptureStderr();
@@ -99,7 +109,7 @@ TEST_F(TraceLogs, ArmingFromTheCommandLine) {
   EXPECT_EQ(frame_ends(9), "");
   EXPECT_EQ(frame_ends(1), "[MEM-WRITE-LOG] Captured 10 frames\n");
   EXPECT_FALSE(g_mem_write_log.active);
-  EXPECT_EQ(g_mem_write_log.file, nullptr);
+  EXPECT_EQ(log_file(), nullptr);
   EXPECT_EQ(g_bus_write_observer, nullptr);
   EXPECT_EQ(frame_ends(5), "");
   EXPECT_EQ(read_file(log_path()),
@@ -132,11 +142,11 @@ TEST_F(TraceLogs, ArmingRefusals) {
   testing::internal::CaptureStderr();
   const u32 a = 0xFF0000;
   const std::string missing = dir_ / "no/such/dir/log.txt";
-  EXPECT_EQ(mem_write_log_arm(&a, &a, 1, 5, missing.c_str()), -1);
+  EXPECT_EQ(mem_write_log_arm(&a, &a, 1, 5, asked(missing)), -1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "[MEM-WRITE-LOG] cannot open " + missing + ": " + std::strerror(ENOENT) + "\n");
   EXPECT_FALSE(g_mem_write_log.active);
-  EXPECT_EQ(g_mem_write_log.file, nullptr);
+  EXPECT_EQ(log_file(), nullptr);
   EXPECT_EQ(g_bus_write_observer, nullptr);
 }
 
@@ -188,7 +198,7 @@ TEST_F(TraceLogs, ARunningLogCanBeReadFrameByFrame) {
     if (c.command_form)
       ASSERT_EQ(mem_write_log_arm_addresses(&at, 1, 0), 1) << c.what;
     else
-      ASSERT_EQ(mem_write_log_arm(&at, &at, 1, 0, path.c_str()), 1) << c.what;
+      ASSERT_EQ(mem_write_log_arm(&at, &at, 1, 0, asked(path)), 1) << c.what;
     EXPECT_EQ(read_file(path), std::string(kHeader) + "\n# watching: 0xFF0040\n") << c.what;
     g_regs.a[7] = 0xFFFE00;
     mem_write_log_write_line(0xFF0040, 0x11, 10);
@@ -227,7 +237,7 @@ TEST_F(TraceLogs, LineFormatAndStackContext) {
   mem_write_log_write_line(0x000010, 0x03, 4003);
   EXPECT_EQ(frame_ends(2), "");
   mem_write_log_write_line(0x00FF0100, 0xFF, 0);
-  fflush(g_mem_write_log.file);
+  fflush(log_file());
   const std::vector<std::string> lines = lines_of(read_file(log_path()));
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[2], "0 305419896 18 0xFF0102 0x9C 0xFFFFF8 0x000228 0x123456 0x345678 0x000000 4000 123456789012 ");
@@ -244,7 +254,7 @@ TEST_F(TraceLogs, WritesThroughTheBus) {
   m68k_write16(0xFF0110, 0xBEEF);      // two lines, high byte first
   m68k_write8(0xFF0120, 0x77);         // not watched
   m68k_push_return(0x00012345);        // the push's first byte is always 0
-  fflush(g_mem_write_log.file);
+  fflush(log_file());
   std::vector<std::string> lines = lines_of(read_file(log_path()));
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[2].substr(6, 22), "0xFF0102 0x33 0xFF0200");

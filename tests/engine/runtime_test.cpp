@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/common/paths.h"
+#include "runtime/common/run_outputs.h"
 #include "runtime/engine/frame.h"
 #include "tests/engine/engine_harness.h"
 #include "tests/support/temp_dir.h"
@@ -66,14 +67,17 @@ TEST(Runtime, InitCopiesTheRomAndCreatesTheGameFiber) {
 TEST(FrameLog, OneLinePerTick) {
   test_dirs::TempDir tmp("qvl_frame_log_test");
   const std::string path = tmp / "frame_log.txt";
-  setenv("QUARVEL_FRAME_LOG", path.c_str(), 1);
+  RunOutput log;
+  run_output_use(&log, kOutputFrameLog, path.c_str());
+  ASSERT_NE(run_output_open(&log, false, "cannot open %s", nullptr), nullptr);
+  frame_log_to(&log);
   eh::start(&steady_program);
   g_sched.frame_count = 7;
   g_work_ram.bytes[0] = 0x12;  // game_mode_addr 0 reads offset 0
   g_work_ram.bytes[0xF628] = 0xAB;
   g_work_ram.bytes[0xF629] = 0xCD;
   for (int i = 0; i < 3; ++i) ASSERT_EQ(gameplay_tick(nullptr, nullptr, nullptr), 1);
-  unsetenv("QUARVEL_FRAME_LOG");
+  // Each tick's line is in the file as the tick ends, before the log closes.
   std::ifstream in(path);
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -82,6 +86,8 @@ TEST(FrameLog, OneLinePerTick) {
             "F007 mode=12 vbl=12 cnt=ABCD scrl=0000 plc=0000 fcnt=12000000 obj0=12/00");
   EXPECT_EQ(lines[2].substr(0, 5), "F009 ");
   EXPECT_EQ(g_sched.frame_count, 10u);
+  frame_log_to(nullptr);
+  EXPECT_EQ(run_output_close(&log), 1);
 }
 
 }  // namespace

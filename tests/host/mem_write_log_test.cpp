@@ -14,6 +14,7 @@
 #include "host/app.h"
 #include "host/services.h"
 #include "runtime/common/paths.h"
+#include "runtime/common/run_outputs.h"
 #include "tests/host/support/in_process_runner.h"
 
 namespace {
@@ -27,12 +28,12 @@ struct ArmCall {
 ArmCall g_arm;
 int g_frame_ends = 0;
 
-int fake_arm(const u32* lo, const u32* hi, int count, int frames, const char* path) {
+int fake_arm(const u32* lo, const u32* hi, int count, int frames, RunOutput* out) {
   ++g_arm.calls;
   g_arm.lo.assign(lo, lo + count);
   g_arm.hi.assign(hi, hi + count);
   g_arm.frames = frames;
-  g_arm.path = path ? path : "";
+  g_arm.path = out ? out->path : "";
   return 0;
 }
 void fake_frame_end() { ++g_frame_ends; }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "runtime/common/run_outputs.h"
 #include "runtime/sound/audio_chips.h"
 #include "runtime/sound/audio_queue.h"
 #include "runtime/sound/fm_chip.h"
@@ -26,14 +27,23 @@ std::string dump_path() {
   return path;
 }
 
-struct DumpFileCleanup : testing::Environment {
-  void TearDown() override { std::remove(dump_path().c_str()); }
+// The dump as the host sets it up for QUARVEL_AUDIO_APPLIEDDUMP, open for
+// every test of the program.
+RunOutput g_dump;
+struct DumpFile : testing::Environment {
+  void SetUp() override {
+    run_output_use(&g_dump, kOutputAppliedDump, dump_path().c_str());
+    ASSERT_NE(run_output_open(&g_dump, false, "cannot open %s", nullptr), nullptr);
+    applier_dump_to(&g_dump);
+  }
+  void TearDown() override {
+    applier_dump_to(nullptr);
+    run_output_close(&g_dump);
+    std::remove(dump_path().c_str());
+  }
 };
-
-// Read on the first call of the run, so set before any test applies.
 const bool kDumpConfigured = [] {
-  ::setenv("QUARVEL_AUDIO_APPLIEDDUMP", dump_path().c_str(), 1);
-  testing::AddGlobalTestEnvironment(new DumpFileCleanup);
+  testing::AddGlobalTestEnvironment(new DumpFile);
   return true;
 }();
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "runtime/common/run_outputs.h"
 #include "runtime/sound/audio_queue.h"
 
 namespace {
@@ -17,12 +18,15 @@ std::string dump_path() {
   return path;
 }
 
-// The variable is read once, on the first push of the run, so it must be in
-// place before any test pushes.
-const bool kDumpConfigured = [] {
-  ::setenv("QUARVEL_AUDIO_WRITEDUMP", dump_path().c_str(), 1);
+// The dump as the host sets it up for QUARVEL_AUDIO_WRITEDUMP: its file
+// open, handed to the queue.
+RunOutput g_dump;
+bool dump_open() {
+  run_output_use(&g_dump, kOutputWriteDump, dump_path().c_str());
+  if (!run_output_open(&g_dump, false, "cannot open %s", nullptr)) return false;
+  audio_queue_dump_to(&g_dump);
   return true;
-}();
+}
 
 u64 frame_counter() { return 42; }
 
@@ -35,7 +39,7 @@ std::string read_all() {
 }
 
 TEST(AudioQueueDump, OneLinePerPushInTheDumpFormat) {
-  ASSERT_TRUE(kDumpConfigured);
+  ASSERT_TRUE(dump_open());
   sound_set_frame_counter_source(frame_counter);
   audio_queue_reset();
   sound_write_source_pc = 0xFFFF;
@@ -57,6 +61,8 @@ TEST(AudioQueueDump, OneLinePerPushInTheDumpFormat) {
   ASSERT_GE(after.size(), last.size());
   EXPECT_EQ(after.substr(after.size() - last.size()), last);
   audio_queue_reset();
+  audio_queue_dump_to(nullptr);
+  EXPECT_EQ(run_output_close(&g_dump), 1);
   std::remove(dump_path().c_str());
 }
 

@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +20,7 @@
 #include <vector>
 
 #include "runtime/common/le.h"
-#include "runtime/common/lost_output.h"
+#include "runtime/common/run_outputs.h"
 #include "runtime/sound/audio_output.h"
 
 namespace {
@@ -210,35 +213,59 @@ class PipedStderr {
   int saved_ = -1;
 };
 
-// A capture that is not written whole (not started, or cut by a write the
-// file did not take) is noted lost for the kind it was started as: one the
-// command line asked for fails the run, one the command server started
-// does not. A capture that ends at the size limit or at its stop is whole.
-TEST_F(WavTest, ACaptureNotWrittenWholeIsNotedAsTheKindItWasStartedAs) {
-  enum How { kMissingFolder, kNoRoomForTheHeader, kCutMidway, kSizeLimit, kStopped };
+// Puts a descriptor open for reading only in the place of the one this
+// process writes path through, so that every later write to it fails.
+void make_writes_fail(const std::string& path) {
+  char want[PATH_MAX];
+  ASSERT_NE(realpath(path.c_str(), want), nullptr);
+  for (int fd = 3; fd < 1024; ++fd) {
+    char link[64], target[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, target, sizeof target - 1);
+    if (n <= 0) continue;
+    target[n] = '\0';
+    if (std::strcmp(target, want) != 0) continue;
+    const int ro = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(ro, 0);
+    ASSERT_EQ(dup2(ro, fd), fd);
+    close(ro);
+    return;
+  }
+  FAIL() << "no descriptor writes " << path;
+}
+
+// A capture that is not written whole (not started, cut by a write the file
+// did not take, or whose header could not be finished at its end) is lost
+// to the output it was started for: one the run was asked for fails the
+// run, one the command server started does not. A capture that ends at the
+// size limit or at its stop is whole.
+TEST_F(WavTest, ACaptureNotWrittenWholeIsLostToWhatItWasStartedFor) {
+  enum How { kMissingFolder, kNoRoomForTheHeader, kCutMidway, kSizeLimit, kStopped, kLastWrite };
   const struct {
     How how;
-    LostOutput counts;
+    bool asked;  // recorded as an output the run was asked for
     bool lost;
     const char* said;  // in its line
   } cases[] = {
-      {kMissingFolder, kLostWav, true, "[WAV] failed to open "},
-      {kMissingFolder, kLostNone, false, "[WAV] failed to open "},
-      {kNoRoomForTheHeader, kLostWav, true, "[WAV] failed to write "},
-      {kNoRoomForTheHeader, kLostNone, false, "[WAV] failed to write "},
-      {kCutMidway, kLostWav, true, "[WAV] short write"},
-      {kSizeLimit, kLostWav, false, "[WAV] size limit"},
-      {kStopped, kLostWav, false, "[audio] WAV capture stopped: 8000 bytes"},
+      {kMissingFolder, true, true, "[WAV] failed to open "},
+      {kMissingFolder, false, false, "[WAV] failed to open "},
+      {kNoRoomForTheHeader, true, true, "[WAV] failed to write "},
+      {kNoRoomForTheHeader, false, false, "[WAV] failed to write "},
+      {kCutMidway, true, true, "[WAV] short write"},
+      {kSizeLimit, true, false, "[WAV] size limit"},
+      {kStopped, true, false, "[audio] WAV capture stopped: 8000 bytes"},
+      {kLastWrite, true, true, "[WAV] could not finalise the capture header: "},
+      {kLastWrite, false, false, "[WAV] could not finalise the capture header: "},
   };
   const std::vector<u8> block = pattern(4000, 3);
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit saved;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(int(c.how)) + (c.counts ? " counted" : " not counted"));
+    SCOPED_TRACE(std::to_string(int(c.how)) + (c.asked ? " asked" : " not asked"));
     const std::string path =
         c.how == kMissingFolder ? temp_path("nodir/x.wav") : temp_path("lost.wav");
-    lost_outputs_clear();
+    run_outputs_clear();
     rlimit lim = saved;
     lim.rlim_cur = c.how == kNoRoomForTheHeader ? 0
                    : c.how == kCutMidway        ? 44 + 6000
@@ -246,18 +273,21 @@ TEST_F(WavTest, ACaptureNotWrittenWholeIsNotedAsTheKindItWasStartedAs) {
     if (c.how == kSizeLimit) wav_capture_set_max_data_bytes(6000);
     PipedStderr piped;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
-    const int started = wav_capture_start(path.c_str(), c.counts);
+    const int started = c.asked ? wav_capture_start(run_output_ask(kOutputWav, path.c_str()))
+                                : wav_capture_start(path.c_str());
     for (int i = 0; i < 2; ++i) wav_capture_write(block.data(), 4000);
+    if (c.how == kLastWrite) make_writes_fail(path);
     wav_capture_stop();
     setrlimit(RLIMIT_FSIZE, &saved);
     const std::string log = piped.take();
     wav_capture_set_max_data_bytes(kWavMaxDataBytes);
     EXPECT_EQ(started, c.how == kMissingFolder || c.how == kNoRoomForTheHeader ? -1 : 0);
     EXPECT_NE(log.find(c.said), std::string::npos) << log;
-    EXPECT_EQ(lost_outputs(), c.lost ? unsigned(kLostWav) : 0u) << log;
+    EXPECT_EQ(run_outputs_lost(&kOutputWav), c.lost) << log;
+    EXPECT_EQ(run_outputs_lost(), c.lost) << log;
     std::remove(path.c_str());
   }
-  lost_outputs_clear();
+  run_outputs_clear();
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
