@@ -865,8 +865,8 @@ RunOutput* ask_setting_log(const OutputKind& kind, const char* setting, const ch
 }
 
 // Every output named on the command line or in the environment, and the
-// battery RAM and the record the run owes, in the register. false when two
-// name one file (said in one line): nothing has been written.
+// record the run owes, in the register. false when two name one file (said
+// in one line): nothing has been written.
 bool ask_named_outputs(const HostOptions& o) {
   NamedOutputs& n = g_named;
   n = NamedOutputs{};
@@ -876,8 +876,6 @@ bool ask_named_outputs(const HostOptions& o) {
     refused |= out == nullptr;
     return out;
   };
-  if (g_sram_file.present && !g_app.benchmarking)
-    n.battery_ram = ask(kOutputBatteryRam, g_sram_file.path);
   if (o.benchmark_frames) n.record = ask(kOutputBenchmarkRecord, nullptr);
   if (o.measure_frames) n.record = ask(kOutputMeasureRecord, nullptr);
   if (o.wav) n.wav = ask(kOutputWav, o.wav);
@@ -1142,6 +1140,13 @@ int host_main(int argc, char** argv) {
       }
     }
   }
+  // Every output named on the command line or in the environment is
+  // recorded before anything is started: two given one file are refused
+  // before either is touched.
+  if (!ask_named_outputs(o)) {
+    std::free(rom);
+    return 2;
+  }
   char identity_msg[400];
   if (rom_identity_check(rom, rom_size, g_spec->title, g_spec->rom_size, g_spec->rom_crc32,
                          identity_msg, sizeof(identity_msg))) {
@@ -1310,10 +1315,10 @@ int host_main(int argc, char** argv) {
   g_pacing_accurate = pacing_choose(o.pacing, ini.pacing, g_pacing_accurate ? kPacingAccurate : kPacingFiber,
                                     stderr) == kPacingAccurate;
 
-  // 19.-20. The outputs the run was asked for: every one recorded first, so
-  // that two given one file are refused before either is touched, then the
-  // logs and dumps opened, to grow until the run ends.
-  if (!ask_named_outputs(o)) {
+  // 19.-20. The logs and dumps the run was asked for, opened to grow until
+  // the run ends, and the battery RAM, which the run owes its player.
+  if (g_sram_file.present && !app.benchmarking &&
+      !(g_named.battery_ram = run_output_ask(kOutputBatteryRam, g_sram_file.path))) {
     SDL_Quit();
     return 2;
   }

@@ -325,12 +325,6 @@ int output_stream_close(const char* tag, const char* path, std::FILE* stream) {
   return flushed && closed ? 1 : 0;
 }
 
-std::FILE* output_setting_log_open(const char* tag, const char* setting, const char* path,
-                                   const char* off) {
-  if (!path || !*path || !system_path_fits(tag, setting, path, off)) return nullptr;
-  return output_log_open(tag, path, off);
-}
-
 std::FILE* input_file_open(const char* path, char* why, std::size_t why_cap, long long* size_out) {
   if (why_cap) why[0] = '\0';
   if (size_out) *size_out = 0;

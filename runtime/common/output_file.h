@@ -128,13 +128,6 @@ int output_stream_close(const char* tag, const char* path, std::FILE* stream);
 // <path>: <why>; <off>" ("... <why>" when off is null), or in the refusal's
 // own, and the run goes on without it.
 std::FILE* output_log_open(const char* tag, const char* path, const char* off);
-// The same for a log or dump a setting names (an environment variable's
-// value, handed to the system as it is): nothing when path is null or
-// empty; a path the system cannot take is named in one line
-// (system_path_fits); otherwise output_log_open.
-std::FILE* output_setting_log_open(const char* tag, const char* setting, const char* path,
-                                   const char* off);
-
 // Opens path for reading the way every input file is opened: by its type,
 // without blocking (a FIFO cannot hold the program) and regular files only.
 // Returns the stream; nullptr with a short reason in why (why_cap bytes):

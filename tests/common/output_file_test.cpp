@@ -338,22 +338,6 @@ TEST_F(OutputFile, AStreamWhoseBytesDidNotAllArriveIsSaidOnce) {
   EXPECT_EQ(read_file(p("whole.log")), "kept\n");
 }
 
-// A setting that names no file, unset or empty, opens nothing and says
-// nothing; one that names a file opens it.
-TEST_F(OutputFile, AnEmptySettingIsNoLog) {
-  for (const char* value : {static_cast<const char*>(nullptr), ""}) {
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(output_setting_log_open("T", "QVL_LOG", value, "no log"), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  }
-  testing::internal::CaptureStderr();
-  FILE* f = output_setting_log_open("T", "QVL_LOG", p("log.txt").c_str(), "no log");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  ASSERT_NE(f, nullptr);
-  std::fclose(f);
-  EXPECT_EQ(kind_at(p("log.txt")), unsigned(S_IFREG));
-}
-
 TEST_F(OutputFile, InputsAreOpenedByTypeWithoutBlocking) {
   ASSERT_EQ(mkfifo(p("pipe.bin").c_str(), 0600), 0);  // no writer: an open would wait
   ASSERT_EQ(mkdir(p("adir").c_str(), 0700), 0);

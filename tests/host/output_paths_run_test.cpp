@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "runtime/common/run_outputs.h"
 #include "tests/host/support/runner_sandbox.h"
 #include "tests/support/fixture_image.h"
 
@@ -381,16 +382,19 @@ class NamedOutputs : public OutputPaths {
     std::ofstream(p("exit5.txt"), std::ios::binary) << "WAIT 5\nEXIT 5\n";
   }
 
-  // Runs the demo image for 30 frames; limit_files puts the run under a file
-  // size limit of 0 with SIGXFSZ ignored (its lines go through a pipe, which
-  // the limit does not cut).
-  int run_demo(const std::string& env, const std::string& options, bool limit_files = false) {
+  // Runs the demo image for 30 frames (or as run says); limit_files puts the
+  // run under a file size limit of 0 with SIGXFSZ ignored (its lines go
+  // through a pipe, which the limit does not cut); out is where its standard
+  // output goes.
+  int run_demo(const std::string& env, const std::string& options, bool limit_files = false,
+               const std::string& run = "--turbo --max-frames 30",
+               const std::string& out = ">/dev/null") {
     const std::string runner = "timeout 60 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env +
-                               (limit_files ? " env --ignore-signal=XFSZ" : "") +
-                               " ./quarvel --turbo --max-frames 30 " + options + " demo.bin";
+                               (limit_files ? " env --ignore-signal=XFSZ" : "") + " ./quarvel " +
+                               run + " " + options + " demo.bin";
     const std::string cmd =
         "cd '" + dir_ + "' && { (" + (limit_files ? "ulimit -f 0; " : "") + "exec " + runner +
-        " >/dev/null </dev/null 2>&3); echo $? >status.txt; } " + "3>&1 | cat >stderr.txt";
+        " " + out + " </dev/null 2>&3); echo $? >status.txt; } " + "3>&1 | cat >stderr.txt";
     std::system(cmd.c_str());
     err_ = sandbox_read_file(p("stderr.txt"));
     const std::string status = sandbox_read_file(p("status.txt"));
@@ -524,16 +528,135 @@ TEST_F(NamedOutputs, AllWrittenEndWithZeroAndAllCutEndWithThree) {
     SCOPED_TRACE(k.file);
     EXPECT_NE(sandbox_read_file(p(in_folder(k.file, "made"))), "") << err_;
   }
-  EXPECT_EQ(run_demo(env, options, true), 3) << err_;
-  for (const NamedOutput& k : kinds()) {
-    SCOPED_TRACE(k.file);
-    EXPECT_TRUE(has(in_folder(k.too_large, "made"))) << err_;
-    EXPECT_TRUE(has(k.closing + "\n")) << err_;
+  // The same ended by the frame limit and by a script's EXIT: each way
+  // finishes every output.
+  for (const char* ending : {"", "--input-script s.txt"}) {
+    SCOPED_TRACE(ending);
+    EXPECT_EQ(run_demo(env, options + " " + ending, true), 3) << err_;
+    for (const NamedOutput& k : kinds()) {
+      SCOPED_TRACE(k.file);
+      EXPECT_TRUE(has(in_folder(k.too_large, "made"))) << err_;
+      EXPECT_TRUE(has(k.closing + "\n")) << err_;
+    }
+    std::size_t status_lines = 0;
+    for (const std::string& line : sandbox_lines_of(err_))
+      status_lines += line.find("exit status 3") != std::string::npos;
+    EXPECT_EQ(status_lines, kinds().size()) << err_;
   }
-  std::size_t status_lines = 0;
-  for (const std::string& line : sandbox_lines_of(err_))
-    status_lines += line.find("exit status 3") != std::string::npos;
-  EXPECT_EQ(status_lines, kinds().size()) << err_;
+}
+
+// An output the run never reaches is lost as one it could not write: its
+// line as the run ends, its closing line and 3, however the run ends.
+TEST_F(NamedOutputs, OneTheRunNeverReachesIsLost) {
+  std::ofstream(p("e0.txt"), std::ios::binary) << "EXIT 0\n";
+  const std::string after_100 =
+      "[PRESENT-DUMP] pd.png was not written: the run ended before frame 100 was presented\n";
+  const struct {
+    std::string env;
+    std::string run;
+    std::string line;
+    const char* file;
+  } cases[] = {
+      {"QUARVEL_PRESENT_DUMP=pd.png QUARVEL_PRESENT_FRAME=100", "--turbo --max-frames 30",
+       after_100, "pd.png"},
+      {"QUARVEL_PRESENT_DUMP=pd.png QUARVEL_PRESENT_FRAME=100",
+       "--turbo --max-frames 300 --input-script s.txt", after_100, "pd.png"},
+      {"QUARVEL_PRESENT_DUMP=pd.png QUARVEL_PRESENT_FRAME=10", "--benchmark 30",
+       "[PRESENT-DUMP] pd.png was not written: a --benchmark run presents no frame\n", "pd.png"},
+      // Opened as the run starts, not at the first sound write, which this
+      // run ends before.
+      {"QUARVEL_AUDIO_WRITEDUMP=nodir/w.txt", "--turbo --input-script e0.txt",
+       "[audio-queue] cannot open nodir/w.txt: " + std::string(std::strerror(ENOENT)) +
+           "; no write dump\n",
+       "nodir"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env + " " + c.run);
+    EXPECT_EQ(run_demo(c.env, "", false, c.run), 3) << err_;
+    EXPECT_TRUE(has(c.line)) << err_;
+    const OutputKind& kind = c.file[0] == 'p' ? kOutputPresentDump : kOutputWriteDump;
+    EXPECT_TRUE(has(std::string("[") + kind.tag + "] " + kind.what + " " + kind.how +
+                    "; exit status 3\n"))
+        << err_;
+    EXPECT_EQ(kind_at(p(c.file)), 0u);
+  }
+}
+
+// What the run cannot do as asked is refused before it starts, with one line
+// and 2, and nothing is written: a present dump without a frame it can take,
+// an output option given an empty name, two outputs given one file (by one
+// name or two).
+TEST_F(NamedOutputs, OnesThatCannotBeAsAskedAreRefusedAtStart) {
+  const struct {
+    std::string env;
+    std::string options;
+    std::string line;
+  } cases[] = {
+      {"QUARVEL_PRESENT_DUMP=pd.png", "",
+       "QUARVEL_PRESENT_DUMP requires QUARVEL_PRESENT_FRAME, the frame to dump (a whole number "
+       "from 1)\n"},
+      {"QUARVEL_PRESENT_DUMP=pd.png QUARVEL_PRESENT_FRAME=", "",
+       "QUARVEL_PRESENT_DUMP requires QUARVEL_PRESENT_FRAME, the frame to dump (a whole number "
+       "from 1)\n"},
+      {"QUARVEL_PRESENT_DUMP=pd.png QUARVEL_PRESENT_FRAME=0", "",
+       "QUARVEL_PRESENT_FRAME 0 is not a frame number (a whole number from 1 to 4294967295)\n"},
+      {"QUARVEL_PRESENT_DUMP=pd.png QUARVEL_PRESENT_FRAME=abc", "",
+       "QUARVEL_PRESENT_FRAME abc is not a frame number (a whole number from 1 to 4294967295)\n"},
+      {"QUARVEL_PRESENT_DUMP=pd.png QUARVEL_PRESENT_FRAME=-5", "",
+       "QUARVEL_PRESENT_FRAME -5 is not a frame number (a whole number from 1 to 4294967295)\n"},
+      {"QUARVEL_PRESENT_DUMP=pd.png QUARVEL_PRESENT_FRAME=4294967296", "",
+       "QUARVEL_PRESENT_FRAME 4294967296 is not a frame number (a whole number from 1 to "
+       "4294967295)\n"},
+      {"", "--wav ''", "--wav requires a file name, not an empty one\n"},
+      {"", "--framelog ''", "--framelog requires a file name, not an empty one\n"},
+      {"", "--exec-coverage-out ''", "--exec-coverage-out requires a file name, not an empty one\n"},
+      {"QUARVEL_SCREENSHOT_AT_EXIT=x", "--wav x",
+       "[SCREENSHOT] the capture --wav asked for and the screenshot QUARVEL_SCREENSHOT_AT_EXIT "
+       "asked for both name " +
+           p("x") + "; neither is written\n"},
+      {"QUARVEL_FRAME_LOG=x", "--framelog ./x",
+       "[frame-log] the frame log --framelog asked for and the frame log QUARVEL_FRAME_LOG asked "
+       "for both name x; neither is written\n"},
+      {"QUARVEL_AUDIO_PREDRC=x", "--exec-coverage-out made/../x.psg.s16",
+       "[PREDRC] the coverage file --exec-coverage-out asked for and the pre-resample dump "
+       "QUARVEL_AUDIO_PREDRC asked for both name x.psg.s16; neither is written\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env + " " + c.options);
+    EXPECT_EQ(run_demo(c.env, c.options), 2) << err_;
+    EXPECT_TRUE(has(c.line)) << err_;
+    EXPECT_EQ(sandbox_lines_of(err_).size(), 1u) << err_;
+    for (const char* file : {"x", "./x", "x.fm.s16", "x.psg.s16", "pd.png"})
+      EXPECT_EQ(kind_at(p(file)), 0u) << file;
+  }
+  // An empty variable asks for nothing.
+  EXPECT_EQ(run_demo("QUARVEL_FRAME_LOG= QUARVEL_AUDIO_WRITEDUMP= QUARVEL_SCREENSHOT_AT_EXIT=", ""),
+            0)
+      << err_;
+}
+
+// The record of a measurement is the run's output too: one that cannot be
+// printed whole is said in one line, and the run ends with 3.
+TEST_F(NamedOutputs, ARecordThatCannotBePrintedFailsTheRun) {
+  const std::string full = std::strerror(ENOSPC);
+  const struct {
+    const char* run;
+    const char* closing;
+  } cases[] = {
+      {"--benchmark 20",
+       "[bench] the record --benchmark asked for was not printed whole; exit status 3\n"},
+      {"--measure-runtime 10 --runtime-uncapped",
+       "[bench] the record --measure-runtime asked for was not printed whole; exit status 3\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.run);
+    EXPECT_EQ(run_demo("", "", false, c.run, ">/dev/full"), 3) << err_;
+    EXPECT_TRUE(has("[bench] failed to print the record: " + full + "\n")) << err_;
+    EXPECT_TRUE(has(c.closing)) << err_;
+    EXPECT_EQ(run_demo("", "", false, c.run, ">record.txt"), 0) << err_;
+    EXPECT_NE(sandbox_read_file(p("record.txt")).find("\"complete\":true"), std::string::npos);
+    EXPECT_FALSE(has("exit status")) << err_;
+  }
 }
 
 }  // namespace
