@@ -391,7 +391,7 @@ TEST_F(CmdServerTest, FileCommandsNeverWriteThroughLinksOrIntoSpecialFiles) {
   ASSERT_FALSE(outside.path().empty());
   const std::string victim = outside / "victim.txt";
   std::ofstream(victim, std::ios::binary) << "keep me";
-  for (const char* name : {"v.bin", "a.wav", "d.txt", "fresh.bin.tmp"})
+  for (const char* name : {"v.bin", "a.wav", "d.txt", "fresh.bin.tmp", "mem_write_log_native.log"})
     ASSERT_EQ(symlink(victim.c_str(), name), 0) << name;
   ASSERT_EQ(mkfifo("f.bin", 0600), 0);
   const std::pair<const char*, const char*> cases[] = {
@@ -405,6 +405,8 @@ TEST_F(CmdServerTest, FileCommandsNeverWriteThroughLinksOrIntoSpecialFiles) {
        "{\"id\":4,\"ok\":false,\"error\":\"refusing to write that file\"}"},
       {"{\"id\":5,\"cmd\":\"audio_delivery_dump\",\"path\":\"f.bin\"}",
        "{\"id\":5,\"ok\":false,\"error\":\"refusing to write that file\"}"},
+      {"{\"id\":7,\"cmd\":\"memory_write_log\",\"action\":\"on\",\"addrs\":[16711680]}",
+       "{\"id\":7,\"ok\":false,\"error\":\"failed to open log file\"}"},
   };
   run_outputs_clear();
   testing::internal::CaptureStderr();

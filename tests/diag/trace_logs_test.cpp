@@ -3,10 +3,12 @@
 // the per-frame countdowns and their messages.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -148,6 +150,40 @@ TEST_F(TraceLogs, ArmingRefusals) {
   EXPECT_FALSE(g_mem_write_log.active);
   EXPECT_EQ(log_file(), nullptr);
   EXPECT_EQ(g_bus_write_observer, nullptr);
+}
+
+// A frame's lines the file does not take (past a file size limit here) are
+// said in one line, and the log stops there: no more lines, no more
+// failures said, the observer gone, the log the run asked for lost.
+TEST_F(TraceLogs, ALogCutByAFailedWriteStops) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(arm({0xFF0040}, {0xFF0040}, 0), 1);
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit lim = saved;
+  lim.rlim_cur = read_file(log_path()).size();  // the header, and nothing more
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+  g_regs.a[7] = 0xFFFE00;
+  mem_write_log_write_line(0xFF0040, 0x11, 10);
+  const std::string first = frame_ends(1);
+  mem_write_log_write_line(0xFF0040, 0x22, 20);
+  const std::string later = frame_ends(3);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  // The system's reason, or that the write that failed came earlier (the
+  // capture of standard error flushes every stream first).
+  const std::string said = "[MEM-WRITE-LOG] failed to write " + log_path() + ": ";
+  EXPECT_TRUE(first == said + std::strerror(EFBIG) + "\n" ||
+              first == said + "an earlier write failed\n")
+      << first;
+  EXPECT_EQ(later, "");
+  EXPECT_FALSE(g_mem_write_log.active);
+  EXPECT_EQ(g_bus_write_observer, nullptr);
+  EXPECT_TRUE(run_outputs_lost(&kOutputMemWriteLog));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run_outputs_finish(0), 3);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[MEM-WRITE-LOG] the memory-write log --mem-write-log asked for was not written "
+            "whole; exit status 3\n");
 }
 
 TEST_F(TraceLogs, CommandFormAndStop) {

@@ -24,7 +24,11 @@
  *
  * QVL_NO_REMOVE_DIR: this folder takes new files but lets none of its
  * names be renamed or removed (rename, unlink and remove fail with EPERM),
- * as a folder marked append-only does. */
+ * as a folder marked append-only does.
+ *
+ * QVL_FULL_NAME: the file of this last name takes no bytes handed to
+ * fwrite (it fails with ENOSPC), as a full disk would, while every other
+ * file takes them. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -201,4 +205,22 @@ int fsync(int fd) {
   folder_at_sync(fd);
   int (*f)(int) = (int (*)(int))real("fsync");
   return f(fd);
+}
+
+/* fwrite into the file of QVL_FULL_NAME takes nothing; the system's own
+ * fwrite otherwise. */
+size_t fwrite(const void* data, size_t size, size_t count, FILE* stream) {
+  char link[64], target[PATH_MAX];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fileno(stream));
+  const ssize_t n = readlink(link, target, sizeof target - 1);
+  if (n > 0) {
+    target[n] = '\0';
+    if (last_name_is(target, "QVL_FULL_NAME")) {
+      errno = ENOSPC;
+      return 0;
+    }
+  }
+  size_t (*f)(const void*, size_t, size_t, FILE*) =
+      (size_t (*)(const void*, size_t, size_t, FILE*))real("fwrite");
+  return f(data, size, count, stream);
 }

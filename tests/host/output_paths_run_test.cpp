@@ -225,8 +225,8 @@ TEST_F(OutputPaths, ScriptFilesThatAreNoRealScriptAreRefusedWithTwo) {
 }  // namespace
 
 // An output written as the run goes (a WAV capture, a log, a dump) that
-// cannot be opened says why in its one line (the sound-write dump, opened
-// at the first sound write this image never makes, by the same helper); one
+// cannot be opened says why in its one line, as the run starts (the
+// sound-write dump too, though this image never writes a sound); one
 // refused has said so in the refusal's line and adds no second one. Whatever
 // the system answers is its reason: EPERM too (an immutable file, here
 // from a preloaded stand-in), and a loop of links in the folder part, where
@@ -286,6 +286,12 @@ TEST_F(OutputPaths, StreamOutputsThatCannotBeOpenedSayWhy) {
        "loop/x.log"},
       {"QUARVEL_FRAME_LOG", "immutable", "", eperm,
        "[frame-log] cannot open immutable: " + denied + "; no frame log\n", nullptr, "immutable"},
+      {"QUARVEL_AUDIO_WRITEDUMP", "missing/w.txt", "", "",
+       "[audio-queue] cannot open missing/w.txt: No such file or directory; no write dump\n",
+       nullptr, "missing/w.txt"},
+      {"QUARVEL_AUDIO_WRITEDUMP", "adir", "", "",
+       "[audio-queue] refusing to write adir: it is a directory, not a regular file\n",
+       "[audio-queue] cannot open", nullptr},
       {"QUARVEL_AUDIO_APPLIEDDUMP", "missing/a.txt", "", "",
        "[MIXER] cannot open missing/a.txt: No such file or directory; no applied-write dump\n",
        nullptr, "missing/a.txt"},
@@ -343,6 +349,15 @@ TEST_F(OutputPaths, StreamOutputsThatCannotBeOpenedSayWhy) {
   // Nothing was written through a planted link.
   EXPECT_EQ(kind_at(p("planted-target")), 0u);
   EXPECT_EQ(kind_at(p("planted.wav")), unsigned(S_IFLNK));
+  // A dump this image gives no line to is there all the same, empty.
+  EXPECT_EQ(run("WAIT 5\nEXIT 0\n", "--input-script s.txt",
+                "QUARVEL_AUDIO_WRITEDUMP=w.txt QUARVEL_AUDIO_APPLIEDDUMP=a.txt"),
+            0)
+      << err_;
+  for (const char* dump : {"w.txt", "a.txt"}) {
+    EXPECT_EQ(kind_at(p(dump)), unsigned(S_IFREG)) << dump;
+    EXPECT_EQ(sandbox_read_file(p(dump)), "") << dump;
+  }
 }
 
 namespace {
@@ -667,27 +682,31 @@ TEST_F(NamedOutputs, ARecordThatCannotBePrintedFailsTheRun) {
 TEST_F(OutputPaths, ThePreResampleDumpIsBothFilesOrNeither) {
   const std::string stand_in = std::string("LD_PRELOAD='" QVL_FILE_SYSTEM_STAND_IN "' ");
   const std::string denied = std::strerror(EPERM);
+  enum Fm { kOld, kFolder, kNothing };  // what stands at <base>.fm.s16
   const struct {
     const char* base;
-    bool fm_old;      // <base>.fm.s16 holds "OLD" (else a folder stands there)
+    Fm fm;
     bool psg_folder;  // a folder stands at <base>.psg.s16 (else nothing)
     std::string env;
     std::string line;
   } cases[] = {
-      {"a", true, true, "",
+      {"a", kOld, true, "",
        "[PREDRC] refusing to write a.psg.s16: it is a directory, not a regular file\n"},
-      {"b", false, false, "",
+      {"b", kFolder, false, "",
        "[PREDRC] refusing to write b.fm.s16: it is a directory, not a regular file\n"},
-      {"c", true, false, stand_in + "QVL_EPERM_NAME=c.psg.s16",
+      {"c", kOld, false, stand_in + "QVL_EPERM_NAME=c.psg.s16",
        "[PREDRC] cannot open c.psg.s16: " + denied + "; no pre-resample dump\n"},
+      // The FM file this run would make for the dump is not left behind.
+      {"d", kNothing, false, stand_in + "QVL_EPERM_NAME=d.psg.s16",
+       "[PREDRC] cannot open d.psg.s16: " + denied + "; no pre-resample dump\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     const std::string fm = p(std::string(c.base) + ".fm.s16");
     const std::string psg = p(std::string(c.base) + ".psg.s16");
-    if (c.fm_old) {
+    if (c.fm == kOld) {
       std::ofstream(fm, std::ios::binary) << "OLD";
-    } else {
+    } else if (c.fm == kFolder) {
       ASSERT_EQ(mkdir(fm.c_str(), 0700), 0);
     }
     if (c.psg_folder) {
@@ -705,10 +724,53 @@ TEST_F(OutputPaths, ThePreResampleDumpIsBothFilesOrNeither) {
     std::size_t lines = 0;
     for (const std::string& line : sandbox_lines_of(err_)) lines += line.rfind("[PREDRC]", 0) == 0;
     EXPECT_EQ(lines, 2u) << err_;
-    if (c.fm_old) {
+    if (c.fm == kOld) {
       EXPECT_EQ(sandbox_read_file(fm), "OLD");
     }
+    EXPECT_EQ(kind_at(fm), c.fm == kOld ? unsigned(S_IFREG)
+                           : c.fm == kFolder ? unsigned(S_IFDIR)
+                                             : 0u);
     EXPECT_EQ(kind_at(psg), c.psg_folder ? unsigned(S_IFDIR) : 0u);
+  }
+}
+
+// Once both files are open, the dump is both or nothing as it goes: what
+// the files held before is gone, and a write either file does not take (a
+// full disk, from the preloaded stand-in) is said in one line, ends both
+// and fails the run.
+TEST_F(OutputPaths, ThePreResampleDumpGoesOnAsBothFilesOrEnds) {
+  const std::string stand_in = std::string("LD_PRELOAD='" QVL_FILE_SYSTEM_STAND_IN "' ");
+  const std::string old = "OLD SAMPLES";  // an odd count of bytes
+  std::ofstream(p("p.fm.s16"), std::ios::binary) << old;
+  std::ofstream(p("p.psg.s16"), std::ios::binary) << old;
+  ASSERT_EQ(run("WAIT 20\nEXIT 0\n", "--input-script s.txt", "QUARVEL_AUDIO_PREDRC=p"), 0)
+      << err_;
+  const std::string fm_whole = sandbox_read_file(p("p.fm.s16"));
+  for (const std::string& samples : {fm_whole, sandbox_read_file(p("p.psg.s16"))}) {
+    EXPECT_GT(samples.size(), 0u);
+    EXPECT_EQ(samples.size() % 2, 0u) << "whole samples only";
+    EXPECT_NE(samples.compare(0, old.size(), old), 0) << "the old bytes were kept";
+  }
+  const std::string closing =
+      "[PREDRC] the pre-resample dump QUARVEL_AUDIO_PREDRC asked for was not written whole; exit "
+      "status 3\n";
+  for (const char* full : {"p.fm.s16", "p.psg.s16"}) {
+    SCOPED_TRACE(full);
+    EXPECT_EQ(run("WAIT 20\nEXIT 0\n", "--input-script s.txt",
+                  stand_in + "QVL_FULL_NAME=" + full + " QUARVEL_AUDIO_PREDRC=p"),
+              3)
+        << err_;
+    EXPECT_TRUE(has(std::string("[PREDRC] failed to write ") + full + ": " +
+                    std::strerror(ENOSPC) + "\n"))
+        << err_;
+    EXPECT_TRUE(has(closing)) << err_;
+    std::size_t lines = 0;
+    for (const std::string& line : sandbox_lines_of(err_)) lines += line.rfind("[PREDRC]", 0) == 0;
+    EXPECT_EQ(lines, 3u) << err_;  // dumping to, the failure, the closing line
+    // The file that still took bytes stopped with the other: the FM file,
+    // written first, holds one frame at most, the PSG file nothing.
+    EXPECT_EQ(sandbox_read_file(p("p.psg.s16")), "");
+    EXPECT_LT(sandbox_read_file(p("p.fm.s16")).size() * 5, fm_whole.size());
   }
 }
 

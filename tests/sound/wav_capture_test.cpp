@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 
 #include <cerrno>
@@ -213,6 +214,25 @@ class PipedStderr {
   int saved_ = -1;
 };
 
+// While set, the capture's header updates (its only pwrite) fail as a disk
+// that fails a write would: this program's pwrite stands in for the
+// system's.
+bool g_header_updates_fail = false;
+
+}  // namespace
+
+extern "C" ssize_t pwrite(int fd, const void* data, size_t n, off_t at) {
+  if (g_header_updates_fail) {
+    errno = EIO;
+    return -1;
+  }
+  using Pwrite = ssize_t (*)(int, const void*, size_t, off_t);
+  static const Pwrite system_pwrite = reinterpret_cast<Pwrite>(dlsym(RTLD_NEXT, "pwrite"));
+  return system_pwrite(fd, data, n, at);
+}
+
+namespace {
+
 // Puts a descriptor open for reading only in the place of the one this
 // process writes path through, so that every later write to it fails.
 void make_writes_fail(const std::string& path) {
@@ -240,7 +260,15 @@ void make_writes_fail(const std::string& path) {
 // run, one the command server started does not. A capture that ends at the
 // size limit or at its stop is whole.
 TEST_F(WavTest, ACaptureNotWrittenWholeIsLostToWhatItWasStartedFor) {
-  enum How { kMissingFolder, kNoRoomForTheHeader, kCutMidway, kSizeLimit, kStopped, kLastWrite };
+  enum How {
+    kMissingFolder,
+    kNoRoomForTheHeader,
+    kCutMidway,
+    kHeaderUpdate,
+    kSizeLimit,
+    kStopped,
+    kLastWrite
+  };
   const struct {
     How how;
     bool asked;  // recorded as an output the run was asked for
@@ -252,6 +280,8 @@ TEST_F(WavTest, ACaptureNotWrittenWholeIsLostToWhatItWasStartedFor) {
       {kNoRoomForTheHeader, true, true, "[WAV] failed to write "},
       {kNoRoomForTheHeader, false, false, "[WAV] failed to write "},
       {kCutMidway, true, true, "[WAV] short write"},
+      {kHeaderUpdate, true, true, "[WAV] header update failed"},
+      {kHeaderUpdate, false, false, "[WAV] header update failed"},
       {kSizeLimit, true, false, "[WAV] size limit"},
       {kStopped, true, false, "[audio] WAV capture stopped: 8000 bytes"},
       {kLastWrite, true, true, "[WAV] could not finalise the capture header: "},
@@ -275,7 +305,9 @@ TEST_F(WavTest, ACaptureNotWrittenWholeIsLostToWhatItWasStartedFor) {
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
     const int started = c.asked ? wav_capture_start(run_output_ask(kOutputWav, path.c_str()))
                                 : wav_capture_start(path.c_str());
+    g_header_updates_fail = c.how == kHeaderUpdate;
     for (int i = 0; i < 2; ++i) wav_capture_write(block.data(), 4000);
+    g_header_updates_fail = false;
     if (c.how == kLastWrite) make_writes_fail(path);
     wav_capture_stop();
     setrlimit(RLIMIT_FSIZE, &saved);
