@@ -8,11 +8,14 @@
 // server too, natively and interpreted, and the session goes on.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <SDL.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -179,6 +182,80 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{End::Escape, "Escape"}, EndCase{End::WindowClose, "WindowClose"},
                       EndCase{End::Sigint, "Sigint"}, EndCase{End::Sigterm, "Sigterm"},
                       EndCase{End::ServerQuit, "ServerQuit"}),
+    [](const ::testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
+
+// The frames that write a waiting save after the loop has ended are frames
+// of the run: the memory-write log the command line asked for takes their
+// lines too, and a write of them its file does not take (past a file size
+// limit set when the save is asked for) is said and fails the run, however
+// the loop ended.
+std::string g_limited_log;  // the log whose size the save's call holds
+
+int save_then_limit_the_log(const char* path) {
+  struct stat st {};
+  if (stat(g_limited_log.c_str(), &st) == 0) {
+    rlimit lim{};
+    getrlimit(RLIMIT_FSIZE, &lim);
+    lim.rlim_cur = rlim_t(st.st_size);
+    setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  return native_save(path);
+}
+
+class LastFrames : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(LastFrames, TheMemoryWriteLogTakesAndChecksTheirLines) {
+  for (const bool limited : {false, true}) {
+    SCOPED_TRACE(limited ? "limited" : "whole");
+    const GameDir dir("qvl_wait_log");
+    ASSERT_TRUE(dir.ready());
+    const End end = GetParam().end;
+    std::ofstream(dir / "s.txt") << kIntoLevel << "SAVE_STATE t.bin\n"
+                                 << (end == End::ScriptExit ? "EXIT 0\n" : "WAIT 5000\n");
+    install_host_services();
+    g_limited_log = dir / "mem_write_log_native.log";
+    if (limited) g_host_services.native_save = save_then_limit_the_log;
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const std::vector<std::string> args = {
+        "quarvel", "--turbo", "--input-script", dir / "s.txt", "--mem-write-log",
+        "0xFF0000-0xFFFFFF", "--max-frames",
+        end == End::MaxFrames ? std::to_string(kSaveFrame) : "100000", dir / "game.bin"};
+    testing::internal::CaptureStderr();
+    const int status = in_process_runner_main(args);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::signal(SIGXFSZ, SIG_DFL);
+    g_host_services = HostServices{};
+
+    ASSERT_NE(at(err, "[SAVE] saved " + (dir / "t.bin") + "\n"), std::string::npos) << err;
+    const std::string log = file_bytes(g_limited_log);
+    const std::string cut = "[MEM-WRITE-LOG] failed to write " + g_limited_log + ": ";
+    if (!limited) {
+      EXPECT_EQ(status, 0) << err;
+      EXPECT_EQ(at(err, cut), std::string::npos) << err;
+      // Lines of the frames run after the loop's last: their wall frame
+      // (the first field) is the count of frames the loop presented.
+      std::istringstream lines(log);
+      unsigned after_loop = 0;
+      for (std::string l; std::getline(lines, l);)
+        after_loop += l[0] != '#' && std::strtoul(l.c_str(), nullptr, 10) == kSaveFrame;
+      EXPECT_GT(after_loop, 0u);
+      continue;
+    }
+    EXPECT_EQ(status, 3) << err;
+    EXPECT_NE(at(err, cut), std::string::npos) << err;
+    EXPECT_NE(at(err, "[MEM-WRITE-LOG] the memory-write log --mem-write-log asked for was not "
+                      "written whole; exit status 3\n"),
+              std::string::npos)
+        << err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndedBy, LastFrames,
+    ::testing::Values(EndCase{End::ScriptExit, "ScriptExit"}, EndCase{End::MaxFrames, "MaxFrames"}),
     [](const ::testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------------------

@@ -108,6 +108,25 @@ TEST_F(WavTest, OneSecondOfFramesIsStoredExactlyAndTheHeaderHoldsTheCount) {
   std::remove(path.c_str());
 }
 
+// The run's end finishes a capture it was asked for that still runs: the
+// header says what the file holds, and the capture counts as whole.
+TEST_F(WavTest, TheRunsEndFinishesACaptureStillRunning) {
+  run_outputs_clear();
+  const std::string path = temp_path("at_end.wav");
+  ASSERT_EQ(wav_capture_start(run_output_ask(kOutputWav, path.c_str())), 0);
+  const std::vector<u8> block = pattern(4000, 1);
+  wav_capture_write(block.data(), 4000);
+  wav_capture_write(block.data(), 1200);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run_outputs_finish(0), 0);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log, "[audio] WAV capture stopped: 5200 bytes\n");
+  EXPECT_EQ(wav_capture_active(), 0);
+  EXPECT_EQ(expect_consistent_wav(read_file(path)), 5200u);
+  run_outputs_clear();
+  std::remove(path.c_str());
+}
+
 TEST_F(WavTest, ASecondStartFinishesTheFirstFile) {
   const std::string first = temp_path("first.wav");
   const std::string second = temp_path("second_start.wav");
