@@ -827,7 +827,7 @@ int host_main(int argc, char** argv) {
   HostOptions& o = app.opts;
   if (o.help) {
     options_print_help(stdout, argv[0]);
-    return 0;
+    return options_help_status(stderr);
   }
   if (o.psg_vol_div_given) {
     audio_set_psg_divisor(o.psg_vol_div);

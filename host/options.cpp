@@ -10,6 +10,7 @@
 #include "host/color_model.h"
 #include "host/ini_line.h"
 #include "runtime/common/output_file.h"
+#include "runtime/common/std_fds.h"
 #include "runtime/common/text_escape.h"
 
 s32 parse_int_prefix(const char* text) {
@@ -640,4 +641,12 @@ void options_print_help(FILE* out, const char* program) {
                EscapedText<>(program ? program : "quarvel").c_str());
   std::fputs(kNoImageHint, out);
   for (const Row& r : kRows) std::fprintf(out, "  %-32s %s\n", r.option, r.effect);
+}
+
+int options_help_status(FILE* err) {
+  char why[128];
+  if (stdout_printed_whole(why, sizeof why)) return 0;
+  std::fprintf(
+      err, "[options] --help: the option table was not printed whole (%s); exit status 3\n", why);
+  return 3;
 }

@@ -225,6 +225,32 @@ TEST(RunnerFaults, CommandLineWarningsHelpAndFrameRateRange) {
   EXPECT_NE(r.err.find("[pacer] target frame rate: 59.9401 fps\n"), std::string::npos) << r.err;
 }
 
+// A help text that does not reach the standard output whole (a full device,
+// a standard output closed at start and held on /dev/null) fails the run
+// with one line saying why.
+TEST(RunnerFaults, HelpThatCannotBePrintedFails) {
+  RunnerSandbox box;
+  const struct {
+    const char* redirect;
+    const char* why;
+  } cases[] = {
+      {">/dev/full", "No space left on device"},
+      {">&-", "standard output is closed"},
+      {"<&- >&-", "standard output is closed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.redirect);
+    const std::string cmd = "cd '" + box.dir() + "' && env -i " + kHeadless + " ./quarvel --help " +
+                            c.redirect + " 2>err.txt";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 3);
+    EXPECT_EQ(sandbox_read_file(box.path("err.txt")),
+              std::string("[options] --help: the option table was not printed whole (") + c.why +
+                  "); exit status 3\n");
+  }
+}
+
 TEST(RunnerFaults, SignalsEndASlowlyPacedRun) {
   const struct {
     const char* sig;
