@@ -49,6 +49,7 @@ const char* kMsgMeasureRange = "--measure-runtime requires 1..1000000 frames\n";
 const char* kMsgUncapped = "--runtime-uncapped requires --measure-runtime\n";
 const char* kMsgCombine =
     "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n";
+const char* kMsgBenchmarkCombine = "--benchmark cannot combine with --max-frames\n";
 const char* kMsgWidescreen =
     "--widescreen requires off, fit, stage, or W:H and a custom renderer\n";
 const char* kMsgPort = "--port requires a port number in 1..65535\n";
@@ -317,6 +318,12 @@ int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
       return 2;
     }
     o->max_frames = s32(o->measure_frames);
+  }
+  // The benchmark's own count is the frame limit: a second one would be
+  // dropped without a word.
+  if (o->benchmark_frames != 0 && o->max_frames != 0) {
+    *message = kMsgBenchmarkCombine;
+    return 2;
   }
   if (o->benchmark_frames != 0) o->turbo = true;
   return 0;
