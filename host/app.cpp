@@ -18,6 +18,7 @@
 #include "host/present.h"
 #include "host/records.h"
 #include "host/rom_file.h"
+#include "host/run_signals.h"
 #include "host/services.h"
 #include "host/settings.h"
 #include "persist/native_save.h"
@@ -814,6 +815,7 @@ int startup_fail(int status) { return status; }
 
 int host_main(int argc, char** argv) {
   App& app = g_app;
+  run_signals_install();
   lost_outputs_clear();
   // 1. Executable directory, defaults, options.
   if (paths_init() < 0) return 1;
