@@ -104,18 +104,11 @@ void cmd_snd_dump(const CmdContext& c) {
   std::snprintf(chip, sizeof(chip), "%schip_ring.txt", prefix);
   std::snprintf(snd, sizeof(snd), "%ssnd_ring.txt", prefix);
   std::snprintf(z80, sizeof(z80), "%sz80_ram.bin", prefix);
-  chip_ring_dump(chip);
-  snd_ring_dump(snd);
-  z80_ram_dump(z80);
+  const char* const names[3] = {chip, snd, z80};
+  const char* const why[3] = {chip_ring_dump(chip), snd_ring_dump(snd), z80_ram_dump(z80)};
   JsonBuffer b;
   json_buffer_init(&b);
-  json_printf(&b, "{\"id\":%d,\"ok\":true,\"chip_ring\":\"", c.id);
-  json_append_escaped(&b, chip);
-  json_printf(&b, "\",\"snd_ring\":\"");
-  json_append_escaped(&b, snd);
-  json_printf(&b, "\",\"z80_ram\":\"");
-  json_append_escaped(&b, z80);
-  json_printf(&b, "\"}");
+  snd_dump_reply(&b, c.id, names, why);
   cmd_send_buffer(c.id, &b);
   json_buffer_free(&b);
 }
@@ -241,6 +234,39 @@ void cmd_memory_write_log(const CmdContext& c) {
 }
 
 }  // namespace
+
+void snd_dump_reply(JsonBuffer* b, int id, const char* const names[3], const char* const why[3]) {
+  static const char* const kKeys[3] = {"chip_ring", "snd_ring", "z80_ram"};
+  int lost[3];
+  int n = 0;
+  for (int i = 0; i < 3; ++i)
+    if (why[i]) lost[n++] = i;
+  bool one_reason = true;
+  for (int k = 1; k < n; ++k)
+    one_reason = one_reason && std::strcmp(why[lost[k]], why[lost[0]]) == 0;
+  json_printf(b, "{\"id\":%d,\"ok\":%s", id, n ? "false" : "true");
+  if (n) {
+    json_printf(b, ",\"error\":\"");
+    for (int k = 0; k < n; ++k) {
+      const int i = lost[k];
+      if (k > 0) json_printf(b, "%s", !one_reason ? "; " : k == n - 1 ? " and " : ", ");
+      json_append_escaped(b, names[i]);
+      if (!one_reason || k == n - 1) {
+        json_printf(b, " not written: ");
+        json_append_escaped(b, why[i]);
+      }
+    }
+    json_printf(b, "\"");
+  }
+  // Only the files that hold their dump are named as written.
+  for (int i = 0; i < 3; ++i) {
+    if (why[i]) continue;
+    json_printf(b, ",\"%s\":\"", kKeys[i]);
+    json_append_escaped(b, names[i]);
+    json_printf(b, "\"");
+  }
+  json_printf(b, "}");
+}
 
 const CmdEntry kCmdAudioCommands[] = {
     {"audio_stats", cmd_audio_stats}, {"audio_delivery_dump", cmd_audio_delivery_dump},

@@ -61,6 +61,14 @@ bool cmd_include_has(const char* list, const char* name);
 struct JsonBuffer;
 void cmd_send_buffer(int id, JsonBuffer* b);
 
+// snd_dump's reply for its three files (chip ring, sound ring, Z80 RAM):
+// names[i] as asked, why[i] nullptr when file i holds its whole dump, else
+// the reason it does not. All three written: "ok":true and their names.
+// Otherwise "ok":false, an "error" naming each file not written and why
+// ("a, b and c not written: <why>" when they share one reason), and the
+// names of those that were written.
+void snd_dump_reply(JsonBuffer* b, int id, const char* const names[3], const char* const why[3]);
+
 // Command groups, each in its own file.
 extern const CmdEntry kCmdInspectCommands[];
 extern const int kCmdInspectCount;

@@ -3,14 +3,17 @@
 
 #include <cstdio>
 
-void chip_ring_dump(const char*) {
+const char* chip_ring_dump(const char*) {
   std::fputs("[CHIP] trace not compiled in (build with QVL_DEV_TRACE=ON)\n", stderr);
+  return kTraceNotCompiledIn;
 }
 
-void snd_ring_dump(const char*) {
+const char* snd_ring_dump(const char*) {
   std::fputs("[SND] trace not compiled in (build with QVL_DEV_TRACE=ON)\n", stderr);
+  return kTraceNotCompiledIn;
 }
 
-void z80_ram_dump(const char*) {
+const char* z80_ram_dump(const char*) {
   std::fputs("[SND] z80 dump not compiled in (build with QVL_DEV_TRACE=ON)\n", stderr);
+  return kTraceNotCompiledIn;
 }

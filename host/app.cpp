@@ -19,6 +19,7 @@
 #include "host/present.h"
 #include "host/records.h"
 #include "host/rom_file.h"
+#include "host/run_signals.h"
 #include "host/services.h"
 #include "host/settings.h"
 #include "persist/native_save.h"
@@ -32,6 +33,7 @@
 #include "runtime/common/env.h"
 #include "runtime/common/output_file.h"
 #include "runtime/common/run_outputs.h"
+#include "runtime/common/std_fds.h"
 #include "runtime/common/paths.h"
 #include "runtime/common/text_escape.h"
 #include "runtime/common/whole_text.h"
@@ -803,16 +805,13 @@ void print_benchmark_record(RunOutput* out, u32 frames) {
                  frames, f.requested_frames);
   char line[1024];
   benchmark_record_format(line, sizeof(line), f);
+  // Only this line's own writes count.
   std::clearerr(stdout);
-  errno = 0;
-  const bool put = std::fputs(line, stdout) >= 0 && std::fflush(stdout) == 0;
-  if (!put || std::ferror(stdout)) {
-    std::fprintf(stderr, "[bench] failed to print the record: %s\n",
-                 errno ? std::strerror(errno) : "the write to standard output failed");
-    run_output_done(out, false);
-    return;
-  }
-  run_output_done(out, true);
+  std::fputs(line, stdout);
+  char why[128];
+  const bool whole = stdout_printed_whole(why, sizeof why);
+  if (!whole) std::fprintf(stderr, "[bench] failed to print the record: %s\n", why);
+  run_output_done(out, whole);
 }
 
 int startup_fail(int status) { return status; }
@@ -1065,6 +1064,7 @@ int finish_run(LoopEnd end, u32 frames, int running) {
 
 int host_main(int argc, char** argv) {
   App& app = g_app;
+  run_signals_install();
   run_outputs_clear();
   // 1. Executable directory, defaults, options.
   if (paths_init() < 0) return 1;
@@ -1078,7 +1078,7 @@ int host_main(int argc, char** argv) {
   HostOptions& o = app.opts;
   if (o.help) {
     options_print_help(stdout, argv[0]);
-    return 0;
+    return options_help_status(stderr);
   }
   if (o.psg_vol_div_given) {
     audio_set_psg_divisor(o.psg_vol_div);

@@ -10,6 +10,7 @@
 #include "host/color_model.h"
 #include "host/ini_line.h"
 #include "runtime/common/output_file.h"
+#include "runtime/common/std_fds.h"
 #include "runtime/common/text_escape.h"
 
 s32 parse_int_prefix(const char* text) {
@@ -48,6 +49,7 @@ const char* kMsgMeasureRange = "--measure-runtime requires 1..1000000 frames\n";
 const char* kMsgUncapped = "--runtime-uncapped requires --measure-runtime\n";
 const char* kMsgCombine =
     "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n";
+const char* kMsgBenchmarkCombine = "--benchmark cannot combine with --max-frames\n";
 const char* kMsgWidescreen =
     "--widescreen requires off, fit, stage, or W:H and a custom renderer\n";
 const char* kMsgPort = "--port requires a port number in 1..65535\n";
@@ -325,6 +327,12 @@ int options_parse(int argc, char** argv, bool yield_log_env, HostOptions* o,
       return 2;
     }
     o->max_frames = s32(o->measure_frames);
+  }
+  // The benchmark's own count is the frame limit: a second one would be
+  // dropped without a word.
+  if (o->benchmark_frames != 0 && o->max_frames != 0) {
+    *message = kMsgBenchmarkCombine;
+    return 2;
   }
   if (o->benchmark_frames != 0) o->turbo = true;
   return 0;
@@ -649,4 +657,12 @@ void options_print_help(FILE* out, const char* program) {
                EscapedText<>(program ? program : "quarvel").c_str());
   std::fputs(kNoImageHint, out);
   for (const Row& r : kRows) std::fprintf(out, "  %-32s %s\n", r.option, r.effect);
+}
+
+int options_help_status(FILE* err) {
+  char why[128];
+  if (stdout_printed_whole(why, sizeof why)) return 0;
+  std::fprintf(
+      err, "[options] --help: the option table was not printed whole (%s); exit status 3\n", why);
+  return 3;
 }

@@ -35,12 +35,17 @@ struct HostOptions {
   s32 psg_vol_div = 0;
   bool fresh_evidence = false;
   bool audio_backend_seen = false;
-  // --help: print the option table and stop (status 0).
+  // --help: print the option table and stop (status 0, or 3 when the table
+  // could not be printed whole).
   bool help = false;
 };
 
 // The option table of --help.
 void options_print_help(FILE* out, const char* program);
+// The status of a --help run once the table went to stdout: 0 when it
+// reached the standard output whole; else 3 after one line on err saying
+// why (a full device, a closed pipe, a standard output closed at start).
+int options_help_status(FILE* err);
 // The line after the usage line: where a user without a game image starts.
 inline constexpr const char* kNoImageHint =
     "No game image? scripts/demo builds and plays the demo game (build/demo/demo_game.bin).\n";

@@ -49,9 +49,9 @@ struct HostServices {
   int (*mem_write_log_arm)(const u32* lo, const u32* hi, int count, int frames, RunOutput* out);
   void (*mem_write_log_frame_end)();
   void (*fm_trace_frame_end)();
-  void (*chip_ring_dump)(const char* name);
-  void (*snd_ring_dump)(const char* name);
-  void (*z80_ram_dump)(const char* name);
+  const char* (*chip_ring_dump)(const char* name);  // nullptr: written; else why not
+  const char* (*snd_ring_dump)(const char* name);
+  const char* (*z80_ram_dump)(const char* name);
   // State snapshots and persistence.
   int (*native_save)(const char* name);
   int (*native_load)(const char* name);

@@ -22,6 +22,7 @@
 #include "diag/fm_trace.h"
 #include "diag/frame_ring.h"
 #include "diag/mem_write_log.h"
+#include "diag/trace_stubs.h"
 #include "runtime/bus/bus_access.h"
 #include "runtime/bus/machine.h"
 #include "runtime/bus/memory.h"
@@ -549,9 +550,9 @@ TEST_F(CmdServerTest, FieldsLongerThanTheyHoldAreRefusedWhole) {
       // The names made of the prefix are whole: each suffix has its room.
       {"\"cmd\":\"snd_dump\",\"prefix\":\"", "prefix", 159, name, false, false,
        [](int id, const std::string& v) {
-         return "{\"id\":" + std::to_string(id) + ",\"ok\":true,\"chip_ring\":\"" + v +
-                "chip_ring.txt\",\"snd_ring\":\"" + v + "snd_ring.txt\",\"z80_ram\":\"" + v +
-                "z80_ram.bin\"}";
+         return "{\"id\":" + std::to_string(id) + ",\"ok\":false,\"error\":\"" + v +
+                "chip_ring.txt, " + v + "snd_ring.txt and " + v +
+                "z80_ram.bin not written: trace not compiled in\"}";
        }},
       {"\"cmd\":\"audio_wav\",\"action\":\"", "action", 31, word, false, false, nullptr},
       {"\"cmd\":\"fm_trace\",\"action\":\"", "action", 15, word, false, false, nullptr},
@@ -1046,12 +1047,14 @@ TEST_F(CmdServerTest, TraceCommandsArmStopAndReport) {
        "{\"id\":17,\"active\":false,\"frames\":0,\"addrs\":32}"},
       {"{\"id\":18,\"cmd\":\"snd_dump\",\"prefix\":\"out/\"}",
        "{\"id\":18,\"ok\":false,\"error\":\"prefix must be a plain file name part\"}"},
+      // This build has no trace to dump: nothing is written, and the reply
+      // says so rather than naming files that are not there.
       {"{\"id\":19,\"cmd\":\"snd_dump\",\"prefix\":\"run1_\"}",
-       "{\"id\":19,\"ok\":true,\"chip_ring\":\"run1_chip_ring.txt\",\"snd_ring\":\"run1_snd_ring."
-       "txt\",\"z80_ram\":\"run1_z80_ram.bin\"}"},
+       "{\"id\":19,\"ok\":false,\"error\":\"run1_chip_ring.txt, run1_snd_ring.txt and "
+       "run1_z80_ram.bin not written: trace not compiled in\"}"},
       {"{\"id\":20,\"cmd\":\"snd_dump\"}",
-       "{\"id\":20,\"ok\":true,\"chip_ring\":\"chip_ring.txt\",\"snd_ring\":\"snd_ring.txt\",\"z80_"
-       "ram\":\"z80_ram.bin\"}"},
+       "{\"id\":20,\"ok\":false,\"error\":\"chip_ring.txt, snd_ring.txt and z80_ram.bin not "
+       "written: trace not compiled in\"}"},
       {"{\"id\":21,\"cmd\":\"audio_stats\"}",
        "{\"id\":21,\"ok\":true,\"last_fm_frames\":0,\"last_psg_frames\":0,\"total_fm_frames\":0,"
        "\"total_psg_frames\":0,"
@@ -1110,6 +1113,50 @@ TEST_F(CmdServerTest, ReplyThatCouldNotBeBuiltIsAnsweredWithAnError) {
   const auto r = client_.await_lines(1, pumper());
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0], "{\"id\":5,\"ok\":false,\"error\":\"reply too large for the memory available\"}");
+}
+
+// snd_dump says of each file whether it holds its dump: only those that do
+// are named, and each one that does not is named with its reason.
+TEST(SndDumpReply, SaysWhichFilesWereWrittenAndWhyOthersWereNot) {
+  const char* const names[3] = {"a_chip_ring.txt", "a_snd_ring.txt", "a_z80_ram.bin"};
+  const char* full = "No space left on device";
+  const struct {
+    const char* why[3];
+    const char* reply;
+  } cases[] = {
+      {{nullptr, nullptr, nullptr},
+       "{\"id\":7,\"ok\":true,\"chip_ring\":\"a_chip_ring.txt\",\"snd_ring\":\"a_snd_ring.txt\","
+       "\"z80_ram\":\"a_z80_ram.bin\"}"},
+      {{kTraceNotCompiledIn, kTraceNotCompiledIn, kTraceNotCompiledIn},
+       "{\"id\":7,\"ok\":false,\"error\":\"a_chip_ring.txt, a_snd_ring.txt and a_z80_ram.bin not "
+       "written: trace not compiled in\"}"},
+      {{nullptr, full, nullptr},
+       "{\"id\":7,\"ok\":false,\"error\":\"a_snd_ring.txt not written: No space left on device\","
+       "\"chip_ring\":\"a_chip_ring.txt\",\"z80_ram\":\"a_z80_ram.bin\"}"},
+      {{full, nullptr, "it is a FIFO, not a regular file"},
+       "{\"id\":7,\"ok\":false,\"error\":\"a_chip_ring.txt not written: No space left on device; "
+       "a_z80_ram.bin not written: it is a FIFO, not a regular file\",\"snd_ring\":\"a_snd_ring."
+       "txt\"}"},
+      {{full, full, "say \"no\""},
+       "{\"id\":7,\"ok\":false,\"error\":\"a_chip_ring.txt not written: No space left on device; "
+       "a_snd_ring.txt not written: No space left on device; a_z80_ram.bin not written: say "
+       "\\\"no\\\"\"}"},
+      {{full, nullptr, full},
+       "{\"id\":7,\"ok\":false,\"error\":\"a_chip_ring.txt and a_z80_ram.bin not written: No "
+       "space left on device\",\"snd_ring\":\"a_snd_ring.txt\"}"},
+  };
+  std::vector<std::string> got;
+  for (const auto& c : cases) {
+    JsonBuffer b;
+    ASSERT_EQ(json_buffer_init(&b), 1);
+    snd_dump_reply(&b, 7, names, c.why);
+    got.push_back(b.data);
+    json_buffer_free(&b);
+    EXPECT_EQ(got.back(), c.reply);
+  }
+  const std::vector<std::string> verdicts = json_check_lines(got);
+  ASSERT_EQ(verdicts.size(), got.size()) << "python3 could not check the replies";
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(verdicts[i].rfind("ok ", 0), 0u) << got[i];
 }
 
 }  // namespace

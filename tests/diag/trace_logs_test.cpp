@@ -359,9 +359,10 @@ TEST_F(TraceLogs, FmTraceHoldsItsHeaderOnly) {
 
 TEST_F(TraceLogs, DumpEntriesAnswerAndWriteNothing) {
   testing::internal::CaptureStderr();
-  chip_ring_dump("chip_ring.txt");
-  snd_ring_dump("snd_ring.txt");
-  z80_ram_dump("z80_ram.bin");
+  // Each says it wrote nothing, so that no one is told a file is there.
+  EXPECT_STREQ(chip_ring_dump("chip_ring.txt"), "trace not compiled in");
+  EXPECT_STREQ(snd_ring_dump("snd_ring.txt"), "trace not compiled in");
+  EXPECT_STREQ(z80_ram_dump("z80_ram.bin"), "trace not compiled in");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "[CHIP] trace not compiled in (build with QVL_DEV_TRACE=ON)\n"
             "[SND] trace not compiled in (build with QVL_DEV_TRACE=ON)\n"

@@ -1,7 +1,9 @@
 // The whole program in this process, measuring, ended early by each way a
-// player or a client can end a run: a measurement is read from its record,
-// so the record is printed all the same and says the run is not complete; a
-// run-time measurement cut short ends with 2, a benchmark with 0.
+// player, a client or the system can end a run (a hangup as SIGTERM does,
+// also while the command server holds the game paused): a measurement is
+// read from its record, so the record is printed all the same and says the
+// run is not complete; a run-time measurement cut short ends with 2, a
+// benchmark with 0.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,7 +22,16 @@
 
 namespace {
 
-enum class End { Escape, WindowClose, Sigint, Sigterm, ServerQuit };
+enum class End {
+  Escape,
+  WindowClose,
+  Sigint,
+  Sigterm,
+  Sighup,
+  ServerQuit,
+  PausedSigterm,
+  PausedSighup
+};
 
 struct EndCase {
   End end;
@@ -65,6 +76,15 @@ void script_step(u32 frame, u8 (*)(u32), u16 (*)(u32), void (*)(u32, u8), void (
     case End::Sigterm:
       raise(SIGTERM);
       break;
+    case End::Sighup:
+      raise(SIGHUP);
+      break;
+    case End::PausedSigterm:
+    case End::PausedSighup:
+      // Paused, the loop plays no frame until the signal ends the run.
+      g_cmd_server.paused = true;
+      raise(g_end == End::PausedSigterm ? SIGTERM : SIGHUP);
+      break;
     case End::ServerQuit:
       // The server is listening already; it accepts and reads on later polls.
       if (g_client->connect_to(g_port)) g_client->send_all("{\"id\":1,\"cmd\":\"quit\"}\n");
@@ -92,7 +112,7 @@ TEST_P(MeasurementEnds, TheRecordIsPrintedAndSaysTheRunIsNotComplete) {
                 {"--measure-runtime", std::to_string(kRequested), "--runtime-uncapped"});
   TcpClient client;
   g_client = &client;
-  if (c.end == End::ServerQuit) {
+  if (c.end == End::ServerQuit || c.end == End::PausedSigterm || c.end == End::PausedSighup) {
     g_port = tcp_free_port();
     ASSERT_GT(g_port, 0);
     std::ofstream(dir / "debug.ini") << "\n";
@@ -123,21 +143,30 @@ TEST_P(MeasurementEnds, TheRecordIsPrintedAndSaysTheRunIsNotComplete) {
   const unsigned long frames = std::stoul(m.str(1));
   EXPECT_GE(frames, kEndAt);
   EXPECT_LT(frames, kRequested);
+  // Said in words too, not only by the record and the status.
+  EXPECT_NE(err.find("[bench] the run ended after " + m.str(1) + " of " +
+                     std::to_string(kRequested) + " frames; its record is not complete\n"),
+            std::string::npos)
+      << err;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWay, MeasurementEnds,
-                         ::testing::Values(EndCase{End::Escape, "BenchmarkEscape", true},
-                                           EndCase{End::WindowClose, "BenchmarkWindowClose", true},
-                                           EndCase{End::Sigint, "BenchmarkSigint", true},
-                                           EndCase{End::Sigterm, "BenchmarkSigterm", true},
-                                           EndCase{End::ServerQuit, "BenchmarkServerQuit", true},
-                                           EndCase{End::Escape, "RuntimeEscape", false},
-                                           EndCase{End::WindowClose, "RuntimeWindowClose", false},
-                                           EndCase{End::Sigint, "RuntimeSigint", false},
-                                           EndCase{End::Sigterm, "RuntimeSigterm", false},
-                                           EndCase{End::ServerQuit, "RuntimeServerQuit", false}),
-                         [](const ::testing::TestParamInfo<EndCase>& i) {
-                           return std::string(i.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EveryWay, MeasurementEnds,
+    ::testing::Values(EndCase{End::Escape, "BenchmarkEscape", true},
+                      EndCase{End::WindowClose, "BenchmarkWindowClose", true},
+                      EndCase{End::Sigint, "BenchmarkSigint", true},
+                      EndCase{End::Sigterm, "BenchmarkSigterm", true},
+                      EndCase{End::Sighup, "BenchmarkSighup", true},
+                      EndCase{End::PausedSigterm, "BenchmarkPausedSigterm", true},
+                      EndCase{End::PausedSighup, "BenchmarkPausedSighup", true},
+                      EndCase{End::ServerQuit, "BenchmarkServerQuit", true},
+                      EndCase{End::Escape, "RuntimeEscape", false},
+                      EndCase{End::WindowClose, "RuntimeWindowClose", false},
+                      EndCase{End::Sigint, "RuntimeSigint", false},
+                      EndCase{End::Sigterm, "RuntimeSigterm", false},
+                      EndCase{End::Sighup, "RuntimeSighup", false},
+                      EndCase{End::PausedSighup, "RuntimePausedSighup", false},
+                      EndCase{End::ServerQuit, "RuntimeServerQuit", false}),
+    [](const ::testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -66,6 +66,17 @@ TEST(Options, RejectedCommandLinesExitWithTheirMessage) {
       {{"--benchmark", "7", "--measure-runtime", "10"},
        2,
        "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n"},
+      // The benchmark's count is its frame limit; a second one, in either
+      // order, would be dropped without a word.
+      {{"--benchmark", "100", "--max-frames", "5"},
+       2,
+       "--benchmark cannot combine with --max-frames\n"},
+      {{"--max-frames", "500", "--benchmark", "100"},
+       2,
+       "--benchmark cannot combine with --max-frames\n"},
+      {{"--max-frames", "100", "--benchmark", "100", "rom.bin"},
+       2,
+       "--benchmark cannot combine with --max-frames\n"},
       {{"--widescreen"},
        2,
        "--widescreen requires off, fit, stage, or W:H and a custom renderer\n"},

@@ -654,19 +654,26 @@ TEST_F(NamedOutputs, OnesThatCannotBeAsAskedAreRefusedAtStart) {
 // printed whole is said in one line, and the run ends with 3.
 TEST_F(NamedOutputs, ARecordThatCannotBePrintedFailsTheRun) {
   const std::string full = std::strerror(ENOSPC);
+  const std::string benchmark =
+      "[bench] the record --benchmark asked for was not printed whole; exit status 3\n";
+  const std::string measure =
+      "[bench] the record --measure-runtime asked for was not printed whole; exit status 3\n";
   const struct {
     const char* run;
-    const char* closing;
+    const char* out;  // where its standard output goes
+    std::string why;
+    std::string closing;
   } cases[] = {
-      {"--benchmark 20",
-       "[bench] the record --benchmark asked for was not printed whole; exit status 3\n"},
-      {"--measure-runtime 10 --runtime-uncapped",
-       "[bench] the record --measure-runtime asked for was not printed whole; exit status 3\n"},
+      {"--benchmark 20", ">/dev/full", full, benchmark},
+      {"--measure-runtime 10 --runtime-uncapped", ">/dev/full", full, measure},
+      // Closed as the run starts: held on /dev/null, where nobody reads it.
+      {"--benchmark 20", ">&-", "standard output is closed", benchmark},
+      {"--measure-runtime 10 --runtime-uncapped", ">&-", "standard output is closed", measure},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.run);
-    EXPECT_EQ(run_demo("", "", false, c.run, ">/dev/full"), 3) << err_;
-    EXPECT_TRUE(has("[bench] failed to print the record: " + full + "\n")) << err_;
+    SCOPED_TRACE(std::string(c.run) + " " + c.out);
+    EXPECT_EQ(run_demo("", "", false, c.run, c.out), 3) << err_;
+    EXPECT_TRUE(has("[bench] failed to print the record: " + c.why + "\n")) << err_;
     EXPECT_TRUE(has(c.closing)) << err_;
     EXPECT_EQ(run_demo("", "", false, c.run, ">record.txt"), 0) << err_;
     EXPECT_NE(sandbox_read_file(p("record.txt")).find("\"complete\":true"), std::string::npos);

@@ -225,12 +225,41 @@ TEST(RunnerFaults, CommandLineWarningsHelpAndFrameRateRange) {
   EXPECT_NE(r.err.find("[pacer] target frame rate: 59.9401 fps\n"), std::string::npos) << r.err;
 }
 
+// A help text that does not reach the standard output whole (a full device,
+// a standard output closed at start and held on /dev/null) fails the run
+// with one line saying why.
+TEST(RunnerFaults, HelpThatCannotBePrintedFails) {
+  RunnerSandbox box;
+  const struct {
+    const char* redirect;
+    const char* why;
+  } cases[] = {
+      {">/dev/full", "No space left on device"},
+      {">&-", "standard output is closed"},
+      {"<&- >&-", "standard output is closed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.redirect);
+    const std::string cmd = "cd '" + box.dir() + "' && env -i " + kHeadless + " ./quarvel --help " +
+                            c.redirect + " 2>err.txt";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 3);
+    EXPECT_EQ(sandbox_read_file(box.path("err.txt")),
+              std::string("[options] --help: the option table was not printed whole (") + c.why +
+                  "); exit status 3\n");
+  }
+}
+
 TEST(RunnerFaults, SignalsEndASlowlyPacedRun) {
+  // A hangup (the terminal closed) ends the run as SIGTERM does; SIGQUIT
+  // keeps its default meaning: the process ends at once, saving nothing.
   const struct {
     const char* sig;
     bool srm_blocked;  // a folder where rom.srm should be written
     int status;
-  } cases[] = {{"INT", false, 0}, {"TERM", false, 0}, {"TERM", true, 3}};
+  } cases[] = {{"INT", false, 0}, {"TERM", false, 0}, {"TERM", true, 3},
+               {"HUP", false, 0}, {"HUP", true, 3},   {"QUIT", false, 128 + SIGQUIT}};
   for (const auto& c : cases) {
     const char* sig = c.sig;
     SCOPED_TRACE(std::string(sig) + (c.srm_blocked ? " (rom.srm a folder)" : ""));
@@ -241,16 +270,21 @@ TEST(RunnerFaults, SignalsEndASlowlyPacedRun) {
     }
     // The slowest rate accepted: one frame a second. The quit is served at
     // the next pass; the outer timeout only catches a runner that ignores it.
-    const std::string cmd = "cd '" + box.dir() + "' && (timeout -s KILL 30 env " + kHeadless +
-                            " ./quarvel --target-fps 1 rom.bin >out.txt 2>err.txt </dev/null & pid=$!; "
-                            "sleep 3; kill -" + sig + " $pid; wait $pid)";
+    // No core file is left by SIGQUIT.
+    const std::string cmd =
+        "cd '" + box.dir() + "' && (ulimit -c 0; timeout -s KILL 30 env " + kHeadless +
+        " ./quarvel --target-fps 1 rom.bin >out.txt 2>err.txt </dev/null & pid=$!; "
+        "sleep 3; kill -" +
+        sig + " $pid; wait $pid)";
     const int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     const std::string err = sandbox_read_file(box.path("err.txt"));
     EXPECT_EQ(WEXITSTATUS(raw), c.status) << err;
     // It ran as a user quit: the battery RAM was written on the way out, or
     // its loss was said and failed the run.
-    if (c.srm_blocked) {
+    if (c.status == 128 + SIGQUIT) {
+      EXPECT_FALSE(std::ifstream(box.path("rom.srm")).good()) << err;
+    } else if (c.srm_blocked) {
       EXPECT_EQ(count_of(err, "[SRAM] battery RAM could not be saved to " + box.path("rom.srm") +
                                   "; its latest changes are lost\n"),
                 1)
