@@ -381,12 +381,12 @@ class NamedOutputs : public OutputPaths {
     std::ofstream(p("exit5.txt"), std::ios::binary) << "WAIT 5\nEXIT 5\n";
   }
 
-  // Runs the demo image for 30 frames; limit_files puts the run under a file
-  // size limit of 0 with SIGXFSZ ignored (its lines go through a pipe, which
-  // the limit does not cut).
+  // Runs the demo image for 30 frames in an environment of its own; limit_files
+  // puts the run under a file size limit of 0 with SIGXFSZ ignored (its lines
+  // go through a pipe, which the limit does not cut).
   int run_demo(const std::string& env, const std::string& options, bool limit_files = false) {
-    const std::string runner = "timeout 60 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env +
-                               (limit_files ? " env --ignore-signal=XFSZ" : "") +
+    const std::string runner = "timeout 60 env -i SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+                               env + (limit_files ? " env --ignore-signal=XFSZ" : "") +
                                " ./quarvel --turbo --max-frames 30 " + options + " demo.bin";
     const std::string cmd =
         "cd '" + dir_ + "' && { (" + (limit_files ? "ulimit -f 0; " : "") + "exec " + runner +
@@ -534,6 +534,35 @@ TEST_F(NamedOutputs, AllWrittenEndWithZeroAndAllCutEndWithThree) {
   for (const std::string& line : sandbox_lines_of(err_))
     status_lines += line.find("exit status 3") != std::string::npos;
   EXPECT_EQ(status_lines, kinds().size()) << err_;
+}
+
+// The evidence files, which a run writes of its own accord, are replaced
+// whole or not at all: under a file size limit of 0 each keeps what an
+// earlier run wrote and says so once, though the run writes it at its start
+// and again at its end, and the status stays 0.
+TEST_F(NamedOutputs, EvidenceFilesKeepWhatTheyHeldUnderAFileSizeLimit) {
+  const std::string large = std::strerror(EFBIG);
+  const std::vector<std::string> files = {"dispatch_misses.toml", "floor_coverage.toml",
+                                          "interior_label_misses.toml", "floor_unsafe.toml"};
+  EXPECT_EQ(run_demo("", ""), 0) << err_;
+  std::vector<std::string> held;
+  for (const std::string& file : files) {
+    held.push_back(sandbox_read_file(p(file)));
+    ASSERT_NE(held.back(), "") << file;
+  }
+  EXPECT_EQ(run_demo("", "", true), 0) << err_;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i]);
+    EXPECT_EQ(sandbox_read_file(p(files[i])), held[i]);
+    EXPECT_TRUE(
+        has("[evidence] cannot write " + p(files[i]) + ": " + large + "; it keeps what it held\n"))
+        << err_;
+    std::size_t naming = 0;
+    for (const std::string& line : sandbox_lines_of(err_))
+      naming += line.find(p(files[i])) != std::string::npos;
+    EXPECT_EQ(naming, 1u) << err_;
+    EXPECT_EQ(kind_at(p(files[i] + ".tmp")), 0u);
+  }
 }
 
 }  // namespace
