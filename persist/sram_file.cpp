@@ -244,12 +244,16 @@ int keep_old_file() {
 
 // A target that is no regular file of our own, found before the flush or
 // at its rename: said once, like any other failure, and retried quietly.
-// left names a temporary file that could not be removed ("" when none).
-void flush_refused(const char* why, const char* left) {
-  if (!g_sram_file.write_failed)
-    std::fprintf(stderr, "[SRAM] refusing to write %s: %s%s%s\n",
-                 EscapedText<>(g_sram_file.path).c_str(), why, left,
+// At the rename, tmp names the flush's temporary file and left_err the
+// errno of its removal (0: it is gone); one that stays is named in a line
+// of its own, with the refusal.
+void flush_refused(const char* why, const char* tmp = "", int left_err = 0) {
+  if (!g_sram_file.write_failed) {
+    std::fprintf(stderr, "[SRAM] refusing to write %s: %s%s\n",
+                 EscapedText<>(g_sram_file.path).c_str(), why,
                  g_sram_file.last_chance ? "" : "; retrying quietly");
+    if (left_err) output_temp_left_say("SRAM", tmp, left_err);
+  }
   g_sram_file.write_failed = true;
 }
 
@@ -275,7 +279,7 @@ void sram_flush() {
   if (g_sram_file.keep_old && keep_old_file()) g_sram_file.keep_old = false;
   // Only a regular file of our own is ever replaced.
   if (const char* why = output_refusal(g_sram_file.path)) {
-    flush_refused(why, "");
+    flush_refused(why);
     return;
   }
   char left[sizeof g_sram_file.left_tmp + 128];
@@ -311,8 +315,7 @@ void sram_flush() {
     // Checked once more: what stands at the name now may have changed
     // since the flush began.
     if (const char* why = output_refusal(g_sram_file.path)) {
-      remove_temporary(tmp, left, sizeof left);
-      flush_refused(why, left);
+      flush_refused(why, tmp, remove_temporary(tmp, left, sizeof left));
       return;
     }
     // An unread file that no backup keeps: its size now, for the line that

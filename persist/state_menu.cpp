@@ -289,7 +289,8 @@ void thumbnail_file_write(int slot, const u32* thumbnail) {
     d[3] = u8(p >> 24);
   }
   // Through a temporary file: a failed write keeps the previous thumbnail.
-  atomic_file_write(path, file, sizeof file);
+  // Its lines are the slot save's, whose file it goes with.
+  atomic_file_write_as("SAVE", path, file, sizeof file);
 }
 
 // The foot text of a slot whose save waits, and of its end.

@@ -59,9 +59,13 @@ const char kAdviceSeed[] =
 // A set whose file could not be written (its failure line was printed).
 bool g_write_failed[kEvidenceSetCount] = {};
 // A set's temporary file that a failed replace could not remove (its line
-// was printed): until it can be, the file is rewritten in place, so that
-// each rewrite does not leave another one. Empty when none is left.
+// was printed): until it can be, no other is made beside it, so that each
+// rewrite does not leave another one. Empty when none is left.
 char g_left_tmp[kEvidenceSetCount][640] = {};
+// Set when that file was written whole but could be neither renamed nor
+// removed (an append-only folder): while it stays, the set's file is
+// written in place.
+bool g_in_place[kEvidenceSetCount] = {};
 // A set whose file names a game id longer than any this program writes.
 bool g_game_id_too_long[kEvidenceSetCount] = {};
 // A set whose file names a build id longer than any this program writes.
@@ -419,13 +423,54 @@ int evidence_write_file(int set, FILE* stream) {
   return atomic_file_close_synced(stream);
 }
 
+namespace {
+
+// Says why the set's file was not replaced, once while it keeps failing:
+// "[evidence] <failed> <path>: <why><left>", and that the file, untouched,
+// keeps what it held (where there is one).
+void say_not_replaced(int set, const char* failed, const char* path, const char* why,
+                      const char* left) {
+  if (!g_write_failed[set]) {
+    struct stat st {};
+    const bool kept = lstat(path, &st) == 0 && S_ISREG(st.st_mode);
+    std::fprintf(stderr, "[evidence] %s %s: %s%s%s\n", failed, EscapedText<>(path).c_str(), why,
+                 left, kept ? "; it keeps what it held" : "");
+  }
+  g_write_failed[set] = true;
+}
+
+// Writes the set's file in place, the one way left where no temporary file
+// can take its place (no free name, or a folder that renames nothing); a
+// write that fails part-way leaves the file cut, which is why nothing else
+// is written this way. left names the temporary file such a folder kept
+// ("" when none, or when it has been said): a write that works then says
+// that it was written in place. A failure is said once while it keeps
+// failing; a refusal, said by the open, each time.
+void write_in_place(int set, const char* path, const char* left) {
+  FILE* f =
+      output_stream_open("evidence", path, false, g_write_failed[set] ? nullptr : "cannot write %s",
+                         left[0] ? left + 2 : nullptr);
+  if (f && evidence_write_file(set, f)) {
+    g_write_failed[set] = false;
+    if (left[0])
+      std::fprintf(stderr, "[evidence] wrote %s in place%s\n", EscapedText<>(path).c_str(), left);
+    return;
+  }
+  const int err = errno;
+  if (f && !g_write_failed[set])
+    std::fprintf(stderr, "[evidence] cannot write %s: %s%s\n", EscapedText<>(path).c_str(),
+                 std::strerror(err), left);
+  g_write_failed[set] = true;
+}
+
+}  // namespace
+
 void evidence_write_set(int set) {
   // Files exist only for sets opened by evidence_init; a floor event before
   // that (tests of other parts) has no header to write.
   if (!g_ev.initialised) return;
-  const EvidenceSet& s = g_sets[set];
   char path[600], tmp[640];
-  set_path(path, sizeof(path), s.stem, "", ".toml");
+  set_path(path, sizeof(path), g_sets[set].stem, "", ".toml");
   if (!path[0]) return;
   // Only a regular file of our own is replaced or rewritten.
   if (const char* why = output_refusal(path)) {
@@ -436,52 +481,56 @@ void evidence_write_set(int set) {
     return;
   }
   char left[sizeof(tmp) + 128] = "";
-  int replaced = 0;
-  bool left_now = false;  // this write's temporary file could not be removed
-  if (g_left_tmp[set][0] && output_temp_remove(g_left_tmp[set], left, sizeof(left)) == 0)
+  if (g_left_tmp[set][0]) {
+    if (output_temp_remove(g_left_tmp[set], left, sizeof(left)) != 0) {
+      // Still there: no new temporary file is made beside it. Left by a
+      // folder that renames nothing, the file is written in place; left by
+      // a write that failed, nothing is written until it can be removed.
+      if (g_in_place[set]) write_in_place(set, path, "");
+      return;
+    }
     g_left_tmp[set][0] = 0;
-  // Every temporary name taken leaves tmp empty: the file is then written in
-  // place below.
-  tmp[0] = 0;
-  FILE* f = nullptr;
-  if (!g_left_tmp[set][0]) {
-    f = output_temp_create(path, tmp, sizeof(tmp));
-    replaced = f && evidence_write_file(set, f) ? output_replace("evidence", tmp, path) : 0;
+    g_in_place[set] = false;
+  }
+  FILE* f = output_temp_create(path, tmp, sizeof(tmp));
+  if (!f) {
+    const int err = errno;
+    // Every temporary name beside it taken: in place rather than not at all.
+    if (err == EEXIST)
+      write_in_place(set, path, "");
+    else
+      say_not_replaced(set, "cannot create a temporary file for", path, output_temp_why(err), "");
+    return;
+  }
+  // The file keeps what it held unless the whole new one takes its place.
+  const bool whole = evidence_write_file(set, f) != 0;
+  int err = errno;  // of the write, when it failed
+  int replaced = 0;
+  if (whole) {
+    replaced = output_replace("evidence", tmp, path);
     if (replaced == 1) {
       g_write_failed[set] = false;
       return;
     }
-    if (const int err = output_temp_remove(tmp, left, sizeof(left))) {
-      copy_text(g_left_tmp[set], sizeof(g_left_tmp[set]), tmp);
-      left_now = true;
-      // Refused at the rename: the refusal has had its line, this is a second.
-      if (replaced < 0) output_temp_left_say("evidence", tmp, err);
-    }
+    err = errno;
   }
-  // Refused at the rename: its line has said why, and the name is no file
-  // of ours to write in place.
-  bool said = replaced < 0;
-  if (!said) {
-    // The replace failed: write the file in place rather than lose it.
-    // Rewritten with every new entry: one line per file while it keeps
-    // failing (a refusal, said by the open, is said each time).
-    // A leftover temporary file is named in the open's own failure line.
-    f = output_stream_open("evidence", path, false,
-                           g_write_failed[set] ? nullptr : "cannot write %s",
-                           left_now ? left + 2 : nullptr);
-    if (f && evidence_write_file(set, f)) {
-      g_write_failed[set] = false;
-      if (left_now)
-        std::fprintf(stderr, "[evidence] wrote %s in place%s\n", EscapedText<>(path).c_str(), left);
-      return;
-    }
-    said = f == nullptr;
+  const int kept = output_temp_remove(tmp, left, sizeof(left));
+  if (kept) copy_text(g_left_tmp[set], sizeof(g_left_tmp[set]), tmp);
+  if (replaced < 0) {
+    // Refused at the rename: the refusal has had its line and the name is
+    // no file of ours; what it left behind gets a second.
+    if (kept) output_temp_left_say("evidence", tmp, kept);
+    g_write_failed[set] = true;
+    return;
   }
-  const int err = errno;
-  if (!g_write_failed[set] && !said)
-    std::fprintf(stderr, "[evidence] cannot write %s: %s%s\n", EscapedText<>(path).c_str(),
-                 std::strerror(err), left_now ? left : "");
-  g_write_failed[set] = true;
+  if (whole && kept) {
+    // Written whole, yet neither renamed nor removed: a folder that takes
+    // new files but changes no name (append-only). In place from now on.
+    g_in_place[set] = true;
+    write_in_place(set, path, left);
+    return;
+  }
+  say_not_replaced(set, "cannot write", path, std::strerror(err ? err : EIO), left);
 }
 
 void evidence_open_set(int set) {
@@ -681,6 +730,7 @@ void evidence_reset() {
     forget_header(s);
     g_write_failed[i] = false;
     g_left_tmp[i][0] = 0;
+    g_in_place[i] = false;
   }
   g_ev.initialised = 0;
   g_ev.fresh_requested = 0;

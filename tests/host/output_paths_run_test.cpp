@@ -397,16 +397,16 @@ class NamedOutputs : public OutputPaths {
     std::ofstream(p("exit5.txt"), std::ios::binary) << "WAIT 5\nEXIT 5\n";
   }
 
-  // Runs the demo image for 30 frames (or as run says); limit_files puts the
-  // run under a file size limit of 0 with SIGXFSZ ignored (its lines go
-  // through a pipe, which the limit does not cut); out is where its standard
-  // output goes.
+  // Runs the demo image for 30 frames (or as run says) in an environment of
+  // its own; limit_files puts the run under a file size limit of 0 with
+  // SIGXFSZ ignored (its lines go through a pipe, which the limit does not
+  // cut); out is where its standard output goes.
   int run_demo(const std::string& env, const std::string& options, bool limit_files = false,
                const std::string& run = "--turbo --max-frames 30",
                const std::string& out = ">/dev/null") {
-    const std::string runner = "timeout 60 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env +
-                               (limit_files ? " env --ignore-signal=XFSZ" : "") + " ./quarvel " +
-                               run + " " + options + " demo.bin";
+    const std::string runner = "timeout 60 env -i SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+                               env + (limit_files ? " env --ignore-signal=XFSZ" : "") +
+                               " ./quarvel " + run + " " + options + " demo.bin";
     const std::string cmd =
         "cd '" + dir_ + "' && { (" + (limit_files ? "ulimit -f 0; " : "") + "exec " + runner +
         " " + out + " </dev/null 2>&3); echo $? >status.txt; } " + "3>&1 | cat >stderr.txt";
@@ -678,6 +678,35 @@ TEST_F(NamedOutputs, ARecordThatCannotBePrintedFailsTheRun) {
     EXPECT_EQ(run_demo("", "", false, c.run, ">record.txt"), 0) << err_;
     EXPECT_NE(sandbox_read_file(p("record.txt")).find("\"complete\":true"), std::string::npos);
     EXPECT_FALSE(has("exit status")) << err_;
+  }
+}
+
+// The evidence files, which a run writes of its own accord, are replaced
+// whole or not at all: under a file size limit of 0 each keeps what an
+// earlier run wrote and says so once, though the run writes it at its start
+// and again at its end, and the status stays 0.
+TEST_F(NamedOutputs, EvidenceFilesKeepWhatTheyHeldUnderAFileSizeLimit) {
+  const std::string large = std::strerror(EFBIG);
+  const std::vector<std::string> files = {"dispatch_misses.toml", "floor_coverage.toml",
+                                          "interior_label_misses.toml", "floor_unsafe.toml"};
+  EXPECT_EQ(run_demo("", ""), 0) << err_;
+  std::vector<std::string> held;
+  for (const std::string& file : files) {
+    held.push_back(sandbox_read_file(p(file)));
+    ASSERT_NE(held.back(), "") << file;
+  }
+  EXPECT_EQ(run_demo("", "", true), 0) << err_;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i]);
+    EXPECT_EQ(sandbox_read_file(p(files[i])), held[i]);
+    EXPECT_TRUE(
+        has("[evidence] cannot write " + p(files[i]) + ": " + large + "; it keeps what it held\n"))
+        << err_;
+    std::size_t naming = 0;
+    for (const std::string& line : sandbox_lines_of(err_))
+      naming += line.find(p(files[i])) != std::string::npos;
+    EXPECT_EQ(naming, 1u) << err_;
+    EXPECT_EQ(kind_at(p(files[i] + ".tmp")), 0u);
   }
 }
 

@@ -2,6 +2,7 @@
 // slot grid and the rewind strip, the menu font, selection rules and the
 // slot thumbnail files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -166,6 +167,18 @@ TEST_F(MenuTest, ThumbnailWriteRoundTripsTheCurrentThumbnail) {
   // Thumbnail pixel (1, 1) comes from source (2, 2), alpha forced on.
   EXPECT_EQ(g_state_menu.slot_thumbs[2][1 * 128 + 1], 0xFF000202u);
   EXPECT_EQ(g_state_menu.slot_thumbs[2][89 * 128 + 127], 0xFF000000u | u32(317) << 8 | u32(221));
+}
+
+// A thumbnail goes with its slot's save: what is said of it, a refusal
+// among the rest, is said under the save's tag.
+TEST_F(MenuTest, ARefusedThumbnailIsSaidUnderTheSavesTag) {
+  const std::string thumb = dir_ / "native_save_4.bin.thumb";
+  ASSERT_EQ(mkdir(thumb.c_str(), 0700), 0);
+  testing::internal::CaptureStderr();
+  slot_thumbnail_write(4);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[SAVE] refusing to write " + thumb + ": it is a directory, not a regular file\n");
+  EXPECT_EQ(access((thumb + ".tmp").c_str(), F_OK), -1);
 }
 
 TEST(MenuFont, LowerCaseAndUnknownCharacters) {

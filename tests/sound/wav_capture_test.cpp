@@ -23,6 +23,7 @@
 #include "runtime/common/le.h"
 #include "runtime/common/run_outputs.h"
 #include "runtime/sound/audio_output.h"
+#include "tests/support/piped_stderr.h"
 
 namespace {
 
@@ -202,36 +203,6 @@ TEST_F(WavTest, AShortWriteFinishesTheCaptureWithAMatchingHeader) {
   for (u32 i = 0; i < 10000; ++i) ASSERT_EQ(f[44 + i], block[i % 4000]) << i;
   std::remove(path.c_str());
 }
-
-// Standard error through a pipe while it runs, which a file size limit does
-// not cut (a captured file would be).
-class PipedStderr {
- public:
-  PipedStderr() {
-    std::fflush(stderr);
-    if (pipe(fds_) != 0) return;
-    saved_ = dup(2);
-    dup2(fds_[1], 2);
-    close(fds_[1]);
-  }
-  // What was written; standard error is as before.
-  std::string take() {
-    if (saved_ < 0) return "";
-    std::fflush(stderr);
-    dup2(saved_, 2);
-    close(saved_);
-    saved_ = -1;
-    std::string out;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds_[0], buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
-    close(fds_[0]);
-    return out;
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-  int saved_ = -1;
-};
 
 // While set, the capture's header updates (its only pwrite) fail as a disk
 // that fails a write would: this program's pwrite stands in for the
