@@ -133,14 +133,17 @@ TEST_F(RunOutputs, TheFinishSaysWhatWasNeverWrittenAndGivesTheStatus) {
   EXPECT_EQ(said, "");
   EXPECT_EQ(log->stream, nullptr);
   EXPECT_EQ(read_file(p("f.log")), "line\n");
-  // A kind lost twice has one closing line.
+  // A kind lost twice, as one output or two, has one closing line.
   run_outputs_clear();
   RunOutput* saves = run_output_ask(kOutputScriptSave, nullptr);
   run_output_ask(kOutputScriptSave, nullptr);
   run_output_done(saves, false);
   run_output_done(saves, false);
+  run_output_done(run_output_ask(kOutputPreResampleDump, p("p.fm.s16").c_str()), false);
+  run_output_done(run_output_ask(kOutputPreResampleDump, p("p.psg.s16").c_str()), false);
   EXPECT_EQ(finish(0, &said), 3);
-  EXPECT_EQ(said, closing_line(kOutputScriptSave) + "\n");
+  EXPECT_EQ(said, closing_line(kOutputScriptSave) + "\n" +
+                      closing_line(kOutputPreResampleDump) + "\n");
 }
 
 // A growing output's file is finished by the end however it went: a write
