@@ -8,6 +8,9 @@ space, with stand-ins of cmake, ctest, scripts/m68k-to-gen and the built
 runner that note where they ran and what they were given; each is started
 through a link from another folder: an absolute link, a relative one and a
 link to a link, with a CDPATH that names a folder "scripts" elsewhere.
+
+Besides, every file of scripts/ and bench/ that starts with "#!" can be
+started by its path: it has the run bit.
 """
 import os
 import shutil
@@ -76,9 +79,24 @@ def link(tmp, root, script, how):
     return path
 
 
+def not_runnable():
+    """The files of scripts/ and bench/ that name their interpreter but
+    cannot be started by their path."""
+    found = []
+    for folder in ("scripts", "bench"):
+        for name in sorted(os.listdir(os.path.join(ROOT, folder))):
+            path = os.path.join(ROOT, folder, name)
+            if os.path.isfile(path):
+                with open(path, "rb") as f:
+                    if f.read(2) == b"#!" and not os.access(path, os.X_OK):
+                        found.append("%s/%s" % (folder, name))
+    return found
+
+
 def main():
-    failures = []
-    runs = 0
+    # One check: every such file has the run bit.
+    failures = ["%s start with #! but have no run bit" % ", ".join(not_runnable())] if not_runnable() else []
+    runs = 1
     with tempfile.TemporaryDirectory(prefix="qvl_links_test_") as tmp:
         log = os.path.join(tmp, "ran.log")
         root, tools = project(tmp, log)
