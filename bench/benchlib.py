@@ -24,13 +24,17 @@ Every run (a runner, valgrind, cmake, frame_split.py) goes through
 Bench.spawn: in a session of its own (a terminal's Ctrl-C reaches the
 script alone; a runner that took it would end its run early with status 0,
 like a run that went well), standard input /dev/null, never in a build's
-folder. A run is ended as an interrupt ends it: SIGTERM to its whole
-process group (what its program started; ninja starts each compiler in a
-group of its own, out of reach of that, and passes the SIGTERM it gets on
-to them), SIGTERM again to each process that joins the group later (one
-may start another as it ends), and SIGKILL to the group 10 s after the
-first SIGTERM; the script waits until no process of the group is left, not
-only its first. A run whose first process ends while others of its group
+folder. A run is ended as an interrupt ends it: SIGTERM to each process
+of its process group (what its program started; ninja starts each compiler
+in a group of its own, out of reach of that, and passes the SIGTERM it gets
+on to them), SIGTERM to each process that joins the group later (one may
+start another as it ends; the group is looked through for them once a
+second), and SIGKILL to each 10 s after the first SIGTERM; the script waits
+until no process of the group is left, not only its first. It waits on
+each process through a pidfd, without looking at it over and over, and
+signals it through that pidfd, so that a process whose id was passed on
+to another is never hit; a system without pidfds has each looked at by its
+id every 20 ms. A run whose first process ends while others of its group
 live on is ended the same way before it counts as ended, so no process of
 a run outlives its script or writes into a work folder that is being
 removed. Should the script end without ending its runs (SIGKILL, which
@@ -93,8 +97,14 @@ from shown import shown  # noqa: E402
 
 # How long a stopped run has to end before its group is killed.
 KILL_AFTER = 10.0
-# How often a process group that outlives its first process is looked at.
+# How often a process is looked at that the script cannot wait on (no
+# pidfd): a run's first process, or a process of a group being ended.
 GROUP_POLL = 0.02
+# How often a group being ended is looked through for processes that joined
+# it since (every process's /proc entry is read for that, some 30 ms with a
+# thousand processes): the processes already known are waited on through
+# their pidfds in between.
+SCAN_EVERY = 1.0
 
 _first_signal = None
 
@@ -140,9 +150,34 @@ def _in_child(script):
     signal.pthread_sigmask(signal.SIG_UNBLOCK, STOPPING)
 
 
+def _stat(pid):
+    """The fields of /proc/<pid>/stat after the process's name (its state
+    first), or None once it is gone. Read by the system calls alone: a
+    group's end reads every process's."""
+    try:
+        fd = os.open("/proc/%d/stat" % pid, os.O_RDONLY | os.O_CLOEXEC)
+    except OSError:
+        return None
+    try:
+        data = os.read(fd, 4096)
+    except OSError:
+        return None
+    finally:
+        os.close(fd)
+    end = data.rfind(b")")
+    return data[end + 1:].split() if end >= 0 else None
+
+
+def _in_group(pid, pgid):
+    """Whether the process lives, not ended (a zombie whose parent has not
+    reaped it yet has), and is of the group."""
+    fields = _stat(pid)
+    return fields is not None and len(fields) > 2 and fields[0] not in (b"Z", b"X") and int(fields[2]) == pgid
+
+
 def _members(pgid):
-    """The ids of the group's processes that still live. One that has ended
-    but that its parent has not reaped yet (a zombie) does not count."""
+    """The ids of the group's processes that still live, found by reading
+    every process's /proc entry (Linux lists no group's members)."""
     try:
         os.killpg(pgid, 0)
     except (ProcessLookupError, PermissionError):
@@ -150,55 +185,114 @@ def _members(pgid):
         return set()
     members = set()
     for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % name, "rb") as f:
-                fields = f.read().rsplit(b")", 1)[1].split()
-        except (OSError, IndexError):
-            continue
-        if int(fields[2]) == pgid and fields[0] not in (b"Z", b"X"):
+        if name.isdigit() and _in_group(int(name), pgid):
             members.add(int(name))
     return members
+
+
+def _ended(fd):
+    """Whether the process of a pidfd has ended (the pidfd reads ready)."""
+    poller = select.poll()
+    poller.register(fd, select.POLLIN)
+    return bool(poller.poll(0))
+
+
+# Signals a process through its pidfd, where Python (3.9 on) has it.
+_pidfd_send_signal = getattr(signal, "pidfd_send_signal", None)
 
 
 class _Ending:
     """The end of a run's process group, as an interrupt gives it: SIGTERM
     to each of its processes, those that join it later too (a process may
-    start another as it ends), and SIGKILL to the whole group KILL_AFTER
-    after the first SIGTERM."""
+    start another as it ends), and SIGKILL to each KILL_AFTER after the
+    first SIGTERM. The group's processes are found by looking through every
+    process once as the end starts, again every SCAN_EVERY for those that
+    joined since, and again once every one known has ended; each is held by
+    a pidfd where the system gives one, waited on and signalled through it,
+    so that no process that took a reused id is signalled. Without pidfds
+    each is looked at by its id every GROUP_POLL."""
 
     def __init__(self, pgid):
         self.pgid = pgid
         self.since = None
-        self.termed = set()
+        self.killed = False
+        self.scanned = None
+        # The processes known to be of the group: id -> pidfd or None.
+        self.members = {}
 
     def step(self):
         """Signals what is left of the group; True once nothing is."""
-        members = _members(self.pgid)
-        if not members:
-            return True
         now = time.monotonic()
+        for pid, fd in list(self.members.items()):
+            if _ended(fd) if fd is not None else not _in_group(pid, self.pgid):
+                self._forget(pid)
+        if self.scanned is None or not self.members or now - self.scanned >= SCAN_EVERY:
+            self._look_through(now)
+        if not self.members:
+            return True
         if self.since is None:
             self.since = now
-            _signal_group(self.pgid, signal.SIGTERM)
-        elif now - self.since >= KILL_AFTER:
-            _signal_group(self.pgid, signal.SIGKILL)
-        else:
-            for pid in members - self.termed:
-                try:
-                    os.kill(pid, signal.SIGTERM)
-                except (ProcessLookupError, PermissionError):
-                    pass
-        self.termed |= members
+            self._signal(self.members, signal.SIGTERM)
+        elif not self.killed and now - self.since >= KILL_AFTER:
+            self.killed = True
+            self._signal(self.members, signal.SIGKILL)
         return False
 
+    def _look_through(self, now):
+        """Adds the group's processes not yet known, each signalled as those
+        known were; forgets those no longer of it."""
+        self.scanned = now
+        found = _members(self.pgid)
+        for pid in set(self.members) - found:
+            self._forget(pid)
+        for pid in found - set(self.members):
+            fd = _pidfd(pid)
+            # The id may have passed to another process since it was read.
+            if fd is not None and not _in_group(pid, self.pgid):
+                os.close(fd)
+                continue
+            self.members[pid] = fd
+            if self.since is not None:
+                self._signal((pid,), signal.SIGKILL if self.killed else signal.SIGTERM)
 
-def _signal_group(pgid, sig):
-    try:
-        os.killpg(pgid, sig)
-    except (ProcessLookupError, PermissionError):
-        pass
+    def _signal(self, pids, sig):
+        for pid in pids:
+            fd = self.members[pid]
+            try:
+                if fd is not None and _pidfd_send_signal is not None:
+                    _pidfd_send_signal(fd, sig)
+                else:
+                    os.kill(pid, sig)
+            except OSError:
+                pass  # ended (ESRCH), or not ours to signal (EPERM)
+
+    def _forget(self, pid):
+        fd = self.members.pop(pid)
+        if fd is not None:
+            os.close(fd)
+
+    def fds(self):
+        """The pidfds to wait on until the next step."""
+        return [fd for fd in self.members.values() if fd is not None]
+
+    def timeout(self):
+        """The seconds until the group is to be looked at again, whatever
+        its pidfds say."""
+        if any(fd is None for fd in self.members.values()):
+            return GROUP_POLL
+        due = self.scanned + SCAN_EVERY
+        if self.since is not None and not self.killed:
+            due = min(due, self.since + KILL_AFTER)
+        return max(0.0, due - time.monotonic())
+
+
+def _wait(fds, timeout):
+    """Waits until one of fds reads ready or timeout (seconds, None: no
+    limit) has passed."""
+    poller = select.poll()
+    for fd in set(fds):
+        poller.register(fd, select.POLLIN)
+    poller.poll(None if timeout is None else math.ceil(timeout * 1000))
 
 
 def _keep(notes):
@@ -239,7 +333,8 @@ def _keep(notes):
         while groups:
             groups = {pgid: ending for pgid, ending in groups.items() if not ending.step()}
             if groups:
-                time.sleep(GROUP_POLL)
+                _wait([fd for ending in groups.values() for fd in ending.fds()],
+                      min(ending.timeout() for ending in groups.values()))
     finally:
         os._exit(0)
 
@@ -366,15 +461,21 @@ class Bench:
                 self._note(b"-%d\n" % run.pgid)
             if not runs:
                 return
-            poller = select.poll()
-            if not stop:
-                poller.register(_wake_read, select.POLLIN)
-            leaders = [run.pidfd for run in runs if run.status is None and run.pidfd is not None]
-            for fd in leaders:
-                poller.register(fd, select.POLLIN)
-            # Nothing to look at before a leader ends or a signal comes,
-            # unless a group is being ended or a leader has no pidfd.
-            poller.poll(None if not stop and len(leaders) == len(runs) else GROUP_POLL * 1000)
+            fds = [] if stop else [_wake_read]
+            timeouts = []
+            for run in runs:
+                if run.status is None:
+                    if run.pidfd is not None:
+                        fds.append(run.pidfd)
+                    else:
+                        timeouts.append(GROUP_POLL)
+                if run.ending is not None:
+                    fds += run.ending.fds()
+                    timeouts.append(run.ending.timeout())
+            # Nothing to look at before a process ends or a signal comes,
+            # but a group being looked through again, its kill, or a process
+            # that has no pidfd.
+            _wait(fds, min(timeouts) if timeouts else None)
 
     def _note(self, line):
         """Tells the keeper of a run's group; a keeper that is gone leaves
@@ -563,7 +664,10 @@ class Bench:
         fields."""
         if status != 0:
             self.fail("%s: the runner exited with status %d" % (what, status))
-        line = last_line(out, b"QUARVELRECOMP_BENCHMARK ")
+        try:
+            line = last_line(out, b"QUARVELRECOMP_BENCHMARK ")
+        except LongLine:
+            self.fail("%s: the runner printed a line of more than %d bytes" % (what, LINE_MOST))
         if line is None:
             self.fail("%s: the runner printed no benchmark line" % what)
         try:
@@ -591,12 +695,16 @@ class Bench:
             self.usage_error("%d arguments, at most %d" % (count, most))
 
     def count(self, what, value, most=None):
-        """A whole number from 1 (to most)."""
-        if not re.fullmatch(r"[1-9][0-9]*", value):
+        """A whole number from 1 (to most), in the digits 0-9, leading zeros
+        taken."""
+        number = re.fullmatch(r"0*([1-9][0-9]*)", value)
+        if not number:
             self.usage_error("%s '%s' is not a whole number from 1" % (what, shown(os.fsencode(value))))
-        if most is not None and (len(value) > len(str(most)) or int(value) > most):
+        digits = number.group(1)
+        # Told by its length past most's: int() refuses a text of thousands.
+        if most is not None and (len(digits) > len(str(most)) or int(digits) > most):
             self.usage_error("%s '%s' is more than %d" % (what, shown(os.fsencode(value)), most))
-        return int(value)
+        return int(digits)
 
     def frames(self, value):
         """The frames of a run. The play holds two directives per jump and
@@ -665,16 +773,32 @@ def mode(interp):
     return "forced interpreter" if interp else "native"
 
 
-def read_bytes(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except OSError:
-        return b""
+# The longest line a script reads from a file: far past any the runner,
+# valgrind or cmake writes (a benchmark line is some 500 bytes), and short
+# of what a script can hold under a low memory limit (ulimit -v).
+LINE_MOST = 1 << 20
 
 
-def lines_of(path):
-    return read_bytes(path).split(b"\n")
+class LongLine(Exception):
+    """A line of more than LINE_MOST bytes in the file at path."""
+
+    def __init__(self, path):
+        super().__init__(path)
+        self.path = path
+
+
+def lines_in(f, path):
+    """The lines of an open file one at a time, without their newlines,
+    each read whole only up to LINE_MOST bytes: LongLine for a longer one."""
+    while True:
+        line = f.readline(LINE_MOST + 1)
+        if not line:
+            return
+        if line.endswith(b"\n"):
+            line = line[:-1]
+        if len(line) > LINE_MOST:
+            raise LongLine(path)
+        yield line
 
 
 def each_line(path):
@@ -685,8 +809,13 @@ def each_line(path):
     except OSError:
         return
     with f:
-        for line in f:
-            yield line[:-1] if line.endswith(b"\n") else line
+        yield from lines_in(f, path)
+
+
+def first_line(path):
+    """The file's first line, without its newline; empty for an empty file
+    or one that cannot be read."""
+    return next(each_line(path), b"")
 
 
 def same_bytes(a, b, piece=1 << 20):
@@ -738,6 +867,10 @@ def main(tag, usage, body):
         body(bench)
     except End as end:
         status, line = end.status, end.line
+    except LongLine as e:
+        status, line = 1, "%s %s holds a line of more than %d bytes" % (tag, shown(os.fsencode(e.path)), LINE_MOST)
+    except MemoryError:
+        status, line = 1, "%s ran out of memory" % tag
     finally:
         bench._finish()
     if line is not None:

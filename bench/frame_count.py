@@ -63,11 +63,11 @@ def count(bench, build, build_shown, frames, ref=None, ref_shown=None):
                                                    "cg.%d" % interp, str(frames), "--counts"], split, split_err))
             if done != 0:
                 # frame_split.py's one line shows outside text as shown() does.
-                line = benchlib.lines_of(split_err)[0].decode("utf-8", "surrogateescape")
+                line = benchlib.first_line(split_err).decode("utf-8", "surrogateescape")
                 bench.fail("%s: %s" % (what, line or "frame_split.py exited with status %d" % done))
             # "<share> <instructions of the run>" a line; 20 digits hold
             # any count callgrind makes (64 bits).
-            lines = [line.split() for line in benchlib.lines_of(split)]
+            lines = [line.split() for line in benchlib.each_line(split)]
             for k in SHARES:
                 found = [w[1] for w in lines if len(w) == 2 and w[0] == k.encode()]
                 if len(found) != 1 or not re.fullmatch(rb"[0-9]{1,20}", found[0]):

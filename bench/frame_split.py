@@ -31,9 +31,11 @@ cut short or altered is refused rather than split. The summary: line at its
 top is the count of the whole run, which may be larger: with the cache
 simulation on, callgrind counts there the instructions of the block that
 ends the process, a block it writes no cost for as it never left it. Without
-a totals: line the summary: must match. A refusal is one line on standard
-error and status 1, with the profile's text shown escaped (as the runner
-shows text from outside).
+a totals: line the summary: must match. A line of more than 1,048,576
+bytes (LINE_MOST), which no callgrind profile holds, is refused unread, as
+is a profile too large for the memory the script may use. A refusal is one
+line on standard error and status 1, with the profile's text shown escaped
+(as the runner shows text from outside).
 
 The signals that stop the bench scripts (benchlib.STOPPING: SIGINT,
 SIGTERM, SIGHUP, SIGQUIT) end it with one line, "[frame_split] interrupted
@@ -53,7 +55,7 @@ _BLOCKED = signal.pthread_sigmask(signal.SIG_BLOCK, signal.valid_signals())
 # script's folder off the import path); it puts scripts/, with the escaper,
 # on the path.
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
-from benchlib import STOPPING, write_all  # noqa: E402
+from benchlib import LINE_MOST, STOPPING, LongLine, lines_in, write_all  # noqa: E402
 from shown import shown  # noqa: E402
 
 import errno  # noqa: E402
@@ -162,13 +164,23 @@ def main():
                         " (of at most 20 digits)")
         return int(text)
 
+    def numbered(f):
+        """The profile's lines and their numbers, each read whole only up to
+        LINE_MOST bytes: a longer one is refused, not held."""
+        number = 0
+        try:
+            for number, raw in enumerate(lines_in(f, path), 1):
+                yield number, raw
+        except LongLine:
+            bad(number + 1, f"a line of more than {LINE_MOST} bytes")
+
     try:
         f = open(path, "rb")
     except OSError as e:
         sys.exit(f"[frame_split] cannot read {shown(path)}: {e.strerror}")
     with f:
-        for number, raw in enumerate(f, 1):
-            line = raw.rstrip(b"\n").decode("utf-8", "surrogateescape")
+        for number, raw in numbered(f):
+            line = raw.decode("utf-8", "surrogateescape")
             if not line:
                 continue
             c = line[0]
@@ -259,4 +271,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    except MemoryError:
+        sys.exit("[frame_split] ran out of memory")

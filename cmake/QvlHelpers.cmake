@@ -95,7 +95,7 @@ function(qvl_area_tests area)
     set(exe ${area}_${name})
     add_executable(${exe} ${t})
     target_link_libraries(${exe} PRIVATE ${area_support} qvl_test_support qvl_fixtures_${area}
-                          ${A_LIBS} GTest::gtest GTest::gtest_main)
+                          ${A_LIBS} GTest::gtest qvl_test_main)
     set(labels unit ${area} ${A_LABELS})
     # Tests that pace themselves by the wall clock against a real-time
     # consumer (an audio device thread) run alone: beside a full parallel

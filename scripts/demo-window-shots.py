@@ -42,7 +42,9 @@ xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-noli
 runner = None
 try:
     time.sleep(1.5)
-    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+    # Nothing of the caller's environment but PATH (a QUARVEL_* or SDL_*
+    # variable of the shell would change the window).
+    env = {"PATH": os.environ.get("PATH", os.defpath), "DISPLAY": display, "SDL_AUDIODRIVER": "dummy"}
     runner = subprocess.Popen(["./quarvel", "--max-frames", "20000", "--input-script", "window.txt",
                                "demo_game.bin"], cwd=work, env=env,
                               stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "window_err.txt"), "w"))

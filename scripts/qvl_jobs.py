@@ -11,14 +11,14 @@ import os
 import re
 import sys
 
-# The escaper beside this file, found by a path set here: python3 -P, -I or
-# PYTHONSAFEPATH leave the script's folder off the import path.
-_HERE = os.path.dirname(os.path.realpath(__file__))
-if _HERE not in sys.path:
-    sys.path.insert(0, _HERE)
+# The escaper beside this file, found by a path set here, first: python3 -P,
+# -I or PYTHONSAFEPATH leave the script's folder off the import path, and a
+# folder of PYTHONPATH may hold a shown.py of its own.
+sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
 from shown import shown  # noqa: E402
 
-JOBS = re.compile(r"[1-9][0-9]{0,5}")
+# A count of jobs as written: leading zeros are taken ("04" is 4).
+JOBS = re.compile(r"0*([1-9][0-9]{0,5})")
 MOST_JOBS = 999999
 # strtoul's answer for digits past its range, which nproc takes as they come.
 ULONG_MAX = 2 ** 64 - 1
@@ -57,9 +57,10 @@ def cores():
 
 def qvl_jobs(tag):
     """QVL_JOBS when it is set and not empty (a whole number from 1 to
-    999999), else cores(). Any other value, or a count of cores past 999999
-    (only the OpenMP variables ask for that many): one line on standard
-    error and SystemExit(2)."""
+    999999, printed without the leading zeros it may be written with), else
+    cores(). Any other value, or a count of cores past 999999 (only an
+    OMP_NUM_THREADS asks for that many, and an OMP_THREAD_LIMIT of at most
+    999999 caps it below): one line on standard error and SystemExit(2)."""
     value = os.environ.get("QVL_JOBS", "")
     if value == "":
         count = cores()
@@ -69,11 +70,12 @@ def qvl_jobs(tag):
                   file=sys.stderr)
             raise SystemExit(2)
         return str(count)
-    if not JOBS.fullmatch(value):
+    jobs = JOBS.fullmatch(value)
+    if not jobs:
         print("[%s] QVL_JOBS='%s' is not a number of jobs: give a whole number from 1 to 999999"
               % (shown(tag), shown(value)), file=sys.stderr)
         raise SystemExit(2)
-    return value
+    return jobs.group(1)
 
 
 def print_count(tag, count):

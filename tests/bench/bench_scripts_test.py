@@ -50,6 +50,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from clean_env import busy_shell, clean_env, decoys  # noqa: E402
+
 BENCH = os.environ.get("QVL_BENCH_DIR") or os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench")
 BENCH = os.path.abspath(BENCH)
@@ -76,7 +79,9 @@ BENCH = os.path.abspath(BENCH)
 # "line:<frames>:<complete>" (one
 # benchmark line of those two fields as written, "all" the frames asked,
 # status 0), "twolines" (a whole line, then the line of a stopped run) or
-# "nested" (a benchmark line of 100,000 nested "["). A rollback probe run
+# "nested" (a benchmark line of 100,000 nested "["), "longline" or
+# "longerr" (as "ok", after a line of 300,000,000 bytes on its standard
+# output or standard error). A rollback probe run
 # prints the probe's
 # summary (its first pass after 105 frames, then one
 # every 97, unless the case sets the passes, with the divergences and
@@ -172,6 +177,8 @@ if [ -n "${QUARVEL_AUDIO_WRITEDUMP:-}" ]; then
   printf '1 0 28 F0\n2 0 28 00\n3 0 2B 80\n' >"$QUARVEL_AUDIO_WRITEDUMP"
 fi
 [ -n "${STANDIN_IR_FILE:-}" ] && echo $(( frames * ir )) >"$STANDIN_IR_FILE"
+[ "$act" = longline ] && { head -c 300000000 /dev/zero | tr '\0' x; echo; }
+[ "$act" = longerr ] && { head -c 300000000 /dev/zero | tr '\0' x; echo; } >&2
 case "$act" in
   crash) kill -SEGV $$ ;;
   noline) exit 0 ;;
@@ -667,6 +674,13 @@ CASES = [
      (FAIL, "native run 1 of build", "no frames per second in the benchmark line")),
     ("fixture_game_fps", "{b} 80 1", runner(act=("nested", "ok")), None, {},
      (FAIL, "native run 1 of build", "the benchmark line is not a JSON object")),
+    # A line of 300 MB in 256 MiB of address space, in a run's output (and
+    # below, in callgrind's log): read no further than its first 1 MiB, and
+    # one line.
+    ("fixture_game_fps", "{b} 80 1", runner(act=("longline", "ok")), None, {"memory": 256 << 20},
+     (FAIL, "native run 1 of build", "the runner printed a line of more than 1048576 bytes")),
+    # Counts written with leading zeros.
+    ("fixture_game_fps", "{b} 080 0" + "0" * 5000 + "1", runner(), None, {}, fps_lines(80, 1)),
     # Started with SIGCHLD ignored, as a parent may leave it: a run's status
     # is still its own (the kernel would reap each run, and Python read its
     # status as 0).
@@ -759,6 +773,8 @@ CASES = [
     # 10 of its last frames 240 high: 2,406,400 pixels.
     ("picture_cost", "{b} '' 40", runner(ir=(300800, 300800), tall=10), None, {},
      ["picture: 5.00 host instructions per pixel shown (2406400 pixels in 40 frames)"]),
+    ("picture_cost", "{b} '' 40", runner(act=("longerr", "ok")), None, {"memory": 256 << 20},
+     (FAIL, "[bench] /tmp/qvl_bench_picture_", "/cg.log holds a line of more than 1048576 bytes")),
     ("picture_cost", "{b} {r} 40", runner(ir=(295680, 295680)), runner(ir=(591360, 591360)), {},
      ["picture: 5.00 host instructions per pixel shown (2365440 pixels in 40 frames; other build 10.00, "
       "other/this 2.00x)"]),
@@ -875,6 +891,12 @@ CASES = [
      ["re:reference: .* \\(QVL_NO_POSITION_MARKS\\); this build: .*",
       "fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD_REF]
      + fw_rows((1000000, 2500000), (900000, 2500000))),
+    # And under one whose PYTHONPATH has modules of the same names first:
+    # the scripts import their own.
+    ("position_cost", "{b} 40 {r}", runner(), runner(ir=(900000, 2500000)), {"decoys": True},
+     ["re:reference: .* \\(QVL_NO_POSITION_MARKS\\); this build: .*",
+      "fixture game in play: host instructions per frame (thousands), callgrind, 40 frames", FW_HEAD_REF]
+     + fw_rows((1000000, 2500000), (900000, 2500000))),
     # A new or empty folder is made an unmarked build (a new one named like an
     # option too), and stays one for the next run.
     ("position_cost", "{b} 40 {m}", runner(), runner(ir=(900000, 2500000)), {"stays": "{m}/CMakeCache.txt"},
@@ -905,6 +927,9 @@ BEFORE_FAILURE = {"same_output": re.compile(r"same  "), "position_cost": re.comp
 ARG_CASES = [
     ("fixture_game_fps", "{b} abc", "frames 'abc'"),
     ("fixture_game_fps", "{b} 0", "frames '0'"),
+    ("fixture_game_fps", "{b} 000", "frames '000'"),
+    ("fixture_game_fps", "{b} 0160001", "frames '0160001' is more than 160000"),
+    ("fixture_game_fps", "{b} \u0668\u0660", "frames '\u0668\u0660' is not a whole number"),
     ("fixture_game_fps", "{b} -5", "frames '-5'"),
     ("fixture_game_fps", "{b} 1.5", "frames '1.5'"),
     ("fixture_game_fps", "{b} ''", "frames ''"),
@@ -955,6 +980,9 @@ ARG_CASES = [
     ("position_cost", "{b} 0 {r}", "frames '0'"),
     ("position_cost", "{e} 40 {r}", "build '{e}'"),
     ("position_cost", "{b} 40 200", "unmarked build directory '200'"),
+    # Digits of any script, as the system counts them.
+    ("position_cost", "{b} 40 \u0663", "unmarked build directory '\u0663' is a number"),
+    ("position_cost", "{b} 40 0\u0663\u00b2", "unmarked build directory '0\u0663\u00b2' is a number"),
     # The build itself, by any path, and a folder position_cost did not make.
     ("position_cost", "{b} 40 {b}", "unmarked build directory '{b}' is the build itself"),
     ("position_cost", "{b} 40 {b}/.", "unmarked build directory '{b}/.' is the build itself"),
@@ -1003,8 +1031,10 @@ INTERRUPT_CASES = [
     # runner itself ends on SIGTERM (under valgrind too): the script may end
     # only once no process of the run is left, which is 10 s after its
     # SIGTERM ("stray": the bounds below).
+    # Its end waits on the processes through their pidfds and signals them
+    # through these, looking through /proc for late joiners once a second.
     ("fixture_game_fps", "{b} 80 1", runner(act=("stray", "ok")), None,
-     {"how": "SIGTERM to the script", "stray": True}, 1),
+     {"how": "SIGTERM to the script", "stray": True, "watched": True}, 1),
     ("frame_work", "{b} 40", runner(act=("stray", "sleep")), None,
      {"how": "SIGINT to the process group", "stray": True}, 2),
     # The SIGTERM goes to the run's whole group, into a run whose signals
@@ -1014,8 +1044,8 @@ INTERRUPT_CASES = [
     ("fixture_game_fps", "{b} 80 1", runner(act=("pair", "ok")), None, {"termed": 2}, 2),
     # A process that joins the group after its SIGTERM (the runner starts it
     # as the signal comes) gets one too, not only the SIGKILL 10 s later.
-    ("fixture_game_fps", "{b} 80 1", runner(act=("late", "ok")), None, {"how": "SIGTERM to the script", "late": True},
-     1),
+    ("fixture_game_fps", "{b} 80 1", runner(act=("late", "ok")), None,
+     {"how": "SIGTERM to the script", "late": True, "watched": True}, 1),
 ]
 SIGNALS = [("SIGINT to the process group", signal.SIGINT, True, 130),
            ("SIGTERM to the script", signal.SIGTERM, False, 143),
@@ -1073,7 +1103,7 @@ KILLED_CASES = [
     # Runs with a process in their group that only SIGKILL ends (under
     # valgrind too), and a script started with SIGTERM ignored, as are its
     # runs: each whole group ends all the same.
-    ("fixture_game_fps", "{b} 80 1", runner(act=("stray", "ok")), None, {}, 1),
+    ("fixture_game_fps", "{b} 80 1", runner(act=("stray", "ok")), None, {"watched": True}, 1),
     ("frame_work", "{b} 40", runner(act=("stray", "sleep")), None, {}, 2),
     ("fixture_game_fps", "{b} 80 1", runner(act=("sleep", "ok")), None, {"ignored": signal.SIGTERM}, 1),
 ]
@@ -1122,9 +1152,10 @@ TIMED_CASES = [
 REAP_SECONDS = 5
 
 # bench/frame_split.py on profiles of its own: a profile in callgrind's
-# format (with "{big}", a cost of 5,000 digits, and "{sp}", a space at the
-# end of a line), the frames (and the options after them), and then the lines it must print or, refused,
-# a piece of its one line on standard error. "real" and "real half" are a
+# format (with "{big}", a cost of 5,000 digits, "{long}", a name of 2 MiB,
+# and "{sp}", a space at the end of a line), the frames (and the options
+# after them), and then the lines it must print or, refused, a piece of its
+# one line on standard error. "real" and "real half" are a
 # callgrind profile of true, whole and its first half, "real sim" and "real
 # sim half" the same with the cache and branch simulation on. "fifo" is a
 # FIFO, the profile's first lines written into it, on which frame_split.py
@@ -1249,6 +1280,8 @@ FRAME_SPLIT_CASES = [
     # and one too long for it.
     (PROFILE.replace("0 150000", "0 15\u00b2"), "10", (FAIL, "line 13: the cost '15\u00b2' is not a whole number")),
     (PROFILE.replace("0 150000", "0 {big}"), "10", (FAIL, "line 13: the cost '9999999999", "(of at most 20 digits)")),
+    # A line longer than any callgrind writes is refused unread.
+    (PROFILE.replace("fn=(5) main", "fn=(5) {long}"), "10", (FAIL, "line 14: a line of more than 1048576 bytes")),
     (PROFILE.replace("0 150000", "0 \x1b[2J"), "10", (FAIL, "line 13: the cost '\\x1b[2J' is not a whole number")),
     # A call's cost names its callee after its caller's fn= line.
     (PROFILE.replace("fn=(5) main\n0 50000", "fn=(5) main\ncalls=1 0\n0 25000\n0 50000"), "10",
@@ -1475,6 +1508,37 @@ if hasattr(os, "pidfd_open"):
         note()
 """
 
+# A sitecustomize.py that notes in the file QVL_TEST_WATCH_LOG each signal
+# os.kill or os.killpg sends (signal 0 asks for none), and each time /proc is
+# listed, with the time.
+WATCH = """import os
+import time
+
+
+def note(what):
+    with open(os.environ["QVL_TEST_WATCH_LOG"], "a") as f:
+        f.write("%d %s\\n" % (os.getpid(), what))
+
+
+def watched(name, real):
+    def call(target, sig):
+        if sig != 0:
+            note("%s %d %d" % (name, target, sig))
+        return real(target, sig)
+    return call
+
+
+def listdir(path=".", real=os.listdir):
+    if path == "/proc":
+        note("scan %.3f" % time.monotonic())
+    return real(path)
+
+
+os.kill = watched("kill", os.kill)
+os.killpg = watched("killpg", os.killpg)
+os.listdir = listdir
+"""
+
 # The stand-in of bench/frame_split.py that "split" puts in a copy of the
 # project: it prints the lines given, whatever the profile.
 SPLIT = """import sys
@@ -1492,6 +1556,9 @@ class Setup:
     ignored (as `env --ignore-signal=CHLD` does), "ignored" with that signal
     ignored (as nohup does SIGHUP), "no_pidfd" with a Python
     without os.pidfd_open (or with one that fails with that errno's name),
+    "watched" with its signals by process id and its listings of /proc
+    noted (WATCH), "decoys" with a PYTHONPATH whose first folder holds
+    modules named as the scripts' own (tests/support/clean_env.py),
     "stdout" "closed" with its standard output a pipe nobody reads any
     more, "closed" with those descriptors closed, "memory" with at most
     that many bytes of address space; "split" runs a copy of the project's
@@ -1533,11 +1600,13 @@ class Setup:
             path = os.environ.get("PATH", "")
         else:
             path = path_without("ccache", tmp)
-        self.env = dict(os.environ, PATH=bindir + os.pathsep + path)
+        self.env = clean_env({"PATH": bindir + os.pathsep + path})
         self.cpus = opts.get("cpus")
-        for name in ("QVL_JOBS", "CDPATH", "QVL_TEST_SCRIPT_PID"):
-            self.env.pop(name, None)
         self.env.update(opts.get("env", {}))
+        if opts.get("decoys"):
+            root = os.path.dirname(BENCH)
+            self.env.update(PYTHONSAFEPATH="1", PYTHONPATH=os.pathsep.join(
+                [decoys(tmp), os.path.join(root, "scripts"), os.path.join(root, "bench")]))
         if opts.get("cdpath"):
             os.makedirs(os.path.join(tmp, "elsewhere", opts.get("build", "build")))
             self.env["CDPATH"] = os.path.join(tmp, "elsewhere")
@@ -1548,16 +1617,21 @@ class Setup:
         self.closed = opts.get("stdout") == "closed"
         self.closed_fds = opts.get("closed", ())
         self.memory = opts.get("memory")
-        self.no_pidfd = None
-        if opts.get("no_pidfd"):
+        self.no_pidfd = self.watch = None
+        if opts.get("no_pidfd") or opts.get("watched"):
             shim = os.path.join(tmp, "shim")
             os.makedirs(shim)
             with open(os.path.join(shim, "sitecustomize.py"), "w") as f:
-                f.write(NO_PIDFD)
+                f.write(NO_PIDFD if opts.get("no_pidfd") else WATCH)
+            self.env["PYTHONPATH"] = shim
+        if opts.get("no_pidfd"):
             self.no_pidfd = os.path.join(tmp, "no_pidfd.log")
-            self.env.update(PYTHONPATH=shim, QVL_TEST_NO_PIDFD=self.no_pidfd)
+            self.env["QVL_TEST_NO_PIDFD"] = self.no_pidfd
             if opts["no_pidfd"] is not True:
                 self.env["QVL_TEST_PIDFD_REFUSED"] = opts["no_pidfd"]
+        elif opts.get("watched"):
+            self.watch = os.path.join(tmp, "watch.log")
+            self.env["QVL_TEST_WATCH_LOG"] = self.watch
         self.bench = BENCH
         if "split" in opts:
             root = os.path.join(tmp, "project")
@@ -1623,6 +1697,29 @@ class Setup:
         if self.no_pidfd and not os.path.exists(self.no_pidfd):
             return ["os.pidfd_open was never taken away"]
         return []
+
+    def watch_problems(self):
+        """With "watched": a process signalled by its id (a pidfd signals
+        it), or /proc looked through more often than once a second (and
+        four times besides), by any Python process of the script."""
+        if not self.watch:
+            return []
+        problems = []
+        scans = {}
+        with open(self.watch) if os.path.exists(self.watch) else open(os.devnull) as f:
+            for line in f:
+                pid, what, *rest = line.split()
+                if what == "scan":
+                    scans.setdefault(pid, []).append(float(rest[0]))
+                else:
+                    problems.append("os.%s(%s) signalled a process by its id" % (what, ", ".join(rest)))
+        for pid, times in scans.items():
+            if len(times) > times[-1] - times[0] + 4:
+                problems.append("process %s looked through /proc %d times in %.1f s" % (pid, len(times),
+                                                                                         times[-1] - times[0]))
+        if not scans:
+            problems.append("/proc was never looked through")
+        return problems[:5]
 
     def noted(self):
         """(kind, process id, folder or file) of every stand-in started."""
@@ -1719,7 +1816,7 @@ def run_case(case, tmp):
                 problems.append("printed %r, not %r" % (got, want))
         if "stays" in opts and not os.path.exists(setup.paths(opts["stays"])):
             problems.append("%s is gone" % setup.paths(opts["stays"]))
-    problems += setup.no_pidfd_problems()
+    problems += setup.no_pidfd_problems() + setup.watch_problems()
     problems += setup.leftovers(kept)
     if problems:
         return "%s %s: %s\n    stdout: %r\n    stderr: %r" % (script, args, "; ".join(problems), out[:6], err[:4])
@@ -1917,7 +2014,7 @@ def run_killed_case(case, tmp):
                 shutil.rmtree(top, ignore_errors=True)
             elif os.path.exists(top):
                 os.remove(top)
-    problems += setup.leftovers()
+    problems += setup.watch_problems() + setup.leftovers()
     if problems:
         return "%s %s, the script killed: %s" % (script, args, "; ".join(problems))
     return None
@@ -1945,7 +2042,7 @@ def interrupted_problems(script, p, out, err, status, opts, setup):
     printed = figures(script, out)
     if printed:
         problems.append("lines printed: %r" % printed[:3])
-    return problems + setup.leftovers()
+    return problems + setup.watch_problems() + setup.leftovers()
 
 
 def build_faults(tmp):
@@ -2033,9 +2130,9 @@ def run_frame_split_case(case, tmp):
     else:
         path = os.path.join(tmp, name)
         with open(path, "w") as f:
-            f.write(profile.replace("{big}", "9" * 5000).replace("{sp}", " "))
+            f.write(profile.replace("{big}", "9" * 5000).replace("{sp}", " ").replace("{long}", "f" * (1 << 21)))
     r = subprocess.run([sys.executable, os.path.join(BENCH, "frame_split.py"), path] + frames.split(" "), cwd=tmp,
-                       capture_output=True, text=True, timeout=120)
+                       env=clean_env(), capture_output=True, text=True, timeout=120)
     out, err = r.stdout.splitlines(), r.stderr.splitlines()
     problems = []
     if isinstance(expect, tuple):
@@ -2075,7 +2172,8 @@ def run_frame_split_unwritten(frames, how, expect, tmp):
             os.close(0)
     try:
         r = subprocess.run([sys.executable, os.path.join(BENCH, "frame_split.py"), path, frames], cwd=tmp,
-                           stdout=writer, stderr=subprocess.PIPE, text=True, timeout=120, preexec_fn=prepare)
+                           env=clean_env(), stdout=writer, stderr=subprocess.PIPE, text=True, timeout=120,
+                           preexec_fn=prepare)
     finally:
         os.close(writer)
     if r.returncode != 1 or r.stderr != expect[1] + "\n":
@@ -2122,7 +2220,7 @@ def run_frame_split_full(frames, sig, expect, tmp):
     os.set_blocking(writer, True)
     try:
         p = subprocess.Popen([sys.executable, os.path.join(BENCH, "frame_split.py"), path, frames], cwd=tmp,
-                             stdout=writer, stderr=subprocess.PIPE, start_new_session=True,
+                             env=clean_env(), stdout=writer, stderr=subprocess.PIPE, start_new_session=True,
                              preexec_fn=default_signals)
     finally:
         os.close(writer)
@@ -2148,10 +2246,24 @@ def run_frame_split_full(frames, sig, expect, tmp):
     return None
 
 
+def busy_shell_runs(shared):
+    """"busy_shell": the first case of each script, the job counts and the
+    first profiles of frame_split.py, from a shell that sets what changes
+    a job count, a Python's import path and the runner's runs (busy_shell()
+    in tests/support/clean_env.py), set in this test's own environment: no
+    case may inherit it."""
+    os.environ.update(busy_shell(shared))
+    firsts = {}
+    for case in CASES:
+        firsts.setdefault(case[0], case)
+    return ([(run_case, (c,)) for c in firsts.values()] + [(run_jobs_case, (c,)) for c in JOBS_CASES]
+            + [(run_frame_split_case, (c,)) for c in FRAME_SPLIT_CASES[:3]])
+
+
 def main():
     scripts = {c[0] for c in CASES} | {"frame_split", "shown"}
     wanted = sys.argv[1:] or sorted(scripts)
-    unknown = [w for w in wanted if w not in scripts]
+    unknown = [w for w in wanted if w not in scripts | {"busy_shell"}]
     if unknown:
         sys.exit("no cases for %s" % ", ".join(unknown))
     runs = [(run_case, (c,)) for c in CASES if c[0] in wanted]
@@ -2169,6 +2281,8 @@ def main():
         runs.append((run_shown_cases, ()))
     failures = []
     with tempfile.TemporaryDirectory(prefix="qvl_bench_test_") as shared:
+        if "busy_shell" in wanted:
+            runs += busy_shell_runs(shared)
         timed = [c for c in TIMED_CASES if c[0] in wanted]
         if timed:
             faults = build_faults(shared)
@@ -2190,8 +2304,8 @@ def run_frame_split_signal(frames, sig, status, tmp):
     fifo = os.path.join(tmp, "cg.fifo")
     os.mkfifo(fifo)
     p = subprocess.Popen([sys.executable, os.path.join(BENCH, "frame_split.py"), fifo, frames], cwd=tmp,
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True,
-                         preexec_fn=default_signals)
+                         env=clean_env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                         start_new_session=True, preexec_fn=default_signals)
     # The FIFO opens for writing once frame_split.py has opened it to read,
     # which it does after setting its signal handlers.
     import errno

@@ -61,8 +61,8 @@ class FrameWidthRun : public ::testing::Test {
   // Runs the script; the exit status, with the "[FBHASH]" lines by frame.
   int run(const std::string& script, int frames) {
     std::ofstream(box_.path("s.txt"), std::ios::binary) << script;
-    const std::string cmd = "cd '" + box_.dir() +
-                            "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+    const std::string cmd = "cd '" + box_.dir() + "' && " + kCleanEnv +
+                            " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
                             "QUARVEL_FORCE_INTERP=1 ./quarvel --turbo --hash-frames 1 "
                             "--max-frames " +
                             std::to_string(frames) +

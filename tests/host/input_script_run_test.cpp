@@ -42,10 +42,11 @@ class ScriptRun : public ::testing::Test {
   int run(const std::string& script, const std::string& extra = "--max-frames 600",
           const char* rom = "rom.bin") {
     std::ofstream(dir_ + "/s.txt", std::ios::binary) << script;
-    const std::string cmd = "cd '" + dir_ +
-                            "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QUARVEL_FORCE_INTERP=1 "
+    const std::string cmd = "cd '" + dir_ + "' && " + kCleanEnv +
+                            " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QUARVEL_FORCE_INTERP=1 "
                             "./quarvel --turbo " +
-                            extra + " --input-script s.txt " + rom + " >/dev/null 2>stderr.txt </dev/null";
+                            extra + " --input-script s.txt " + rom +
+                            " >/dev/null 2>stderr.txt </dev/null";
     const int raw = std::system(cmd.c_str());
     err_ = sandbox_read_file(dir_ + "/stderr.txt");
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -304,9 +305,10 @@ TEST_F(ScriptRun, ScriptsThatDoNotLoadEndStartUpWithTwo) {
     std::string script = c.script ? c.script : "";
     if (!c.script) {
       // Name a file that is not there.
-      const std::string cmd = "cd '" + dir_ +
-                              "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./quarvel --max-frames 5 "
-                              "--input-script s.txt rom.bin >/dev/null 2>stderr.txt </dev/null";
+      const std::string cmd =
+          "cd '" + dir_ + "' && " + kCleanEnv +
+          " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./quarvel --max-frames 5 "
+          "--input-script s.txt rom.bin >/dev/null 2>stderr.txt </dev/null";
       std::remove((dir_ + "/s.txt").c_str());
       const int raw = std::system(cmd.c_str());
       err_ = sandbox_read_file(dir_ + "/stderr.txt");

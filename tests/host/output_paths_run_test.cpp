@@ -45,9 +45,9 @@ class OutputPaths : public ::testing::Test {
   int run(const std::string& script, const std::string& script_option = "--input-script s.txt",
           const std::string& env = "") {
     std::ofstream(dir_ + "/s.txt", std::ios::binary) << script;
-    const std::string cmd = "cd '" + dir_ +
-                            "' && timeout 60 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
-                            env + " ./quarvel --turbo --max-frames 600 " + script_option +
+    const std::string cmd = "cd '" + dir_ + "' && timeout 60 " + kCleanEnv +
+                            " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env +
+                            " ./quarvel --turbo --max-frames 600 " + script_option +
                             " rom.bin >/dev/null 2>stderr.txt </dev/null";
     const int raw = std::system(cmd.c_str());
     err_ = sandbox_read_file(dir_ + "/stderr.txt");
@@ -331,10 +331,11 @@ TEST_F(OutputPaths, StreamOutputsThatCannotBeOpenedSayWhy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.options) + " " + (c.value ? c.value : "") + " " + c.env);
-    if (c.variable) setenv(c.variable, c.value, 1);
-    EXPECT_EQ(run("WAIT 5\nEXIT 0\n", std::string("--input-script s.txt ") + c.options, c.env), 3)
+    const std::string variable = c.variable ? std::string(c.variable) + "='" + c.value + "' " : "";
+    EXPECT_EQ(
+        run("WAIT 5\nEXIT 0\n", std::string("--input-script s.txt ") + c.options, variable + c.env),
+        3)
         << err_;
-    if (c.variable) unsetenv(c.variable);
     EXPECT_TRUE(has(c.line)) << c.line << ": " << err_;
     if (c.not_said) {
       EXPECT_FALSE(has(c.not_said)) << c.line << ": " << err_;
@@ -404,9 +405,10 @@ class NamedOutputs : public OutputPaths {
   int run_demo(const std::string& env, const std::string& options, bool limit_files = false,
                const std::string& run = "--turbo --max-frames 30",
                const std::string& out = ">/dev/null") {
-    const std::string runner = "timeout 60 env -i SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
-                               env + (limit_files ? " env --ignore-signal=XFSZ" : "") +
-                               " ./quarvel " + run + " " + options + " demo.bin";
+    const std::string runner = std::string("timeout 60 ") + kCleanEnv +
+                               " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env +
+                               (limit_files ? " env --ignore-signal=XFSZ" : "") + " ./quarvel " +
+                               run + " " + options + " demo.bin";
     const std::string cmd =
         "cd '" + dir_ + "' && { (" + (limit_files ? "ulimit -f 0; " : "") + "exec " + runner +
         " " + out + " </dev/null 2>&3); echo $? >status.txt; } " + "3>&1 | cat >stderr.txt";

@@ -171,8 +171,9 @@ TEST(RunnerFaults, BatteryRamThatCannotBeWrittenIsReportedOnceAndAtExit) {
   if (std::system(lock.c_str()) != 0) GTEST_SKIP() << "cannot make the save file unreplaceable here";
   // The runner's own output goes elsewhere when the folder is read-only.
   const std::string out = "/tmp/qvl_srm_fail_" + std::to_string(getpid()) + ".txt";
-  const std::string cmd = "cd '" + box.dir() + "' && env " + kHeadless + " ./quarvel --max-frames 120 rom.bin 2>'" +
-                          out + "' >/dev/null </dev/null";
+  const std::string cmd = "cd '" + box.dir() + "' && " + kCleanEnv + " " + kHeadless +
+                          " ./quarvel --max-frames 120 rom.bin 2>'" + out +
+                          "' >/dev/null </dev/null";
   const int raw = std::system(cmd.c_str());
   (void)std::system(unlock.c_str());
   const std::string err = sandbox_read_file(out);
@@ -272,7 +273,7 @@ TEST(RunnerFaults, SignalsEndASlowlyPacedRun) {
     // the next pass; the outer timeout only catches a runner that ignores it.
     // No core file is left by SIGQUIT.
     const std::string cmd =
-        "cd '" + box.dir() + "' && (ulimit -c 0; timeout -s KILL 30 env " + kHeadless +
+        "cd '" + box.dir() + "' && (ulimit -c 0; timeout -s KILL 30 " + kCleanEnv + " " + kHeadless +
         " ./quarvel --target-fps 1 rom.bin >out.txt 2>err.txt </dev/null & pid=$!; "
         "sleep 3; kill -" +
         sig + " $pid; wait $pid)";

@@ -16,15 +16,27 @@ OMP_THREAD_LIMIT holds. The cases give the CPUs they run on and the count
 they want; the OpenMP variables' odd values included (a list, blanks, a
 sign, a count past 999999 or past what an unsigned long holds). A count
 written to a standard output that is closed or that nobody reads ends
-with one line and status 1.
+with one line and status 1. A count written with leading zeros is taken.
+
+Each case builds its environment from a clean base (tests/support/
+clean_env.py: PATH alone) and is run twice: from this test's own
+environment and from a busy caller's (the OpenMP counts, QVL_JOBS,
+PYTHONSAFEPATH and a PYTHONPATH of decoys set), which must change nothing.
 """
 import os
 import subprocess
 import sys
+import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+from clean_env import busy_shell, clean_env, decoys  # noqa: E402
 CORES = "cores"  # the number of CPUs the case runs on
 MINE = sorted(os.sched_getaffinity(0))
+# The test's files: decoys of the scripts' modules among them.
+WORK = tempfile.TemporaryDirectory(prefix="qvl_jobs_test_")
+# A PYTHONPATH whose first folder holds a shown.py of its own.
+DECOYED = os.pathsep.join([decoys(WORK.name), os.path.join(ROOT, "scripts")])
 # One CPU, and two where the test may use two: fewer than the test's own.
 ONE = {MINE[0]}
 TWO = set(MINE[:2])
@@ -90,12 +102,22 @@ CASES = [
     ("1", {}, "1"),
     ("4", {}, "4"),
     ("999999", {}, "999999"),
-    # A Python that puts no script's folder on its import path.
+    # Leading zeros are taken, but not as a count of their own.
+    ("04", {}, "4"),
+    ("0" * 5000 + "5", {}, "5"),
+    ("0999999", {}, "999999"),
+    # A limit caps a count past 999999 before it is refused.
+    (None, {"OMP_NUM_THREADS": "1000000", "OMP_THREAD_LIMIT": "4"}, "4"),
+    # A Python that puts no script's folder on its import path, and one whose
+    # PYTHONPATH holds a shown.py of its own before the scripts' folder.
     (None, {"PYTHONSAFEPATH": "1"}, CORES),
     ("5", {"PYTHONSAFEPATH": "1"}, "5"),
+    ("6", {"PYTHONSAFEPATH": "1", "PYTHONPATH": DECOYED}, "6"),
     ("0", {}, REFUSED),
-    ("04", {}, REFUSED),
+    ("00", {}, REFUSED),
+    ("0" * 5000, {}, REFUSED),
     ("1000000", {}, REFUSED),
+    ("01000000", {}, REFUSED),
     ("-3", {}, REFUSED),
     ("1.5", {}, REFUSED),
     ("abc", {}, REFUSED),
@@ -111,9 +133,7 @@ CASES = [
 
 
 def environment(value, extra):
-    env = dict(os.environ)
-    env.pop("QVL_JOBS", None)
-    env.update(extra)
+    env = clean_env(extra)
     if value is not None:
         env["QVL_JOBS"] = value
     return env
@@ -154,7 +174,9 @@ def run_output_case(how):
         os.close(writer)
 
 
-def main():
+def check_cases(caller):
+    """Every case and OUTPUT_CASES, from this process's environment as it
+    is: the problems, each naming the caller."""
     failures = []
     for case in CASES:
         value, extra, want = case[:3]
@@ -167,16 +189,16 @@ def main():
                 line = ("[demo] OMP_NUM_THREADS='%s' asks for more than 999999 jobs: set QVL_JOBS to a whole number "
                         "from 1 to 999999\n" % want.shown).encode()
                 if r.returncode != 2 or r.stdout != b"" or r.stderr != line:
-                    failures.append("%s QVL_JOBS=%r %r: want status 2 and %r, got %d, %r, %r"
+                    failures.append("%s QVL_JOBS=%.80r %.200r: want status 2 and %r, got %d, %r, %r"
                                     % (way, value, extra, line[:200], r.returncode, r.stdout, r.stderr[:400]))
             elif isinstance(want, Refused):
                 line = ("[demo] QVL_JOBS='%s' is not a number of jobs: give a whole number from 1 to 999999\n"
                         % (value if want.shown is None else want.shown)).encode()
                 if r.returncode != 2 or r.stdout != b"" or r.stderr != line:
-                    failures.append("%s QVL_JOBS=%r: want status 2 and %r, got %d, %r, %r"
-                                    % (way, value, line, r.returncode, r.stdout, r.stderr[:400]))
+                    failures.append("%s QVL_JOBS=%.80r: want status 2 and %r, got %d, %r, %r"
+                                    % (way, value, line[:200], r.returncode, r.stdout, r.stderr[:400]))
             elif r.returncode != 0 or r.stdout != (want + "\n").encode() or r.stderr != b"":
-                failures.append("%s QVL_JOBS=%r %r on CPUs %s: want %s, got status %d, %r, %r"
+                failures.append("%s QVL_JOBS=%.80r %.200r on CPUs %s: want %s, got status %d, %r, %r"
                                 % (way, value, extra, sorted(cpus or MINE), want, r.returncode, r.stdout,
                                    r.stderr[:400]))
     for how, line in OUTPUT_CASES:
@@ -184,9 +206,17 @@ def main():
         if r.returncode != 1 or r.stderr != line.encode():
             failures.append("standard output %s: want status 1 and %r, got %d, %r"
                             % (how, line, r.returncode, r.stderr[:400]))
+    return ["from %s environment: %s" % (caller, f) for f in failures]
+
+
+def main():
+    failures = check_cases("this test's")
+    # The same again from a shell that sets what changes a job count.
+    os.environ.update(busy_shell(WORK.name))
+    failures += check_cases("a busy shell's")
     for f in failures:
         print(f)
-    total = len(CASES) * len(WAYS) + len(OUTPUT_CASES)
+    total = 2 * (len(CASES) * len(WAYS) + len(OUTPUT_CASES))
     print("%d passed, %d failed" % (total - len(failures), len(failures)))
     return 1 if failures else 0
 

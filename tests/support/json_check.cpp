@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "tests/support/clean_env.h"
+
 namespace {
 
 std::vector<std::string> run_python(const std::vector<std::string>& lines,
@@ -32,7 +34,7 @@ std::vector<std::string> run_python(const std::vector<std::string>& lines,
   if (pfd < 0) return {};
   close(pfd);
   std::ofstream(py_path) << script;
-  const std::string cmd = std::string("python3 ") + py_path + " " + in_path;
+  const std::string cmd = std::string(kCleanEnv) + " python3 " + py_path + " " + in_path;
   std::vector<std::string> out;
   if (FILE* p = popen(cmd.c_str(), "r")) {
     std::string cur;

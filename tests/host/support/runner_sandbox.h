@@ -1,7 +1,10 @@
 // A temporary directory holding a copy of the built runner, in which a test
 // starts the real program as a process (SDL's dummy drivers, files beside
-// the executable in the sandbox) and reads what it printed and wrote.
-// Include only from tests whose target defines QVL_RUNNER_PATH.
+// the executable in the sandbox) and reads what it printed and wrote. The
+// runner starts in a clean environment (tests/support/clean_env.h) and the
+// case's own variables; a test that builds its own command line puts
+// kCleanEnv in front of them too. Include only from tests whose target
+// defines QVL_RUNNER_PATH.
 #pragma once
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "tests/support/clean_env.h"
 #include "tests/support/temp_dir.h"
 
 #ifndef QVL_RUNNER_PATH
@@ -55,11 +59,14 @@ class RunnerSandbox {
   std::string err() const { return sandbox_read_file(path("stderr.txt")); }
 
   // Exit status of the runner started with these environment assignments and
-  // arguments in the sandbox; -1 when it did not exit normally. wrapper is a
-  // command put in front of it (timeout, xvfb-run).
+  // arguments in the sandbox, nothing of the caller's environment but
+  // kCleanEnv's; -1 when it did not exit normally. wrapper is a command put in
+  // front of it (timeout, xvfb-run), which starts in the clean environment too
+  // and may add to it (xvfb-run's DISPLAY).
   int run(const std::string& env, const std::string& args, const std::string& wrapper = "") const {
-    std::string cmd = "cd '" + dir() + "' && " + wrapper + " env " + env + " ./quarvel " + args + " >'" +
-                      path("stdout.txt") + "' 2>'" + path("stderr.txt") + "' </dev/null";
+    std::string cmd = "cd '" + dir() + "' && " + kCleanEnv + " " + wrapper + " env " + env +
+                      " ./quarvel " + args + " >'" + path("stdout.txt") + "' 2>'" +
+                      path("stderr.txt") + "' </dev/null";
     int raw = std::system(cmd.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   }
