@@ -44,8 +44,10 @@ int start(RunOutput* out, int frames) {
     return 0;
   }
   m.out = out;
-  std::fputs("# wall_frame internal_frame game_mode address value a7 ret0 ret1 ret2 ret3 target_cycle yield\n",
-             f);
+  std::fputs(
+      "# wall_frame internal_frame game_mode address value a7 ret0 ret1 ret2 ret3 target_cycle "
+      "yield\n",
+      f);
   std::fputs("# watching:", f);
   for (s32 i = 0; i < m.range_count; ++i) {
     if (m.range_lo[i] == m.range_hi[i])
@@ -148,5 +150,6 @@ void mem_write_log_write_line(u32 address, u8 value, u32 cycle) {
                               int(m.frames_logged), internal_frame, unsigned(ram_at(mode_at)), a,
                               unsigned(value), a7 & 0xFFFFFF, ret[0], ret[1], ret[2], ret[3], cycle,
                               (unsigned long long)budget_yield_count);
-  if (n > 0) fwrite_unlocked(line, 1, std::size_t(n) < sizeof line ? std::size_t(n) : sizeof line - 1, f);
+  if (n > 0)
+    fwrite_unlocked(line, 1, std::size_t(n) < sizeof line ? std::size_t(n) : sizeof line - 1, f);
 }

@@ -32,9 +32,9 @@
 #include "runtime/bus/memory.h"
 #include "runtime/common/env.h"
 #include "runtime/common/output_file.h"
+#include "runtime/common/paths.h"
 #include "runtime/common/run_outputs.h"
 #include "runtime/common/std_fds.h"
-#include "runtime/common/paths.h"
 #include "runtime/common/text_escape.h"
 #include "runtime/common/whole_text.h"
 #include "runtime/engine/dispatch.h"
@@ -411,12 +411,6 @@ void script_save(const char* path) {
   deferred_save_listen(script_save_ended);
 }
 
-// A write the script asked for, made at once by write: recorded as asked
-// for, then as made or lost.
-void script_write(const OutputKind& kind, bool (*write)(const char* path), const char* path) {
-  run_output_done(run_output_ask(kind, nullptr), write(path));
-}
-
 // Input script requests and EXIT after each pass. Returns true on EXIT.
 bool script_step(u32 frame_counter) {
   if (!host_input_script_active() || !g_host_services.input_script_step) return false;
@@ -427,17 +421,19 @@ bool script_step(u32 frame_counter) {
   // Every save of the step, in the script's order, each under its own path.
   while (s.input_script_take_save && s.input_script_take_save(path, sizeof(path))) script_save(path);
   if (s.input_script_take_load && s.input_script_take_load(path, sizeof(path))) host_native_load(path);
-  if (s.input_script_take_ram_dump && s.input_script_take_ram_dump(path, sizeof(path)))
-    script_write(kOutputScriptRamDump, [](const char* p) {
-      return g_host_services.ram_dump_write && g_host_services.ram_dump_write(p);
-    }, path);
-  if (s.input_script_take_vram_dump && s.input_script_take_vram_dump(path, sizeof(path)))
-    script_write(kOutputScriptVramDump, [](const char* p) {
-      return g_host_services.vram_dump_write && g_host_services.vram_dump_write(p);
-    }, path);
-  if (s.input_script_take_screenshot && s.input_script_take_screenshot(path, sizeof(path)))
-    script_write(kOutputScriptScreenshot,
-                 [](const char* p) { return host_screenshot_write(p) != 0; }, path);
+  // Each write is recorded as asked for at its directive, then as made or lost.
+  if (s.input_script_take_ram_dump && s.input_script_take_ram_dump(path, sizeof(path))) {
+    RunOutput* asked = run_output_ask(kOutputScriptRamDump, nullptr);
+    run_output_done(asked, s.ram_dump_write && s.ram_dump_write(path));
+  }
+  if (s.input_script_take_vram_dump && s.input_script_take_vram_dump(path, sizeof(path))) {
+    RunOutput* asked = run_output_ask(kOutputScriptVramDump, nullptr);
+    run_output_done(asked, s.vram_dump_write && s.vram_dump_write(path));
+  }
+  if (s.input_script_take_screenshot && s.input_script_take_screenshot(path, sizeof(path))) {
+    RunOutput* asked = run_output_ask(kOutputScriptScreenshot, nullptr);
+    run_output_done(asked, host_screenshot_write(path) != 0);
+  }
   return s.input_script_exit_requested && s.input_script_exit_requested();
 }
 
@@ -801,7 +797,8 @@ void print_benchmark_record(RunOutput* out, u32 frames) {
   f.mixed_psg_frames = ds.total_psg_frames;
   audio_bridge_totals(&f.audio_pushed_frames, &f.audio_overflow_drops);
   if (frames != f.requested_frames)
-    std::fprintf(stderr, "[bench] the run ended after %u of %u frames; its record is not complete\n",
+    std::fprintf(stderr,
+                 "[bench] the run ended after %u of %u frames; its record is not complete\n",
                  frames, f.requested_frames);
   char line[1024];
   benchmark_record_format(line, sizeof(line), f);
@@ -825,9 +822,10 @@ bool present_frame_choose(u32* frame) {
   if (!env_value("QUARVEL_PRESENT_DUMP")) return true;
   const char* text = env_value("QUARVEL_PRESENT_FRAME");
   if (!text) {
-    std::fputs("QUARVEL_PRESENT_DUMP requires QUARVEL_PRESENT_FRAME, the frame to dump (a whole "
-               "number from 1)\n",
-               stderr);
+    std::fputs(
+        "QUARVEL_PRESENT_DUMP requires QUARVEL_PRESENT_FRAME, the frame to dump (a whole "
+        "number from 1)\n",
+        stderr);
     return false;
   }
   u64 v = 0;
@@ -928,9 +926,9 @@ bool ask_named_outputs(const HostOptions& o) {
   }
   if (const char* shot = env_value("QUARVEL_SCREENSHOT_AT_EXIT")) {
     char resolved[kSavePathSize];
-    n.screenshot_at_exit = ask_picture(
-        kOutputScreenshotAtExit, "QUARVEL_SCREENSHOT_AT_EXIT",
-        save_path_resolve(shot, resolved) ? resolved : shot, "no screenshot at exit");
+    n.screenshot_at_exit =
+        ask_picture(kOutputScreenshotAtExit, "QUARVEL_SCREENSHOT_AT_EXIT",
+                    save_path_resolve(shot, resolved) ? resolved : shot, "no screenshot at exit");
   }
   if (o.mem_write_log && g_host_services.mem_write_log_arm) {
     const char* path = path_beside_exe("mem_write_log_native.log");
@@ -952,9 +950,9 @@ void open_growing_outputs(const HostOptions& o) {
       std::fprintf(
           stderr, "[MEM-WRITE-LOG] the memory-write log is not available in this build (spec=%s)\n",
           EscapedText<>(o.mem_write_log).c_str());
-    } else if (n.mem_write_log && g_host_services.mem_write_log_arm(spec.lo, spec.hi, spec.count,
-                                                                      spec.frames,
-                                                                      n.mem_write_log) == 0) {
+    } else if (n.mem_write_log &&
+               g_host_services.mem_write_log_arm(spec.lo, spec.hi, spec.count, spec.frames,
+                                                 n.mem_write_log) == 0) {
       // A file that could not be opened (-1) has said why in its own line.
       std::fprintf(stderr, "[MEM-WRITE-LOG] failed to arm (spec=%s)\n",
                    EscapedText<>(o.mem_write_log).c_str());
@@ -1029,11 +1027,11 @@ int finish_run(LoopEnd end, u32 frames, int running) {
   // ended.
   if (n.record) print_benchmark_record(n.record, frames);
   if (!exited && (end != kEndUserQuit || host_timing_dump_enabled())) {
-    std::fprintf(stderr,
-                 "[INTERP] hybrid_jmp/call_interpret: %d total calls, %d unique true-miss addrs, %llu "
-                 "raw miss events\n",
-                 int(computed_jump_count), int(unique_miss_count()),
-                 (unsigned long long)floor_call_count());
+    std::fprintf(
+        stderr,
+        "[INTERP] hybrid_jmp/call_interpret: %d total calls, %d unique true-miss addrs, %llu "
+        "raw miss events\n",
+        int(computed_jump_count), int(unique_miss_count()), (unsigned long long)floor_call_count());
     std::fprintf(stderr, "[VBLA] cvblank_fires=%llu VBla_Exit=%d VBla_Music=%d loc_B88=%d\n",
                  (unsigned long long)g_cvblank_fires, g_vbla_exit, g_vbla_music, g_loc_b88);
   }

@@ -46,7 +46,8 @@ void target_name(const char* path, char* out, std::size_t cap) {
 // exists, or the same name in the same folder where it does not yet.
 bool same_target(const char* a, const char* b) {
   if (std::strcmp(a, b) == 0) return true;
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   const bool a_there = stat(a, &sa) == 0, b_there = stat(b, &sb) == 0;
   if (a_there && b_there) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   if (a_there != b_there) return false;
@@ -63,7 +64,8 @@ void set_up(RunOutput* out, const OutputKind& kind, const char* path, bool count
   out->pending = 1;
   if (path) std::memcpy(out->path, path, std::strlen(path) + 1);
   std::snprintf(out->unreached, sizeof out->unreached, "%s",
-                "the run ended before it was written");
+                kind.life == OutputLife::kGrows ? "the run ended before it was opened"
+                                                : "the run ended before it was written");
 }
 
 }  // namespace

@@ -37,35 +37,34 @@ struct OutputKind {
 // Every kind of output, one row each: its name, its tag, what it is and how
 // a lost one was lost in its closing line ("[tag] <what> <how>; exit status
 // 3"), and when it is written. A kind is its row: nothing else names it.
-#define QVL_OUTPUT_KINDS(ROW)                                                                     \
-  ROW(kOutputScriptSave, "input_script", "a save the script asked for", kNotWritten, kOnce)      \
-  ROW(kOutputScriptRamDump, "input_script", "a RAM dump the script asked for", kNotWritten,      \
-      kOnce)                                                                                      \
-  ROW(kOutputScriptVramDump, "input_script", "a VRAM dump the script asked for", kNotWritten,    \
-      kOnce)                                                                                      \
-  ROW(kOutputScriptScreenshot, "input_script", "a screenshot the script asked for", kNotWritten, \
-      kOnce)                                                                                      \
-  ROW(kOutputBatteryRam, "SRAM", "battery RAM", kNotSavedAtEnd, kOnce)                            \
-  ROW(kOutputWav, "WAV", "the capture --wav asked for", kNotWhole, kGrows)                        \
-  ROW(kOutputScreenshotAtExit, "SCREENSHOT",                                                      \
-      "the screenshot QUARVEL_SCREENSHOT_AT_EXIT asked for", kNotWritten, kOnce)                  \
-  ROW(kOutputExecCoverage, "EXECCOV", "the coverage file --exec-coverage-out asked for",          \
-      kNotWhole, kOnce)                                                                           \
-  ROW(kOutputFrameLog, "frame-log", "the frame log QUARVEL_FRAME_LOG asked for", kNotWhole,       \
-      kGrows)                                                                                     \
-  ROW(kOutputFramelogOption, "framelog", "the frame log --framelog asked for", kNotWhole, kGrows) \
-  ROW(kOutputYieldLog, "yield-log", "the yield log --yield-log asked for", kNotWhole, kGrows)     \
-  ROW(kOutputPreResampleDump, "PREDRC", "the pre-resample dump QUARVEL_AUDIO_PREDRC asked for",   \
-      kNotWhole, kGrows)                                                                          \
-  ROW(kOutputPresentDump, "PRESENT-DUMP", "the present dump QUARVEL_PRESENT_DUMP asked for",      \
-      kNotWritten, kOnce)                                                                         \
-  ROW(kOutputWriteDump, "audio-queue", "the sound-write dump QUARVEL_AUDIO_WRITEDUMP asked for",  \
-      kNotWhole, kGrows)                                                                          \
-  ROW(kOutputAppliedDump, "MIXER", "the applied-write dump QUARVEL_AUDIO_APPLIEDDUMP asked for",  \
-      kNotWhole, kGrows)                                                                          \
-  ROW(kOutputMemWriteLog, "MEM-WRITE-LOG", "the memory-write log --mem-write-log asked for",      \
-      kNotWhole, kGrows)                                                                          \
-  ROW(kOutputBenchmarkRecord, "bench", "the record --benchmark asked for", kNotPrinted, kOnce)    \
+#define QVL_OUTPUT_KINDS(ROW)                                                                      \
+  ROW(kOutputScriptSave, "input_script", "a save the script asked for", kNotWritten, kOnce)        \
+  ROW(kOutputScriptRamDump, "input_script", "a RAM dump the script asked for", kNotWritten, kOnce) \
+  ROW(kOutputScriptVramDump, "input_script", "a VRAM dump the script asked for", kNotWritten,      \
+      kOnce)                                                                                       \
+  ROW(kOutputScriptScreenshot, "input_script", "a screenshot the script asked for", kNotWritten,   \
+      kOnce)                                                                                       \
+  ROW(kOutputBatteryRam, "SRAM", "battery RAM", kNotSavedAtEnd, kOnce)                             \
+  ROW(kOutputWav, "WAV", "the capture --wav asked for", kNotWhole, kGrows)                         \
+  ROW(kOutputScreenshotAtExit, "SCREENSHOT",                                                       \
+      "the screenshot QUARVEL_SCREENSHOT_AT_EXIT asked for", kNotWritten, kOnce)                   \
+  ROW(kOutputExecCoverage, "EXECCOV", "the coverage file --exec-coverage-out asked for",           \
+      kNotWhole, kOnce)                                                                            \
+  ROW(kOutputFrameLog, "frame-log", "the frame log QUARVEL_FRAME_LOG asked for", kNotWhole,        \
+      kGrows)                                                                                      \
+  ROW(kOutputFramelogOption, "framelog", "the frame log --framelog asked for", kNotWhole, kGrows)  \
+  ROW(kOutputYieldLog, "yield-log", "the yield log --yield-log asked for", kNotWhole, kGrows)      \
+  ROW(kOutputPreResampleDump, "PREDRC", "the pre-resample dump QUARVEL_AUDIO_PREDRC asked for",    \
+      kNotWhole, kGrows)                                                                           \
+  ROW(kOutputPresentDump, "PRESENT-DUMP", "the present dump QUARVEL_PRESENT_DUMP asked for",       \
+      kNotWritten, kOnce)                                                                          \
+  ROW(kOutputWriteDump, "audio-queue", "the sound-write dump QUARVEL_AUDIO_WRITEDUMP asked for",   \
+      kNotWhole, kGrows)                                                                           \
+  ROW(kOutputAppliedDump, "MIXER", "the applied-write dump QUARVEL_AUDIO_APPLIEDDUMP asked for",   \
+      kNotWhole, kGrows)                                                                           \
+  ROW(kOutputMemWriteLog, "MEM-WRITE-LOG", "the memory-write log --mem-write-log asked for",       \
+      kNotWhole, kGrows)                                                                           \
+  ROW(kOutputBenchmarkRecord, "bench", "the record --benchmark asked for", kNotPrinted, kOnce)     \
   ROW(kOutputMeasureRecord, "bench", "the record --measure-runtime asked for", kNotPrinted, kOnce)
 
 namespace output_words {
@@ -95,10 +94,10 @@ struct RunOutput {
   // How the run's end finishes one whose end is more than closing its
   // file (a capture's header); null: the register closes stream.
   void (*finish)(RunOutput* out);
-  u32 pending;        // writes asked for and not yet made or given up
-  bool lost;          // a write of it was lost: said in its writer's line
-  bool counted;       // recorded: a loss fails the run
-  char unreached[160];  // why a write still pending as the run ends was never made
+  u32 pending;                     // writes asked for and not yet made or given up
+  bool lost;                       // a write of it was lost: said in its writer's line
+  bool counted;                    // recorded: a loss fails the run
+  char unreached[160];             // why a write still pending as the run ends was never made
   char path[kRunOutputPathBytes];  // "" for one without a file of its own
 };
 

@@ -210,11 +210,12 @@ void frame_log_step() {
   if (s_frame_log && s_frame_log->stream && g_sched.frame_count <= 9999) {
     const GameSpec& gs = *g_spec;
     u32 fcnt = (u32(ram_word(gs.vblank_counter_addr)) << 16) | ram_word(gs.vblank_counter_addr + 2);
-    std::fprintf(s_frame_log->stream,
-                 "F%03llu mode=%02X vbl=%02X cnt=%04X scrl=%04X plc=%04X fcnt=%08X obj0=%02X/%02X\n",
-                 (unsigned long long)g_sched.frame_count, ram_byte(gs.game_mode_addr),
-                 ram_byte(gs.vbla_routine_addr), ram_word(0xFFF628), ram_word(0xFFF700),
-                 ram_word(0xFFF680), fcnt, ram_byte(gs.object0_addr), ram_byte(gs.object0_addr + 1));
+    std::fprintf(
+        s_frame_log->stream,
+        "F%03llu mode=%02X vbl=%02X cnt=%04X scrl=%04X plc=%04X fcnt=%08X obj0=%02X/%02X\n",
+        (unsigned long long)g_sched.frame_count, ram_byte(gs.game_mode_addr),
+        ram_byte(gs.vbla_routine_addr), ram_word(0xFFF628), ram_word(0xFFF700), ram_word(0xFFF680),
+        fcnt, ram_byte(gs.object0_addr), ram_byte(gs.object0_addr + 1));
     // Each frame's line reaches the file as it ends; a line the file does
     // not take ends the log with one line.
     run_output_keep(s_frame_log);

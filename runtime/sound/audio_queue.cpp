@@ -38,12 +38,13 @@ void count_overflow(bool print) {
 void dump_write(std::FILE* dump, u32 stamp, u8 port, u8 value) {
   unsigned long f = (unsigned long)sound_video_frame_count();
   if (port == kAudioPortPsg) {
-    std::fprintf(dump, "f=%lu sl=%u PSG $%02X mc=%lu wf=%lu pcz=$%04X\n", f, stamp / kMasterClocksPerLine,
-                 unsigned(value), (unsigned long)stamp, f, unsigned(sound_write_source_pc));
+    std::fprintf(dump, "f=%lu sl=%u PSG $%02X mc=%lu wf=%lu pcz=$%04X\n", f,
+                 stamp / kMasterClocksPerLine, unsigned(value), (unsigned long)stamp, f,
+                 unsigned(sound_write_source_pc));
   } else {
     std::fprintf(dump, "f=%lu sl=%u FM  p%u $%02X mc=%lu wf=%lu pcz=$%04X\n", f,
-                 stamp / kMasterClocksPerLine, unsigned(port), unsigned(value), (unsigned long)stamp, f,
-                 unsigned(sound_write_source_pc));
+                 stamp / kMasterClocksPerLine, unsigned(port), unsigned(value),
+                 (unsigned long)stamp, f, unsigned(sound_write_source_pc));
   }
 }
 

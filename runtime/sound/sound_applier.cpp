@@ -57,8 +57,8 @@ void dump_line(std::FILE* dump, const AppliedWrite& w, u32 t) {
     std::fprintf(dump, "f=%lu APP PSG $%02X cyc=%u pi=%u\n", f, unsigned(w.value), unsigned(t),
                  unsigned(w.arrival));
   } else {
-    std::fprintf(dump, "f=%lu APP FM  p%u $%02X cyc=%u pi=%u\n", f, unsigned(w.port), unsigned(w.value),
-                 unsigned(t), unsigned(w.arrival));
+    std::fprintf(dump, "f=%lu APP FM  p%u $%02X cyc=%u pi=%u\n", f, unsigned(w.port),
+                 unsigned(w.value), unsigned(t), unsigned(w.arrival));
   }
 }
 

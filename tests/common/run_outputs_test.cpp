@@ -122,13 +122,22 @@ TEST_F(RunOutputs, TheFinishSaysWhatWasNeverWrittenAndGivesTheStatus) {
     EXPECT_TRUE(run_outputs_lost(&kOutputPresentDump));
     EXPECT_FALSE(run_outputs_lost(&kOutputScriptSave));
   }
+  // Without a reason of its own, by when it is written.
+  run_outputs_clear();
+  run_output_ask(kOutputScreenshotAtExit, p("x.png").c_str());
+  run_output_ask(kOutputFrameLog, p("f.log").c_str());
+  std::string said;
+  EXPECT_EQ(finish(0, &said), 3);
+  EXPECT_EQ(said.substr(0, said.find("[SCREENSHOT] the")),
+            "[SCREENSHOT] " + p("x.png") +
+                " was not written: the run ended before it was written\n[frame-log] " + p("f.log") +
+                " was not written whole: the run ended before it was opened\n");
   // Every write made: nothing said, 0.
   run_outputs_clear();
   run_output_done(run_output_ask(kOutputScriptSave, nullptr), true);
   RunOutput* log = run_output_ask(kOutputFrameLog, p("f.log").c_str());
   ASSERT_NE(run_output_open(log, false, "cannot open %s", nullptr), nullptr);
   std::fputs("line\n", log->stream);
-  std::string said;
   EXPECT_EQ(finish(0, &said), 0);
   EXPECT_EQ(said, "");
   EXPECT_EQ(log->stream, nullptr);
@@ -142,8 +151,8 @@ TEST_F(RunOutputs, TheFinishSaysWhatWasNeverWrittenAndGivesTheStatus) {
   run_output_done(run_output_ask(kOutputPreResampleDump, p("p.fm.s16").c_str()), false);
   run_output_done(run_output_ask(kOutputPreResampleDump, p("p.psg.s16").c_str()), false);
   EXPECT_EQ(finish(0, &said), 3);
-  EXPECT_EQ(said, closing_line(kOutputScriptSave) + "\n" +
-                      closing_line(kOutputPreResampleDump) + "\n");
+  EXPECT_EQ(said,
+            closing_line(kOutputScriptSave) + "\n" + closing_line(kOutputPreResampleDump) + "\n");
 }
 
 // A growing output's file is finished by the end however it went: a write
@@ -185,8 +194,7 @@ TEST_F(RunOutputs, AGrowingFileThatIsNotWholeIsSaidOnceAndLost) {
       }
       const int status = run_outputs_finish(0);
       const std::string said = testing::internal::GetCapturedStderr();
-      const std::string why =
-          how == kCloseFails ? std::strerror(EBADF) : std::strerror(ENOSPC);
+      const std::string why = how == kCloseFails ? std::strerror(EBADF) : std::strerror(ENOSPC);
       std::string want = "[frame-log] failed to write " + path + ": " + why + "\n";
       if (asked) want += closing_line(kOutputFrameLog) + "\n";
       EXPECT_EQ(said, want);

@@ -2,7 +2,6 @@
 // refusals, the file's header lines, the line format with the stack context,
 // the per-frame countdowns and their messages.
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,7 +66,8 @@ class TraceLogs : public ::testing::Test {
   // Arms from the command line with path log.txt; the message in *err.
   int arm(std::vector<u32> lo, std::vector<u32> hi, int frames, std::string* err = nullptr) {
     testing::internal::CaptureStderr();
-    const int ok = mem_write_log_arm(lo.data(), hi.data(), int(lo.size()), frames, asked(log_path()));
+    const int ok =
+        mem_write_log_arm(lo.data(), hi.data(), int(lo.size()), frames, asked(log_path()));
     const std::string e = testing::internal::GetCapturedStderr();
     if (err) *err = e;
     return ok;

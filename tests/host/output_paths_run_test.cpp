@@ -409,9 +409,9 @@ class NamedOutputs : public OutputPaths {
                                " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env +
                                (limit_files ? " env --ignore-signal=XFSZ" : "") + " ./quarvel " +
                                run + " " + options + " demo.bin";
-    const std::string cmd =
-        "cd '" + dir_ + "' && { (" + (limit_files ? "ulimit -f 0; " : "") + "exec " + runner +
-        " " + out + " </dev/null 2>&3); echo $? >status.txt; } " + "3>&1 | cat >stderr.txt";
+    const std::string cmd = "cd '" + dir_ + "' && { (" + (limit_files ? "ulimit -f 0; " : "") +
+                            "exec " + runner + " " + out +
+                            " </dev/null 2>&3); echo $? >status.txt; } " + "3>&1 | cat >stderr.txt";
     std::system(cmd.c_str());
     err_ = sandbox_read_file(p("stderr.txt"));
     const std::string status = sandbox_read_file(p("status.txt"));
@@ -592,8 +592,8 @@ TEST_F(NamedOutputs, OneTheRunNeverReachesIsLost) {
     EXPECT_EQ(run_demo(c.env, "", false, c.run), 3) << err_;
     EXPECT_TRUE(has(c.line)) << err_;
     const OutputKind& kind = c.file[0] == 'p' ? kOutputPresentDump : kOutputWriteDump;
-    EXPECT_TRUE(has(std::string("[") + kind.tag + "] " + kind.what + " " + kind.how +
-                    "; exit status 3\n"))
+    EXPECT_TRUE(
+        has(std::string("[") + kind.tag + "] " + kind.what + " " + kind.how + "; exit status 3\n"))
         << err_;
     EXPECT_EQ(kind_at(p(c.file)), 0u);
   }
@@ -626,7 +626,8 @@ TEST_F(NamedOutputs, OnesThatCannotBeAsAskedAreRefusedAtStart) {
        "4294967295)\n"},
       {"", "--wav ''", "--wav requires a file name, not an empty one\n"},
       {"", "--framelog ''", "--framelog requires a file name, not an empty one\n"},
-      {"", "--exec-coverage-out ''", "--exec-coverage-out requires a file name, not an empty one\n"},
+      {"", "--exec-coverage-out ''",
+       "--exec-coverage-out requires a file name, not an empty one\n"},
       {"QUARVEL_SCREENSHOT_AT_EXIT=x", "--wav x",
        "[SCREENSHOT] the capture --wav asked for and the screenshot QUARVEL_SCREENSHOT_AT_EXIT "
        "asked for both name " +
@@ -765,7 +766,7 @@ TEST_F(OutputPaths, ThePreResampleDumpIsBothFilesOrNeither) {
     if (c.fm == kOld) {
       EXPECT_EQ(sandbox_read_file(fm), "OLD");
     }
-    EXPECT_EQ(kind_at(fm), c.fm == kOld ? unsigned(S_IFREG)
+    EXPECT_EQ(kind_at(fm), c.fm == kOld      ? unsigned(S_IFREG)
                            : c.fm == kFolder ? unsigned(S_IFDIR)
                                              : 0u);
     EXPECT_EQ(kind_at(psg), c.psg_folder ? unsigned(S_IFDIR) : 0u);
@@ -781,8 +782,7 @@ TEST_F(OutputPaths, ThePreResampleDumpGoesOnAsBothFilesOrEnds) {
   const std::string old = "OLD SAMPLES";  // an odd count of bytes
   std::ofstream(p("p.fm.s16"), std::ios::binary) << old;
   std::ofstream(p("p.psg.s16"), std::ios::binary) << old;
-  ASSERT_EQ(run("WAIT 20\nEXIT 0\n", "--input-script s.txt", "QUARVEL_AUDIO_PREDRC=p"), 0)
-      << err_;
+  ASSERT_EQ(run("WAIT 20\nEXIT 0\n", "--input-script s.txt", "QUARVEL_AUDIO_PREDRC=p"), 0) << err_;
   const std::string fm_whole = sandbox_read_file(p("p.fm.s16"));
   for (const std::string& samples : {fm_whole, sandbox_read_file(p("p.psg.s16"))}) {
     EXPECT_GT(samples.size(), 0u);
@@ -798,8 +798,8 @@ TEST_F(OutputPaths, ThePreResampleDumpGoesOnAsBothFilesOrEnds) {
                   stand_in + "QVL_FULL_NAME=" + full + " QUARVEL_AUDIO_PREDRC=p"),
               3)
         << err_;
-    EXPECT_TRUE(has(std::string("[PREDRC] failed to write ") + full + ": " +
-                    std::strerror(ENOSPC) + "\n"))
+    EXPECT_TRUE(
+        has(std::string("[PREDRC] failed to write ") + full + ": " + std::strerror(ENOSPC) + "\n"))
         << err_;
     EXPECT_TRUE(has(closing)) << err_;
     std::size_t lines = 0;

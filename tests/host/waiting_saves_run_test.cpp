@@ -6,13 +6,12 @@
 // notice, and a quit in the same packet still gets the save written; a file
 // whose stack pointer leaves no room for a call is refused through the
 // server too, natively and interpreted, and the session goes on.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <SDL.h>
 
 #include <atomic>
 #include <csignal>
@@ -219,9 +218,11 @@ TEST_P(LastFrames, TheMemoryWriteLogTakesAndChecksTheirLines) {
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const std::vector<std::string> args = {
-        "quarvel", "--turbo", "--input-script", dir / "s.txt", "--mem-write-log",
-        "0xFF0000-0xFFFFFF", "--max-frames",
-        end == End::MaxFrames ? std::to_string(kSaveFrame) : "100000", dir / "game.bin"};
+        "quarvel",         "--turbo",
+        "--input-script",  dir / "s.txt",
+        "--mem-write-log", "0xFF0000-0xFFFFFF",
+        "--max-frames",    end == End::MaxFrames ? std::to_string(kSaveFrame) : "100000",
+        dir / "game.bin"};
     testing::internal::CaptureStderr();
     const int status = in_process_runner_main(args);
     setrlimit(RLIMIT_FSIZE, &saved);
@@ -246,17 +247,20 @@ TEST_P(LastFrames, TheMemoryWriteLogTakesAndChecksTheirLines) {
     }
     EXPECT_EQ(status, 3) << err;
     EXPECT_NE(at(err, cut), std::string::npos) << err;
-    EXPECT_NE(at(err, "[MEM-WRITE-LOG] the memory-write log --mem-write-log asked for was not "
-                      "written whole; exit status 3\n"),
+    EXPECT_NE(at(err,
+                 "[MEM-WRITE-LOG] the memory-write log --mem-write-log asked for was not "
+                 "written whole; exit status 3\n"),
               std::string::npos)
         << err;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EndedBy, LastFrames,
-    ::testing::Values(EndCase{End::ScriptExit, "ScriptExit"}, EndCase{End::MaxFrames, "MaxFrames"}),
-    [](const ::testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(EndedBy, LastFrames,
+                         ::testing::Values(EndCase{End::ScriptExit, "ScriptExit"},
+                                           EndCase{End::MaxFrames, "MaxFrames"}),
+                         [](const ::testing::TestParamInfo<EndCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 // ---------------------------------------------------------------------------
 // Over the command server, with the game walking right in level 1.

@@ -2,13 +2,12 @@
 // capture can end, and the delivery log's lines.
 #include "runtime/sound/wav_capture.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <dlfcn.h>
-#include <fcntl.h>
 
 #include <cerrno>
 #include <climits>
