@@ -849,18 +849,6 @@ RunOutput* ask_lost(const OutputKind& kind) {
   return nullptr;
 }
 
-// A log or dump a variable names, handed to the system as it is: none when
-// unset or empty; lost when the system cannot take the name (said).
-RunOutput* ask_setting_log(const OutputKind& kind, const char* setting, const char* off,
-                           bool* refused) {
-  const char* path = env_value(setting);
-  if (!path) return nullptr;
-  if (!system_path_fits(kind.tag, setting, path, off)) return ask_lost(kind);
-  RunOutput* out = run_output_ask(kind, path);
-  *refused |= out == nullptr;
-  return out;
-}
-
 // Every output named on the command line or in the environment, and the
 // record the run owes, in the register. false when two name one file (said
 // in one line): nothing has been written.
@@ -873,16 +861,23 @@ bool ask_named_outputs(const HostOptions& o) {
     refused |= out == nullptr;
     return out;
   };
+  // A log or dump a variable names, handed to the system as it is: none
+  // when unset or empty; lost when the system cannot take the name (said).
+  const auto ask_setting_log = [&](const OutputKind& kind, const char* setting,
+                                   const char* off) -> RunOutput* {
+    const char* path = env_value(setting);
+    if (!path) return nullptr;
+    return system_path_fits(kind.tag, setting, path, off) ? ask(kind, path) : ask_lost(kind);
+  };
   if (o.benchmark_frames) n.record = ask(kOutputBenchmarkRecord, nullptr);
   if (o.measure_frames) n.record = ask(kOutputMeasureRecord, nullptr);
   if (o.wav) n.wav = ask(kOutputWav, o.wav);
   if (o.exec_coverage_out) n.exec_coverage = ask(kOutputExecCoverage, o.exec_coverage_out);
   if (o.framelog) n.framelog = ask(kOutputFramelogOption, o.framelog);
-  n.frame_log = ask_setting_log(kOutputFrameLog, "QUARVEL_FRAME_LOG", "no frame log", &refused);
-  n.write_dump =
-      ask_setting_log(kOutputWriteDump, "QUARVEL_AUDIO_WRITEDUMP", "no write dump", &refused);
-  n.applied_dump = ask_setting_log(kOutputAppliedDump, "QUARVEL_AUDIO_APPLIEDDUMP",
-                                   "no applied-write dump", &refused);
+  n.frame_log = ask_setting_log(kOutputFrameLog, "QUARVEL_FRAME_LOG", "no frame log");
+  n.write_dump = ask_setting_log(kOutputWriteDump, "QUARVEL_AUDIO_WRITEDUMP", "no write dump");
+  n.applied_dump =
+      ask_setting_log(kOutputAppliedDump, "QUARVEL_AUDIO_APPLIEDDUMP", "no applied-write dump");
   if (o.yield_log) {
     const char* env = std::getenv("QUARVEL_YIELD_LOG");
     const bool named = env && *env && std::strcmp(env, "1") != 0;

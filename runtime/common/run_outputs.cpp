@@ -57,10 +57,9 @@ bool same_target(const char* a, const char* b) {
   return ta[0] && std::strcmp(ta, tb) == 0;
 }
 
-void set_up(RunOutput* out, const OutputKind& kind, const char* path, bool counted) {
+void set_up(RunOutput* out, const OutputKind& kind, const char* path) {
   *out = RunOutput{};
   out->kind = &kind;
-  out->counted = counted;
   out->pending = 1;
   if (path) std::memcpy(out->path, path, std::strlen(path) + 1);
   std::snprintf(out->unreached, sizeof out->unreached, "%s",
@@ -98,16 +97,16 @@ RunOutput* run_output_ask(const OutputKind& kind, const char* path) {
   if (path && std::strlen(path) >= kRunOutputPathBytes) {
     // No system opens it: lost at once, and nothing tries.
     say_too_long(kind.tag, kind.what, path, kRunOutputPathBytes - 1, "not written");
-    set_up(out, kind, nullptr, true);
+    set_up(out, kind, nullptr);
     run_output_done(out, false);
     return out;
   }
-  set_up(out, kind, path, true);
+  set_up(out, kind, path);
   return out;
 }
 
 void run_output_use(RunOutput* out, const OutputKind& kind, const char* path) {
-  set_up(out, kind, path && std::strlen(path) < kRunOutputPathBytes ? path : nullptr, false);
+  set_up(out, kind, path && std::strlen(path) < kRunOutputPathBytes ? path : nullptr);
 }
 
 void run_output_unreached(RunOutput* out, const char* format, ...) {

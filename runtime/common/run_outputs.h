@@ -96,7 +96,6 @@ struct RunOutput {
   void (*finish)(RunOutput* out);
   u32 pending;                     // writes asked for and not yet made or given up
   bool lost;                       // a write of it was lost: said in its writer's line
-  bool counted;                    // recorded: a loss fails the run
   char unreached[160];             // why a write still pending as the run ends was never made
   char path[kRunOutputPathBytes];  // "" for one without a file of its own
 };
